@@ -1,0 +1,31 @@
+// The message pump as the kernel sees it.
+//
+// Queues and windows belong to the window layer (platform/user). Code that
+// lives below it (the worker-thread base, waits that must keep a thread's
+// windows alive) still pumps the calling thread's messages through the
+// ordinary calls declared here. Until the window layer installs its pump,
+// PeekMessageW finds nothing, so kernel-only programs and tests run unchanged.
+#pragma once
+
+#include "kernel/WinTypes.h"
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
+struct MessagePumpHooks {
+  BOOL (*peek)(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);
+  BOOL (*translate)(const MSG* msg);
+  LRESULT (*dispatch)(const MSG* msg);
+};
+
+namespace platform {
+// Installed once by the window layer at start-up; a null argument removes it.
+void InstallMessagePump(const MessagePumpHooks* hooks);
+}  // namespace platform
+
+BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+#define PeekMessage PeekMessageW
+#define DispatchMessage DispatchMessageW
