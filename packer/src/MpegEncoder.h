@@ -1,0 +1,84 @@
+// The encoding of one story: an MPEG program stream with one MPEG-1 video
+// stream of 800 x 600 pictures and one MPEG audio stream, written frame by
+// frame from the picture and PCM buffers that the caller fills.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ColourConverter.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct AVOutputFormat;
+
+namespace reelmint {
+
+class CMpegEncoder {
+ public:
+  static constexpr int kPathBytes = 260;
+  static constexpr int kDefaultAudioFrameSize = 4608;
+
+  CMpegEncoder();
+  ~CMpegEncoder();
+  CMpegEncoder(const CMpegEncoder&) = delete;
+  CMpegEncoder& operator=(const CMpegEncoder&) = delete;
+
+  // 0, or -2 no output format or context, -3 video stream not created,
+  // -4 audio stream not created, -5 encoders, picture or file not opened.
+  int OpenEncoder(const char* path);
+  // One interleaving step: writes a frame of whichever stream is behind.
+  int WriteNextFrame();
+  // Trailer, then everything of the encoding is freed and the file closed.
+  int CloseOutput();
+
+  int GetAudioFrameSize() const;
+  int AudioFillFlag() const { return m_audioFill; }
+  int VideoFillFlag() const { return m_videoFill; }
+  void SetAudioFrame(const char* pcm);
+  void SetVideoFrame(const char* picture);
+  // Silence in the sample buffer, for when the music has ended for good.
+  void ClearAudioFrame();
+
+ private:
+  int CreateOutputContext();
+  int AddVideoStream();
+  int AddAudioStream();
+  int OpenOutputFile();
+  bool OpenVideoCodec();
+  bool AllocPicture();
+  bool OpenAudioCodec();
+  int WriteVideoFrame();
+  int WriteAudioFrame();
+  int EncodeAndWrite(AVCodecContext* codec, AVStream* stream, AVFrame* frame, bool everyPacketKey);
+  void FreeOutput();
+
+  char m_path[kPathBytes] = {};
+  std::unique_ptr<uint8_t[]> m_frameBuffer;  // one picture, blue green red
+  CColourConverter m_converter;
+
+  const AVOutputFormat* m_format = nullptr;
+  AVFormatContext* m_output = nullptr;
+  AVStream* m_videoStream = nullptr;
+  AVStream* m_audioStream = nullptr;
+  AVCodecContext* m_videoCodec = nullptr;
+  AVCodecContext* m_audioCodec = nullptr;
+  AVFrame* m_picture = nullptr;
+  uint8_t* m_pictureBuffer = nullptr;
+  AVFrame* m_audioFrame = nullptr;
+  uint8_t* m_samples = nullptr;
+  int m_sampleBytes = 0;
+  AVPacket* m_packet = nullptr;
+  bool m_headerWritten = false;
+
+  int m_audioFrameSize = 0;
+  int64_t m_videoFrames = 0;   // pictures encoded: the video stream's clock
+  int64_t m_audioSamples = 0;  // samples per channel encoded: the audio clock
+  int m_videoFill = 0;
+  int m_audioFill = 0;
+};
+
+}  // namespace reelmint

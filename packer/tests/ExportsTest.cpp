@@ -1,0 +1,172 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Mp3Fixture.h"
+#include "OutputProbe.h"
+#include "PackerLibrary.h"
+#include "testkit/TestFolders.h"
+
+TEST(ReelmintExports, FreshLoadStateAndUnload) {
+  {
+    PackerLibrary lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    EXPECT_EQ(lib.GetAudioFrameSize(), 4608);
+    EXPECT_EQ(lib.GetAudioFillStatus(), -1);
+    EXPECT_EQ(lib.GetVideoFillStatus(), 0);
+    EXPECT_EQ(lib.AddAudioSource("a.mp3"), 1);
+    EXPECT_EQ(lib.SetAudioSource("b.mp3"), 2);  // one list behind both names
+    // Calls out of order before a start do nothing harmful.
+    std::vector<char> buffer(REELMINT_PICTURE_BYTES);
+    EXPECT_EQ(lib.StartDecode(), -1);
+    EXPECT_EQ(lib.Mp3Decoding(buffer.data()), 0);
+    EXPECT_EQ(lib.SetVideoFrame(buffer.data()), 0);
+    EXPECT_EQ(lib.SetAudioFrame(buffer.data()), 0);
+    EXPECT_EQ(lib.IsAVEncodeing(), 0);
+    EXPECT_EQ(lib.AVEncodeStop(), 0);
+  }
+  // Unloading really unloads: the next load starts from scratch.
+  EXPECT_EQ(dlopen(REELMINT_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  PackerLibrary again;
+  EXPECT_EQ(again.AddAudioSource("a.mp3"), 1);
+}
+
+TEST(ReelmintExports, StartFailuresAndPathLimits) {
+  testkit::TempDir dir;
+  const std::string notAFolder = dir.Write("plain-file", "x");
+  // A folder whose file name makes the whole path exactly 259 characters.
+  std::string deep = dir.path() + "/";
+  while (deep.size() < 200) deep += "d";
+  ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  const std::string at259 = deep + "/" + std::string(259 - deep.size() - 1 - 4, 'n') + ".mpg";
+  const std::string at260 = deep + "/" + std::string(260 - deep.size() - 1 - 4, 'n') + ".mpg";
+  ASSERT_EQ(at259.size(), 259u);
+  struct Case {
+    const char* name;
+    bool null;
+    std::string path;
+    int result;
+  } cases[] = {
+      {"null path", true, "", -2},
+      {"260 characters", false, at260, -2},
+      {"unknown extension", false, dir.path() + "/story.zzq", -2},
+      {"missing folder", false, dir.path() + "/missing/story.mpg", -5},
+      {"folder is a file", false, notAFolder + "/story.mpg", -5},
+      {"259 characters", false, at259, 0},
+  };
+  for (const Case& c : cases) {
+    PackerLibrary lib;
+    ASSERT_TRUE(lib.loaded());
+    EXPECT_EQ(lib.AVEncodeStart(c.null ? nullptr : c.path.c_str()), c.result) << c.name;
+    if (c.result == 0) {
+      lib.IsAVEncodeing();
+      lib.AVEncodeStop();
+    }
+  }
+  EXPECT_FALSE(testkit::ReadFileBytes(at259).empty());
+}
+
+// Which stream each step writes: video on a tie, then audio while its clock is
+// behind the video clock.
+TEST(ReelmintExports, StepWritesTheStreamThatIsBehind) {
+  testkit::TempDir dir;
+  PackerLibrary lib;
+  ASSERT_EQ(lib.AVEncodeStart((dir.path() + "/steps.mpg").c_str()), 0);
+  EXPECT_EQ(lib.GetAudioFrameSize(), 1152);
+  std::vector<char> picture(REELMINT_PICTURE_BYTES), pcm(1152 * 4);
+  std::string written;
+  long videoFrames = 0, audioFrames = 0;
+  std::string expected;
+  for (int step = 0; step < 40; ++step) {
+    const double video = videoFrames / 25.0, audio = audioFrames * 1152 / 44100.0;
+    if (audio < video) expected += 'a', ++audioFrames;
+    else expected += 'v', ++videoFrames;
+    lib.SetVideoFrame(picture.data());
+    lib.SetAudioFrame(pcm.data());
+    ASSERT_EQ(lib.IsAVEncodeing(), 0);
+    const bool videoTaken = lib.GetVideoFillStatus() == 0;
+    written += videoTaken ? 'v' : 'a';
+  }
+  EXPECT_EQ(written.substr(0, 3), "vaa");
+  EXPECT_EQ(written, expected);
+  lib.AVEncodeStop();
+}
+
+// The whole calling contract with a two-file playlist: what comes out is a
+// program stream a player opens, with picture and sound.
+TEST(ReelmintExports, EncodesAStoryWithMusic) {
+  testkit::TempDir dir;
+  const std::string loud = dir.path() + "/loud.mp3", quiet = dir.path() + "/quiet.mp3";
+  ASSERT_GT(WriteMp3File(loud, 0.8, 12000, 2), 0);
+  ASSERT_GT(WriteMp3File(quiet, 0.5, 3000, 2), 0);
+  const std::string out = dir.path() + "/story.mpg";
+  const int kPictures = 60;
+  {
+    PackerLibrary lib;
+    ASSERT_EQ(lib.AVEncodeStart(out.c_str()), 0);
+    lib.AddAudioSource(loud.c_str());
+    lib.AddAudioSource(quiet.c_str());
+    ASSERT_EQ(lib.StartDecode(), 0);
+    EXPECT_EQ(lib.GetAudioFillStatus(), 0);
+    ASSERT_EQ(EncodePictures(lib, kPictures), kPictures);
+  }
+  const ProbedFile file = ProbeOutput(out);
+  ASSERT_TRUE(file.opened);
+  EXPECT_EQ(file.format, "mpeg");
+  ASSERT_EQ(file.streams.size(), 2u);
+  const ProbedStream* video = nullptr;
+  const ProbedStream* audio = nullptr;
+  for (const ProbedStream& s : file.streams) (s.type == AVMEDIA_TYPE_VIDEO ? video : audio) = &s;
+  ASSERT_TRUE(video && audio && audio->type == AVMEDIA_TYPE_AUDIO);
+  EXPECT_EQ(video->codec, AV_CODEC_ID_MPEG1VIDEO);
+  EXPECT_EQ(video->width, 800);
+  EXPECT_EQ(video->height, 600);
+  EXPECT_DOUBLE_EQ(video->frameRate, 25.0);
+  EXPECT_EQ(video->packets, kPictures);
+  EXPECT_EQ(video->frames, kPictures);
+  EXPECT_EQ(audio->codec, AV_CODEC_ID_MP2);
+  EXPECT_EQ(audio->sampleRate, 44100);
+  EXPECT_EQ(audio->channels, 2);
+  const double videoSeconds = video->frames / 25.0, audioSeconds = audio->samples / 44100.0;
+  EXPECT_NEAR(audioSeconds, videoSeconds, 1.0 / 25 + 1152 / 44100.0);
+  EXPECT_GT(file.audioRms, 1000.0);  // the music is there, not silence
+  // Colours survive in their places: red on the left, blue on the right.
+  ASSERT_EQ(file.y.size(), 480000u);
+  const int left = 300 * 800 + 200, right = 300 * 800 + 600;
+  const int leftC = 150 * 400 + 100, rightC = 150 * 400 + 300;
+  EXPECT_NEAR(file.y[left], 76, 8);
+  EXPECT_NEAR(file.u[leftC], 84, 8);
+  EXPECT_NEAR(file.v[leftC], 255, 8);
+  EXPECT_NEAR(file.y[right], 29, 8);
+  EXPECT_NEAR(file.u[rightC], 255, 8);
+  EXPECT_NEAR(file.v[rightC], 107, 8);
+}
+
+// Without music the track is silence, and a picture that is not refilled is
+// written again.
+TEST(ReelmintExports, SilentTrackAndRepeatedPicture) {
+  testkit::TempDir dir;
+  const std::string out = dir.path() + "/silent.mpg";
+  {
+    PackerLibrary lib;
+    ASSERT_EQ(lib.AVEncodeStart(out.c_str()), 0);
+    std::vector<char> picture(REELMINT_PICTURE_BYTES);
+    FillMovingPicture(reinterpret_cast<unsigned char*>(picture.data()), 0);
+    lib.SetVideoFrame(picture.data());
+    for (int step = 0; step < 30; ++step) lib.IsAVEncodeing();
+    lib.AVEncodeStop();
+  }
+  const ProbedFile file = ProbeOutput(out);
+  ASSERT_EQ(file.streams.size(), 2u);
+  EXPECT_EQ(file.audioRms, 0.0);
+  for (const ProbedStream& s : file.streams) {
+    if (s.type == AVMEDIA_TYPE_VIDEO) {
+      EXPECT_GE(s.frames, 10);
+    }
+  }
+  EXPECT_NEAR(file.y[300 * 800 + 600], 29, 8);
+}

@@ -1,0 +1,34 @@
+// The packing library as a third-party caller sees it: loaded by file name,
+// its exports bound by name, unloaded when the object goes.
+#pragma once
+
+#include <string>
+
+#include "reelmint/Reelmint.h"
+
+struct PackerLibrary {
+  explicit PackerLibrary(const std::string& file = REELMINT_LIBRARY_FILE);
+  ~PackerLibrary();
+  PackerLibrary(const PackerLibrary&) = delete;
+  PackerLibrary& operator=(const PackerLibrary&) = delete;
+
+  bool loaded() const { return handle != nullptr; }
+
+  void* handle = nullptr;
+  PFN_AVEncodeStart AVEncodeStart = nullptr;
+  PFN_IsAVEncodeing IsAVEncodeing = nullptr;
+  PFN_AVEncodeStop AVEncodeStop = nullptr;
+  PFN_AddAudioSource AddAudioSource = nullptr;
+  PFN_SetAudioSource SetAudioSource = nullptr;
+  PFN_StartDecode StartDecode = nullptr;
+  PFN_GetAudioFrameSize GetAudioFrameSize = nullptr;
+  PFN_GetAudioFillStatus GetAudioFillStatus = nullptr;
+  PFN_Mp3Decoding Mp3Decoding = nullptr;
+  PFN_SetAudioFrame SetAudioFrame = nullptr;
+  PFN_GetVideoFillStatus GetVideoFillStatus = nullptr;
+  PFN_SetVideoFrame SetVideoFrame = nullptr;
+};
+
+// Runs the calling contract's loop until `pictures` pictures (made by
+// FillMovingPicture) have been pushed, then stops. Returns the pictures pushed.
+int EncodePictures(PackerLibrary& lib, int pictures);
