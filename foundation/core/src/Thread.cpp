@@ -1,0 +1,95 @@
+#include "foundation/Thread.h"
+
+namespace THREAD {
+
+namespace {
+const DWORD kStopSliceMs = 200;
+}
+
+CThread::CThread()
+    : m_bForceTerminate(FALSE),
+      m_hThread(nullptr),
+      m_hStopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_dwThreadId(0),
+      m_bStopped(FALSE),
+      m_bFinished(FALSE),
+      m_dwExitCode(0),
+      m_startBlock{this, nullptr} {}
+
+CThread::~CThread() {
+  // Only the base part is left here, so this is the base Stop. Workers whose
+  // Run uses members of their own stop in their own destructor first.
+  CThread::Stop();
+  if (m_hStopEvent) {
+    CloseHandle(m_hStopEvent);
+    m_hStopEvent = nullptr;
+  }
+  if (m_hThread) {
+    CloseHandle(m_hThread);
+    m_hThread = nullptr;
+  }
+  m_bFinished = TRUE;
+}
+
+BOOL CThread::Start(LPVOID param) {
+  if (m_hThread) return FALSE;  // a worker runs only once at a time
+  m_startBlock.pThis = this;
+  m_startBlock.pParam = param;
+  // A Stop that raced the end of the previous run may have left the event
+  // signalled; a new run starts with no stop requested.
+  if (m_hStopEvent) ResetEvent(m_hStopEvent);
+  m_hThread = CreateThread(nullptr, 0, &CThread::ThreadProc, &m_startBlock, 0, &m_dwThreadId);
+  return m_hThread != nullptr;
+}
+
+DWORD WINAPI CThread::ThreadProc(LPVOID startBlock) {
+  StartBlock* block = static_cast<StartBlock*>(startBlock);
+  if (!block || !block->pThis) return 1;
+  CThread* self = block->pThis;
+  self->Run(block->pParam);
+  self->m_bFinished = TRUE;
+  // Reset so that the same object can be started again.
+  if (self->m_hStopEvent) ResetEvent(self->m_hStopEvent);
+  // Returning ends the thread with this code, as ExitThread would.
+  return self->m_dwExitCode;
+}
+
+BOOL CThread::Stop() {
+  if (!m_hThread) return TRUE;
+
+  if (WaitForSingleObject(m_hThread, 0) == WAIT_OBJECT_0) {
+    // Run has returned already: nothing to signal.
+    CloseHandle(m_hThread);
+    m_hThread = nullptr;
+    return TRUE;
+  }
+
+  // A forced stop does not kill the thread: the worker is asked like any
+  // other and waited for, and the stop is reported as forced.
+  if (m_hStopEvent) SetEvent(m_hStopEvent);
+  for (;;) {
+    // Keep the calling thread's windows alive: a worker that posts or sends
+    // to them must not deadlock with the thread waiting for it.
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (WaitForSingleObject(m_hThread, kStopSliceMs) == WAIT_OBJECT_0) break;
+  }
+  CloseHandle(m_hThread);
+  m_hThread = nullptr;
+  m_bStopped = TRUE;
+  if (m_bForceTerminate) {
+    m_bFinished = TRUE;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CThread::IsStopRequested() {
+  if (!m_hStopEvent) return FALSE;
+  return WaitForSingleObject(m_hStopEvent, 0) == WAIT_OBJECT_0 ? TRUE : FALSE;
+}
+
+}  // namespace THREAD

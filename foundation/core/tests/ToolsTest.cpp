@@ -1,0 +1,369 @@
+// The utility singleton: folders, per-date folders, file services, text and
+// date conversions, the fitting arithmetic and the singleton's life.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "foundation/CSectionOvelle.h"
+#include "foundation/Tools.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+// The moment of a local calendar date and time.
+__time64_t LocalMoment(int year, int month, int day, int hour = 12, int minute = 0,
+                       int second = 0) {
+  std::tm fields = {};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  fields.tm_isdst = -1;
+  return static_cast<__time64_t>(std::mktime(&fields));
+}
+
+// Runs a test body in another time zone, then restores the machine's.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+bool IsFolder(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+TEST(ToolsFolders, DateFolderIsLocalDateWithoutLeadingZeros) {
+  const __time64_t moment = LocalMoment(2012, 9, 5, 23, 59);
+  EXPECT_EQ(CTools::GetDateFolder(L"/data/", moment), L"/data/y_2012/m_9/d_5/");
+  // A root written without its separator still gives a well-formed path.
+  EXPECT_EQ(CTools::GetDateFolder(L"/data", moment), L"/data/y_2012/m_9/d_5/");
+  EXPECT_EQ(CTools::GetDateFolder(L"/data/", LocalMoment(2013, 12, 31, 0, 0)),
+            L"/data/y_2013/m_12/d_31/");
+
+  // 4 September 2012, 20:00 UTC is already the 5th eight hours east.
+  ScopedTimeZone east("CST-8");
+  EXPECT_EQ(CTools::GetDateFolder(L"/data/", 1346788800), L"/data/y_2012/m_9/d_5/");
+}
+
+TEST(ToolsFolders, PersonFolderWithSpacesAndChineseNames) {
+  testkit::TempDir temp;
+  const std::wstring person = temp.wpath() + L"家庭 数据/宝宝 一号/";
+  ASSERT_TRUE(CTools::CreateFolder(person.c_str()));
+  EXPECT_TRUE(IsFolder(person));
+
+  const __time64_t moment = LocalMoment(2012, 9, 5);
+  EXPECT_EQ(CTools::CreateDateFolder(person, moment), 0);
+  const std::wstring day = CTools::GetDateFolder(person, moment);
+  EXPECT_EQ(day, person + L"y_2012/m_9/d_5/");
+  EXPECT_TRUE(IsFolder(day));
+  // Making it again is fine: every level exists already.
+  EXPECT_EQ(CTools::CreateDateFolder(person, moment), 0);
+
+  EXPECT_EQ(CTools::CreateEmptyFile((day + L"1346803200ss.jpg").c_str(), FALSE), 0u);
+  EXPECT_TRUE(CTools::FolderExists((day + L"1346803200ss.jpg").c_str()));
+  EXPECT_TRUE(CTools::IsFolderWritable(day.c_str()));
+
+  ASSERT_TRUE(CTools::CreateThumbCacheFiles((person + L"Theme").c_str()));
+  EXPECT_TRUE(CTools::FolderExists((person + L"Theme/ovthumbs.db").c_str()));
+  EXPECT_TRUE(CTools::FolderExists((person + L"Theme/ovuserthumbs.db").c_str()));
+
+  CTools::DeleteFolder(person.c_str());
+  EXPECT_FALSE(CTools::FolderExists(person.c_str()));
+  EXPECT_TRUE(IsFolder(temp.wpath() + L"家庭 数据"));
+}
+
+TEST(ToolsFiles, CreateFolderAndParentFolders) {
+  testkit::TempDir temp;
+  const std::wstring deep = temp.wpath() + L"a/b/c";
+  EXPECT_TRUE(CTools::CreateFolder(deep.c_str()));
+  EXPECT_TRUE(IsFolder(deep));
+  EXPECT_TRUE(CTools::CreateFolder(deep.c_str()));  // already there and writable
+  // Windows-style separators in the same call work too.
+  EXPECT_TRUE(CTools::CreateFolder((temp.wpath() + L"x\\y\\").c_str()));
+  EXPECT_TRUE(IsFolder(temp.wpath() + L"x/y"));
+  // A drive does not exist here; neither do empty paths.
+  EXPECT_FALSE(CTools::CreateFolder(L"Q:\\Family\\Users"));
+  EXPECT_FALSE(CTools::CreateFolder(L""));
+  EXPECT_FALSE(CTools::CreateFolder(nullptr));
+
+  EXPECT_EQ(CTools::CreateParentFolders((deep + L"/file.db").c_str()), 0u);
+  EXPECT_EQ(CTools::CreateParentFolders((temp.wpath() + L"p/q/file.db").c_str()), 0u);
+  EXPECT_TRUE(IsFolder(temp.wpath() + L"p/q"));
+  EXPECT_EQ(CTools::CreateParentFolders(L"file.db"), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(CTools::CreateParentFolders(nullptr), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  // A file standing where a folder is needed is an error, not success.
+  temp.Write("plain", "x");
+  EXPECT_NE(CTools::CreateParentFolders((temp.wpath() + L"plain/inner.db").c_str()), 0u);
+}
+
+TEST(ToolsFiles, CreateEmptyFileWritesOnlyTheMark) {
+  testkit::TempDir temp;
+  EXPECT_EQ(CTools::CreateEmptyFile(L"", TRUE), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(CTools::CreateEmptyFile(nullptr, TRUE), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  const std::string unicodePath = temp.path() + "/new/LocalSetting.ini";
+  EXPECT_EQ(CTools::CreateEmptyFile(platform::FromNativePath(unicodePath).c_str(), TRUE), 0u);
+  EXPECT_EQ(testkit::ReadFileBytes(unicodePath), std::string("\xFF\xFE"));
+
+  // An existing file is emptied.
+  const std::string plain = temp.Write("old.db", "old content");
+  EXPECT_EQ(CTools::CreateEmptyFile(platform::FromNativePath(plain).c_str(), FALSE), 0u);
+  EXPECT_TRUE(CTools::FolderExists(platform::FromNativePath(plain).c_str()));
+  EXPECT_EQ(testkit::ReadFileBytes(plain), std::string());
+}
+
+TEST(ToolsFiles, ExistenceAndWritableProbe) {
+  testkit::TempDir temp;
+  const std::wstring folder = temp.wpath();
+  const std::string file = temp.Write("a.txt", "x");
+  EXPECT_TRUE(CTools::FolderExists(folder.c_str()));
+  EXPECT_TRUE(CTools::FolderExists(platform::FromNativePath(file).c_str()));
+  EXPECT_FALSE(CTools::FolderExists(L""));
+  EXPECT_FALSE(CTools::FolderExists(nullptr));
+  EXPECT_FALSE(CTools::FolderExists((folder + L"missing").c_str()));
+
+  // The probe is removed again; one that was already there keeps its content.
+  EXPECT_TRUE(CTools::IsFolderWritable(folder.c_str()));
+  EXPECT_FALSE(CTools::FolderExists((folder + L"$$$$$$$$.$$$").c_str()));
+  const std::string probe = temp.Write("$$$$$$$$.$$$", "keep me");
+  EXPECT_TRUE(CTools::IsFolderWritable(folder.c_str()));
+  EXPECT_EQ(testkit::ReadFileBytes(probe), "keep me");
+  EXPECT_FALSE(CTools::IsFolderWritable((folder + L"missing").c_str()));
+}
+
+TEST(ToolsFiles, DeleteFolderRemovesTheWholeTreeOnly) {
+  testkit::TempDir temp;
+  temp.Write("tree/one.txt", "1");
+  temp.Write("tree/sub/two.txt", "2");
+  temp.Write("tree/sub/deeper/three.txt", "3");
+  temp.Write("beside.txt", "stays");
+  CTools::DeleteFolder((temp.wpath() + L"tree").c_str());
+  EXPECT_FALSE(CTools::FolderExists((temp.wpath() + L"tree").c_str()));
+  EXPECT_EQ(testkit::ReadFileBytes(temp.path() + "/beside.txt"), "stays");
+  CTools::DeleteFolder(L"");  // nothing to do, and nothing else goes
+  CTools::DeleteFolder(nullptr);
+  EXPECT_TRUE(CTools::FolderExists(temp.wpath().c_str()));
+}
+
+TEST(ToolsFiles, DiskFreeSpace) {
+  testkit::TempDir temp;
+  const int free = CTools::GetDiskFreeKB(temp.wpath().c_str());
+  EXPECT_GT(free, 0);
+  // A folder still to be made lies on the volume of its nearest parent.
+  EXPECT_GT(CTools::GetDiskFreeKB((temp.wpath() + L"not/yet/made").c_str()), 0);
+  EXPECT_EQ(CTools::GetDiskFreeKB(nullptr), -1);
+  EXPECT_EQ(CTools::GetDiskFreeKB(L""), -1);
+}
+
+TEST(ToolsText, Conversions) {
+  const std::wstring wide = L"宝宝日记 2012";
+  const std::string narrow = "\xE5\xAE\x9D\xE5\xAE\x9D\xE6\x97\xA5\xE8\xAE\xB0 2012";
+  EXPECT_EQ(CTools::WideToAnsi(wide), narrow);
+  EXPECT_EQ(CTools::AnsiToWide(narrow), wide);
+  EXPECT_EQ(WideToAnsi(wide), narrow);
+  EXPECT_EQ(Utf8ToWide(narrow), wide);
+  EXPECT_EQ(Utf8ToWide(""), L"");
+
+  char buffer[64];
+  EXPECT_STREQ(CTools::WideToAnsiBuf(L"宝宝", buffer, sizeof(buffer), CP_UTF8),
+               "\xE5\xAE\x9D\xE5\xAE\x9D");
+  EXPECT_EQ(CTools::WideToAnsiBuf(nullptr, buffer, sizeof(buffer), CP_ACP), nullptr);
+  EXPECT_EQ(CTools::WideToAnsiBuf(L"x", nullptr, 4, CP_ACP), nullptr);
+  char tiny[3];
+  EXPECT_EQ(CTools::WideToAnsiBuf(L"宝宝", tiny, sizeof(tiny), CP_ACP), nullptr);
+
+  std::string number;
+  EXPECT_EQ(CTools::IntToString(-2012, number), 1);
+  EXPECT_EQ(number, "-2012");
+}
+
+TEST(ToolsText, BadNameCharacters) {
+  for (const wchar_t* bad : {L"a\\b", L"a/b", L"c:", L"a*", L"a?", L"say\"", L"<a", L"a>", L"a|b",
+                             L"two words"}) {
+    EXPECT_TRUE(CTools::HasBadNameChar(bad)) << bad;
+  }
+  for (const wchar_t* good : {L"宝宝", L"Tom_2012", L"a.b-c", L""}) {
+    EXPECT_FALSE(CTools::HasBadNameChar(good)) << good;
+  }
+  EXPECT_FALSE(CTools::HasBadNameChar(nullptr));
+}
+
+TEST(ToolsText, MimeTypeByExtension) {
+  const struct { const wchar_t* path; const wchar_t* mime; } cases[] = {
+      {L"a.JPG", L"image/jpeg"},   {L"a.jpeg", L"image/jpeg"}, {L"dir.v2/a.Png", L"image/png"},
+      {L"a.bmp", L"image/bmp"},    {L"a.gif", L"image/gif"},   {L"a.tif", L"image/tiff"},
+      {L"a.tiff", L""},            {L"noextension", L""},      {L"a.", L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::wstring(CTools::GetMimeType(CString(c.path)).GetString()), c.mime) << c.path;
+  }
+}
+
+TEST(ToolsDates, StarSigns) {
+  const struct { int month, day, sign; } cases[] = {
+      {1, 19, 11}, {1, 20, 0}, {2, 18, 0}, {2, 19, 1}, {3, 20, 1}, {3, 21, 2},
+      {10, 23, 8}, {10, 24, 9}, {12, 21, 10}, {12, 22, 11}, {12, 31, 11},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CTools::GetStarSign(c.month, c.day), c.sign) << c.month << "-" << c.day;
+  }
+  EXPECT_EQ(CTools::GetStarSign(0, 5), -1);
+  EXPECT_EQ(CTools::GetStarSign(13, 5), -1);
+}
+
+TEST(ToolsDates, DurationAndTimeTexts) {
+  EXPECT_EQ(std::wstring(CTools::FormatDuration(123456).GetString()), L"00:02:03");
+  EXPECT_EQ(std::wstring(CTools::FormatDuration(3723000).GetString()), L"01:02:03");
+  EXPECT_EQ(std::wstring(CTools::FormatDuration(0).GetString()), L"00:00:00");
+  // Long videos are not cut at 7 minutes, as 100-ns units in 32 bits would be.
+  EXPECT_EQ(std::wstring(CTools::FormatDuration(2u * 3600u * 1000u).GetString()), L"02:00:00");
+
+  // File times are shown as they stand, whatever the zone.
+  ScopedTimeZone east("CST-8");
+  SYSTEMTIME utc = {2012, 9, 0, 5, 14, 3, 22, 0};
+  FILETIME stamp;
+  ASSERT_TRUE(SystemTimeToFileTime(&utc, &stamp));
+  std::wstring year, month, day, hour, minute;
+  CTools::FileTimeToTexts(stamp, year, month, day, hour, minute);
+  EXPECT_EQ(year + L"|" + month + L"|" + day + L"|" + hour + L"|" + minute, L"2012|9|5|14|3");
+
+  SYSTEMTIME local = {};
+  const __time64_t moment = LocalMoment(2012, 9, 5, 14, 3, 22);
+  ASSERT_TRUE(CTools::TimeToSystemTime(&moment, &local));
+  EXPECT_EQ(local.wYear, 2012);
+  EXPECT_EQ(local.wMonth, 9);
+  EXPECT_EQ(local.wDay, 5);
+  EXPECT_EQ(local.wDayOfWeek, 3);  // a Wednesday
+  EXPECT_EQ(local.wHour, 14);
+  EXPECT_EQ(local.wMinute, 3);
+  EXPECT_EQ(local.wSecond, 22);
+  EXPECT_EQ(local.wMilliseconds, 0);
+  EXPECT_FALSE(CTools::TimeToSystemTime(nullptr, &local));
+}
+
+TEST(ToolsDates, FileTimeTextIsLocalWithPaddedFields) {
+  ScopedTimeZone east("CST-8");
+  testkit::TempDir temp;
+  const std::wstring path = platform::FromNativePath(temp.Write("clip.avi", "x"));
+  SYSTEMTIME local = {2012, 9, 0, 5, 14, 3, 22, 0};
+  FILETIME localStamp, stamp;
+  ASSERT_TRUE(SystemTimeToFileTime(&local, &localStamp));
+  ASSERT_TRUE(LocalFileTimeToFileTime(&localStamp, &stamp));
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &stamp));
+  CloseHandle(file);
+  EXPECT_EQ(std::wstring(CTools::GetFileTimeText(path.c_str()).GetString()), L"2012:09:05 14:03:22");
+  // The same instant in UTC is six in the morning.
+  std::wstring year, month, day, hour, minute;
+  CTools::FileTimeToTexts(stamp, year, month, day, hour, minute);
+  EXPECT_EQ(hour, L"6");
+  EXPECT_TRUE(CTools::GetFileTimeText((temp.wpath() + L"missing.avi").c_str()).IsEmpty());
+}
+
+TEST(ToolsPictures, FitRect) {
+  const struct { int boxW, boxH, imgW, imgH; RECT expected; } cases[] = {
+      {100, 100, 50, 50, {25, 25, 75, 75}},     // smaller: kept, centred
+      {100, 100, 200, 100, {0, 25, 100, 75}},   // wider: scaled by the width
+      {100, 100, 100, 50, {0, 25, 100, 75}},    // equal width: scale 1
+      {100, 50, 400, 400, {25, 0, 75, 50}},     // taller: scaled by the height
+      {120, 90, 1600, 1200, {0, 0, 120, 90}},   // same shape: fills the box
+      {101, 100, 50, 50, {25, 25, 75, 75}},     // odd margin truncated
+      {100, 100, 0, 0, {50, 50, 50, 50}},       // no picture size: nothing to scale
+  };
+  for (const auto& c : cases) {
+    const RECT r = CTools::CalcFitRect(c.boxW, c.boxH, c.imgW, c.imgH);
+    EXPECT_EQ(r.left, c.expected.left) << c.boxW << "x" << c.boxH << " " << c.imgW << "x" << c.imgH;
+    EXPECT_EQ(r.top, c.expected.top) << c.boxW << "x" << c.boxH << " " << c.imgW << "x" << c.imgH;
+    EXPECT_EQ(r.right, c.expected.right) << c.boxW << "x" << c.boxH << " " << c.imgW << "x" << c.imgH;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.boxW << "x" << c.boxH << " " << c.imgW << "x" << c.imgH;
+  }
+}
+
+TEST(ToolsLists, FreeUpdateListEmptiesTheHead) {
+  UpdateListNode* head = nullptr;
+  for (const char* name : {"Ovelle.exe", "Res/XML/Frame.xml", "OvelleRes.dll"}) {
+    UpdateListNode* node = new UpdateListNode;
+    node->strFileName = name;
+    node->strMD5 = "d41d8cd98f00b204e9800998ecf8427e";
+    node->pNext = head;
+    head = node;
+  }
+  CTools::FreeUpdateList(&head);
+  EXPECT_EQ(head, nullptr);
+  CTools::FreeUpdateList(&head);  // an empty list, and no list at all
+  CTools::FreeUpdateList(nullptr);
+}
+
+namespace {
+std::vector<int> g_steps;
+void StepPopups() { g_steps.push_back(CTools::kReleasePopups); }
+void StepCalendar() { g_steps.push_back(CTools::kReleaseCalendar); }
+void StepFonts() { g_steps.push_back(CTools::kReleaseFontManager); }
+void StepCreate() { g_steps.push_back(100); }
+}  // namespace
+
+TEST(ToolsLife, InstanceLockAndReleaseOrder) {
+  g_steps.clear();
+  CTools::SetCreateStep(StepCreate);
+  CTools::SetReleaseStep(CTools::kReleaseFontManager, StepFonts);
+  CTools::SetReleaseStep(CTools::kReleasePopups, StepPopups);
+  CTools::SetReleaseStep(CTools::kReleaseCalendar, StepCalendar);
+
+  CTools* tools = CTools::GetInstance();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(CTools::GetInstance(), tools);
+  EXPECT_EQ(tools->m_request.nState, -1);  // the download request's third word
+
+  CTools::Release();
+  CTools::Release();  // a second call does nothing
+  EXPECT_EQ(g_steps, (std::vector<int>{100, CTools::kReleasePopups, CTools::kReleaseCalendar,
+                                       CTools::kReleaseFontManager}));
+
+  CTools::SetCreateStep(nullptr);
+  for (int step = 0; step < CTools::kReleaseStepCount; ++step) {
+    CTools::SetReleaseStep(static_cast<CTools::ReleaseStep>(step), nullptr);
+  }
+}
+
+TEST(ToolsFolders, ProgramAndDataFolders) {
+  wchar_t buffer[MAX_PATH * 4];
+  const int length = CTools::GetExeFolder(buffer, MAX_PATH * 4);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(std::wstring(buffer), CTools::ExeFolder());
+  EXPECT_EQ(buffer[length - 1], L'/');
+  EXPECT_EQ(CTools::GetExeFolder(buffer, length), 0);  // no room for the terminator
+  EXPECT_EQ(CTools::GetExeFolder(nullptr, 100), 0);
+
+  const std::wstring data = CTools::GetDataFolder();
+  EXPECT_EQ(data.substr(data.size() - 8), L"/Ovelle/");
+  EXPECT_EQ(std::wstring(CTools::GetLocalSettingPath()), data + L"LocalSetting.ini");
+  EXPECT_EQ(CTools::GetUsersFolder(), data + L"Users/");
+  EXPECT_EQ(CTools::GetThemeFolder(L""), CTools::ExeFolder() + L"Theme/");
+  EXPECT_EQ(CTools::GetThemeFolder(L"1346803200"), CTools::ExeFolder() + L"Theme/1346803200/");
+  const std::wstring pictures = CTools::GetMyPicturesFolder();
+  EXPECT_EQ(pictures.back(), L'/');
+}

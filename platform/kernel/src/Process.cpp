@@ -1,0 +1,559 @@
+#include "kernel/Process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "Waitable.h"
+#include "kernel/CodePage.h"
+#include "kernel/Errors.h"
+#include "kernel/Paths.h"
+#include "kernel/ProgramFolder.h"
+#include "kernel/Threads.h"
+
+extern char** environ;
+
+using platform::sync::StateLock;
+
+namespace {
+
+// ---- process objects -------------------------------------------------------------
+
+class Process : public platform::sync::OnceSignalled {
+ public:
+  explicit Process(pid_t p) : pid(p) {}
+  const pid_t pid;
+  // With StateLock() held.
+  DWORD exitCode = STILL_ACTIVE;
+  bool terminated = false;
+  DWORD terminateCode = 0;
+};
+
+// The main thread of a child: it ends when the process ends.
+class ProcessThread : public platform::sync::Waitable {
+ public:
+  explicit ProcessThread(std::shared_ptr<Process> p) : m_process(std::move(p)) {}
+  bool TryAcquire(DWORD, bool*) override { return m_process->Signalled(); }
+
+ private:
+  std::shared_ptr<Process> m_process;
+};
+
+// Collects the child's end, so that it leaves no zombie and its handle signals.
+void Reap(std::shared_ptr<Process> process) {
+  std::thread([process] {
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(process->pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    {
+      std::lock_guard<std::mutex> lock(StateLock());
+      if (process->terminated) {
+        process->exitCode = process->terminateCode;
+      } else if (r < 0) {
+        process->exitCode = 0;  // reaped elsewhere: its code is lost
+      } else if (WIFEXITED(status)) {
+        process->exitCode = static_cast<DWORD>(WEXITSTATUS(status));
+      } else {
+        process->exitCode = 128u + static_cast<DWORD>(WTERMSIG(status));
+      }
+      process->Signal();
+    }
+    platform::sync::NotifyAll();
+  }).detach();
+}
+
+// Starts program (a path, or a bare name searched in PATH) with argv.
+// Returns the process, or null with errno set.
+std::shared_ptr<Process> Spawn(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& folder) {
+  std::vector<char*> argv;
+  std::string argv0 = program;
+  argv.push_back(argv0.data());
+  std::vector<std::string> copies(args);
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
+  pid_t pid = 0;
+  int err = program.find('/') == std::string::npos
+                ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
+                : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (err != 0) {
+    errno = err;
+    return nullptr;
+  }
+  auto process = std::make_shared<Process>(pid);
+  Reap(process);
+  return process;
+}
+
+// ---- names and command lines ---------------------------------------------------
+
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& tail) {
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (std::towlower(text[text.size() - tail.size() + i]) != std::towlower(tail[i])) return false;
+  return true;
+}
+
+std::wstring Lower(std::wstring text) {
+  for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
+bool IsExecutableFile(const std::string& native) {
+  struct stat st;
+  return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(native.c_str(), X_OK) == 0;
+}
+
+// A program rather than a document that happens to be executable (pictures
+// copied from other disks often are): a binary or a script.
+bool LooksLikeProgram(const std::string& native) {
+  if (!IsExecutableFile(native)) return false;
+  char head[4] = {};
+  std::ifstream in(native, std::ios::binary);
+  in.read(head, 4);
+  return (head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') || (head[0] == '#' && head[1] == '!');
+}
+
+std::string ProgramAt(const std::wstring& path) {
+  std::string native = platform::NativePath(path);
+  if (IsExecutableFile(native)) return native;
+  if (EndsWithNoCase(path, L".exe")) {
+    native = platform::NativePath(path.substr(0, path.size() - 4));
+    if (IsExecutableFile(native)) return native;
+  }
+  return {};
+}
+
+std::string CurrentFolder() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof(buffer)) ? std::string(buffer) : std::string();
+}
+
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v'; }
+
+std::vector<std::wstring> SplitCommandLine(const wchar_t* line) {
+  std::vector<std::wstring> out;
+  const wchar_t* p = line;
+  while (*p && IsSpace(*p)) ++p;
+  if (!*p) return out;
+  // The program name knows no escapes: it runs to the closing quote or a space.
+  std::wstring program;
+  if (*p == L'"') {
+    ++p;
+    while (*p && *p != L'"') program += *p++;
+    if (*p) ++p;
+  } else {
+    while (*p && !IsSpace(*p)) program += *p++;
+  }
+  out.push_back(program);
+  for (;;) {
+    while (*p && IsSpace(*p)) ++p;
+    if (!*p) break;
+    std::wstring arg;
+    bool quoted = false;
+    while (*p && (quoted || !IsSpace(*p))) {
+      if (*p == L'\\') {
+        size_t slashes = 0;
+        while (*p == L'\\') {
+          ++slashes;
+          ++p;
+        }
+        if (*p == L'"') {
+          arg.append(slashes / 2, L'\\');
+          if (slashes % 2) {
+            arg += L'"';  // an escaped quote
+            ++p;
+          }
+        } else {
+          arg.append(slashes, L'\\');
+        }
+      } else if (*p == L'"') {
+        if (quoted && p[1] == L'"') {
+          arg += L'"';  // "" inside quotes is a quote
+          p += 2;
+        } else {
+          quoted = !quoted;
+          ++p;
+        }
+      } else {
+        arg += *p++;
+      }
+    }
+    out.push_back(arg);
+  }
+  return out;
+}
+
+// One argument written so that SplitCommandLine reads it back.
+std::wstring QuoteArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  size_t slashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(slashes * 2, L'\\');
+  return out + L"\"";
+}
+
+std::vector<std::string> Utf8Arguments(const std::vector<std::wstring>& args, size_t from) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < args.size(); ++i) out.push_back(platform::ToUtf8(args[i]));
+  return out;
+}
+
+// ---- the document opener ---------------------------------------------------------
+
+std::string& Opener() {
+  static auto* opener = new std::string("xdg-open");
+  return *opener;
+}
+
+const INT_PTR kStarted = 42;  // any result above 32 means success
+
+INT_PTR OpenDocument(const std::string& target) {
+  std::string opener;
+  {
+    std::lock_guard<std::mutex> lock(StateLock());
+    opener = Opener();
+  }
+  if (!Spawn(opener, {target}, std::string())) {
+    SetLastError(ERROR_NO_ASSOCIATION);
+    return SE_ERR_NOASSOC;
+  }
+  return kStarted;
+}
+
+bool IsUrl(const std::wstring& text) {
+  size_t colon = text.find(L':');
+  if (colon < 2 || colon == std::wstring::npos) return false;  // "C:" is a drive
+  for (size_t i = 0; i < colon; ++i)
+    if (!std::iswalnum(text[i]) && text[i] != L'+' && text[i] != L'-' && text[i] != L'.') return false;
+  return true;
+}
+
+std::wstring Unquote(std::wstring text) {
+  while (!text.empty() && IsSpace(text.front())) text.erase(0, 1);
+  while (!text.empty() && IsSpace(text.back())) text.pop_back();
+  if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+std::wstring BaseName(const std::wstring& path) {
+  size_t slash = path.find_last_of(L"/\\");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// The file manager of this desktop is the opener of a folder. "/select,item"
+// shows the folder that holds the item.
+INT_PTR ShowInFileManager(const std::wstring& parameters) {
+  std::wstring target = Unquote(parameters);
+  if (target.size() >= 8 && Lower(target.substr(0, 8)) == L"/select,") {
+    std::wstring item = platform::NormalizePath(Unquote(target.substr(8)));
+    size_t slash = item.find_last_of(L'/');
+    target = slash == std::wstring::npos ? std::wstring(L".") : item.substr(0, slash ? slash : 1);
+  }
+  if (target.empty()) {
+    const char* home = std::getenv("HOME");
+    return OpenDocument(home ? home : "/");
+  }
+  std::string native = platform::NativePath(target);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return SE_ERR_PNF;
+  }
+  return OpenDocument(native);
+}
+
+INT_PTR Execute(LPCWSTR verbText, LPCWSTR fileText, LPCWSTR parametersText, LPCWSTR directoryText,
+                std::shared_ptr<Process>* started) {
+  std::wstring verb = Lower(verbText ? verbText : L"");
+  std::wstring file = Unquote(fileText ? fileText : L"");
+  std::wstring parameters = parametersText ? parametersText : L"";
+  std::wstring directory = directoryText ? directoryText : L"";
+  if (!verb.empty() && verb != L"open" && verb != L"explore") {
+    SetLastError(ERROR_NO_ASSOCIATION);
+    return SE_ERR_NOASSOC;
+  }
+  if (file.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return SE_ERR_FNF;
+  }
+  if (IsUrl(file)) return OpenDocument(platform::ToUtf8(file));
+
+  std::string folder = directory.empty() ? std::string() : platform::NativePath(directory);
+  bool relative = file.front() != L'/' && file.front() != L'\\';
+  std::wstring inFolder = relative && !directory.empty() ? platform::JoinPath(directory, file) : file;
+  std::string native = platform::NativePath(inFolder);
+
+  if (EndsWithNoCase(file, L".exe") || LooksLikeProgram(native)) {
+    std::string program = platform::FindProgram(inFolder);
+    if (program.empty() && inFolder != file) program = platform::FindProgram(file);
+    if (program.empty()) {
+      // The system's own programs that the suite starts by name.
+      std::wstring base = Lower(BaseName(file));
+      if (base == L"explorer.exe") return ShowInFileManager(parameters);
+      if (base == L"mspaint.exe") {
+        // The picture opens in the desktop's picture program.
+        std::vector<std::wstring> args = SplitCommandLine((L"x " + parameters).c_str());
+        if (args.size() < 2) return SE_ERR_FNF;
+        return OpenDocument(platform::NativePath(args[1]));
+      }
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return SE_ERR_FNF;
+    }
+    std::vector<std::wstring> args = SplitCommandLine((L"x " + parameters).c_str());
+    auto process = Spawn(program, Utf8Arguments(args, 1), folder);
+    if (!process) {
+      SetLastError(platform::Win32ErrorFromErrno(errno));
+      return errno == EACCES ? SE_ERR_ACCESSDENIED : SE_ERR_FNF;
+    }
+    if (started) *started = process;
+    return kStarted;
+  }
+
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return SE_ERR_FNF;
+  }
+  return OpenDocument(native);
+}
+
+std::shared_ptr<Process> ProcessOf(HANDLE handle) {
+  auto process = platform::HandleAs<Process>(handle);
+  if (!process) SetLastError(ERROR_INVALID_HANDLE);
+  return process;
+}
+
+const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+}  // namespace
+
+namespace platform {
+
+std::string FindProgram(const std::wstring& nameText) {
+  std::wstring name = Unquote(nameText);
+  if (name.empty()) return {};
+  if (name.find_first_of(L"/\\") != std::wstring::npos) return ProgramAt(name);
+  std::vector<std::wstring> folders = {FromNativePath(ProgramFolder()), FromNativePath(CurrentFolder())};
+  if (const char* path = std::getenv("PATH")) {
+    std::string all = path;
+    size_t start = 0;
+    while (start <= all.size()) {
+      size_t end = all.find(':', start);
+      if (end == std::string::npos) end = all.size();
+      if (end > start) folders.push_back(FromNativePath(all.substr(start, end - start)));
+      start = end + 1;
+    }
+  }
+  for (const auto& folder : folders) {
+    std::string found = ProgramAt(JoinPath(folder, name));
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+void SetDocumentOpener(const std::string& program) {
+  std::lock_guard<std::mutex> lock(StateLock());
+  Opener() = program;
+}
+
+}  // namespace platform
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT) {
+  return reinterpret_cast<HINSTANCE>(Execute(verb, file, parameters, directory, nullptr));
+}
+
+HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
+  auto wide = [](LPCSTR text) { return text ? platform::FromUtf8(text) : std::wstring(); };
+  std::wstring v = wide(verb), f = wide(file), p = wide(parameters), d = wide(directory);
+  return ShellExecuteW(hwnd, verb ? v.c_str() : nullptr, file ? f.c_str() : nullptr,
+                       parameters ? p.c_str() : nullptr, directory ? d.c_str() : nullptr, show);
+}
+
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  info->hProcess = nullptr;
+  std::shared_ptr<Process> process;
+  INT_PTR result = Execute(info->lpVerb, info->lpFile, info->lpParameters, info->lpDirectory, &process);
+  info->hInstApp = reinterpret_cast<HINSTANCE>(result);
+  if (result <= 32) return FALSE;
+  if (process && (info->fMask & SEE_MASK_NOCLOSEPROCESS)) info->hProcess = platform::MakeHandle(process);
+  return TRUE;
+}
+
+UINT WinExec(LPCSTR commandLine, UINT) {
+  if (!commandLine) return ERROR_FILE_NOT_FOUND;
+  std::vector<std::wstring> args = SplitCommandLine(platform::FromUtf8(commandLine).c_str());
+  std::string program = args.empty() ? std::string() : platform::FindProgram(args[0]);
+  if (program.empty()) return ERROR_FILE_NOT_FOUND;
+  if (!Spawn(program, Utf8Arguments(args, 1), std::string())) return errno == ENOEXEC ? ERROR_BAD_FORMAT : 0;
+  return 33;
+}
+
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                    BOOL, DWORD, LPVOID, LPCWSTR currentDirectory, LPSTARTUPINFOW,
+                    LPPROCESS_INFORMATION information) {
+  std::vector<std::wstring> args = SplitCommandLine(commandLine ? commandLine : L"");
+  std::wstring programName = applicationName ? std::wstring(applicationName) : args.empty() ? L"" : args[0];
+  std::string program = platform::FindProgram(programName);
+  if (program.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  std::string folder = currentDirectory && *currentDirectory ? platform::NativePath(currentDirectory) : std::string();
+  auto process = Spawn(program, Utf8Arguments(args, 1), folder);
+  if (!process) {
+    SetLastError(platform::Win32ErrorFromErrno(errno));
+    return FALSE;
+  }
+  if (information) {
+    information->hProcess = platform::MakeHandle(process);
+    information->hThread = platform::MakeHandle(std::make_shared<ProcessThread>(process));
+    information->dwProcessId = static_cast<DWORD>(process->pid);
+    information->dwThreadId = static_cast<DWORD>(process->pid);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exitCode) {
+  if (!exitCode) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (handle == kCurrentProcess) {
+    *exitCode = STILL_ACTIVE;
+    return TRUE;
+  }
+  auto process = ProcessOf(handle);
+  if (!process) return FALSE;
+  std::lock_guard<std::mutex> lock(StateLock());
+  *exitCode = process->exitCode;
+  return TRUE;
+}
+
+BOOL TerminateProcess(HANDLE handle, UINT exitCode) {
+  if (handle == kCurrentProcess) ExitProcess(exitCode);
+  auto process = ProcessOf(handle);
+  if (!process) return FALSE;
+  std::lock_guard<std::mutex> lock(StateLock());
+  if (process->Signalled()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  process->terminated = true;
+  process->terminateCode = exitCode;
+  kill(process->pid, SIGKILL);
+  return TRUE;
+}
+
+DWORD GetProcessId(HANDLE handle) {
+  if (handle == kCurrentProcess) return GetCurrentProcessId();
+  auto process = ProcessOf(handle);
+  return process ? static_cast<DWORD>(process->pid) : 0;
+}
+
+HANDLE GetCurrentProcess() { return kCurrentProcess; }
+
+void ExitProcess(UINT exitCode) {
+  // Other threads are not stopped first, so static destructors do not run:
+  // they could pull objects from under those threads.
+  std::fflush(nullptr);
+  _exit(static_cast<int>(exitCode));
+}
+
+LPWSTR GetCommandLineW() {
+  static std::wstring* line = [] {
+    auto* text = new std::wstring();
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (start < bytes.size()) {
+      size_t end = bytes.find('\0', start);
+      if (end == std::string::npos) end = bytes.size();
+      if (!text->empty()) *text += L' ';
+      *text += QuoteArgument(platform::FromUtf8(bytes.substr(start, end - start)));
+      start = end + 1;
+    }
+    return text;
+  }();
+  return line->data();
+}
+
+LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* count) {
+  if (!count) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::vector<std::wstring> args;
+  if (!commandLine || !*commandLine) {
+    // An empty line stands for the running program.
+    std::vector<std::wstring> own = SplitCommandLine(GetCommandLineW());
+    args.push_back(own.empty() ? std::wstring() : own[0]);
+  } else {
+    args = SplitCommandLine(commandLine);
+  }
+  // One block: the pointer array, then the texts it points into.
+  size_t bytes = (args.size() + 1) * sizeof(LPWSTR);
+  for (const auto& a : args) bytes += (a.size() + 1) * sizeof(wchar_t);
+  auto* block = static_cast<char*>(std::malloc(bytes));
+  if (!block) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto** argv = reinterpret_cast<LPWSTR*>(block);
+  auto* text = reinterpret_cast<wchar_t*>(block + (args.size() + 1) * sizeof(LPWSTR));
+  for (size_t i = 0; i < args.size(); ++i) {
+    argv[i] = text;
+    std::wmemcpy(text, args[i].c_str(), args[i].size() + 1);
+    text += args[i].size() + 1;
+  }
+  argv[args.size()] = nullptr;
+  *count = static_cast<int>(args.size());
+  return argv;
+}
+
+HLOCAL LocalFree(HLOCAL memory) {
+  std::free(memory);
+  return nullptr;
+}

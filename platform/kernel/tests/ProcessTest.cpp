@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "ChildProgram.h"
+#include "kernel/Kernel.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+std::vector<std::wstring> Split(const wchar_t* line) {
+  int count = -1;
+  LPWSTR* argv = CommandLineToArgvW(line, &count);
+  std::vector<std::wstring> out(argv, argv + count);
+  EXPECT_EQ(argv[count], nullptr);
+  LocalFree(argv);
+  return out;
+}
+
+TEST(ProcessTest, CommandLineToArgvSplitsByTheWindowsRules) {
+  struct Case {
+    const wchar_t* line;
+    std::vector<std::wstring> args;
+  };
+  const Case cases[] = {
+      {L"Monitor.exe \"Ovelle.exe\"", {L"Monitor.exe", L"Ovelle.exe"}},
+      {L"\"C:\\Program Files\\a.exe\" x  y", {L"C:\\Program Files\\a.exe", L"x", L"y"}},
+      {L"p \"pic\" \"\" \"0\"", {L"p", L"pic", L"", L"0"}},
+      {L"p a\\\\b c\\d", {L"p", L"a\\\\b", L"c\\d"}},         // backslashes not before a quote stay
+      {L"p a\\\"b", {L"p", L"a\"b"}},                         // \" is a quote
+      {L"p a\\\\\"b c\"", {L"p", L"a\\b c"}},                 // \\" is a backslash, then quoting
+      {L"p \"a\"\"b\" c", {L"p", L"a\"b", L"c"}},             // "" inside quotes
+      {L"p \"a b\"c d", {L"p", L"a bc", L"d"}},               // quotes join to the word
+      {L"\"my prog\\\" x", {L"my prog\\", L"x"}},             // the program name knows no escapes
+      {L"SwitchUser", {L"SwitchUser"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.line));
+    EXPECT_EQ(Split(c.line), c.args);
+  }
+  EXPECT_EQ(Split(L"").size(), 1u);  // the running program
+}
+
+std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
+
+TEST(ProcessTest, CreateProcessPassesArgumentsAndGivesTheExitCode) {
+  testkit::TempDir dir;
+  const std::string out = dir.path() + "/args";
+  std::wstring line = L"KernelChild args \"" + Wide(out) + L"\" \"two words\" a\\\"b \"\" 日记";
+  STARTUPINFOW startup{};
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(Wide(ChildProgram()).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &child));
+  EXPECT_NE(child.dwProcessId, 0u);
+  EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  EXPECT_TRUE(GetExitCodeProcess(child.hProcess, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(testkit::ReadFileBytes(out), "two words\na\"b\n\n日记\n");
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+
+  // The program named with ".exe" in the command line alone; exit code 3.
+  std::wstring exitLine = L"\"" + Wide(ChildProgram()) + L".exe\" exit 3";
+  ASSERT_TRUE(CreateProcessW(nullptr, exitLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &child));
+  HANDLE both[2] = {child.hProcess, child.hThread};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 5000), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeProcess(child.hProcess, &code));
+  EXPECT_EQ(code, 3u);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+
+  std::wstring missing = L"NoSuchProgram.exe";
+  SetLastError(0);
+  EXPECT_FALSE(CreateProcessW(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &child));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(ProcessTest, ProgramsAreFoundInTheProgramFolderWithoutTheirExe) {
+  const std::string saved = platform::ProgramFolder();
+  platform::SetProgramFolder(TestProgramFolder());
+  testkit::TempDir dir;
+  const std::string out = dir.path() + "/winexec";
+  // As the main program starts Monitor: a name in the program folder, UTF-8.
+  std::string line = "KernelChild.exe args \"" + out + "\" \"Ovelle.exe\"";
+  EXPECT_GT(WinExec(line.c_str(), 5), 31u);
+  for (int i = 0; i < 500 && testkit::ReadFileBytes(out).empty(); ++i) Sleep(10);
+  EXPECT_EQ(testkit::ReadFileBytes(out), "Ovelle.exe\n");
+  EXPECT_EQ(platform::FindProgram(L"kernelchild.EXE"), ChildProgram());  // names ignore case
+  EXPECT_EQ(WinExec("NoSuchProgram.exe", 5), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+
+  // ShellExecute of a program: the parameters become its arguments.
+  const std::string shellOut = dir.path() + "/shell";
+  std::wstring parameters = L"args \"" + Wide(shellOut) + L"\" SwitchUser";
+  auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", L"KernelChild.exe", parameters.c_str(),
+                                                        L"", 5));
+  EXPECT_GT(result, 32);
+  for (int i = 0; i < 500 && testkit::ReadFileBytes(shellOut).empty(); ++i) Sleep(10);
+  EXPECT_EQ(testkit::ReadFileBytes(shellOut), "SwitchUser\n");
+  platform::SetProgramFolder(saved);
+}
+
+TEST(ProcessTest, ChildCommandLineReadsBackItsArguments) {
+  testkit::TempDir dir;
+  const std::string out = dir.path() + "/cmdline";
+  std::wstring line = L"KernelChild cmdline \"" + Wide(out) + L"\" \"a b\" c\\\\ \"d\\\"e\" \"\"";
+  STARTUPINFOW startup{};
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(Wide(ChildProgram()).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &child));
+  WaitForSingleObject(child.hProcess, 5000);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  std::vector<std::wstring> args = Split(Wide(testkit::ReadFileBytes(out)).c_str());
+  ASSERT_EQ(args.size(), 7u);
+  EXPECT_EQ(args[0], Wide(ChildProgram()));
+  EXPECT_EQ(std::vector<std::wstring>(args.begin() + 3, args.end()),
+            (std::vector<std::wstring>{L"a b", L"c\\\\", L"d\"e", L""}));
+}
+
+TEST(ProcessTest, TerminateProcessEndsTheChildWithTheGivenCode) {
+  testkit::TempDir dir;
+  std::wstring line = L"KernelChild hold-mutex ovelle-terminate-test \"" + Wide(dir.path() + "/ready") + L"\"";
+  STARTUPINFOW startup{};
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(Wide(ChildProgram()).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &child));
+  EXPECT_EQ(WaitForSingleObject(child.hProcess, 100), WAIT_TIMEOUT);
+  DWORD code = 0;
+  GetExitCodeProcess(child.hProcess, &code);
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_TRUE(TerminateProcess(child.hProcess, 12));
+  EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
+  GetExitCodeProcess(child.hProcess, &code);
+  EXPECT_EQ(code, 12u);
+  EXPECT_FALSE(TerminateProcess(child.hProcess, 1));  // already ended
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+}
+
+TEST(ProcessTest, DocumentsFoldersAndAddressesGoToTheOpener) {
+  testkit::TempDir dir;
+  const std::string log = dir.path() + "/opened";
+  const std::string opener = dir.Write("opener.sh", "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
+  chmod(opener.c_str(), 0755);
+  platform::SetDocumentOpener(opener);
+  const std::string picture = dir.Write("Photos/Baby.JPG", "jpeg");
+  chmod(picture.c_str(), 0755);  // an executable picture is still a document
+
+  struct Case {
+    const wchar_t* file;
+    std::wstring parameters;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {L"http://example.org/FeedBack.php", L"", "http://example.org/FeedBack.php"},
+      {nullptr, L"", picture},                                                     // the file itself
+      {L"explorer.exe", L"/select," + Wide(picture), dir.path() + "/Photos"},      // its folder
+      {L"mspaint.exe", L"\"" + Wide(picture) + L"\"", picture},                    // the picture program
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    std::wstring file = c.file ? std::wstring(c.file) : Wide(picture);
+    SCOPED_TRACE(platform::ToUtf8(file));
+    auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", file.c_str(), c.parameters.c_str(),
+                                                          nullptr, 5));
+    EXPECT_GT(result, 32);
+    expected += c.opened + "\n";
+    for (int i = 0; i < 500 && testkit::ReadFileBytes(log) != expected; ++i) Sleep(10);
+    EXPECT_EQ(testkit::ReadFileBytes(log), expected);
+  }
+
+  std::wstring missing = Wide(dir.path() + "/none.jpg");
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", missing.c_str(), nullptr, nullptr, 5)),
+            SE_ERR_FNF);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_INVOKEIDLIST;
+  info.lpVerb = L"properties";
+  std::wstring file = Wide(picture);
+  info.lpFile = file.c_str();
+  EXPECT_FALSE(ShellExecuteExW(&info));
+  EXPECT_LE(reinterpret_cast<INT_PTR>(info.hInstApp), 32);
+  platform::SetDocumentOpener("xdg-open");
+}
+
+}  // namespace

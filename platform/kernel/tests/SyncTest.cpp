@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "ChildProgram.h"
+#include "kernel/Kernel.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+const DWORD kAnyInput = 0x04FF;  // the window layer's QS_ALLINPUT
+
+struct Waiter {
+  HANDLE event;
+  std::atomic<int>* woken;
+};
+
+DWORD WINAPI WaitOnce(LPVOID parameter) {
+  auto* waiter = static_cast<Waiter*>(parameter);
+  if (WaitForSingleObject(waiter->event, 500) == WAIT_OBJECT_0) ++*waiter->woken;
+  return 0;
+}
+
+// Starts two waiters on the event, signals it once and counts who woke.
+int WakeTwoWaiters(BOOL manualReset) {
+  HANDLE event = CreateEventW(nullptr, manualReset, FALSE, nullptr);
+  std::atomic<int> woken{0};
+  Waiter waiter{event, &woken};
+  HANDLE threads[2] = {CreateThread(nullptr, 0, WaitOnce, &waiter, 0, nullptr),
+                       CreateThread(nullptr, 0, WaitOnce, &waiter, 0, nullptr)};
+  Sleep(100);  // both are waiting
+  SetEvent(event);
+  EXPECT_EQ(WaitForMultipleObjects(2, threads, TRUE, 5000), WAIT_OBJECT_0);
+  for (HANDLE t : threads) CloseHandle(t);
+  CloseHandle(event);
+  return woken.load();
+}
+
+TEST(SyncTest, AutoResetEventWakesOneWaiterManualWakesAll) {
+  EXPECT_EQ(WakeTwoWaiters(FALSE), 1);
+  EXPECT_EQ(WakeTwoWaiters(TRUE), 2);
+}
+
+TEST(SyncTest, PollConsumesAutoResetSignalOnly) {
+  HANDLE autoEvent = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+  HANDLE manualEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);
+  ResetEvent(manualEvent);
+  EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_TIMEOUT);
+  CloseHandle(autoEvent);
+  CloseHandle(manualEvent);
+}
+
+TEST(SyncTest, WaitForMultipleObjectsResults) {
+  struct Case {
+    const char* what;
+    bool set0, set1, set2;
+    BOOL waitAll;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"any: lowest signalled index", false, true, true, FALSE, WAIT_OBJECT_0 + 1},
+      {"any: none", false, false, false, FALSE, WAIT_TIMEOUT},
+      {"all: one missing", true, false, true, TRUE, WAIT_TIMEOUT},
+      {"all: every one", true, true, true, TRUE, WAIT_OBJECT_0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE events[3];
+    const bool set[3] = {c.set0, c.set1, c.set2};
+    for (int i = 0; i < 3; ++i) events[i] = CreateEventW(nullptr, FALSE, set[i] ? TRUE : FALSE, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForMultipleObjects(3, events, c.waitAll, 60), c.expected);
+    if (c.expected == WAIT_TIMEOUT) {
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55));
+      // A wait-all that failed took nothing: the signalled events still are.
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(WaitForSingleObject(events[i], 0), set[i] ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+    }
+    for (HANDLE e : events) CloseHandle(e);
+  }
+}
+
+TEST(SyncTest, WaitOnBadHandleFails) {
+  HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  CloseHandle(event);
+  SetLastError(0);
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(WaitForMultipleObjects(0, nullptr, FALSE, 0), WAIT_FAILED);
+  HANDLE live = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  HANDLE twice[2] = {live, live};
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, FALSE, 0), WAIT_OBJECT_0);
+  CloseHandle(live);
+  // Without a message pump, a message wait is an ordinary wait.
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, 0), WAIT_FAILED);
+}
+
+std::atomic<bool> g_messageQueued{false};
+BOOL PeekQueued(LPMSG, HWND, UINT, UINT, UINT) { return g_messageQueued ? TRUE : FALSE; }
+DWORD WINAPI QueueLater(LPVOID) {
+  Sleep(50);
+  g_messageQueued = true;
+  platform::WakeMessageWaits();
+  return 0;
+}
+
+TEST(SyncTest, MessageWaitEndsWhenAMessageArrives) {
+  static const MessagePumpHooks hooks{PeekQueued, nullptr, nullptr};
+  platform::InstallMessagePump(&hooks);
+  g_messageQueued = false;
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 30, kAnyInput), WAIT_TIMEOUT);
+  HANDLE poster = CreateThread(nullptr, 0, QueueLater, nullptr, 0, nullptr);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 5000, kAnyInput), WAIT_OBJECT_0 + 1);
+  SetEvent(event);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, kAnyInput), WAIT_OBJECT_0);  // objects first
+  platform::InstallMessagePump(nullptr);
+  WaitForSingleObject(poster, INFINITE);
+  CloseHandle(poster);
+  CloseHandle(event);
+}
+
+TEST(SyncTest, NamedEventsShareOneObjectWithinTheProcess) {
+  HANDLE first = CreateEventW(nullptr, TRUE, FALSE, L"Effect Logical Thread");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  HANDLE second = CreateEventW(nullptr, FALSE, TRUE, L"Effect Logical Thread");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  SetEvent(first);
+  EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);  // the first's kind: manual
+  EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
+  HANDLE opened = OpenEventW(EVENT_ALL_ACCESS, FALSE, L"Effect Logical Thread");
+  EXPECT_NE(opened, nullptr);
+  EXPECT_EQ(CreateMutexW(nullptr, FALSE, L"Effect Logical Thread"), nullptr);  // a name has one kind
+  for (HANDLE h : {first, second, opened}) CloseHandle(h);
+  EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, L"Effect Logical Thread"), nullptr);  // gone with its handles
+}
+
+TEST(SyncTest, CriticalSectionIsReentrantAndExclusive) {
+  static CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  EnterCriticalSection(&section);
+  auto otherTries = [](LPVOID) -> DWORD {
+    if (!TryEnterCriticalSection(&section)) return 0;
+    LeaveCriticalSection(&section);
+    return 1;
+  };
+  auto tryFromOtherThread = [&] {
+    HANDLE t = CreateThread(nullptr, 0, otherTries, nullptr, 0, nullptr);
+    WaitForSingleObject(t, INFINITE);
+    DWORD code = 9;
+    GetExitCodeThread(t, &code);
+    CloseHandle(t);
+    return code;
+  };
+  EXPECT_EQ(tryFromOtherThread(), 0u);
+  LeaveCriticalSection(&section);
+  EXPECT_EQ(tryFromOtherThread(), 0u);  // still held once
+  LeaveCriticalSection(&section);
+  EXPECT_EQ(tryFromOtherThread(), 1u);
+  DeleteCriticalSection(&section);
+}
+
+DWORD WINAPI TakeMutexAndEnd(LPVOID mutex) {
+  return WaitForSingleObject(static_cast<HANDLE>(mutex), 0);
+}
+
+TEST(SyncTest, MutexOwnershipIsRecursiveAndAbandonedWhenTheOwnerEnds) {
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // owner again
+  HANDLE other = CreateThread(nullptr, 0, TakeMutexAndEnd, mutex, 0, nullptr);
+  WaitForSingleObject(other, INFINITE);
+  DWORD code = 0;
+  GetExitCodeThread(other, &code);
+  CloseHandle(other);
+  EXPECT_EQ(code, WAIT_TIMEOUT);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_FALSE(ReleaseMutex(mutex));  // not the owner any more
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+
+  // Another thread takes it and ends without releasing it.
+  other = CreateThread(nullptr, 0, TakeMutexAndEnd, mutex, 0, nullptr);
+  WaitForSingleObject(other, INFINITE);
+  GetExitCodeThread(other, &code);
+  CloseHandle(other);
+  EXPECT_EQ(code, WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_ABANDONED);  // free once the thread has ended
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // abandoned only once
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
+TEST(SyncTest, NamedMutexHeldByAnotherProcessIsFreeOnceItDies) {
+  testkit::TempDir dir;
+  const std::string ready = dir.path() + "/ready";
+  const std::wstring name = L"brenwick_monitor_mutex@#%@%@#%";
+  std::wstring command = L"KernelChild hold-mutex \"" + name + L"\" \"" + platform::FromUtf8(ready) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(platform::FromUtf8(ChildProgram()).c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                             nullptr, nullptr, &startup, &child));
+  for (int i = 0; i < 500 && testkit::ReadFileBytes(ready).empty(); ++i) Sleep(10);
+  ASSERT_EQ(testkit::ReadFileBytes(ready), "held");
+
+  // As a second instance does: created initially owned, but it existed.
+  CMutex mutex(TRUE, name.c_str());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(mutex.Lock(100));
+
+  ASSERT_TRUE(TerminateProcess(child.hProcess, 7));
+  EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(mutex, 2000), WAIT_ABANDONED);  // the child died owning it
+  EXPECT_TRUE(mutex.Unlock());
+  EXPECT_TRUE(mutex.Lock(0));
+  EXPECT_TRUE(mutex.Unlock());
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+}
+
+TEST(SyncTest, InterlockedOperationsReturnTheRightValue) {
+  volatile LONG value = 5;
+  EXPECT_EQ(InterlockedIncrement(&value), 6);
+  EXPECT_EQ(InterlockedDecrement(&value), 5);
+  EXPECT_EQ(InterlockedExchange(&value, 9), 5);
+  EXPECT_EQ(InterlockedCompareExchange(&value, 1, 8), 9);  // no match: unchanged
+  EXPECT_EQ(value, 9);
+  EXPECT_EQ(InterlockedCompareExchange(&value, 1, 9), 9);
+  EXPECT_EQ(value, 1);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The base of every store: it owns the connection holder of the operation in
+// progress (null between operations) and offers the steps every operation
+// shares. One connection per operation: open, use, close, so threads never
+// share a connection or a statement.
+#pragma once
+
+#include <string>
+
+#include "store/SQLStatement.h"
+
+class CBaseDBInterface {
+ public:
+  CBaseDBInterface() = default;
+  virtual ~CBaseDBInterface();
+  CBaseDBInterface(const CBaseDBInterface&) = delete;
+  CBaseDBInterface& operator=(const CBaseDBInterface&) = delete;
+
+  // Under the process-wide lock: a fresh holder replaces the member; 0, or −1
+  // when it cannot be allocated (the member is then null).
+  int CreateDBHandle();
+  // Under the process-wide lock: frees the holder (it does not close the
+  // connection); always 0.
+  int ReleaseDBHandle();
+  // Under the process-wide lock: 0 when the open connection's schema holds a
+  // table of exactly this name (case included), −1 otherwise or when the name
+  // is empty or no connection is open.
+  int IsTableExist(const std::wstring& table);
+
+  // Null outside an operation; tests look at it to see that nothing stayed open.
+  CDBHandle* GetDBHandle() const { return m_pDBHandle; }
+
+ protected:
+  // CreateDBHandle and open the file (created when missing); the path may use
+  // '\' and a case that differs from the disk. 0, or −1 with nothing left
+  // open and the holder released.
+  int OpenDB(const std::wstring& path);
+  // Closes the connection (statements must be finalized first) and releases
+  // the holder. Safe when nothing is open.
+  void CloseDB();
+  // Runs the table's CREATE text when the table is missing; 0 or −1.
+  int EnsureTable(const std::wstring& table, const std::wstring& createSql);
+  // One statement without rows on the open connection; true on success.
+  bool Exec(const std::wstring& sql);
+  // A group of statements that replaces a record runs in one transaction:
+  // either all of it is written or nothing.
+  bool BeginTransaction();
+  bool CommitTransaction();
+  void RollbackTransaction();
+
+  CDBHandle* m_pDBHandle = nullptr;
+
+  friend class CDBOperationGuard;
+};
+
+// Closes and releases an operation's connection on every exit path; declare it
+// before the statement guards so the statements are finalized first.
+class CDBOperationGuard {
+ public:
+  explicit CDBOperationGuard(CBaseDBInterface* store);
+  ~CDBOperationGuard();
+  CDBOperationGuard(const CDBOperationGuard&) = delete;
+  CDBOperationGuard& operator=(const CDBOperationGuard&) = delete;
+
+ private:
+  CBaseDBInterface* m_pStore;
+};

@@ -1,0 +1,84 @@
+// The diary store of one person: "UserData.db" in the person's data folder.
+// Every operation opens its own connection and holds the process-wide lock
+// from its first step to its return, so the UI thread and the sync worker
+// never interleave statements on the file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/BaseDBInterface.h"
+#include "store/EverydayModeRecord.h"
+#include "store/IDiaryDBInfo.h"
+
+class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
+ public:
+  // folder: the person's data folder, without a trailing separator.
+  explicit CDiaryDBInfo(std::wstring folder);
+  ~CDiaryDBInfo() override = default;
+
+  int AddDiary(DiaryIndexRecord& record, const std::wstring* subFolder = nullptr) override;
+  int QueryDiaries(std::vector<DiaryIndexRecord>* out, int from, int to, int editer, int serial,
+                   const std::wstring* nameLike,
+                   const std::wstring* subFolder = nullptr) override;
+  int QueryAdjacentDiaries(std::vector<DiaryIndexRecord>* out, int serial, int count, BOOL after,
+                           const std::wstring* unused = nullptr) override;
+  int DeleteDiary(const DiaryIndexRecord& record, const std::wstring* subFolder = nullptr) override;
+  int UpdateDiary(const DiaryIndexRecord& record, const std::wstring* subFolder = nullptr) override;
+  int CountDiaries(int* count, int from, int to, const std::wstring* subFolder = nullptr) override;
+
+  int AddLocalDiary(const std::vector<int>& serials) override;
+  int GetLocalDiaries(std::vector<int>* out) override;
+  int ClearLocalDiaries() override;
+  int ClearLocalDeleteDiaries() override;
+  int RemoveLocalDeleteRow(int serial) override;
+  int AddLocalDeleteDiary(int serial) override;
+  int GetLocalDeleteDiaries(std::vector<int>* out) override;
+  int DeleteLocalDiary(int serial) override;
+  int DeleteLocalDeleteDiary(int serial) override;
+
+  void GetSerialRange(int* latest, int* earliest) override;
+
+  // ---- every-day mode data (not part of the interface) --------------------
+  // Replaces the page's row. 0, or −1.
+  virtual int SaveEverydayMode(EverydayModeRecord record);
+  // 0 and the three values of the page's row; −1 (outputs unchanged) for serial
+  // number 0, no file, no table or no row.
+  virtual int LoadEverydayMode(int serial, int* weiboNum, std::wstring* declaration, int* modeId,
+                               const std::wstring* unused = nullptr);
+  // Only inside an operation that has the file open; −1 otherwise.
+  virtual int DeleteEverydayMode(int serial);
+
+  // ---- row deletes of a page's content --------------------------------------
+  // Each runs one DELETE on the connection the calling operation has open
+  // (−1 when there is none, or for serial number 0) and never closes it.
+  int DeleteTextRows(int serial);
+  int DeletePhotoRows(int serial);  // −1 also when the table is missing
+  int DeleteBackgroundRow(int serial);
+  int DeleteThumbRow(int serial);
+
+  // The person's data folder this store works in.
+  const std::wstring& GetFolder() const { return m_strFolder; }
+
+  // The CREATE texts of the tables this class makes.
+  static const wchar_t* const kCreateDiaryIndexTable;
+  static const wchar_t* const kCreateLocalDiaryTable;
+  static const wchar_t* const kCreateLocalDeleteDiaryTable;
+  static const wchar_t* const kCreateDiaryEverydayModeTable;
+
+ private:
+  std::wstring DatabasePath() const;
+  // Opens the file under the holder; 0 or −1 with nothing left open.
+  int Open() { return OpenDB(DatabasePath()); }
+  // One DELETE of a page's rows on the open connection.
+  int DeleteRowsOnOpenConnection(const wchar_t* sqlPrefix, int serial);
+  // Reads the rows of an index query into records appended to out.
+  int ReadIndexRows(const std::wstring& sql, const std::wstring* likeValue,
+                    std::vector<DiaryIndexRecord>* out);
+  // GetLocalDiaries / GetLocalDeleteDiaries.
+  int ReadSerialList(const wchar_t* table, const wchar_t* sql, std::vector<int>* out);
+  // ClearLocal…, DeleteLocal…: 0 when the table is missing.
+  int DeleteFromList(const wchar_t* table, const std::wstring& sql);
+
+  std::wstring m_strFolder;
+};

@@ -1,0 +1,66 @@
+// The diary store's interface: a person's diary pages in "UserData.db" (the
+// index rows, the change lists the cloud sync reads). The current person's
+// diary holder owns the one object; every caller goes through it.
+//
+// The page-content operations (text and photo objects, background, page
+// thumbnail) join this interface with the diary page model, whose object
+// types they take.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/WinTypes.h"
+#include "store/DiaryIndexRecord.h"
+
+class IDiaryDBInfo {
+ public:
+  virtual ~IDiaryDBInfo() = default;
+
+  // The sub-folder argument is the holder's sub-folder text; the index and
+  // list operations accept it and ignore it. Null reads as empty.
+
+  // Inserts the row (its ReservInt1 becomes the packed flags, written back into
+  // the record) and creates the page's date folder. 0, or −1.
+  virtual int AddDiary(DiaryIndexRecord& record, const std::wstring* subFolder = nullptr) = 0;
+  // Appends the rows that pass every filter given (a range when from and to are
+  // both non-zero, editer, a part of the title, a serial number), ascending by
+  // serial number. 0, also for no rows; −1 no file, no table or a failed query.
+  virtual int QueryDiaries(std::vector<DiaryIndexRecord>* out, int from, int to, int editer,
+                           int serial, const std::wstring* nameLike,
+                           const std::wstring* subFolder = nullptr) = 0;
+  // Appends up to count pages after (or before) the serial number, nearest
+  // first in both directions. 0, or −1 as QueryDiaries.
+  virtual int QueryAdjacentDiaries(std::vector<DiaryIndexRecord>* out, int serial, int count,
+                                   BOOL after, const std::wstring* unused = nullptr) = 0;
+  // Deletes the index row and the page's object and background rows (not the
+  // files). 0 when the index row's DELETE ran, −1 otherwise.
+  virtual int DeleteDiary(const DiaryIndexRecord& record,
+                          const std::wstring* subFolder = nullptr) = 0;
+  // Rewrites time, title, writer, weather, mood, kind, hint and template mode of
+  // the row of that serial number. 1 done (also when no row matched); 0 refused
+  // (serial number or time 0) or failed; −1 no file or no table.
+  virtual int UpdateDiary(const DiaryIndexRecord& record,
+                          const std::wstring* subFolder = nullptr) = 0;
+  // The number of pages, of the range when from and to are both non-zero.
+  // 0, or −1 with the count untouched.
+  virtual int CountDiaries(int* count, int from, int to,
+                           const std::wstring* subFolder = nullptr) = 0;
+
+  // ---- change lists the cloud sync reads ----------------------------------
+  // Enters each page in LocalDiaryTable, moving one already there to the end.
+  virtual int AddLocalDiary(const std::vector<int>& serials) = 0;
+  virtual int GetLocalDiaries(std::vector<int>* out) = 0;
+  virtual int ClearLocalDiaries() = 0;
+  virtual int ClearLocalDeleteDiaries() = 0;
+  // Only inside an operation that has the file open; −1 otherwise.
+  virtual int RemoveLocalDeleteRow(int serial) = 0;
+  virtual int AddLocalDeleteDiary(int serial) = 0;
+  virtual int GetLocalDeleteDiaries(std::vector<int>* out) = 0;
+  virtual int DeleteLocalDiary(int serial) = 0;
+  virtual int DeleteLocalDeleteDiary(int serial) = 0;
+
+  // The largest and smallest serial number (0 for an empty table); neither is
+  // written when the file or the table is missing, so callers preset 0.
+  virtual void GetSerialRange(int* latest, int* earliest) = 0;
+};

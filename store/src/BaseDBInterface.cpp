@@ -1,0 +1,94 @@
+#include "store/BaseDBInterface.h"
+
+#include <sqlite3.h>
+
+#include <new>
+
+#include "foundation/CSectionOvelle.h"
+#include "kernel/Paths.h"
+
+namespace {
+// Any instance stands for the one process-wide section.
+THREAD::CCSectionOvelle g_section;
+}  // namespace
+
+CBaseDBInterface::~CBaseDBInterface() {
+  // Operations always close and release; this only guards a store destroyed
+  // in the middle of one.
+  CloseDB();
+}
+
+int CBaseDBInterface::CreateDBHandle() {
+  THREAD::CCSectionOvelleLock lock(&g_section);
+  m_pDBHandle = new (std::nothrow) CDBHandle;
+  return m_pDBHandle ? 0 : -1;
+}
+
+int CBaseDBInterface::ReleaseDBHandle() {
+  THREAD::CCSectionOvelleLock lock(&g_section);
+  delete m_pDBHandle;
+  m_pDBHandle = nullptr;
+  return 0;
+}
+
+int CBaseDBInterface::IsTableExist(const std::wstring& table) {
+  THREAD::CCSectionOvelleLock lock(&g_section);
+  if (table.empty() || !m_pDBHandle || !m_pDBHandle->db_) return -1;
+  CStatementGuard query(CreateStatement(m_pDBHandle, "select * from sqlite_master where type = 'table'"));
+  if (!query) return -1;
+  while (FetchRow(query.Get())) {
+    if (GetColumnText16(query.Get(), 1) == table) return 0;
+  }
+  return -1;
+}
+
+int CBaseDBInterface::OpenDB(const std::wstring& path) {
+  if (CreateDBHandle() != 0) return -1;
+  const std::string native = platform::NativePath(path);
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);  // SQLite may have made a handle even on failure
+    ReleaseDBHandle();
+    return -1;
+  }
+  m_pDBHandle->db_ = db;
+  return 0;
+}
+
+void CBaseDBInterface::CloseDB() {
+  if (!m_pDBHandle) return;
+  if (m_pDBHandle->db_) {
+    // A transaction left open by a failed group must not survive the close.
+    if (!sqlite3_get_autocommit(m_pDBHandle->db_)) sqlite3_exec(m_pDBHandle->db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_pDBHandle->db_);
+    m_pDBHandle->db_ = nullptr;
+  }
+  ReleaseDBHandle();
+}
+
+int CBaseDBInterface::EnsureTable(const std::wstring& table, const std::wstring& createSql) {
+  if (IsTableExist(table) == 0) return 0;
+  CStatementGuard create(CreateStatement16(m_pDBHandle, createSql));
+  if (!create || !ExecuteStatement(create.Get())) return -1;
+  return 0;
+}
+
+bool CBaseDBInterface::Exec(const std::wstring& sql) {
+  CStatementGuard statement(CreateStatement16(m_pDBHandle, sql));
+  return statement && ExecuteStatement(statement.Get());
+}
+
+bool CBaseDBInterface::BeginTransaction() { return Exec(L"BEGIN IMMEDIATE"); }
+
+bool CBaseDBInterface::CommitTransaction() { return Exec(L"COMMIT"); }
+
+void CBaseDBInterface::RollbackTransaction() {
+  if (m_pDBHandle && m_pDBHandle->db_ && !sqlite3_get_autocommit(m_pDBHandle->db_)) Exec(L"ROLLBACK");
+}
+
+CDBOperationGuard::CDBOperationGuard(CBaseDBInterface* store) : m_pStore(store) {}
+
+CDBOperationGuard::~CDBOperationGuard() {
+  if (m_pStore) m_pStore->CloseDB();
+}

@@ -1,0 +1,179 @@
+// The diary store's change lists (pages to upload, pages to delete on the
+// cloud disk) and the every-day mode rows: members of CDiaryDBInfo kept apart
+// from the index rows.
+#include "QueryStep.h"
+#include "StoreOperationLock.h"
+#include "store/DiaryDBInfo.h"
+
+const wchar_t* const CDiaryDBInfo::kCreateLocalDiaryTable =
+    L"create table LocalDiaryTable(TimesNo INTEGER PRIMARY KEY,SerialNumber INTEGER)";
+const wchar_t* const CDiaryDBInfo::kCreateLocalDeleteDiaryTable =
+    L"create table LocalDeleteDiaryTable(TimesNo INTEGER PRIMARY KEY,SerialNumber INTEGER)";
+const wchar_t* const CDiaryDBInfo::kCreateDiaryEverydayModeTable =
+    L"create table DiaryEverydayModeTable(TimesNo INTEGER PRIMARY KEY,SerialNumber "
+    L"INTEGER,WeiboNum INTEGER,Declaration ,ModeID INTEGER)";
+
+namespace {
+
+const wchar_t kLocalTable[] = L"LocalDiaryTable";
+const wchar_t kLocalDeleteTable[] = L"LocalDeleteDiaryTable";
+const wchar_t kEverydayTable[] = L"DiaryEverydayModeTable";
+
+std::wstring Num(int value) { return std::to_wstring(value); }
+
+}  // namespace
+
+int CDiaryDBInfo::AddLocalDiary(const std::vector<int>& serials) {
+  if (serials.empty()) return 0;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kLocalTable, kCreateLocalDiaryTable) != 0) return -1;
+  // All entries or none; each page's old row goes just before its new one, so
+  // a page listed twice still ends with one row.
+  if (!BeginTransaction()) return -1;
+  bool ok = true;
+  {
+    CStatementGuard insert(
+        CreateStatement16(m_pDBHandle, L"insert into LocalDiaryTable (SerialNumber )Values(?)"));
+    ok = static_cast<bool>(insert);
+    for (size_t i = 0; ok && i < serials.size(); ++i) {
+      const int serial = serials[i];
+      if (serial != 0) {
+        CStatementGuard remove(CreateStatement16(
+            m_pDBHandle, L"delete from LocalDiaryTable where SerialNumber = " + Num(serial)));
+        if (remove) ExecuteStatement(remove.Get());
+      }
+      ok = BindInt(insert.Get(), 0, serial) && ExecuteStatement(insert.Get());
+    }
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+int CDiaryDBInfo::RemoveLocalDeleteRow(int serial) {
+  return DeleteRowsOnOpenConnection(L"delete from LocalDeleteDiaryTable where SerialNumber = ",
+                                    serial);
+}
+
+int CDiaryDBInfo::AddLocalDeleteDiary(int serial) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kLocalDeleteTable, kCreateLocalDeleteDiaryTable) != 0) return -1;
+  if (!BeginTransaction()) return -1;
+  RemoveLocalDeleteRow(serial);
+  bool ok;
+  {
+    CStatementGuard insert(CreateStatement16(
+        m_pDBHandle, L"insert into LocalDeleteDiaryTable (SerialNumber )Values(?)"));
+    ok = insert && BindInt(insert.Get(), 0, serial) && ExecuteStatement(insert.Get());
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+int CDiaryDBInfo::ReadSerialList(const wchar_t* table, const wchar_t* sql, std::vector<int>* out) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(table) != 0) return -1;
+  CStatementGuard query(CreateStatement16(m_pDBHandle, sql));
+  if (!query) return -1;
+  std::vector<int> serials;
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) break;
+    if (step == QueryStep::kFailed) return -1;
+    serials.push_back(GetColumnInt(query.Get(), 1));
+  }
+  if (out) out->insert(out->end(), serials.begin(), serials.end());
+  return 0;
+}
+
+int CDiaryDBInfo::GetLocalDiaries(std::vector<int>* out) {
+  return ReadSerialList(kLocalTable, L"select * from  LocalDiaryTable", out);
+}
+
+int CDiaryDBInfo::GetLocalDeleteDiaries(std::vector<int>* out) {
+  return ReadSerialList(kLocalDeleteTable, L"select * from  LocalDeleteDiaryTable", out);
+}
+
+int CDiaryDBInfo::DeleteFromList(const wchar_t* table, const std::wstring& sql) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(table) != 0) return 0;
+  CStatementGuard remove(CreateStatement16(m_pDBHandle, sql));
+  return remove && ExecuteStatement(remove.Get()) ? 0 : -1;
+}
+
+int CDiaryDBInfo::ClearLocalDiaries() {
+  return DeleteFromList(kLocalTable, L"delete  from LocalDiaryTable");
+}
+
+int CDiaryDBInfo::ClearLocalDeleteDiaries() {
+  return DeleteFromList(kLocalDeleteTable, L"delete  from LocalDeleteDiaryTable");
+}
+
+int CDiaryDBInfo::DeleteLocalDiary(int serial) {
+  return DeleteFromList(kLocalTable, L"delete from LocalDiaryTable where SerialNumber = " +
+                                         Num(serial));
+}
+
+int CDiaryDBInfo::DeleteLocalDeleteDiary(int serial) {
+  return DeleteFromList(kLocalDeleteTable,
+                        L"delete from LocalDeleteDiaryTable where SerialNumber = " + Num(serial));
+}
+
+int CDiaryDBInfo::DeleteEverydayMode(int serial) {
+  return DeleteRowsOnOpenConnection(L"delete from DiaryEverydayModeTable where SerialNumber = ",
+                                    serial);
+}
+
+int CDiaryDBInfo::SaveEverydayMode(EverydayModeRecord record) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kEverydayTable, kCreateDiaryEverydayModeTable) != 0) return -1;
+  if (!BeginTransaction()) return -1;
+  DeleteEverydayMode(record.SerialNumber);
+  bool ok;
+  {
+    CStatementGuard insert(CreateStatement16(
+        m_pDBHandle,
+        L"insert into DiaryEverydayModeTable (SerialNumber ,WeiboNum ,Declaration ,ModeID "
+        L")Values(?,?,?,?)"));
+    CSQLStatement* s = insert.Get();
+    ok = insert && BindInt(s, 0, record.SerialNumber) && BindInt(s, 1, record.WeiboNum) &&
+         BindText16(s, 2, record.Declaration) && BindInt(s, 3, record.ModeID) &&
+         ExecuteStatement(s);
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+int CDiaryDBInfo::LoadEverydayMode(int serial, int* weiboNum, std::wstring* declaration,
+                                   int* modeId, const std::wstring*) {
+  if (serial == 0) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kEverydayTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(
+      m_pDBHandle, L"select * from  DiaryEverydayModeTable where SerialNumber = " + Num(serial)));
+  if (!query || StepQuery(query.Get()) != QueryStep::kRow) return -1;
+  if (weiboNum) *weiboNum = GetColumnInt(query.Get(), 2);
+  if (declaration) *declaration = GetColumnText16(query.Get(), 3);
+  if (modeId) *modeId = GetColumnInt(query.Get(), 4);
+  return 0;
+}

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RawDatabase.h"
+#include "foundation/CSectionOvelle.h"
+#include "foundation/Tools.h"
+#include "kernel/Paths.h"
+#include "store/BasicInfo.h"
+#include "store/BasicInfoStore.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+NetDiskRecord Disk(const std::wstring& name, int type, const std::string& user,
+                   const std::string& sid = "", const std::string& secret = "") {
+  NetDiskRecord r;
+  r.UserName = name;
+  r.NetDiskType = type;
+  r.NetDiskUserName = user;
+  r.NetDiskSid = sid;
+  r.NetDiskSecret = secret;
+  return r;
+}
+
+class AccountStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { THREAD::CreateProcessLock(); }
+  // SQLite keeps a CREATE text as given but for the upper-cased first words.
+  static std::string Body(const std::string& create) { return create.substr(std::string("create table ").size()); }
+  // The users root on a path with blanks and Chinese characters.
+  std::wstring root() const { return dir.wpath() + L"用户 目录"; }
+  std::string dbPath() const { return dir.path() + "/用户 目录/Ovelle.db"; }
+  static UserRecord User(const std::wstring& name, const std::wstring& password = L"pw", int setting = 0) {
+    return UserRecord{name, password, L"1300000000", L"/data/" + name, setting};
+  }
+  static std::vector<std::wstring> Names(const std::vector<UserRecord>& users) {
+    std::vector<std::wstring> names;
+    for (const UserRecord& u : users) names.push_back(u.UserName);
+    return names;
+  }
+  testkit::TempDir dir;
+};
+
+TEST_F(AccountStoreTest, TablesAreMadeWithTheirOwnTexts) {
+  CBasicInfoStore holder(root());
+  ASSERT_NE(nullptr, holder.m_pBasicInfo);
+  ASSERT_EQ(0, holder.m_pBasicInfo->SaveUser(User(L"a")));  // creates the folder too
+  ASSERT_EQ(0, holder.m_pBasicInfo->SaveNetDisk(NetDiskRecord{}));
+  RawDatabase db(dbPath());
+  EXPECT_EQ("UserGroupTable(UserName,Password,Time, Path, LoginSetting, Reserve2)",
+            Body(db.CreateText("UserGroupTable")));
+  EXPECT_EQ((std::vector<std::string>{"UserName", "Password", "Time", "Path", "LoginSetting", "Reserve2"}),
+            db.Columns("UserGroupTable"));
+  EXPECT_EQ((std::vector<std::string>{"UserName", "NetDiskType", "NetDiskUserName", "NetDiskPassWord",
+                                      "NetDiskSid", "NetDiskSecret", "NetDiskTotalSpace", "NetDiskRemainSpace",
+                                      "NetDiskResv1", "NetDiskResv2", "NetDiskResv3", "NetDiskResv4",
+                                      "NetDiskResv5"}),
+            db.Columns("NetDiskTable"));
+  EXPECT_EQ(1, db.Int("select count(*) from UserGroupTable where Reserve2 is null"));
+
+  testkit::TempDir other;
+  CBasicInfo fresh(other.wpath());
+  ASSERT_EQ(0, fresh.CreateUserTable());
+  EXPECT_EQ("UserGroupTable(UserName,Password,Time,Path, LoginSetting, Reserve2)",
+            Body(RawDatabase(other.path() + "/Ovelle.db").CreateText("UserGroupTable")));
+}
+
+TEST_F(AccountStoreTest, SavedAccountsRoundTripAndMoveToTheEnd) {
+  CBasicInfo store(root() + L"\\");
+  std::vector<UserRecord> users;
+  EXPECT_EQ(-1, store.LoadUsers(users));  // no file yet
+  const UserRecord odd{L"o'neil \"宝宝\" \\x", L"pa'ss\\word 密码", L"-5", L"/数据 文件夹/o'neil", 3};
+  ASSERT_EQ(0, store.SaveUser(User(L"a")));
+  ASSERT_EQ(0, store.SaveUser(odd));
+  ASSERT_EQ(0, store.SaveUser(User(L"b")));
+  ASSERT_EQ(0, store.SaveUser(User(L"a", L"new")));
+  users.push_back(User(L"kept"));
+  ASSERT_EQ(0, store.LoadUsers(users));
+  EXPECT_EQ((std::vector<std::wstring>{L"kept", odd.UserName, L"b", L"a"}), Names(users));
+  EXPECT_EQ(odd.Password, users[1].Password);
+  EXPECT_EQ(odd.Time, users[1].Time);
+  EXPECT_EQ(odd.Path, users[1].Path);
+  EXPECT_EQ(3, users[1].LoginSetting);
+  EXPECT_EQ(L"new", users[3].Password);
+
+  std::wstring path = L"unchanged";
+  EXPECT_EQ(0, store.GetUserPath(L"A", path));  // names are exact
+  EXPECT_EQ(L"unchanged", path);
+  EXPECT_EQ(0, store.GetUserPath(odd.UserName, path));
+  EXPECT_EQ(odd.Path, path);
+}
+
+TEST_F(AccountStoreTest, UpdatesTouchOnlyTheNamedAccount) {
+  CBasicInfo store(root() + L"\\");
+  EXPECT_EQ(-1, store.UpdatePassword(User(L"a")));  // no file or table
+  ASSERT_EQ(0, store.SaveUser(User(L"a")));
+  ASSERT_EQ(0, store.SaveUser(User(L"b")));
+
+  EXPECT_EQ(0, store.UpdatePassword(User(L"a", L"")));
+  EXPECT_EQ(0, store.UpdateLoginSetting(User(L"", L"pw", 3)));
+  EXPECT_EQ(1, store.UpdatePassword(User(L"nobody", L"x")));
+  // A name that would widen a quoted filter changes nothing.
+  EXPECT_EQ(1, store.UpdatePassword(User(L"x' or '1'='1", L"hacked")));
+  EXPECT_EQ(1, store.UpdatePassword(User(L"b", L"新'密码")));
+  EXPECT_EQ(1, store.UpdatePath(L"a", L"/新 路径/a"));
+  EXPECT_EQ(1, store.UpdateLoginSetting(User(L"a", L"pw", 3)));
+
+  std::vector<UserRecord> users;
+  ASSERT_EQ(0, store.LoadUsers(users));
+  ASSERT_EQ(2u, users.size());
+  EXPECT_EQ(L"pw", users[0].Password);
+  EXPECT_EQ(L"/新 路径/a", users[0].Path);
+  EXPECT_EQ(3, users[0].LoginSetting);
+  EXPECT_EQ(L"新'密码", users[1].Password);
+  EXPECT_EQ(0, users[1].LoginSetting);
+  // The setting is kept as decimal text, as the file always held it.
+  EXPECT_EQ((std::vector<std::string>{"3"}),
+            RawDatabase(dbPath()).Texts("select LoginSetting from UserGroupTable where UserName='a'"));
+}
+
+TEST_F(AccountStoreTest, AFailedInsertKeepsTheOldRow) {
+  CBasicInfo store(root() + L"\\");
+  ASSERT_EQ(0, store.SaveUser(User(L"a", L"old")));
+  ASSERT_EQ(0, store.SaveNetDisk(Disk(L"a", 1, "sid")));
+  {
+    RawDatabase db(dbPath());
+    ASSERT_TRUE(db.Exec("create trigger t1 before insert on UserGroupTable begin select raise(abort,'x'); end"));
+    ASSERT_TRUE(db.Exec("create trigger t2 before insert on NetDiskTable begin select raise(abort,'x'); end"));
+  }
+  EXPECT_EQ(-1, store.SaveUser(User(L"a", L"new")));
+  EXPECT_EQ(-1, store.SaveNetDisk(Disk(L"a", 2, "other")));
+  std::vector<UserRecord> users;
+  ASSERT_EQ(0, store.LoadUsers(users));
+  ASSERT_EQ(1u, users.size());
+  EXPECT_EQ(L"old", users[0].Password);
+  NetDiskRecord disk;
+  ASSERT_EQ(0, store.LoadNetDisk(L"a", disk));
+  EXPECT_EQ("sid", disk.NetDiskUserName);
+}
+
+TEST_F(AccountStoreTest, EmptyTableAndMissingTable) {
+  CBasicInfo store(root() + L"\\");
+  std::filesystem::create_directories(platform::NativePath(root()));
+  ASSERT_EQ(0, store.SaveNetDisk(Disk(L"a", 0, "")));  // a file without UserGroupTable
+  std::vector<UserRecord> users{User(L"kept")};
+  EXPECT_EQ(-1, store.LoadUsers(users));
+  EXPECT_EQ(1u, users.size());
+  ASSERT_EQ(0, store.CreateUserTable());
+  EXPECT_EQ(0, store.LoadUsers(users));
+  EXPECT_EQ(1u, users.size());
+}
+
+TEST_F(AccountStoreTest, CloudDiskRowsByExactName) {
+  CBasicInfo store(root() + L"\\");
+  NetDiskRecord none;
+  EXPECT_EQ(-1, store.LoadNetDisk(L"a", none));
+  std::filesystem::create_directories(platform::NativePath(root()));
+  NetDiskRecord record{L"宝宝'妈", 7, "user", "pass", "sid 令牌", "secret\\'", "100", "50", "r1", "r2", "r3", "r4", "r5"};
+  ASSERT_EQ(0, store.SaveNetDisk(Disk(L"宝宝'妈", 1, "first")));
+  ASSERT_EQ(0, store.SaveNetDisk(record));
+  ASSERT_EQ(0, store.SaveNetDisk(Disk(L"other", 2, "x")));
+  EXPECT_EQ(1, RawDatabase(dbPath()).Int("select count(*) from NetDiskTable where UserName='宝宝''妈'"));
+
+  NetDiskRecord loaded;
+  loaded.UserName = L"宝宝'妈";
+  ASSERT_EQ(0, static_cast<IBasicInfo&>(store).LoadNetDisk(&loaded));
+  EXPECT_EQ(7, loaded.NetDiskType);
+  EXPECT_EQ("sid 令牌", loaded.NetDiskSid);
+  EXPECT_EQ("secret\\'", loaded.NetDiskSecret);
+  EXPECT_EQ("r5", loaded.NetDiskResv5);
+
+  NetDiskRecord untouched;
+  untouched.NetDiskSid = "keep";
+  ASSERT_EQ(0, store.LoadNetDisk(L"OTHER", untouched));
+  EXPECT_EQ("keep", untouched.NetDiskSid);
+}
+
+TEST_F(AccountStoreTest, AnEarlierAccountTableIsUpgraded) {
+  const std::wstring usersFolder = CTools::GetUsersFolder();
+  const std::string nativeUsers = platform::NativePath(usersFolder);
+  for (const char* name : {"a", "b"}) {
+    std::filesystem::create_directories(nativeUsers + "/" + name);
+  }
+  {
+    std::filesystem::create_directories(platform::NativePath(root()));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(dbPath().c_str(), &raw));
+    sqlite3_exec(raw, "create table UserGroupTable(UserName,Password,Time);"
+                      "insert into UserGroupTable values('a','pa','1');insert into UserGroupTable values('b','pb','2');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  for (const char* name : {"a", "b"}) {
+    FILE* f = fopen((nativeUsers + "/" + name + "/" + name + ".db").c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fputs(name, f);
+    fclose(f);
+  }
+
+  CBasicInfoStore holder(root());
+  std::vector<UserRecord> users;
+  ASSERT_EQ(0, holder.LoadUsers(users));
+  ASSERT_EQ(2u, users.size());
+  EXPECT_EQ(usersFolder + L"a", users[0].Path);
+  EXPECT_EQ(usersFolder + L"b", users[1].Path);
+  EXPECT_EQ(L"pb", users[1].Password);
+  EXPECT_EQ(0, users[1].LoginSetting);
+
+  RawDatabase db(dbPath());
+  EXPECT_EQ(6u, db.Columns("UserGroupTable").size());
+  EXPECT_EQ(2, db.Int("select count(*) from UserGroupTable"));
+  for (const char* name : {"a", "b"}) {
+    const std::string folder = nativeUsers + "/" + name;
+    EXPECT_EQ(name, testkit::ReadFileBytes(folder + "/UserData.db"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + name + ".db"));
+  }
+  // Loaded again, the table is already new: nothing changes.
+  users.clear();
+  ASSERT_EQ(0, holder.LoadUsers(users));
+  EXPECT_EQ(usersFolder + L"a", users[0].Path);
+}
+
+}  // namespace

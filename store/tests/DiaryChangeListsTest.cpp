@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RawDatabase.h"
+#include "foundation/CSectionOvelle.h"
+#include "store/DiaryDBInfo.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+class DiaryListsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { THREAD::CreateProcessLock(); }
+  std::string dbPath() const { return dir.path() + "/UserData.db"; }
+
+  testkit::TempDir dir;
+  CDiaryDBInfo store{dir.wpath().substr(0, dir.wpath().size() - 1)};
+};
+
+}  // namespace
+
+TEST_F(DiaryListsTest, EmptyListWritesNothingAndMissingTablesRead) {
+  EXPECT_EQ(0, store.AddLocalDiary({}));
+  EXPECT_FALSE(std::filesystem::exists(dbPath()));
+
+  std::vector<int> list;
+  EXPECT_EQ(-1, store.GetLocalDiaries(&list));
+  EXPECT_EQ(-1, store.GetLocalDeleteDiaries(&list));
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(0, store.DeleteLocalDiary(5));
+  EXPECT_EQ(0, store.DeleteLocalDeleteDiary(5));
+  EXPECT_EQ(0, store.ClearLocalDiaries());
+  EXPECT_EQ(0, store.ClearLocalDeleteDiaries());
+}
+
+TEST_F(DiaryListsTest, ASavedPageMovesToTheEndOnce) {
+  ASSERT_EQ(0, store.AddLocalDiary({100, 200, 300}));
+  ASSERT_EQ(0, store.AddLocalDiary({100}));
+  ASSERT_EQ(0, store.AddLocalDiary({100}));
+  // A page listed twice in one call still ends with one row.
+  ASSERT_EQ(0, store.AddLocalDiary({200, 400, 200}));
+  std::vector<int> list{7};
+  ASSERT_EQ(0, store.GetLocalDiaries(&list));
+  EXPECT_EQ((std::vector<int>{7, 300, 100, 400, 200}), list);
+
+  RawDatabase raw(dbPath());
+  EXPECT_EQ((std::vector<long long>{300, 100, 400, 200}),
+            raw.Ints("select SerialNumber from LocalDiaryTable order by TimesNo"));
+}
+
+TEST_F(DiaryListsTest, DeletingAPageMovesItToTheDeleteList) {
+  ASSERT_EQ(0, store.AddLocalDiary({100, 200}));
+  ASSERT_EQ(0, store.DeleteLocalDiary(100));
+  ASSERT_EQ(0, store.AddLocalDeleteDiary(100));
+  ASSERT_EQ(0, store.AddLocalDeleteDiary(300));
+  ASSERT_EQ(0, store.AddLocalDeleteDiary(100));
+
+  std::vector<int> local, deleted;
+  ASSERT_EQ(0, store.GetLocalDiaries(&local));
+  ASSERT_EQ(0, store.GetLocalDeleteDiaries(&deleted));
+  EXPECT_EQ((std::vector<int>{200}), local);
+  EXPECT_EQ((std::vector<int>{300, 100}), deleted);
+
+  ASSERT_EQ(0, store.DeleteLocalDeleteDiary(300));
+  deleted.clear();
+  ASSERT_EQ(0, store.GetLocalDeleteDiaries(&deleted));
+  EXPECT_EQ((std::vector<int>{100}), deleted);
+
+  ASSERT_EQ(0, store.ClearLocalDeleteDiaries());
+  ASSERT_EQ(0, store.ClearLocalDiaries());
+  local.clear();
+  deleted.clear();
+  EXPECT_EQ(0, store.GetLocalDiaries(&local));
+  EXPECT_EQ(0, store.GetLocalDeleteDiaries(&deleted));
+  EXPECT_TRUE(local.empty() && deleted.empty());
+}
+
+TEST_F(DiaryListsTest, EverydayModeKeepsOneRowPerPage) {
+  int weibo = -1, mode = -1;
+  std::wstring declaration = L"unchanged";
+  EXPECT_EQ(-1, store.LoadEverydayMode(100, &weibo, &declaration, &mode));
+  ASSERT_EQ(0, store.SaveEverydayMode(EverydayModeRecord{100, 3, L"first", 1, 0}));
+  EXPECT_EQ(-1, store.LoadEverydayMode(200, &weibo, &declaration, &mode));
+  EXPECT_EQ(-1, store.LoadEverydayMode(0, &weibo, &declaration, &mode));
+  EXPECT_EQ(-1, weibo);
+  EXPECT_EQ(L"unchanged", declaration);
+
+  ASSERT_EQ(0, store.SaveEverydayMode(EverydayModeRecord{100, 8, L"宝宝's \"day\" \\", 2, 0}));
+  ASSERT_EQ(0, store.LoadEverydayMode(100, &weibo, &declaration, &mode));
+  EXPECT_EQ(8, weibo);
+  EXPECT_EQ(L"宝宝's \"day\" \\", declaration);
+  EXPECT_EQ(2, mode);
+  RawDatabase raw(dbPath());
+  EXPECT_EQ(1, raw.Int("select count(*) from DiaryEverydayModeTable"));
+}
+
+// A list entry that cannot be written in full leaves the list as it was.
+TEST_F(DiaryListsTest, FailedEntryChangesNothing) {
+  ASSERT_EQ(0, store.AddLocalDiary({100, 200}));
+  {
+    RawDatabase raw(dbPath());
+    ASSERT_TRUE(raw.Exec("create trigger refuse before insert on LocalDiaryTable "
+                         "when new.SerialNumber = 999 begin select raise(abort, 'refused'); end"));
+  }
+  EXPECT_EQ(-1, store.AddLocalDiary({200, 999}));
+  std::vector<int> list;
+  ASSERT_EQ(0, store.GetLocalDiaries(&list));
+  EXPECT_EQ((std::vector<int>{100, 200}), list);
+  EXPECT_EQ(nullptr, store.GetDBHandle());
+}
