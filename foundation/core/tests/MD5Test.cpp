@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -55,6 +56,28 @@ TEST(MD5Checksum, FilesGiveTheStandardDigestsAcrossPaddingAndBlockBoundaries) {
     EXPECT_EQ(digest, c.digest) << "length " << c.content.size();
     // The update lists compare exactly: two lower-case digits per byte.
     EXPECT_TRUE(std::regex_match(digest, form)) << digest;
+  }
+}
+
+// The system's own md5sum on the same file: the update lists are made by
+// other tools, so the digests must agree byte for byte.
+std::string Md5Sum(const std::string& path) {
+  std::string command = "md5sum '" + path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  char line[128] = {};
+  const bool read = fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  return read ? std::string(line).substr(0, 32) : std::string();
+}
+
+TEST(MD5Checksum, AgreesWithMd5sumFromEmptyToSeveralMegabytes) {
+  testkit::TempDir dir;
+  for (size_t length : {size_t(0), size_t(1), size_t(64), size_t(3 * 1024 * 1024 + 17)}) {
+    const std::string path = dir.Write("m" + std::to_string(length), Pattern(length));
+    const std::string expected = Md5Sum(path);
+    ASSERT_EQ(expected.size(), 32u) << "md5sum did not run";
+    EXPECT_EQ(Narrow(CMD5Checksum::GetMD5(WidePath(path))), expected) << "length " << length;
   }
 }
 
