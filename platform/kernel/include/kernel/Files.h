@@ -8,16 +8,6 @@
 
 #include "kernel/WinTypes.h"
 
-// ---- shared records -----------------------------------------------------------
-// Kernel-object calls take these too; whichever header comes first declares them.
-#ifndef OVELLE_SECURITY_ATTRIBUTES
-#define OVELLE_SECURITY_ATTRIBUTES
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
 #ifndef OVELLE_OVERLAPPED_DECLARED
 #define OVELLE_OVERLAPPED_DECLARED
 // Only synchronous file access exists; callers pass null.

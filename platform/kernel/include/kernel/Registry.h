@@ -10,14 +10,6 @@
 #include "kernel/Errors.h"
 #include "kernel/WinTypes.h"
 
-#ifndef OVELLE_SECURITY_ATTRIBUTES
-#define OVELLE_SECURITY_ATTRIBUTES
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
 
 typedef HKEY* PHKEY;
 typedef DWORD REGSAM;

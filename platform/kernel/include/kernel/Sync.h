@@ -11,15 +11,6 @@
 #include "kernel/Handles.h"
 #include "kernel/WinTypes.h"
 
-#ifndef OVELLE_SECURITY_ATTRIBUTES
-#define OVELLE_SECURITY_ATTRIBUTES
-// Accepted and ignored: there are no access lists here.
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
 
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_ABANDONED 0x00000080u

@@ -170,6 +170,15 @@ typedef struct tagLOGFONTW {
 
 typedef struct _GUID { DWORD Data1; WORD Data2; WORD Data3; BYTE Data4[8]; } GUID;
 
+// ---- kernel-object records ----------------------------------------------------
+// Taken by the file, registry and kernel-object calls; accepted and ignored,
+// since there are no access lists here.
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
 // ---- messages ---------------------------------------------------------------
 // The message record is shared by the kernel (the thread-stop pump) and the
 // window layer, which owns the queues.
