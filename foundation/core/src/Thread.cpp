@@ -71,11 +71,12 @@ BOOL CThread::Stop() {
     // Keep the calling thread's windows alive: a worker that posts or sends
     // to them must not deadlock with the thread waiting for it.
     MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (WaitForSingleObject(m_hThread, kStopSliceMs) == WAIT_OBJECT_0) break;
+    // Wakes when the thread ends or a message arrives for this thread.
+    if (MsgWaitForMultipleObjects(1, &m_hThread, FALSE, kStopSliceMs, QS_ALLINPUT) == WAIT_OBJECT_0) break;
   }
   CloseHandle(m_hThread);
   m_hThread = nullptr;

@@ -137,11 +137,11 @@ std::deque<MSG> g_queue;
 std::atomic<int> g_dispatched{0};
 HANDLE g_handled = nullptr;
 
-BOOL QueuePeek(LPMSG msg, HWND, UINT, UINT, UINT) {
+BOOL QueuePeek(LPMSG msg, HWND, UINT, UINT, UINT removeFlag) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
   if (g_queue.empty()) return FALSE;
   *msg = g_queue.front();
-  g_queue.pop_front();
+  if (removeFlag & PM_REMOVE) g_queue.pop_front();
   return TRUE;
 }
 BOOL QueueTranslate(const MSG*) { return FALSE; }

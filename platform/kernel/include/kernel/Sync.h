@@ -43,6 +43,15 @@ BOOL ReleaseMutex(HANDLE mutex);
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+// Wake masks of MsgWaitForMultipleObjects (any mask wakes on any message).
+#define QS_KEY 0x0001
+#define QS_MOUSEMOVE 0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_PAINT 0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_ALLINPUT 0x04FF
 // Returns WAIT_OBJECT_0 + count when a message is waiting in the calling
 // thread's queue (as far as the installed message pump reports one).
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
