@@ -1,0 +1,158 @@
+// Fonts and text: Chinese text measured and drawn in the faces the system
+// names, LOGFONT heights, DrawText layout flags.
+#include <cwchar>
+
+#include "GdiFixture.h"
+
+using gdi_test::Canvas;
+
+namespace {
+
+HFONT Font(int height, const wchar_t* face = L"宋体", int weight = FW_NORMAL) {
+  return CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, face);
+}
+
+// The bounding box of pixels that differ from white.
+QRect Ink(const Canvas& c, int width, int height) {
+  QRect box;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (c.Rgb(x, y) != RGB(255, 255, 255)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+}  // namespace
+
+TEST(Text, ChineseTextIsMeasuredAndDrawnInSongTi) {
+  Canvas c(200, 40);
+  HFONT font = Font(-16);
+  HGDIOBJ old = SelectObject(c.dc, font);
+  SIZE one{}, two{};
+  ASSERT_TRUE(GetTextExtentPoint32W(c.dc, L"宝宝", 2, &one));
+  ASSERT_TRUE(GetTextExtentPoint32W(c.dc, L"宝宝日记", 4, &two));
+  EXPECT_GT(one.cx, 0);
+  EXPECT_GT(one.cy, 0);
+  EXPECT_GT(two.cx, one.cx);
+  SetBkMode(c.dc, TRANSPARENT);
+  SetTextColor(c.dc, RGB(0, 91, 240));
+  ASSERT_TRUE(TextOutW(c.dc, 10, 5, L"宝宝日记", 4));
+  const QRect ink = Ink(c, 200, 40);
+  EXPECT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.left(), 10);
+  EXPECT_LE(ink.right(), 10 + two.cx);
+  EXPECT_GT(c.Count(RGB(0, 91, 240), QRect(0, 0, 200, 40)), 0);  // solid strokes in the text colour
+  SelectObject(c.dc, old);
+  DeleteObject(font);
+}
+
+TEST(Text, LogFontHeights) {
+  Canvas c(10, 10);
+  HFONT em = Font(-20), cell = Font(20);
+  TEXTMETRICW tm{};
+  SelectObject(c.dc, cell);
+  ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+  EXPECT_NEAR(tm.tmHeight, 20, 1);  // positive: the cell height
+  SelectObject(c.dc, em);
+  ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+  EXPECT_GE(tm.tmHeight, 20);  // negative: the character height, the cell is taller
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20);
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  wchar_t face[LF_FACESIZE];
+  EXPECT_EQ(GetTextFaceW(c.dc, LF_FACESIZE, face), 3);
+  EXPECT_STREQ(face, L"宋体");
+  LOGFONTW lf{};
+  EXPECT_EQ(GetObjectW(em, sizeof(lf), &lf), int(sizeof(lf)));
+  EXPECT_EQ(lf.lfHeight, -20);
+  // A layout's width widens the characters.
+  const int average = tm.tmAveCharWidth;
+  HFONT wide = CreateFontW(-20, average * 2, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 4, 0x12, L"宋体");
+  SIZE normal{}, stretched{};
+  GetTextExtentPoint32W(c.dc, L"成长记录", 4, &normal);
+  SelectObject(c.dc, wide);
+  GetTextExtentPoint32W(c.dc, L"成长记录", 4, &stretched);
+  EXPECT_GT(stretched.cx, normal.cx * 3 / 2);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(em);
+  DeleteObject(cell);
+  DeleteObject(wide);
+}
+
+TEST(Text, OpaqueRectangleAloneFillsWithTheBackgroundColour) {
+  Canvas c(10, 10);
+  SetBkColor(c.dc, RGB(248, 248, 248));
+  RECT r{2, 2, 5, 5};
+  ASSERT_TRUE(ExtTextOutW(c.dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr));
+  EXPECT_EQ(c.Rgb(2, 2), RGB(248, 248, 248));
+  EXPECT_EQ(c.Rgb(4, 4), RGB(248, 248, 248));
+  EXPECT_EQ(c.Rgb(5, 5), RGB(255, 255, 255));
+}
+
+TEST(Text, FaceNamesResolveToInstalledFamilies) {
+  const QString cjk = platform::gdi::ResolveFace(QString::fromWCharArray(L"宋体"));
+  EXPECT_FALSE(cjk.isEmpty());
+  EXPECT_EQ(platform::gdi::ResolveFace(QString::fromWCharArray(L"微软雅黑")), platform::gdi::ResolveFace("MS Shell Dlg"));
+  EXPECT_EQ(platform::gdi::ResolveFace("No Such Face"), platform::gdi::ResolveFace(""));
+  EXPECT_TRUE(QFontInfo(QFont(cjk)).exactMatch() || QFontInfo(QFont(cjk)).family() == cjk);
+}
+
+TEST(DrawText, CalcRectSingleLineAndWordBreak) {
+  Canvas c(10, 10);
+  HFONT font = Font(-14);
+  SelectObject(c.dc, font);
+  const wchar_t* text = L"成长记录 growth record 疫苗接种";
+  RECT single{0, 0, 60, 0};
+  const int h1 = DrawTextW(c.dc, text, -1, &single, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SIZE extent;
+  GetTextExtentPoint32W(c.dc, text, int(wcslen(text)), &extent);
+  EXPECT_EQ(h1, extent.cy);
+  EXPECT_NEAR(single.right, extent.cx, 1);  // widened to the text
+  RECT wrapped{0, 0, 60, 0};
+  const int h2 = DrawTextW(c.dc, text, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK);
+  EXPECT_GE(h2, 3 * h1);
+  EXPECT_LE(wrapped.right, 60);
+  EXPECT_EQ(wrapped.bottom, h2);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(DrawText, CentresAndClipsToTheRectangle) {
+  Canvas c(120, 40);
+  HFONT font = Font(-14);
+  SelectObject(c.dc, font);
+  SetBkMode(c.dc, TRANSPARENT);
+  RECT r{0, 0, 120, 40};
+  const int offset = DrawTextW(c.dc, L"中", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  QRect ink = Ink(c, 120, 40);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_NEAR(ink.center().x(), 60, 3);
+  EXPECT_NEAR(ink.center().y(), 20, 4);
+  EXPECT_GT(offset, 20);  // from the top to the bottom of the drawn line
+
+  // An ellipsis keeps long text inside the rectangle; without clipping flags it is clipped anyway.
+  Canvas d(120, 40);
+  SelectObject(d.dc, font);
+  RECT narrow{10, 0, 50, 40};
+  DrawTextW(d.dc, L"这是一段很长很长的文字内容", -1, &narrow, DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  ink = Ink(d, 120, 40);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.left(), 10);
+  EXPECT_LT(ink.right(), 50);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  SelectObject(d.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(DrawText, PrefixAmpersandIsNotDrawn) {
+  Canvas c(10, 10);
+  HFONT font = Font(-14);
+  SelectObject(c.dc, font);
+  RECT a{0, 0, 0, 0}, b{0, 0, 0, 0}, n{0, 0, 0, 0};
+  DrawTextW(c.dc, L"&File", -1, &a, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(c.dc, L"File", -1, &b, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(c.dc, L"&File", -1, &n, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(a.right, b.right);
+  EXPECT_GT(n.right, b.right);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}

@@ -1,0 +1,306 @@
+// Start-up, the codec tables, decoding (Qt's readers, every GIF frame with
+// its delay) and encoding (JPEG quality honoured), and EXIF properties read
+// with libexif.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <libexif/exif-data.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "GdiplusInternal.h"
+#include "gdi/ImageDC.h"
+#include "kernel/Paths.h"
+
+namespace Gdiplus {
+
+// Identifiers as the system's callers know them.
+const GUID EncoderQuality = {0x1d5be4b5, 0xfa4a, 0x452d, {0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb}};
+const GUID EncoderCompression = {0xe09d739d, 0xccd4, 0x44ee, {0x8e, 0xba, 0x3f, 0xbf, 0x8b, 0xe4, 0xfc, 0x58}};
+const GUID EncoderColorDepth = {0x66087055, 0xad66, 0x4c7c, {0x9a, 0x18, 0x38, 0xa2, 0x31, 0x0b, 0x83, 0x37}};
+const GUID FrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
+const GUID FrameDimensionPage = {0x7462dc86, 0x6180, 0x4c7e, {0x8e, 0x3f, 0xee, 0x73, 0x33, 0xa7, 0xa4, 0x83}};
+const GUID FrameDimensionResolution = {0x84236f7b, 0x3bd3, 0x428f, {0x8d, 0xab, 0x4e, 0xa1, 0x43, 0x9c, 0xa3, 0x15}};
+#define OVELLE_IMAGE_FORMAT(name, n) \
+  const GUID name = {0xb96b3ca0 + n, 0x0728, 0x11d3, {0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}
+OVELLE_IMAGE_FORMAT(ImageFormatUndefined, 0x09);
+OVELLE_IMAGE_FORMAT(ImageFormatMemoryBMP, 0x0a);
+OVELLE_IMAGE_FORMAT(ImageFormatBMP, 0x0b);
+OVELLE_IMAGE_FORMAT(ImageFormatJPEG, 0x0e);
+OVELLE_IMAGE_FORMAT(ImageFormatPNG, 0x0f);
+OVELLE_IMAGE_FORMAT(ImageFormatGIF, 0x10);
+OVELLE_IMAGE_FORMAT(ImageFormatTIFF, 0x11);
+OVELLE_IMAGE_FORMAT(ImageFormatIcon, 0x15);
+#undef OVELLE_IMAGE_FORMAT
+
+namespace {
+
+std::atomic<ULONG_PTR> g_nextToken{1};
+
+GUID CodecClsid(BYTE n) { return {0x557cf400u + n, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
+
+bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+struct Codec {
+  BYTE clsid;
+  const GUID* format;
+  const char* qtFormat;
+  const WCHAR* name;
+  const WCHAR* extensions;
+  const WCHAR* mime;
+  bool encoder;
+};
+const Codec kCodecs[] = {
+    {0, &ImageFormatBMP, "bmp", L"BMP", L"*.BMP;*.DIB;*.RLE", L"image/bmp", true},
+    {1, &ImageFormatJPEG, "jpg", L"JPEG", L"*.JPG;*.JPEG;*.JPE;*.JFIF", L"image/jpeg", true},
+    {2, &ImageFormatGIF, "gif", L"GIF", L"*.GIF", L"image/gif", false},
+    {6, &ImageFormatPNG, "png", L"PNG", L"*.PNG", L"image/png", true},
+    {7, &ImageFormatIcon, "ico", L"ICO", L"*.ICO", L"image/x-icon", false},
+};
+
+UINT CodecCount(bool encoders) {
+  UINT n = 0;
+  for (const Codec& c : kCodecs) n += (!encoders || c.encoder) ? 1 : 0;
+  return n;
+}
+
+Status FillCodecs(bool encoders, UINT num, UINT size, ImageCodecInfo* out) {
+  const UINT count = CodecCount(encoders);
+  if (!out || num != count) return InvalidParameter;
+  if (size < count * sizeof(ImageCodecInfo)) return InsufficientBuffer;
+  UINT i = 0;
+  for (const Codec& c : kCodecs) {
+    if (encoders && !c.encoder) continue;
+    ImageCodecInfo info{};
+    info.Clsid = CodecClsid(c.clsid);
+    info.FormatID = *c.format;
+    info.CodecName = c.name;
+    info.FormatDescription = c.name;
+    info.FilenameExtension = c.extensions;
+    info.MimeType = c.mime;
+    info.Flags = ImageCodecFlagsBuiltin | ImageCodecFlagsSupportBitmap |
+                 (c.encoder ? ImageCodecFlagsEncoder : 0) | ImageCodecFlagsDecoder;
+    info.Version = 1;
+    out[i++] = info;
+  }
+  return Ok;
+}
+
+const Codec* EncoderOf(const CLSID* clsid) {
+  if (!clsid) return nullptr;
+  for (const Codec& c : kCodecs)
+    if (c.encoder && SameGuid(*clsid, CodecClsid(c.clsid))) return &c;
+  return nullptr;
+}
+
+QByteArray LittleEndian32(const std::vector<uint32_t>& values) {
+  QByteArray b;
+  for (uint32_t v : values)
+    for (int k = 0; k < 4; ++k) b.append(char((v >> (8 * k)) & 0xFF));
+  return b;
+}
+
+}  // namespace
+
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output) {
+  if (!token || !input) return InvalidParameter;
+  if (input->GdiplusVersion < 1 || input->GdiplusVersion > 2) return UnsupportedGdiplusVersion;
+  if (output) *output = GdiplusStartupOutput{};
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) platform::gdi::InstallFontSubstitutions();
+  *token = g_nextToken++;
+  return Ok;
+}
+
+void GdiplusShutdown(ULONG_PTR) {}
+
+Status GetImageEncodersSize(UINT* num, UINT* size) {
+  if (!num || !size) return InvalidParameter;
+  *num = CodecCount(true);
+  *size = *num * sizeof(ImageCodecInfo);
+  return Ok;
+}
+Status GetImageEncoders(UINT num, UINT size, ImageCodecInfo* out) { return FillCodecs(true, num, size, out); }
+Status GetImageDecodersSize(UINT* num, UINT* size) {
+  if (!num || !size) return InvalidParameter;
+  *num = CodecCount(false);
+  *size = *num * sizeof(ImageCodecInfo);
+  return Ok;
+}
+Status GetImageDecoders(UINT num, UINT size, ImageCodecInfo* out) { return FillCodecs(false, num, size, out); }
+
+bool ReadWholeFile(const WCHAR* filename, QByteArray* out, Status* why) {
+  if (!filename || !*filename) {
+    *why = InvalidParameter;
+    return false;
+  }
+  FILE* f = std::fopen(platform::NativePath(filename).c_str(), "rb");
+  if (!f) {
+    *why = (errno == EACCES) ? AccessDenied : FileNotFound;
+    return false;
+  }
+  out->clear();
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, qsizetype(n));
+  const bool bad = std::ferror(f) != 0;
+  std::fclose(f);
+  if (bad) *why = Win32Error;
+  return !bad;
+}
+
+bool ReadWholeStream(IStream* stream, QByteArray* out) {
+  if (!stream) return false;
+  // From the stream's current position to its end, as a decoder reads it.
+  out->clear();
+  char chunk[65536];
+  for (;;) {
+    ULONG got = 0;
+    const HRESULT hr = stream->Read(chunk, sizeof chunk, &got);
+    if (FAILED(hr)) return false;
+    out->append(chunk, qsizetype(got));
+    if (got < sizeof chunk) return true;
+  }
+}
+
+Status DecodeImage(const QByteArray& bytes, ImageData* out) {
+  // Photos from today's cameras pass Qt's default allocation limit.
+  static const bool limitRaised = [] {
+    QImageReader::setAllocationLimit(1024);
+    return true;
+  }();
+  (void)limitRaised;
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(false);
+  const QByteArray format = reader.format();
+  if (format.isEmpty() || !reader.canRead()) return UnknownImageFormat;
+
+  const bool animated = format == "gif";
+  std::vector<uint32_t> delays;
+  out->frames.clear();
+  // A frame cap keeps a hostile file from eating the memory.
+  while (out->frames.size() < 5000) {
+    QImage frame;
+    if (!reader.read(&frame)) break;
+    if (out->frames.empty()) {
+      out->format = ReportedFormat(frame);
+      if (frame.dotsPerMeterX() > 0) out->dpiX = REAL(frame.dotsPerMeterX() * 0.0254);
+      if (frame.dotsPerMeterY() > 0) out->dpiY = REAL(frame.dotsPerMeterY() * 0.0254);
+    }
+    const QImage::Format storage = frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    out->frames.push_back(frame.convertToFormat(storage));
+    delays.push_back(uint32_t(qMax(0, reader.nextImageDelay()) / 10));
+    if (!animated || !reader.canRead()) break;
+  }
+  if (out->frames.empty()) return UnknownImageFormat;
+  out->active = 0;
+  out->fromFile = true;
+
+  if (format == "jpeg" || format == "jpg") out->rawFormat = ImageFormatJPEG;
+  else if (format == "png") out->rawFormat = ImageFormatPNG;
+  else if (format == "bmp") out->rawFormat = ImageFormatBMP;
+  else if (format == "gif") out->rawFormat = ImageFormatGIF;
+  else if (format == "ico") out->rawFormat = ImageFormatIcon;
+  else out->rawFormat = ImageFormatUndefined;
+
+  if (animated) {
+    out->timeFrames = true;
+    out->properties.push_back({PropertyTagFrameDelay, PropertyTagTypeLong, LittleEndian32(delays)});
+    const int loops = qMax(0, reader.loopCount());
+    QByteArray loop;
+    loop.append(char(loops & 0xFF));
+    loop.append(char((loops >> 8) & 0xFF));
+    out->properties.push_back({PropertyTagLoopCount, PropertyTagTypeShort, loop});
+  }
+  if (SameGuid(out->rawFormat, ImageFormatJPEG)) ReadExifProperties(bytes, out);
+  return Ok;
+}
+
+void ReadExifProperties(const QByteArray& bytes, ImageData* out) {
+  ExifData* exif = exif_data_new();
+  if (!exif) return;
+  // Take the tags as they are in the file; add none the standard calls for.
+  exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  exif_data_load_data(exif, reinterpret_cast<const unsigned char*>(bytes.constData()), unsigned(bytes.size()));
+  const ExifByteOrder order = exif_data_get_byte_order(exif);
+  const ExifIfd ifds[] = {EXIF_IFD_0, EXIF_IFD_EXIF, EXIF_IFD_GPS, EXIF_IFD_INTEROPERABILITY};
+  for (ExifIfd ifd : ifds) {
+    ExifContent* content = exif->ifd[ifd];
+    if (!content) continue;
+    for (unsigned i = 0; i < content->count; ++i) {
+      const ExifEntry* e = content->entries[i];
+      if (!e || (!e->data && e->size)) continue;
+      bool seen = false;
+      for (const auto& p : out->properties) seen = seen || p.id == PROPID(e->tag);
+      if (seen) continue;
+      QByteArray value;
+      const unsigned width = exif_format_get_size(e->format);
+      // Numbers come back in this machine's (little-endian) order.
+      for (unsigned k = 0; width && k < e->components && (k + 1) * width <= e->size; ++k) {
+        const unsigned char* at = e->data + k * width;
+        switch (e->format) {
+          case EXIF_FORMAT_SHORT:
+          case EXIF_FORMAT_SSHORT: {
+            const uint16_t v = exif_get_short(at, order);
+            value.append(reinterpret_cast<const char*>(&v), 2);
+            break;
+          }
+          case EXIF_FORMAT_LONG:
+          case EXIF_FORMAT_SLONG: {
+            const uint32_t v = exif_get_long(at, order);
+            value.append(reinterpret_cast<const char*>(&v), 4);
+            break;
+          }
+          case EXIF_FORMAT_RATIONAL:
+          case EXIF_FORMAT_SRATIONAL: {
+            const uint32_t v[2] = {exif_get_long(at, order), exif_get_long(at + 4, order)};
+            value.append(reinterpret_cast<const char*>(v), 8);
+            break;
+          }
+          default:
+            value.append(reinterpret_cast<const char*>(at), qsizetype(width));
+        }
+      }
+      out->properties.push_back({PROPID(e->tag), WORD(e->format), value});
+    }
+  }
+  exif_data_unref(exif);
+}
+
+Status EncodeImage(const QImage& image, PixelFormat format, const CLSID* clsid, const EncoderParameters* params,
+                   QByteArray* out) {
+  const Codec* codec = EncoderOf(clsid);
+  if (!codec) return UnknownImageFormat;
+  if (image.isNull()) return InvalidParameter;
+  int quality = -1;
+  if (params) {
+    for (UINT i = 0; i < params->Count; ++i) {
+      const EncoderParameter& p = params->Parameter[i];
+      if (!SameGuid(p.Guid, EncoderQuality)) continue;
+      if (p.NumberOfValues < 1 || !p.Value || (p.Type != EncoderParameterValueTypeLong && p.Type != EncoderParameterValueTypeLongRange))
+        return InvalidParameter;
+      quality = int(qBound<ULONG>(0, *static_cast<const ULONG*>(p.Value), 100));
+    }
+  }
+  const bool jpeg = codec->format == &ImageFormatJPEG;
+  if (jpeg && quality < 0) quality = 75;
+  // JPEG has no alpha; an opaque picture is written without it elsewhere too.
+  const bool alpha = !jpeg && IsAlphaPixelFormat(format) && image.hasAlphaChannel();
+  const QImage pixels = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+
+  QBuffer buffer(out);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, codec->qtFormat);
+  if (jpeg) writer.setQuality(quality);
+  if (!writer.write(pixels)) return Win32Error;
+  return Ok;
+}
+
+}  // namespace Gdiplus

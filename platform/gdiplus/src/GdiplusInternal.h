@@ -1,0 +1,147 @@
+// The GDI+ layer's objects behind its public classes, and the Qt bridges its
+// sources share.
+#pragma once
+
+#include <QBrush>
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+
+#include <vector>
+
+#include "gdiplus/GdiPlus.h"
+
+namespace Gdiplus {
+
+struct ImageData {
+  struct Property {
+    PROPID id;
+    WORD type;
+    QByteArray value;
+  };
+  // Every frame, top-down: ARGB32_Premultiplied for pictures with alpha,
+  // RGB32 for opaque ones, or the caller's own memory in its format.
+  std::vector<QImage> frames;
+  int active = 0;
+  PixelFormat format = PixelFormat32bppARGB;  // what GetPixelFormat reports
+  GUID rawFormat{};
+  bool timeFrames = false;  // GIF: frames along the time dimension
+  bool fromFile = false;
+  REAL dpiX = 96, dpiY = 96;
+  std::vector<Property> properties;
+
+  // The one LockBits in progress.
+  bool locked = false;
+  QRect lockRect;
+  UINT lockFlags = 0;
+  PixelFormat lockFormat = 0;
+  std::vector<uchar> lockBuffer;
+  const uchar* lockScan0 = nullptr;  // what LockBits handed out
+  int lockStride = 0;
+
+  QImage& Current() { return frames[size_t(active)]; }
+  bool Empty() const { return frames.empty() || frames[0].isNull(); }
+};
+
+struct PathData {
+  QPainterPath path;
+  bool figureOpen = false;  // the next line or arc joins the current figure
+};
+
+struct RegionData {
+  QPainterPath path;
+  bool infinite = true;
+};
+
+struct GraphicsState_ {
+  QTransform world;
+  bool hasClip = false;
+  QPainterPath clip;  // device space
+  SmoothingMode smoothing = SmoothingModeDefault;
+  InterpolationMode interpolation = InterpolationModeDefault;
+  TextRenderingHint textHint = TextRenderingHintSystemDefault;
+  CompositingMode compositing = CompositingModeSourceOver;
+  CompositingQuality compositingQuality = CompositingQualityDefault;
+  PixelOffsetMode pixelOffset = PixelOffsetModeDefault;
+  Unit pageUnit = UnitDisplay;
+};
+
+struct GraphicsData {
+  HDC dc = nullptr;
+  HWND hwnd = nullptr;  // a window's DC, released with the object
+  Image* image = nullptr;
+  GraphicsState_ state;
+  std::vector<std::pair<GraphicsState, GraphicsState_>> saved;
+  GraphicsState nextState = 1;
+};
+
+// Laid-out text: one run of characters per line, each at its top-left
+// corner (vertical text: one character per cell, columns right to left).
+struct TextLine {
+  QString text;
+  QPointF topLeft;
+  qreal width = 0;
+  bool upright = false;  // vertical text: drawn one character per cell
+};
+struct TextLayoutResult {
+  std::vector<TextLine> lines;
+  QRectF bounds;
+  int codepointsFitted = 0;
+  int linesFilled = 0;
+  qreal ascent = 0, lineHeight = 0;
+};
+TextLayoutResult LayOutText(const QString& text, const QFont& font, const RectF& layout, const StringFormat* format);
+void DrawLaidOutText(QPainter& p, const TextLayoutResult& r, const QFont& font);
+void AddLaidOutText(QPainterPath& path, const TextLayoutResult& r, const QFont& font);
+
+// ---- codecs ----
+Status DecodeImage(const QByteArray& bytes, ImageData* out);
+Status EncodeImage(const QImage& image, PixelFormat format, const CLSID* clsid, const EncoderParameters* params,
+                   QByteArray* out);
+void ReadExifProperties(const QByteArray& bytes, ImageData* out);
+bool ReadWholeFile(const WCHAR* filename, QByteArray* out, Status* why);
+bool ReadWholeStream(IStream* stream, QByteArray* out);
+
+// ---- conversions ----
+QString ToQString(const WCHAR* text, INT length = -1);
+inline QColor ToQColor(const Color& c) { return QColor(c.GetR(), c.GetG(), c.GetB(), c.GetA()); }
+QTransform ToQTransform(const Matrix& m);
+Matrix FromQTransform(const QTransform& t);
+QRectF ToQRectF(const RectF& r);
+// Pixels per unit at 96 dpi.
+qreal PixelsPerUnit(Unit unit);
+// Qt's storage format for a reported pixel format, and back.
+QImage::Format StorageFormat(PixelFormat format);
+QImage::Format ExactFormat(PixelFormat format);  // Format_Invalid when Qt has none
+PixelFormat ReportedFormat(const QImage& image);
+
+// Private parts of the public classes.
+struct Internal {
+  static ImageData* Data(const Image* i) { return i ? i->data_ : nullptr; }
+  static Image* MakeImage(ImageData* d, bool bitmap);
+  static PathData* Data(const GraphicsPath* p) { return p ? p->data_ : nullptr; }
+  static RegionData* Data(const Region* r) { return r ? r->data_ : nullptr; }
+  static GraphicsData* Data(const Graphics* g) { return g ? g->data_ : nullptr; }
+  struct AttributesView {
+    bool hasKey;
+    Color keyLow, keyHigh;
+    bool hasMatrix;
+    ColorMatrix matrix;
+    ColorMatrixFlags matrixFlags;
+  };
+  static AttributesView Attributes(const ImageAttributes* a);
+  static QBrush ToQBrush(const Brush* brush);
+  static QPen ToQPen(const Pen* pen);
+  static QFont ToQFont(const Font* font);
+  static QFont FamilyFont(const FontFamily* family, INT style, qreal pixels);
+  static QString FamilyName(const FontFamily* family);
+  // Rectangle that limits a clamped texture brush, in brush space; empty when
+  // the brush tiles.
+  static bool ClampRect(const Brush* brush, QPainterPath* area);
+};
+
+}  // namespace Gdiplus

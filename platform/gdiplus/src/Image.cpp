@@ -1,0 +1,262 @@
+// Image: pictures read from files and streams, their frames, properties,
+// thumbnails, turns and encoded copies.
+#include <cstdio>
+#include <cstring>
+
+#include "GdiplusInternal.h"
+#include "kernel/Paths.h"
+
+namespace Gdiplus {
+
+namespace {
+bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+}  // namespace
+
+Image* Internal::MakeImage(ImageData* d, bool bitmap) {
+  Image* image = bitmap ? new Bitmap() : new Image();
+  delete image->data_;
+  image->data_ = d;
+  return image;
+}
+
+Image::Image() : data_(new ImageData) {}
+
+Image::Image(const WCHAR* filename, BOOL) : data_(new ImageData) {
+  QByteArray bytes;
+  Status why = Ok;
+  loadStatus_ = ReadWholeFile(filename, &bytes, &why) ? DecodeImage(bytes, data_) : why;
+  if (loadStatus_ != Ok) data_->frames.clear();
+  status_ = loadStatus_;
+}
+
+Image::Image(IStream* stream, BOOL) : data_(new ImageData) {
+  QByteArray bytes;
+  loadStatus_ = !stream ? InvalidParameter : ReadWholeStream(stream, &bytes) ? DecodeImage(bytes, data_) : Win32Error;
+  if (loadStatus_ != Ok) data_->frames.clear();
+  status_ = loadStatus_;
+}
+
+// Decoded pictures are bitmaps, so callers may treat them as one.
+Image* Image::FromFile(const WCHAR* filename, BOOL icm) { return new Bitmap(filename, icm); }
+Image* Image::FromStream(IStream* stream, BOOL icm) { return new Bitmap(stream, icm); }
+
+Image::~Image() { delete data_; }
+
+Status Image::SetStatus(Status s) const {
+  status_ = s;
+  return s;
+}
+
+Status Image::GetLastStatus() const {
+  if (loadStatus_ != Ok) return loadStatus_;
+  const Status s = status_;
+  status_ = Ok;
+  return s;
+}
+
+Image* Image::Clone() const {
+  if (data_->Empty()) {
+    SetStatus(loadStatus_ != Ok ? loadStatus_ : InvalidParameter);
+    return nullptr;
+  }
+  auto* d = new ImageData(*data_);
+  // Deep copies: a clone never shares pixels (or a caller's memory) with us.
+  for (QImage& f : d->frames) f = f.copy();
+  d->locked = false;
+  d->lockBuffer.clear();
+  return Internal::MakeImage(d, true);
+}
+
+UINT Image::GetWidth() const { return data_->Empty() ? 0 : UINT(data_->frames[size_t(data_->active)].width()); }
+UINT Image::GetHeight() const { return data_->Empty() ? 0 : UINT(data_->frames[size_t(data_->active)].height()); }
+
+Status Image::GetPhysicalDimension(SizeF* size) const {
+  if (!size || data_->Empty()) return SetStatus(InvalidParameter);
+  *size = SizeF(REAL(GetWidth()), REAL(GetHeight()));
+  return Ok;
+}
+
+Status Image::GetBounds(RectF* rect, Unit* unit) const {
+  if (!rect || data_->Empty()) return SetStatus(InvalidParameter);
+  *rect = RectF(0, 0, REAL(GetWidth()), REAL(GetHeight()));
+  if (unit) *unit = UnitPixel;
+  return Ok;
+}
+
+PixelFormat Image::GetPixelFormat() const { return data_->Empty() ? PixelFormatUndefined : data_->format; }
+
+UINT Image::GetFlags() const {
+  if (data_->Empty()) return ImageFlagsNone;
+  UINT flags = IsAlphaPixelFormat(data_->format) || data_->Current().hasAlphaChannel() ? ImageFlagsHasAlpha : 0;
+  if (data_->fromFile)
+    flags |= ImageFlagsReadOnly | ImageFlagsHasRealPixelSize | ImageFlagsHasRealDPI | ImageFlagsColorSpaceRGB;
+  return flags;
+}
+
+ImageType Image::GetType() const { return data_->Empty() ? ImageTypeUnknown : ImageTypeBitmap; }
+
+Status Image::GetRawFormat(GUID* format) const {
+  if (!format || data_->Empty()) return SetStatus(InvalidParameter);
+  *format = data_->fromFile ? data_->rawFormat : ImageFormatMemoryBMP;
+  return Ok;
+}
+
+REAL Image::GetHorizontalResolution() const { return data_->dpiX; }
+REAL Image::GetVerticalResolution() const { return data_->dpiY; }
+
+Image* Image::GetThumbnailImage(UINT width, UINT height, GetThumbnailImageAbort, void*) {
+  if (data_->Empty()) {
+    SetStatus(InvalidParameter);
+    return nullptr;
+  }
+  if (width == 0 || height == 0) width = height = 120;
+  auto* d = new ImageData;
+  d->frames.push_back(data_->Current()
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                          .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  d->format = PixelFormat32bppPARGB;
+  return Internal::MakeImage(d, true);
+}
+
+Status Image::RotateFlip(RotateFlipType type) {
+  if (data_->Empty()) return SetStatus(InvalidParameter);
+  if (data_->locked) return SetStatus(WrongState);
+  const int turns = int(type) & 3;
+  const bool flipX = (int(type) & 4) != 0;
+  for (QImage& f : data_->frames) {
+    QImage out = f;
+    if (turns) out = out.transformed(QTransform().rotate(90.0 * turns));
+    if (flipX) out = out.mirrored(true, false);
+    // An owned copy from here on, also for a picture over a caller's memory.
+    if (turns || flipX) f = out.copy();
+  }
+  return Ok;
+}
+
+Status Image::Save(const WCHAR* filename, const CLSID* clsid, const EncoderParameters* params) {
+  if (!filename || !clsid) return SetStatus(InvalidParameter);
+  if (data_->Empty()) return SetStatus(InvalidParameter);
+  QByteArray bytes;
+  const Status s = EncodeImage(data_->Current(), data_->format, clsid, params, &bytes);
+  if (s != Ok) return SetStatus(s);
+  FILE* f = std::fopen(platform::NativePath(filename).c_str(), "wb");
+  if (!f) return SetStatus(Win32Error);
+  const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+  const bool closed = std::fclose(f) == 0;
+  return SetStatus(written && closed ? Ok : Win32Error);
+}
+
+Status Image::Save(IStream* stream, const CLSID* clsid, const EncoderParameters* params) {
+  if (!stream || !clsid || data_->Empty()) return SetStatus(InvalidParameter);
+  QByteArray bytes;
+  const Status s = EncodeImage(data_->Current(), data_->format, clsid, params, &bytes);
+  if (s != Ok) return SetStatus(s);
+  ULONG written = 0;
+  if (FAILED(stream->Write(bytes.constData(), ULONG(bytes.size()), &written)) || written != ULONG(bytes.size()))
+    return SetStatus(Win32Error);
+  return Ok;
+}
+
+UINT Image::GetFrameDimensionsCount() const { return data_->Empty() ? 0 : 1; }
+
+Status Image::GetFrameDimensionsList(GUID* dimensions, UINT count) const {
+  if (!dimensions || count != 1 || data_->Empty()) return SetStatus(InvalidParameter);
+  dimensions[0] = data_->timeFrames ? FrameDimensionTime : FrameDimensionPage;
+  return Ok;
+}
+
+UINT Image::GetFrameCount(const GUID* dimension) const {
+  if (!dimension || data_->Empty()) return 0;
+  const GUID& ours = data_->timeFrames ? FrameDimensionTime : FrameDimensionPage;
+  return SameGuid(*dimension, ours) ? UINT(data_->frames.size()) : 0;
+}
+
+Status Image::SelectActiveFrame(const GUID* dimension, UINT index) {
+  if (GetFrameCount(dimension) <= index) return SetStatus(InvalidParameter);
+  if (data_->locked) return SetStatus(WrongState);
+  data_->active = int(index);
+  return Ok;
+}
+
+UINT Image::GetPropertyCount() const { return UINT(data_->properties.size()); }
+
+Status Image::GetPropertyIdList(UINT count, PROPID* list) const {
+  if (!list || count != data_->properties.size()) return SetStatus(InvalidParameter);
+  for (UINT i = 0; i < count; ++i) list[i] = data_->properties[i].id;
+  return Ok;
+}
+
+UINT Image::GetPropertyItemSize(PROPID id) const {
+  for (const auto& p : data_->properties)
+    if (p.id == id) return UINT(sizeof(PropertyItem) + size_t(p.value.size()));
+  SetStatus(PropertyNotFound);
+  return 0;
+}
+
+Status Image::GetPropertyItem(PROPID id, UINT size, PropertyItem* buffer) const {
+  if (!buffer) return SetStatus(InvalidParameter);
+  for (const auto& p : data_->properties) {
+    if (p.id != id) continue;
+    if (size < sizeof(PropertyItem) + size_t(p.value.size())) return SetStatus(InvalidParameter);
+    auto* value = reinterpret_cast<BYTE*>(buffer) + sizeof(PropertyItem);
+    std::memcpy(value, p.value.constData(), size_t(p.value.size()));
+    buffer->id = p.id;
+    buffer->length = ULONG(p.value.size());
+    buffer->type = p.type;
+    buffer->value = value;
+    return Ok;
+  }
+  return SetStatus(PropertyNotFound);
+}
+
+// ---- flat entry points ----
+Status GdipLoadImageFromStream(IStream* stream, GpImage** image) {
+  if (!image) return InvalidParameter;
+  *image = nullptr;
+  auto* loaded = new Bitmap(stream);
+  const Status s = loaded->GetLastStatus();
+  if (s != Ok) {
+    delete loaded;
+    return s;
+  }
+  *image = loaded;
+  return Ok;
+}
+
+Status GdipLoadImageFromFile(const WCHAR* filename, GpImage** image) {
+  if (!image) return InvalidParameter;
+  *image = nullptr;
+  auto* loaded = new Bitmap(filename);
+  const Status s = loaded->GetLastStatus();
+  if (s != Ok) {
+    delete loaded;
+    return s;
+  }
+  *image = loaded;
+  return Ok;
+}
+
+Status GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* out, ARGB background) {
+  if (!bitmap || !out) return InvalidParameter;
+  return bitmap->GetHBITMAP(Color(background), out);
+}
+
+Status GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE palette, GpBitmap** bitmap) {
+  if (!bitmap) return InvalidParameter;
+  auto* made = new Bitmap(hbm, palette);
+  const Status s = made->GetLastStatus();
+  if (s != Ok) {
+    delete made;
+    *bitmap = nullptr;
+    return s;
+  }
+  *bitmap = made;
+  return Ok;
+}
+
+Status GdipDisposeImage(GpImage* image) {
+  delete image;
+  return Ok;
+}
+
+}  // namespace Gdiplus

@@ -1,0 +1,267 @@
+// Reading and writing picture files: encoders by CLSID, JPEG quality, PNG
+// alpha, GIF frames and delays, the EXIF date, streams over global memory.
+#include <libexif/exif-data.h>
+
+#include "GdiplusFixture.h"
+
+namespace gdiplus_test {
+namespace {
+
+// A noisy picture, so the JPEG size depends on the quality.
+std::unique_ptr<Bitmap> Noise(int w, int h) {
+  auto bmp = std::make_unique<Bitmap>(w, h, PixelFormat24bppRGB);
+  unsigned seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      bmp->SetPixel(x, y, Color(BYTE(seed >> 16), BYTE(x * 3), BYTE(y * 5)));
+    }
+  return bmp;
+}
+
+TEST(GdiplusCodecs, EncodersListTheThreeWriters) {
+  UINT num = 0, size = 0;
+  ASSERT_EQ(Ok, GetImageEncodersSize(&num, &size));
+  ASSERT_EQ(3u, num);
+  std::vector<unsigned char> small(size - 1);
+  EXPECT_NE(Ok, GetImageEncoders(num, size - 1, reinterpret_cast<ImageCodecInfo*>(small.data())));
+  const CLSID jpeg = EncoderFor(L"image/jpeg"), png = EncoderFor(L"image/png");
+  EXPECT_NE(0, std::memcmp(&jpeg, &png, sizeof(CLSID)));
+}
+
+TEST(GdiplusCodecs, JpegQualityIsHonoured) {
+  testkit::TempDir dir;
+  auto bmp = Noise(160, 120);
+  const CLSID jpeg = EncoderFor(L"image/jpeg");
+  std::vector<size_t> sizes;
+  for (ULONG quality : {10u, 50u, 100u}) {
+    EncoderParameters params;
+    params.Count = 1;
+    params.Parameter[0].Guid = EncoderQuality;
+    params.Parameter[0].Type = EncoderParameterValueTypeLong;
+    params.Parameter[0].NumberOfValues = 1;
+    params.Parameter[0].Value = &quality;
+    const std::wstring path = dir.wpath() + L"q" + std::to_wstring(quality) + L".jpg";
+    ASSERT_EQ(Ok, bmp->Save(path.c_str(), &jpeg, &params));
+    sizes.push_back(testkit::ReadFileBytes(dir.path() + "/q" + std::to_string(quality) + ".jpg").size());
+    Image back(path.c_str());
+    ASSERT_EQ(Ok, back.GetLastStatus());
+    EXPECT_EQ(160u, back.GetWidth());
+    EXPECT_EQ(PixelFormat24bppRGB, back.GetPixelFormat());
+    GUID raw;
+    back.GetRawFormat(&raw);
+    EXPECT_EQ(0, std::memcmp(&raw, &ImageFormatJPEG, sizeof raw));
+  }
+  EXPECT_LT(sizes[0], sizes[1]);
+  EXPECT_LT(sizes[1], sizes[2]);
+}
+
+TEST(GdiplusCodecs, PngKeepsAlphaAndBmpKeepsColours) {
+  testkit::TempDir dir;
+  Bitmap bmp(4, 3, PixelFormat32bppARGB);
+  bmp.SetPixel(0, 0, Color(0x80, 0x20, 0x40, 0x60));
+  bmp.SetPixel(3, 2, Color(0xFF, 0xFF, 0x00, 0x00));
+  const std::wstring png = dir.wpath() + L"a.png", bmpPath = dir.wpath() + L"a.bmp";
+  const CLSID pngClsid = EncoderFor(L"image/png");
+  ASSERT_EQ(Ok, bmp.Save(png.c_str(), &pngClsid));
+  Bitmap back(png.c_str());
+  ASSERT_EQ(Ok, back.GetLastStatus());
+  EXPECT_EQ(PixelFormat32bppARGB, back.GetPixelFormat());
+  EXPECT_TRUE(Near(0x80204060, PixelAt(back, 0, 0)));
+  EXPECT_EQ(0xFFFF0000u, PixelAt(back, 3, 2));
+  EXPECT_EQ(0u, PixelAt(back, 1, 1) >> 24);
+
+  const CLSID bmpClsid = EncoderFor(L"image/bmp");
+  ASSERT_EQ(Ok, bmp.Save(bmpPath.c_str(), &bmpClsid));
+  Bitmap fromBmp(bmpPath.c_str());
+  ASSERT_EQ(Ok, fromBmp.GetLastStatus());
+  EXPECT_EQ(0xFFFF0000u, PixelAt(fromBmp, 3, 2));
+}
+
+TEST(GdiplusCodecs, UnreadablePicturesReportWhyAndKeepReporting) {
+  testkit::TempDir dir;
+  dir.Write("junk.png", "not a picture at all");
+  struct Case {
+    std::wstring path;
+    Status expected;
+  } cases[] = {{dir.wpath() + L"missing.png", FileNotFound}, {dir.wpath() + L"junk.png", UnknownImageFormat}};
+  for (const Case& c : cases) {
+    Image* image = Image::FromFile(c.path.c_str());
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(c.expected, image->GetLastStatus());
+    EXPECT_EQ(c.expected, image->GetLastStatus()) << "a failed load never turns into Ok";
+    EXPECT_EQ(0u, image->GetWidth());
+    EXPECT_EQ(nullptr, image->Clone());
+    delete image;
+  }
+  GpImage* flat = reinterpret_cast<GpImage*>(1);
+  EXPECT_EQ(FileNotFound, GdipLoadImageFromFile(cases[0].path.c_str(), &flat));
+  EXPECT_EQ(nullptr, flat);
+}
+
+TEST(GdiplusCodecs, PictureFromGlobalMemoryStream) {
+  // As a picture held in memory is loaded: a movable block, a stream that
+  // frees it, the image from the stream.
+  Bitmap source(5, 4, PixelFormat32bppARGB);
+  source.SetPixel(2, 1, Color(0xFF, 0x11, 0x22, 0x33));
+  IStream* out = nullptr;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &out));
+  const CLSID png = EncoderFor(L"image/png");
+  ASSERT_EQ(Ok, source.Save(out, &png));
+  HGLOBAL encoded = nullptr;
+  ASSERT_EQ(S_OK, GetHGlobalFromStream(out, &encoded));
+  const SIZE_T size = GlobalSize(encoded);
+  ASSERT_GT(size, 8u);
+
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  std::memcpy(GlobalLock(block), GlobalLock(encoded), size);
+  GlobalUnlock(block);
+  GlobalUnlock(encoded);
+  out->Release();
+
+  IStream* in = nullptr;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(block, TRUE, &in));
+  GpImage* image = nullptr;
+  ASSERT_EQ(Ok, GdipLoadImageFromStream(in, &image));
+  in->Release();
+  EXPECT_EQ(0u, GlobalSize(block)) << "the stream freed its block";
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(5u, image->GetWidth());
+  EXPECT_EQ(0xFF112233u, PixelAt(*static_cast<Bitmap*>(image), 2, 1));
+  GdipDisposeImage(image);
+}
+
+// ---- GIF: a tiny encoder for an animated fixture --------------------------------
+// Two-bit pixels, LZW codes kept at three bits by a clear code every two pixels.
+std::string AnimatedGif(int w, int h, const std::vector<int>& frameColours, const std::vector<int>& delays) {
+  std::string g = "GIF89a";
+  auto u16 = [&g](int v) { g += char(v & 0xFF); g += char((v >> 8) & 0xFF); };
+  u16(w);
+  u16(h);
+  g += char(0x81);  // global table of 4 colours
+  g += '\0';
+  g += '\0';
+  const unsigned char table[12] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  g.append(reinterpret_cast<const char*>(table), 12);
+  g += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
+  g += std::string("\0\0\0", 3);
+  for (size_t f = 0; f < frameColours.size(); ++f) {
+    g += "\x21\xF9\x04";
+    g += '\0';
+    u16(delays[f]);
+    g += std::string("\0\0", 2);
+    g += ',';
+    u16(0);
+    u16(0);
+    u16(w);
+    u16(h);
+    g += '\0';
+    g += char(2);  // minimum code size
+    std::string bytes;
+    unsigned acc = 0;
+    int bits = 0;
+    auto put = [&](unsigned code) {
+      acc |= code << bits;
+      bits += 3;
+      while (bits >= 8) {
+        bytes += char(acc & 0xFF);
+        acc >>= 8;
+        bits -= 8;
+      }
+    };
+    for (int i = 0; i < w * h; ++i) {
+      if (i % 2 == 0) put(4);
+      put(unsigned(frameColours[f]));
+    }
+    put(5);
+    if (bits) bytes += char(acc & 0xFF);
+    for (size_t i = 0; i < bytes.size(); i += 255) {
+      const std::string chunk = bytes.substr(i, 255);
+      g += char(chunk.size());
+      g += chunk;
+    }
+    g += '\0';
+  }
+  g += ';';
+  return g;
+}
+
+TEST(GdiplusCodecs, GifFramesAndDelays) {
+  testkit::TempDir dir;
+  dir.Write("anim.gif", AnimatedGif(6, 4, {1, 2, 3}, {10, 25, 50}));
+  Bitmap gif((dir.wpath() + L"anim.gif").c_str());
+  ASSERT_EQ(Ok, gif.GetLastStatus());
+  ASSERT_EQ(1u, gif.GetFrameDimensionsCount());
+  GUID dimension;
+  ASSERT_EQ(Ok, gif.GetFrameDimensionsList(&dimension, 1));
+  EXPECT_EQ(0, std::memcmp(&dimension, &FrameDimensionTime, sizeof dimension));
+  ASSERT_EQ(3u, gif.GetFrameCount(&FrameDimensionTime));
+  EXPECT_EQ(0u, gif.GetFrameCount(&FrameDimensionPage));
+
+  const UINT size = gif.GetPropertyItemSize(PropertyTagFrameDelay);
+  ASSERT_EQ(sizeof(PropertyItem) + 3 * 4, size);
+  std::vector<unsigned char> buffer(size);
+  auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+  ASSERT_EQ(Ok, gif.GetPropertyItem(PropertyTagFrameDelay, size, item));
+  EXPECT_EQ(PropertyTagTypeLong, item->type);
+  const auto* delays = static_cast<const uint32_t*>(item->value);
+  EXPECT_EQ(10u, delays[0]);
+  EXPECT_EQ(25u, delays[1]);
+  EXPECT_EQ(50u, delays[2]);
+
+  const ARGB expected[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  for (UINT i = 0; i < 3; ++i) {
+    ASSERT_EQ(Ok, gif.SelectActiveFrame(&FrameDimensionTime, i));
+    EXPECT_EQ(expected[i], PixelAt(gif, 5, 3)) << "frame " << i;
+  }
+  EXPECT_EQ(InvalidParameter, gif.SelectActiveFrame(&FrameDimensionTime, 3));
+}
+
+// ---- EXIF -----------------------------------------------------------------------
+// A JPEG with an APP1 EXIF block holding DateTimeOriginal.
+std::string JpegWithDate(const std::string& jpeg, const char* date) {
+  ExifData* exif = exif_data_new();
+  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_MOTOROLA);
+  ExifEntry* entry = exif_entry_new();
+  exif_content_add_entry(exif->ifd[EXIF_IFD_EXIF], entry);
+  exif_entry_initialize(entry, EXIF_TAG_DATE_TIME_ORIGINAL);
+  std::memcpy(entry->data, date, std::min<size_t>(entry->size, std::strlen(date) + 1));
+  exif_entry_unref(entry);
+  unsigned char* block = nullptr;
+  unsigned int length = 0;
+  exif_data_save_data(exif, &block, &length);
+  exif_data_unref(exif);
+  std::string app1 = "\xFF\xE1";
+  app1 += char(((length + 2) >> 8) & 0xFF);
+  app1 += char((length + 2) & 0xFF);
+  app1.append(reinterpret_cast<const char*>(block), length);
+  free(block);
+  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
+TEST(GdiplusCodecs, ExifDateTakenIsReadFromJpeg) {
+  testkit::TempDir dir;
+  auto bmp = Noise(16, 16);
+  const CLSID jpeg = EncoderFor(L"image/jpeg");
+  ASSERT_EQ(Ok, bmp->Save((dir.wpath() + L"plain.jpg").c_str(), &jpeg));
+  const std::string plain = testkit::ReadFileBytes(dir.path() + "/plain.jpg");
+  dir.Write("dated.jpg", JpegWithDate(plain, "2019:05:01 10:20:30"));
+
+  Image dated((dir.wpath() + L"dated.jpg").c_str());
+  ASSERT_EQ(Ok, dated.GetLastStatus());
+  const UINT size = dated.GetPropertyItemSize(PropertyTagExifDTOrig);
+  ASSERT_GT(size, sizeof(PropertyItem));
+  std::vector<unsigned char> buffer(size);
+  auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+  EXPECT_EQ(InvalidParameter, dated.GetPropertyItem(PropertyTagExifDTOrig, size - 1, item));
+  ASSERT_EQ(Ok, dated.GetPropertyItem(PropertyTagExifDTOrig, size, item));
+  EXPECT_EQ(PropertyTagTypeASCII, item->type);
+  EXPECT_STREQ("2019:05:01 10:20:30", static_cast<const char*>(item->value));
+
+  Image undated((dir.wpath() + L"plain.jpg").c_str());
+  EXPECT_EQ(0u, undated.GetPropertyItemSize(PropertyTagExifDTOrig));
+  EXPECT_EQ(PropertyNotFound, undated.GetPropertyItem(PropertyTagExifDTOrig, size, item));
+}
+
+}  // namespace
+}  // namespace gdiplus_test

@@ -1,0 +1,238 @@
+// Drawing results by pixel: recolouring, brushes, clip and transform,
+// regions, and drawing through a GDI device context.
+#include "GdiplusFixture.h"
+#include "gdi/Gdi.h"
+
+namespace gdiplus_test {
+namespace {
+
+ColorMatrix Identity() {
+  ColorMatrix m{};
+  for (int i = 0; i < 5; ++i) m.m[i][i] = 1;
+  return m;
+}
+
+TEST(GdiplusDrawing, ColorMatrixRecoloursEachPixel) {
+  struct Case {
+    const char* name;
+    ColorMatrix matrix;
+    ARGB source, expected;
+  };
+  ColorMatrix brighter = Identity();  // +0.4 on red, green and blue
+  brighter.m[4][0] = brighter.m[4][1] = brighter.m[4][2] = 0.4f;
+  ColorMatrix faded = Identity();  // alpha × 0.5
+  faded.m[3][3] = 0.5f;
+  ColorMatrix swap{};  // red and blue change places
+  swap.m[0][2] = swap.m[2][0] = swap.m[1][1] = swap.m[3][3] = swap.m[4][4] = 1;
+  const Case cases[] = {
+      {"brighter", brighter, 0xFF204060, 0xFF86A6C6},
+      {"faded", faded, 0xFF204060, 0x80204060},
+      {"swap", swap, 0xFF102030, 0xFF302010},
+  };
+  for (const Case& c : cases) {
+    Bitmap source(2, 2, PixelFormat32bppARGB);
+    Graphics(&source).Clear(Color(c.source));
+    Bitmap target(2, 2, PixelFormat32bppARGB);
+    ImageAttributes attributes;
+    attributes.SetColorMatrix(&c.matrix);
+    Graphics g(&target);
+    g.SetCompositingMode(CompositingModeSourceCopy);
+    ASSERT_EQ(Ok, g.DrawImage(&source, Rect(0, 0, 2, 2), 0, 0, 2, 2, UnitPixel, &attributes));
+    EXPECT_TRUE(Near(c.expected, PixelAt(target, 1, 1))) << c.name << std::hex << " got " << PixelAt(target, 1, 1);
+  }
+}
+
+TEST(GdiplusDrawing, ColorKeyMakesMatchingPixelsTransparent) {
+  Bitmap source(4, 1, PixelFormat32bppARGB);
+  source.SetPixel(0, 0, Color(0xFF, 0xFF, 0x00, 0xFF));  // the key
+  source.SetPixel(1, 0, Color(0xFF, 0xFA, 0x05, 0xFA));  // inside the key range
+  source.SetPixel(2, 0, Color(0xFF, 0x00, 0x80, 0x00));
+  source.SetPixel(3, 0, Color(0xFF, 0xFF, 0x00, 0x00));
+  Bitmap target(4, 1, PixelFormat32bppARGB);
+  Graphics g(&target);
+  g.Clear(Color(0xFF, 0xFF, 0xFF, 0xFF));
+  ImageAttributes attributes;
+  attributes.SetColorKey(Color(0xF0, 0x00, 0xF0), Color(0xFF, 0x10, 0xFF));
+  ASSERT_EQ(Ok, g.DrawImage(&source, Rect(0, 0, 4, 1), 0, 0, 4, 1, UnitPixel, &attributes));
+  EXPECT_EQ(0xFFFFFFFFu, PixelAt(target, 0, 0));
+  EXPECT_EQ(0xFFFFFFFFu, PixelAt(target, 1, 0));
+  EXPECT_EQ(0xFF008000u, PixelAt(target, 2, 0));
+  EXPECT_EQ(0xFFFF0000u, PixelAt(target, 3, 0));
+}
+
+TEST(GdiplusDrawing, LinearGradientRunsFromFirstToSecondColour) {
+  Bitmap bmp(100, 10, PixelFormat32bppARGB);
+  Graphics g(&bmp);
+  LinearGradientBrush horizontal(Rect(0, 0, 100, 10), Color(0xFF, 0xFF, 0, 0), Color(0xFF, 0, 0, 0xFF),
+                                 LinearGradientModeHorizontal);
+  ASSERT_EQ(Ok, g.FillRectangle(&horizontal, 0, 0, 100, 10));
+  EXPECT_TRUE(Near(0xFFFF0000, PixelAt(bmp, 0, 5), 8));
+  EXPECT_TRUE(Near(0xFF0000FF, PixelAt(bmp, 99, 5), 8));
+  const ARGB middle = PixelAt(bmp, 50, 5);
+  EXPECT_TRUE(Near(0xFF800080, middle, 12)) << std::hex << middle;
+
+  LinearGradientBrush points(PointF(0, 0), PointF(0, 10), Color(0xFF, 0, 0xFF, 0), Color(0xFF, 0, 0, 0));
+  ASSERT_EQ(Ok, g.FillRectangle(&points, 0, 0, 100, 10));
+  EXPECT_TRUE(Near(0xFF00FF00, PixelAt(bmp, 40, 0), 16));
+  EXPECT_TRUE(Near(0xFF000000, PixelAt(bmp, 40, 9), 16));
+}
+
+TEST(GdiplusDrawing, TextureBrushTilesOrPaintsOnce) {
+  Bitmap tile(2, 2, PixelFormat32bppARGB);
+  tile.SetPixel(0, 0, Color(0xFF, 0xFF, 0, 0));
+  tile.SetPixel(1, 0, Color(0xFF, 0, 0xFF, 0));
+  tile.SetPixel(0, 1, Color(0xFF, 0, 0, 0xFF));
+  tile.SetPixel(1, 1, Color(0xFF, 0xFF, 0xFF, 0));
+  struct Case {
+    WrapMode wrap;
+    ARGB at20, at30, at03;  // pixels (2,0), (3,0), (0,3)
+  } cases[] = {
+      {WrapModeTile, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF},
+      {WrapModeTileFlipX, 0xFF00FF00, 0xFFFF0000, 0xFF0000FF},
+      {WrapModeClamp, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    Bitmap bmp(4, 4, PixelFormat32bppARGB);
+    Graphics g(&bmp);
+    g.Clear(Color(0xFF, 0xFF, 0xFF, 0xFF));
+    TextureBrush brush(&tile, c.wrap);
+    ASSERT_EQ(Ok, g.FillRectangle(&brush, 0, 0, 4, 4));
+    EXPECT_EQ(0xFFFF0000u, PixelAt(bmp, 0, 0)) << c.wrap;
+    EXPECT_EQ(c.at20, PixelAt(bmp, 2, 0)) << c.wrap;
+    EXPECT_EQ(c.at30, PixelAt(bmp, 3, 0)) << c.wrap;
+    EXPECT_EQ(c.at03, PixelAt(bmp, 0, 3)) << c.wrap;
+  }
+}
+
+TEST(GdiplusDrawing, ClipStaysInDeviceSpaceWhileTransformsMoveDrawing) {
+  Bitmap bmp(40, 40, PixelFormat32bppARGB);
+  Graphics g(&bmp);
+  g.Clear(Color(0xFF, 0, 0, 0));
+  SolidBrush white(Color(0xFF, 0xFF, 0xFF, 0xFF));
+  g.SetClip(Rect(0, 0, 20, 40));
+  g.TranslateTransform(10, 0);  // the clip does not move with it
+  ASSERT_EQ(Ok, g.FillRectangle(&white, 0, 0, 20, 10));
+  EXPECT_EQ(0xFF000000u, PixelAt(bmp, 5, 5));
+  EXPECT_EQ(0xFFFFFFFFu, PixelAt(bmp, 15, 5));
+  EXPECT_EQ(0xFF000000u, PixelAt(bmp, 25, 5)) << "clipped";
+
+  const GraphicsState saved = g.Save();
+  g.ResetClip();
+  g.ResetTransform();
+  g.TranslateTransform(30, 30);
+  g.RotateTransform(90);  // prepended: rotate first, then move
+  ASSERT_EQ(Ok, g.FillRectangle(&white, 0, 0, 5, 2));  // lands at x 28..30, y 30..35
+  EXPECT_EQ(0xFFFFFFFFu, PixelAt(bmp, 29, 33));
+  EXPECT_EQ(0xFF000000u, PixelAt(bmp, 33, 31));
+  g.Restore(saved);
+  ASSERT_EQ(Ok, g.FillRectangle(&white, 0, 20, 30, 5));  // clipped and moved again
+  EXPECT_EQ(0xFFFFFFFFu, PixelAt(bmp, 12, 22));
+  EXPECT_EQ(0xFF000000u, PixelAt(bmp, 22, 22));
+}
+
+TEST(GdiplusDrawing, RegionsCombineAndBecomeGdiRegions) {
+  struct Case {
+    const char* name;
+    CombineMode mode;
+    bool inA, inB, inBoth;
+  } cases[] = {
+      {"union", CombineModeUnion, true, true, true},
+      {"intersect", CombineModeIntersect, false, false, true},
+      {"exclude", CombineModeExclude, true, false, false},
+      {"xor", CombineModeXor, true, true, false},
+  };
+  for (const Case& c : cases) {
+    Region r(Rect(0, 0, 10, 10));
+    const Rect b(5, 5, 10, 10);
+    switch (c.mode) {
+      case CombineModeUnion: r.Union(b); break;
+      case CombineModeIntersect: r.Intersect(b); break;
+      case CombineModeExclude: r.Exclude(b); break;
+      default: r.Xor(b);
+    }
+    HRGN rgn = r.GetHRGN(nullptr);
+    ASSERT_NE(nullptr, rgn) << c.name;
+    EXPECT_EQ(c.inA, PtInRegion(rgn, 2, 2) != 0) << c.name;
+    EXPECT_EQ(c.inB, PtInRegion(rgn, 12, 12) != 0) << c.name;
+    EXPECT_EQ(c.inBoth, PtInRegion(rgn, 7, 7) != 0) << c.name;
+    EXPECT_FALSE(PtInRegion(rgn, 10, 2)) << c.name << ": right edge is outside";
+    DeleteObject(rgn);
+  }
+  Region infinite;
+  EXPECT_TRUE(infinite.IsInfinite());
+  EXPECT_EQ(nullptr, infinite.GetHRGN(nullptr));
+
+  // A region of single pixels made through a path, as window shapes are.
+  GraphicsPath pixels;
+  pixels.AddRectangle(Rect(3, 4, 1, 1));
+  pixels.AddRectangle(Rect(6, 4, 1, 1));
+  HRGN shape = Region(&pixels).GetHRGN(nullptr);
+  RECT box;
+  GetRgnBox(shape, &box);
+  EXPECT_EQ(3, box.left);
+  EXPECT_EQ(7, box.right);
+  EXPECT_TRUE(PtInRegion(shape, 6, 4));
+  EXPECT_FALSE(PtInRegion(shape, 5, 4));
+  DeleteObject(shape);
+}
+
+TEST(GdiplusDrawing, PathsFillByTheirRuleAndWiden) {
+  Bitmap bmp(30, 30, PixelFormat32bppARGB);
+  Graphics g(&bmp);
+  g.Clear(Color(0xFF, 0, 0, 0));
+  SolidBrush white(Color(0xFF, 0xFF, 0xFF, 0xFF));
+  GraphicsPath ring;  // alternate rule: the inner square is a hole
+  ring.AddRectangle(Rect(0, 0, 30, 30));
+  ring.AddRectangle(Rect(10, 10, 10, 10));
+  ASSERT_EQ(Ok, g.FillPath(&white, &ring));
+  EXPECT_EQ(0xFFFFFFFFu, PixelAt(bmp, 5, 5));
+  EXPECT_EQ(0xFF000000u, PixelAt(bmp, 15, 15));
+
+  GraphicsPath line;
+  line.AddLine(0, 15, 30, 15);
+  Pen thick(Color(0xFF, 0xFF, 0xFF, 0xFF), 6);
+  ASSERT_EQ(Ok, line.Widen(&thick));
+  RectF bounds;
+  line.GetBounds(&bounds);
+  EXPECT_NEAR(12, bounds.Y, 0.5);
+  EXPECT_NEAR(6, bounds.Height, 0.5);
+  EXPECT_TRUE(line.IsVisible(15.0f, 13.0f));
+
+  GraphicsPath figure;  // consecutive lines join into one figure
+  figure.AddLine(0, 0, 10, 0);
+  figure.AddLine(10, 10, 0, 10);
+  figure.CloseFigure();
+  EXPECT_TRUE(figure.IsVisible(5.0f, 5.0f));
+}
+
+TEST(GdiplusDrawing, GraphicsOnADcDrawsThroughItsOrigin) {
+  HDC screen = CreateCompatibleDC(nullptr);
+  HBITMAP surface = CreateCompatibleBitmap(screen, 20, 20);
+  HGDIOBJ old = SelectObject(screen, surface);
+  SetViewportOrgEx(screen, 5, 5, nullptr);
+  {
+    Graphics g(screen);
+    ASSERT_EQ(Ok, g.GetLastStatus());
+    SolidBrush red(Color(0xFF, 0xFF, 0, 0));
+    ASSERT_EQ(Ok, g.FillRectangle(&red, 0, 0, 2, 2));
+    // The Graphics clip narrows the DC's drawing further.
+    g.SetClip(Rect(10, 0, 2, 20));
+    SolidBrush blue(Color(0xFF, 0, 0, 0xFF));
+    ASSERT_EQ(Ok, g.FillRectangle(&blue, 0, 5, 15, 2));
+  }
+  SetViewportOrgEx(screen, 0, 0, nullptr);
+  EXPECT_EQ(RGB(0xFF, 0, 0), GetPixel(screen, 5, 5));
+  EXPECT_EQ(RGB(0xFF, 0, 0), GetPixel(screen, 6, 6));
+  EXPECT_NE(RGB(0xFF, 0, 0), GetPixel(screen, 4, 4));
+  EXPECT_EQ(RGB(0, 0, 0xFF), GetPixel(screen, 15, 10));  // logical (10, 5) of the moved DC
+  EXPECT_EQ(RGB(0, 0, 0xFF), GetPixel(screen, 16, 11));
+  EXPECT_NE(RGB(0, 0, 0xFF), GetPixel(screen, 17, 10));
+  EXPECT_NE(RGB(0, 0, 0xFF), GetPixel(screen, 14, 10));
+  SelectObject(screen, old);
+  DeleteObject(surface);
+  DeleteDC(screen);
+  EXPECT_EQ(InvalidParameter, Graphics(HDC(nullptr)).GetLastStatus());
+}
+
+}  // namespace
+}  // namespace gdiplus_test

@@ -1,0 +1,54 @@
+// Helpers the GDI+ tests share: encoder lookup, pixel checks, generated files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdiplus/GdiPlus.h"
+#include "testkit/TestFolders.h"
+
+namespace gdiplus_test {
+
+using namespace Gdiplus;
+
+// The CLSID of the encoder for a MIME type, found as callers find it.
+inline CLSID EncoderFor(const wchar_t* mime) {
+  UINT num = 0, size = 0;
+  EXPECT_EQ(Ok, GetImageEncodersSize(&num, &size));
+  std::vector<unsigned char> buffer(size);
+  auto* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
+  EXPECT_EQ(Ok, GetImageEncoders(num, size, codecs));
+  for (UINT i = 0; i < num; ++i)
+    if (std::wcscmp(codecs[i].MimeType, mime) == 0) return codecs[i].Clsid;
+  ADD_FAILURE() << "no encoder";
+  return CLSID{};
+}
+
+inline ARGB PixelAt(Bitmap& bmp, int x, int y) {
+  Color c;
+  EXPECT_EQ(Ok, bmp.GetPixel(x, y, &c));
+  return c.GetValue();
+}
+
+// Colour channels within `tolerance` of each other.
+inline bool Near(ARGB a, ARGB b, int tolerance = 2) {
+  for (int shift = 0; shift < 32; shift += 8)
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// Pixels that differ from `background`.
+inline int InkCount(Bitmap& bmp, ARGB background) {
+  int ink = 0;
+  for (UINT y = 0; y < bmp.GetHeight(); ++y)
+    for (UINT x = 0; x < bmp.GetWidth(); ++x) ink += PixelAt(bmp, int(x), int(y)) != background;
+  return ink;
+}
+
+inline std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+}  // namespace gdiplus_test
