@@ -14,6 +14,24 @@ const ResourceString kStrings[] = {
     {345, L"外婆"},
     {346, L"宝宝"},
     {347, L"其他"},
+    // A page or window picture that could not be written.
+    {459, L"图片保存失败，请检查磁盘空间和文件夹的写入权限。"},
+    // Tips of the weather pictures of a diary page, in the order they are listed.
+    {481, L"晴天"},
+    {482, L"多云"},
+    {483, L"阴天"},
+    {484, L"下雨"},
+    {485, L"下雪"},
+    {486, L"有风"},
+    // Tips of the mood pictures.
+    {487, L"开心"},
+    {488, L"平静"},
+    {489, L"难过"},
+    {490, L"生气"},
+    {491, L"惊喜"},
+    {492, L"困倦"},
+    // The question before a running job is cancelled from its progress window.
+    {763, L"确定要取消正在进行的任务吗？"},
     {57344, L"MyOvelle"},  // the application title
 };
 

@@ -1,0 +1,61 @@
+// The drawing kinds of the skin: every picture of the table is one of these,
+// drawn with QPainter into a 32-bit image with real alpha. One warm palette
+// holds for all of them.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+namespace skin {
+
+// The four looks of a button picture.
+enum class State { Normal, Hover, Pressed, Disabled };
+
+// Button colour families.
+enum class Tone { Peach, Cream, Green };
+
+// Simple glyphs drawn as shapes.
+enum class Glyph { Close, Minimize, Drop, Up, Down, Left, Right };
+
+// The palette.
+extern const QColor kCream;      // window bodies
+extern const QColor kCreamDeep;  // bands, list backgrounds
+extern const QColor kPeach;      // main accent
+extern const QColor kGreen;      // second accent
+extern const QColor kCoral;      // errors
+extern const QColor kAmber;      // questions
+extern const QColor kInk;        // warm grey text
+extern const QColor kLine;       // soft borders
+extern const QColor kGreyFill;   // disabled fills
+extern const QColor kGreyInk;    // disabled text
+
+QImage NewImage(int width, int height, QColor fill = Qt::transparent);
+
+// The message box: a rounded card with a soft shadow and a peach header band.
+QImage MessageBoxBackground(int width, int height);
+// The progress dialog: a flat rounded card; everything outside it has alpha 0.
+QImage ProgressBackground(int width, int height);
+// A tip label with a small heart at its left.
+QImage TipBackground(int width, int height);
+// A round message-box icon: Wrong, Question or Information.
+enum class Icon { Wrong, Question, Information };
+QImage MessageIcon(int size, Icon icon);
+
+// A rounded button with a centred label. With a backdrop colour the corners
+// are filled with it (for buttons drawn with no background under them).
+QImage TextButton(int width, int height, const QString& label, Tone tone, State state,
+                  QColor backdrop = Qt::transparent);
+// A small round button with a glyph.
+QImage GlyphButton(int width, int height, Glyph glyph, State state);
+// Check box: unchecked in a state, or checked.
+QImage CheckBox(int size, State state, bool checked);
+// Slider parts.
+QImage SliderThumb(int size, State state);
+QImage SliderChannel(int width, int height, bool cover);
+// The 9 x 3 cell grid of the skinned scroll bars.
+QImage ScrollBarGrid(int cell);
+// One frame of the busy animation: dots chasing round a circle.
+QImage BusyFrame(int size, int frame, int frames, QColor background);
+
+}  // namespace skin
