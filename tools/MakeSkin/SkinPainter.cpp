@@ -128,13 +128,12 @@ QImage MessageBoxBackground(int width, int height) {
   warm.setColorAt(0, kPeach.lighter(118));
   warm.setColorAt(1, kCreamDeep);
   p.fillRect(band, warm);
-  // Three little dots on the band, like stitches on a baby blanket.
+  // A row of stitches under the band, as on a baby blanket's hem.
+  QPen stitch(kCoral.lighter(125), 2, Qt::DashLine, Qt::RoundCap);
+  stitch.setDashPattern({3, 3});
+  p.setPen(stitch);
+  p.drawLine(QPointF(card.left() + 14, band.bottom() - 5), QPointF(card.right() - 14, band.bottom() - 5));
   p.setPen(Qt::NoPen);
-  const QColor dots[] = {kCoral.lighter(120), kAmber.lighter(115), kGreen};
-  for (int i = 0; i < 3; ++i) {
-    p.setBrush(dots[i]);
-    p.drawEllipse(QPointF(card.left() + 22 + i * 16, band.center().y()), 5, 5);
-  }
   // The row of buttons sits on a slightly deeper strip.
   const QRectF foot(card.left(), height - 96, card.width(), card.bottom() - (height - 96));
   QLinearGradient footFill(foot.topLeft(), foot.bottomLeft());
