@@ -1,29 +1,9 @@
-// Movable global memory blocks and the in-memory stream over them: how a
-// picture held in memory reaches the image decoder. Only the subset the
+// The in-memory stream over global memory blocks: how a picture held in
+// memory reaches the image decoder. Only the subset the
 // system calls exists.
 #pragma once
 
-#include "kernel/WinTypes.h"
-
-typedef GUID IID;
-typedef const GUID& REFIID;
-typedef GUID CLSID;
-typedef WCHAR* LPOLESTR;
-
-#define GMEM_FIXED 0x0000
-#define GMEM_MOVEABLE 0x0002
-#define GMEM_ZEROINIT 0x0040
-#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
-#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
-
-// A block of `bytes` bytes; the contents stay put while it is locked.
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
-LPVOID GlobalLock(HGLOBAL block);
-BOOL GlobalUnlock(HGLOBAL block);
-SIZE_T GlobalSize(HGLOBAL block);
-// Null on success, the block itself when it could not be freed.
-HGLOBAL GlobalFree(HGLOBAL block);
+#include "kernel/Memory.h"
 
 #define STREAM_SEEK_SET 0
 #define STREAM_SEEK_CUR 1
@@ -48,15 +28,6 @@ typedef struct tagSTATSTG {
   DWORD reserved;
 } STATSTG;
 
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  virtual ~IUnknown() = default;
-};
-
 struct ISequentialStream : IUnknown {
   virtual HRESULT Read(void* buffer, ULONG count, ULONG* read) = 0;
   virtual HRESULT Write(const void* buffer, ULONG count, ULONG* written) = 0;
@@ -74,7 +45,6 @@ struct IStream : ISequentialStream {
   virtual HRESULT Clone(IStream** out) = 0;
 };
 
-extern const IID IID_IUnknown;
 extern const IID IID_ISequentialStream;
 extern const IID IID_IStream;
 

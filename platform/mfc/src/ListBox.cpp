@@ -1,0 +1,53 @@
+#include "mfc/ListBox.h"
+
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+
+BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  platform::user::RegisterStandardControls();
+  return CWnd::Create(WC_LISTBOXW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+void CListBox::GetText(int nIndex, CString& rString) const {
+  rString.Empty();
+  const int length = GetTextLen(nIndex);
+  if (length == LB_ERR) return;
+  // The control writes the text and its terminator.
+  const int copied = GetText(nIndex, rString.GetBuffer(length));
+  rString.ReleaseBuffer(copied == LB_ERR ? 0 : copied);
+}
+
+UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
+  const auto result = static_cast<DWORD>(SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y)));
+  bOutside = HIWORD(result) != 0;
+  return LOWORD(result);
+}
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) { (void)lpDrawItemStruct; }
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) { (void)lpMeasureItemStruct; }
+int CListBox::CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct) {
+  (void)lpCompareItemStruct;
+  return 0;
+}
+void CListBox::DeleteItem(LPDELETEITEMSTRUCT lpDeleteItemStruct) { (void)lpDeleteItemStruct; }
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  LRESULT result = TRUE;
+  switch (message) {
+    case WM_DRAWITEM:
+      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      break;
+    case WM_MEASUREITEM:
+      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      break;
+    case WM_COMPAREITEM:
+      result = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+      break;
+    case WM_DELETEITEM:
+      DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+      break;
+    default:
+      return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+  }
+  if (pResult) *pResult = result;
+  return TRUE;
+}

@@ -1,0 +1,158 @@
+#include "mfc/WinApp.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "mfc/Wnd.h"
+#include "user/MessageLoop.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+  ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
+END_MESSAGE_MAP()
+
+void CWinApp::OnAppExit() {
+  if (CWnd* main = GetMainWnd()) main->SendMessage(WM_CLOSE);
+}
+
+namespace {
+CWinApp* g_app = nullptr;
+constexpr UINT kAppNameString = 57344;  // the application's title in the program's string table
+}  // namespace
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() {
+  if (CWinThread* thread = AfxGetThread()) return thread->GetMainWnd();
+  return g_app ? g_app->GetMainWnd() : nullptr;
+}
+
+HINSTANCE AfxGetInstanceHandle() {
+  return g_app && g_app->m_hInstance ? g_app->m_hInstance : ::GetModuleHandleW(nullptr);
+}
+
+HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
+
+CWinApp::CWinApp(LPCTSTR lpszAppName) {
+  if (!g_app) g_app = this;
+  m_hInstance = ::GetModuleHandleW(nullptr);
+  if (lpszAppName) {
+    m_strAppName = lpszAppName;
+    m_pszAppName = m_strAppName.GetString();
+  }
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
+
+int CWinApp::Run() { return CWinThread::Run(); }
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
+  m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : L"";
+  m_pszRegistryKey = m_strRegistryKey.GetString();
+}
+
+void CWinApp::DoWaitCursor(int nCode) {
+  if (nCode > 0) {
+    if (m_nWaitCursorCount++ == 0) {
+      m_hcurWaitCursorRestore = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    }
+  } else if (nCode < 0 && m_nWaitCursorCount > 0) {
+    if (--m_nWaitCursorCount == 0) ::SetCursor(m_hcurWaitCursorRestore);
+  }
+}
+
+void CWinApp::SetCommandLine(int argc, char** argv) {
+  std::string exe = argc > 0 && argv[0] ? argv[0] : "";
+  const size_t slash = exe.find_last_of('/');
+  if (slash != std::string::npos) exe = exe.substr(slash + 1);
+  m_strExeName = CString(exe.c_str());
+  m_pszExeName = m_strExeName.GetString();
+
+  // What follows the program in the process's command line (quoted so that
+  // CommandLineToArgvW gives back the arguments). The program's name knows
+  // no escapes: it runs to its closing quote, or to the first space.
+  const wchar_t* rest = ::GetCommandLineW();
+  if (*rest == L'"') {
+    ++rest;
+    while (*rest && *rest != L'"') ++rest;
+    if (*rest) ++rest;
+  } else {
+    while (*rest && *rest != L' ' && *rest != L'\t') ++rest;
+  }
+  while (*rest == L' ' || *rest == L'\t') ++rest;
+  m_strCmdLine = rest;
+  m_lpCmdLine = const_cast<LPTSTR>(m_strCmdLine.GetString());
+
+  if (!m_pszAppName) {
+    wchar_t title[256] = {};
+    if (::LoadStringW(nullptr, kAppNameString, title, 256) > 0) {
+      m_strAppName = title;
+    } else {
+      m_strAppName = m_strExeName;
+    }
+    m_pszAppName = m_strAppName.GetString();
+  }
+}
+
+int AfxWinMain(int argc, char** argv) {
+  static int qtArgc = argc;
+  std::unique_ptr<QApplication> qt;
+  if (!QApplication::instance()) qt = std::make_unique<QApplication>(qtArgc, argv);
+  platform::user::InitWindowLayer();
+  CWinApp* app = AfxGetApp();
+  if (!app) return -1;
+  app->SetCommandLine(argc, argv);
+  if (!app->InitInstance()) {
+    // Start-up failed: whatever it left is cleaned up, and the program ends.
+    if (CWnd* main = app->m_pMainWnd) {
+      if (main->GetSafeHwnd()) main->DestroyWindow();
+    }
+    return app->ExitInstance();
+  }
+  return app->Run();
+}
+
+void AfxPostQuitMessage(int nExitCode) { ::PostQuitMessage(nExitCode); }
+
+BOOL AfxRegisterClass(WNDCLASS* lpWndClass) {
+  WNDCLASS existing{};
+  if (::GetClassInfoW(lpWndClass->hInstance, lpWndClass->lpszClassName, &existing)) return TRUE;
+  if (::RegisterClassW(lpWndClass)) return TRUE;
+  return ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon) {
+  // Names stay valid for the life of the program: callers keep the pointer.
+  static std::mutex mu;
+  static std::vector<std::unique_ptr<CString>> names;
+  CString name;
+  name.Format(L"Afx:%p:%x:%p:%p:%p", static_cast<void*>(AfxGetInstanceHandle()), nClassStyle,
+              static_cast<void*>(hCursor), static_cast<void*>(hbrBackground),
+              static_cast<void*>(hIcon));
+  std::lock_guard<std::mutex> lock(mu);
+  for (const auto& known : names) {
+    if (*known == name) return known->GetString();
+  }
+  WNDCLASS wc{};
+  wc.style = nClassStyle;
+  wc.lpfnWndProc = &AfxWndProc;
+  wc.hInstance = AfxGetInstanceHandle();
+  wc.hCursor = hCursor;
+  wc.hbrBackground = hbrBackground;
+  wc.hIcon = hIcon;
+  names.push_back(std::make_unique<CString>(name));
+  wc.lpszClassName = names.back()->GetString();
+  if (!AfxRegisterClass(&wc)) {
+    names.pop_back();
+    return nullptr;
+  }
+  return names.back()->GetString();
+}

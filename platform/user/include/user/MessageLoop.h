@@ -1,0 +1,39 @@
+// The window layer's own entry points for the framework above it (the MFC
+// window classes): the pre-translate filter, modal loops and the
+// layer's start-up. Qt-free, like WinUser.h.
+#pragma once
+
+#include "user/WinUser.h"
+
+namespace platform::user {
+
+// Called for every queued message (input and posted) before it is translated
+// and dispatched, however it was pumped: the Qt event loop, GetMessageW
+// loops, modal loops. Returning TRUE means the message was handled there and
+// is not dispatched. The framework walks its PreTranslateMessage chain here.
+typedef BOOL (*PreTranslateFilter)(MSG* msg);
+void SetPreTranslateFilter(PreTranslateFilter filter);
+
+// Offers a message to the filter, then translates and dispatches it: the one
+// delivery path of every queued message.
+void DeliverMessage(MSG* msg);
+
+// Runs a nested message loop for `hwnd` (a modal dialog or message box) until
+// EndModalLoop(hwnd) or the window is destroyed; returns the result given to
+// EndModalLoop (or -1 when the window went away first). Loops nest: a loop
+// ended while an inner one still runs returns once the inner one has. A
+// WM_QUIT met inside is put back for the outer loop.
+INT_PTR RunModalLoop(HWND hwnd);
+BOOL EndModalLoop(HWND hwnd, INT_PTR result);
+// Number of modal loops running on the calling thread.
+int ModalLoopDepth();
+
+// Installs the layer: the Qt application must exist. Creating the first
+// window does this too; the kernel's message-pump hook is installed here.
+void InitWindowLayer();
+
+// Runs every message, timer and paint that is due on the calling thread
+// without waiting, then returns (tests and start-up code).
+void PumpPending();
+
+}  // namespace platform::user

@@ -1,0 +1,48 @@
+// Headless test kit of the window layer (QT_QPA_PLATFORM=offscreen): the Qt
+// application, pumping, real Qt input at window points (so the whole path
+// of the layer runs), captures and pixels. Tests only.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "user/WinUser.h"
+
+namespace platform::user::test {
+
+// Makes the Qt application (once) and installs the window layer.
+void EnsureApplication();
+
+// Delivers everything queued, due and invalid until nothing is left (or
+// maxMs passed).
+void RunUntilIdle(int maxMs = 2000);
+// Pumps messages for ms milliseconds (timers, workers' messages).
+void RunFor(int ms);
+// Pumps until pred() holds or timeoutMs passes; returns pred().
+bool RunUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
+// Waits for a message posted to hwnd (any window when null) with number msg,
+// delivering everything else meanwhile. The message is taken from the queue
+// (not dispatched) and returned in *out.
+bool WaitForPostedMessage(HWND hwnd, UINT msg, int timeoutMs, MSG* out = nullptr);
+
+// Input goes in at once; inside a modal loop (a dialog box), that loop
+// delivers it after the caller returns to it.
+// Mouse at a client point of a window.
+enum class Button { Left, Right, Middle };
+void MoveMouse(HWND hwnd, POINT pt);
+void Press(HWND hwnd, POINT pt, Button button = Button::Left);
+void Release(HWND hwnd, POINT pt, Button button = Button::Left);
+void Click(HWND hwnd, POINT pt, Button button = Button::Left);
+void DoubleClick(HWND hwnd, POINT pt, Button button = Button::Left);
+void Drag(HWND hwnd, POINT from, POINT to, int steps = 4);
+void Wheel(HWND hwnd, POINT pt, int delta);
+// Keys to the window's top-level (the focus window receives them).
+void Key(HWND hwnd, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
+void Type(HWND hwnd, const QString& text);
+
+// The window as it shows, children included.
+QImage Capture(HWND hwnd);
+bool SavePng(HWND hwnd, const QString& path);
+COLORREF PixelAt(HWND hwnd, int x, int y);
+
+}  // namespace platform::user::test

@@ -1,0 +1,143 @@
+// The default window procedure: what a window does with the messages its
+// own procedure passes on.
+#include <QWidget>
+
+#include "HostWidget.h"
+#include "UserInternal.h"
+
+namespace platform::user {
+void StartSystemMove(HWND hwnd);
+
+namespace {
+
+void StoreText(Window& w, LPCWSTR text) {
+  w.text = text ? text : L"";
+  if (!w.parent && w.widget) w.widget->setWindowTitle(QString::fromStdWString(w.text));
+  if (!w.parent) PublishTitle(w);
+}
+
+// A class brush may be a system colour index plus one.
+HBRUSH ResolveBrush(HBRUSH brush) {
+  const uintptr_t value = reinterpret_cast<uintptr_t>(brush);
+  if (value > 0 && value <= COLOR_HOTLIGHT + 1) return GetSysColorBrush(static_cast<int>(value - 1));
+  return brush;
+}
+
+LRESULT ControlColour(UINT msg, WPARAM wParam) {
+  const bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  if (dc) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+  }
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
+}
+
+}  // namespace
+}  // namespace platform::user
+
+using namespace platform::user;
+
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<Window> w = FindWin(hwnd);
+  if (!w) return 0;
+  switch (msg) {
+    case WM_NCCREATE: {
+      auto cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) StoreText(*w, cs->lpszName);
+      return TRUE;
+    }
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SETTEXT:
+      StoreText(*w, reinterpret_cast<LPCWSTR>(lParam));
+      return TRUE;
+    case WM_GETTEXT: {
+      auto buffer = reinterpret_cast<LPWSTR>(lParam);
+      const size_t room = static_cast<size_t>(wParam);
+      if (!buffer || room == 0) return 0;
+      const size_t n = std::min(w->text.size(), room - 1);
+      wmemcpy(buffer, w->text.c_str(), n);
+      buffer[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(w->text.size());
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      HBRUSH brush = ResolveBrush(w->cls->wc.hbrBackground);
+      if (!brush || !wParam) return 0;
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      FillRect(reinterpret_cast<HDC>(wParam), &rc, brush);
+      return 1;
+    }
+    case WM_NCHITTEST: {
+      RECT rc;
+      GetWindowRect(hwnd, &rc);
+      const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      return (x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom) ? HTCLIENT : HTNOWHERE;
+    }
+    case WM_NCLBUTTONDOWN:
+      // A press on a caption (real or answered by WM_NCHITTEST) moves the window.
+      if (wParam == HTCAPTION) StartSystemMove(hwnd);
+      return 0;
+    case WM_SETCURSOR: {
+      if (w->parent && SendMessageW(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      if (LOWORD(lParam) == HTCLIENT && w->cls->wc.hCursor) {
+        SetCursor(w->cls->wc.hCursor);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      // Unhandled turns of the wheel go to the parent.
+      return w->parent ? SendMessageW(w->parent, msg, wParam, lParam) : 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_MOVE: StartSystemMove(hwnd); break;
+        default: break;
+      }
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4 && (lParam & (LPARAM{1} << 29))) PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_ACTIVATE:
+      // An activated window takes the keyboard unless one of its own has it.
+      if (LOWORD(wParam) != WA_INACTIVE && !w->parent) {
+        HWND focus = GetFocus();
+        if (!focus || GetAncestor(focus, GA_ROOT) != hwnd) SetFocus(hwnd);
+      }
+      return 0;
+    case WM_SETREDRAW:
+      // Painting resumes with the next invalidation after TRUE.
+      w->noRedraw = !wParam;
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return MA_ACTIVATE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return ControlColour(msg, wParam);
+    default:
+      return 0;
+  }
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+}

@@ -1,0 +1,253 @@
+// Qt events of a window's widget become the window's messages: input is
+// queued (and so passes the pre-translate filter), geometry, activation and
+// closing are sent as Windows sends them.
+#include "HostWidget.h"
+
+#include <QCursor>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "UserInternal.h"
+
+namespace platform::user {
+
+// Input.cpp
+UINT VirtualKeyOf(const QKeyEvent* e);
+LPARAM RememberKeyText(const std::wstring& text);
+void NoteKey(UINT vk, bool down);
+void NoteButtons(Qt::MouseButtons buttons);
+void NoteModifiers(Qt::KeyboardModifiers mods);
+WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+void MouseLeft(HWND hwnd);
+
+namespace {
+
+bool IsNonClientHit(LRESULT hit) { return hit != HTCLIENT && hit != HTNOWHERE && hit != HTERROR; }
+
+// The window under the mouse as its procedures see it: a window answering
+// HTTRANSPARENT hands the point to its parent.
+HWND HitTarget(HWND hwnd, const QPoint& global, LRESULT* hit) {
+  for (;;) {
+    *hit = SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
+    if (*hit != HTTRANSPARENT) return hwnd;
+    HWND parent = GetAncestor(hwnd, GA_PARENT);
+    if (!parent || parent == DesktopHandle()) return hwnd;
+    hwnd = parent;
+  }
+}
+
+MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const QPoint& global) {
+  return MSG{hwnd, message, wParam, lParam, GetTickCount(), POINT{global.x(), global.y()}};
+}
+
+}  // namespace
+
+HostWidget::HostWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {
+  setMouseTracking(true);
+  // Text composed by an input method (Chinese input) arrives as WM_CHAR.
+  setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+
+void HostWidget::BeginManualMove(const QPoint& globalPos) {
+  moving_ = true;
+  moveOffset_ = globalPos - window()->frameGeometry().topLeft();
+  grabMouse();
+}
+
+void HostWidget::paintEvent(QPaintEvent* e) {
+  auto w = FindWin(hwnd_);
+  if (!w) return;
+  if (!w->imageMu.try_lock()) {
+    update(e->rect());  // a worker is drawing: show it once it is done
+    return;
+  }
+  QPainter p(this);
+  if (testAttribute(Qt::WA_TranslucentBackground)) p.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& r : e->region()) p.drawImage(r.topLeft(), w->image, r);
+  p.end();
+  w->imageMu.unlock();
+}
+
+bool HostWidget::event(QEvent* e) {
+  if (!hwnd_) return QWidget::event(e);
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return MouseEvent(static_cast<QMouseEvent*>(e));
+    case QEvent::Wheel:
+      return WheelEvent(static_cast<QWheelEvent*>(e));
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return KeyEvent(static_cast<QKeyEvent*>(e));
+    case QEvent::InputMethod:
+      return InputMethodEvent(static_cast<QInputMethodEvent*>(e));
+    case QEvent::ShortcutOverride:
+      e->accept();  // every key goes to the window procedure
+      return true;
+    case QEvent::Leave:
+      MouseLeft(hwnd_);
+      break;
+    case QEvent::Close:
+      // The title bar's close button: the window decides (WM_CLOSE).
+      e->ignore();
+      PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    case QEvent::WindowActivate:
+      if (isWindow()) SendActivate(hwnd_, true);
+      break;
+    case QEvent::WindowDeactivate:
+      if (isWindow()) SendActivate(hwnd_, false);
+      break;
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::WindowStateChange: {
+      bool r = QWidget::event(e);
+      SyncGeometry(hwnd_);
+      if (e->type() == QEvent::WindowStateChange && isWindow())
+        if (auto w = FindWin(hwnd_)) PublishState(*w);
+      return r;
+    }
+    default:
+      break;
+  }
+  return QWidget::event(e);
+}
+
+bool HostWidget::MouseEvent(QMouseEvent* e) {
+  const QPoint global = e->globalPosition().toPoint();
+  NoteButtons(e->buttons());
+  NoteModifiers(e->modifiers());
+  if (moving_) {
+    if (e->type() == QEvent::MouseMove) window()->move(global - moveOffset_);
+    if (e->type() == QEvent::MouseButtonRelease && !(e->buttons() & Qt::LeftButton)) {
+      moving_ = false;
+      releaseMouse();
+    }
+    return true;
+  }
+  HWND target = hwnd_;
+  LRESULT hit = HTCLIENT;
+  if (HWND capture = GetCapture()) {
+    target = capture;
+  } else {
+    target = HitTarget(hwnd_, global, &hit);
+    if (!IsWindow(target)) return true;
+  }
+  NoteMouseAt(target, global);
+  if (!IsEnabledChain(target)) return true;  // disabled windows get no input
+
+  auto w = FindWin(target);
+  if (!w) return true;
+  const bool dblClicks = (w->cls->wc.style & CS_DBLCLKS) != 0;
+  UINT message = 0;
+  const Qt::MouseButton button = e->button();
+  switch (e->type()) {
+    case QEvent::MouseMove: message = WM_MOUSEMOVE; break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      const bool dbl = e->type() == QEvent::MouseButtonDblClick && dblClicks;
+      if (button == Qt::LeftButton) message = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+      if (button == Qt::RightButton) message = dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+      if (button == Qt::MiddleButton) message = dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      if (button == Qt::LeftButton) message = WM_LBUTTONUP;
+      if (button == Qt::RightButton) message = WM_RBUTTONUP;
+      if (button == Qt::MiddleButton) message = WM_MBUTTONUP;
+      break;
+    default: break;
+  }
+  if (!message) return true;
+
+  if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+    if (SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                     MAKELPARAM(static_cast<WORD>(hit), message)) == 0)
+      ApplyCursor(target);
+  }
+  if (IsNonClientHit(hit)) {
+    // The frame parts of a window (a caption drawn by the program) get the
+    // non-client messages; DefWindowProc turns a caption press into a move.
+    UINT nc = 0;
+    if (message == WM_MOUSEMOVE) nc = WM_NCMOUSEMOVE;
+    if (message == WM_LBUTTONDOWN) nc = WM_NCLBUTTONDOWN;
+    if (message == WM_LBUTTONUP) nc = WM_NCLBUTTONUP;
+    if (message == WM_LBUTTONDBLCLK) nc = WM_NCLBUTTONDBLCLK;
+    if (nc) {
+      PostInput(MakeMsg(target, nc, static_cast<WPARAM>(hit), MAKELPARAM(global.x(), global.y()), global));
+      return true;
+    }
+  }
+  POINT pt{global.x(), global.y()};
+  ScreenToClient(target, &pt);
+  const WPARAM keys = MouseKeyFlags(e->buttons(), e->modifiers());
+  PostInput(MakeMsg(target, message, keys, MAKELPARAM(pt.x, pt.y), global));
+  return true;
+}
+
+bool HostWidget::WheelEvent(QWheelEvent* e) {
+  const QPoint global = e->globalPosition().toPoint();
+  HWND target = GetCapture() ? GetCapture() : hwnd_;
+  if (!IsEnabledChain(target)) return true;
+  const WPARAM keys = MouseKeyFlags(e->buttons(), e->modifiers());
+  const QPoint delta = e->angleDelta();
+  const LPARAM where = MAKELPARAM(global.x(), global.y());
+  if (delta.y() != 0)
+    PostInput(MakeMsg(target, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<SHORT>(delta.y())), where, global));
+  if (delta.x() != 0)
+    PostInput(MakeMsg(target, WM_MOUSEHWHEEL, MAKEWPARAM(keys, static_cast<SHORT>(delta.x())), where, global));
+  return true;
+}
+
+bool HostWidget::InputMethodEvent(QInputMethodEvent* e) {
+  const std::wstring text = e->commitString().toStdWString();
+  HWND target = GetFocus();
+  if (!target || GetAncestor(target, GA_ROOT) != GetAncestor(hwnd_, GA_ROOT)) target = hwnd_;
+  if (!IsEnabledChain(target)) return true;
+  const QPoint global = QCursor::pos();
+  for (wchar_t c : text) PostInput(MakeMsg(target, WM_CHAR, static_cast<WPARAM>(c), 1, global));
+  e->accept();
+  return true;
+}
+
+QVariant HostWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImEnabled) return true;
+  if (query == Qt::ImCursorRectangle) {
+    // Where the composing window shows: under the caret, as far as known here.
+    return QRect(0, 0, 1, height());
+  }
+  return QWidget::inputMethodQuery(query);
+}
+
+bool HostWidget::KeyEvent(QKeyEvent* e) {
+  const bool down = e->type() == QEvent::KeyPress;
+  const UINT vk = VirtualKeyOf(e);
+  NoteModifiers(e->modifiers());
+  if (vk) NoteKey(vk, down);
+  HWND target = GetFocus();
+  if (!target || GetAncestor(target, GA_ROOT) != GetAncestor(hwnd_, GA_ROOT)) target = hwnd_;
+  if (!IsEnabledChain(target)) return true;
+  const bool alt = (e->modifiers() & Qt::AltModifier) && vk != VK_MENU;
+  const bool sys = alt || vk == VK_F10;
+  UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  LPARAM lParam = 1;
+  if (down) {
+    lParam |= RememberKeyText(e->text().toStdWString());
+    if (e->isAutoRepeat()) lParam |= LPARAM{1} << 30;
+  } else {
+    lParam |= LPARAM{0xC0000000};
+  }
+  if (alt) lParam |= LPARAM{1} << 29;
+  const QPoint global = QCursor::pos();
+  PostInput(MakeMsg(target, message, vk, lParam, global));
+  return true;
+}
+
+}  // namespace platform::user

@@ -1,0 +1,498 @@
+// Painting. Every window, child windows included, owns a backing image of its
+// client area; BeginPaint and GetDC hand out DCs of the drawing layer on it,
+// and the window's widget shows it (Qt composes children over their parent,
+// so pixels a child leaves transparent show the parent beneath). Each drawing
+// operation of a DC holds the window's image lock, as do showing and resizing
+// the image, so a worker's drawing through GetDC never tears with the UI
+// thread's; the UI thread answers sent messages while it waits for that lock.
+#include <QPainter>
+#include <QThread>
+
+#include <map>
+
+#include "HostWidget.h"
+#include "UserInternal.h"
+#include "gdi/ImageDC.h"
+
+namespace platform::user {
+namespace {
+
+struct DcRecord {
+  HWND hwnd = nullptr;
+  // Keeps the image alive while the DC draws into it: a worker may still be
+  // drawing when the UI thread destroys the window.
+  std::shared_ptr<Window> window;
+  QRect rect;  // what to show again when released
+};
+
+std::mutex g_dcMu;
+std::map<HDC, DcRecord> g_dcs;
+
+void Remember(HDC dc, const DcRecord& record) {
+  std::lock_guard<std::mutex> lock(g_dcMu);
+  g_dcs[dc] = record;
+}
+
+bool Forget(HDC dc, DcRecord* record) {
+  std::lock_guard<std::mutex> lock(g_dcMu);
+  auto it = g_dcs.find(dc);
+  if (it == g_dcs.end()) return false;
+  *record = it->second;
+  g_dcs.erase(it);
+  return true;
+}
+
+// A clip that lies outside every image: BeginPaint on a valid window draws
+// nothing, as its update region is empty.
+QRegion NothingClip() { return QRegion(-4, -4, 1, 1); }
+
+QRect ClientRect(Window& w) {
+  std::lock_guard<std::mutex> lock(w.stateMu);
+  return QRect(QPoint(0, 0), w.image.size());
+}
+
+bool IsDirty(Window& w) {
+  std::lock_guard<std::mutex> lock(w.stateMu);
+  return !w.update.isEmpty();
+}
+
+// Pixels that differ from the colour key, as a region of scan-line runs.
+QRegion KeyRegion(const QImage& image, COLORREF key) {
+  QRegion region;
+  const QRgb keyPixel = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+  for (int y = 0; y < image.height(); ++y) {
+    auto line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int x = 0;
+    while (x < image.width()) {
+      while (x < image.width() && (line[x] | 0xFF000000u) == keyPixel) ++x;
+      int start = x;
+      while (x < image.width() && (line[x] | 0xFF000000u) != keyPixel) ++x;
+      if (x > start) region += QRect(start, y, x - start, 1);
+    }
+  }
+  return region;
+}
+
+HRGN ToHandle(const QRegion& region) { return platform::gdi::MakeRegion(region); }
+
+void InvalidateTree(Window& w, const QRegion& region, bool erase, bool children) {
+  InvalidateWin(w, region, erase);
+  if (!children) return;
+  for (HWND h : w.children) {
+    auto c = FindWin(h);
+    if (!c) continue;
+    QRect g;
+    {
+      std::lock_guard<std::mutex> lock(c->stateMu);
+      g = c->geom;
+    }
+    InvalidateTree(*c, region.translated(-g.topLeft()) & QRect(QPoint(0, 0), g.size()), erase, true);
+  }
+}
+
+void ValidateWin(Window& w, const QRegion* region) {
+  std::lock_guard<std::mutex> lock(w.stateMu);
+  if (region) {
+    w.update -= *region;
+  } else {
+    w.update = QRegion();
+  }
+  if (w.update.isEmpty()) w.erase = false;
+}
+
+void UpdateNow(HWND hwnd, bool children) {
+  auto w = FindWin(hwnd);
+  if (!w) return;
+  if (!w->layeredPushed && !w->noRedraw && IsWindowVisibleChain(*w) && IsDirty(*w)) CallProc(hwnd, WM_PAINT, 0, 0);
+  if (!children) return;
+  std::vector<HWND> kids = w->children;
+  for (HWND h : kids) UpdateNow(h, true);
+}
+
+}  // namespace
+
+// ---- the image lock --------------------------------------------------------------
+
+void LockImage(Window& w) {
+  if (!IsOwnerThread(w)) {
+    w.imageMu.lock();
+    return;
+  }
+  // A worker holding the image may be waiting for this thread to answer a
+  // message: keep answering while waiting.
+  while (!w.imageMu.try_lock()) {
+    ProcessSent(*w.queue);
+    QThread::usleep(500);
+  }
+}
+
+// ---- backing images and invalidation ---------------------------------------------
+
+void ResizeImage(Window& w, QSize size) {
+  LockImage(w);
+  {
+    std::lock_guard<std::mutex> lock(w.stateMu);
+    QImage fresh(size.expandedTo(QSize(0, 0)), QImage::Format_ARGB32_Premultiplied);
+    fresh.fill(Qt::transparent);
+    const QRect old(QPoint(0, 0), w.image.size());
+    if (!w.image.isNull() && !fresh.isNull()) {
+      QPainter p(&fresh);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(0, 0, w.image);
+    }
+    w.image = fresh;
+    const bool redrawAll = (w.cls->wc.style & (CS_HREDRAW | CS_VREDRAW)) != 0;
+    QRegion added = redrawAll ? QRegion(fresh.rect()) : QRegion(fresh.rect()) - old;
+    w.update = (w.update | added) & fresh.rect();
+    if (!added.isEmpty()) w.erase = true;
+  }
+  UnlockImage(w);
+  WakeQueue(*w.queue);
+}
+
+void InvalidateWin(Window& w, const QRegion& region, bool erase) {
+  {
+    std::lock_guard<std::mutex> lock(w.stateMu);
+    QRegion add = region & QRect(QPoint(0, 0), w.image.size());
+    if (add.isEmpty()) return;
+    w.update |= add;
+    if (erase) w.erase = true;
+  }
+  WakeQueue(*w.queue);
+}
+
+void ShowImage(HWND hwnd, const QRect& rect) {
+  auto w = FindWin(hwnd);
+  if (!w) return;
+  if (!IsOwnerThread(*w)) {
+    PostCall(*w->queue, [hwnd, rect] { ShowImage(hwnd, rect); });
+    return;
+  }
+  if (!w->widget) return;
+  if ((w->layeredFlags & LWA_COLORKEY) || w->layeredPushed) ApplyShape(*w);
+  if (rect.isEmpty()) {
+    w->widget->update();
+  } else {
+    w->widget->update(rect);
+  }
+}
+
+void ApplyShape(Window& w) {
+  QWidget* widget = w.widget.data();
+  if (!widget) return;
+  QRegion mask;
+  bool masked = false;
+  auto add = [&](const QRegion& r) {
+    mask = masked ? (mask & r) : r;
+    masked = true;
+  };
+  if (w.hasRegion) add(w.region);
+  if (w.layeredPushed || (w.layeredFlags & LWA_COLORKEY)) {
+    LockImage(w);
+    QImage image = w.image;
+    UnlockImage(w);
+    // Windows lets clicks through a layered window's fully transparent pixels.
+    if (w.layeredPushed && !(w.layeredFlags & ULW_OPAQUE)) add(platform::gdi::AlphaRegion(image));
+    if (w.layeredFlags & LWA_COLORKEY) add(KeyRegion(image, w.layeredKey));
+  }
+  if (masked) {
+    widget->setMask(mask);
+  } else {
+    widget->clearMask();
+  }
+}
+
+HWND FindWindowToPaint(HWND filter) {
+  const DWORD self = GetCurrentThreadId();
+  for (auto& w : AllWindows()) {
+    if (w->threadId != self || w->layeredPushed || w->destroying || w->noRedraw) continue;
+    if (filter && w->hwnd != filter && !IsChild(filter, w->hwnd)) continue;
+    if (IsWindowVisibleChain(*w) && IsDirty(*w)) return w->hwnd;
+  }
+  return nullptr;
+}
+
+void PaintPending() {
+  thread_local bool busy = false;
+  if (busy) return;
+  busy = true;
+  const DWORD self = GetCurrentThreadId();
+  for (auto& w : AllWindows()) {
+    if (w->threadId != self || w->layeredPushed || w->destroying || w->noRedraw) continue;
+    if (!IsWindow(w->hwnd) || !IsWindowVisibleChain(*w) || !IsDirty(*w)) continue;
+    MSG m{w->hwnd, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
+    DeliverMessage(&m);
+    // A procedure that leaves its window invalid would otherwise be asked
+    // again and again.
+    ValidateWin(*w, nullptr);
+  }
+  busy = false;
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+// ---- paint and window DCs -------------------------------------------------------------
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w || !ps) return nullptr;
+  QRegion region;
+  bool erase;
+  {
+    std::lock_guard<std::mutex> lock(w->stateMu);
+    region = w->update & QRect(QPoint(0, 0), w->image.size());
+    erase = w->erase;
+    w->update = QRegion();
+    w->erase = false;
+  }
+  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu);
+  if (!dc) return nullptr;
+  platform::gdi::SetDCClip(dc, region.isEmpty() ? NothingClip() : region);
+  const QRect bounds = region.boundingRect();
+  Remember(dc, DcRecord{hwnd, w, bounds});
+  *ps = PAINTSTRUCT{};
+  ps->hdc = dc;
+  ps->rcPaint = RECT{bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()};
+  if (erase && !region.isEmpty()) ps->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+  return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (!ps) return FALSE;
+  return ReleaseDC(hwnd, ps->hdc) ? TRUE : FALSE;
+}
+
+HDC GetDC(HWND hwnd) {
+  if (!hwnd || hwnd == DesktopHandle()) {
+    // The screen: a DC to make compatible DCs from; drawing on it shows nowhere.
+    static QImage screen(1, 1, QImage::Format_ARGB32_Premultiplied);
+    HDC dc = platform::gdi::CreateImageDC(&screen);
+    if (dc) Remember(dc, DcRecord{nullptr, nullptr, QRect()});
+    return dc;
+  }
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return nullptr;
+  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu);
+  if (!dc) return nullptr;
+  Remember(dc, DcRecord{hwnd, w, QRect()});
+  return dc;
+}
+
+HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
+
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD) {
+  HDC dc = GetDC(hwnd);
+  if (dc && clip) platform::gdi::SetDCClip(dc, platform::gdi::RegionOf(clip));
+  return dc;
+}
+
+int ReleaseDC(HWND, HDC dc) {
+  DcRecord record;
+  if (!dc || !Forget(dc, &record)) return 0;
+  platform::gdi::DeleteImageDC(dc);
+  if (record.hwnd && IsWindow(record.hwnd)) ShowImage(record.hwnd, record.rect);
+  return 1;
+}
+
+HWND WindowFromDC(HDC dc) {
+  std::lock_guard<std::mutex> lock(g_dcMu);
+  auto it = g_dcs.find(dc);
+  return it == g_dcs.end() ? nullptr : it->second.hwnd;
+}
+
+// ---- invalidation -----------------------------------------------------------------------
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  if (!hwnd) {
+    for (HWND h : TopLevelWindows()) InvalidateRect(h, nullptr, erase);
+    return TRUE;
+  }
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  QRegion region = rect ? QRegion(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)))
+                        : QRegion(ClientRect(*w));
+  InvalidateWin(*w, region, erase != FALSE);
+  return TRUE;
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+  if (!rgn) return InvalidateRect(hwnd, nullptr, erase);
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  InvalidateWin(*w, platform::gdi::RegionOf(rgn), erase != FALSE);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  if (!rect) {
+    ValidateWin(*w, nullptr);
+  } else {
+    QRegion r(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    ValidateWin(*w, &r);
+  }
+  return TRUE;
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  if (!rgn) {
+    ValidateWin(*w, nullptr);
+  } else {
+    QRegion r = platform::gdi::RegionOf(rgn);
+    ValidateWin(*w, &r);
+  }
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  RunOnOwner(*w, [hwnd]() -> LRESULT {
+    UpdateNow(hwnd, false);
+    return 0;
+  });
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
+  if (!hwnd) {
+    for (HWND h : TopLevelWindows()) RedrawWindow(h, nullptr, nullptr, flags | RDW_ALLCHILDREN);
+    return TRUE;
+  }
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  QRegion region = rgn    ? platform::gdi::RegionOf(rgn)
+                   : rect ? QRegion(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)))
+                          : QRegion(ClientRect(*w));
+  const bool children = (flags & RDW_ALLCHILDREN) != 0;
+  if (flags & RDW_INVALIDATE) InvalidateTree(*w, region, (flags & RDW_ERASE) != 0, children);
+  if (flags & RDW_VALIDATE) ValidateWin(*w, &region);
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    RunOnOwner(*w, [hwnd, children]() -> LRESULT {
+      UpdateNow(hwnd, children);
+      return 0;
+    });
+  }
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  QRect r;
+  {
+    std::lock_guard<std::mutex> lock(w->stateMu);
+    r = w->update.boundingRect();
+  }
+  if (rect) *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  return r.isEmpty() ? FALSE : TRUE;
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+// ---- layered windows and regions --------------------------------------------------------
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  if (!(w->exStyle & WS_EX_LAYERED)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RunOnOwner(*w, [&]() -> LRESULT {
+    w->layeredKey = key;
+    w->layeredAlpha = (flags & LWA_ALPHA) ? alpha : 255;
+    w->layeredFlags = flags & (LWA_ALPHA | LWA_COLORKEY);
+    w->layeredPushed = false;  // the window paints itself again
+    if (w->widget && !w->parent) w->widget->setWindowOpacity(w->layeredAlpha / 255.0);
+    ApplyShape(*w);
+    InvalidateWin(*w, QRegion(ClientRect(*w)), true);
+    return 0;
+  });
+  return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w || !(w->exStyle & WS_EX_LAYERED) || w->layeredPushed) return FALSE;
+  if (key) *key = w->layeredKey;
+  if (alpha) *alpha = w->layeredAlpha;
+  if (flags) *flags = w->layeredFlags;
+  return TRUE;
+}
+
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dst, SIZE* size, HDC src, POINT* srcPoint, COLORREF key,
+                         BLENDFUNCTION* blend, DWORD flags) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  if (!(w->exStyle & WS_EX_LAYERED)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT {
+    QWidget* widget = w->widget.data();
+    if (!widget) return FALSE;
+    if (size) widget->resize(std::max<LONG>(0, size->cx), std::max<LONG>(0, size->cy));
+    if (dst) widget->move(dst->x, dst->y);
+    SyncGeometry(hwnd);
+    if (src) {
+      QImage* source = platform::gdi::ImageOfDC(src);
+      if (!source) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
+      const QPoint from = srcPoint ? QPoint(srcPoint->x, srcPoint->y) : QPoint(0, 0);
+      LockImage(*w);
+      {
+        std::lock_guard<std::mutex> lock(w->stateMu);
+        QPainter p(&w->image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), *source, QRect(from, w->image.size()));
+        p.end();
+        if (flags & ULW_OPAQUE) {
+          w->image = w->image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        w->update = QRegion();
+        w->erase = false;
+      }
+      UnlockImage(*w);
+    }
+    w->layeredPushed = true;
+    w->layeredKey = key;
+    w->layeredFlags = (flags & ULW_COLORKEY) ? LWA_COLORKEY : 0;
+    if (flags & ULW_OPAQUE) w->layeredFlags |= ULW_OPAQUE;
+    w->layeredAlpha = (blend && (flags & ULW_ALPHA)) ? blend->SourceConstantAlpha : 255;
+    if (!w->parent) widget->setWindowOpacity(w->layeredAlpha / 255.0);
+    ShowImage(hwnd);
+    return TRUE;
+  }));
+}
+
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return 0;
+  QRegion region = rgn ? platform::gdi::RegionOf(rgn) : QRegion();
+  // The window owns the region from here on, as on Windows.
+  if (rgn) DeleteObject(rgn);
+  RunOnOwner(*w, [&]() -> LRESULT {
+    w->hasRegion = rgn != nullptr;
+    w->region = region;
+    ApplyShape(*w);
+    return 0;
+  });
+  return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN rgn) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w || !rgn || !w->hasRegion) return 0;  // ERROR
+  HRGN copy = ToHandle(w->region);
+  int kind = CombineRgn(rgn, copy, nullptr, RGN_COPY);
+  DeleteObject(copy);
+  return kind;
+}

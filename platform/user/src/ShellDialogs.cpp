@@ -1,0 +1,346 @@
+// The standard file, folder and colour dialogs over Qt's dialogs. What the
+// caller's structures ask for becomes a request; the answer is copied back
+// into them the way the system's code reads it. Where no dialog can be shown
+// (tests) a stand-in answers the request instead.
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <cstring>
+
+#include "ShellInternal.h"
+#include "UserInternal.h"
+#include "kernel/Paths.h"
+#include "user/CommDlg.h"
+#include "user/WindowBridge.h"
+
+namespace platform::user {
+namespace {
+
+std::atomic<platform::FileDialogRunner> g_fileRunner{nullptr};
+std::atomic<platform::FolderDialogRunner> g_folderRunner{nullptr};
+std::atomic<platform::ColorDialogRunner> g_colorRunner{nullptr};
+thread_local DWORD t_dialogError = 0;
+
+QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
+
+// The desktop's dialogs need the application and its GUI thread.
+bool CanShowDialogs() {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  return app && QThread::currentThread() == app->thread();
+}
+
+// The top-level widget a dialog owned by hwnd sits on, or null.
+QWidget* OwnerWidget(HWND owner) {
+  if (!owner) return nullptr;
+  HWND root = GetAncestor(owner, GA_ROOT);
+  return WidgetOf(root ? root : owner);
+}
+
+std::wstring Trim(const std::wstring& s) {
+  const size_t b = s.find_first_not_of(L" \t");
+  if (b == std::wstring::npos) return {};
+  return s.substr(b, s.find_last_not_of(L" \t") - b + 1);
+}
+
+// The filter's name without the pattern list the caller may have put in
+// parentheses after it (Qt shows the patterns itself).
+QString FilterLine(const platform::FileDialogFilter& f) {
+  QString name = Q(f.name).trimmed();
+  const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+  if (open > 0 && name.endsWith(QLatin1Char(')'))) name = name.left(open).trimmed();
+  QStringList patterns;
+  for (const std::wstring& p : f.patterns) patterns << Q(p);
+  return name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+bool DesktopFileDialog(const platform::FileDialogRequest& request, platform::FileDialogResult* result) {
+  QFileDialog dialog(OwnerWidget(request.owner), Q(request.title));
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile
+                                  : request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (!request.overwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(Q(request.defaultExtension));
+  QStringList lines;
+  for (const auto& f : request.filters) lines << FilterLine(f);
+  if (!lines.isEmpty()) {
+    dialog.setNameFilters(lines);
+    dialog.selectNameFilter(lines.value(request.filterIndex, lines.first()));
+  }
+  if (!request.initialFolder.empty()) dialog.setDirectory(Q(request.initialFolder));
+  if (!request.initialName.empty()) dialog.selectFile(Q(request.initialName));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  for (const QString& path : dialog.selectedFiles()) result->paths.push_back(path.toStdWString());
+  result->filterIndex = std::max<int>(0, static_cast<int>(lines.indexOf(dialog.selectedNameFilter())));
+  return !result->paths.empty();
+}
+
+bool DesktopFolderDialog(const platform::FolderDialogRequest& request, std::wstring* folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(OwnerWidget(request.owner), Q(request.title),
+                                                           Q(request.initialFolder), QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) return false;
+  *folder = chosen.toStdWString();
+  return true;
+}
+
+QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF RefOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+bool DesktopColorDialog(platform::ColorDialogRequest* request, COLORREF* chosen) {
+  for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ColorOf(request->custom[i]));
+  const QColor c = QColorDialog::getColor(ColorOf(request->initial), OwnerWidget(request->owner));
+  for (int i = 0; i < 16; ++i) request->custom[i] = RefOf(QColorDialog::customColor(i));
+  if (!c.isValid()) return false;
+  *chosen = RefOf(c);
+  return true;
+}
+
+// Copies `text` and its terminator into a caller's buffer of `size`
+// characters; false (and nothing written) when it does not fit.
+bool CopyOut(const std::wstring& text, LPWSTR out, size_t size) {
+  if (!out || text.size() + 1 > size) return false;
+  std::wmemcpy(out, text.c_str(), text.size() + 1);
+  return true;
+}
+
+BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save) {
+  t_dialogError = 0;
+  if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) {
+    t_dialogError = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  platform::FileDialogRequest request;
+  request.owner = ofn->hwndOwner;
+  request.save = save;
+  request.multiSelect = !save && (ofn->Flags & OFN_ALLOWMULTISELECT);
+  request.overwritePrompt = save && (ofn->Flags & OFN_OVERWRITEPROMPT);
+  request.fileMustExist = !save || (ofn->Flags & OFN_FILEMUSTEXIST);
+  if (ofn->lpstrTitle) request.title = ofn->lpstrTitle;
+  request.filters = platform::ParseFileDialogFilter(ofn->lpstrFilter);
+  request.filterIndex = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= request.filters.size()
+                            ? static_cast<int>(ofn->nFilterIndex) - 1
+                            : 0;
+  if (ofn->lpstrDefExt) {
+    // "*.mpeg", ".mpeg" and "mpeg" all mean the extension mpeg.
+    std::wstring ext = Trim(ofn->lpstrDefExt);
+    while (!ext.empty() && (ext[0] == L'*' || ext[0] == L'.')) ext.erase(0, 1);
+    request.defaultExtension = ext;
+  }
+  std::wstring initial(ofn->lpstrFile, std::find(ofn->lpstrFile, ofn->lpstrFile + ofn->nMaxFile, L'\0'));
+  initial = platform::NormalizePath(initial);
+  if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) request.initialFolder = platform::ResolvePath(ofn->lpstrInitialDir);
+  const size_t slash = initial.rfind(L'/');
+  if (slash != std::wstring::npos) {
+    if (request.initialFolder.empty()) request.initialFolder = initial.substr(0, slash);
+    initial.erase(0, slash + 1);
+  }
+  request.initialName = initial;
+
+  platform::FileDialogResult result;
+  platform::FileDialogRunner runner = g_fileRunner.load();
+  const bool chosen = runner ? runner(request, &result) : (CanShowDialogs() && DesktopFileDialog(request, &result));
+  if (!chosen || result.paths.empty()) return FALSE;  // cancelled: error 0
+
+  std::vector<std::wstring> paths;
+  for (std::wstring p : result.paths) {
+    p = platform::NormalizePath(p);
+    const std::wstring name = p.substr(p.rfind(L'/') + 1);
+    if (save && !request.defaultExtension.empty() && name.find(L'.') == std::wstring::npos)
+      p += L"." + request.defaultExtension;
+    paths.push_back(p);
+  }
+  std::wstring text;
+  WORD nameOffset = 0;
+  if (paths.size() == 1) {
+    text = paths[0];
+    nameOffset = static_cast<WORD>(text.rfind(L'/') + 1);
+  } else {
+    // The folder, then each name: what a multiple choice gives back.
+    const std::wstring folder = paths[0].substr(0, paths[0].rfind(L'/'));
+    text = folder;
+    nameOffset = static_cast<WORD>(folder.size() + 1);
+    for (const std::wstring& p : paths) text += L'\0' + p.substr(p.rfind(L'/') + 1);
+  }
+  if (request.multiSelect) text += L'\0';  // the list ends with an empty name
+  if (!CopyOut(text, ofn->lpstrFile, ofn->nMaxFile)) {
+    ofn->lpstrFile[0] = static_cast<WCHAR>(text.size() + 1);
+    t_dialogError = FNERR_BUFFERTOOSMALL;
+    return FALSE;
+  }
+  ofn->nFileOffset = nameOffset;
+  const std::wstring first = paths[0].substr(paths[0].rfind(L'/') + 1);
+  const size_t dot = first.rfind(L'.');
+  if (paths.size() > 1) ofn->nFileExtension = 0;
+  else if (dot == std::wstring::npos) ofn->nFileExtension = static_cast<WORD>(paths[0].size());
+  else if (dot + 1 == first.size()) ofn->nFileExtension = 0;
+  else ofn->nFileExtension = static_cast<WORD>(nameOffset + dot + 1);
+  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle) CopyOut(first, ofn->lpstrFileTitle, ofn->nMaxFileTitle);
+  if (!request.filters.empty()) ofn->nFilterIndex = static_cast<DWORD>(result.filterIndex + 1);
+  return TRUE;
+}
+
+// ---- folder ids -------------------------------------------------------------------
+// One item: its size (two bytes, itself included), the path in UTF-8, then
+// the two zero bytes that end every list.
+
+// What the folder browser's callback asked for while it ran.
+struct BrowseState {
+  std::wstring selection;
+};
+
+LRESULT CALLBACK BrowseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<BrowseState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (state && msg == BFFM_SETSELECTIONW && lParam) {
+    if (wParam) {
+      state->selection = reinterpret_cast<LPCWSTR>(lParam);
+    } else {
+      WCHAR path[MAX_PATH];
+      if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path)) state->selection = path;
+    }
+    return TRUE;
+  }
+  if (msg == BFFM_SETSTATUSTEXTW || msg == BFFM_ENABLEOK) return 0;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeBrowseWindow(BrowseState* state) {
+  static const wchar_t* kClass = L"OvelleFolderBrowser";
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExW(nullptr, kClass, &wc)) {
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = BrowseProc;
+    wc.lpszClassName = kClass;
+    RegisterClassExW(&wc);
+  }
+  HWND hwnd = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (hwnd) SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  return hwnd;
+}
+
+}  // namespace
+}  // namespace platform::user
+
+using namespace platform::user;
+
+std::vector<platform::FileDialogFilter> platform::ParseFileDialogFilter(LPCWSTR filter) {
+  std::vector<FileDialogFilter> out;
+  if (!filter) return out;
+  for (const wchar_t* at = filter; *at;) {
+    FileDialogFilter f;
+    f.name = at;
+    at += f.name.size() + 1;
+    if (!*at) break;  // a name without patterns ends the list
+    const std::wstring patterns = at;
+    at += patterns.size() + 1;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+      const size_t end = std::min(patterns.find(L';', start), patterns.size());
+      const std::wstring p = Trim(patterns.substr(start, end - start));
+      if (!p.empty()) f.patterns.push_back(p);
+      start = end + 1;
+    }
+    if (!f.patterns.empty()) out.push_back(std::move(f));
+  }
+  return out;
+}
+
+platform::FileDialogRunner platform::SetFileDialogRunner(FileDialogRunner runner) {
+  return g_fileRunner.exchange(runner);
+}
+platform::FolderDialogRunner platform::SetFolderDialogRunner(FolderDialogRunner runner) {
+  return g_folderRunner.exchange(runner);
+}
+platform::ColorDialogRunner platform::SetColorDialogRunner(ColorDialogRunner runner) {
+  return g_colorRunner.exchange(runner);
+}
+
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return RunFileDialog(ofn, false); }
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return RunFileDialog(ofn, true); }
+DWORD CommDlgExtendedError() { return t_dialogError; }
+
+BOOL ChooseColorW(LPCHOOSECOLORW cc) {
+  t_dialogError = 0;
+  if (!cc || !cc->lpCustColors) {
+    t_dialogError = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  platform::ColorDialogRequest request;
+  request.owner = cc->hwndOwner;
+  request.initial = (cc->Flags & CC_RGBINIT) ? cc->rgbResult : 0;
+  std::copy(cc->lpCustColors, cc->lpCustColors + 16, request.custom);
+  COLORREF chosen = 0;
+  platform::ColorDialogRunner runner = g_colorRunner.load();
+  const bool ok = runner ? runner(&request, &chosen) : (CanShowDialogs() && DesktopColorDialog(&request, &chosen));
+  std::copy(request.custom, request.custom + 16, cc->lpCustColors);  // kept also on cancel
+  if (!ok) return FALSE;
+  cc->rgbResult = chosen;
+  return TRUE;
+}
+
+PIDLIST_ABSOLUTE ILCreateFromPathW(LPCWSTR path) {
+  if (!path) return nullptr;
+  const std::wstring full = platform::NormalizePath(path);
+  if (full.empty() || full[0] != L'/') return nullptr;
+  const QByteArray utf8 = QString::fromStdWString(full).toUtf8();
+  if (utf8.size() > 0xFFFF - 2) return nullptr;
+  const size_t item = 2 + static_cast<size_t>(utf8.size());
+  auto* block = static_cast<unsigned char*>(CoTaskMemAlloc(item + 2));
+  const uint16_t size = static_cast<uint16_t>(item);
+  std::memcpy(block, &size, 2);
+  std::memcpy(block + 2, utf8.constData(), static_cast<size_t>(utf8.size()));
+  block[item] = block[item + 1] = 0;
+  return reinterpret_cast<PIDLIST_ABSOLUTE>(block);
+}
+
+void ILFree(LPITEMIDLIST pidl) { CoTaskMemFree(pidl); }
+
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR path) {
+  if (!pidl || !path) return FALSE;
+  path[0] = L'\0';
+  const auto* bytes = reinterpret_cast<const unsigned char*>(pidl);
+  uint16_t size;
+  std::memcpy(&size, bytes, 2);
+  if (size < 2) return FALSE;
+  const std::wstring text =
+      QString::fromUtf8(reinterpret_cast<const char*>(bytes + 2), size - 2).toStdWString();
+  return CopyOut(text, path, MAX_PATH) ? TRUE : FALSE;
+}
+
+PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info) {
+  if (!info) return nullptr;
+  BrowseState state;
+  HWND browser = CanShowDialogs() ? MakeBrowseWindow(&state) : nullptr;
+  // The callback sets the first selection, as it does on the real browser.
+  if (info->lpfn) {
+    info->lpfn(browser, BFFM_INITIALIZED, 0, info->lParam);
+    if (!state.selection.empty()) {
+      PIDLIST_ABSOLUTE selected = ILCreateFromPathW(state.selection.c_str());
+      if (selected) info->lpfn(browser, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(selected), info->lParam);
+      ILFree(selected);
+    }
+  }
+  platform::FolderDialogRequest request;
+  request.owner = info->hwndOwner;
+  if (info->lpszTitle) request.title = info->lpszTitle;
+  request.initialFolder = state.selection.empty() ? std::wstring() : platform::ResolvePath(state.selection);
+  request.flags = info->ulFlags;
+  std::wstring folder;
+  platform::FolderDialogRunner runner = g_folderRunner.load();
+  const bool ok = runner ? runner(request, &folder) : (CanShowDialogs() && DesktopFolderDialog(request, &folder));
+  if (browser) DestroyWindow(browser);
+  if (!ok || folder.empty()) return nullptr;
+  PIDLIST_ABSOLUTE pidl = ILCreateFromPathW(folder.c_str());
+  if (pidl && info->pszDisplayName) {
+    const std::wstring full = platform::NormalizePath(folder);
+    std::wstring name = full.substr(full.rfind(L'/') + 1);
+    if (name.empty()) name = full;
+    if (name.size() >= MAX_PATH) name.resize(MAX_PATH - 1);
+    CopyOut(name, info->pszDisplayName, MAX_PATH);
+  }
+  return pidl;
+}

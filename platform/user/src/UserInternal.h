@@ -1,0 +1,245 @@
+// The window layer's objects behind HWNDs and thread queues, shared by its
+// sources. Windows live on the thread of the Qt application (widgets can
+// live nowhere else); queues exist for every thread that posts, sends or
+// pumps.
+#pragma once
+
+#include <QImage>
+#include <QMargins>
+#include <QPointer>
+#include <QRegion>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "user/MessageLoop.h"
+#include "user/WinUser.h"
+
+namespace platform::user {
+
+class HostWidget;
+class QueueWaker;
+struct ThreadQueue;
+
+struct WindowClass {
+  std::wstring name;
+  ATOM atom = 0;
+  WNDCLASSEXW wc{};
+};
+// The class of that name (or atom), or null.
+std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
+
+struct Window {
+  HWND hwnd = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  HWND parent = nullptr;  // the parent of a child window
+  HWND owner = nullptr;   // the owner of a top-level window
+  std::vector<HWND> children;  // creation order: GW_CHILD is the first
+  std::vector<BYTE> extra;     // cbWndExtra bytes
+  std::wstring text;
+  DWORD threadId = 0;
+  std::shared_ptr<ThreadQueue> queue;
+  QPointer<HostWidget> widget;  // owner thread only
+  bool destroying = false;
+  bool created = false;  // WM_CREATE has been answered
+  QPoint lastPos{INT32_MIN, INT32_MIN};  // what WM_MOVE last reported
+  QSize lastSize{-1, -1};                // what WM_SIZE last reported
+
+  // Painting: the backing image (client area) and what is left to paint.
+  // imageMu is held by every drawing into the image (the drawing layer takes
+  // it for each operation of a DC made on it) and by the window layer while
+  // it shows, resizes or copies the image.
+  std::recursive_mutex imageMu;
+  std::mutex stateMu;  // guards the fields below
+  QImage image;
+  QRect geom;       // client area: in the parent's client area, on screen for top-levels
+  QMargins frame;   // a top-level's frame around the client area
+  QRegion update;
+  bool erase = false;
+  bool layeredPushed = false;  // UpdateLayeredWindow owns the picture
+  bool noRedraw = false;       // WM_SETREDRAW FALSE: changes are not painted
+  BYTE layeredAlpha = 255;
+  COLORREF layeredKey = 0;
+  DWORD layeredFlags = 0;
+  bool hasRegion = false;
+  QRegion region;  // SetWindowRgn, window coordinates
+
+  // Mouse tracking (owner thread only).
+  bool trackLeave = false;
+  bool trackHover = false;
+  DWORD hoverMs = 400;
+};
+
+// The window of a handle, or null (last error ERROR_INVALID_WINDOW_HANDLE).
+std::shared_ptr<Window> GetWin(HWND hwnd);
+std::shared_ptr<Window> FindWin(HWND hwnd);  // no last error
+// Every window of the process, top-levels first, each followed by its
+// descendants (parents before children).
+std::vector<std::shared_ptr<Window>> AllWindows();
+std::vector<HWND> TopLevelWindows();
+bool IsOwnerThread(const Window& w);
+// The pseudo-window standing for the screen.
+HWND DesktopHandle();
+
+// ---- queues -----------------------------------------------------------------
+
+// A message sent from another thread (or a call run on the owner thread),
+// waiting for the owner thread to answer.
+struct SentItem {
+  MSG msg{};
+  std::function<LRESULT()> call;  // runs instead of msg when set
+  LRESULT result = 0;
+  bool done = false;
+  bool wantsReply = true;
+  std::shared_ptr<ThreadQueue> sender;
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT elapse = 0;
+  TIMERPROC proc = nullptr;
+  std::chrono::steady_clock::time_point due;
+  bool fired = false;  // the Qt timer of the GUI thread went off
+  int qtTimer = 0;
+};
+
+struct Hook {
+  HHOOK handle = nullptr;
+  int type = 0;
+  HOOKPROC proc = nullptr;
+};
+
+struct ModalFrame {
+  HWND hwnd = nullptr;
+  bool dialogKeys = false;  // a dialog box: its keyboard after the filter
+  bool ended = false;
+  INT_PTR result = -1;
+};
+
+struct ThreadQueue {
+  DWORD threadId = 0;
+  std::mutex mu;
+  std::condition_variable cv;  // posted, sent, replies and timers wake it
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentItem>> sent;
+  bool quit = false;
+  int quitCode = 0;
+  bool alive = true;
+  // Owner thread only.
+  std::vector<Timer> timers;
+  std::vector<Hook> hooks;  // newest first
+  std::vector<ModalFrame*> modal;
+  int loopDepth = 0;  // Win32 loops running (GetMessage/PeekMessage/modal)
+  QueueWaker* waker = nullptr;  // the GUI thread's link to the Qt event loop
+  bool wakePending = false;     // guarded by mu
+};
+
+// The calling thread's queue (made on first use).
+ThreadQueue& CurrentQueue();
+std::shared_ptr<ThreadQueue> CurrentQueuePtr();
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId);
+bool IsGuiThread();
+// Makes the owner thread look at its queue (Qt loop or a waiting pump).
+void WakeQueue(ThreadQueue& q);
+// Queues a message (input or posted) for the owner thread.
+void PostToQueue(ThreadQueue& q, const MSG& msg, bool front = false);
+// Queues an input message of the GUI thread and, when no Win32 loop is
+// pumping, delivers what is queued at once.
+void PostInput(const MSG& msg);
+// Runs messages sent to the calling thread by other threads.
+void ProcessSent(ThreadQueue& q);
+// Runs fn on the window's thread and returns its result (directly on that
+// thread; blocking, while answering sent messages, from another).
+LRESULT RunOnOwner(const Window& w, std::function<LRESULT()> fn);
+// Runs fn later on the thread of the queue, without waiting.
+void PostCall(ThreadQueue& q, std::function<void()> fn);
+// Delivers every queued message, due timer and paint when no Win32 loop is
+// running on this (the GUI) thread.
+void DrainQueue(ThreadQueue& q);
+
+LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// RunModalLoop, optionally giving the dialog's keyboard (IsDialogMessage)
+// each message the pre-translate filter leaves.
+INT_PTR RunModalLoopEx(HWND hwnd, bool dialogKeys);
+
+// ---- timers (Timers.cpp) ----------------------------------------------------
+// Takes the first due timer as a WM_TIMER message.
+bool TakeTimer(ThreadQueue& q, MSG* msg, HWND filter, bool remove);
+std::chrono::steady_clock::time_point NextTimerDue(ThreadQueue& q);
+void KillWindowTimers(HWND hwnd);
+void OnQtTimer(ThreadQueue& q, int qtTimer);
+
+// ---- hooks (Hooks.cpp) ------------------------------------------------------
+// Runs the thread's hooks of a type; true when one of them swallowed it.
+LRESULT CallHooks(int type, int code, WPARAM wParam, LPARAM lParam);
+bool HasHooks(int type);
+
+// ---- painting (Paint.cpp) ---------------------------------------------------
+// A window of the thread that needs WM_PAINT (visible, invalid, not pushed
+// by UpdateLayeredWindow), parents first.
+HWND FindWindowToPaint(HWND filter);
+// Sends WM_PAINT to every window that needs it, once each.
+void PaintPending();
+// (Re)allocates the backing image for a new client size.
+void ResizeImage(Window& w, QSize size);
+// Shows the image again on screen (any thread).
+void ShowImage(HWND hwnd, const QRect& rect = QRect());
+void InvalidateWin(Window& w, const QRegion& region, bool erase);
+// Applies the window region, colour key and alpha to the widget.
+void ApplyShape(Window& w);
+// Locks the image (imageMu); on the owner thread sent messages are answered
+// meanwhile. UnlockImage on the same thread.
+void LockImage(Window& w);
+inline void UnlockImage(Window& w) { w.imageMu.unlock(); }
+
+// ---- input (Input.cpp) ------------------------------------------------------
+void ForgetWindowInput(HWND hwnd);  // a window is going away
+void NoteMouseAt(HWND hwnd, const QPoint& globalPos);
+bool IsWindowVisibleChain(const Window& w);
+bool IsEnabledChain(HWND hwnd);
+void StartSystemMove(HWND hwnd);
+void ApplyCursor(HWND hwnd);
+
+// ---- other processes' windows (CrossProcess.cpp) -------------------------------
+// Top-level windows are published in the per-user window directory, and
+// handles of other processes' windows reach them through it.
+struct ForeignWindow {
+  HWND hwnd = nullptr;
+  DWORD processId = 0;
+  std::wstring className;
+  std::wstring title;
+  bool visible = false;
+  bool iconic = false;
+};
+void PublishWindow(const Window& w);  // a top-level window appeared
+void UnpublishWindow(HWND hwnd);
+void PublishTitle(const Window& w);
+void PublishState(const Window& w);
+bool IsForeignWindow(HWND hwnd);
+bool LookupForeign(HWND hwnd, ForeignWindow* out);
+std::vector<ForeignWindow> ForeignWindows();
+BOOL PostForeign(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL SendForeign(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
+BOOL ShowForeign(HWND hwnd, int cmd);
+BOOL ForegroundForeign(HWND hwnd);
+
+// ---- geometry (Window.cpp) --------------------------------------------------
+// Sends WM_MOVE/WM_SIZE when the widget's geometry differs from what they last
+// reported, and resizes the backing image.
+void SyncGeometry(HWND hwnd);
+void SendActivate(HWND hwnd, bool active);
+
+}  // namespace platform::user

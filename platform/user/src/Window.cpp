@@ -1,0 +1,931 @@
+// Window objects: the handle table, creation and destruction, window longs,
+// hierarchy, geometry, showing and enabling. Each window is shown by one
+// HostWidget: children are child widgets, every other window is a top-level
+// widget (owned windows stay above their owner through the transient parent,
+// not through Qt parenthood, so hiding or disabling the owner leaves them be).
+// Geometry is cached under the window's lock so any thread can read it.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "HostWidget.h"
+#include "UserInternal.h"
+#include "user/WindowBridge.h"
+
+namespace platform::user {
+namespace {
+
+std::recursive_mutex g_winMu;
+std::map<HWND, std::shared_ptr<Window>> g_windows;
+std::vector<HWND> g_topLevels;  // creation order
+uintptr_t g_nextHandle = 0x20000;
+const HWND kDesktop = reinterpret_cast<HWND>(uintptr_t{0x10010});
+
+bool IsDesktop(HWND h) { return h == kDesktop; }
+
+QRect CachedGeom(const Window& w) {
+  std::lock_guard<std::mutex> lock(const_cast<Window&>(w).stateMu);
+  return w.geom;
+}
+
+QRect ScreenRect() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+}
+
+// The client area's top-left on the screen.
+QPoint ClientOrigin(const Window& w) {
+  QPoint origin = CachedGeom(w).topLeft();
+  if (w.parent)
+    if (auto p = FindWin(w.parent)) origin += ClientOrigin(*p);
+  return origin;
+}
+
+Qt::WindowFlags TopLevelFlags(const Window& w) {
+  Qt::WindowFlags flags = (w.exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+  if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+  if (w.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+  if (w.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+  return flags;
+}
+
+// Re-applies the top-level window flags after a style change; Qt hides a
+// window whose flags change, so a visible one is shown again.
+void ApplyTopLevelFlags(Window& w) {
+  if (w.parent || !w.widget) return;
+  Qt::WindowFlags flags = TopLevelFlags(w);
+  if (w.widget->windowFlags() == flags) return;
+  const bool visible = w.widget->isVisible();
+  w.widget->setWindowFlags(flags);
+  if (visible) w.widget->show();
+}
+
+void RemoveFromLists(Window& w) {
+  std::lock_guard<std::recursive_mutex> lock(g_winMu);
+  if (w.parent) {
+    auto it = g_windows.find(w.parent);
+    if (it != g_windows.end()) {
+      auto& kids = it->second->children;
+      kids.erase(std::remove(kids.begin(), kids.end(), w.hwnd), kids.end());
+    }
+  } else {
+    g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), w.hwnd), g_topLevels.end());
+  }
+}
+
+void Unregister(const std::shared_ptr<Window>& w) {
+  KillWindowTimers(w->hwnd);
+  if (!w->parent) UnpublishWindow(w->hwnd);
+  RemoveFromLists(*w);
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_winMu);
+    g_windows.erase(w->hwnd);
+  }
+  if (HostWidget* widget = w->widget.data()) {
+    widget->Detach();
+    widget->hide();
+    widget->deleteLater();  // the widget may be inside one of its own events
+  }
+  w->widget = nullptr;
+}
+
+void SendDestroy(const std::shared_ptr<Window>& w) {
+  w->destroying = true;
+  CallProc(w->hwnd, WM_DESTROY, 0, 0);
+  std::vector<HWND> kids = w->children;
+  for (HWND h : kids)
+    if (auto c = FindWin(h)) SendDestroy(c);
+}
+
+void SendNcDestroy(const std::shared_ptr<Window>& w) {
+  std::vector<HWND> kids = w->children;
+  for (HWND h : kids)
+    if (auto c = FindWin(h)) SendNcDestroy(c);
+  CallProc(w->hwnd, WM_NCDESTROY, 0, 0);
+  Unregister(w);
+}
+
+void ForgetTree(const Window& w) {
+  ForgetWindowInput(w.hwnd);
+  for (HWND h : w.children)
+    if (auto c = FindWin(h)) ForgetTree(*c);
+}
+
+std::vector<HWND> Siblings(const Window& w) {
+  std::lock_guard<std::recursive_mutex> lock(g_winMu);
+  if (w.parent)
+    if (auto p = FindWin(w.parent)) return p->children;
+  return g_topLevels;
+}
+
+void MoveInList(Window& w, bool toFront) {
+  std::lock_guard<std::recursive_mutex> lock(g_winMu);
+  std::vector<HWND>* list = &g_topLevels;
+  if (w.parent) {
+    auto p = FindWin(w.parent);
+    if (!p) return;
+    list = &p->children;
+  }
+  list->erase(std::remove(list->begin(), list->end(), w.hwnd), list->end());
+  if (toFront) {
+    list->insert(list->begin(), w.hwnd);
+  } else {
+    list->push_back(w.hwnd);
+  }
+}
+
+// Asks a top-level window for its size limits (WM_GETMINMAXINFO) and gives
+// them to its widget, so that the window manager's resizing keeps to them
+// too. Returns the size clamped to them.
+QSize ApplyMinMax(Window& w, QSize size) {
+  if (w.parent || !w.widget) return size;
+  const QRect screen = ScreenRect();
+  MINMAXINFO mmi{};
+  mmi.ptMaxSize = POINT{screen.width(), screen.height()};
+  mmi.ptMaxTrackSize = POINT{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  CallProc(w.hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  const QSize minimum(std::max<LONG>(0, mmi.ptMinTrackSize.x), std::max<LONG>(0, mmi.ptMinTrackSize.y));
+  const QSize maximum(std::clamp<LONG>(mmi.ptMaxTrackSize.x, minimum.width(), QWIDGETSIZE_MAX),
+                      std::clamp<LONG>(mmi.ptMaxTrackSize.y, minimum.height(), QWIDGETSIZE_MAX));
+  w.widget->setMinimumSize(minimum);
+  w.widget->setMaximumSize(maximum);
+  return size.expandedTo(minimum).boundedTo(maximum);
+}
+
+void ApplyZOrder(Window& w, HWND after) {
+  QWidget* widget = w.widget.data();
+  if (!widget) return;
+  if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+    if (after == HWND_TOPMOST) {
+      w.exStyle |= WS_EX_TOPMOST;
+    } else {
+      w.exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+    }
+    ApplyTopLevelFlags(w);
+    widget->raise();
+  } else if (after == HWND_TOP) {
+    widget->raise();
+    MoveInList(w, true);
+  } else if (after == HWND_BOTTOM) {
+    widget->lower();
+    MoveInList(w, false);
+  } else if (auto other = FindWin(after)) {
+    if (other->widget && other->parent == w.parent) widget->stackUnder(other->widget.data());
+  }
+}
+
+// Gives an owned top-level its owner as transient parent once both have
+// native windows.
+void LinkOwner(Window& w) {
+  if (w.parent || !w.owner || !w.widget) return;
+  auto owner = FindWin(w.owner);
+  if (!owner || !owner->widget || !owner->widget->windowHandle()) return;
+  w.widget->winId();
+  if (QWindow* handle = w.widget->windowHandle()) handle->setTransientParent(owner->widget->windowHandle());
+}
+
+}  // namespace
+
+std::shared_ptr<Window> FindWin(HWND hwnd) {
+  std::lock_guard<std::recursive_mutex> lock(g_winMu);
+  auto it = g_windows.find(hwnd);
+  return it == g_windows.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Window> GetWin(HWND hwnd) {
+  std::shared_ptr<Window> w = FindWin(hwnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
+std::vector<HWND> TopLevelWindows() {
+  std::lock_guard<std::recursive_mutex> lock(g_winMu);
+  return g_topLevels;
+}
+
+std::vector<std::shared_ptr<Window>> AllWindows() {
+  std::lock_guard<std::recursive_mutex> lock(g_winMu);
+  std::vector<std::shared_ptr<Window>> out;
+  std::function<void(HWND)> walk = [&](HWND h) {
+    auto it = g_windows.find(h);
+    if (it == g_windows.end()) return;
+    out.push_back(it->second);
+    for (HWND c : it->second->children) walk(c);
+  };
+  for (HWND h : g_topLevels) walk(h);
+  return out;
+}
+
+bool IsOwnerThread(const Window& w) { return w.threadId == GetCurrentThreadId(); }
+
+HWND DesktopHandle() { return kDesktop; }
+
+void SyncGeometry(HWND hwnd) {
+  auto w = FindWin(hwnd);
+  if (!w || !w->widget) return;
+  QWidget* widget = w->widget.data();
+  QRect g = widget->geometry();
+  QMargins frame;
+  if (!w->parent) {
+    QRect f = widget->frameGeometry();
+    frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  }
+  {
+    std::lock_guard<std::mutex> lock(w->stateMu);
+    w->geom = g;
+    w->frame = frame;
+  }
+  if (w->image.size() != g.size()) ResizeImage(*w, g.size());
+  if (!w->created || w->destroying) return;
+  if (g.topLeft() != w->lastPos) {
+    w->lastPos = g.topLeft();
+    CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(g.left(), g.top()));
+  }
+  if (g.size() != w->lastSize) {
+    w->lastSize = g.size();
+    WPARAM kind = widget->isMinimized() ? SIZE_MINIMIZED : widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    CallProc(hwnd, WM_SIZE, kind, MAKELPARAM(g.width(), g.height()));
+  }
+}
+
+bool IsWindowVisibleChain(const Window& w) {
+  if (!(w.style & WS_VISIBLE)) return false;
+  if (!w.parent) return true;
+  auto p = FindWin(w.parent);
+  return p && IsWindowVisibleChain(*p);
+}
+
+bool IsEnabledChain(HWND hwnd) {
+  for (auto w = FindWin(hwnd); w; w = w->parent ? FindWin(w->parent) : nullptr)
+    if (w->style & WS_DISABLED) return false;
+  return true;
+}
+
+QWidget* WidgetOf(HWND hwnd) {
+  auto w = FindWin(hwnd);
+  return w ? w->widget.data() : nullptr;
+}
+
+HWND WindowOf(const QWidget* widget) {
+  auto host = dynamic_cast<const HostWidget*>(widget);
+  return host ? host->hwnd() : nullptr;
+}
+
+QImage BackingImageCopy(HWND hwnd) {
+  auto w = FindWin(hwnd);
+  if (!w) return QImage();
+  LockImage(*w);
+  QImage copy = w->image.copy();
+  UnlockImage(*w);
+  return copy;
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+
+// ---- creation and destruction ---------------------------------------------------
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  if (!IsGuiThread()) {
+    // Widgets live on the thread of the Qt application only.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  std::shared_ptr<WindowClass> cls = FindClass(className);
+  if (!cls) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
+  }
+  if (IsDesktop(parent)) parent = nullptr;
+  std::shared_ptr<Window> parentWin;
+  if (parent && !(parentWin = GetWin(parent))) return nullptr;
+  const bool child = (style & WS_CHILD) && parentWin;
+  if ((style & WS_CHILD) && !parentWin && parent) return nullptr;
+
+  auto w = std::make_shared<Window>();
+  w->cls = cls;
+  w->proc = cls->wc.lpfnWndProc;
+  w->style = style & ~static_cast<DWORD>(WS_VISIBLE);  // shown after WM_CREATE
+  w->exStyle = exStyle;
+  w->instance = instance;
+  w->extra.assign(std::max(0, cls->wc.cbWndExtra), 0);
+  w->queue = CurrentQueuePtr();
+  w->threadId = GetCurrentThreadId();
+  if (child) {
+    w->parent = parent;
+    w->id = reinterpret_cast<LONG_PTR>(menu);
+  } else if (parent) {
+    w->owner = GetAncestor(parent, GA_ROOT);
+  }
+  if (x == CW_USEDEFAULT) x = y = child ? 0 : 100;
+  if (width == CW_USEDEFAULT) {
+    width = child ? 0 : 640;
+    height = child ? 0 : 480;
+  }
+  width = std::max(0, width);
+  height = std::max(0, height);
+
+  HWND hwnd;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_winMu);
+    hwnd = reinterpret_cast<HWND>(g_nextHandle);
+    g_nextHandle += 4;
+    w->hwnd = hwnd;
+    g_windows[hwnd] = w;
+    if (child) {
+      parentWin->children.push_back(hwnd);
+    } else {
+      g_topLevels.push_back(hwnd);
+    }
+  }
+
+  HostWidget* widget = child ? new HostWidget(hwnd, parentWin->widget.data(), Qt::Widget)
+                             : new HostWidget(hwnd, nullptr, TopLevelFlags(*w));
+  if (exStyle & WS_EX_LAYERED) widget->setAttribute(Qt::WA_TranslucentBackground);
+  if (exStyle & WS_EX_NOACTIVATE) widget->setAttribute(Qt::WA_ShowWithoutActivating);
+  widget->setGeometry(x, y, width, height);
+  widget->setVisible(false);  // children do not appear with their parent unless shown
+  w->widget = widget;
+  SyncGeometry(hwnd);
+  InvalidateWin(*w, QRegion(0, 0, width, height), true);
+
+  CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
+                   className, exStyle};
+  bool ok = true;
+  if (HasHooks(WH_CBT)) {
+    CBT_CREATEWNDW cbt{&cs, HWND_TOP};
+    ok = CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt)) == 0;
+  }
+  if (ok && !child) widget->resize(ApplyMinMax(*w, widget->size()));
+  ok = ok && IsWindow(hwnd) && SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) != 0;
+  ok = ok && IsWindow(hwnd) && SendMessageW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1;
+  if (!ok || !IsWindow(hwnd)) {
+    // The procedure refused the window (FALSE to WM_NCCREATE, -1 to WM_CREATE).
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    return nullptr;
+  }
+  w->created = true;
+  SyncGeometry(hwnd);  // WM_MOVE and WM_SIZE, as after creation on Windows
+  if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+  if (!child && IsWindow(hwnd)) PublishWindow(*w);  // other processes find it as it shows
+  return hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  if (!IsOwnerThread(*w)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (w->destroying) return TRUE;
+  // Owned windows go first, then the window: WM_DESTROY from the top down,
+  // WM_NCDESTROY from the children up.
+  for (HWND h : TopLevelWindows())
+    if (auto o = FindWin(h); o && o->owner == hwnd) DestroyWindow(h);
+  if (w->widget) w->widget->hide();
+  w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+  ForgetTree(*w);
+  SendDestroy(w);
+  SendNcDestroy(w);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) {
+  if (FindWin(hwnd)) return TRUE;
+  return (IsForeignWindow(hwnd) && LookupForeign(hwnd, nullptr)) ? TRUE : FALSE;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+  ForeignWindow f;
+  if (IsForeignWindow(hwnd) && LookupForeign(hwnd, &f)) {
+    // Another process's threads are not known here: its process id stands in.
+    if (processId) *processId = f.processId;
+    return f.processId;
+  }
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return 0;
+  if (processId) *processId = GetCurrentProcessId();
+  return w->threadId;
+}
+
+// ---- window longs ---------------------------------------------------------------
+
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return 0;
+  switch (index) {
+    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_USERDATA: return w->userData;
+    case GWLP_ID: return w->id;
+    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+    default: break;
+  }
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  LONG_PTR value;
+  std::memcpy(&value, w->extra.data() + index, sizeof value);
+  return value;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return 0;
+  LONG_PTR old = GetWindowLongPtrW(hwnd, index);
+  switch (index) {
+    case GWL_STYLE: {
+      // Visibility and enabling follow ShowWindow/EnableWindow; the rest is kept.
+      const DWORD keep = WS_VISIBLE;
+      w->style = (static_cast<DWORD>(value) & ~keep) | (w->style & keep);
+      return old;
+    }
+    case GWL_EXSTYLE:
+      RunOnOwner(*w, [&]() -> LRESULT {
+        bool layered = !(w->exStyle & WS_EX_LAYERED) && (value & WS_EX_LAYERED);
+        w->exStyle = static_cast<DWORD>(value);
+        if (layered && w->widget && !w->parent) w->widget->setAttribute(Qt::WA_TranslucentBackground);
+        return 0;
+      });
+      return old;
+    case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
+    case GWLP_USERDATA: w->userData = value; return old;
+    case GWLP_ID: w->id = value; return old;
+    case GWL_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
+    case GWLP_HWNDPARENT:
+      if (!w->parent) w->owner = reinterpret_cast<HWND>(value);
+      return old;
+    default: break;
+  }
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::memcpy(w->extra.data() + index, &value, sizeof value);
+  return old;
+}
+
+LONG GetWindowLongW(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrW(hwnd, index)); }
+LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
+  return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, value));
+}
+
+// ---- text ---------------------------------------------------------------------------
+
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
+  if (!GetWin(hwnd)) return FALSE;
+  return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE : FALSE;
+}
+
+int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount) {
+  if (!buffer || maxCount <= 0) return 0;
+  ForeignWindow f;
+  if (IsForeignWindow(hwnd)) {
+    buffer[0] = L'\0';
+    if (!LookupForeign(hwnd, &f)) return 0;
+    const int n = std::min(static_cast<int>(f.title.size()), maxCount - 1);
+    wmemcpy(buffer, f.title.c_str(), n);
+    buffer[n] = L'\0';
+    return n;
+  }
+  if (!GetWin(hwnd)) return 0;
+  buffer[0] = L'\0';
+  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, maxCount, reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLengthW(HWND hwnd) {
+  ForeignWindow f;
+  if (IsForeignWindow(hwnd)) return LookupForeign(hwnd, &f) ? static_cast<int>(f.title.size()) : 0;
+  if (!GetWin(hwnd)) return 0;
+  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+// ---- geometry -------------------------------------------------------------------------
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  return static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT {
+    QWidget* widget = w->widget.data();
+    if (!widget) return FALSE;
+    if (flags & SWP_FRAMECHANGED) ApplyTopLevelFlags(*w);
+    QMargins frame;
+    {
+      std::lock_guard<std::mutex> lock(w->stateMu);
+      frame = w->frame;
+    }
+    if (!(flags & SWP_NOMOVE)) widget->move(x, y);  // a top-level's frame goes there
+    if (!(flags & SWP_NOSIZE)) {
+      QSize size(std::max(0, cx - frame.left() - frame.right()), std::max(0, cy - frame.top() - frame.bottom()));
+      widget->resize(ApplyMinMax(*w, size));
+    }
+    if (!(flags & SWP_NOZORDER)) ApplyZOrder(*w, insertAfter);
+    SyncGeometry(hwnd);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+    return TRUE;
+  }));
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  if (!SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE)) return FALSE;
+  if (repaint) InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+  if (!rect) return FALSE;
+  if (IsDesktop(hwnd)) {
+    QRect s = ScreenRect();
+    *rect = RECT{0, 0, s.width(), s.height()};
+    return TRUE;
+  }
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  QRect g = CachedGeom(*w);
+  *rect = RECT{0, 0, g.width(), g.height()};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+  if (!rect) return FALSE;
+  if (IsDesktop(hwnd)) {
+    QRect s = ScreenRect();
+    *rect = RECT{s.left(), s.top(), s.left() + s.width(), s.top() + s.height()};
+    return TRUE;
+  }
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  QPoint o = ClientOrigin(*w);
+  QRect g = CachedGeom(*w);
+  QMargins f;
+  {
+    std::lock_guard<std::mutex> lock(w->stateMu);
+    f = w->frame;
+  }
+  *rect = RECT{o.x() - f.left(), o.y() - f.top(), o.x() + g.width() + f.right(), o.y() + g.height() + f.bottom()};
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w || !point) return IsDesktop(hwnd) && point;
+  QPoint o = ClientOrigin(*w);
+  point->x += o.x();
+  point->y += o.y();
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w || !point) return IsDesktop(hwnd) && point;
+  QPoint o = ClientOrigin(*w);
+  point->x -= o.x();
+  point->y -= o.y();
+  return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+  QPoint a, b;
+  if (from && !IsDesktop(from)) {
+    auto w = GetWin(from);
+    if (!w) return 0;
+    a = ClientOrigin(*w);
+  }
+  if (to && !IsDesktop(to)) {
+    auto w = GetWin(to);
+    if (!w) return 0;
+    b = ClientOrigin(*w);
+  }
+  QPoint d = a - b;
+  for (UINT i = 0; points && i < count; ++i) {
+    points[i].x += d.x();
+    points[i].y += d.y();
+  }
+  SetLastError(ERROR_SUCCESS);
+  return MAKELONG(static_cast<SHORT>(d.x()), static_cast<SHORT>(d.y()));
+}
+
+// Our windows have no non-client parts of their own: frames belong to the
+// desktop's window manager.
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD, BOOL, DWORD) { return rect ? TRUE : FALSE; }
+
+// ---- hierarchy --------------------------------------------------------------------------
+
+HWND GetDesktopWindow() { return kDesktop; }
+
+HWND GetParent(HWND hwnd) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return nullptr;
+  if (w->parent) return w->parent;
+  return (w->style & WS_POPUP) ? w->owner : nullptr;
+}
+
+HWND GetAncestor(HWND hwnd, UINT flags) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return nullptr;
+  switch (flags) {
+    case GA_PARENT: return w->parent ? w->parent : kDesktop;
+    case GA_ROOT:
+      while (w->parent) w = FindWin(w->parent);
+      return w->hwnd;
+    case GA_ROOTOWNER: {
+      HWND h = GetAncestor(hwnd, GA_ROOT);
+      for (auto r = FindWin(h); r && r->owner; r = FindWin(r->owner)) h = r->owner;
+      return h;
+    }
+    default: return nullptr;
+  }
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+  std::shared_ptr<Window> w = GetWin(child);
+  if (!w) return nullptr;
+  if (IsDesktop(newParent)) newParent = nullptr;
+  std::shared_ptr<Window> p;
+  if (newParent && !(p = GetWin(newParent))) return nullptr;
+  if (newParent && (newParent == child || IsChild(child, newParent))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return reinterpret_cast<HWND>(RunOnOwner(*w, [&]() -> LRESULT {
+    HWND old = w->parent ? w->parent : kDesktop;
+    QWidget* widget = w->widget.data();
+    RemoveFromLists(*w);
+    {
+      std::lock_guard<std::recursive_mutex> lock(g_winMu);
+      w->parent = newParent;
+      if (p) {
+        p->children.push_back(child);
+      } else {
+        g_topLevels.push_back(child);
+      }
+    }
+    if (widget) {
+      QPoint pos = widget->pos();
+      if (p) {
+        widget->setParent(p->widget.data(), Qt::Widget);
+      } else {
+        widget->setParent(nullptr, TopLevelFlags(*w));
+      }
+      widget->move(pos);
+      widget->setVisible((w->style & WS_VISIBLE) != 0);
+    }
+    SyncGeometry(child);
+    if (p) {
+      UnpublishWindow(child);
+    } else {
+      PublishWindow(*w);
+    }
+    return reinterpret_cast<LRESULT>(old);
+  }));
+}
+
+HWND GetWindow(HWND hwnd, UINT cmd) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return nullptr;
+  if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  if (cmd == GW_OWNER) return w->parent ? nullptr : w->owner;
+  std::vector<HWND> list = Siblings(*w);
+  auto it = std::find(list.begin(), list.end(), hwnd);
+  switch (cmd) {
+    case GW_HWNDFIRST: return list.empty() ? nullptr : list.front();
+    case GW_HWNDLAST: return list.empty() ? nullptr : list.back();
+    case GW_HWNDNEXT: return (it == list.end() || it + 1 == list.end()) ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return (it == list.end() || it == list.begin()) ? nullptr : *(it - 1);
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+  }
+}
+
+HWND GetTopWindow(HWND hwnd) {
+  if (!hwnd || IsDesktop(hwnd)) {
+    auto tops = TopLevelWindows();
+    return tops.empty() ? nullptr : tops.front();
+  }
+  return GetWindow(hwnd, GW_CHILD);
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+  std::shared_ptr<Window> w = GetWin(dialog);
+  if (!w) return nullptr;
+  for (HWND h : w->children)
+    if (auto c = FindWin(h); c && c->id == id) return h;
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  return (w && w->parent) ? static_cast<int>(w->id) : 0;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+  for (auto w = FindWin(hwnd); w && w->parent; w = FindWin(w->parent))
+    if (w->parent == parent) return TRUE;
+  return FALSE;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  std::shared_ptr<Window> w = FindWin(parent);
+  if (!proc) return FALSE;
+  if (!w) {
+    if (parent && !IsDesktop(parent)) return FALSE;
+    return EnumWindows(proc, lParam);
+  }
+  std::vector<HWND> kids = w->children;
+  for (HWND h : kids) {
+    if (!IsWindow(h)) continue;
+    if (!proc(h, lParam)) return TRUE;
+    if (!EnumChildWindows(h, proc, lParam)) return TRUE;
+  }
+  return TRUE;
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc) return FALSE;
+  for (HWND h : TopLevelWindows())
+    if (IsWindow(h) && !proc(h, lParam)) return TRUE;
+  // Then the other processes' windows, through the window directory.
+  for (const ForeignWindow& f : ForeignWindows())
+    if (!proc(f.hwnd, lParam)) return TRUE;
+  return TRUE;
+}
+
+HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName) {
+  std::vector<HWND> list;
+  if (parent && !IsDesktop(parent)) {
+    auto w = GetWin(parent);
+    if (!w) return nullptr;
+    list = w->children;
+  } else {
+    list = TopLevelWindows();
+  }
+  auto it = list.begin();
+  if (childAfter) {
+    it = std::find(list.begin(), list.end(), childAfter);
+    if (it != list.end()) ++it;
+  }
+  // A class this process never registered may still be another process's.
+  std::shared_ptr<WindowClass> cls = className ? FindClass(className) : nullptr;
+  if (childAfter && IsForeignWindow(childAfter)) it = list.end();
+  for (; it != list.end(); ++it) {
+    auto w = FindWin(*it);
+    if (!w) continue;
+    if (className && w->cls != cls) continue;
+    if (windowName && w->text != windowName) continue;
+    return *it;
+  }
+  if (parent && !IsDesktop(parent)) return nullptr;
+  // Top-level windows of other processes come after this process's own.
+  bool skipping = childAfter && IsForeignWindow(childAfter);
+  for (const ForeignWindow& f : ForeignWindows()) {
+    if (skipping) {
+      skipping = f.hwnd != childAfter;
+      continue;
+    }
+    if (className && QString::fromStdWString(f.className).compare(QString::fromWCharArray(className),
+                                                                   Qt::CaseInsensitive) != 0)
+      continue;
+    if (windowName && f.title != windowName) continue;
+    return f.hwnd;
+  }
+  return nullptr;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  return FindWindowExW(nullptr, nullptr, className, windowName);
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+  std::shared_ptr<Window> w = GetWin(parent);
+  if (!w) return nullptr;
+  QRect g = CachedGeom(*w);
+  if (!QRect(0, 0, g.width(), g.height()).contains(point.x, point.y)) return nullptr;
+  // The topmost child: the one Qt stacks last.
+  HWND found = parent;
+  if (QWidget* widget = w->widget.data()) {
+    for (QObject* o : widget->children()) {
+      auto c = dynamic_cast<HostWidget*>(o);
+      if (c && c->hwnd() && c->geometry().contains(point.x, point.y)) found = c->hwnd();
+    }
+  }
+  return found;
+}
+
+HWND WindowFromPoint(POINT point) {
+  QWidget* at = QApplication::widgetAt(point.x, point.y);
+  for (; at; at = at->parentWidget())
+    if (HWND h = platform::user::WindowOf(at)) return h;
+  return nullptr;
+}
+
+// ---- show and state ----------------------------------------------------------------------
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+  if (IsForeignWindow(hwnd)) return ShowForeign(hwnd, cmd);
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  return static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT {
+    QWidget* widget = w->widget.data();
+    const bool wasVisible = (w->style & WS_VISIBLE) != 0;
+    if (!widget) return wasVisible;
+    if (cmd == SW_HIDE) {
+      if (!wasVisible) return FALSE;
+      CallProc(hwnd, WM_SHOWWINDOW, FALSE, 0);
+      w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+      widget->hide();
+      if (!w->parent) PublishState(*w);
+      return TRUE;
+    }
+    if (!wasVisible) {
+      CallProc(hwnd, WM_SHOWWINDOW, TRUE, 0);
+      w->style |= WS_VISIBLE;
+      InvalidateWin(*w, QRegion(0, 0, widget->width(), widget->height()), true);
+    }
+    const bool noActivate = cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWMINNOACTIVE ||
+                            (w->exStyle & WS_EX_NOACTIVATE);
+    const bool restoreAttr = widget->testAttribute(Qt::WA_ShowWithoutActivating);
+    if (noActivate) widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (w->parent) {
+      widget->show();
+    } else {
+      switch (cmd) {
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+        case SW_SHOWMINNOACTIVE: widget->showMinimized(); break;
+        case SW_MAXIMIZE: widget->showMaximized(); break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL: widget->showNormal(); break;
+        default: widget->show(); break;
+      }
+      LinkOwner(*w);
+      // A newly shown window is on top already; it takes the activation.
+      if (!noActivate && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED) widget->activateWindow();
+    }
+    if (noActivate && !restoreAttr) widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    SyncGeometry(hwnd);
+    if (!w->parent) PublishState(*w);
+    return wasVisible;
+  }));
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+  ForeignWindow f;
+  if (IsForeignWindow(hwnd)) return LookupForeign(hwnd, &f) && f.visible;
+  std::shared_ptr<Window> w = FindWin(hwnd);
+  return (w && IsWindowVisibleChain(*w)) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hwnd) {
+  ForeignWindow f;
+  if (IsForeignWindow(hwnd)) return LookupForeign(hwnd, &f) && f.iconic;
+  std::shared_ptr<Window> w = FindWin(hwnd);
+  if (!w) return FALSE;
+  return static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT { return w->widget && w->widget->isMinimized(); }));
+}
+
+BOOL IsZoomed(HWND hwnd) {
+  std::shared_ptr<Window> w = FindWin(hwnd);
+  if (!w) return FALSE;
+  return static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT { return w->widget && w->widget->isMaximized(); }));
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return FALSE;
+  return static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT {
+    const bool wasDisabled = (w->style & WS_DISABLED) != 0;
+    if (wasDisabled == !enable) return wasDisabled;
+    if (enable) {
+      w->style &= ~static_cast<DWORD>(WS_DISABLED);
+    } else {
+      w->style |= WS_DISABLED;
+      // A disabled window keeps neither the keyboard nor the mouse.
+      HWND focus = GetFocus();
+      if (focus && (focus == hwnd || IsChild(hwnd, focus))) SetFocus(nullptr);
+      if (GetCapture() == hwnd) ReleaseCapture();
+    }
+    CallProc(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+  }));
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+  std::shared_ptr<Window> w = FindWin(hwnd);
+  return (w && !(w->style & WS_DISABLED)) ? TRUE : FALSE;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+  return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}

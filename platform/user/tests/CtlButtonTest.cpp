@@ -1,0 +1,132 @@
+// Buttons and statics: clicks, check states, owner drawing, colours.
+#include "CtlFixture.h"
+
+using namespace usertest;
+namespace kit = platform::user::test;
+
+namespace {
+
+class CtlButtonTest : public CtlTest {};
+
+TEST_F(CtlButtonTest, ClickReportsBnClickedWithTheId) {
+  HWND b = Ctl(WC_BUTTONW, L"确定", BS_PUSHBUTTON, {10, 10, 90, 40}, 101);
+  ASSERT_TRUE(b);
+  kit::Click(b, POINT{5, 5});
+  auto clicks = Log({WM_COMMAND});
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].hwnd, parent_);
+  EXPECT_EQ(clicks[0].wParam, static_cast<WPARAM>(MAKEWPARAM(101, BN_CLICKED)));
+  EXPECT_EQ(reinterpret_cast<HWND>(clicks[0].lParam), b);
+  EXPECT_EQ(GetFocus(), b);
+
+  // A press that is released outside the button is no click.
+  ClearLog();
+  kit::Press(b, POINT{5, 5});
+  kit::MoveMouse(b, POINT{150, 100});
+  kit::Release(b, POINT{150, 100});
+  EXPECT_TRUE(Commands().empty());
+
+  SendMessageW(b, BM_CLICK, 0, 0);
+  EXPECT_EQ(Commands(b), std::vector<UINT>{BN_CLICKED});
+
+  ClearLog();
+  EnableWindow(b, FALSE);
+  kit::Click(b, POINT{5, 5});
+  SendMessageW(b, BM_CLICK, 0, 0);
+  EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(CtlButtonTest, CheckBoxesAndRadioButtonsToggle) {
+  struct Case {
+    DWORD style;
+    std::vector<LRESULT> afterClicks;
+  };
+  const Case cases[] = {
+      {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED}},
+      {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED}},  // the parent checks it itself
+      {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
+      {BS_AUTORADIOBUTTON, {BST_CHECKED, BST_CHECKED}},
+  };
+  for (const Case& c : cases) {
+    HWND b = Ctl(WC_BUTTONW, L"选项", c.style, {10, 10, 150, 30}, 7);
+    ClearLog();
+    for (LRESULT want : c.afterClicks) {
+      kit::Click(b, POINT{4, 10});
+      EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), want) << "style " << c.style;
+    }
+    EXPECT_EQ(Commands(b).size(), c.afterClicks.size());
+    DestroyWindow(b);
+  }
+
+  // Checking one automatic radio button unchecks its siblings.
+  HWND r1 = Ctl(WC_BUTTONW, L"男", BS_AUTORADIOBUTTON, {10, 10, 100, 30}, 1);
+  HWND r2 = Ctl(WC_BUTTONW, L"女", BS_AUTORADIOBUTTON, {10, 40, 100, 60}, 2);
+  SendMessageW(r1, BM_SETCHECK, BST_CHECKED, 0);
+  kit::Click(r2, POINT{4, 10});
+  EXPECT_EQ(SendMessageW(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageW(r2, BM_GETCHECK, 0, 0), BST_CHECKED);
+  // A push button has no check state.
+  HWND push = Ctl(WC_BUTTONW, L"按钮", BS_PUSHBUTTON, {10, 70, 100, 90}, 3);
+  SendMessageW(push, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessageW(push, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(CtlButtonTest, OwnerDrawnButtonIsDrawnByTheParentWithItsStates) {
+  std::vector<DRAWITEMSTRUCT> draws;
+  On(parent_, [&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* r) {
+    if (msg != WM_DRAWITEM) return false;
+    auto dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    draws.push_back(*dis);
+    HBRUSH red = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? RGB(0, 0, 255) : RGB(255, 0, 0));
+    FillRect(dis->hDC, &dis->rcItem, red);
+    DeleteObject(red);
+    *r = TRUE;
+    return true;
+  });
+  HWND b = Ctl(WC_BUTTONW, L"", BS_OWNERDRAW, {20, 20, 60, 50}, 55);
+  UpdateWindow(b);
+  ASSERT_FALSE(draws.empty());
+  EXPECT_EQ(draws.back().CtlType, static_cast<UINT>(ODT_BUTTON));
+  EXPECT_EQ(draws.back().CtlID, 55u);
+  EXPECT_EQ(draws.back().hwndItem, b);
+  EXPECT_EQ(draws.back().itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+  EXPECT_EQ(draws.back().rcItem.right, 40);
+  EXPECT_EQ(draws.back().rcItem.bottom, 30);
+  EXPECT_EQ(kit::PixelAt(b, 5, 5), RGB(255, 0, 0));
+
+  draws.clear();
+  kit::MoveMouse(b, POINT{5, 5});
+  kit::Press(b, POINT{5, 5});
+  ASSERT_FALSE(draws.empty());
+  const DRAWITEMSTRUCT pressed = draws.back();
+  EXPECT_TRUE(pressed.itemState & ODS_SELECTED);
+  EXPECT_TRUE(pressed.itemState & ODS_FOCUS);
+  EXPECT_EQ(pressed.itemAction, static_cast<UINT>(ODA_SELECT));
+  EXPECT_EQ(kit::PixelAt(b, 5, 5), RGB(0, 0, 255));
+  kit::Release(b, POINT{5, 5});
+  EXPECT_FALSE(draws.back().itemState & ODS_SELECTED);
+  EXPECT_EQ(Commands(b), std::vector<UINT>{BN_CLICKED});
+
+  EnableWindow(b, FALSE);
+  UpdateWindow(b);
+  EXPECT_TRUE(draws.back().itemState & ODS_DISABLED);
+}
+
+TEST_F(CtlButtonTest, StaticsTakeTheParentsColoursAndReportClicksOnlyWhenAsked) {
+  HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+  On(parent_, [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT* r) {
+    if (msg != WM_CTLCOLORSTATIC) return false;
+    *r = reinterpret_cast<LRESULT>(green);
+    return true;
+  });
+  HWND plain = Ctl(WC_STATICW, L"", SS_LEFT, {10, 10, 60, 30}, 1);
+  HWND notify = Ctl(WC_STATICW, L"链接", SS_NOTIFY, {10, 40, 60, 60}, 2);
+  EXPECT_EQ(kit::PixelAt(plain, 30, 10), RGB(0, 200, 0));
+  kit::Click(plain, POINT{5, 5});
+  kit::Click(notify, POINT{5, 5});
+  EXPECT_TRUE(Commands(plain).empty());
+  EXPECT_EQ(Commands(notify), std::vector<UINT>{STN_CLICKED});
+  DeleteObject(green);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// Painting into the windows' backing images: clipping to the update region,
+// erasing, drawing from a worker, children over parents, layered windows and
+// window regions.
+#include <QWidget>
+
+#include <atomic>
+#include <thread>
+
+#include "UserFixture.h"
+#include "user/WindowBridge.h"
+
+using namespace usertest;
+namespace kit = platform::user::test;
+
+namespace {
+
+const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 160, 0);
+
+COLORREF Backing(HWND h, int x, int y) {
+  QImage image = platform::user::BackingImageCopy(h);
+  if (!image.valid(x, y)) return CLR_INVALID;
+  QRgb p = qUnpremultiply(image.pixel(x, y));
+  return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+class PaintTest : public UserTest {
+ protected:
+  // The window fills its whole client area with *colour on WM_PAINT and
+  // keeps the rectangle it was asked to paint.
+  void Painter(HWND h, COLORREF* colour, RECT* asked) {
+    On(h, [colour, asked](HWND w, UINT m, WPARAM, LPARAM, LRESULT* r) {
+      if (m != WM_PAINT) return false;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      *asked = ps.rcPaint;
+      RECT all;
+      GetClientRect(w, &all);
+      HBRUSH brush = CreateSolidBrush(*colour);
+      FillRect(dc, &all, brush);
+      DeleteObject(brush);
+      EndPaint(w, &ps);
+      *r = 0;
+      return true;
+    });
+  }
+};
+
+TEST_F(PaintTest, PaintingIsClippedToTheUpdateRegion) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 80});
+  COLORREF colour = kRed;
+  RECT asked{};
+  Painter(h, &colour, &asked);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Backing(h, 50, 50), kRed);
+  EXPECT_EQ(asked.right, 100);
+
+  colour = kBlue;
+  RECT part{10, 10, 30, 30};
+  InvalidateRect(h, &part, FALSE);
+  RECT pending;
+  EXPECT_TRUE(GetUpdateRect(h, &pending, FALSE));
+  kit::RunUntilIdle();
+  EXPECT_EQ(asked.left, 10);
+  EXPECT_EQ(asked.bottom, 30);
+  EXPECT_EQ(Backing(h, 15, 15), kBlue);
+  EXPECT_EQ(Backing(h, 29, 29), kBlue);
+  EXPECT_EQ(Backing(h, 30, 30), kRed);
+  EXPECT_EQ(Backing(h, 50, 50), kRed);
+  EXPECT_FALSE(GetUpdateRect(h, &pending, FALSE));
+  // The capture shows what the image holds.
+  EXPECT_EQ(kit::PixelAt(h, 15, 15), kBlue);
+
+  // Validated parts are not painted.
+  colour = kGreen;
+  InvalidateRect(h, nullptr, FALSE);
+  ValidateRect(h, nullptr);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Backing(h, 15, 15), kBlue);
+}
+
+TEST_F(PaintTest, UpdateWindowPaintsAtOnceAndHiddenWindowsWait) {
+  HWND h = Make(WS_POPUP, nullptr, {0, 0, 40, 40});
+  COLORREF colour = kRed;
+  RECT asked{};
+  Painter(h, &colour, &asked);
+  kit::RunUntilIdle();
+  EXPECT_TRUE(Numbers({WM_PAINT}).empty());  // hidden: nothing to show yet
+  ShowWindow(h, SW_SHOWNA);
+  UpdateWindow(h);
+  EXPECT_EQ(Numbers({WM_PAINT}).size(), 1u);
+  EXPECT_EQ(Backing(h, 5, 5), kRed);
+  UpdateWindow(h);  // nothing invalid: no second paint
+  EXPECT_EQ(Numbers({WM_PAINT}).size(), 1u);
+}
+
+TEST_F(PaintTest, DefaultPaintErasesWithTheClassBrush) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hbrBackground = CreateSolidBrush(kGreen);
+  wc.lpszClassName = L"GreenWindow";
+  RegisterClassExW(&wc);
+  HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 30, 30}, 0, 0, L"GreenWindow");
+  kit::RunUntilIdle();
+  EXPECT_EQ(Backing(h, 3, 3), kGreen);
+  EXPECT_EQ(Backing(h, 29, 29), kGreen);
+}
+
+TEST_F(PaintTest, WorkerDrawsThroughGetDC) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 60, 60});
+  COLORREF colour = kRed;
+  RECT asked{};
+  Painter(h, &colour, &asked);
+  kit::RunUntilIdle();
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int i = 0; i < 20; ++i) {
+      HDC dc = GetDC(h);
+      RECT r{20, 20, 40, 40};
+      HBRUSH brush = CreateSolidBrush(kBlue);
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+      ReleaseDC(h, dc);
+    }
+    done = true;
+  });
+  // The UI thread keeps painting meanwhile.
+  while (!done) {
+    InvalidateRect(h, nullptr, FALSE);
+    kit::RunFor(2);
+  }
+  worker.join();
+  HDC dc = GetDC(h);
+  RECT r{20, 20, 40, 40};
+  HBRUSH brush = CreateSolidBrush(kBlue);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  ReleaseDC(h, dc);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Backing(h, 25, 25), kBlue);
+  EXPECT_EQ(kit::PixelAt(h, 25, 25), kBlue);
+  EXPECT_EQ(kit::PixelAt(h, 5, 5), kRed);
+}
+
+TEST_F(PaintTest, ChildrenShowOverTheirParent) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100});
+  HWND child = Make(WS_CHILD | WS_VISIBLE, top, {20, 20, 60, 60});
+  HWND hidden = Make(WS_CHILD, top, {70, 70, 90, 90});
+  COLORREF red = kRed, blue = kBlue, green = kGreen;
+  RECT a, b, c;
+  Painter(top, &red, &a);
+  Painter(child, &blue, &b);
+  Painter(hidden, &green, &c);
+  kit::RunUntilIdle();
+  EXPECT_EQ(kit::PixelAt(top, 5, 5), kRed);
+  EXPECT_EQ(kit::PixelAt(top, 25, 25), kBlue);
+  EXPECT_EQ(kit::PixelAt(top, 75, 75), kRed);
+  EXPECT_TRUE(Numbers({WM_PAINT}, hidden).empty());
+}
+
+HBITMAP MakeDib(int w, int h, uint32_t** bits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(bits), nullptr, 0);
+}
+
+TEST_F(PaintTest, UpdateLayeredWindowShowsPerPixelAlpha) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 10, 10}, WS_EX_LAYERED);
+  uint32_t* bits = nullptr;
+  HBITMAP dib = MakeDib(40, 20, &bits);
+  ASSERT_TRUE(dib && bits);
+  // Left half: half-transparent blue (premultiplied); right half: empty.
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) bits[y * 40 + x] = x < 20 ? 0x80000080u : 0;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, dib);
+  POINT dst{200, 150}, src{0, 0};
+  SIZE size{40, 20};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ClearLog();
+  ASSERT_TRUE(UpdateLayeredWindow(h, screen, &dst, &size, mem, &src, 0, &blend, ULW_ALPHA));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(dib);
+
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 200);
+  EXPECT_EQ(r.right - r.left, 40);
+  QImage image = platform::user::BackingImageCopy(h);
+  EXPECT_EQ(image.pixel(5, 5), 0x80000080u);
+  EXPECT_EQ(image.pixel(30, 5), 0u);
+  // Fully transparent pixels let the mouse through.
+  QRegion mask = platform::user::WidgetOf(h)->mask();
+  EXPECT_TRUE(mask.contains(QPoint(5, 5)));
+  EXPECT_FALSE(mask.contains(QPoint(30, 5)));
+  // The picture is the program's: no WM_PAINT overwrites it.
+  kit::RunUntilIdle();
+  EXPECT_TRUE(Numbers({WM_PAINT}).empty());
+}
+
+TEST_F(PaintTest, LayeredAttributesNeedTheLayeredStyle) {
+  HWND plain = Make(WS_POPUP);
+  EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 100, LWA_ALPHA));
+  HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 30, 30});
+  SetWindowLongW(h, GWL_EXSTYLE, GetWindowLongW(h, GWL_EXSTYLE) | WS_EX_LAYERED);
+  ASSERT_TRUE(SetLayeredWindowAttributes(h, RGB(255, 254, 255), 128, LWA_ALPHA | LWA_COLORKEY));
+  COLORREF key;
+  BYTE alpha;
+  DWORD flags;
+  ASSERT_TRUE(GetLayeredWindowAttributes(h, &key, &alpha, &flags));
+  EXPECT_EQ(alpha, 128);
+  EXPECT_EQ(key, RGB(255, 254, 255));
+  EXPECT_NEAR(platform::user::WidgetOf(h)->windowOpacity(), 128 / 255.0, 0.01);
+
+  // Pixels of the key colour are cut out of the window.
+  On(h, [](HWND w, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    RECT all{0, 0, 30, 30}, keyed{0, 0, 10, 30};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), magenta = CreateSolidBrush(RGB(255, 254, 255));
+    FillRect(dc, &all, red);
+    FillRect(dc, &keyed, magenta);
+    DeleteObject(red);
+    DeleteObject(magenta);
+    EndPaint(w, &ps);
+    *r = 0;
+    return true;
+  });
+  InvalidateRect(h, nullptr, TRUE);
+  kit::RunUntilIdle();
+  QRegion mask = platform::user::WidgetOf(h)->mask();
+  EXPECT_FALSE(mask.contains(QPoint(5, 5)));
+  EXPECT_TRUE(mask.contains(QPoint(20, 5)));
+}
+
+TEST_F(PaintTest, WindowRegionBecomesTheWidgetMask) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100});
+  HRGN rgn = CreateRectRgn(0, 0, 50, 40);
+  EXPECT_NE(SetWindowRgn(h, rgn, TRUE), 0);
+  QRegion mask = platform::user::WidgetOf(h)->mask();
+  EXPECT_TRUE(mask.contains(QPoint(10, 10)));
+  EXPECT_FALSE(mask.contains(QPoint(60, 10)));
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(h, copy), SIMPLEREGION);
+  RECT box;
+  GetRgnBox(copy, &box);
+  EXPECT_EQ(box.right, 50);
+  DeleteObject(copy);
+  SetWindowRgn(h, nullptr, TRUE);
+  EXPECT_TRUE(platform::user::WidgetOf(h)->mask().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintTest, CaptureSavesAPng) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 20, 10});
+  COLORREF colour = kBlue;
+  RECT asked;
+  Painter(h, &colour, &asked);
+  const QString path = QString::fromStdString(std::string(getenv("HOME")) + "/capture.png");
+  ASSERT_TRUE(kit::SavePng(h, path));
+  QImage back(path);
+  ASSERT_EQ(back.size(), QSize(20, 10));
+  EXPECT_EQ(back.pixel(3, 3), qRgb(0, 0, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintTest, WorkerDrawingOutlivesTheWindow) {
+  HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 50, 50});
+  kit::RunUntilIdle();
+  HDC dc = nullptr;
+  std::thread worker([&] { dc = GetDC(h); });
+  worker.join();
+  ASSERT_TRUE(dc);
+  DestroyWindow(h);
+  // The worker finishes its frame on a window that is gone: no harm done.
+  std::thread finish([&] {
+    RECT r{0, 0, 50, 50};
+    HBRUSH brush = CreateSolidBrush(kRed);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(ReleaseDC(h, dc), 1);
+  });
+  finish.join();
+  kit::RunUntilIdle();
+  EXPECT_FALSE(IsWindow(h));
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The file, folder and colour dialogs: what the caller's structures ask for
+// reaches the dialog, and the choice comes back in the layout the caller
+// reads. A stand-in answers in place of the desktop's dialogs.
+#include <cstring>
+
+#include "UserFixture.h"
+#include "user/CommDlg.h"
+#include "user/Ole.h"
+#include "user/ShellApi.h"
+
+using namespace usertest;
+
+namespace {
+
+platform::FileDialogRequest g_seen;
+std::vector<std::wstring> g_answer;
+int g_answerFilter = 0;
+
+bool Answer(const platform::FileDialogRequest& request, platform::FileDialogResult* result) {
+  g_seen = request;
+  result->paths = g_answer;
+  result->filterIndex = g_answerFilter;
+  return !g_answer.empty();
+}
+
+class ShellDialogTest : public UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    platform::SetFileDialogRunner(Answer);
+    g_seen = {};
+    g_answer.clear();
+    g_answerFilter = 0;
+  }
+  void TearDown() override {
+    platform::SetFileDialogRunner(nullptr);
+    platform::SetFolderDialogRunner(nullptr);
+    platform::SetColorDialogRunner(nullptr);
+    UserTest::TearDown();
+  }
+  OPENFILENAMEW Ofn(LPCWSTR filter, DWORD flags) {
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = 136;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = buffer_;
+    ofn.nMaxFile = 2000;
+    ofn.Flags = flags;
+    return ofn;
+  }
+  WCHAR buffer_[4000] = {};
+};
+
+const wchar_t kFilter[] = L"图片文件(*.jpg;*.png)\0*.jpg; *.png\0All (*.*)\0*.*\0\0";
+
+TEST_F(ShellDialogTest, FilterTextsBecomeNamedPatternLists) {
+  struct Case {
+    const wchar_t* text;
+    size_t size;
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> expected;
+  };
+  const Case cases[] = {
+      {kFilter, std::size(kFilter), {{L"图片文件(*.jpg;*.png)", {L"*.jpg", L"*.png"}}, {L"All (*.*)", {L"*.*"}}}},
+      {L"Video\0*.mpeg\0\0", 15, {{L"Video", {L"*.mpeg"}}}},
+      {L"Broken\0\0", 8, {}},          // a name without patterns ends the list
+      {L"A\0*.a\0B\0\0", 10, {{L"A", {L"*.a"}}}},
+      {L"\0", 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<platform::FileDialogFilter> got = platform::ParseFileDialogFilter(c.text);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.size;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].name, c.expected[i].first);
+      EXPECT_EQ(got[i].patterns, c.expected[i].second);
+    }
+  }
+  EXPECT_TRUE(platform::ParseFileDialogFilter(nullptr).empty());
+}
+
+TEST_F(ShellDialogTest, OpenManyGivesFolderThenNames) {
+  g_answer = {L"/home/u/照片/a.jpg", L"/home/u/照片/b.png"};
+  g_answerFilter = 1;
+  OPENFILENAMEW ofn = Ofn(kFilter, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_EXPLORER);
+  ofn.nFilterIndex = 2;
+  ofn.lpstrTitle = L"导入";
+  ofn.lpstrInitialDir = L"/home/u";
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_FALSE(g_seen.save);
+  EXPECT_TRUE(g_seen.multiSelect);
+  EXPECT_EQ(g_seen.title, L"导入");
+  EXPECT_EQ(g_seen.filterIndex, 1);
+  EXPECT_EQ(g_seen.filters.size(), 2u);
+
+  const std::wstring expected(L"/home/u/照片\0a.jpg\0b.png\0\0", 24);
+  EXPECT_EQ(std::wstring(buffer_, expected.size()), expected);
+  EXPECT_EQ(ofn.nFileOffset, 11);
+  EXPECT_EQ(ofn.nFilterIndex, 2u);
+
+  // One file in a multiple choice: its full path, then the empty name.
+  g_answer = {L"/home/u/c.gif"};
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(std::wstring(buffer_, 15), std::wstring(L"/home/u/c.gif\0\0", 15));
+  EXPECT_EQ(ofn.nFileOffset, 8);
+  EXPECT_EQ(ofn.nFileExtension, 10);
+}
+
+TEST_F(ShellDialogTest, SaveAddsDefaultExtensionAndTakesInitialName) {
+  std::wcscpy(buffer_, L"C:\\导出\\故事");
+  OPENFILENAMEW ofn = Ofn(L"MPEG\0*.mpeg\0\0", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+  ofn.lpstrDefExt = L"*.mpeg";
+  WCHAR title[MAX_PATH];
+  ofn.lpstrFileTitle = title;
+  ofn.nMaxFileTitle = MAX_PATH;
+  g_answer = {L"/tmp/story"};
+  ASSERT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_TRUE(g_seen.save);
+  EXPECT_TRUE(g_seen.overwritePrompt);
+  EXPECT_EQ(g_seen.initialName, L"故事");
+  EXPECT_EQ(g_seen.defaultExtension, L"mpeg");
+  EXPECT_STREQ(buffer_, L"/tmp/story.mpeg");
+  EXPECT_STREQ(title, L"story.mpeg");
+  EXPECT_EQ(ofn.nFileOffset, 5);
+  EXPECT_EQ(ofn.nFileExtension, 11);
+
+  g_answer = {L"/tmp/clip.mpg"};  // an extension of the user's own stays
+  ASSERT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_STREQ(buffer_, L"/tmp/clip.mpg");
+}
+
+TEST_F(ShellDialogTest, CancelAndSmallBufferFailWithTheirReasons) {
+  OPENFILENAMEW ofn = Ofn(kFilter, 0);
+  buffer_[0] = L'\0';
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));  // the stand-in chose nothing
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+
+  g_answer = {L"/a/long/enough/path.jpg"};
+  ofn.nMaxFile = 10;
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+  EXPECT_EQ(buffer_[0], static_cast<WCHAR>(24));  // the size it needs
+
+  ofn.lpstrFile = nullptr;
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
+}
+
+std::wstring g_folderInitial;
+int BrowseCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data) {
+  auto* log = reinterpret_cast<std::vector<UINT>*>(data);
+  log->push_back(msg);
+  if (msg == BFFM_INITIALIZED) SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(L"/home/u/照片"));
+  if (msg == BFFM_SELCHANGED) {
+    WCHAR path[MAX_PATH];
+    EXPECT_TRUE(SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path));
+    SendMessageW(hwnd, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+  }
+  return 0;
+}
+
+TEST_F(ShellDialogTest, FolderBrowserStartsAtCallbackSelectionAndReturnsPath) {
+  platform::SetFolderDialogRunner([](const platform::FolderDialogRequest& r, std::wstring* folder) {
+    g_folderInitial = r.initialFolder;
+    *folder = L"/home/u/导出";
+    return true;
+  });
+  std::vector<UINT> calls;
+  WCHAR display[MAX_PATH];
+  BROWSEINFOW bi{};
+  bi.lpszTitle = L"选择文件夹";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  bi.lpfn = BrowseCallback;
+  bi.lParam = reinterpret_cast<LPARAM>(&calls);
+  bi.pszDisplayName = display;
+  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+  ASSERT_NE(pidl, nullptr);
+  EXPECT_EQ(calls, (std::vector<UINT>{BFFM_INITIALIZED, BFFM_SELCHANGED}));
+  EXPECT_EQ(g_folderInitial, L"/home/u/照片");
+  WCHAR path[MAX_PATH];
+  ASSERT_TRUE(SHGetPathFromIDListW(pidl, path));
+  EXPECT_STREQ(path, L"/home/u/导出");
+  EXPECT_STREQ(display, L"导出");
+  CoTaskMemFree(pidl);
+
+  platform::SetFolderDialogRunner([](const platform::FolderDialogRequest&, std::wstring*) { return false; });
+  EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+  EXPECT_FALSE(SHGetPathFromIDListW(nullptr, path));
+}
+
+TEST_F(ShellDialogTest, ColourDialogStartsFromColourAndKeepsCustomColours) {
+  platform::SetColorDialogRunner([](platform::ColorDialogRequest* r, COLORREF* chosen) {
+    *chosen = r->initial == RGB(1, 2, 3) ? RGB(200, 100, 50) : 0;
+    r->custom[0] = RGB(9, 9, 9);
+    return true;
+  });
+  COLORREF custom[16] = {};
+  CHOOSECOLORW cc{};
+  cc.rgbResult = RGB(1, 2, 3);
+  cc.lpCustColors = custom;
+  cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+  ASSERT_TRUE(ChooseColorW(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(200, 100, 50));
+  EXPECT_EQ(custom[0], RGB(9, 9, 9));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellDesktopTest, ActiveDesktopRefusesWhatItCannotApply) {
+  IActiveDesktop* desktop = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_ActiveDesktop, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveDesktop,
+                             reinterpret_cast<void**>(&desktop)),
+            S_OK);
+  ASSERT_NE(desktop, nullptr);
+  const WALLPAPEROPT bad{8, 3};
+  EXPECT_EQ(desktop->SetWallpaperOptions(&bad, 0), E_INVALIDARG);
+  const WALLPAPEROPT stretch{8, WPSTYLE_STRETCH};
+  EXPECT_EQ(desktop->SetWallpaperOptions(&stretch, 0), S_OK);
+  EXPECT_EQ(desktop->SetWallpaper(L"/no/such/folder/DeskTop.jpg", 0), S_OK);
+  EXPECT_EQ(desktop->ApplyChanges(AD_APPLY_ALL), E_FAIL);  // nothing to show: not set
+  desktop->Release();
+
+  void* other = nullptr;
+  const CLSID unknown = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &other), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(other, nullptr);
+}
+
+TEST(ShellDesktopTest, NewGuidsDifferAndCarryRandomVersion) {
+  GUID a{}, b{};
+  ASSERT_EQ(CoCreateGuid(&a), S_OK);
+  ASSERT_EQ(CoCreateGuid(&b), S_OK);
+  EXPECT_FALSE(IsEqualGUID(a, b));
+  EXPECT_EQ(a.Data3 >> 12, 4);
+  EXPECT_EQ(a.Data4[0] & 0xC0, 0x80);
+  APPBARDATA abd{};
+  abd.cbSize = sizeof abd;
+  EXPECT_TRUE(SHAppBarMessage(ABM_GETSTATE, &abd) & ABS_ALWAYSONTOP);
+}
+
+}  // namespace
