@@ -9,7 +9,9 @@ struct VideoRecord {
   int PriKey = 0;
   std::wstring VideoTime;      // the file's last-write time as text
   int VideoDay = 0;            // local midnight of the file's date, seconds since 1970
-  std::wstring VideoPath;      // full path of the video file
+  // The file below the data folder, "\PersonalVideo\<year>\<name>": the data
+  // folder followed by it is the full path.
+  std::wstring VideoPath;
   std::wstring VideoName;      // its file name
   // 57600 bytes of 160 × 90 ARGB pixels, or null. Not owned by the record:
   // copying or destroying it neither copies nor frees them.
