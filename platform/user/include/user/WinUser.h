@@ -544,6 +544,7 @@ typedef struct tagCBT_CREATEWNDW {
 #define IDNO 7
 #define IDCLOSE 8
 #define IDHELP 9
+#define IDCONTINUE 11
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L
 #define MB_YESNOCANCEL 0x00000003L

@@ -1,0 +1,20 @@
+// CBaseModulePage: the base of every page of a module. Beside the window
+// base it reports and runs the tool-bar commands of the page.
+#pragma once
+
+#include "foundation/BaseModuleWnd.h"
+#include "foundation/UserMessages.h"
+
+class CBaseModulePage : public CBaseModuleWnd {
+ public:
+  CBaseModulePage() = default;
+  explicit CBaseModulePage(GetBkDCProc proc) : CBaseModuleWnd(proc) {}
+
+  // The state of a command's tool button (2 normal, 3 disabled); E_NOTIMPL here.
+  virtual HRESULT GetCmdState(UINT command, int* state);
+  // Runs a command; x and y are the two halves of its argument. E_NOTIMPL here.
+  virtual HRESULT ExecCmd(UINT command, int x, int y);
+  // A message the module hands its current page: UWM_MODULE_COMMAND runs
+  // ExecCmd; *handled tells whether it succeeded. Others: S_OK, unhandled.
+  virtual HRESULT OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* handled);
+};

@@ -1,0 +1,77 @@
+#include "foundation/TransparentContainer.h"
+
+#include "gdiplus/GdiPlus.h"
+
+BEGIN_MESSAGE_MAP(CTransparentContainer, CBaseModuleWnd)
+  ON_WM_CREATE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+CTransparentContainer::CTransparentContainer(GetBkDCProc proc) : CBaseModuleWnd(proc) {}
+
+void CTransparentContainer::SetText(LPCTSTR text) {
+  m_strText = text ? text : L"";
+  if (GetSafeHwnd()) Invalidate(TRUE);
+}
+
+void CTransparentContainer::DestroyCtrls() {
+  delete m_pFont;
+  m_pFont = nullptr;
+  if (m_memDC.GetSafeHdc()) {
+    if (m_pOldBitmap) m_memDC.SelectObject(m_pOldBitmap);
+    m_pOldBitmap = nullptr;
+    m_memDC.DeleteDC();
+  }
+  m_memBitmap.DeleteObject();
+  CBaseModuleWnd::DestroyCtrls();
+}
+
+int CTransparentContainer::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  RECT client;
+  GetClientRect(&client);
+  CClientDC dc(this);
+  m_memDC.CreateCompatibleDC(&dc);
+  m_memBitmap.CreateCompatibleBitmap(&dc, client.right - client.left, client.bottom - client.top);
+  m_pOldBitmap = m_memDC.SelectObject(&m_memBitmap);
+  m_pFont = new Gdiplus::Font(L"宋体", 16.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  return 0;
+}
+
+void CTransparentContainer::OnPaint() {
+  CPaintDC dc(this);
+  if (!m_memDC.GetSafeHdc()) return;
+  RECT client;
+  GetClientRect(&client);
+  DrawSkin(&m_memDC);
+  if (!m_strText.IsEmpty() && m_pFont) {
+    m_memDC.SetBkMode(TRANSPARENT);
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0, 0, 0));
+    const Gdiplus::RectF layout(0.0f, 0.0f, static_cast<Gdiplus::REAL>(client.right),
+                                static_cast<Gdiplus::REAL>(client.bottom));
+    graphics.DrawString(m_strText.GetString(), m_strText.GetLength(), m_pFont, layout, &format,
+                        &brush);
+  }
+  dc.BitBlt(0, 0, client.right, client.bottom, &m_memDC, 0, 0, SRCCOPY);
+}
+
+BOOL CTransparentContainer::OnEraseBkgnd(CDC* pDC) {
+  (void)pDC;
+  return TRUE;
+}
+
+void CTransparentContainer::OnLButtonDown(UINT nFlags, CPoint point) {
+  CBaseModuleWnd::OnLButtonDown(nFlags, point);
+  // Dragging the card drags the main window.
+  if (CWnd* main = AfxGetMainWnd()) {
+    main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+  }
+}
