@@ -108,6 +108,10 @@ CString CTools::GetFileTimeText(const wchar_t* path) {
   return text;
 }
 
+void CTools::GetFileTimeText(const wchar_t* path, CString* out) {
+  if (out) *out = GetFileTimeText(path);
+}
+
 CString CTools::FormatDuration(UINT milliseconds) {
   const UINT seconds = milliseconds / 1000;
   CString text;

@@ -180,6 +180,8 @@ class CTools {
   // The last-write time of the file in local time as "yyyy:MM:dd HH:mm:ss"
   // (the form of an EXIF date); empty when the file cannot be read.
   static CString GetFileTimeText(const wchar_t* path);
+  // The same text into *out (left alone for a null out).
+  static void GetFileTimeText(const wchar_t* path, CString* out);
   // "%02d:%02d:%02d" hours, minutes, seconds of a duration. Durations travel
   // in milliseconds: 100-ns units in 32 bits would wrap after seven minutes.
   static CString FormatDuration(UINT milliseconds);
@@ -203,8 +205,12 @@ class CTools {
                                int mode, int value);
   static void ClosePopups();
   static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
+  // Closes the pop-ups when a press at this screen point lies outside the
+  // open calendar.
+  static void CloseIfClickOutside(POINT point);
   static void DestroyWndPtr(CWnd** slot);
   static void GetPhotoTakenTime(const wchar_t* path, CString& out);
+  static void GetPhotoTakenTime(const wchar_t* path, CString* out);
   // Companion programs, sharing, wallpaper, the story export's temporary file.
   static void StartMonitor();
   static BOOL SharePagePicture(CBaseModuleWnd* page, int mode, int wallpaperStyle);

@@ -112,6 +112,16 @@ DWORD GetProcessId(HANDLE process);
 HANDLE GetCurrentProcess();
 [[noreturn]] void ExitProcess(UINT exitCode);
 
+// ---- environment -------------------------------------------------------------
+// The value of an environment variable: its length without the terminator
+// when it fits into size characters (copied), else the size it needs with
+// the terminator (nothing copied); 0 and ERROR_ENVVAR_NOT_FOUND when unset.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+#define GetEnvironmentVariable GetEnvironmentVariableW
+#ifndef ERROR_ENVVAR_NOT_FOUND
+#define ERROR_ENVVAR_NOT_FOUND 203L
+#endif
+
 // ---- command lines -------------------------------------------------------------
 // The whole command line of this process, the program first, quoted so that
 // CommandLineToArgvW gives back the arguments.

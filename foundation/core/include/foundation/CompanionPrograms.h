@@ -1,0 +1,36 @@
+// What the main program hands to its companion programs: the upgrade
+// monitor's command line, the posters' parameters and their picture file,
+// and the desktop wallpaper setting. The windows' side (rendering the page,
+// starting the programs with their window state) is in CTools.
+#pragma once
+
+#include <string>
+
+#include "kernel/Kernel.h"
+
+// The text a poster shows for the user to replace.
+extern const wchar_t kDefaultPostText[];
+
+// One argument in double quotes, escaped by the Windows rules, so that a
+// text holding '"' or ending with '\' stays one argument: a quote becomes \"
+// and the backslashes before a quote (or before the closing quote) double.
+std::wstring QuoteCommandArgument(const std::wstring& argument);
+
+// "Monitor.exe" followed by the main program's own file name in quotes.
+std::wstring MonitorCommandLine(const std::wstring& ownFileName);
+
+// The three poster parameters, each quoted, separated by one blank: the
+// picture, the default post text and the delete flag 1 (the poster deletes
+// the picture when it ends).
+std::wstring PosterParameters(const std::wstring& picture);
+
+// Creates a new, empty picture file in folder (with its missing parents)
+// named by the time, "<seconds>.jpg", or "<seconds>_<n>.jpg" when that name
+// is taken, so two shares in one second never write over each other's
+// picture. The seconds are the signed low 32 bits of the time. Returns the
+// path, empty when no file could be made.
+std::wstring ReserveSharePicture(const std::wstring& folder, __time64_t now);
+
+// Starts a poster program with the picture, not waiting for it. 1 when it
+// started; otherwise the picture is deleted (no poster will) and 0.
+BOOL StartPoster(const std::wstring& program, const std::wstring& picture, int show);

@@ -1,0 +1,234 @@
+// What the main program hands to its companion programs: quoted command
+// lines, the share picture's name, the poster start, the desktop wallpaper
+// setting and the story export's temporary file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/CompanionPrograms.h"
+#include "foundation/Tools.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+// The arguments a program started with `line` after its name receives.
+std::vector<std::wstring> SplitArguments(const std::wstring& line) {
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW((L"program " + line).c_str(), &count);
+  std::vector<std::wstring> out;
+  for (int i = 1; i < count; ++i) out.push_back(argv[i]);
+  LocalFree(argv);
+  return out;
+}
+
+bool FileExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The lines of a file once it holds at least `lines` of them (a started
+// program writes it a moment later); what it holds after 10 s otherwise.
+std::vector<std::string> WaitForLines(const std::string& path, size_t lines) {
+  std::vector<std::string> out;
+  for (int i = 0; i < 500; ++i) {
+    out.clear();
+    std::istringstream in(testkit::ReadFileBytes(path));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    if (out.size() >= lines) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return out;
+}
+
+// A shell script standing in for a program: it writes each argument on a
+// line of its log and ends with the given code.
+std::string WriteFakeProgram(const testkit::TempDir& dir, const std::string& name,
+                             const std::string& log, int exitCode) {
+  std::string path = dir.Write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
+                                         log + "'\nexit " + std::to_string(exitCode) + "\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+// Sets (or with null removes) an environment variable for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value) setenv(name, value, 1); else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_.c_str(), old_.c_str(), 1); else unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+}  // namespace
+
+TEST(CompanionCommandLine, EveryArgumentIsQuotedAndReadsBackWhole) {
+  const std::wstring cases[] = {
+      L"/home/u/.local/share/Ovelle/1347359438.jpg",
+      L"a picture with blanks.jpg",
+      L"say \"hi\" to all",
+      L"a\\\"b",           // a backslash before a quote
+      L"C:\\pictures\\",   // ends with a backslash
+      L"\\\\server\\share\\x.jpg",
+      L"请输入发布内容",
+      L"",
+  };
+  for (const std::wstring& text : cases) {
+    std::wstring quoted = QuoteCommandArgument(text);
+    ASSERT_GE(quoted.size(), 2u);
+    EXPECT_EQ(quoted.front(), L'"');
+    EXPECT_EQ(quoted.back(), L'"');
+    std::vector<std::wstring> args = SplitArguments(quoted + L" next");
+    ASSERT_EQ(args.size(), 2u) << quoted;
+    EXPECT_EQ(args[0], text);
+    EXPECT_EQ(args[1], L"next");
+  }
+}
+
+TEST(CompanionCommandLine, PosterAndMonitorLines) {
+  EXPECT_EQ(PosterParameters(L"/data/Ovelle/1347359438.jpg"),
+            L"\"/data/Ovelle/1347359438.jpg\" \"请输入发布内容\" \"1\"");
+  // A picture path holding a quote still gives exactly three parameters.
+  std::vector<std::wstring> args = SplitArguments(PosterParameters(L"/data/my \"best\" page.jpg"));
+  ASSERT_EQ(args.size(), 3u);
+  EXPECT_EQ(args[0], L"/data/my \"best\" page.jpg");
+  EXPECT_EQ(args[1], L"请输入发布内容");
+  EXPECT_EQ(args[2], L"1");
+
+  EXPECT_EQ(MonitorCommandLine(L"Ovelle"), L"Monitor.exe \"Ovelle\"");
+  args = SplitArguments(MonitorCommandLine(L"Ov\"elle"));
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[1], L"Ov\"elle");
+}
+
+TEST(SharePicture, TwoSharesInOneSecondGetTwoFiles) {
+  testkit::TempDir dir;
+  const std::wstring folder = dir.wpath() + L"data";  // made on the way
+  std::wstring first = ReserveSharePicture(folder, 1347359438);
+  std::wstring second = ReserveSharePicture(folder, 1347359438);
+  EXPECT_EQ(first, folder + L"/1347359438.jpg");
+  EXPECT_EQ(second, folder + L"/1347359438_1.jpg");
+  EXPECT_TRUE(FileExists(first));
+  EXPECT_TRUE(FileExists(second));
+  // The name is the signed low 32 bits of the time.
+  EXPECT_EQ(ReserveSharePicture(folder, 3000000000LL), folder + L"/-1294967296.jpg");
+  // A folder that cannot be made gives no name.
+  dir.Write("file", "x");
+  EXPECT_EQ(ReserveSharePicture(dir.wpath() + L"file/sub", 5), L"");
+}
+
+TEST(SharePicture, PosterGetsThreeParametersAndKeepsThePicture) {
+  testkit::TempDir dir;
+  const std::string log = dir.path() + "/args.log";
+  std::string program = WriteFakeProgram(dir, "Plovan", log, 0);
+  std::wstring picture = ReserveSharePicture(dir.wpath(), 1347359438);
+  ASSERT_FALSE(picture.empty());
+
+  EXPECT_EQ(StartPoster(dir.wpath() + L"Plovan.exe", picture, 1), 1);
+  std::vector<std::string> lines = WaitForLines(log, 3);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], platform::NativePath(picture));
+  EXPECT_EQ(lines[1], "请输入发布内容");
+  EXPECT_EQ(lines[2], "1");
+  EXPECT_TRUE(FileExists(picture));  // the poster's from now on
+  (void)program;
+}
+
+TEST(SharePicture, MissingPosterFailsAndLeavesNoPicture) {
+  testkit::TempDir dir;
+  std::wstring picture = ReserveSharePicture(dir.wpath(), 1347359438);
+  ASSERT_TRUE(FileExists(picture));
+  EXPECT_EQ(StartPoster(dir.wpath() + L"Kestrix.exe", picture, 1), 0);
+  EXPECT_FALSE(FileExists(picture));
+}
+
+// The wallpaper goes through the desktop's own setting; the tests put a
+// stand-in for the settings tool on PATH and choose the desktop, so the
+// machine's own desktop plays no part.
+class WallpaperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picture_ = dir_.Write("pages/Desk Top.jpg", "jpeg");
+    log_ = dir_.path() + "/gsettings.log";
+  }
+  std::wstring Picture() const { return platform::FromNativePath(picture_); }
+  void InstallSettingsTool(int exitCode) {
+    WriteFakeProgram(tools_, "gsettings", log_, exitCode);
+  }
+
+  testkit::TempDir dir_;
+  testkit::TempDir tools_;
+  std::string picture_;
+  std::string log_;
+};
+
+TEST_F(WallpaperTest, NoKnownDesktopSettingReportsFailure) {
+  InstallSettingsTool(0);
+  ScopedEnv path("PATH", tools_.path().c_str());
+  for (const char* desktop : {static_cast<const char*>(nullptr), "", "XFCE", "KDE"}) {
+    ScopedEnv current("XDG_CURRENT_DESKTOP", desktop);
+    EXPECT_EQ(CTools::SetWallpaper(CString(Picture().c_str()), 2), 0) << (desktop ? desktop : "unset");
+  }
+  EXPECT_EQ(testkit::ReadFileBytes(log_), "");
+}
+
+TEST_F(WallpaperTest, GnomeLikeDesktopGetsPictureAndStyle) {
+  InstallSettingsTool(0);
+  ScopedEnv path("PATH", tools_.path().c_str());
+  ScopedEnv current("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+  EXPECT_EQ(CTools::SetWallpaper(CString(Picture().c_str()), 2), 1);
+  std::vector<std::string> lines = WaitForLines(log_, 12);
+  ASSERT_EQ(lines.size(), 12u);
+  const std::string uri = "'file://" + dir_.path() + "/pages/Desk%20Top.jpg'";
+  const std::vector<std::string> expected = {
+      "set", "org.gnome.desktop.background", "picture-options", "'stretched'",
+      "set", "org.gnome.desktop.background", "picture-uri", uri,
+      "set", "org.gnome.desktop.background", "picture-uri-dark", uri};
+  EXPECT_EQ(lines, expected);
+
+  // Centred and tiled.
+  EXPECT_EQ(CTools::SetWallpaper(CString(Picture().c_str()), 0), 1);
+  EXPECT_EQ(CTools::SetWallpaper(CString(Picture().c_str()), 1), 1);
+  lines = WaitForLines(log_, 36);
+  ASSERT_EQ(lines.size(), 36u);
+  EXPECT_EQ(lines[15], "'centered'");
+  EXPECT_EQ(lines[27], "'wallpaper'");
+}
+
+TEST_F(WallpaperTest, RefusedSettingStyleOrPictureReportsFailure) {
+  ScopedEnv current("XDG_CURRENT_DESKTOP", "GNOME");
+  {
+    // The settings tool is missing.
+    ScopedEnv path("PATH", tools_.path().c_str());
+    EXPECT_EQ(CTools::SetWallpaper(CString(Picture().c_str()), 1), 0);
+  }
+  InstallSettingsTool(1);
+  ScopedEnv path("PATH", tools_.path().c_str());
+  EXPECT_EQ(CTools::SetWallpaper(CString(Picture().c_str()), 1), 0);  // the tool refuses
+  EXPECT_EQ(CTools::SetWallpaper(CString(Picture().c_str()), 3), 0);  // no such style
+  EXPECT_EQ(CTools::SetWallpaper(CString((dir_.wpath() + L"none.jpg").c_str()), 1), 0);
+}
+
+TEST(TempMpegPath, NeedsAFolderInTheDestination) {
+  EXPECT_TRUE(CTools::GetTempMpegPath(CString(L"story.mpg")).IsEmpty());
+  for (const wchar_t* destination : {L"/home/u/story.mpg", L"C:\\videos\\story.mpg"}) {
+    std::wstring path = CTools::GetTempMpegPath(CString(destination)).GetString();
+    ASSERT_GT(path.size(), 15u);
+    EXPECT_EQ(path.substr(path.size() - 15), L"/ovelle_tmp.mpg");
+  }
+}
