@@ -1,0 +1,246 @@
+// The animated picture: frames drawn in order, each for its own delay, at the
+// origin; pausing holds the picture; destruction always ends the thread, also
+// when paused; still, missing and broken files start nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/ImageEx.h"
+#include "gdi/Gdi.h"
+#include "mfc/Afx.h"
+#include "testkit/TestFolders.h"
+#include "user/TestKit.h"
+
+namespace test = platform::user::test;
+
+namespace {
+
+// A GIF of w × h pixels, one plain colour per frame (index into black, red,
+// green, blue), with the given delays in hundredths of a second. Codes stay at
+// three bits because a clear code precedes every second pixel.
+std::string MakeGif(int w, int h, const std::vector<int>& colours, const std::vector<int>& delays) {
+  std::string g = "GIF89a";
+  auto u16 = [&g](int v) {
+    g += char(v & 0xFF);
+    g += char((v >> 8) & 0xFF);
+  };
+  u16(w);
+  u16(h);
+  g += char(0x81);
+  g += std::string("\0\0", 2);
+  const unsigned char table[12] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  g.append(reinterpret_cast<const char*>(table), 12);
+  g += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
+  for (size_t f = 0; f < colours.size(); ++f) {
+    g += "\x21\xF9\x04";
+    g += '\0';
+    u16(delays[f]);
+    g += std::string("\0\0", 2);
+    g += ',';
+    u16(0);
+    u16(0);
+    u16(w);
+    u16(h);
+    g += '\0';
+    g += char(2);
+    std::string bytes;
+    unsigned acc = 0;
+    int bits = 0;
+    auto put = [&](unsigned code) {
+      acc |= code << bits;
+      bits += 3;
+      while (bits >= 8) {
+        bytes += char(acc & 0xFF);
+        acc >>= 8;
+        bits -= 8;
+      }
+    };
+    for (int i = 0; i < w * h; ++i) {
+      if (i % 2 == 0) put(4);
+      put(unsigned(colours[f]));
+    }
+    put(5);
+    if (bits) bytes += char(acc & 0xFF);
+    for (size_t i = 0; i < bytes.size(); i += 255) {
+      const std::string chunk = bytes.substr(i, 255);
+      g += char(chunk.size());
+      g += chunk;
+    }
+    g += '\0';
+  }
+  g += ';';
+  return g;
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+class ImageExTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureApplication();
+    ASSERT_TRUE(wnd_.CreateEx(0, AfxRegisterWndClass(0), L"anim", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                              nullptr));
+    Fill(kGrey);
+  }
+  void TearDown() override {
+    wnd_.DestroyWindow();
+    test::RunUntilIdle();
+  }
+  void Fill(COLORREF colour) {
+    HDC dc = ::GetDC(wnd_.GetSafeHwnd());
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT rc{0, 0, 40, 40};
+    FillRect(dc, &rc, brush);
+    DeleteObject(brush);
+    ::ReleaseDC(wnd_.GetSafeHwnd(), dc);
+  }
+  // Read straight from the window's image: the animation thread draws there.
+  COLORREF Pixel(int x, int y) {
+    HDC dc = ::GetDC(wnd_.GetSafeHwnd());
+    const COLORREF c = GetPixel(dc, x, y);
+    ::ReleaseDC(wnd_.GetSafeHwnd(), dc);
+    return c;
+  }
+  std::wstring Write(const std::string& name, const std::string& bytes) { return Wide(dir_.Write(name, bytes)); }
+
+  testkit::TempDir dir_;
+  CWnd wnd_;
+};
+
+struct Shown {
+  COLORREF colour;
+  double ms;
+};
+
+// The colours the pixel showed, in order, with how long each lasted.
+std::vector<Shown> Watch(const std::function<COLORREF()>& pixel, int totalMs) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<Shown> runs;
+  const auto start = Clock::now();
+  auto since = start;
+  COLORREF last = pixel();
+  for (;;) {
+    const auto now = Clock::now();
+    if (now - start > std::chrono::milliseconds(totalMs)) break;
+    const COLORREF c = pixel();
+    if (c != last) {
+      runs.push_back({last, std::chrono::duration<double, std::milli>(now - since).count()});
+      since = now;
+      last = c;
+    }
+    Sleep(2);
+  }
+  return runs;
+}
+
+TEST_F(ImageExTest, StillMissingAndBrokenPicturesStartNoThread) {
+  struct Case {
+    const char* what;
+    std::wstring path;
+    int frames;
+  } cases[] = {
+      {"one frame", Write("still.gif", MakeGif(4, 4, {1}, {10})), 1},
+      {"missing", dir_.wpath() + L"nothing.gif", 0},
+      {"broken", Write("broken.gif", std::string("GIF89a\x04\x00\x04\x00garbage!", 18)), 0},
+      {"not a picture", Write("text.gif", std::string(64, 'x')), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* image = new ImageEx(c.path.c_str());
+    image->m_hWnd = wnd_.GetSafeHwnd();
+    EXPECT_TRUE(image->m_bInitialized);
+    EXPECT_EQ(c.frames, image->GetFrameCount());
+    EXPECT_FALSE(image->StartAnimation());
+    EXPECT_EQ(nullptr, image->m_hThread);
+    image->Pause();
+    EXPECT_FALSE(image->m_bPause) << "a still picture has nothing to pause";
+    delete image;
+  }
+  EXPECT_EQ(kGrey, Pixel(1, 1)) << "nothing was drawn";
+}
+
+TEST_F(ImageExTest, PlaysEveryFrameInOrderForItsOwnDelay) {
+  // Red 300 ms, green 60 ms, blue 150 ms: a frame shown for a neighbour's
+  // delay shows up at once.
+  ImageEx image(Write("anim.gif", MakeGif(10, 10, {1, 2, 3}, {30, 6, 15})).c_str());
+  ASSERT_EQ(3, image.GetFrameCount());
+  image.m_hWnd = wnd_.GetSafeHwnd();
+  image.m_nX = 20;
+  image.m_nY = 20;
+  ASSERT_FALSE(image.StartAnimation());
+  EXPECT_FALSE(image.StartAnimation()) << "a second start is a no-op";
+
+  const std::vector<Shown> runs = Watch([&] { return Pixel(25, 25); }, 1700);
+  EXPECT_EQ(kGrey, Pixel(5, 5)) << "drawn at the origin, in the picture's own size";
+  EXPECT_EQ(kGrey, Pixel(19, 25));
+
+  // Skip the grey before the first frame and the run cut by the end.
+  std::vector<Shown> frames;
+  for (const Shown& r : runs)
+    if (r.colour != kGrey) frames.push_back(r);
+  ASSERT_GE(frames.size(), 6u);
+  const COLORREF order[3] = {kRed, kGreen, kBlue};
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(order[i % 3], frames[i].colour) << "run " << i;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const double expected = frames[i].colour == kRed ? 300 : frames[i].colour == kGreen ? 60 : 150;
+    EXPECT_GT(frames[i].ms, expected * 0.7) << "run " << i;
+    EXPECT_LT(frames[i].ms, expected * 1.7 + 40) << "run " << i;
+  }
+}
+
+TEST_F(ImageExTest, PauseHoldsThePictureAndDestructionEndsThePausedThread) {
+  auto* image = new ImageEx(Write("fast.gif", MakeGif(8, 8, {1, 2, 3}, {3, 3, 3})).c_str());
+  image->m_hWnd = wnd_.GetSafeHwnd();
+  image->m_nFramePause = 5;
+  ASSERT_FALSE(image->StartAnimation());
+  ASSERT_TRUE(test::RunUntil([&] { return Pixel(2, 2) == kBlue; }, 2000));
+
+  image->Pause();
+  EXPECT_TRUE(image->m_bPause);
+  Sleep(100);  // the frame drawn before the pause ends its delay
+  const COLORREF held = Pixel(2, 2);
+  const std::vector<Shown> runs = Watch([&] { return Pixel(2, 2); }, 300);
+  EXPECT_TRUE(runs.empty()) << "the picture changed while paused";
+  EXPECT_EQ(held, Pixel(2, 2));
+
+  HANDLE thread = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), image->m_hThread, GetCurrentProcess(), &thread, 0, FALSE,
+                              0));
+  const auto start = std::chrono::steady_clock::now();
+  delete image;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 0)) << "the thread ended with the picture";
+  CloseHandle(thread);
+}
+
+TEST_F(ImageExTest, DestructionWhilePlayingStopsTheDrawing) {
+  auto* image = new ImageEx(Write("play.gif", MakeGif(8, 8, {1, 2}, {2, 2})).c_str());
+  image->m_hWnd = wnd_.GetSafeHwnd();
+  ASSERT_FALSE(image->StartAnimation());
+  ASSERT_TRUE(test::RunUntil([&] { return Pixel(2, 2) == kGreen; }, 2000));
+  delete image;
+  Fill(kGrey);
+  Sleep(150);
+  EXPECT_EQ(kGrey, Pixel(2, 2)) << "no frame drawn after destruction";
+}
+
+TEST_F(ImageExTest, FramesWithoutDelaysStillPlay) {
+  // Delays of 0 and a picture whose window goes away under the thread.
+  auto* image = new ImageEx(Write("zero.gif", MakeGif(8, 8, {1, 3}, {0, 0})).c_str());
+  image->m_hWnd = wnd_.GetSafeHwnd();
+  ASSERT_FALSE(image->StartAnimation());
+  ASSERT_TRUE(test::RunUntil([&] { return Pixel(2, 2) == kBlue; }, 2000));
+  wnd_.DestroyWindow();
+  Sleep(50);
+  delete image;
+}
+
+}  // namespace
