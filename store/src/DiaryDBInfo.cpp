@@ -1,5 +1,6 @@
 #include "store/DiaryDBInfo.h"
 
+#include <iterator>
 #include <utility>
 
 #include "QueryStep.h"
@@ -94,7 +95,10 @@ int CDiaryDBInfo::ReadIndexRows(const std::wstring& sql, const std::wstring* lik
     if (step == QueryStep::kFailed) return -1;
     rows.push_back(ReadIndexRecord(query.Get()));
   }
-  if (out) out->insert(out->end(), rows.begin(), rows.end());
+  // Moved, not copied: the rows are the caller's now.
+  if (out)
+    out->insert(out->end(), std::make_move_iterator(rows.begin()),
+                std::make_move_iterator(rows.end()));
   return 0;
 }
 

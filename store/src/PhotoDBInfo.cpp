@@ -1,6 +1,7 @@
 #include "store/PhotoDBInfo.h"
 
 #include <climits>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -160,7 +161,10 @@ int CPhotoDBInfo::ReadPhotoList(const std::wstring& sql, std::vector<PhotoRecord
     record.PhotoName = GetColumnText16(query.Get(), 4);
     rows.push_back(std::move(record));
   }
-  if (out) out->insert(out->end(), rows.begin(), rows.end());
+  // Moved, not copied: the rows are the caller's now.
+  if (out)
+    out->insert(out->end(), std::make_move_iterator(rows.begin()),
+                std::make_move_iterator(rows.end()));
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "store/VideoDBInfo.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -105,7 +106,8 @@ int CVideoDBInfo::ReadVideoRows(const std::wstring& sql, std::vector<VideoRecord
     rows.push_back(ReadVideoRecord(query.Get()));
   }
   if (out)
-    out->insert(out->end(), rows.begin(), rows.end());
+    out->insert(out->end(), std::make_move_iterator(rows.begin()),
+                std::make_move_iterator(rows.end()));
   else
     FreeThumbs(rows);
   return 0;
