@@ -1,14 +1,23 @@
 // Adds photos and diary index rows through the stores and reads them back by
 // month, then does the same with plain SQLite calls: one connection per
-// operation, the same statements, texts through the UTF-16 interface. Prints
+// operation, the same statements, texts through the UTF-16 interface, and
+// both hand the rows they read back to their caller as records. Prints
 // operations per second of both and the ratio of their times.
 //
 //   store_bench [count]     (default 1000 photos and 1000 diary rows)
 //
 // The files go to a RAM-backed folder when there is one, so the numbers show
-// the cost of the code rather than of the disk's flushes.
+// the cost of the code rather than of the disk's flushes. For the same reason
+// the allocator keeps the memory it is given back: every connection builds
+// and frees its page cache, and whether the C library then returns the top of
+// its heap to the system (to fault it in again on the next open) depends on
+// where unrelated blocks happen to lie. Left alone, that swings either side's
+// read times several-fold from one build to the next.
 #include <sqlite3.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +25,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/CSectionOvelle.h"
@@ -77,8 +88,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 // ---- the stores -------------------------------------------------------------
 
 struct Timings {
-  double addPhotos = 0, addPages = 0, readMonths = 0;
-  double Total() const { return addPhotos + addPages + readMonths; }
+  double addPhotos = 0, addPages = 0, readPhotos = 0, readPages = 0;
+  double Total() const { return addPhotos + addPages + readPhotos + readPages; }
 };
 
 bool RunStores(const std::wstring& folder, const Workload& w, Timings* t) {
@@ -95,17 +106,19 @@ bool RunStores(const std::wstring& folder, const Workload& w, Timings* t) {
   t->addPages = Seconds(start);
 
   size_t photoRows = 0, pageRows = 0;
-  start = std::chrono::steady_clock::now();
   for (int m = 0; m < kMonths; ++m) {
     std::vector<PhotoRecord> monthPhotos;
     std::vector<DiaryIndexRecord> monthPages;
+    start = std::chrono::steady_clock::now();
     if (photos.QueryPhotos(&monthPhotos, w.monthStarts[m], w.monthStarts[m + 1]) != 0) return false;
+    t->readPhotos += Seconds(start);
+    start = std::chrono::steady_clock::now();
     if (diary.QueryDiaries(&monthPages, w.monthStarts[m], w.monthStarts[m + 1] - 1, 0, 0, nullptr) != 0)
       return false;
+    t->readPages += Seconds(start);
     photoRows += monthPhotos.size();
     pageRows += monthPages.size();
   }
-  t->readMonths = Seconds(start);
   return photoRows == w.photos.size() && pageRows == w.pages.size();
 }
 
@@ -231,34 +244,41 @@ bool PlainAddPage(const std::string& path, const DiaryIndexRecord& d) {
   return ok;
 }
 
-size_t PlainReadPhotos(const std::string& path, int from, int to) {
+// Both readers append what they read to out, as the stores do.
+bool PlainReadPhotos(const std::string& path, int from, int to, std::vector<PhotoRecord>* out) {
   Plain c(path);
-  if (!c.db || !c.HasTable(L"PhotoIndexTable")) return 0;
+  if (!c.db || !c.HasTable(L"PhotoIndexTable")) return false;
   sqlite3_stmt* s = c.Prepare(L"select PriKey ,PhotoDay ,PhotoTime,PhotoPath ,PhotoName from "
                               L"PhotoIndexTable where PhotoDay >= " + std::to_wstring(from) +
                               L" and PhotoDay < " + std::to_wstring(to) + L" order by PhotoDay ASC");
   std::vector<PhotoRecord> rows;
-  while (s && sqlite3_step(s) == SQLITE_ROW) {
+  int rc = SQLITE_ERROR;
+  while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) {
     PhotoRecord r;
     r.PriKey = sqlite3_column_int(s, 0);
     r.PhotoDay = sqlite3_column_int(s, 1);
     r.PhotoTime = Plain::Column(s, 2);
     r.PhotoPath = Plain::Column(s, 3);
     r.PhotoName = Plain::Column(s, 4);
-    rows.push_back(r);
+    rows.push_back(std::move(r));
   }
+  const bool ok = rc == SQLITE_DONE;
   sqlite3_finalize(s);
-  return rows.size();
+  if (ok)
+    out->insert(out->end(), std::make_move_iterator(rows.begin()),
+                std::make_move_iterator(rows.end()));
+  return ok;
 }
 
-size_t PlainReadPages(const std::string& path, int from, int to) {
+bool PlainReadPages(const std::string& path, int from, int to, std::vector<DiaryIndexRecord>* out) {
   Plain c(path);
-  if (!c.db || !c.HasTable(L"DiaryIndexTable")) return 0;
+  if (!c.db || !c.HasTable(L"DiaryIndexTable")) return false;
   sqlite3_stmt* s = c.Prepare(L"select * from DiaryIndexTable where SerialNumber >= " +
                               std::to_wstring(from) + L" and SerialNumber <= " +
                               std::to_wstring(to) + L" order by SerialNumber ASC");
   std::vector<DiaryIndexRecord> rows;
-  while (s && sqlite3_step(s) == SQLITE_ROW) {
+  int rc = SQLITE_ERROR;
+  while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) {
     DiaryIndexRecord r;
     r.PriKey = sqlite3_column_int(s, 0);
     r.DiaryName = Plain::Column(s, 1);
@@ -275,10 +295,14 @@ size_t PlainReadPages(const std::string& path, int from, int to) {
     r.ReservStr1 = Plain::Column(s, 12);
     r.ReservStr2 = Plain::Column(s, 13);
     r.ReservStr3 = Plain::Column(s, 14);
-    rows.push_back(r);
+    rows.push_back(std::move(r));
   }
+  const bool ok = rc == SQLITE_DONE;
   sqlite3_finalize(s);
-  return rows.size();
+  if (ok)
+    out->insert(out->end(), std::make_move_iterator(rows.begin()),
+                std::make_move_iterator(rows.end()));
+  return ok;
 }
 
 bool RunPlain(const std::string& folder, const Workload& w, Timings* t) {
@@ -296,12 +320,18 @@ bool RunPlain(const std::string& folder, const Workload& w, Timings* t) {
   t->addPages = Seconds(start);
 
   size_t photoRows = 0, pageRows = 0;
-  start = std::chrono::steady_clock::now();
   for (int m = 0; m < kMonths; ++m) {
-    photoRows += PlainReadPhotos(photoDb, w.monthStarts[m], w.monthStarts[m + 1]);
-    pageRows += PlainReadPages(diaryDb, w.monthStarts[m], w.monthStarts[m + 1] - 1);
+    std::vector<PhotoRecord> monthPhotos;
+    std::vector<DiaryIndexRecord> monthPages;
+    start = std::chrono::steady_clock::now();
+    if (!PlainReadPhotos(photoDb, w.monthStarts[m], w.monthStarts[m + 1], &monthPhotos)) return false;
+    t->readPhotos += Seconds(start);
+    start = std::chrono::steady_clock::now();
+    if (!PlainReadPages(diaryDb, w.monthStarts[m], w.monthStarts[m + 1] - 1, &monthPages)) return false;
+    t->readPages += Seconds(start);
+    photoRows += monthPhotos.size();
+    pageRows += monthPages.size();
   }
-  t->readMonths = Seconds(start);
   return photoRows == w.photos.size() && pageRows == w.pages.size();
 }
 
@@ -325,6 +355,12 @@ void Line(const char* what, int ops, double store, double plain) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::max(12, std::atoi(argv[1])) : 1000;
+#ifdef __GLIBC__
+  // Freed memory stays with the process and no block gets a mapping of its
+  // own (see the top of this file); the same for both sides.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
   THREAD::CreateProcessLock();
   const std::string work = MakeWorkFolder();
   if (work.empty()) {
@@ -333,7 +369,8 @@ int main(int argc, char** argv) {
   }
   const Workload w = MakeWorkload(count);
 
-  // Best of three rounds each, alternating, in fresh folders.
+  // Three rounds each, alternating, in fresh folders; the best time of each
+  // kind of operation counts.
   Timings best[2];
   bool ok = true;
   for (int round = 0; round < 3 && ok; ++round) {
@@ -342,7 +379,15 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(folder);
       Timings t;
       ok = which ? RunPlain(folder, w, &t) : RunStores(platform::FromUtf8(folder), w, &t);
-      if (round == 0 || t.Total() < best[which].Total()) best[which] = t;
+      Timings& b = best[which];
+      if (round == 0) {
+        b = t;
+      } else {
+        b.addPhotos = std::min(b.addPhotos, t.addPhotos);
+        b.addPages = std::min(b.addPages, t.addPages);
+        b.readPhotos = std::min(b.readPhotos, t.readPhotos);
+        b.readPages = std::min(b.readPages, t.readPages);
+      }
       std::filesystem::remove_all(folder);
     }
   }
@@ -359,7 +404,8 @@ int main(int argc, char** argv) {
   std::printf("%-22s %16s %16s %8s\n", "", "stores", "plain SQLite", "ratio");
   Line("add photo", count, s.addPhotos, p.addPhotos);
   Line("add diary row", count, s.addPages, p.addPages);
-  Line("read a month (both)", 2 * kMonths, s.readMonths, p.readMonths);
+  Line("read a month's photos", kMonths, s.readPhotos, p.readPhotos);
+  Line("read a month's diary", kMonths, s.readPages, p.readPages);
   const double ratio = s.Total() / p.Total();
   std::printf("%-22s %10.0f ops/s %10.0f ops/s   %5.2fx  (%s 1.3x)\n", "all operations",
               (2.0 * count + 2 * kMonths) / s.Total(), (2.0 * count + 2 * kMonths) / p.Total(),
