@@ -20,6 +20,28 @@ inline uint32_t Mul255(uint32_t x, uint32_t y) {
   return (t + (t >> 8)) >> 8;
 }
 
+// Two 8-bit channels held in the low bytes of two 16-bit lanes, each times
+// m / 255 rounded as Mul255 rounds.
+inline uint32_t Mul255Lanes(uint32_t lanes, uint32_t m) {
+  uint32_t t = lanes * m + 0x00800080u;
+  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// Two lanes added, each capped at 255.
+inline uint32_t AddLanesCapped(uint32_t a, uint32_t b) {
+  uint32_t sum = a + b;
+  const uint32_t over = ((sum & 0x01000100u) >> 8) * 0xFFu;
+  return (sum | over) & 0x00FF00FFu;
+}
+
+// A premultiplied source pixel over a destination pixel, the destination
+// scaled by keep / 255.
+inline uint32_t OverPacked(uint32_t sp, uint32_t dp, uint32_t keep) {
+  const uint32_t rb = AddLanesCapped(sp & 0x00FF00FFu, Mul255Lanes(dp & 0x00FF00FFu, keep));
+  const uint32_t ag = AddLanesCapped((sp >> 8) & 0x00FF00FFu, Mul255Lanes((dp >> 8) & 0x00FF00FFu, keep));
+  return rb | (ag << 8);
+}
+
 uint32_t Ternary(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
   uint32_t r = 0;
   for (int idx = 0; idx < 8; ++idx) {
@@ -278,6 +300,20 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     for (int yy = r.top(); yy <= r.bottom(); ++yy) {
       auto* out = reinterpret_cast<uint32_t*>(image.scanLine(yy));
       const auto* in = reinterpret_cast<const uint32_t*>(part.constScanLine(yy - rect.top()));
+      if (sca == 255 && perPixel) {
+        // The common case (skin pictures at full strength), two channels at
+        // a time: the same sums as below, each channel rounded and capped.
+        for (int xx = r.left(); xx <= r.right(); ++xx) {
+          const uint32_t sp = in[xx - rect.left()];
+          const uint32_t keep = 255 - (sp >> 24);
+          if (keep == 0) {
+            out[xx] = sp;
+          } else if (keep != 255) {
+            out[xx] = OverPacked(sp, out[xx], keep);
+          }
+        }
+        continue;
+      }
       for (int xx = r.left(); xx <= r.right(); ++xx) {
         const uint32_t sp = in[xx - rect.left()];
         const uint32_t dp = out[xx];
