@@ -1,0 +1,50 @@
+// CTools: starting the upgrade monitor, and sharing a page through a poster
+// program or as the desktop wallpaper.
+#include <string>
+#include <vector>
+
+#include "foundation/BaseModuleWnd.h"
+#include "foundation/CompanionPrograms.h"
+#include "foundation/Tools.h"
+
+void CTools::StartMonitor() {
+  std::vector<wchar_t> module(MAX_PATH);
+  DWORD length = 0;
+  for (;;) {
+    length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+    if (length < module.size()) break;
+    module.resize(module.size() * 2);
+  }
+  std::wstring name(module.data(), length);
+  size_t slash = name.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) name.erase(0, slash + 1);
+
+  std::wstring line = MonitorCommandLine(name);
+  int bytes = WideCharToMultiByte(CP_THREAD_ACP, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return;
+  std::string command(bytes, '\0');
+  WideCharToMultiByte(CP_THREAD_ACP, 0, line.c_str(), -1, command.data(), bytes, nullptr, nullptr);
+  // A missing monitor is not reported: the program runs without updates.
+  WinExec(command.c_str(), SW_SHOW);
+}
+
+BOOL CTools::SharePagePicture(CBaseModuleWnd* page, int mode, int wallpaperStyle) {
+  if (!page) return 0;
+  const std::wstring folder = GetDataFolder();
+  if (mode == 3) {
+    std::wstring path = folder + L"DeskTop.jpg";
+    CreateParentFolders(path.c_str());
+    if (!page->SaveAsImage(CString(path.c_str()))) return 0;
+    return SetWallpaper(CString(path.c_str()), wallpaperStyle);
+  }
+  const wchar_t* program = mode == 1 ? L"Plovan.exe" : mode == 2 ? L"Kestrix.exe" : nullptr;
+  if (!program) return 0;
+  std::wstring picture = ReserveSharePicture(folder, _time64(nullptr));
+  if (picture.empty()) return 0;
+  if (!page->SaveAsImage(CString(picture.c_str()))) {
+    DeleteFileW(picture.c_str());
+    return 0;
+  }
+  // The poster owns the picture from here on and deletes it when it ends.
+  return StartPoster(ExeFolder() + program, picture, SW_SHOWNORMAL);
+}

@@ -1,0 +1,145 @@
+// Sharing a page: the page renders itself into the data folder, then a
+// poster gets the picture or the desktop gets it as its wallpaper.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/BaseModuleWnd.h"
+#include "foundation/Tools.h"
+#include "testkit/TestFolders.h"
+#include "user/TestKit.h"
+
+namespace {
+
+// A page that writes a stand-in picture (or refuses to) and remembers where.
+class CSharedPage : public CBaseModuleWnd {
+ public:
+  BOOL m_bRenders = TRUE;
+  std::vector<std::wstring> m_arrSaved;
+
+  BOOL SaveAsImage(CString path) override {
+    m_arrSaved.push_back(path.GetString());
+    if (!m_bRenders) return FALSE;
+    HANDLE file = CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    DWORD written = 0;
+    WriteFile(file, "page", 4, &written, nullptr);
+    CloseHandle(file);
+    return TRUE;
+  }
+};
+
+bool FileExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The time in a share picture's name, "<data folder><seconds>.jpg"; -1 when
+// the path is not of that form.
+long long ShareTime(const std::wstring& path) {
+  const std::wstring folder = CTools::GetDataFolder();
+  if (path.compare(0, folder.size(), folder) != 0) return -1;
+  std::wstring name = path.substr(folder.size());
+  if (name.size() < 5 || name.substr(name.size() - 4) != L".jpg") return -1;
+  name.resize(name.size() - 4);
+  if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) return -1;
+  return std::stoll(name);
+}
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value) setenv(name, value, 1); else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_.c_str(), old_.c_str(), 1); else unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+class ToolsCompanionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::user::test::EnsureApplication();
+    CTools::CreateParentFolders(CTools::GetDataFolder());
+  }
+  CSharedPage page_;
+};
+
+}  // namespace
+
+TEST_F(ToolsCompanionsTest, NothingIsSharedWithoutAPagePictureOrAKnownMode) {
+  EXPECT_EQ(CTools::SharePagePicture(nullptr, 1, 0), 0);
+  EXPECT_EQ(CTools::SharePagePicture(&page_, 4, 0), 0);
+  EXPECT_TRUE(page_.m_arrSaved.empty());
+
+  page_.m_bRenders = FALSE;
+  for (int mode : {1, 2}) {
+    EXPECT_EQ(CTools::SharePagePicture(&page_, mode, 0), 0);
+    ASSERT_FALSE(page_.m_arrSaved.empty());
+    EXPECT_GT(ShareTime(page_.m_arrSaved.back()), 0) << page_.m_arrSaved.back();
+    EXPECT_FALSE(FileExists(page_.m_arrSaved.back()));  // no empty picture left behind
+  }
+}
+
+TEST_F(ToolsCompanionsTest, MissingPosterFailsCleanly) {
+  for (const wchar_t* poster : {L"Plovan", L"Kestrix"}) {
+    const std::wstring program = CTools::ExeFolder() + poster;
+    if (FileExists(program) || FileExists(program + L".exe")) {
+      GTEST_SKIP() << "the posters are built into the program folder";
+    }
+  }
+  for (int mode : {1, 2}) {
+    const long long before = _time64(nullptr);
+    EXPECT_EQ(CTools::SharePagePicture(&page_, mode, 0), 0);
+    const long long after = _time64(nullptr);
+    ASSERT_EQ(page_.m_arrSaved.size(), size_t(mode));
+    const long long named = ShareTime(page_.m_arrSaved.back());
+    EXPECT_GE(named, before);
+    EXPECT_LE(named, after);
+    // No poster took the picture, so none is left to pile up.
+    EXPECT_FALSE(FileExists(page_.m_arrSaved.back()));
+  }
+  // The monitor is started the same way; its absence is not reported.
+  CTools::StartMonitor();
+}
+
+TEST_F(ToolsCompanionsTest, WallpaperPageIsWrittenAgainEachTimeAndSet) {
+  const std::wstring desktop = std::wstring(CTools::GetDataFolder()) + L"DeskTop.jpg";
+  {
+    // No desktop whose background setting is known: reported as failure,
+    // the picture stays.
+    ScopedEnv current("XDG_CURRENT_DESKTOP", nullptr);
+    EXPECT_EQ(CTools::SharePagePicture(&page_, 3, 2), 0);
+    ASSERT_EQ(page_.m_arrSaved.size(), 1u);
+    EXPECT_EQ(page_.m_arrSaved[0], desktop);
+    EXPECT_TRUE(FileExists(desktop));
+  }
+  testkit::TempDir tools;
+  const std::string log = tools.path() + "/settings.log";
+  std::string tool = tools.Write("gsettings", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + log + "'\n");
+  chmod(tool.c_str(), 0755);
+  ScopedEnv path("PATH", tools.path().c_str());
+  ScopedEnv current("XDG_CURRENT_DESKTOP", "GNOME");
+  EXPECT_EQ(CTools::SharePagePicture(&page_, 3, 0), 1);
+  EXPECT_EQ(CTools::SharePagePicture(&page_, 3, 1), 1);
+  ASSERT_EQ(page_.m_arrSaved.size(), 3u);
+  EXPECT_EQ(page_.m_arrSaved[2], desktop);
+  const std::string settings = testkit::ReadFileBytes(log);
+  EXPECT_NE(settings.find("picture-options\n'centered'\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("picture-options\n'wallpaper'\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("DeskTop.jpg'\n"), std::string::npos) << settings;
+}

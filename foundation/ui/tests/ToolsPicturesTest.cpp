@@ -1,0 +1,127 @@
+// Picture services of the utility singleton: encoders by MIME type, a DC's
+// pixels written as a picture file, and the date a photo was taken.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "foundation/Tools.h"
+#include "gdiplus/GdiPlus.h"
+#include "mfc/Afx.h"
+#include "testkit/TestFolders.h"
+#include "user/TestKit.h"
+
+namespace {
+
+class ToolsPicturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::user::test::EnsureApplication(); }
+};
+
+void PutU16(std::string& out, uint16_t v) {
+  out += char(v & 0xFF);
+  out += char(v >> 8);
+}
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
+}
+
+// A JPEG with an EXIF block holding only the date taken: a little-endian
+// TIFF whose first directory points to the EXIF directory.
+std::string WithDateTaken(const std::string& jpeg, const std::string& date) {
+  std::string tiff = "II";
+  PutU16(tiff, 42);
+  PutU32(tiff, 8);
+  PutU16(tiff, 1);        // IFD0: one entry
+  PutU16(tiff, 0x8769);   // the EXIF directory
+  PutU16(tiff, 4);        // LONG
+  PutU32(tiff, 1);
+  PutU32(tiff, 26);
+  PutU32(tiff, 0);
+  PutU16(tiff, 1);        // EXIF directory: one entry
+  PutU16(tiff, 0x9003);   // date taken
+  PutU16(tiff, 2);        // ASCII
+  PutU32(tiff, uint32_t(date.size() + 1));
+  PutU32(tiff, 44);
+  PutU32(tiff, 0);
+  tiff += date;
+  tiff += '\0';
+  std::string app1 = "\xFF\xE1";
+  const size_t length = 2 + 6 + tiff.size();
+  app1 += char(length >> 8);
+  app1 += char(length & 0xFF);
+  app1 += std::string("Exif\0\0", 6) + tiff;
+  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
+}  // namespace
+
+TEST_F(ToolsPicturesTest, EncoderByExactMimeType) {
+  CLSID jpeg = {};
+  CLSID png = {};
+  EXPECT_GE(CTools::GetEncoderClsid(L"image/jpeg", &jpeg), 0);
+  EXPECT_GE(CTools::GetEncoderClsid(L"image/png", &png), 0);
+  EXPECT_NE(std::memcmp(&jpeg, &png, sizeof(CLSID)), 0);
+  EXPECT_NE(CTools::GetEncoderClsid(L"image/jpeg", nullptr), CTools::GetEncoderClsid(L"image/png", nullptr));
+  CLSID untouched = png;
+  EXPECT_EQ(CTools::GetEncoderClsid(L"image/JPEG", &untouched), -1);
+  EXPECT_EQ(CTools::GetEncoderClsid(L"", &untouched), -1);
+  EXPECT_EQ(CTools::GetEncoderClsid(nullptr, &untouched), -1);
+  EXPECT_EQ(std::memcmp(&untouched, &png, sizeof(CLSID)), 0);
+}
+
+TEST_F(ToolsPicturesTest, SavesTheTopLeftPixelsOfADcByExtension) {
+  testkit::TempDir dir;
+  CDC source;
+  ASSERT_TRUE(source.CreateCompatibleDC(nullptr));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&source, 80, 60));
+  CBitmap* old = source.SelectObject(&bitmap);
+  source.FillSolidRect(0, 0, 80, 60, RGB(0, 0, 255));
+  source.FillSolidRect(0, 0, 20, 30, RGB(255, 0, 0));
+
+  const std::wstring png = dir.wpath() + L"page.png";
+  CTools::SaveWndImage(&source, 40, 30, CString(png.c_str()));
+  {
+    Gdiplus::Bitmap written(png.c_str());
+    ASSERT_EQ(written.GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(written.GetWidth(), 40u);
+    EXPECT_EQ(written.GetHeight(), 30u);
+    Gdiplus::Color left, right;
+    written.GetPixel(5, 5, &left);
+    written.GetPixel(35, 25, &right);
+    EXPECT_EQ(left.GetR(), 255);
+    EXPECT_EQ(left.GetB(), 0);
+    EXPECT_EQ(right.GetB(), 255);
+    EXPECT_EQ(right.GetR(), 0);
+    EXPECT_EQ(left.GetA(), 255);  // a page picture is opaque
+  }
+  // The extension chooses the encoder, whatever its case.
+  CTools::SaveWndImage(&source, 40, 30, CString((dir.wpath() + L"page.JPG").c_str()));
+  const std::string jpeg = testkit::ReadFileBytes(dir.path() + "/page.JPG");
+  ASSERT_GT(jpeg.size(), 3u);
+  EXPECT_EQ(jpeg.substr(0, 3), "\xFF\xD8\xFF");
+  source.SelectObject(old);
+}
+
+TEST_F(ToolsPicturesTest, DateTakenOnlyFromPicturesThatHoldIt) {
+  testkit::TempDir dir;
+  Gdiplus::Bitmap plain(16, 16, PixelFormat32bppARGB);
+  CLSID jpeg;
+  ASSERT_GE(CTools::GetEncoderClsid(L"image/jpeg", &jpeg), 0);
+  ASSERT_EQ(plain.Save((dir.wpath() + L"plain.jpg").c_str(), &jpeg), Gdiplus::Ok);
+  const std::string bytes = testkit::ReadFileBytes(dir.path() + "/plain.jpg");
+  dir.Write("dated.jpg", WithDateTaken(bytes, "2012:09:05 14:03:22"));
+
+  CString out = L"kept";
+  CTools::GetPhotoTakenTime((dir.wpath() + L"dated.jpg").c_str(), out);
+  EXPECT_STREQ(out.GetString(), L"2012:09:05 14:03:22");
+
+  for (const std::wstring& path : {dir.wpath() + L"plain.jpg", dir.wpath() + L"missing.jpg"}) {
+    out = L"kept";
+    CTools::GetPhotoTakenTime(path.c_str(), &out);
+    EXPECT_STREQ(out.GetString(), L"kept");
+  }
+  CTools::GetPhotoTakenTime(L"", nullptr);
+}
