@@ -38,6 +38,9 @@
 namespace {
 
 const int kMonths = 12;
+// A pass reads every month once; it takes a few milliseconds only, so each
+// round makes several and keeps the best.
+const int kReadPasses = 5;
 const int kThumbBytes = CPhotoDBInfo::kThumbBytes;
 
 int LocalMonthStart(int year, int month) {
@@ -105,21 +108,28 @@ bool RunStores(const std::wstring& folder, const Workload& w, Timings* t) {
     if (diary.AddDiary(d) != 0) return false;
   t->addPages = Seconds(start);
 
-  size_t photoRows = 0, pageRows = 0;
-  for (int m = 0; m < kMonths; ++m) {
-    std::vector<PhotoRecord> monthPhotos;
-    std::vector<DiaryIndexRecord> monthPages;
-    start = std::chrono::steady_clock::now();
-    if (photos.QueryPhotos(&monthPhotos, w.monthStarts[m], w.monthStarts[m + 1]) != 0) return false;
-    t->readPhotos += Seconds(start);
-    start = std::chrono::steady_clock::now();
-    if (diary.QueryDiaries(&monthPages, w.monthStarts[m], w.monthStarts[m + 1] - 1, 0, 0, nullptr) != 0)
-      return false;
-    t->readPages += Seconds(start);
-    photoRows += monthPhotos.size();
-    pageRows += monthPages.size();
+  for (int pass = 0; pass < kReadPasses; ++pass) {
+    size_t photoRows = 0, pageRows = 0;
+    double photoTime = 0, pageTime = 0;
+    for (int m = 0; m < kMonths; ++m) {
+      std::vector<PhotoRecord> monthPhotos;
+      std::vector<DiaryIndexRecord> monthPages;
+      start = std::chrono::steady_clock::now();
+      if (photos.QueryPhotos(&monthPhotos, w.monthStarts[m], w.monthStarts[m + 1]) != 0) return false;
+      photoTime += Seconds(start);
+      start = std::chrono::steady_clock::now();
+      if (diary.QueryDiaries(&monthPages, w.monthStarts[m], w.monthStarts[m + 1] - 1, 0, 0,
+                             nullptr) != 0)
+        return false;
+      pageTime += Seconds(start);
+      photoRows += monthPhotos.size();
+      pageRows += monthPages.size();
+    }
+    if (photoRows != w.photos.size() || pageRows != w.pages.size()) return false;
+    t->readPhotos = pass == 0 ? photoTime : std::min(t->readPhotos, photoTime);
+    t->readPages = pass == 0 ? pageTime : std::min(t->readPages, pageTime);
   }
-  return photoRows == w.photos.size() && pageRows == w.pages.size();
+  return true;
 }
 
 // ---- plain SQLite -------------------------------------------------------------
@@ -319,20 +329,28 @@ bool RunPlain(const std::string& folder, const Workload& w, Timings* t) {
     if (!PlainAddPage(diaryDb, d)) return false;
   t->addPages = Seconds(start);
 
-  size_t photoRows = 0, pageRows = 0;
-  for (int m = 0; m < kMonths; ++m) {
-    std::vector<PhotoRecord> monthPhotos;
-    std::vector<DiaryIndexRecord> monthPages;
-    start = std::chrono::steady_clock::now();
-    if (!PlainReadPhotos(photoDb, w.monthStarts[m], w.monthStarts[m + 1], &monthPhotos)) return false;
-    t->readPhotos += Seconds(start);
-    start = std::chrono::steady_clock::now();
-    if (!PlainReadPages(diaryDb, w.monthStarts[m], w.monthStarts[m + 1] - 1, &monthPages)) return false;
-    t->readPages += Seconds(start);
-    photoRows += monthPhotos.size();
-    pageRows += monthPages.size();
+  for (int pass = 0; pass < kReadPasses; ++pass) {
+    size_t photoRows = 0, pageRows = 0;
+    double photoTime = 0, pageTime = 0;
+    for (int m = 0; m < kMonths; ++m) {
+      std::vector<PhotoRecord> monthPhotos;
+      std::vector<DiaryIndexRecord> monthPages;
+      start = std::chrono::steady_clock::now();
+      if (!PlainReadPhotos(photoDb, w.monthStarts[m], w.monthStarts[m + 1], &monthPhotos))
+        return false;
+      photoTime += Seconds(start);
+      start = std::chrono::steady_clock::now();
+      if (!PlainReadPages(diaryDb, w.monthStarts[m], w.monthStarts[m + 1] - 1, &monthPages))
+        return false;
+      pageTime += Seconds(start);
+      photoRows += monthPhotos.size();
+      pageRows += monthPages.size();
+    }
+    if (photoRows != w.photos.size() || pageRows != w.pages.size()) return false;
+    t->readPhotos = pass == 0 ? photoTime : std::min(t->readPhotos, photoTime);
+    t->readPages = pass == 0 ? pageTime : std::min(t->readPages, pageTime);
   }
-  return photoRows == w.photos.size() && pageRows == w.pages.size();
+  return true;
 }
 
 std::string MakeWorkFolder() {
