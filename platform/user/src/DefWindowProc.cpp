@@ -2,8 +2,12 @@
 // own procedure passes on.
 #include <QWidget>
 
+#include <QIcon>
+#include <QPixmap>
+
 #include "HostWidget.h"
 #include "UserInternal.h"
+#include "gdi/ImageDC.h"
 
 namespace platform::user {
 void StartSystemMove(HWND hwnd);
@@ -14,6 +18,15 @@ void StoreText(Window& w, LPCWSTR text) {
   w.text = text ? text : L"";
   if (!w.parent && w.widget) w.widget->setWindowTitle(QString::fromStdWString(w.text));
   if (!w.parent) PublishTitle(w);
+}
+
+// A top-level window shows its big icon, or its small one when it has no big.
+void ShowIcon(Window& w) {
+  if (w.parent || !w.widget) return;
+  QIcon icon;
+  for (HICON h : {w.iconSmall, w.iconBig})
+    if (const QImage* image = h ? platform::gdi::IconImage(h) : nullptr) icon.addPixmap(QPixmap::fromImage(*image));
+  w.widget->setWindowIcon(icon);
 }
 
 // A class brush may be a system colour index plus one.
@@ -87,6 +100,21 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // A press on a caption (real or answered by WM_NCHITTEST) moves the window.
       if (wParam == HTCAPTION) StartSystemMove(hwnd);
       return 0;
+    case WM_SETICON: {
+      if (wParam != ICON_SMALL && wParam != ICON_BIG) return 0;
+      HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
+      HICON old = slot;
+      slot = reinterpret_cast<HICON>(lParam);
+      ShowIcon(*w);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+      switch (wParam) {
+        case ICON_SMALL: return reinterpret_cast<LRESULT>(w->iconSmall);
+        case ICON_BIG: return reinterpret_cast<LRESULT>(w->iconBig);
+        case ICON_SMALL2: return reinterpret_cast<LRESULT>(w->iconSmall ? w->iconSmall : w->iconBig);
+        default: return 0;
+      }
     case WM_SETCURSOR: {
       if (w->parent && SendMessageW(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
       if (LOWORD(lParam) == HTCLIENT && w->cls->wc.hCursor) {

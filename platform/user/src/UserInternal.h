@@ -80,6 +80,11 @@ struct Window {
   bool trackLeave = false;
   bool trackHover = false;
   DWORD hoverMs = 400;
+
+  // WM_SETICON: the title-bar (small) and task-switcher (big) icons; the
+  // caller keeps owning them.
+  HICON iconSmall = nullptr;
+  HICON iconBig = nullptr;
 };
 
 // The window of a handle, or null (last error ERROR_INVALID_WINDOW_HANDLE).

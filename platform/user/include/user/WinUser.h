@@ -51,6 +51,8 @@ typedef DWORD_PTR* PDWORD_PTR;
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NOTIFY 0x004E
 #define WM_HELP 0x0053
+#define WM_GETICON 0x007F
+#define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_NCCALCSIZE 0x0083
@@ -188,6 +190,17 @@ typedef DWORD_PTR* PDWORD_PTR;
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
+
+// WM_SETICON / WM_GETICON: which of a window's two icons.
+#define ICON_SMALL 0
+#define ICON_BIG 1
+#define ICON_SMALL2 2
+
+// WM_SHOWWINDOW's status: why the window is shown or hidden (0: ShowWindow).
+#define SW_PARENTCLOSING 1
+#define SW_OTHERZOOM 2
+#define SW_PARENTOPENING 3
+#define SW_OTHERUNZOOM 4
 
 #define HWND_TOP ((HWND)0)
 #define HWND_BOTTOM ((HWND)1)
