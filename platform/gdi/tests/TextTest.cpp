@@ -1,5 +1,8 @@
 // Fonts and text: Chinese text measured and drawn in the faces the system
 // names, LOGFONT heights, DrawText layout flags.
+#include <QFontDatabase>
+#include <QFontMetrics>
+
 #include <cwchar>
 
 #include "GdiFixture.h"
@@ -94,6 +97,21 @@ TEST(Text, FaceNamesResolveToInstalledFamilies) {
   EXPECT_EQ(platform::gdi::ResolveFace(QString::fromWCharArray(L"微软雅黑")), platform::gdi::ResolveFace("MS Shell Dlg"));
   EXPECT_EQ(platform::gdi::ResolveFace("No Such Face"), platform::gdi::ResolveFace(""));
   EXPECT_TRUE(QFontInfo(QFont(cjk)).exactMatch() || QFontInfo(QFont(cjk)).family() == cjk);
+}
+
+TEST(Text, EveryNamedFaceIsAnInstalledFamilyWithTheGlyphsItNeeds) {
+  // The Chinese faces must draw Chinese with their own glyphs, not with a
+  // fallback's; the Latin ones at least Latin.
+  struct Case { const wchar_t* face; char32_t glyph; };
+  const Case cases[] = {{L"宋体", U'宝'}, {L"微软雅黑", U'宝'}, {L"新宋体", U'记'}, {L"黑体", U'长'},
+                        {L"MS Shell Dlg", U'日'}, {L"Arial", U'A'}, {L"Tahoma", U'g'}, {L"Times New Roman", U'R'}};
+  const QStringList installed = QFontDatabase::families();
+  for (const Case& c : cases) {
+    const QString family = platform::gdi::ResolveFace(QString::fromWCharArray(c.face));
+    EXPECT_TRUE(installed.contains(family)) << QString::fromWCharArray(c.face).toStdString() << " -> "
+                                            << family.toStdString();
+    EXPECT_TRUE(QFontMetrics(QFont(family)).inFontUcs4(c.glyph)) << family.toStdString();
+  }
 }
 
 TEST(DrawText, CalcRectSingleLineAndWordBreak) {
