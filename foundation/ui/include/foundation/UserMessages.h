@@ -53,3 +53,14 @@
 #ifndef UWM_LIST_CHECKED
 #define UWM_LIST_CHECKED (WM_USER + 239)
 #endif
+
+// A slider drew its thumb: to its parent, wParam 0, lParam the position.
+#ifndef UWM_SLIDER_POS
+#define UWM_SLIDER_POS (WM_USER + 224)
+#endif
+
+// A numeric edit box's text changed: sent to its parent, wParam its control
+// id, lParam 0.
+#ifndef UWM_NUMBER_CHANGED
+#define UWM_NUMBER_CHANGED (WM_USER + 230)
+#endif
