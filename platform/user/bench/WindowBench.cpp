@@ -96,6 +96,7 @@ struct LayerScene {
 };
 LayerScene g_scene;
 
+
 // What the panels' background provider hands out: the owner's memory DC and
 // where the panel lies in it.
 HDC OwnerBackground(HWND panel, POINT* origin) {
@@ -213,17 +214,21 @@ void FreeLayerScene() {
     DeleteObject(o);
 }
 
-// One frame through the event loop, as a running program paints: the whole
-// tree invalidated; the loop answers the WM_PAINTs (owner first) and then
-// shows the widgets.
-double TimeLayer(HWND owner, PaintCounter& shown, int frames) {
-  QElapsedTimer timer;
+// One frame as a running program paints: the whole tree invalidated, its
+// WM_PAINTs answered (owner first), then the event loop shows the widgets.
+// The time spent in the window procedures is added to *procMs.
+double TimeLayer(HWND owner, PaintCounter& shown, int frames, double* procMs) {
+  QElapsedTimer timer, procs;
+  qint64 procNs = 0;
   timer.start();
   for (int f = 0; f < frames; ++f) {
     const int before = shown.paints;
-    RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    procs.start();
+    RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    procNs += procs.nsecsElapsed();
     while (shown.paints == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+  if (procMs) *procMs = double(procNs) / 1e6 / frames;
   return double(timer.nsecsElapsed()) / 1e6 / frames;
 }
 
@@ -331,16 +336,18 @@ int main(int argc, char** argv) {
   layerWidget->installEventFilter(&layerCounter);
   qtOwner.installEventFilter(&qtCounter);
 
-  TimeLayer(owner, layerCounter, 3);  // warm the font and image caches
+  TimeLayer(owner, layerCounter, 3, nullptr);  // warm the font and image caches
   TimeQt(&qtOwner, qtCounter, 3);
   g_scene.panelPaints = 0;
-  const double layer = TimeLayer(owner, layerCounter, frames);
+  double procs = 0;
+  const double layer = TimeLayer(owner, layerCounter, frames, &procs);
   const int paintsPerFrame = g_scene.panelPaints / frames;
   const double qt = TimeQt(&qtOwner, qtCounter, frames);
 
   std::printf("window %dx%d, %d child windows (%d painted per frame), %d frames\n", kWidth, kHeight,
               kColumns * kRows, paintsPerFrame, frames);
-  std::printf("through the layer  %8.2f ms/frame\n", layer);
+  std::printf("through the layer  %8.2f ms/frame (window procedures %.2f, showing %.2f)\n", layer, procs,
+              layer - procs);
   std::printf("Qt directly        %8.2f ms/frame\n", qt);
   std::printf("ratio              %8.2f\n", layer / qt);
   DestroyWindow(owner);
