@@ -12,6 +12,7 @@
 #include <map>
 
 #include "QueueWaker.h"
+#include "kernel/Modules.h"
 #include "UserInternal.h"
 
 namespace platform::user {
@@ -418,7 +419,13 @@ int ModalLoopDepth() { return static_cast<int>(CurrentQueue().modal.size()); }
 
 void InitWindowLayer() {
   static std::once_flag once;
-  std::call_once(once, [] { platform::InstallMessagePump(&kPump); });
+  std::call_once(once, [] {
+    platform::InstallMessagePump(&kPump);
+    // Programs look these up by name in "user32.dll".
+    platform::RegisterBuiltinProc(L"user32.dll", "UpdateLayeredWindow", &UpdateLayeredWindow);
+    platform::RegisterBuiltinProc(L"user32.dll", "SetLayeredWindowAttributes",
+                                  &SetLayeredWindowAttributes);
+  });
   // Programs end with PostQuitMessage, not when their last window goes.
   if (auto app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
 }

@@ -1,0 +1,397 @@
+#include "foundation/CusMessageBox.h"
+
+#include "foundation/AppConfig.h"
+#include "foundation/Tools.h"
+#include "foundation/XMLProfile.h"
+
+namespace {
+
+// The row of buttons: design slots of 86 × 40 with a gap of 43, 80 pixels
+// above the bottom edge; the Close button sits 40 from the right, 5 down.
+constexpr int kSlotWidth = 86;
+constexpr int kSlotHeight = 40;
+constexpr int kSlotGap = 43;
+constexpr int kRowFromBottom = 80;
+
+struct ButtonSpec {
+  const char* section;
+  int result;
+};
+
+constexpr ButtonSpec kOk{"CCusMessageBox_BtnOk", IDOK};
+constexpr ButtonSpec kCancel{"CCusMessageBox_BtnCancel", IDCANCEL};
+constexpr ButtonSpec kYes{"CCusMessageBox_BtnYes", IDYES};
+constexpr ButtonSpec kNo{"CCusMessageBox_BtnNo", IDNO};
+constexpr ButtonSpec kRetry{"CCusMessageBox_BtnRty", IDRETRY};
+constexpr ButtonSpec kPlay{"CCusMessageBox_BtnPlay", IDPLAY};
+constexpr ButtonSpec kOpenFolder{"CCusMessageBox_BtnOpenFolder", IDOPENFOLDER};
+constexpr ButtonSpec kLater{"CCusMessageBox_BtnLater", IDCANCEL};
+constexpr ButtonSpec kClose{"CCusMessageBox_BtnClose", IDCLOSE};
+
+// The buttons of a type word, left to right (the Close button comes after).
+std::vector<ButtonSpec> ButtonsOf(UINT type) {
+  switch (type & 0xF00F) {
+    case MB_OKCANCEL:
+      return {kOk, kCancel};
+    case MB_ABORTRETRYIGNORE:
+    case MB_YESNOCANCEL:
+    case MB_CANCELTRYCONTINUE:
+      return {kYes, kNo, kCancel};
+    case MB_YESNO:
+      return {kYes, kNo};
+    case MB_RETRYCANCEL:
+      return {kRetry, kCancel};
+    case MB_PLAYOPENLATER:
+      return {kPlay, kOpenFolder, kLater};
+    case MB_YESLATER:
+      return {kYes, kLater};
+    default:
+      return {kOk};
+  }
+}
+
+const wchar_t* IconFileOf(UINT type) {
+  switch (type & 0xF0) {
+    case MB_ICONERROR:
+      return L"ToolBarWnd/Icon_Wrong.png";
+    case MB_ICONQUESTION:
+      return L"ToolBarWnd/Icon_Question.png";
+    default:
+      return L"ToolBarWnd/Icon_Information.png";
+  }
+}
+
+// A picture loaded from a file, or null when it cannot be read.
+Gdiplus::Image* LoadPicture(const std::wstring& path) {
+  if (path.empty()) return nullptr;
+  Gdiplus::Image* image = Gdiplus::Image::FromFile(path.c_str());
+  if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) {
+    delete image;
+    image = nullptr;
+  }
+  return image;
+}
+
+bool Contains(const RECT& rc, POINT pt) {
+  return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
+}
+
+typedef BOOL(WINAPI* UpdateLayeredWindowProc)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
+                                              BLENDFUNCTION*, DWORD);
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CCusMessageBox, CDialog)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_DESTROY()
+  ON_WM_ERASEBKGND()
+  ON_COMMAND_RANGE(1, 11, &CCusMessageBox::OnIgnoredCommand)
+END_MESSAGE_MAP()
+
+CCusMessageBox::CCusMessageBox(UINT type, LPCTSTR text)
+    : CDialog(IDD_CUSMESSAGEBOX, nullptr), m_nType(type), m_strText(text ? text : L"") {
+  EnsurePopupDialogTemplate(IDD_CUSMESSAGEBOX);
+}
+
+CCusMessageBox::~CCusMessageBox() {
+  // A box that never got a window still owns what its owner gave it.
+  if (!m_hWnd) DestroyButtons();
+}
+
+std::wstring CCusMessageBox::SkinFolder() {
+  std::wstring folder;
+  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
+  return folder;
+}
+
+int CCusMessageBox::SetBkImage(CString path) {
+  Gdiplus::Image* image = LoadPicture(std::wstring(path.GetString()));
+  if (image) {
+    delete m_pBkImage;
+    m_pBkImage = image;
+  }
+  return 0;
+}
+
+void CCusMessageBox::AddButton(const CString& path0, const CString& path1, const CString& path2,
+                               const CString& path3, int result, RECT rc) {
+  const CString* paths[4] = {&path0, &path1, &path2, &path3};
+  for (int state = 0; state < 4; ++state) {
+    m_listImages[state].push_back(LoadPicture(std::wstring(paths[state]->GetString())));
+  }
+  Gdiplus::Image* plain = m_listImages[0].back();
+  rc.right = rc.left + (plain ? static_cast<LONG>(plain->GetWidth()) : 0);
+  rc.bottom = rc.top + (plain ? static_cast<LONG>(plain->GetHeight()) : 0);
+  m_listRect.push_back(rc);
+  m_listState.push_back(kStatePlain);
+  m_listResult.push_back(result);
+}
+
+BOOL CCusMessageBox::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_hUser32 = ::LoadLibraryW(L"user32.dll");
+  m_pScreenDC = new CDC();
+  m_pScreenDC->Attach(::GetDC(nullptr));
+  m_memDC.CreateCompatibleDC(m_pScreenDC);
+
+  ModifyStyleEx(0, WS_EX_LAYERED);
+  if (!m_pBkImage) SetBkImage(CString((SkinFolder() + L"ToolBarWnd/MsgBoxMax.png").c_str()));
+  const int width = m_pBkImage ? static_cast<int>(m_pBkImage->GetWidth()) : 0;
+  const int height = m_pBkImage ? static_cast<int>(m_pBkImage->GetHeight()) : 0;
+  SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CenterWindow();
+
+  CreateButtons();
+  LoadIcon();
+  // The box shows no cursor of its own: the pointer keeps the shape it had.
+  ::SetClassLongPtrW(m_hWnd, GCLP_HCURSOR, 0);
+
+  if (m_nFocus >= 0 && m_nFocus < GetButtonCount()) m_listState[m_nFocus] = kStateHighlight;
+  Redraw();
+  return TRUE;
+}
+
+void CCusMessageBox::CreateButtons() {
+  CXMLProfile* profile = GetProfile(GetProfileMap(), L"ToolBarWnd.xml");
+  CRect client;
+  GetClientRect(&client);
+  const int width = client.Width();
+  const int height = client.Height();
+  const std::wstring skin = SkinFolder();
+  CTools tools;
+
+  auto add = [&](const ButtonSpec& spec, int left, int top) {
+    std::wstring up = skin, down = skin, focus = skin, disable = skin;
+    tools.ReadButtonImages(profile, spec.section, up, down, focus, disable);
+    // At rest the box shows the "Focus" picture, highlighted the "Up" one.
+    RECT rc{left, top, left + kSlotWidth, top + kSlotHeight};
+    AddButton(CString(focus.c_str()), CString(up.c_str()), CString(down.c_str()),
+              CString(disable.c_str()), spec.result, rc);
+  };
+
+  const std::vector<ButtonSpec> row = ButtonsOf(m_nType);
+  const int n = static_cast<int>(row.size());
+  int left = (width - n * kSlotWidth - (n - 1) * kSlotGap) / 2;
+  for (const ButtonSpec& spec : row) {
+    add(spec, left, height - kRowFromBottom);
+    left += kSlotWidth + kSlotGap;
+  }
+  add(kClose, width - 40, 5);
+  CreateTextFont(profile);
+}
+
+void CCusMessageBox::CreateTextFont(CXMLProfile* profile) {
+  LOGFONTW lf{};
+  CTools tools;
+  tools.ReadLayoutFont(profile, "CCusMessageBox_LogFont", &lf);
+  lf.lfCharSet = 134;  // GB2312
+  lf.lfOutPrecision = 0;
+  lf.lfClipPrecision = 0;
+  lf.lfQuality = 4;  // antialiased
+  lf.lfPitchAndFamily = 18;
+  if (m_hTextFont) ::DeleteObject(m_hTextFont);
+  m_hTextFont = ::CreateFontIndirectW(&lf);
+}
+
+void CCusMessageBox::LoadIcon() {
+  delete m_pIcon;
+  m_pIcon = LoadPicture(SkinFolder() + IconFileOf(m_nType));
+  m_rcIcon = RECT{50, 50, 50, 50};
+  if (m_pIcon) {
+    m_rcIcon.right = 50 + static_cast<LONG>(m_pIcon->GetWidth());
+    m_rcIcon.bottom = 50 + static_cast<LONG>(m_pIcon->GetHeight());
+  }
+}
+
+void CCusMessageBox::Redraw() {
+  if (!m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  const int width = client.Width();
+  const int height = client.Height();
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom-up
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(m_pScreenDC ? m_pScreenDC->GetSafeHdc() : nullptr, &info,
+                                      DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) return;
+  if (m_hLayeredBitmap) ::DeleteObject(m_hLayeredBitmap);
+  m_hLayeredBitmap = bitmap;
+
+  HGDIOBJ old = ::SelectObject(m_memDC.GetSafeHdc(), m_hLayeredBitmap);
+  {
+    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+    if (m_pBkImage) {
+      graphics.DrawImage(m_pBkImage, 0, 0, static_cast<INT>(m_pBkImage->GetWidth()),
+                         static_cast<INT>(m_pBkImage->GetHeight()));
+    }
+    const int iconWidth = m_rcIcon.right - m_rcIcon.left;
+    const int iconHeight = m_rcIcon.bottom - m_rcIcon.top;
+    if (m_pIcon) graphics.DrawImage(m_pIcon, Gdiplus::Rect(m_rcIcon.left, m_rcIcon.top, iconWidth, iconHeight));
+
+    // The text wraps within its rectangle and is cut off where it ends.
+    Gdiplus::FontFamily family(L"宋体");
+    Gdiplus::Font font(&family, 24, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF27425B));
+    Gdiplus::StringFormat format;
+    format.SetAlignment(Gdiplus::StringAlignmentNear);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(m_rcIcon.right + 25),
+                                static_cast<Gdiplus::REAL>(m_rcIcon.top + iconHeight / 3),
+                                static_cast<Gdiplus::REAL>(width - m_rcIcon.right - 50),
+                                static_cast<Gdiplus::REAL>(height - iconHeight / 3 - m_rcIcon.top));
+    graphics.DrawString(m_strText.GetString(), m_strText.GetLength(), &font, layout, &format, &brush);
+
+    for (size_t i = 0; i < m_listRect.size(); ++i) {
+      const int state = m_listState[i];
+      if (state < 0 || state > 3) continue;
+      Gdiplus::Image* image = m_listImages[state][i];
+      if (!image) continue;
+      const RECT& rc = m_listRect[i];
+      graphics.DrawImage(image, Gdiplus::Rect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
+    }
+  }
+
+  auto update = m_hUser32 ? reinterpret_cast<UpdateLayeredWindowProc>(reinterpret_cast<void (*)()>(
+                                ::GetProcAddress(m_hUser32, "UpdateLayeredWindow")))
+                          : nullptr;
+  if (update) {
+    CRect window;
+    GetWindowRect(&window);
+    POINT dst{window.left, window.top};
+    SIZE size{width, height};
+    POINT src{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    update(m_hWnd, m_pScreenDC ? m_pScreenDC->GetSafeHdc() : nullptr, &dst, &size,
+           m_memDC.GetSafeHdc(), &src, 0, &blend, ULW_ALPHA);
+  }
+  ::SelectObject(m_memDC.GetSafeHdc(), old);
+}
+
+void CCusMessageBox::OnMouseMove(UINT nFlags, CPoint point) {
+  const int count = GetButtonCount();
+  bool overRow = false;
+  for (int i = 0; i < count; ++i) {
+    const bool over = Contains(m_listRect[i], point);
+    m_listState[i] = over ? kStateHighlight : kStatePlain;
+    if (over && i != count - 1) {
+      m_nFocus = i;
+      overRow = true;
+    }
+  }
+  if (!overRow && m_nFocus >= 0 && m_nFocus < count) m_listState[m_nFocus] = kStateHighlight;
+  Redraw();
+  CDialog::OnMouseMove(nFlags, point);
+}
+
+void CCusMessageBox::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (!m_bDragAndPress) {
+    CDialog::OnLButtonDown(nFlags, point);
+    return;
+  }
+  for (int i = 0; i < GetButtonCount(); ++i) {
+    if (Contains(m_listRect[i], point)) {
+      m_listState[i] = kStatePressed;
+      Redraw();
+      return;
+    }
+  }
+  PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+}
+
+void CCusMessageBox::OnLButtonUp(UINT nFlags, CPoint point) { ClickButtonAt(nFlags, point); }
+
+void CCusMessageBox::ClickButtonAt(UINT, POINT pt) {
+  for (int i = 0; i < GetButtonCount(); ++i) {
+    if (Contains(m_listRect[i], pt)) {
+      m_listState[i] = kStateHighlight;
+      EndWith(m_listResult[i]);
+      return;
+    }
+  }
+}
+
+void CCusMessageBox::EndWith(int result) { EndDialog(result); }
+
+BOOL CCusMessageBox::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->hwnd == m_hWnd) {
+    if (!OnNavigateKey(static_cast<UINT>(pMsg->wParam))) return TRUE;
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+BOOL CCusMessageBox::OnNavigateKey(UINT vk) {
+  switch (vk) {
+    case VK_TAB:
+    case VK_RIGHT:
+      MoveFocus(TRUE);
+      return 0;
+    case VK_LEFT:
+      MoveFocus(FALSE);
+      return 0;
+    case VK_RETURN:
+    case VK_SPACE:
+      if (m_nFocus >= 0 && m_nFocus < GetButtonCount()) EndWith(m_listResult[m_nFocus]);
+      return 1;
+    case VK_ESCAPE:
+      EndWith(IDCANCEL);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void CCusMessageBox::MoveFocus(BOOL next) {
+  // Every button but the last (the Close button) takes part.
+  const int m = GetButtonCount() - 1;
+  if (m <= 0) return;
+  int index = m_nFocus + (next ? 1 : -1);
+  if (index < 0) index = m - 1;
+  if (index >= m) index = 0;
+  m_nFocus = index;
+  for (int i = 0; i < m; ++i) m_listState[i] = (i == index) ? kStateHighlight : kStatePlain;
+  Redraw();
+}
+
+void CCusMessageBox::DestroyButtons() {
+  for (auto& list : m_listImages) {
+    for (Gdiplus::Image* image : list) delete image;
+    list.clear();
+  }
+  delete m_pIcon;
+  m_pIcon = nullptr;
+  delete m_pBkImage;
+  m_pBkImage = nullptr;
+  if (m_hLayeredBitmap) ::DeleteObject(m_hLayeredBitmap);
+  m_hLayeredBitmap = nullptr;
+  if (m_memDC.GetSafeHdc()) m_memDC.DeleteDC();
+  if (m_hTextFont) ::DeleteObject(m_hTextFont);
+  m_hTextFont = nullptr;
+  m_listRect.clear();
+  m_listState.clear();
+  m_listResult.clear();
+  if (m_pScreenDC) {
+    ::ReleaseDC(nullptr, m_pScreenDC->Detach());
+    delete m_pScreenDC;
+    m_pScreenDC = nullptr;
+  }
+  if (m_hUser32) ::FreeLibrary(m_hUser32);
+  m_hUser32 = nullptr;
+}
+
+void CCusMessageBox::OnDestroy() {
+  DestroyButtons();
+  CDialog::OnDestroy();
+}
+
+BOOL CCusMessageBox::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CCusMessageBox::OnIgnoredCommand(UINT) {}

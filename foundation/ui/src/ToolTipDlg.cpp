@@ -1,0 +1,64 @@
+#include "foundation/ToolTipDlg.h"
+
+#include "foundation/DialogTemplates.h"
+
+BEGIN_MESSAGE_MAP(CToolTipDlg, CDialog)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CToolTipDlg::CToolTipDlg(UINT nIDTemplate, CWnd* parent) : CDialog(nIDTemplate, parent) {
+  EnsurePopupDialogTemplate(nIDTemplate);
+}
+
+CToolTipDlg::~CToolTipDlg() { delete m_pImage; }
+
+BOOL CToolTipDlg::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  EnsurePopupDialogTemplate(nIDTemplate);
+  return CDialog::Create(nIDTemplate, pParentWnd);
+}
+
+BOOL CToolTipDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
+  ModifyStyleEx(WS_EX_DLGMODALFRAME, 0);
+  return TRUE;
+}
+
+void CToolTipDlg::SetTipImage(std::wstring path) {
+  delete m_pImage;
+  m_pImage = Gdiplus::Image::FromFile(path.c_str());
+  if (m_pImage && (m_pImage->GetLastStatus() != Gdiplus::Ok || m_pImage->GetWidth() == 0)) {
+    delete m_pImage;
+    m_pImage = nullptr;
+  }
+  FitToImage();
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CToolTipDlg::FitToImage() {
+  if (!m_pImage || !m_hWnd) return;
+  int w = static_cast<int>(m_pImage->GetWidth());
+  int h = static_cast<int>(m_pImage->GetHeight());
+  if (w >= 400) {
+    h = h * 400 / w;
+    w = 400;
+  }
+  if (h >= 300) {
+    w = w * 300 / h;
+    h = 300;
+  }
+  CRect rc(-w, 50, 0, 50 + h);
+  if (m_pAnchorWnd && m_pAnchorWnd->GetSafeHwnd()) m_pAnchorWnd->ClientToScreen(&rc);
+  MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+}
+
+void CToolTipDlg::OnPaint() {
+  CPaintDC dc(this);
+  CRect rc;
+  GetClientRect(&rc);
+  dc.FillSolidRect(&rc, RGB(50, 50, 50));
+  if (m_pImage) {
+    Gdiplus::Graphics graphics(dc.GetSafeHdc());
+    graphics.DrawImage(m_pImage, Gdiplus::Rect(rc.left + 2, rc.top + 2, rc.Width() - 4, rc.Height() - 4));
+  }
+}

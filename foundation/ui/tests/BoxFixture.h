@@ -1,0 +1,55 @@
+// Shared pieces of the message box, matte and progress dialog tests: the
+// settings record that names the Classic skin of the program folder, the
+// program's own resources, and modal runs driven by timers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "ProgramResources.h"
+#include "foundation/AppConfig.h"
+#include "foundation/ModalState.h"
+#include "mfc/Afx.h"
+#include "testkit/TestFolders.h"
+#include "user/TestKit.h"
+
+namespace boxtest {
+
+namespace kit = platform::user::test;
+
+// Runs step once the modal loop that the caller enters next is up.
+inline void Later(int ms, std::function<void()> step) { QTimer::singleShot(ms, std::move(step)); }
+
+class BoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::EnsureApplication();
+    ovelle::RegisterProgramResources();
+    previous_ = CAppConfig::GetCurrent();
+    config_.m_strUIStyle = L"Classic";
+    CAppConfig::SetCurrent(&config_);
+  }
+  void TearDown() override {
+    kit::RunUntilIdle();
+    thread_.m_pMainWnd = nullptr;
+    CAppConfig::SetCurrent(previous_);
+  }
+
+  // A visible top-level window that stands for the program's main window.
+  static BOOL CreateMain(CWnd& wnd, int width = 600, int height = 400) {
+    return wnd.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"main", WS_POPUP | WS_VISIBLE, 20, 20,
+                        width, height, nullptr, nullptr);
+  }
+
+  CAppConfig config_;
+  CAppConfig* previous_ = nullptr;
+  CWinThread thread_;  // the test thread's thread object, for the main window
+  testkit::TempDir temp_;
+};
+
+}  // namespace boxtest

@@ -1,0 +1,384 @@
+// The message box: button sets and their results, keys, mouse, icons, the
+// text rectangle, and CTools::ShowMsgBox with its matte and modal flag.
+#include <QDir>
+
+#include <vector>
+
+#include "BoxFixture.h"
+#include "foundation/CusMessageBox.h"
+#include "foundation/DlgMatteWnd.h"
+#include "foundation/Tools.h"
+#include "user/MMSystem.h"
+
+namespace boxtest {
+namespace {
+
+// A box that tells the test what it showed just before it ended.
+class CProbeBox : public CCusMessageBox {
+ public:
+  using CCusMessageBox::CCusMessageBox;
+  std::vector<int> results;
+  std::vector<int> states;
+  std::function<void(CProbeBox&)> onInit;
+  std::vector<LPARAM> captionPresses;  // WM_NCLBUTTONDOWN with HTCAPTION
+
+  BOOL OnInitDialog() override {
+    BOOL r = CCusMessageBox::OnInitDialog();
+    for (int i = 0; i < GetButtonCount(); ++i) results.push_back(GetButtonResult(i));
+    if (onInit) onInit(*this);
+    return r;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_NCLBUTTONDOWN && wParam == HTCAPTION) captionPresses.push_back(lParam);
+    return CCusMessageBox::WindowProc(message, wParam, lParam);
+  }
+  void Snapshot() {
+    states.clear();
+    for (int i = 0; i < GetButtonCount(); ++i) states.push_back(GetButtonState(i));
+  }
+  POINT Centre(int index) const {
+    const RECT& rc = GetButtonRect(index);
+    return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  }
+};
+
+struct ButtonSet {
+  UINT type;
+  std::vector<int> results;  // left to right, Close last
+};
+
+const ButtonSet kSets[] = {
+    {MB_OK, {IDOK, IDCLOSE}},
+    {MB_OKCANCEL, {IDOK, IDCANCEL, IDCLOSE}},
+    {MB_ABORTRETRYIGNORE, {IDYES, IDNO, IDCANCEL, IDCLOSE}},
+    {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL, IDCLOSE}},
+    {MB_YESNO | MB_ICONQUESTION, {IDYES, IDNO, IDCLOSE}},
+    {MB_RETRYCANCEL, {IDRETRY, IDCANCEL, IDCLOSE}},
+    {MB_CANCELTRYCONTINUE, {IDYES, IDNO, IDCANCEL, IDCLOSE}},
+    {MB_PLAYOPENLATER, {IDPLAY, IDOPENFOLDER, IDCANCEL, IDCLOSE}},
+    {MB_YESLATER, {IDYES, IDCANCEL, IDCLOSE}},
+    {MB_ICONWARNING, {IDOK, IDCLOSE}},
+    {0x7, {IDOK, IDCLOSE}},  // an unknown set is a single Ok
+};
+
+TEST_F(BoxTest, EveryButtonSetEndsWithTheResultOfTheClickedButton) {
+  for (const ButtonSet& set : kSets) {
+    for (size_t clicked = 0; clicked < set.results.size(); ++clicked) {
+      CProbeBox box(set.type, L"确定吗？");
+      box.onInit = [clicked](CProbeBox& b) {
+        Later(20, [&b, clicked] { kit::Click(b.m_hWnd, b.Centre(static_cast<int>(clicked))); });
+      };
+      EXPECT_EQ(box.DoModal(), set.results[clicked]) << "type " << set.type << " button " << clicked;
+      EXPECT_EQ(box.results, set.results) << "type " << set.type;
+    }
+  }
+}
+
+TEST_F(BoxTest, ButtonRowIsCentredAboveTheBottomAndCloseSitsTopRight) {
+  CProbeBox box(MB_YESNO, L"");
+  RECT yes{}, no{}, close{}, client{};
+  box.onInit = [&](CProbeBox& b) {
+    yes = b.GetButtonRect(0);
+    no = b.GetButtonRect(1);
+    close = b.GetButtonRect(2);
+    b.GetClientRect(&client);
+    b.EndDialog(0);
+  };
+  box.DoModal();
+  const int w = client.right, h = client.bottom;
+  ASSERT_GT(w, 0);
+  EXPECT_EQ(yes.left, (w - 2 * 86 - 43) / 2);
+  EXPECT_EQ(no.left, yes.left + 129);
+  EXPECT_EQ(yes.top, h - 80);
+  EXPECT_EQ(close.left, w - 40);
+  EXPECT_EQ(close.top, 5);
+  EXPECT_GT(yes.right, yes.left);  // sized by the picture
+}
+
+TEST_F(BoxTest, KeysMoveTheFocusAroundTheRowAndEndTheBox) {
+  struct Case {
+    std::vector<int> keys;
+    int result;
+  };
+  // Yes, No, Close: Tab from No wraps to Yes, Left from Yes wraps to No, and
+  // the Close button never takes the focus.
+  const Case cases[] = {
+      {{Qt::Key_Return}, IDYES},
+      {{Qt::Key_Tab, Qt::Key_Return}, IDNO},
+      {{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, IDYES},
+      {{Qt::Key_Left, Qt::Key_Space}, IDNO},
+      {{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}, IDNO},
+      {{Qt::Key_Tab, Qt::Key_Escape}, IDCANCEL},
+      {{Qt::Key_A, Qt::Key_Return}, IDYES},
+  };
+  for (const Case& c : cases) {
+    CProbeBox box(MB_YESNO, L"");
+    box.onInit = [&c](CProbeBox& b) {
+      for (size_t i = 0; i < c.keys.size(); ++i) {
+        Later(20 * static_cast<int>(i + 1), [&b, key = c.keys[i]] { kit::Key(b.m_hWnd, key); });
+      }
+    };
+    EXPECT_EQ(box.DoModal(), c.result) << c.keys.size() << " keys";
+  }
+}
+
+TEST_F(BoxTest, FocusAndHoverStatesFollowKeysAndMouse) {
+  CProbeBox box(MB_YESNO, L"");
+  std::vector<std::vector<int>> seen;
+  box.onInit = [&](CProbeBox& b) {
+    b.Snapshot();
+    seen.push_back(b.states);  // Yes highlighted at start
+    Later(50, [&] { kit::Key(b.m_hWnd, Qt::Key_Tab); });
+    Later(100, [&] {
+      b.Snapshot();
+      seen.push_back(b.states);
+      // (The pointer may rest over Close from an earlier box: it leaves first.)
+      kit::MoveMouse(b.m_hWnd, POINT{6, 61});
+      kit::MoveMouse(b.m_hWnd, b.Centre(2));  // over Close
+    });
+    Later(200, [&] {
+      b.Snapshot();
+
+      seen.push_back(b.states);
+      kit::MoveMouse(b.m_hWnd, POINT{5, 60});  // over nothing
+    });
+    Later(300, [&] {
+      b.Snapshot();
+      seen.push_back(b.states);
+      b.EndDialog(0);
+    });
+  };
+  box.DoModal();
+  const std::vector<std::vector<int>> expected = {
+      {1, 0, 0},  // the focused Yes
+      {0, 1, 0},  // Tab: No
+      {0, 1, 1},  // Close under the mouse; the focus stays on No
+      {0, 1, 0},  // away from every button: the focused one stays lit
+  };
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(BoxTest, ReleasingOutsideEveryButtonKeepsTheBoxOpen) {
+  CProbeBox box(MB_OKCANCEL, L"");
+  bool openAfterRelease = false;
+  box.onInit = [&](CProbeBox& b) {
+    Later(20, [&] { kit::Press(b.m_hWnd, b.Centre(1)); });
+    Later(40, [&] { kit::Release(b.m_hWnd, POINT{5, 60}); });
+    Later(80, [&] {
+      openAfterRelease = ::IsWindow(b.m_hWnd) && ::IsWindowVisible(b.m_hWnd);
+      kit::Click(b.m_hWnd, b.Centre(1));
+    });
+  };
+  EXPECT_EQ(box.DoModal(), IDCANCEL);
+  EXPECT_TRUE(openAfterRelease);
+}
+
+TEST_F(BoxTest, PressOnTheBackgroundDragsTheBoxUnlessTheFlagIsCleared) {
+  for (BOOL flag : {TRUE, FALSE}) {
+    CProbeBox box(MB_OKCANCEL, L"");
+    box.m_bDragAndPress = flag;
+    int pressedState = -1;
+    box.onInit = [&](CProbeBox& b) {
+      Later(20, [&] { kit::Press(b.m_hWnd, POINT{20, 100}); });
+      Later(40, [&] { kit::Release(b.m_hWnd, POINT{20, 100}); });
+      Later(60, [&] { kit::Press(b.m_hWnd, b.Centre(0)); });
+      Later(80, [&] {
+        pressedState = b.GetButtonState(0);
+        kit::Release(b.m_hWnd, b.Centre(0));
+      });
+    };
+    // Releasing over a button ends the box either way.
+    EXPECT_EQ(box.DoModal(), IDOK) << flag;
+    if (flag) {
+      ASSERT_EQ(box.captionPresses.size(), 1u);
+      EXPECT_EQ(box.captionPresses[0], MAKELPARAM(20, 100));
+      EXPECT_EQ(pressedState, CCusMessageBox::kStatePressed);
+    } else {
+      EXPECT_TRUE(box.captionPresses.empty());
+      EXPECT_NE(pressedState, CCusMessageBox::kStatePressed);
+    }
+  }
+}
+
+// The box as it shows, captured from inside its modal loop.
+QImage CaptureBox(UINT type, const std::wstring& text, const QString& savePath = QString()) {
+  CProbeBox box(type, text.c_str());
+  QImage image;
+  box.onInit = [&](CProbeBox& b) {
+    Later(20, [&] {
+      image = kit::Capture(b.m_hWnd);
+      if (!savePath.isEmpty()) image.save(savePath, "PNG");
+      b.EndDialog(0);
+    });
+  };
+  box.DoModal();
+  return image;
+}
+
+TEST_F(BoxTest, IconFollowsTheIconBits) {
+  std::wstring skin;
+  config_.GetSkinFolder(skin);
+  struct Case {
+    UINT type;
+    const char* file;
+  };
+  const Case cases[] = {{MB_YESNO | MB_ICONQUESTION, "Icon_Question.png"},
+                        {MB_ICONERROR, "Icon_Wrong.png"},
+                        {MB_ICONWARNING, "Icon_Information.png"},
+                        {MB_OK, "Icon_Information.png"},
+                        {MB_ICONINFORMATION, "Icon_Information.png"}};
+  for (const Case& c : cases) {
+    QImage icon(QString::fromStdWString(skin) + "ToolBarWnd/" + c.file);
+    ASSERT_FALSE(icon.isNull()) << c.file;
+    const QImage shown = CaptureBox(c.type, L"");
+    ASSERT_FALSE(shown.isNull());
+    // The icon's opaque pixels show unchanged at (50, 50).
+    int compared = 0, equal = 0;
+    for (int y = 0; y < icon.height(); y += 3) {
+      for (int x = 0; x < icon.width(); x += 3) {
+        QRgb p = icon.pixel(x, y);
+        if (qAlpha(p) != 255) continue;
+        ++compared;
+        QRgb s = shown.pixel(50 + x, 50 + y);
+        if (qAbs(qRed(s) - qRed(p)) <= 2 && qAbs(qGreen(s) - qGreen(p)) <= 2 && qAbs(qBlue(s) - qBlue(p)) <= 2)
+          ++equal;
+      }
+    }
+    ASSERT_GT(compared, 20) << c.file;
+    EXPECT_GT(equal, compared * 95 / 100) << "type " << c.type << " " << c.file;
+  }
+}
+
+// The pixels where a box with text differs from the same box without.
+QRect TextBounds(const QImage& with, const QImage& without) {
+  QRect bounds;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x)
+      if (with.pixel(x, y) != without.pixel(x, y)) bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
+TEST_F(BoxTest, TextWrapsWithinItsRectangleAndLongTextIsCutOff) {
+  const QImage empty = CaptureBox(MB_OK, L"");
+  ASSERT_FALSE(empty.isNull());
+  const int w = empty.width(), h = empty.height();
+  // The icon is 64 × 64 at (50, 50): the text starts at x 139, y 71 and
+  // keeps 25 pixels from the right edge.
+  const QRect layout(139, 50 + 64 / 3, w - 139 - 25, h - 64 / 3 - 50);
+
+  const QRect shortText = TextBounds(CaptureBox(MB_OK, L"保存好了"), empty);
+  ASSERT_FALSE(shortText.isEmpty());
+  EXPECT_GE(shortText.left(), layout.left() - 1);
+  EXPECT_LT(shortText.height(), 40);  // one line
+
+  std::wstring sentence;
+  for (int i = 0; i < 6; ++i) sentence += L"这是一段需要换行显示的很长的提示文字。";
+  const QRect wrapped = TextBounds(CaptureBox(MB_OK, sentence), empty);
+  EXPECT_GT(wrapped.height(), 60);  // several lines
+  EXPECT_LE(wrapped.right(), layout.right() + 1);
+
+  std::wstring huge;
+  for (int i = 0; i < 400; ++i) huge += L"文字很多很多 words and more words ";
+  const QImage flooded = CaptureBox(MB_OK, huge);
+  const QRect cut = TextBounds(flooded, empty);
+  EXPECT_TRUE(layout.adjusted(-1, -1, 1, 1).contains(cut)) << cut.x() << "," << cut.y() << " "
+                                                           << cut.width() << "x" << cut.height();
+}
+
+TEST_F(BoxTest, CapturesOfEveryButtonSet) {
+  const QString folder = QString::fromStdString(temp_.path());
+  int saved = 0;
+  for (const ButtonSet& set : kSets) {
+    const QString path = folder + QString("/msgbox-%1.png").arg(set.type, 4, 16, QChar('0'));
+    const QImage image = CaptureBox(set.type, L"要保存对这一页日记的修改吗？", path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(QFile::exists(path));
+    ++saved;
+  }
+  EXPECT_EQ(saved, static_cast<int>(std::size(kSets)));
+}
+
+TEST_F(BoxTest, ChimeIsAResourceOfTheProgram) {
+  EXPECT_TRUE(PlaySoundW(MAKEINTRESOURCEW(191), nullptr, SND_RESOURCE | SND_ASYNC));
+  PlaySoundW(nullptr, nullptr, SND_PURGE);
+}
+
+// The matte ShowMsgBox lays over the main window, found while the box is up.
+HWND FindMatteOver(HWND main) {
+  struct Search {
+    RECT target;
+    HWND found;
+  } search{{}, nullptr};
+  ::GetWindowRect(main, &search.target);
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        RECT rc;
+        ::GetWindowRect(hwnd, &rc);
+        if (::IsWindowVisible(hwnd) && (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+            ::EqualRect(&rc, &s->target)) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The message box opened last: a visible layered window that pushes its own
+// pixels (a matte has a constant opacity instead).
+HWND NewestBox() {
+  HWND newest = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (::IsWindowVisible(hwnd) && (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+            !::GetLayeredWindowAttributes(hwnd, nullptr, nullptr, nullptr)) {
+          *reinterpret_cast<HWND*>(lParam) = hwnd;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&newest));
+  return newest;
+}
+
+TEST_F(BoxTest, ShowMsgBoxDimsTheMainWindowAndKeepsTheModalFlagWhileNested) {
+  CWnd main;
+  ASSERT_TRUE(CreateMain(main));
+  thread_.m_pMainWnd = &main;
+
+  int outerDepth = -1, innerDepth = -1, afterInner = -1;
+  BYTE matteAlpha = 0;
+  int inner = 0;
+  Later(50, [&] {
+    outerDepth = CModalState::Depth();
+    if (HWND matte = FindMatteOver(main.m_hWnd)) ::GetLayeredWindowAttributes(matte, nullptr, &matteAlpha, nullptr);
+    Later(50, [&] {
+      innerDepth = CModalState::Depth();
+      kit::Key(NewestBox(), Qt::Key_Escape);
+    });
+    inner = CTools::ShowMsgBox(L"里面的提示", MB_OKCANCEL);
+    afterInner = CModalState::Depth();
+    Later(30, [] { kit::Key(NewestBox(), Qt::Key_Return); });
+  });
+  const int outer = CTools::ShowMsgBox(L"外面的提示", MB_YESNO);
+
+  EXPECT_EQ(outer, IDYES);
+  EXPECT_EQ(inner, IDCANCEL);
+  EXPECT_EQ(outerDepth, 1);
+  EXPECT_EQ(innerDepth, 2);
+  EXPECT_EQ(afterInner, 1);  // the outer box is still up
+  EXPECT_EQ(CModalState::Depth(), 0);
+  EXPECT_EQ(matteAlpha, 102);  // 40 % of 255
+  EXPECT_EQ(FindMatteOver(main.m_hWnd), nullptr);  // gone with the box
+  main.DestroyWindow();
+}
+
+TEST_F(BoxTest, ShowMsgBoxWithoutMainWindowStillRuns) {
+  Later(50, [] { kit::Key(NewestBox(), Qt::Key_Escape); });
+  EXPECT_EQ(CTools::ShowMsgBox(L"没有主窗口", MB_OK), IDCANCEL);
+  EXPECT_EQ(CModalState::Depth(), 0);
+}
+
+}  // namespace
+}  // namespace boxtest
