@@ -132,6 +132,7 @@ struct Internal {
     bool hasMatrix;
     ColorMatrix matrix;
     ColorMatrixFlags matrixFlags;
+    WrapMode wrap;
   };
   static AttributesView Attributes(const ImageAttributes* a);
   static QBrush ToQBrush(const Brush* brush);

@@ -509,6 +509,29 @@ Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL srcX, REAL srcY, R
   return DrawImage(image, RectF(x, y, srcWidth, srcHeight), srcX, srcY, srcWidth, srcHeight, srcUnit);
 }
 
+namespace {
+// The picture repeated over the plane (every other copy mirrored for the flip
+// modes), cut to `area`.
+QImage TiledImage(const QImage& picture, const QRect& area, WrapMode wrap) {
+  const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+  const int w = src.width(), h = src.height();
+  const bool flipX = wrap == WrapModeTileFlipX || wrap == WrapModeTileFlipXY;
+  const bool flipY = wrap == WrapModeTileFlipY || wrap == WrapModeTileFlipXY;
+  auto fold = [](int v, int size, bool flip) {
+    const int tile = v >= 0 ? v / size : -((-v - 1) / size) - 1;
+    const int at = v - tile * size;
+    return flip && (tile & 1) ? size - 1 - at : at;
+  };
+  for (int y = 0; y < out.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(fold(area.top() + y, h, flipY)));
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) line[x] = in[fold(area.left() + x, w, flipX)];
+  }
+  return out;
+}
+}  // namespace
+
 Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight,
                            Unit srcUnit, const ImageAttributes* attributes, DrawImageAbort, void*) {
   ImageData* d = Internal::Data(image);
@@ -517,7 +540,16 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
   if (dest.Width == 0 || dest.Height == 0) return Ok;
   const qreal unit = PixelsPerUnit(srcUnit);
   QRectF source(srcX * unit, srcY * unit, srcWidth * unit, srcHeight * unit);
-  const QImage& frame = d->Current();
+  QImage frame = d->Current();
+  // A source reaching past the picture samples it tiled (or mirrored) as the
+  // attributes' wrap mode says; clamped, the part outside draws nothing.
+  if (attributes && Internal::Attributes(attributes).wrap != WrapModeClamp && !frame.isNull()) {
+    const QRect need = source.toAlignedRect();
+    if (!frame.rect().contains(need)) {
+      frame = TiledImage(frame, need, Internal::Attributes(attributes).wrap);
+      source.translate(-need.topLeft());
+    }
+  }
   // Drawing a picture into itself reads a copy.
   const bool self = image == data_->image;
   QImage pixels;

@@ -26,7 +26,7 @@ Status ImageAttributes::SetWrapMode(WrapMode wrap, const Color& colour, BOOL) {
 }
 
 Internal::AttributesView Internal::Attributes(const ImageAttributes* a) {
-  return {a->hasKey_, a->keyLow_, a->keyHigh_, a->hasMatrix_, a->matrix_, a->matrixFlags_};
+  return {a->hasKey_, a->keyLow_, a->keyHigh_, a->hasMatrix_, a->matrix_, a->matrixFlags_, a->wrap_};
 }
 
 const StringFormat* StringFormat::GenericDefault() {

@@ -60,6 +60,35 @@ TEST(GdiplusDrawing, ColorKeyMakesMatchingPixelsTransparent) {
   EXPECT_EQ(0xFFFF0000u, PixelAt(target, 3, 0));
 }
 
+TEST(GdiplusDrawing, SourcePastThePictureWrapsByTheAttributesMode) {
+  // Columns red, green, blue; the source runs two columns past each end.
+  Bitmap source(3, 1, PixelFormat32bppARGB);
+  source.SetPixel(0, 0, Color(0xFF, 0xFF, 0, 0));
+  source.SetPixel(1, 0, Color(0xFF, 0, 0xFF, 0));
+  source.SetPixel(2, 0, Color(0xFF, 0, 0, 0xFF));
+  const ARGB r = 0xFFFF0000, g = 0xFF00FF00, b = 0xFF0000FF, w = 0xFFFFFFFF;
+  struct Case {
+    const char* name;
+    WrapMode mode;
+    ARGB expected[7];
+  } cases[] = {
+      {"tile", WrapModeTile, {g, b, r, g, b, r, g}},
+      {"flip", WrapModeTileFlipXY, {g, r, r, g, b, b, g}},
+      {"clamp draws nothing outside", WrapModeClamp, {w, w, r, g, b, w, w}},
+  };
+  for (const Case& c : cases) {
+    Bitmap target(7, 1, PixelFormat32bppARGB);
+    Graphics graphics(&target);
+    graphics.Clear(Color(0xFF, 0xFF, 0xFF, 0xFF));
+    ImageAttributes attributes;
+    attributes.SetWrapMode(c.mode);
+    ASSERT_EQ(Ok, graphics.DrawImage(&source, Rect(0, 0, 7, 1), -2, 0, 7, 1, UnitPixel, &attributes));
+    for (int x = 0; x < 7; ++x)
+      EXPECT_EQ(c.expected[x], PixelAt(target, x, 0)) << c.name << " column " << x << std::hex << " got "
+                                                      << PixelAt(target, x, 0);
+  }
+}
+
 TEST(GdiplusDrawing, LinearGradientRunsFromFirstToSecondColour) {
   Bitmap bmp(100, 10, PixelFormat32bppARGB);
   Graphics g(&bmp);

@@ -27,6 +27,7 @@ struct TrackState {
   bool hot = false;
   bool focus = false;
   bool trackingLeave = false;
+  int wheel = 0;  // turns of the wheel short of a whole notch
   HWND tip = nullptr;
   bool ownTip = false;  // made for TBS_TOOLTIPS, not handed over
   wchar_t tipText[16] = {};
@@ -190,8 +191,9 @@ void DrawThumb(HWND hwnd, TrackState* s, HDC dc) {
 UINT ItemState(HWND hwnd, TrackState* s, DWORD part) {
   UINT state = 0;
   if (part == TBCD_THUMB) {
+    // A pressed thumb reports itself pressed, not also hot.
     if (s->dragging) state |= CDIS_SELECTED;
-    if (s->hot) state |= CDIS_HOT;
+    else if (s->hot) state |= CDIS_HOT;
   }
   if (s->focus) state |= CDIS_FOCUS;
   if (!IsWindowEnabled(hwnd)) state |= CDIS_DISABLED;
@@ -336,6 +338,18 @@ LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd, 0};
         s->trackingLeave = TrackMouseEvent(&tme) != FALSE;
       }
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      // A notch moves one line; a turn away from the user counts as Up (toward
+      // the minimum), as on the keyboard.
+      s->wheel += GET_WHEEL_DELTA_WPARAM(wParam);
+      const int notches = s->wheel / WHEEL_DELTA;
+      if (notches == 0) return 0;
+      s->wheel -= notches * WHEEL_DELTA;
+      SetPos(hwnd, s, static_cast<long long>(s->pos) - static_cast<long long>(notches) * s->line);
+      Notify(hwnd, s, notches > 0 ? TB_LINEUP : TB_LINEDOWN);
+      Notify(hwnd, s, TB_ENDTRACK);
       return 0;
     }
     case WM_MOUSELEAVE:
