@@ -1,0 +1,134 @@
+// Shared pieces of the window-base and skinned-control tests: a top-level
+// host that keeps a memory DC holding a known background (as skinned owners
+// do) and records what its children tell it, and pictures made on the fly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "foundation/UserMessages.h"
+#include "mfc/Afx.h"
+#include "testkit/TestFolders.h"
+#include "user/TestKit.h"
+
+namespace skintest {
+
+namespace kit = platform::user::test;
+
+// The host's background: 10-pixel blocks, each its own colour, so that a
+// copy taken from the wrong place (even one pixel off at a block edge) shows.
+inline COLORREF Background(int x, int y) {
+  return RGB((x / 10) * 9 % 256, (y / 10) * 13 % 256, 160);
+}
+
+struct Command {
+  UINT id;
+  UINT code;
+};
+
+class CSkinHost : public CWnd {
+ public:
+  CDC memDC;
+  CBitmap memBitmap;
+  std::vector<Command> commands;
+  std::vector<std::pair<WPARAM, LPARAM>> popupResults;
+  std::vector<std::pair<WPARAM, LPARAM>> captionDrags;  // WM_NCLBUTTONDOWN, not acted on
+
+  BOOL CreateHost(int width, int height) {
+    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"host", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                  height, nullptr, nullptr))
+      return FALSE;
+    CClientDC dc(this);
+    memDC.CreateCompatibleDC(&dc);
+    memBitmap.CreateCompatibleBitmap(&dc, width, height);
+    memDC.SelectObject(&memBitmap);
+    for (int y = 0; y < height; y += 10)
+      for (int x = 0; x < width; x += 10) memDC.FillSolidRect(x, y, 10, 10, Background(x, y));
+    Invalidate(FALSE);
+    return TRUE;
+  }
+
+  // The background callback the host's children are given.
+  static CDC* BkDC(CWnd* owner) {
+    CSkinHost* host = dynamic_cast<CSkinHost*>(owner);
+    return host ? &host->memDC : nullptr;
+  }
+  static CDC* NoBkDC(CWnd*) { return nullptr; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == UWM_POPUP_RESULT) {
+      popupResults.emplace_back(wParam, lParam);
+      return 0;
+    }
+    if (message == WM_NCLBUTTONDOWN) {
+      captionDrags.emplace_back(wParam, lParam);
+      return 0;
+    }
+    if (message == WM_COMMAND) commands.push_back({LOWORD(wParam), HIWORD(wParam)});
+    if (message == WM_ERASEBKGND) return TRUE;
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(m_hWnd, &ps);
+      RECT rc;
+      GetClientRect(&rc);
+      ::BitBlt(dc, 0, 0, rc.right, rc.bottom, memDC.GetSafeHdc(), 0, 0, SRCCOPY);
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// Writes a width × height PNG: the colour where paint(x, y) gives one, else
+// fully transparent. Returns its path.
+template <class Paint>
+std::wstring WritePicture(const testkit::TempDir& dir, const std::string& name, int width,
+                          int height, Paint paint) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixelColor(x, y, paint(x, y));
+  const std::string path = dir.path() + "/" + name;
+  image.save(QString::fromStdString(path), "PNG");
+  return dir.wpath() + std::wstring(name.begin(), name.end());
+}
+
+inline std::wstring SolidPicture(const testkit::TempDir& dir, const std::string& name, QColor colour,
+                                 int width = 40, int height = 20) {
+  return WritePicture(dir, name, width, height, [&](int, int) { return colour; });
+}
+
+// The first column of a capture taken at (left, top) of the host that holds a
+// pixel other than the host's background there (text, a picture), or -1.
+inline int FirstDrawnColumn(const QImage& image, int left, int top) {
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y) {
+      const QRgb p = image.pixel(x, y);
+      if (RGB(qRed(p), qGreen(p), qBlue(p)) != Background(left + x, top + y)) return x;
+    }
+  return -1;
+}
+
+inline COLORREF Ref(QColor c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// The test thread's thread object, for AfxGetMainWnd.
+inline CWinThread* TestThread() {
+  static CWinThread* own = nullptr;
+  if (CWinThread* thread = AfxGetThread()) return thread;
+  if (!own) own = new CWinThread;
+  return own;
+}
+
+class SkinTest : public ::testing::Test {
+ protected:
+  void SetUp() override { kit::EnsureApplication(); }
+  void TearDown() override { kit::RunUntilIdle(); }
+};
+
+}  // namespace skintest
