@@ -1,5 +1,7 @@
 #include "foundation/ImageButton.h"
 
+#include <vector>
+
 #include "gdiplus/GdiPlus.h"
 
 namespace {
@@ -178,9 +180,14 @@ void CImageButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    // The overlay is plain RGB: its spare byte is no alpha, so every pixel
+    // is drawn opaque.
+    std::vector<BYTE> opaque(m_pOverlayBits, m_pOverlayBits + static_cast<size_t>(m_nOverlayWidth) *
+                                                                  m_nOverlayHeight * 4);
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 0xFF;
     ::StretchDIBits(dc, m_rcOverlay.left, m_rcOverlay.top, m_rcOverlay.right - m_rcOverlay.left,
                     m_rcOverlay.bottom - m_rcOverlay.top, 0, 0, m_nOverlayWidth,
-                    m_nOverlayHeight, m_pOverlayBits, &info, DIB_RGB_COLORS, SRCCOPY);
+                    m_nOverlayHeight, opaque.data(), &info, DIB_RGB_COLORS, SRCCOPY);
   }
   DrawCaption(dc, client, m_bLeftAlign);
 }

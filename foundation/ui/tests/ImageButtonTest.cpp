@@ -296,3 +296,64 @@ TEST_F(ImageButtonTest, PageOfButtonsIsCapturedToAPicture) {
   EXPECT_NE(centres[1], centres[2]);
   EXPECT_NE(centres[2], centres[3]);
 }
+
+TEST_F(ImageButtonTest, OverlayPixelsShowOverThePicture) {
+  CImageButton button(&CSkinHost::BkDC, nullptr);
+  Make(button, 1204);
+  // 4 × 4 pixels, 32-bit, blue green red and a spare byte each.
+  std::vector<BYTE> bits(4 * 4 * 4);
+  for (size_t i = 0; i < bits.size(); i += 4) {
+    bits[i] = 0xFF;      // blue
+    bits[i + 1] = 0x00;  // green
+    bits[i + 2] = 0xFF;  // red
+  }
+  button.m_pOverlayBits = bits.data();
+  button.m_nOverlayWidth = 4;
+  button.m_nOverlayHeight = 4;
+  button.m_rcOverlay = {4, 4, 12, 12};  // drawn at twice its size
+  button.m_bOverlay = true;
+  button.Invalidate();
+  kit::RunUntilIdle();
+  EXPECT_EQ(kit::PixelAt(button.GetSafeHwnd(), 5, 5), RGB(255, 0, 255));
+  EXPECT_EQ(kit::PixelAt(button.GetSafeHwnd(), 11, 11), RGB(255, 0, 255));
+  EXPECT_EQ(kit::PixelAt(button.GetSafeHwnd(), 13, 13), Ref(kNormal));
+}
+
+TEST_F(ImageButtonTest, PngWindowTakesThePicturesSizeAndShowsItLayered) {
+  const std::wstring half = WritePicture(dir, "layer.png", 30, 20, [](int x, int) {
+    return x < 15 ? QColor(220, 30, 30) : QColor(0, 0, 0, 0);
+  });
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, 50, 50, 10, 10,
+                           nullptr, nullptr));
+  {
+    CPngRngWnd png;
+    png.LoadPng(CString(half.c_str()), &wnd);
+    RECT rc;
+    wnd.GetWindowRect(&rc);
+    EXPECT_EQ(rc.left, 0);
+    EXPECT_EQ(rc.top, 0);
+    EXPECT_EQ(rc.right, 30);
+    EXPECT_EQ(rc.bottom, 20);
+    wnd.MoveWindow(40, 30, 30, 20);
+    png.UpdateLayered();
+    kit::RunUntilIdle();
+    EXPECT_TRUE(wnd.GetExStyle() & WS_EX_LAYERED);
+    wnd.GetWindowRect(&rc);
+    EXPECT_EQ(rc.left, 40);  // pushed where the window is
+    EXPECT_EQ(kit::PixelAt(wnd.GetSafeHwnd(), 5, 10), RGB(220, 30, 30));
+  }
+
+  // A button's binding borrows its picture: it stays with its owner.
+  Gdiplus::Bitmap* picture = new Gdiplus::Bitmap(half.c_str());
+  {
+    CBtnRngWnd binding;
+    binding.SetImage(picture, &wnd);
+    EXPECT_EQ(binding.m_pImage, picture);
+    binding.SetImage(nullptr, nullptr);  // changes nothing
+    EXPECT_EQ(binding.m_pImage, picture);
+    EXPECT_EQ(binding.m_pWnd, &wnd);
+  }
+  EXPECT_EQ(picture->GetWidth(), 30u);
+  delete picture;
+}
