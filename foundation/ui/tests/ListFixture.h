@@ -1,0 +1,110 @@
+// Shared pieces of the list and scroll-bar tests: a top-level host that
+// records the scroll requests and list reports it receives, and a skin
+// bitmap whose cells each have their own colour.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "mfc/Afx.h"
+#include "user/TestKit.h"
+
+namespace liststest {
+
+namespace kit = platform::user::test;
+
+struct Request {
+  UINT message;  // WM_VSCROLL or WM_HSCROLL
+  int code;
+  int pos;
+  HWND from;
+};
+
+// A plain top-level window that records requests and posted reports. With
+// a bar to drive it applies every request to that bar as a parent would.
+class CHost : public CWnd {
+ public:
+  std::vector<Request> requests;
+  CScrollBar* driven = nullptr;
+  int line = 1;
+
+  BOOL CreateHost(int width, int height) {
+    return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"host", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                    height, nullptr, nullptr);
+  }
+  int Count(int code) const {
+    int n = 0;
+    for (const Request& r : requests) n += r.code == code;
+    return n;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_VSCROLL || message == WM_HSCROLL) {
+      const int code = LOWORD(wParam);
+      const int pos = static_cast<short>(HIWORD(wParam));
+      requests.push_back({message, code, pos, reinterpret_cast<HWND>(lParam)});
+      if (driven) Apply(code, pos);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+  void Apply(int code, int pos) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    driven->GetScrollInfo(&si, SIF_ALL);
+    int p = si.nPos;
+    switch (code) {
+      case SB_LINEUP: p -= line; break;
+      case SB_LINEDOWN: p += line; break;
+      case SB_PAGEUP: p -= static_cast<int>(si.nPage); break;
+      case SB_PAGEDOWN: p += static_cast<int>(si.nPage); break;
+      case SB_THUMBPOSITION: p = pos; break;
+      default: return;
+    }
+    p = std::clamp(p, si.nMin, std::max(si.nMin, si.nMax - static_cast<int>(si.nPage) + 1));
+    si.fMask = SIF_POS;
+    si.nPos = p;
+    driven->SetScrollInfo(&si, TRUE);
+  }
+};
+
+// The skin grid: 9 x 3 cells of side `cell`, cell (column, row) filled with
+// CellColour(column, row).
+inline COLORREF CellColour(int column, int row) {
+  return RGB(20 + column * 25, 40 + row * 70, 200 - column * 10);
+}
+
+inline HBITMAP MakeSkinGrid(int cell) {
+  const int w = cell * 9, h = cell * 3;
+  std::vector<DWORD> bits(static_cast<size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = CellColour(x / cell, y / cell);
+      bits[static_cast<size_t>(y * w + x)] =
+          0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  return ::CreateBitmap(w, h, 1, 32, bits.data());
+}
+
+inline SCROLLINFO Info(int min, int max, int page, int pos) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = min;
+  si.nMax = max;
+  si.nPage = static_cast<UINT>(page);
+  si.nPos = pos;
+  return si;
+}
+
+class ListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { kit::EnsureApplication(); }
+  void TearDown() override { kit::RunUntilIdle(); }
+};
+
+}  // namespace liststest
