@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/UserMessages.h"
 #include "mfc/Afx.h"
 #include "user/TestKit.h"
 
@@ -27,6 +28,8 @@ struct Request {
 class CHost : public CWnd {
  public:
   std::vector<Request> requests;
+  // Picks reported by lists and combo boxes: (wParam, lParam).
+  std::vector<std::pair<WPARAM, LPARAM>> picks;
   CScrollBar* driven = nullptr;
   int line = 1;
 
@@ -47,6 +50,10 @@ class CHost : public CWnd {
       const int pos = static_cast<short>(HIWORD(wParam));
       requests.push_back({message, code, pos, reinterpret_cast<HWND>(lParam)});
       if (driven) Apply(code, pos);
+      return 0;
+    }
+    if (message == UWM_LISTBOX_SELCHANGE) {
+      picks.emplace_back(wParam, lParam);
       return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
