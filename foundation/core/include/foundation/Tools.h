@@ -211,7 +211,8 @@ class CTools {
   static void DestroyWndPtr(CWnd** slot);
   static void GetPhotoTakenTime(const wchar_t* path, CString& out);
   static void GetPhotoTakenTime(const wchar_t* path, CString* out);
-  // Companion programs, sharing, wallpaper, the story export's temporary file.
+  // Companion programs, sharing, wallpaper, the story export's temporary file
+  // (SetWallpaper and GetTempMpegPath need no window: foundation/core has them).
   static void StartMonitor();
   static BOOL SharePagePicture(CBaseModuleWnd* page, int mode, int wallpaperStyle);
   static BOOL SetWallpaper(const CString& path, int style);
