@@ -30,6 +30,8 @@ class CHost : public CWnd {
   std::vector<Request> requests;
   // Picks reported by lists and combo boxes: (wParam, lParam).
   std::vector<std::pair<WPARAM, LPARAM>> picks;
+  // UWM_LIST_CHECKED reports: (wParam, lParam).
+  std::vector<std::pair<WPARAM, LPARAM>> checks;
   CScrollBar* driven = nullptr;
   int line = 1;
 
@@ -50,6 +52,10 @@ class CHost : public CWnd {
       const int pos = static_cast<short>(HIWORD(wParam));
       requests.push_back({message, code, pos, reinterpret_cast<HWND>(lParam)});
       if (driven) Apply(code, pos);
+      return 0;
+    }
+    if (message == UWM_LIST_CHECKED) {
+      checks.emplace_back(wParam, lParam);
       return 0;
     }
     if (message == UWM_LISTBOX_SELCHANGE) {
