@@ -365,9 +365,7 @@ TEST_F(BaseModuleWndTest, ContainerDrawsOwnersBackgroundThenItsPictures) {
 TEST_F(BaseModuleWndTest, DraggingTheContainerDragsTheMainWindow) {
   CSkinHost host;
   ASSERT_TRUE(host.CreateHost(300, 200));
-  CWinThread* thread = TestThread();
-  CWnd* previous = thread->m_pMainWnd;
-  thread->m_pMainWnd = &host;
+  ScopedMainWnd main(&host);
   CTransparentContainer card(&CSkinHost::BkDC);
   ASSERT_TRUE(card.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 120, 60), &host, 1));
   kit::RunUntilIdle();
@@ -375,7 +373,6 @@ TEST_F(BaseModuleWndTest, DraggingTheContainerDragsTheMainWindow) {
   kit::Press(card.GetSafeHwnd(), {15, 12});
   kit::Release(card.GetSafeHwnd(), {15, 12});
   kit::RunUntilIdle();
-  thread->m_pMainWnd = previous;
   ASSERT_EQ(host.captionDrags.size(), 1u);
   EXPECT_EQ(host.captionDrags[0].first, static_cast<WPARAM>(HTCAPTION));
   EXPECT_EQ(LOWORD(host.captionDrags[0].second), 15);
