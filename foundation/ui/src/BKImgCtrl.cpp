@@ -1,5 +1,7 @@
 #include "foundation/BKImgCtrl.h"
 
+IMPLEMENT_DYNAMIC(CBKImgCtrl, CImgCtrl)
+
 BEGIN_MESSAGE_MAP(CBKImgCtrl, CImgCtrl)
   ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()

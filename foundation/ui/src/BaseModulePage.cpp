@@ -1,5 +1,7 @@
 #include "foundation/BaseModulePage.h"
 
+IMPLEMENT_DYNAMIC(CBaseModulePage, CBaseModuleWnd)
+
 HRESULT CBaseModulePage::GetCmdState(UINT command, int* state) {
   (void)command;
   (void)state;

@@ -6,6 +6,8 @@
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
 
+IMPLEMENT_DYNAMIC(CBaseModuleWnd, CWnd)
+
 namespace {
 
 // The design every layout is drawn for.

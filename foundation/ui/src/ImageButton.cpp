@@ -4,6 +4,8 @@
 
 #include "gdiplus/GdiPlus.h"
 
+IMPLEMENT_DYNAMIC(CImageButton, CButton)
+
 namespace {
 
 // The caption a button of a standard id shows until its owner sets one.

@@ -2,6 +2,8 @@
 
 #include "gdiplus/GdiPlus.h"
 
+IMPLEMENT_DYNAMIC(CImageCheckButton, CImageButton)
+
 CImageCheckButton::CImageCheckButton() : CImageButton(nullptr, nullptr) {}
 
 CImageCheckButton::~CImageCheckButton() {

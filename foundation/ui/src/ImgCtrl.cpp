@@ -2,6 +2,8 @@
 
 #include "gdiplus/GdiPlus.h"
 
+IMPLEMENT_DYNAMIC(CImgCtrl, CWnd)
+
 namespace {
 
 // The paper the pictures lie on.

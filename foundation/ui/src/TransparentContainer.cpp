@@ -2,6 +2,8 @@
 
 #include "gdiplus/GdiPlus.h"
 
+IMPLEMENT_DYNAMIC(CTransparentContainer, CBaseModuleWnd)
+
 BEGIN_MESSAGE_MAP(CTransparentContainer, CBaseModuleWnd)
   ON_WM_CREATE()
   ON_WM_PAINT()

@@ -4,6 +4,8 @@
 #include "foundation/PngRngWnd.h"
 #include "gdiplus/GdiPlus.h"
 
+IMPLEMENT_DYNAMIC(CTransparentDlg, CDialog)
+
 BEGIN_MESSAGE_MAP(CTransparentDlg, CDialog)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()

@@ -1,5 +1,7 @@
 #include "foundation/TransparentEdit.h"
 
+IMPLEMENT_DYNAMIC(CTransparentEdit, CEdit)
+
 BEGIN_MESSAGE_MAP(CTransparentEdit, CEdit)
   ON_WM_CREATE()
   ON_WM_ERASEBKGND()

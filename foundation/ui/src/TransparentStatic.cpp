@@ -1,5 +1,7 @@
 #include "foundation/TransparentStatic.h"
 
+IMPLEMENT_DYNAMIC(CTransparentStatic, CStatic)
+
 BEGIN_MESSAGE_MAP(CTransparentStatic, CStatic)
   ON_WM_CREATE()
   ON_WM_ERASEBKGND()

@@ -2,6 +2,8 @@
 
 #include "gdiplus/GdiPlus.h"
 
+IMPLEMENT_DYNAMIC(CZoomOutMiniPic, CToolTipCtrl)
+
 BEGIN_MESSAGE_MAP(CZoomOutMiniPic, CToolTipCtrl)
   ON_WM_PAINT()
 END_MESSAGE_MAP()

@@ -4,6 +4,8 @@
 #include "foundation/ImgCtrl.h"
 
 class CBKImgCtrl : public CImgCtrl {
+  DECLARE_DYNAMIC(CBKImgCtrl)
+
  public:
   // As CImgCtrl; the picture path is kept as the item text.
   CBKImgCtrl(LPCTSTR bkImagePath, LPCTSTR imagePath);

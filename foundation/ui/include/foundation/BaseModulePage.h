@@ -6,6 +6,8 @@
 #include "foundation/UserMessages.h"
 
 class CBaseModulePage : public CBaseModuleWnd {
+  DECLARE_DYNAMIC(CBaseModulePage)
+
  public:
   CBaseModulePage() = default;
   explicit CBaseModulePage(GetBkDCProc proc) : CBaseModuleWnd(proc) {}

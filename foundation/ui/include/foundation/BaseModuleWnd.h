@@ -20,6 +20,8 @@ class IPlugInInterface;  // the module interface; the application shell defines 
 typedef CDC* (*GetBkDCProc)(CWnd* owner);
 
 class CBaseModuleWnd : public CWnd {
+  DECLARE_DYNAMIC(CBaseModuleWnd)
+
  public:
   CBaseModuleWnd();
   explicit CBaseModuleWnd(GetBkDCProc proc);

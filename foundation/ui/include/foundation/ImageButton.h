@@ -18,6 +18,8 @@ enum {
 };
 
 class CImageButton : public CButton, public CBtnRngWnd {
+  DECLARE_DYNAMIC(CImageButton)
+
  public:
   CImageButton(GetBkDCProc proc = nullptr, CWnd* owner = nullptr);
   ~CImageButton() override;

@@ -5,6 +5,8 @@
 #include "foundation/ImageButton.h"
 
 class CImageCheckButton : public CImageButton {
+  DECLARE_DYNAMIC(CImageCheckButton)
+
  public:
   CImageCheckButton();
   ~CImageCheckButton() override;

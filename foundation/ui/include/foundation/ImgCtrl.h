@@ -5,6 +5,8 @@
 #include "foundation/ZoomOutMiniPic.h"
 
 class CImgCtrl : public CWnd {
+  DECLARE_DYNAMIC(CImgCtrl)
+
  public:
   // Either path may be null; each given path is loaded at once.
   CImgCtrl(LPCTSTR bkImagePath, LPCTSTR imagePath);

@@ -9,6 +9,8 @@ class Font;
 }
 
 class CTransparentContainer : public CBaseModuleWnd {
+  DECLARE_DYNAMIC(CTransparentContainer)
+
  public:
   explicit CTransparentContainer(GetBkDCProc proc);
 

@@ -13,6 +13,8 @@
 #define IDD_TRANSPARENT_BASE 103
 
 class CTransparentDlg : public CDialog {
+  DECLARE_DYNAMIC(CTransparentDlg)
+
  public:
   // owner is owner and parent; proc gives the owner's memory DC.
   explicit CTransparentDlg(CWnd* owner, GetBkDCProc proc = nullptr);

@@ -6,6 +6,8 @@
 #include "foundation/BaseModuleWnd.h"
 
 class CTransparentEdit : public CEdit {
+  DECLARE_DYNAMIC(CTransparentEdit)
+
  public:
   explicit CTransparentEdit(GetBkDCProc proc = nullptr);
   ~CTransparentEdit() override;

@@ -5,6 +5,8 @@
 #include "foundation/BaseModuleWnd.h"
 
 class CTransparentStatic : public CStatic {
+  DECLARE_DYNAMIC(CTransparentStatic)
+
  public:
   // proc is asked for the parent's memory DC (with the parent).
   explicit CTransparentStatic(GetBkDCProc proc = nullptr);

@@ -8,6 +8,8 @@ class Image;
 }
 
 class CZoomOutMiniPic : public CToolTipCtrl {
+  DECLARE_DYNAMIC(CZoomOutMiniPic)
+
  public:
   CZoomOutMiniPic() = default;
   ~CZoomOutMiniPic() override;
