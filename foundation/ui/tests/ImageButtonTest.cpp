@@ -357,3 +357,34 @@ TEST_F(ImageButtonTest, PngWindowTakesThePicturesSizeAndShowsItLayered) {
   EXPECT_EQ(picture->GetWidth(), 30u);
   delete picture;
 }
+
+TEST_F(ImageButtonTest, TipAndFontBelongToTheButton) {
+  CImageButton button(&CSkinHost::BkDC, nullptr);
+  Make(button, IDOK);
+  button.SetToolTip(L"保存");
+  ASSERT_TRUE(button.m_tip.GetSafeHwnd());
+  CString text;
+  button.m_tip.GetText(text, &button);
+  EXPECT_EQ(text, CString(L"保存"));
+  const HWND first = button.m_tip.GetSafeHwnd();
+  button.SetToolTip(L"上传");
+  EXPECT_FALSE(::IsWindow(first));  // the old tip is closed
+  button.m_tip.GetText(text, &button);
+  EXPECT_EQ(text, CString(L"上传"));
+  EXPECT_EQ(button.m_tip.GetToolCount(), 1);
+
+  {
+    CFont font;
+    font.CreateFont(22, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"宋体");
+    button.SetBtnFont(&font);
+  }  // the caller's font is gone; the button keeps its copy
+  ASSERT_NE(button.m_pFont, nullptr);
+  LOGFONT lf{};
+  ASSERT_TRUE(button.m_pFont->GetLogFont(&lf));
+  EXPECT_EQ(lf.lfHeight, 22);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  button.Invalidate();
+  kit::RunUntilIdle();
+  EXPECT_GE(FirstDrawnColumn(kit::Capture(button.GetSafeHwnd()).copy(40, 0, 40, 40), 50 + 40, 30),
+            0);  // the caption "确认" reaches the picture's transparent half
+}
