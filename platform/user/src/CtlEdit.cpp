@@ -797,6 +797,7 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
       const POINT pt = PosOf(hwnd, s, static_cast<int>(wParam));
       return MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
     }
+    case EM_GETCARETINDEX: return s->caret;
     case EM_CHARFROMPOS: {
       if (rich) {
         auto pt = reinterpret_cast<const POINT*>(lParam);

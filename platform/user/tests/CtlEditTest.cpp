@@ -74,6 +74,10 @@ TEST_F(CtlEditTest, KeysMoveTheCaretAndEditTheSelection) {
   SetWindowTextW(e, L"0123456789");
   SendMessageW(e, EM_SETSEL, 8, 2);
   EXPECT_EQ(Sel(e), std::make_pair(DWORD{2}, DWORD{8}));
+  EXPECT_EQ(2, SendMessageW(e, EM_GETCARETINDEX, 0, 0)) << "the caret is the end given last";
+  SendMessageW(e, EM_SETSEL, 2, 8);
+  EXPECT_EQ(8, SendMessageW(e, EM_GETCARETINDEX, 0, 0));
+  SendMessageW(e, EM_SETSEL, 8, 2);
   SendMessageW(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"--"));
   EXPECT_EQ(Text(e), L"01--89");
   SendMessageW(e, EM_SETSEL, 0, -1);

@@ -134,6 +134,8 @@ void RegisterStandardControls();
 #define EM_GETLIMITTEXT 0x00D5
 #define EM_POSFROMCHAR 0x00D6
 #define EM_CHARFROMPOS 0x00D7
+// The character index of the caret (the moving end of the selection).
+#define EM_GETCARETINDEX 0x1512
 #define EC_LEFTMARGIN 0x0001
 #define EC_RIGHTMARGIN 0x0002
 
