@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AppConfig.h"
 #include "foundation/ImageEx.h"
 #include "gdi/Gdi.h"
 #include "mfc/Afx.h"
@@ -230,6 +231,21 @@ TEST_F(ImageExTest, DestructionWhilePlayingStopsTheDrawing) {
   Fill(kGrey);
   Sleep(150);
   EXPECT_EQ(kGrey, Pixel(2, 2)) << "no frame drawn after destruction";
+}
+
+TEST_F(ImageExTest, TheSkinsBusyAnimationPlays) {
+  CAppConfig config;
+  config.m_strUIStyle = L"Classic";
+  std::wstring folder;
+  config.GetSkinFolder(folder);
+  ImageEx image((folder + L"ToolBarWnd\\DownLoad.gif").c_str());
+  ASSERT_EQ(Gdiplus::Ok, image.GetLastStatus());
+  EXPECT_GT(image.GetFrameCount(), 1);
+  ASSERT_NE(nullptr, image.m_pPropertyItem);
+  EXPECT_EQ(size_t(image.GetFrameCount()) * 4, size_t(image.m_pPropertyItem->length)) << "a delay per frame";
+  image.m_hWnd = wnd_.GetSafeHwnd();
+  ASSERT_FALSE(image.StartAnimation());
+  EXPECT_TRUE(test::RunUntil([&] { return Pixel(20, 20) != kGrey; }, 2000)) << "frames reach the window";
 }
 
 TEST_F(ImageExTest, FramesWithoutDelaysStillPlay) {

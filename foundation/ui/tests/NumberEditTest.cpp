@@ -194,6 +194,8 @@ TEST_F(NumberEditTest, UnitHiddenWhileEditingAndRestoredOnLeaving) {
   Leave();
   EXPECT_EQ(std::wstring(L"9999M"), Text(space));
   EXPECT_TRUE(space.IsKindOf(RUNTIME_CLASS(CNumberEdit)));
+  EXPECT_TRUE(space.IsKindOf(RUNTIME_CLASS(CTransparentEdit)));
+  EXPECT_STREQ("CFocusNumberEdit", space.GetRuntimeClass()->m_lpszClassName);
   EXPECT_FALSE(space.IsKindOf(RUNTIME_CLASS(CFocusFloatEdit)));
 }
 
