@@ -1,6 +1,6 @@
 // The message box: button sets and their results, keys, mouse, icons, the
 // text rectangle, and CTools::ShowMsgBox with its matte and modal flag.
-#include <QDir>
+#include <QFile>
 
 #include <vector>
 
@@ -315,10 +315,10 @@ HWND FindMatteOver(HWND main) {
         auto* s = reinterpret_cast<Search*>(lParam);
         RECT rc;
         ::GetWindowRect(hwnd, &rc);
-        if (::IsWindowVisible(hwnd) && (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) &&
-            ::EqualRect(&rc, &s->target)) {
+        // The newest window over the main one with a constant opacity.
+        if (::IsWindowVisible(hwnd) && ::EqualRect(&rc, &s->target) &&
+            ::GetLayeredWindowAttributes(hwnd, nullptr, nullptr, nullptr)) {
           s->found = hwnd;
-          return FALSE;
         }
         return TRUE;
       },
