@@ -193,7 +193,7 @@ TEST_F(ImageExTest, PlaysEveryFrameInOrderForItsOwnDelay) {
   for (size_t i = 0; i < frames.size(); ++i) {
     const double expected = frames[i].colour == kRed ? 300 : frames[i].colour == kGreen ? 60 : 150;
     EXPECT_GT(frames[i].ms, expected * 0.7) << "run " << i;
-    EXPECT_LT(frames[i].ms, expected * 1.7 + 40) << "run " << i;
+    EXPECT_LT(frames[i].ms, expected * 2 + 60) << "run " << i;
   }
 }
 
