@@ -298,6 +298,12 @@ int main(int argc, char** argv) {
   waveFile.close();
   if (ok && QFileInfo(wavePath).size() <= 44) ok = Fail(wavePath + " holds no samples");
 
+  // The program's own account icon (142) goes beside the chime, where the
+  // program's resource table takes it.
+  const QString iconPath = QFileInfo(wavePath).dir().filePath(QStringLiteral("AccountIcon.png"));
+  const QImage icon = AccountIcon(32);
+  if (!icon.save(iconPath, "PNG") || QImage(iconPath).size() != icon.size()) ok = Fail("cannot write " + iconPath);
+
   if (argc == 4 && !VerifyLayouts(QDir(QString::fromLocal8Bit(argv[3])), skinFolder)) ok = false;
 
   if (!ok) return 1;

@@ -281,6 +281,24 @@ QImage GlyphButton(int width, int height, Glyph glyph, State state) {
   return image;
 }
 
+QImage AccountIcon(int size) {
+  QImage image = NewImage(size, size);
+  QPainter p(&image);
+  Smooth(p);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kPeach);
+  p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+  p.setBrush(Qt::white);
+  const qreal s = size;
+  p.drawEllipse(QRectF(s * 0.34, s * 0.18, s * 0.32, s * 0.32));
+  QPainterPath shoulders;
+  shoulders.moveTo(s * 0.2, s * 0.84);
+  shoulders.cubicTo(s * 0.22, s * 0.58, s * 0.78, s * 0.58, s * 0.8, s * 0.84);
+  shoulders.closeSubpath();
+  p.drawPath(shoulders);
+  return image;
+}
+
 QImage CheckBox(int size, State state, bool checked) {
   QImage image = NewImage(size, size);
   QPainter p(&image);

@@ -55,6 +55,9 @@ QImage SliderThumb(int size, State state);
 QImage SliderChannel(int width, int height, bool cover);
 // The 9 x 3 cell grid of the skinned scroll bars.
 QImage ScrollBarGrid(int cell);
+// The account icon of the name lists (the program's icon 142): a person's
+// head and shoulders in a peach disc.
+QImage AccountIcon(int size);
 // One frame of the busy animation: dots chasing round a circle.
 QImage BusyFrame(int size, int frame, int frames, QColor background);
 

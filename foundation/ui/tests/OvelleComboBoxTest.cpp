@@ -11,6 +11,7 @@
 #include "foundation/PopupListBox.h"
 #include "foundation/TransparentEdit.h"
 #include "foundation/TransparentStatic.h"
+#include "ProgramResources.h"
 #include "testkit/TestFolders.h"
 
 using namespace liststest;
@@ -24,7 +25,9 @@ class OvelleComboBoxTest : public ListTest {
  protected:
   void SetUp() override {
     ListTest::SetUp();
-    if (!CAppConfig::GetCurrent()) config_ = std::make_unique<CAppConfig>();
+    previous_ = CAppConfig::GetCurrent();
+    config_.m_strUIStyle = L"Classic";
+    CAppConfig::SetCurrent(&config_);
     ASSERT_TRUE(host_.CreateHost(400, 400));
   }
   void TearDown() override {
@@ -33,6 +36,7 @@ class OvelleComboBoxTest : public ListTest {
     combos_.clear();
     host_.DestroyWindow();
     ListTest::TearDown();
+    CAppConfig::SetCurrent(previous_);
     EXPECT_EQ(COvelleComboBox::GetOpenCombo(), nullptr);
   }
 
@@ -69,7 +73,8 @@ class OvelleComboBoxTest : public ListTest {
     return text;
   }
 
-  std::unique_ptr<CAppConfig> config_;
+  CAppConfig config_;
+  CAppConfig* previous_ = nullptr;
   CHost host_;
   std::vector<std::unique_ptr<COvelleComboBox>> combos_;
 };
@@ -229,9 +234,12 @@ TEST_F(OvelleComboBoxTest, WithoutABackgroundProviderTheFaceIsWhite) {
   kit::RunUntilIdle();
   EXPECT_EQ(kit::PixelAt(combo.m_hWnd, 2, 2), RGB(255, 255, 255));
   EXPECT_EQ(kit::PixelAt(combo.m_hWnd, 102, 24), RGB(255, 255, 255));
+  // The drop button shows its picture over that face.
+  EXPECT_NE(kit::PixelAt(combo.m_hWnd, 90, 13), RGB(255, 255, 255));
 }
 
 TEST_F(OvelleComboBoxTest, CaptureOfAnOpenList) {
+  ovelle::RegisterProgramResources();  // the account icon, 142
   COvelleComboBox& combo = Make(4);
   combo.m_nIconID = 142;
   Open(combo);
@@ -242,6 +250,11 @@ TEST_F(OvelleComboBoxTest, CaptureOfAnOpenList) {
   EXPECT_EQ(list.GetIconID(), 142);
   EXPECT_EQ(kit::PixelAt(list.m_hWnd, 90, 2), RGB(255, 252, 192));
   EXPECT_EQ(kit::PixelAt(list.m_hWnd, 90, kRow + 1), RGB(136, 217, 255));
+  // The icon, 13 x 13 at (13, 5) of the first row: its peach disc.
+  const COLORREF disc = kit::PixelAt(list.m_hWnd, 15, 11);
+  EXPECT_GT(GetRValue(disc), 200);
+  EXPECT_LT(GetBValue(disc), 170);
+  EXPECT_EQ(kit::PixelAt(list.m_hWnd, 11, 11), RGB(255, 252, 192));
 
   testkit::TempDir dir;
   const QString path = QString::fromStdString(dir.path()) + "/combo-open.png";
