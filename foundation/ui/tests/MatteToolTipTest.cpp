@@ -5,6 +5,7 @@
 #include "BoxFixture.h"
 #include "foundation/CustomToolTip.h"
 #include "foundation/DlgMatteWnd.h"
+#include "foundation/Tools.h"
 #include "foundation/ToolTipDlg.h"
 
 namespace boxtest {
@@ -74,6 +75,20 @@ TEST_F(BoxTest, MatteIsBlackRoundedAndLetsItsOpacityOfTheWindowThrough) {
   half.DestroyWindow();
   matte.DestroyWindow();
   main.DestroyWindow();
+}
+
+TEST_F(BoxTest, WindowAlphaIsPercentOf255RoundedDown) {
+  CWnd popup;
+  ASSERT_TRUE(CreateMain(popup, 50, 50));
+  const std::pair<int, BYTE> cases[] = {{70, 178}, {85, 216}, {40, 102}, {100, 255}, {0, 0}};
+  for (const auto& [percent, expected] : cases) {
+    CTools::SetWndAlpha(popup.m_hWnd, percent);
+    BYTE alpha = 1;
+    ASSERT_TRUE(::GetLayeredWindowAttributes(popup.m_hWnd, nullptr, &alpha, nullptr)) << percent;
+    EXPECT_EQ(alpha, expected) << percent;
+  }
+  EXPECT_TRUE(::GetWindowLongPtrW(popup.m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+  popup.DestroyWindow();
 }
 
 TEST_F(BoxTest, MatteHoleLeavesItsRectangleOpenAndOneOutsideAddsToTheShape) {

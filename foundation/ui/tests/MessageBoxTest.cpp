@@ -298,6 +298,19 @@ TEST_F(BoxTest, CapturesOfEveryButtonSet) {
   EXPECT_EQ(saved, static_cast<int>(std::size(kSets)));
 }
 
+TEST_F(BoxTest, BoxWithoutItsPicturesStillEndsFromTheKeyboard) {
+  config_.m_strUIStyle = L"NoSuchSkin";
+  CProbeBox box(MB_YESNO, L"没有图片");
+  RECT yes{1, 1, 1, 1};
+  box.onInit = [&](CProbeBox& b) {
+    yes = b.GetButtonRect(0);
+    Later(20, [&b] { kit::Key(b.m_hWnd, Qt::Key_Tab); });
+    Later(40, [&b] { kit::Key(b.m_hWnd, Qt::Key_Return); });
+  };
+  EXPECT_EQ(box.DoModal(), IDNO);
+  EXPECT_EQ(yes.right, yes.left);  // no picture: an empty, unclickable button
+}
+
 TEST_F(BoxTest, ChimeIsAResourceOfTheProgram) {
   EXPECT_TRUE(PlaySoundW(MAKEINTRESOURCEW(191), nullptr, SND_RESOURCE | SND_ASYNC));
   PlaySoundW(nullptr, nullptr, SND_PURGE);

@@ -35,6 +35,7 @@ class CJob : public THREAD::CThread {
   int last = 100;          // the last percentage reported
   bool pack = false;       // report as the story export does
   bool postDone = false;   // post UWM_THREAD_DONE at the end
+  bool sendOnStop = false;  // talk to the dialog's thread before finishing
   LPARAM doneParam = 0;
   std::atomic<int> reached{-1};
   std::atomic<bool> stoppedEarly{false};
@@ -56,6 +57,9 @@ class CJob : public THREAD::CThread {
       ::Sleep(stepMs);
     }
     if (postDone) ::PostMessageW(dlg->GetSafeHwnd(), UWM_THREAD_DONE, 0, doneParam);
+    // A message sent to the dialog's thread is answered only while that
+    // thread handles messages during its wait.
+    if (sendOnStop && stoppedEarly) ::SendMessageW(dlg->GetSafeHwnd(), WM_NULL, 0, 0);
     if (finished) ::SetEvent(finished);
     return 0;
   }
@@ -176,6 +180,7 @@ TEST_F(ProgressTest, CancelWithEventsPausesAsksAndStopsOnlyOnOk) {
   dlg.m_bShowCancel = TRUE;
   CJob job;
   job.stepMs = 20;  // about two seconds for the whole job
+  job.sendOnStop = true;
   job.stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   job.finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   job.pause = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
