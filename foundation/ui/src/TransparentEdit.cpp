@@ -1,5 +1,9 @@
 #include "foundation/TransparentEdit.h"
 
+#include <cwchar>
+
+#include "user/Ole.h"
+
 IMPLEMENT_DYNAMIC(CTransparentEdit, CEdit)
 
 BEGIN_MESSAGE_MAP(CTransparentEdit, CEdit)
@@ -8,6 +12,8 @@ BEGIN_MESSAGE_MAP(CTransparentEdit, CEdit)
   ON_WM_PAINT()
   ON_WM_CHAR()
   ON_WM_RBUTTONDOWN()
+  ON_WM_KEYDOWN()
+  ON_MESSAGE(WM_PASTE, &CTransparentEdit::OnPaste)
 END_MESSAGE_MAP()
 
 CTransparentEdit::CTransparentEdit(GetBkDCProc proc) : m_pfnGetBkDC(proc) {}
@@ -118,4 +124,44 @@ void CTransparentEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
 void CTransparentEdit::OnRButtonDown(UINT nFlags, CPoint point) {
   if (m_bDigitsOnly) return;
   CEdit::OnRButtonDown(nFlags, point);
+}
+
+void CTransparentEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // The edit pastes on Ctrl+V and Shift+Insert by itself; a filtering box's
+  // pasted text must pass the same filter as typed text.
+  const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  if (FiltersPaste() && ((ctrl && nChar == 'V') || (shift && !ctrl && nChar == VK_INSERT))) {
+    PasteFromClipboard();
+    return;
+  }
+  CEdit::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+LRESULT CTransparentEdit::OnPaste(WPARAM, LPARAM) {
+  if (!FiltersPaste()) return Default();
+  PasteFromClipboard();
+  return 0;
+}
+
+void CTransparentEdit::PasteFromClipboard() {
+  if (GetStyle() & ES_READONLY) return;
+  CString text;
+  if (!::OpenClipboard(m_hWnd)) return;
+  if (HANDLE block = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(::GlobalLock(block))) {
+      const size_t room = ::GlobalSize(block) / sizeof(wchar_t);
+      text = CString(p, static_cast<int>(wcsnlen(p, room)));
+      ::GlobalUnlock(block);
+    }
+  }
+  ::CloseClipboard();
+  if (!text.IsEmpty()) PasteText(text);
+}
+
+void CTransparentEdit::PasteText(const CString& text) {
+  CString digits;
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (text[i] >= L'0' && text[i] <= L'9') digits += text[i];
+  if (!digits.IsEmpty()) ReplaceSel(digits, TRUE);
 }

@@ -119,6 +119,31 @@ TEST_F(NumberEditTest, DigitsOnlyTypedAndPasted) {
   }
 }
 
+// A transparent edit in digits-only mode filters pasted text as the number
+// boxes do; without the mode it pastes the text as it is.
+TEST_F(NumberEditTest, DigitsOnlyTransparentEditFiltersPastedText) {
+  struct Case {
+    BOOL digitsOnly;
+    bool byKey;
+    const wchar_t* expected;
+  } cases[] = {
+      {TRUE, true, L"38"}, {TRUE, false, L"38"}, {FALSE, true, L"+3e8"}, {FALSE, false, L"+3e8"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "digits only " << c.digitsOnly << ", by key " << c.byKey);
+    CTransparentEdit edit(&CSkinHost::BkDC);
+    edit.m_bDigitsOnly = c.digitsOnly;
+    Make(edit);
+    SetClipboard(L"+3e8");
+    if (c.byKey)
+      kit::Key(edit.GetSafeHwnd(), Qt::Key_V, Qt::ControlModifier);
+    else
+      ::SendMessageW(edit.GetSafeHwnd(), WM_PASTE, 0, 0);
+    kit::RunUntilIdle();
+    EXPECT_EQ(std::wstring(c.expected), Text(edit));
+    edit.DestroyWindow();
+  }
+}
+
 TEST_F(NumberEditTest, RangeIsKeptAsTheUserTypesAndEveryChangeIsReported) {
   struct Case {
     const char* what;

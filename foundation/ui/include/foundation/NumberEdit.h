@@ -18,16 +18,11 @@ class CNumberEdit : public CTransparentEdit {
   BOOL m_bRangeCheck = FALSE;
 
  protected:
-  // Inserts clipboard text in place of the selection, keeping what the box
-  // accepts: here its digits.
-  virtual void PasteText(const CString& text);
-  // Reads the clipboard's text and pastes it through PasteText.
-  void PasteFromClipboard();
+  // Pasted text always goes through PasteText: digits only.
+  BOOL FiltersPaste() const override { return TRUE; }
 
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
-  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnChange();
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-  afx_msg LRESULT OnPaste(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

@@ -33,9 +33,20 @@ class CTransparentEdit : public CEdit {
  protected:
   CBitmap* m_pOldBitmap = nullptr;
 
+  // Whether pasted text (Ctrl+V, Shift+Insert, WM_PASTE) goes through
+  // PasteText instead of straight into the edit: so for digits-only edits.
+  virtual BOOL FiltersPaste() const { return m_bDigitsOnly; }
+  // Inserts clipboard text in place of the selection, keeping what the box
+  // accepts: here its digits.
+  virtual void PasteText(const CString& text);
+  // Reads the clipboard's text and pastes it through PasteText.
+  void PasteFromClipboard();
+
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg LRESULT OnPaste(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
