@@ -238,6 +238,41 @@ TEST_F(OvelleComboBoxTest, WithoutABackgroundProviderTheFaceIsWhite) {
   EXPECT_NE(kit::PixelAt(combo.m_hWnd, 90, 13), RGB(255, 255, 255));
 }
 
+// The owner's finished background: left half green, right half blue.
+CDC* g_ownerBackground = nullptr;
+CDC* OwnerBackground(CWnd*) { return g_ownerBackground; }
+
+TEST_F(OvelleComboBoxTest, FaceIsCopiedFromTheOwnersBackgroundOnce) {
+  CClientDC screen(&host_);
+  CDC mem;
+  mem.CreateCompatibleDC(&screen);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, 400, 400);
+  CBitmap* old = mem.SelectObject(&bitmap);
+  mem.FillSolidRect(0, 0, 200, 400, RGB(0, 160, 0));
+  mem.FillSolidRect(200, 0, 200, 400, RGB(0, 0, 160));
+  g_ownerBackground = &mem;
+
+  combos_.push_back(std::make_unique<COvelleComboBox>(&OwnerBackground));
+  COvelleComboBox& combo = *combos_.back();
+  combo.SetLayout(L"ToolBarWnd.xml", L"ComboBoxYear_");
+  // Across the border of the two halves: x 150 .. 254.
+  ASSERT_TRUE(combo.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(150, 60, 254, 86), &host_, kComboId));
+  kit::RunUntilIdle();
+  EXPECT_EQ(kit::PixelAt(combo.m_hWnd, 2, 2), RGB(0, 160, 0));
+  EXPECT_EQ(kit::PixelAt(combo.m_hWnd, 60, 2), RGB(0, 0, 160));
+
+  // Later changes of the owner do not reach the captured face.
+  mem.FillSolidRect(0, 0, 400, 400, RGB(200, 0, 0));
+  combo.Invalidate(TRUE);
+  kit::RunUntilIdle();
+  EXPECT_EQ(kit::PixelAt(combo.m_hWnd, 2, 2), RGB(0, 160, 0));
+
+  combo.SendMessage(WM_CLOSE);
+  g_ownerBackground = nullptr;
+  mem.SelectObject(old);
+}
+
 TEST_F(OvelleComboBoxTest, CaptureOfAnOpenList) {
   ovelle::RegisterProgramResources();  // the account icon, 142
   COvelleComboBox& combo = Make(4);
