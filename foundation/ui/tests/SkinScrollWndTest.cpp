@@ -37,6 +37,16 @@ class CPane : public CWnd {
       SetState(si.nMax, static_cast<int>(si.nPage), std::min(p, si.nMax - static_cast<int>(si.nPage) + 1));
       return 0;
     }
+    if (message == WM_MOUSEWHEEL) {  // three lines a notch, as the standard controls do
+      SCROLLINFO si{};
+      si.cbSize = sizeof(si);
+      si.fMask = SIF_ALL;
+      ::GetScrollInfo(m_hWnd, SB_VERT, &si);
+      const int p = si.nPos - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+      SetState(si.nMax, static_cast<int>(si.nPage),
+               std::clamp(p, 0, si.nMax - static_cast<int>(si.nPage) + 1));
+      return 0;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -135,6 +145,18 @@ TEST_F(SkinScrollWndTest, ContentChangesReachTheBarsWithinHalfASecond) {
   int min = 0, max = 0;
   frame_->m_sbVert.GetScrollRange(&min, &max);
   EXPECT_EQ(max, 499);
+}
+
+TEST_F(SkinScrollWndTest, WheelScrollingTheWindowMovesTheBar) {
+  Wrap(WS_VSCROLL);
+  kit::Wheel(pane_.m_hWnd, CPoint(50, 50), -240);
+  kit::RunUntilIdle();
+  EXPECT_EQ(pane_.Pos(), 6);
+  EXPECT_TRUE(kit::RunUntil([&] { return frame_->m_sbVert.GetScrollPos() == 6; }, 800));
+  // The thumb is drawn where the position puts it: 6 * 162 / 90 = 10 past the arrow.
+  kit::RunUntilIdle();
+  EXPECT_EQ(frame_->m_sbVert.GetPartRect(CSkinScrollBar::PART_THUMB).top, kCell + 10);
+  EXPECT_EQ(kit::PixelAt(frame_->m_sbVert.m_hWnd, 5, kCell + 12), CellColour(2, 0));
 }
 
 TEST_F(SkinScrollWndTest, DestroyingTheWindowUnwrapsItFirst) {
