@@ -168,6 +168,14 @@ TEST_F(SkinScrollWndTest, DestroyingTheWindowUnwrapsItFirst) {
   EXPECT_EQ(frame_->m_hWnd, nullptr);
 }
 
+TEST_F(SkinScrollWndTest, ClosingTheParentTakesFrameAndWindowDown) {
+  Wrap(WS_VSCROLL | WS_HSCROLL);
+  host_.DestroyWindow();
+  kit::RunUntilIdle();
+  EXPECT_EQ(frame_->m_hWnd, nullptr);
+  EXPECT_EQ(pane_.m_hWnd, nullptr);
+}
+
 TEST_F(SkinScrollWndTest, UnwrapGivesTheWindowBackInPlace) {
   Wrap(WS_VSCROLL);
   EXPECT_TRUE(UnSkinWndScroll(&pane_));
