@@ -107,6 +107,11 @@ bool WaitForPostedMessage(HWND hwnd, UINT msg, int timeoutMs, MSG* out) {
       return true;
     }
     if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      // The awaited message may have arrived since the first look.
+      if (m.message == msg && (!hwnd || m.hwnd == hwnd)) {
+        if (out) *out = m;
+        return true;
+      }
       if (m.message == WM_QUIT) {
         PostQuitMessage(static_cast<int>(m.wParam));
         return false;
