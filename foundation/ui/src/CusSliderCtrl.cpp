@@ -1,19 +1,14 @@
 #include "foundation/CusSliderCtrl.h"
 
+#include "PictureSlot.h"
 #include "gdiplus/GdiPlus.h"
+
+using picture_slot::DeleteQuietly;
 
 namespace {
 
 // Columns of the channel picture kept unstretched at each end.
 constexpr int kCapWidth = 5;
-
-void DeleteQuietly(Gdiplus::Image*& picture) {
-  try {
-    delete picture;
-  } catch (...) {
-  }
-  picture = nullptr;
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "PictureSlot.h"
 #include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CImageButton, CButton)
@@ -60,13 +61,7 @@ CImageButton::~CImageButton() {
 }
 
 void CImageButton::FreePictures() {
-  for (Gdiplus::Image*& picture : m_pImages) {
-    try {
-      delete picture;
-    } catch (...) {
-    }
-    picture = nullptr;
-  }
+  for (Gdiplus::Image*& picture : m_pImages) picture_slot::DeleteQuietly(picture);
   m_pLastImage = nullptr;
   m_pImage = nullptr;  // the borrowed layered picture
 }

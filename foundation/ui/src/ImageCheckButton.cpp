@@ -1,5 +1,6 @@
 #include "foundation/ImageCheckButton.h"
 
+#include "PictureSlot.h"
 #include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CImageCheckButton, CImageButton)
@@ -7,16 +8,8 @@ IMPLEMENT_DYNAMIC(CImageCheckButton, CImageButton)
 CImageCheckButton::CImageCheckButton() : CImageButton(nullptr, nullptr) {}
 
 CImageCheckButton::~CImageCheckButton() {
-  try {
-    delete m_pCheckedImage;
-  } catch (...) {
-  }
-  m_pCheckedImage = nullptr;
-  try {
-    delete m_pExtraImage;
-  } catch (...) {
-  }
-  m_pExtraImage = nullptr;
+  picture_slot::DeleteQuietly(m_pCheckedImage);
+  picture_slot::DeleteQuietly(m_pExtraImage);
 }
 
 void CImageCheckButton::SetCheckImages(const std::wstring& hover, const std::wstring& pressed,

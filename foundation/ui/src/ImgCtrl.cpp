@@ -1,8 +1,11 @@
 #include "foundation/ImgCtrl.h"
 
+#include "PictureSlot.h"
 #include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CImgCtrl, CWnd)
+
+using picture_slot::DeleteQuietly;
 
 namespace {
 
@@ -11,14 +14,6 @@ constexpr COLORREF kPaper = RGB(252, 249, 238);
 
 bool Good(Gdiplus::Image* picture) {
   return picture && picture->GetLastStatus() == Gdiplus::Ok;
-}
-
-void DeleteQuietly(Gdiplus::Image*& picture) {
-  try {
-    delete picture;
-  } catch (...) {
-  }
-  picture = nullptr;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "foundation/SoundSlider.h"
 
+#include "PictureSlot.h"
 #include "gdiplus/GdiPlus.h"
 
 namespace {
@@ -7,10 +8,7 @@ namespace {
 constexpr int kCapWidth = 5;
 
 void Replace(Gdiplus::Image*& picture, const std::wstring& path) {
-  try {
-    delete picture;
-  } catch (...) {
-  }
+  picture_slot::DeleteQuietly(picture);
   picture = path.empty() ? nullptr : new Gdiplus::Image(path.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/ZoomOutMiniPic.h"
 
+#include "PictureSlot.h"
 #include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CZoomOutMiniPic, CToolTipCtrl)
@@ -8,13 +9,7 @@ BEGIN_MESSAGE_MAP(CZoomOutMiniPic, CToolTipCtrl)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CZoomOutMiniPic::~CZoomOutMiniPic() {
-  try {
-    delete m_pImage;
-  } catch (...) {
-  }
-  m_pImage = nullptr;
-}
+CZoomOutMiniPic::~CZoomOutMiniPic() { picture_slot::DeleteQuietly(m_pImage); }
 
 SIZE CZoomOutMiniPic::FitSize(int w, int h) {
   if (w >= 400) {
