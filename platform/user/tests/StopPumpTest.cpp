@@ -19,6 +19,7 @@ namespace {
 constexpr UINT kShow = WM_USER + 301, kAsk = WM_USER + 302, kBoxNow = WM_APP + 1;
 constexpr UINT kTemplate = 9101;
 
+std::atomic<bool> g_workerAnswered{false};
 std::mutex g_logMu;
 std::vector<std::string> g_log;
 void Note(const std::string& what) {
@@ -34,10 +35,15 @@ INT_PTR StopDlgProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
       return TRUE;
     case kBoxNow: {
       // The box is answered once the worker has had its reply.
-      QTimer::singleShot(300, [] {
-        if (auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-          box->button(QMessageBox::Ok)->click();
+      auto* poll = new QTimer;
+      QObject::connect(poll, &QTimer::timeout, [poll] {
+        auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!g_workerAnswered || !box) return;
+        poll->stop();
+        poll->deleteLater();
+        box->button(QMessageBox::Ok)->click();
       });
+      poll->start(10);
       const int answer = MessageBoxW(hwnd, L"正在停止", L"提示", MB_OK);
       Note("box-returned " + std::to_string(answer));
       EndDialog(hwnd, 77);
@@ -59,6 +65,7 @@ DWORD WINAPI WorkerProc(LPVOID p) {
   Sleep(100);
   w->answer = SendMessageW(w->target, kAsk, 0, 0);
   Note("worker-answered");
+  g_workerAnswered = true;
   return 0;
 }
 
@@ -70,6 +77,7 @@ class StopPumpTest : public UserTest {
         kTemplate, DialogTemplate{WS_POPUP | WS_CAPTION, 0, 10, 10, 100, 50, L"停止中", nullptr, 8, nullptr, 0});
     std::lock_guard<std::mutex> lock(g_logMu);
     g_log.clear();
+    g_workerAnswered = false;
   }
 };
 
