@@ -7,24 +7,12 @@
 
 #include "ToolsPrivate.h"
 #include "foundation/Tools.h"
+#include "kernel/Process.h"
 
 const wchar_t kDefaultPostText[] = L"请输入发布内容";
 
 std::wstring QuoteCommandArgument(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes are literal unless a quote follows them.
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
+  return platform::QuotedArgument(argument);
 }
 
 std::wstring MonitorCommandLine(const std::wstring& ownFileName) {

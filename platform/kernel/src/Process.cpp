@@ -212,22 +212,11 @@ std::vector<std::wstring> SplitCommandLine(const wchar_t* line) {
   return out;
 }
 
-// One argument written so that SplitCommandLine reads it back.
+// One argument written so that SplitCommandLine reads it back; quoted only
+// when it has to be.
 std::wstring QuoteArgument(const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  size_t slashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
-    slashes = 0;
-    out += c;
-  }
-  out.append(slashes * 2, L'\\');
-  return out + L"\"";
+  return platform::QuotedArgument(arg);
 }
 
 std::vector<std::string> Utf8Arguments(const std::vector<std::wstring>& args, size_t from) {
@@ -366,6 +355,23 @@ const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1
 }  // namespace
 
 namespace platform {
+
+std::wstring QuotedArgument(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  size_t slashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    // Backslashes are literal unless a quote follows them.
+    out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(slashes * 2, L'\\');
+  return out + L"\"";
+}
 
 std::string FindProgram(const std::wstring& nameText) {
   std::wstring name = Unquote(nameText);

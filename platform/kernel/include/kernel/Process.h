@@ -132,6 +132,10 @@ LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* count);
 HLOCAL LocalFree(HLOCAL memory);
 
 namespace platform {
+// One argument in double quotes, escaped so that CommandLineToArgvW reads it
+// back whole: a quote becomes \" and the backslashes before a quote (or
+// before the closing quote) double.
+std::wstring QuotedArgument(const std::wstring& arg);
 // The native path of a program the way WinExec and ShellExecute find it, or
 // an empty string when there is none.
 std::string FindProgram(const std::wstring& name);
