@@ -19,6 +19,7 @@ namespace {
 constexpr UINT kShow = WM_USER + 301, kAsk = WM_USER + 302, kBoxNow = WM_APP + 1;
 constexpr UINT kTemplate = 9101;
 
+std::atomic<bool> g_boxOpening{false};
 std::atomic<bool> g_workerAnswered{false};
 std::mutex g_logMu;
 std::vector<std::string> g_log;
@@ -44,6 +45,7 @@ INT_PTR StopDlgProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
         box->button(QMessageBox::Ok)->click();
       });
       poll->start(10);
+      g_boxOpening = true;
       const int answer = MessageBoxW(hwnd, L"正在停止", L"提示", MB_OK);
       Note("box-returned " + std::to_string(answer));
       EndDialog(hwnd, 77);
@@ -62,7 +64,9 @@ struct Worker {
 DWORD WINAPI WorkerProc(LPVOID p) {
   auto w = static_cast<Worker*>(p);
   PostMessageW(w->target, kShow, 0, 0);
-  Sleep(100);
+  // The send goes out while the box is up (its loop must answer it).
+  for (int waited = 0; !g_boxOpening && waited < 5000; waited += 5) Sleep(5);
+  Sleep(50);
   w->answer = SendMessageW(w->target, kAsk, 0, 0);
   Note("worker-answered");
   g_workerAnswered = true;
@@ -78,6 +82,7 @@ class StopPumpTest : public UserTest {
     std::lock_guard<std::mutex> lock(g_logMu);
     g_log.clear();
     g_workerAnswered = false;
+    g_boxOpening = false;
   }
 };
 
