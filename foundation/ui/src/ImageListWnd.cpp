@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "PaintBuffer.h"
 #include "foundation/Tools.h"
 #include "foundation/TransparentDlg.h"
 #include "gdiplus/GdiPlus.h"
@@ -55,14 +56,9 @@ int CImageListWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 BOOL CImageListWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CImageListWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
+  CPaintBuffer buffer(this);
+  CDC& memory = buffer.Memory();
+  const CRect& client = buffer.Client();
   memory.FillSolidRect(&client, RGB(255, 255, 255));
 
   // The pop-up's picture under the strip, so that the strip looks like part of it.
@@ -87,8 +83,6 @@ void CImageListWnd::OnPaint() {
       m_vecRects.push_back(RECT{x, kCellTop, x + kCellSize, kCellTop + kCellSize});
     }
   }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
 }
 
 void CImageListWnd::OnShowWindow(BOOL bShow, UINT nStatus) {

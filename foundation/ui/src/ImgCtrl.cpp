@@ -1,5 +1,6 @@
 #include "foundation/ImgCtrl.h"
 
+#include "PaintBuffer.h"
 #include "PictureSlot.h"
 #include "gdiplus/GdiPlus.h"
 
@@ -63,14 +64,9 @@ int CImgCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CImgCtrl::OnPaint() {
-  CPaintDC dc(this);
-  RECT client;
-  GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.right, client.bottom);
-  CBitmap* old = memory.SelectObject(&bitmap);
+  CPaintBuffer buffer(this);
+  CDC& memory = buffer.Memory();
+  const CRect& client = buffer.Client();
   memory.FillSolidRect(&client, kPaper);
   {
     Gdiplus::Graphics graphics(memory.GetSafeHdc());
@@ -86,8 +82,6 @@ void CImgCtrl::OnPaint() {
                            static_cast<INT>(m_pImage->GetHeight()));
     }
   }
-  dc.BitBlt(0, 0, client.right, client.bottom, &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
 }
 
 BOOL CImgCtrl::OnEraseBkgnd(CDC* pDC) {

@@ -1,5 +1,6 @@
 #include "foundation/ProgressDlg.h"
 
+#include "PaintBuffer.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ImageEx.h"
 #include "foundation/PngRngWnd.h"
@@ -221,13 +222,10 @@ void CProgressDlg::OnLButtonDown(UINT, CPoint point) {
 BOOL CProgressDlg::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CProgressDlg::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  CDC mem;
-  CBitmap bitmap;
-  if (!mem.CreateCompatibleDC(&dc) || !bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height())) return;
-  CBitmap* oldBitmap = mem.SelectObject(&bitmap);
+  CPaintBuffer buffer(this);
+  if (!buffer.Ready()) return;
+  CDC& mem = buffer.Memory();
+  const CRect& client = buffer.Client();
   mem.FillSolidRect(&client, RGB(255, 255, 255));
   if (Gdiplus::Image* background = LoadPicture(m_strBkImage)) {
     Gdiplus::Graphics graphics(mem.GetSafeHdc());
@@ -252,8 +250,6 @@ void CProgressDlg::OnPaint() {
     mem.TextOut(m_rcPercent.right + 30, m_rcTitle.top, m_strTitle);
   }
   mem.SelectObject(oldFont);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(oldBitmap);
 }
 
 void CProgressDlg::OnDestroy() {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "PaintBuffer.h"
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
@@ -161,14 +162,9 @@ int CTransparentListBox::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CTransparentListBox::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  CDC mem;
-  mem.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* oldBitmap = mem.SelectObject(&bitmap);
+  CPaintBuffer buffer(this);
+  CDC& mem = buffer.Memory();
+  const CRect& client = buffer.Client();
   {
     Gdiplus::Graphics graphics(mem.GetSafeHdc());
     Gdiplus::SolidBrush brush(kListBackground);
@@ -181,8 +177,6 @@ void CTransparentListBox::OnPaint() {
     if (m_nItemHeight <= 0) break;
     row.OffsetRect(0, m_nItemHeight);
   }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(oldBitmap);
 }
 
 BOOL CTransparentListBox::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -1,5 +1,7 @@
 #include "foundation/TransparentStatic.h"
 
+#include "PaintBuffer.h"
+
 IMPLEMENT_DYNAMIC(CTransparentStatic, CStatic)
 
 BEGIN_MESSAGE_MAP(CTransparentStatic, CStatic)
@@ -29,14 +31,9 @@ BOOL CTransparentStatic::OnEraseBkgnd(CDC* pDC) {
 }
 
 void CTransparentStatic::OnPaint() {
-  CPaintDC dc(this);
-  RECT client;
-  GetClientRect(&client);
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.right, client.bottom);
-  CBitmap* oldBitmap = memory.SelectObject(&bitmap);
+  CPaintBuffer buffer(this);
+  CDC& memory = buffer.Memory();
+  const CRect& client = buffer.Client();
 
   CWnd* parent = GetParent();
   CDC* background = (m_pfnGetBkDC && parent) ? m_pfnGetBkDC(parent) : nullptr;
@@ -53,6 +50,4 @@ void CTransparentStatic::OnPaint() {
     memory.TextOut(0, 0, m_strText);
     if (oldFont) memory.SelectObject(oldFont);
   }
-  dc.BitBlt(0, 0, client.right, client.bottom, &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(oldBitmap);
 }
