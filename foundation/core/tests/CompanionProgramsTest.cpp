@@ -14,7 +14,10 @@
 
 #include "foundation/CompanionPrograms.h"
 #include "foundation/Tools.h"
+#include "testkit/ScopedEnv.h"
 #include "testkit/TestFolders.h"
+
+using testkit::ScopedEnv;
 
 namespace {
 
@@ -55,25 +58,6 @@ std::string WriteFakeProgram(const testkit::TempDir& dir, const std::string& nam
   chmod(path.c_str(), 0755);
   return path;
 }
-
-// Sets (or with null removes) an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value) setenv(name, value, 1); else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1); else unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 }  // namespace
 

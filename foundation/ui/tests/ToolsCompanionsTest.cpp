@@ -12,8 +12,11 @@
 
 #include "foundation/BaseModuleWnd.h"
 #include "foundation/Tools.h"
+#include "testkit/ScopedEnv.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
+
+using testkit::ScopedEnv;
 
 namespace {
 
@@ -51,24 +54,6 @@ long long ShareTime(const std::wstring& path) {
   if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) return -1;
   return std::stoll(name);
 }
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value) setenv(name, value, 1); else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1); else unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 class ToolsCompanionsTest : public ::testing::Test {
  protected:
