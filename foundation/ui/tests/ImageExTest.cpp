@@ -12,69 +12,14 @@
 #include "foundation/ImageEx.h"
 #include "gdi/Gdi.h"
 #include "mfc/Afx.h"
+#include "testkit/Gif.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
 namespace test = platform::user::test;
+using testkit::AnimatedGif;
 
 namespace {
-
-// A GIF of w × h pixels, one plain colour per frame (index into black, red,
-// green, blue), with the given delays in hundredths of a second. Codes stay at
-// three bits because a clear code precedes every second pixel.
-std::string MakeGif(int w, int h, const std::vector<int>& colours, const std::vector<int>& delays) {
-  std::string g = "GIF89a";
-  auto u16 = [&g](int v) {
-    g += char(v & 0xFF);
-    g += char((v >> 8) & 0xFF);
-  };
-  u16(w);
-  u16(h);
-  g += char(0x81);
-  g += std::string("\0\0", 2);
-  const unsigned char table[12] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
-  g.append(reinterpret_cast<const char*>(table), 12);
-  g += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
-  for (size_t f = 0; f < colours.size(); ++f) {
-    g += "\x21\xF9\x04";
-    g += '\0';
-    u16(delays[f]);
-    g += std::string("\0\0", 2);
-    g += ',';
-    u16(0);
-    u16(0);
-    u16(w);
-    u16(h);
-    g += '\0';
-    g += char(2);
-    std::string bytes;
-    unsigned acc = 0;
-    int bits = 0;
-    auto put = [&](unsigned code) {
-      acc |= code << bits;
-      bits += 3;
-      while (bits >= 8) {
-        bytes += char(acc & 0xFF);
-        acc >>= 8;
-        bits -= 8;
-      }
-    };
-    for (int i = 0; i < w * h; ++i) {
-      if (i % 2 == 0) put(4);
-      put(unsigned(colours[f]));
-    }
-    put(5);
-    if (bits) bytes += char(acc & 0xFF);
-    for (size_t i = 0; i < bytes.size(); i += 255) {
-      const std::string chunk = bytes.substr(i, 255);
-      g += char(chunk.size());
-      g += chunk;
-    }
-    g += '\0';
-  }
-  g += ';';
-  return g;
-}
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
@@ -148,7 +93,7 @@ TEST_F(ImageExTest, StillMissingAndBrokenPicturesStartNoThread) {
     std::wstring path;
     int frames;
   } cases[] = {
-      {"one frame", Write("still.gif", MakeGif(4, 4, {1}, {10})), 1},
+      {"one frame", Write("still.gif", AnimatedGif(4, 4, {1}, {10})), 1},
       {"missing", dir_.wpath() + L"nothing.gif", 0},
       {"broken", Write("broken.gif", std::string("GIF89a\x04\x00\x04\x00garbage!", 18)), 0},
       {"not a picture", Write("text.gif", std::string(64, 'x')), 0},
@@ -171,7 +116,7 @@ TEST_F(ImageExTest, StillMissingAndBrokenPicturesStartNoThread) {
 TEST_F(ImageExTest, PlaysEveryFrameInOrderForItsOwnDelay) {
   // Red 300 ms, green 60 ms, blue 150 ms: a frame shown for a neighbour's
   // delay shows up at once.
-  ImageEx image(Write("anim.gif", MakeGif(10, 10, {1, 2, 3}, {30, 6, 15})).c_str());
+  ImageEx image(Write("anim.gif", AnimatedGif(10, 10, {1, 2, 3}, {30, 6, 15})).c_str());
   ASSERT_EQ(3, image.GetFrameCount());
   image.m_hWnd = wnd_.GetSafeHwnd();
   image.m_nX = 20;
@@ -198,7 +143,7 @@ TEST_F(ImageExTest, PlaysEveryFrameInOrderForItsOwnDelay) {
 }
 
 TEST_F(ImageExTest, PauseHoldsThePictureAndDestructionEndsThePausedThread) {
-  auto* image = new ImageEx(Write("fast.gif", MakeGif(8, 8, {1, 2, 3}, {3, 3, 3})).c_str());
+  auto* image = new ImageEx(Write("fast.gif", AnimatedGif(8, 8, {1, 2, 3}, {3, 3, 3})).c_str());
   image->m_hWnd = wnd_.GetSafeHwnd();
   image->m_nFramePause = 5;
   ASSERT_FALSE(image->StartAnimation());
@@ -223,7 +168,7 @@ TEST_F(ImageExTest, PauseHoldsThePictureAndDestructionEndsThePausedThread) {
 }
 
 TEST_F(ImageExTest, DestructionWhilePlayingStopsTheDrawing) {
-  auto* image = new ImageEx(Write("play.gif", MakeGif(8, 8, {1, 2}, {2, 2})).c_str());
+  auto* image = new ImageEx(Write("play.gif", AnimatedGif(8, 8, {1, 2}, {2, 2})).c_str());
   image->m_hWnd = wnd_.GetSafeHwnd();
   ASSERT_FALSE(image->StartAnimation());
   ASSERT_TRUE(test::RunUntil([&] { return Pixel(2, 2) == kGreen; }, 2000));
@@ -250,7 +195,7 @@ TEST_F(ImageExTest, TheSkinsBusyAnimationPlays) {
 
 TEST_F(ImageExTest, FramesWithoutDelaysStillPlay) {
   // Delays of 0 and a picture whose window goes away under the thread.
-  auto* image = new ImageEx(Write("zero.gif", MakeGif(8, 8, {1, 3}, {0, 0})).c_str());
+  auto* image = new ImageEx(Write("zero.gif", AnimatedGif(8, 8, {1, 3}, {0, 0})).c_str());
   image->m_hWnd = wnd_.GetSafeHwnd();
   ASSERT_FALSE(image->StartAnimation());
   ASSERT_TRUE(test::RunUntil([&] { return Pixel(2, 2) == kBlue; }, 2000));
