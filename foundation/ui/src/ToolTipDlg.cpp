@@ -1,6 +1,7 @@
 #include "foundation/ToolTipDlg.h"
 
 #include "foundation/DialogTemplates.h"
+#include "foundation/ZoomOutMiniPic.h"
 
 BEGIN_MESSAGE_MAP(CToolTipDlg, CDialog)
   ON_WM_PAINT()
@@ -37,17 +38,9 @@ void CToolTipDlg::SetTipImage(std::wstring path) {
 
 void CToolTipDlg::FitToImage() {
   if (!m_pImage || !m_hWnd) return;
-  int w = static_cast<int>(m_pImage->GetWidth());
-  int h = static_cast<int>(m_pImage->GetHeight());
-  if (w >= 400) {
-    h = h * 400 / w;
-    w = 400;
-  }
-  if (h >= 300) {
-    w = w * 300 / h;
-    h = 300;
-  }
-  CRect rc(-w, 50, 0, 50 + h);
+  const SIZE size = CZoomOutMiniPic::FitSize(static_cast<int>(m_pImage->GetWidth()),
+                                            static_cast<int>(m_pImage->GetHeight()));
+  CRect rc(-size.cx, 50, 0, 50 + size.cy);
   if (m_pAnchorWnd && m_pAnchorWnd->GetSafeHwnd()) m_pAnchorWnd->ClientToScreen(&rc);
   MoveWindow(rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
 }
