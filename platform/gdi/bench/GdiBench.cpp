@@ -14,30 +14,11 @@
 #include "gdi/Gdi.h"
 #include "gdi/ImageDC.h"
 
+#include "BenchScene.h"
+
+using namespace bench_scene;
+
 namespace {
-
-constexpr int kWidth = 1216, kHeight = 700, kColumns = 8, kRows = 5;
-constexpr int kChildW = kWidth / kColumns, kChildH = kHeight / kRows;
-
-QImage Skin() {
-  QImage skin(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  QPainter p(&skin);
-  QLinearGradient g(0, 0, kWidth, kHeight);
-  g.setColorAt(0, QColor(250, 230, 240));
-  g.setColorAt(1, QColor(200, 220, 250));
-  p.fillRect(skin.rect(), g);
-  return skin;
-}
-
-QImage Icon() {
-  QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
-  icon.fill(Qt::transparent);
-  QPainter p(&icon);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor(240, 91, 0, 200));
-  p.drawEllipse(2, 2, 28, 28);
-  return icon;
-}
 
 double ThroughGdi(const QImage& skin, const QImage& icon, int frames, QImage& window) {
   HDC windowDc = platform::gdi::CreateImageDC(&window);
@@ -51,7 +32,7 @@ double ThroughGdi(const QImage& skin, const QImage& icon, int frames, QImage& wi
   HBITMAP iconBmp = platform::gdi::MakeBitmap(icon);
   HGDIOBJ iconOld = SelectObject(iconDc, iconBmp);
   HDC child = CreateCompatibleDC(windowDc);
-  HBITMAP childBmp = CreateCompatibleBitmap(windowDc, kChildW, kChildH);
+  HBITMAP childBmp = CreateCompatibleBitmap(windowDc, kPanelW, kPanelH);
   HGDIOBJ childOld = SelectObject(child, childBmp);
   HFONT font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0x12, L"宋体");
   HGDIOBJ fontOld = SelectObject(child, font);
@@ -65,13 +46,13 @@ double ThroughGdi(const QImage& skin, const QImage& icon, int frames, QImage& wi
   for (int f = 0; f < frames; ++f) {
     BitBlt(owner, 0, 0, kWidth, kHeight, skinDc, 0, 0, SRCCOPY);
     for (int i = 0; i < kColumns * kRows; ++i) {
-      const int x = (i % kColumns) * kChildW, y = (i / kColumns) * kChildH;
-      BitBlt(child, 0, 0, kChildW, kChildH, owner, x, y, SRCCOPY);
+      const int x = (i % kColumns) * kPanelW, y = (i / kColumns) * kPanelH;
+      BitBlt(child, 0, 0, kPanelW, kPanelH, owner, x, y, SRCCOPY);
       AlphaBlend(child, 8, 8, 32, 32, iconDc, 0, 0, 32, 32, blend);
-      RECT r{0, 0, kChildW, kChildH};
-      DrawTextW(child, L"宝宝成长日记", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      RECT r{0, 0, kPanelW, kPanelH};
+      DrawTextW(child, kCaption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       FrameRect(child, &r, frame);
-      BitBlt(owner, x, y, kChildW, kChildH, child, 0, 0, SRCCOPY);
+      BitBlt(owner, x, y, kPanelW, kPanelH, child, 0, 0, SRCCOPY);
     }
     BitBlt(windowDc, 0, 0, kWidth, kHeight, owner, 0, 0, SRCCOPY);
   }
@@ -92,10 +73,10 @@ double ThroughGdi(const QImage& skin, const QImage& icon, int frames, QImage& wi
 
 double WithQt(const QImage& skin, const QImage& icon, int frames, QImage& window) {
   QImage owner(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  QImage child(kChildW, kChildH, QImage::Format_ARGB32_Premultiplied);
+  QImage child(kPanelW, kPanelH, QImage::Format_ARGB32_Premultiplied);
   QFont font(platform::gdi::ResolveFace(QString::fromWCharArray(L"宋体")));
   font.setPixelSize(14);
-  const QString caption = QString::fromWCharArray(L"宝宝成长日记");
+  const QString caption = QString::fromWCharArray(kCaption);
   QElapsedTimer timer;
   timer.start();
   for (int f = 0; f < frames; ++f) {
@@ -103,10 +84,10 @@ double WithQt(const QImage& skin, const QImage& icon, int frames, QImage& window
     o.setCompositionMode(QPainter::CompositionMode_Source);
     o.drawImage(0, 0, skin);
     for (int i = 0; i < kColumns * kRows; ++i) {
-      const int x = (i % kColumns) * kChildW, y = (i / kColumns) * kChildH;
+      const int x = (i % kColumns) * kPanelW, y = (i / kColumns) * kPanelH;
       QPainter c(&child);
       c.setCompositionMode(QPainter::CompositionMode_Source);
-      c.drawImage(QPoint(0, 0), owner, QRect(x, y, kChildW, kChildH));
+      c.drawImage(QPoint(0, 0), owner, QRect(x, y, kPanelW, kPanelH));
       c.setCompositionMode(QPainter::CompositionMode_SourceOver);
       c.drawImage(8, 8, icon);
       c.setFont(font);

@@ -29,35 +29,13 @@
 #include "user/WinUser.h"
 #include "user/WindowBridge.h"
 
+#include "BenchScene.h"
+
+using namespace bench_scene;
+
 namespace {
 
-constexpr int kWidth = 1216, kHeight = 700, kColumns = 8, kRows = 5;
-constexpr int kPanelW = kWidth / kColumns, kPanelH = kHeight / kRows;
 constexpr UINT_PTR kCloseTimer = 1;
-const wchar_t kCaption[] = L"宝宝成长日记";
-
-QImage Skin() {
-  QImage skin(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  QPainter p(&skin);
-  QLinearGradient g(0, 0, kWidth, kHeight);
-  g.setColorAt(0, QColor(250, 230, 240));
-  g.setColorAt(1, QColor(200, 220, 250));
-  p.fillRect(skin.rect(), g);
-  p.setPen(QColor(255, 255, 255, 90));
-  for (int y = 0; y < kHeight; y += 6) p.drawLine(0, y, kWidth, y);  // a hem pattern
-  return skin;
-}
-
-QImage Icon() {
-  QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
-  icon.fill(Qt::transparent);
-  QPainter p(&icon);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor(240, 91, 0, 200));
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(2, 2, 28, 28);
-  return icon;
-}
 
 // Counts the paint events a widget gets, to see that every frame reached the
 // screen.
