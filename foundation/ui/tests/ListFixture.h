@@ -1,6 +1,6 @@
 // Shared pieces of the list and scroll-bar tests: a top-level host that
-// records the scroll requests and list reports it receives, and a skin
-// bitmap whose cells each have their own colour.
+// records the scroll requests and list reports it receives, a skin bitmap
+// whose cells each have their own colour, and the fixtures over them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -118,6 +118,28 @@ class ListTest : public ::testing::Test {
  protected:
   void SetUp() override { kit::EnsureApplication(); }
   void TearDown() override { kit::RunUntilIdle(); }
+};
+
+// The side of a cell of the scroll-bar tests' skin grid.
+constexpr int kCell = 10;
+
+// The scroll-bar tests: a 300 x 300 host and a skin grid, made before each
+// test and freed after the test's own windows.
+class SkinGridTest : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    skin_ = MakeSkinGrid(kCell);
+    ASSERT_TRUE(host_.CreateHost(300, 300));
+  }
+  void TearDown() override {
+    host_.DestroyWindow();
+    ::DeleteObject(skin_);
+    ListTest::TearDown();
+  }
+
+  HBITMAP skin_ = nullptr;
+  CHost host_;
 };
 
 }  // namespace liststest

@@ -7,20 +7,11 @@ using namespace liststest;
 
 namespace {
 
-constexpr int kCell = 10;
-
-class SkinScrollBarTest : public ListTest {
+class SkinScrollBarTest : public SkinGridTest {
  protected:
-  void SetUp() override {
-    ListTest::SetUp();
-    skin_ = MakeSkinGrid(kCell);
-    ASSERT_TRUE(host_.CreateHost(300, 300));
-  }
   void TearDown() override {
     if (bar_.m_hWnd) bar_.DestroyWindow();
-    host_.DestroyWindow();
-    ::DeleteObject(skin_);
-    ListTest::TearDown();
+    SkinGridTest::TearDown();
   }
 
   // A vertical bar of the given length (or a horizontal one) with a state.
@@ -49,8 +40,6 @@ class SkinScrollBarTest : public ListTest {
   }
   CPoint Mid(int part) { return bar_.GetPartRect(part).CenterPoint(); }
 
-  HBITMAP skin_ = nullptr;
-  CHost host_;
   CSkinScrollBar bar_;
 };
 

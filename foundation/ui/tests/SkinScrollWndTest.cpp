@@ -7,8 +7,6 @@ using namespace liststest;
 
 namespace {
 
-constexpr int kCell = 10;
-
 // A window that keeps a vertical scroll state and scrolls by lines and pages.
 class CPane : public CWnd {
  public:
@@ -51,22 +49,15 @@ class CPane : public CWnd {
   }
 };
 
-class SkinScrollWndTest : public ListTest {
+class SkinScrollWndTest : public SkinGridTest {
  protected:
-  void SetUp() override {
-    ListTest::SetUp();
-    skin_ = MakeSkinGrid(kCell);
-    ASSERT_TRUE(host_.CreateHost(300, 300));
-  }
   void TearDown() override {
     if (pane_.m_hWnd) {
       UnSkinWndScroll(&pane_);
       pane_.DestroyWindow();
     }
     delete frame_;
-    host_.DestroyWindow();
-    ::DeleteObject(skin_);
-    ListTest::TearDown();
+    SkinGridTest::TearDown();
   }
   void Wrap(DWORD style, DWORD exStyle = 0) {
     ASSERT_TRUE(pane_.CreateEx(exStyle, AfxRegisterWndClass(0), L"pane", WS_CHILD | WS_VISIBLE | style,
@@ -76,8 +67,6 @@ class SkinScrollWndTest : public ListTest {
     kit::RunUntilIdle();
   }
 
-  HBITMAP skin_ = nullptr;
-  CHost host_;
   CPane pane_;
   CSkinScrollWnd* frame_ = nullptr;
 };
