@@ -95,6 +95,34 @@ struct Timings {
   double Total() const { return addPhotos + addPages + readPhotos + readPages; }
 };
 
+// Reads every month's photos and pages kReadPasses times and keeps each
+// kind's best pass; false when a read fails or a pass misses rows.
+// readPhotos(from, to, &records) and readPages(from, last, &records) say
+// whether the read succeeded.
+template <typename ReadPhotos, typename ReadPages>
+bool TimeMonthReads(const Workload& w, Timings* t, ReadPhotos readPhotos, ReadPages readPages) {
+  for (int pass = 0; pass < kReadPasses; ++pass) {
+    size_t photoRows = 0, pageRows = 0;
+    double photoTime = 0, pageTime = 0;
+    for (int m = 0; m < kMonths; ++m) {
+      std::vector<PhotoRecord> monthPhotos;
+      std::vector<DiaryIndexRecord> monthPages;
+      auto start = std::chrono::steady_clock::now();
+      if (!readPhotos(w.monthStarts[m], w.monthStarts[m + 1], &monthPhotos)) return false;
+      photoTime += Seconds(start);
+      start = std::chrono::steady_clock::now();
+      if (!readPages(w.monthStarts[m], w.monthStarts[m + 1] - 1, &monthPages)) return false;
+      pageTime += Seconds(start);
+      photoRows += monthPhotos.size();
+      pageRows += monthPages.size();
+    }
+    if (photoRows != w.photos.size() || pageRows != w.pages.size()) return false;
+    t->readPhotos = pass == 0 ? photoTime : std::min(t->readPhotos, photoTime);
+    t->readPages = pass == 0 ? pageTime : std::min(t->readPages, pageTime);
+  }
+  return true;
+}
+
 bool RunStores(const std::wstring& folder, const Workload& w, Timings* t) {
   CPhotoDBInfo photos(folder);
   CDiaryDBInfo diary(folder);
@@ -108,28 +136,14 @@ bool RunStores(const std::wstring& folder, const Workload& w, Timings* t) {
     if (diary.AddDiary(d) != 0) return false;
   t->addPages = Seconds(start);
 
-  for (int pass = 0; pass < kReadPasses; ++pass) {
-    size_t photoRows = 0, pageRows = 0;
-    double photoTime = 0, pageTime = 0;
-    for (int m = 0; m < kMonths; ++m) {
-      std::vector<PhotoRecord> monthPhotos;
-      std::vector<DiaryIndexRecord> monthPages;
-      start = std::chrono::steady_clock::now();
-      if (photos.QueryPhotos(&monthPhotos, w.monthStarts[m], w.monthStarts[m + 1]) != 0) return false;
-      photoTime += Seconds(start);
-      start = std::chrono::steady_clock::now();
-      if (diary.QueryDiaries(&monthPages, w.monthStarts[m], w.monthStarts[m + 1] - 1, 0, 0,
-                             nullptr) != 0)
-        return false;
-      pageTime += Seconds(start);
-      photoRows += monthPhotos.size();
-      pageRows += monthPages.size();
-    }
-    if (photoRows != w.photos.size() || pageRows != w.pages.size()) return false;
-    t->readPhotos = pass == 0 ? photoTime : std::min(t->readPhotos, photoTime);
-    t->readPages = pass == 0 ? pageTime : std::min(t->readPages, pageTime);
-  }
-  return true;
+  return TimeMonthReads(
+      w, t,
+      [&](int from, int to, std::vector<PhotoRecord>* out) {
+        return photos.QueryPhotos(out, from, to) == 0;
+      },
+      [&](int from, int last, std::vector<DiaryIndexRecord>* out) {
+        return diary.QueryDiaries(out, from, last, 0, 0, nullptr) == 0;
+      });
 }
 
 // ---- plain SQLite -------------------------------------------------------------
@@ -329,28 +343,14 @@ bool RunPlain(const std::string& folder, const Workload& w, Timings* t) {
     if (!PlainAddPage(diaryDb, d)) return false;
   t->addPages = Seconds(start);
 
-  for (int pass = 0; pass < kReadPasses; ++pass) {
-    size_t photoRows = 0, pageRows = 0;
-    double photoTime = 0, pageTime = 0;
-    for (int m = 0; m < kMonths; ++m) {
-      std::vector<PhotoRecord> monthPhotos;
-      std::vector<DiaryIndexRecord> monthPages;
-      start = std::chrono::steady_clock::now();
-      if (!PlainReadPhotos(photoDb, w.monthStarts[m], w.monthStarts[m + 1], &monthPhotos))
-        return false;
-      photoTime += Seconds(start);
-      start = std::chrono::steady_clock::now();
-      if (!PlainReadPages(diaryDb, w.monthStarts[m], w.monthStarts[m + 1] - 1, &monthPages))
-        return false;
-      pageTime += Seconds(start);
-      photoRows += monthPhotos.size();
-      pageRows += monthPages.size();
-    }
-    if (photoRows != w.photos.size() || pageRows != w.pages.size()) return false;
-    t->readPhotos = pass == 0 ? photoTime : std::min(t->readPhotos, photoTime);
-    t->readPages = pass == 0 ? pageTime : std::min(t->readPages, pageTime);
-  }
-  return true;
+  return TimeMonthReads(
+      w, t,
+      [&](int from, int to, std::vector<PhotoRecord>* out) {
+        return PlainReadPhotos(photoDb, from, to, out);
+      },
+      [&](int from, int last, std::vector<DiaryIndexRecord>* out) {
+        return PlainReadPages(diaryDb, from, last, out);
+      });
 }
 
 std::string MakeWorkFolder() {
