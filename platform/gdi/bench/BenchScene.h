@@ -2,9 +2,12 @@
 // 8 × 5 panels, each with an icon of per-pixel alpha and a caption.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRect>
+#include <QString>
 
 namespace bench_scene {
 
@@ -35,6 +38,22 @@ inline QImage Icon() {
   p.setPen(Qt::NoPen);
   p.drawEllipse(2, 2, 28, 28);
   return icon;
+}
+
+// A panel drawn with Qt: its background copied from the owner's picture at
+// `from`, the icon, the centred caption and a frame.
+inline void PaintPanel(QImage* panel, const QImage& owner, const QRect& from, const QImage& icon,
+                       const QFont& font, const QString& caption) {
+  QPainter c(panel);
+  c.setCompositionMode(QPainter::CompositionMode_Source);
+  c.drawImage(QPoint(0, 0), owner, from);
+  c.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  c.drawImage(8, 8, icon);
+  c.setFont(font);
+  c.setPen(QColor(0x48, 0x48, 0x48));
+  c.drawText(panel->rect(), Qt::AlignCenter, caption);
+  c.setPen(QColor(120, 120, 120));
+  c.drawRect(panel->rect().adjusted(0, 0, -1, -1));
 }
 
 }  // namespace bench_scene

@@ -85,17 +85,7 @@ double WithQt(const QImage& skin, const QImage& icon, int frames, QImage& window
     o.drawImage(0, 0, skin);
     for (int i = 0; i < kColumns * kRows; ++i) {
       const int x = (i % kColumns) * kPanelW, y = (i / kColumns) * kPanelH;
-      QPainter c(&child);
-      c.setCompositionMode(QPainter::CompositionMode_Source);
-      c.drawImage(QPoint(0, 0), owner, QRect(x, y, kPanelW, kPanelH));
-      c.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      c.drawImage(8, 8, icon);
-      c.setFont(font);
-      c.setPen(QColor(0x48, 0x48, 0x48));
-      c.drawText(child.rect(), Qt::AlignCenter, caption);
-      c.setPen(QColor(120, 120, 120));
-      c.drawRect(child.rect().adjusted(0, 0, -1, -1));
-      c.end();
+      PaintPanel(&child, owner, QRect(x, y, kPanelW, kPanelH), icon, font, caption);
       o.drawImage(x, y, child);
     }
     o.end();

@@ -246,17 +246,7 @@ class QtPanel : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QImage mem(size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter c(&mem);
-    c.setCompositionMode(QPainter::CompositionMode_Source);
-    c.drawImage(QPoint(0, 0), owner_->Mem(), geometry());
-    c.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    c.drawImage(8, 8, icon_);
-    c.setFont(font_);
-    c.setPen(QColor(0x48, 0x48, 0x48));
-    c.drawText(mem.rect(), Qt::AlignCenter, caption_);
-    c.setPen(QColor(120, 120, 120));
-    c.drawRect(mem.rect().adjusted(0, 0, -1, -1));
-    c.end();
+    PaintPanel(&mem, owner_->Mem(), geometry(), icon_, font_, caption_);
     QPainter p(this);
     p.drawImage(0, 0, mem);
   }
