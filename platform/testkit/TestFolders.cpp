@@ -46,6 +46,14 @@ void RemoveRunRoot() {
 
 const std::string& RunRoot() { return g_root; }
 
+std::string CaptureFolder() {
+  const char* keep = std::getenv("OVELLE_TEST_CAPTURES");
+  const std::string folder = keep && *keep ? std::string(keep) : g_root + "/captures";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder;
+}
+
 TempDir::TempDir() {
   static int counter = 0;
   path_ = g_root + "/t" + std::to_string(++counter);

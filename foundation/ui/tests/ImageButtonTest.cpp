@@ -273,14 +273,8 @@ TEST_F(ImageButtonTest, PageOfButtonsIsCapturedToAPicture) {
   }
   kit::RunUntilIdle();
 
-  const QString folder = QString::fromStdString(testkit::RunRoot()) + "/captures";
-  QDir().mkpath(folder);
-  const QString path = folder + "/ImageButtonPage.png";
+  const QString path = QString::fromStdString(testkit::CaptureFolder()) + "/ImageButtonPage.png";
   ASSERT_TRUE(kit::SavePng(host.GetSafeHwnd(), path));
-  if (const char* keep = std::getenv("OVELLE_TEST_CAPTURES")) {
-    QDir().mkpath(keep);
-    kit::SavePng(host.GetSafeHwnd(), QString(keep) + "/ImageButtonPage.png");
-  }
   const QImage page(path);
   ASSERT_EQ(page.size(), QSize(300, 120));
   // Each button shows its own state's picture, not the background.

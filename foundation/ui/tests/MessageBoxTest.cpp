@@ -286,7 +286,7 @@ TEST_F(BoxTest, TextWrapsWithinItsRectangleAndLongTextIsCutOff) {
 }
 
 TEST_F(BoxTest, CapturesOfEveryButtonSet) {
-  const QString folder = QString::fromStdString(temp_.path());
+  const QString folder = QString::fromStdString(testkit::CaptureFolder());
   int saved = 0;
   for (const ButtonSet& set : kSets) {
     const QString path = folder + QString("/msgbox-%1.png").arg(set.type, 4, 16, QChar('0'));

@@ -291,8 +291,7 @@ TEST_F(OvelleComboBoxTest, CaptureOfAnOpenList) {
   EXPECT_LT(GetBValue(disc), 170);
   EXPECT_EQ(kit::PixelAt(list.m_hWnd, 11, 11), RGB(255, 252, 192));
 
-  testkit::TempDir dir;
-  const QString path = QString::fromStdString(dir.path()) + "/combo-open.png";
+  const QString path = QString::fromStdString(testkit::CaptureFolder()) + "/combo-open.png";
   ASSERT_TRUE(kit::SavePng(combo.m_pPopup->m_hWnd, path));
   EXPECT_GT(QFileInfo(path).size(), 0);
   QImage shot(path);

@@ -291,7 +291,7 @@ TEST_F(ProgressTest, ShapedByItsPictureAndShowsThePercentage) {
     });
     Later(150, [&] {
       at42 = kit::Capture(d.m_hWnd);
-      at42.save(QString::fromStdString(temp_.path()) + "/progress.png", "PNG");
+      at42.save(QString::fromStdString(testkit::CaptureFolder()) + "/progress.png", "PNG");
       HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
       if (::GetWindowRgn(d.m_hWnd, rgn)) {
         corner = ::PtInRegion(rgn, 0, 0);
@@ -315,7 +315,7 @@ TEST_F(ProgressTest, ShapedByItsPictureAndShowsThePercentage) {
   ASSERT_FALSE(changed.isEmpty());
   EXPECT_GE(changed.left(), 85);
   EXPECT_LE(changed.right(), 139);
-  EXPECT_TRUE(QFile::exists(QString::fromStdString(temp_.path()) + "/progress.png"));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(testkit::CaptureFolder()) + "/progress.png"));
 }
 
 }  // namespace

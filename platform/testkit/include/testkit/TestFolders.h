@@ -25,6 +25,11 @@ class TempDir {
   std::string path_;
 };
 
+// The folder where tests leave the pictures a person may want to look at
+// (captured windows): $OVELLE_TEST_CAPTURES when set, so they outlive the
+// run, else a folder in the run's tree. Created on first use.
+std::string CaptureFolder();
+
 // Reads a whole file; empty when missing.
 std::string ReadFileBytes(const std::string& path);
 
