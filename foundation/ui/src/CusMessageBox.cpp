@@ -1,8 +1,11 @@
 #include "foundation/CusMessageBox.h"
 
+#include "Pictures.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"
+
+using pictures::LoadPicture;
 
 namespace {
 
@@ -59,17 +62,6 @@ const wchar_t* IconFileOf(UINT type) {
     default:
       return L"ToolBarWnd/Icon_Information.png";
   }
-}
-
-// A picture loaded from a file, or null when it cannot be read.
-Gdiplus::Image* LoadPicture(const std::wstring& path) {
-  if (path.empty()) return nullptr;
-  Gdiplus::Image* image = Gdiplus::Image::FromFile(path.c_str());
-  if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) {
-    delete image;
-    image = nullptr;
-  }
-  return image;
 }
 
 bool Contains(const RECT& rc, POINT pt) {

@@ -1,9 +1,9 @@
 #include "foundation/CusSliderCtrl.h"
 
-#include "PictureSlot.h"
+#include "Pictures.h"
 #include "gdiplus/GdiPlus.h"
 
-using picture_slot::DeleteQuietly;
+using pictures::DeleteQuietly;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "PictureSlot.h"
+#include "Pictures.h"
 #include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CImageButton, CButton)
@@ -61,7 +61,7 @@ CImageButton::~CImageButton() {
 }
 
 void CImageButton::FreePictures() {
-  for (Gdiplus::Image*& picture : m_pImages) picture_slot::DeleteQuietly(picture);
+  for (Gdiplus::Image*& picture : m_pImages) pictures::DeleteQuietly(picture);
   m_pLastImage = nullptr;
   m_pImage = nullptr;  // the borrowed layered picture
 }

@@ -1,6 +1,6 @@
 #include "foundation/ImageCheckButton.h"
 
-#include "PictureSlot.h"
+#include "Pictures.h"
 #include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CImageCheckButton, CImageButton)
@@ -8,8 +8,8 @@ IMPLEMENT_DYNAMIC(CImageCheckButton, CImageButton)
 CImageCheckButton::CImageCheckButton() : CImageButton(nullptr, nullptr) {}
 
 CImageCheckButton::~CImageCheckButton() {
-  picture_slot::DeleteQuietly(m_pCheckedImage);
-  picture_slot::DeleteQuietly(m_pExtraImage);
+  pictures::DeleteQuietly(m_pCheckedImage);
+  pictures::DeleteQuietly(m_pExtraImage);
 }
 
 void CImageCheckButton::SetCheckImages(const std::wstring& hover, const std::wstring& pressed,

@@ -1,12 +1,12 @@
 #include "foundation/ImgCtrl.h"
 
 #include "PaintBuffer.h"
-#include "PictureSlot.h"
+#include "Pictures.h"
 #include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CImgCtrl, CWnd)
 
-using picture_slot::DeleteQuietly;
+using pictures::DeleteQuietly;
 
 namespace {
 

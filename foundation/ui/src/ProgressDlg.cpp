@@ -1,6 +1,7 @@
 #include "foundation/ProgressDlg.h"
 
 #include "PaintBuffer.h"
+#include "Pictures.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ImageEx.h"
 #include "foundation/PngRngWnd.h"
@@ -8,6 +9,8 @@
 #include "foundation/Tools.h"
 
 THREAD::CThread* CProgressDlg::s_pDownLoadThread = nullptr;
+
+using pictures::LoadPicture;
 
 namespace {
 
@@ -18,16 +21,6 @@ std::wstring SkinFolder() {
   std::wstring folder;
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
   return folder;
-}
-
-Gdiplus::Image* LoadPicture(const CString& path) {
-  if (path.IsEmpty()) return nullptr;
-  Gdiplus::Image* image = Gdiplus::Image::FromFile(path.GetString());
-  if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) {
-    delete image;
-    image = nullptr;
-  }
-  return image;
 }
 
 }  // namespace
@@ -61,7 +54,7 @@ BOOL CProgressDlg::OnInitDialog() {
   CDialog::OnInitDialog();
 
   // Size and shape follow the background picture.
-  if (Gdiplus::Image* background = LoadPicture(m_strBkImage)) {
+  if (Gdiplus::Image* background = LoadPicture(m_strBkImage.GetString())) {
     MoveWindow(0, 0, static_cast<int>(background->GetWidth()), static_cast<int>(background->GetHeight()), TRUE);
     CenterWindow();
     if (HRGN region = MakeAlphaRegionHandle(background)) ::SetWindowRgn(m_hWnd, region, TRUE);
@@ -119,7 +112,7 @@ BOOL CProgressDlg::CreatePictureButton(CImageButton& button, UINT id, const wcha
                                        bool alignRight) {
   CRect client;
   GetClientRect(&client);
-  Gdiplus::Image* picture = LoadPicture(CString(normal.c_str()));
+  Gdiplus::Image* picture = LoadPicture(normal);
   const int width = picture ? static_cast<int>(picture->GetWidth()) : 0;
   const int height = picture ? static_cast<int>(picture->GetHeight()) : 0;
   delete picture;
@@ -227,7 +220,7 @@ void CProgressDlg::OnPaint() {
   CDC& mem = buffer.Memory();
   const CRect& client = buffer.Client();
   mem.FillSolidRect(&client, RGB(255, 255, 255));
-  if (Gdiplus::Image* background = LoadPicture(m_strBkImage)) {
+  if (Gdiplus::Image* background = LoadPicture(m_strBkImage.GetString())) {
     Gdiplus::Graphics graphics(mem.GetSafeHdc());
     graphics.DrawImage(background, Gdiplus::Rect(0, 0, client.Width(), client.Height()));
     delete background;

@@ -1,6 +1,6 @@
 #include "foundation/SoundSlider.h"
 
-#include "PictureSlot.h"
+#include "Pictures.h"
 #include "gdiplus/GdiPlus.h"
 
 namespace {
@@ -8,7 +8,7 @@ namespace {
 constexpr int kCapWidth = 5;
 
 void Replace(Gdiplus::Image*& picture, const std::wstring& path) {
-  picture_slot::DeleteQuietly(picture);
+  pictures::DeleteQuietly(picture);
   picture = path.empty() ? nullptr : new Gdiplus::Image(path.c_str());
 }
 

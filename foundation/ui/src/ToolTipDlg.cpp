@@ -1,5 +1,6 @@
 #include "foundation/ToolTipDlg.h"
 
+#include "Pictures.h"
 #include "foundation/DialogTemplates.h"
 #include "foundation/ZoomOutMiniPic.h"
 
@@ -27,11 +28,7 @@ BOOL CToolTipDlg::OnInitDialog() {
 
 void CToolTipDlg::SetTipImage(std::wstring path) {
   delete m_pImage;
-  m_pImage = Gdiplus::Image::FromFile(path.c_str());
-  if (m_pImage && (m_pImage->GetLastStatus() != Gdiplus::Ok || m_pImage->GetWidth() == 0)) {
-    delete m_pImage;
-    m_pImage = nullptr;
-  }
+  m_pImage = pictures::LoadPicture(path);
   FitToImage();
   if (m_hWnd) Invalidate(FALSE);
 }

@@ -1,6 +1,6 @@
 #include "foundation/ZoomOutMiniPic.h"
 
-#include "PictureSlot.h"
+#include "Pictures.h"
 #include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CZoomOutMiniPic, CToolTipCtrl)
@@ -9,7 +9,7 @@ BEGIN_MESSAGE_MAP(CZoomOutMiniPic, CToolTipCtrl)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CZoomOutMiniPic::~CZoomOutMiniPic() { picture_slot::DeleteQuietly(m_pImage); }
+CZoomOutMiniPic::~CZoomOutMiniPic() { pictures::DeleteQuietly(m_pImage); }
 
 SIZE CZoomOutMiniPic::FitSize(int w, int h) {
   if (w >= 400) {
