@@ -191,28 +191,8 @@ void Clicked(HWND hwnd, ButtonState* s) {
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<ButtonState>(hwnd);
-  if (!s && msg != WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (LRESULT r = 0; CommonMessage<kKeepsFont | kRepaintsOnText | kRepaintsOnEnable>(hwnd, s, msg, wParam, lParam, r)) return r;
   switch (msg) {
-    case WM_NCCREATE:
-      MakeState<ButtonState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      DropState<ButtonState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {

@@ -42,6 +42,63 @@ void DropState(HWND hwnd) {
   SetWindowLongPtrW(hwnd, kStateSlot, 0);
 }
 
+// Messages that most controls handle alike, beyond their state's lifecycle.
+enum CommonMessages : unsigned {
+  kKeepsFont = 1,         // WM_SETFONT keeps s->font (repaints when asked), WM_GETFONT returns it
+  kRepaintsOnText = 2,    // WM_SETTEXT stores the text, then repaints
+  kRepaintsOnEnable = 4,  // WM_ENABLE repaints
+};
+
+// The head of a control's window procedure: makes the state on WM_NCCREATE,
+// drops it on WM_NCDESTROY, passes on what comes before the state exists and
+// handles the messages named in Handles. Returns true, with the result in
+// result, when msg needs nothing more from the control.
+template <unsigned Handles, class T>
+bool CommonMessage(HWND hwnd, T* s, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (!s && msg != WM_NCCREATE) {
+    result = DefWindowProcW(hwnd, msg, wParam, lParam);
+    return true;
+  }
+  switch (msg) {
+    case WM_NCCREATE:
+      MakeState<T>(hwnd);
+      result = DefWindowProcW(hwnd, msg, wParam, lParam);
+      return true;
+    case WM_NCDESTROY:
+      DropState<T>(hwnd);
+      result = DefWindowProcW(hwnd, msg, wParam, lParam);
+      return true;
+    default: break;
+  }
+  if constexpr ((Handles & kKeepsFont) != 0) {
+    if (msg == WM_SETFONT) {
+      s->font = reinterpret_cast<HFONT>(wParam);
+      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      result = 0;
+      return true;
+    }
+    if (msg == WM_GETFONT) {
+      result = reinterpret_cast<LRESULT>(s->font);
+      return true;
+    }
+  }
+  if constexpr ((Handles & kRepaintsOnText) != 0) {
+    if (msg == WM_SETTEXT) {
+      result = DefWindowProcW(hwnd, msg, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return true;
+    }
+  }
+  if constexpr ((Handles & kRepaintsOnEnable) != 0) {
+    if (msg == WM_ENABLE) {
+      InvalidateRect(hwnd, nullptr, TRUE);
+      result = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
 DWORD StyleOf(HWND hwnd);
 UINT IdOf(HWND hwnd);
 // WM_COMMAND (id, code) from a control to its parent.

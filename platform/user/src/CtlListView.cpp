@@ -566,12 +566,9 @@ void Delete(HWND hwnd, LvState* s, int i, bool notify) {
 
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<LvState>(hwnd);
-  if (!s && msg != WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (LRESULT r = 0; CommonMessage<kKeepsFont>(hwnd, s, msg, wParam, lParam, r)) return r;
   const long long index = static_cast<long long>(static_cast<INT_PTR>(wParam));
   switch (msg) {
-    case WM_NCCREATE:
-      MakeState<LvState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_DESTROY: {
       NMHDR hdr{};
       if (!s->items.empty() && !NotifyParent(hwnd, LVN_DELETEALLITEMS, &hdr))
@@ -582,14 +579,6 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           if (list) ImageList_Destroy(list), list = nullptr;
       return 0;
     }
-    case WM_NCDESTROY:
-      DropState<LvState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) Refresh(hwnd);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SIZE: ClampScroll(hwnd, s); Refresh(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {

@@ -187,16 +187,9 @@ std::map<HWND, Info> g_bars[2];  // a window's own horizontal and vertical scrol
 
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<ScrollState>(hwnd);
-  if (!s && msg != WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (LRESULT r = 0; CommonMessage<kRepaintsOnEnable>(hwnd, s, msg, wParam, lParam, r)) return r;
   switch (msg) {
-    case WM_NCCREATE:
-      MakeState<ScrollState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      DropState<ScrollState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);

@@ -76,28 +76,8 @@ void Paint(HWND hwnd, StaticState* s, HDC dc) {
 
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<StaticState>(hwnd);
-  if (!s && msg != WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (LRESULT r = 0; CommonMessage<kKeepsFont | kRepaintsOnText | kRepaintsOnEnable>(hwnd, s, msg, wParam, lParam, r)) return r;
   switch (msg) {
-    case WM_NCCREATE:
-      MakeState<StaticState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      DropState<StaticState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
     case WM_NCHITTEST:
       // A static without SS_NOTIFY lets the mouse through to its parent.
       if (!(StyleOf(hwnd) & SS_NOTIFY)) return HTTRANSPARENT;

@@ -213,14 +213,8 @@ void Paint(HWND hwnd, TipState* s, HDC dc) {
 
 LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<TipState>(hwnd);
-  if (!s && msg != WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (LRESULT r = 0; CommonMessage<0>(hwnd, s, msg, wParam, lParam, r)) return r;
   switch (msg) {
-    case WM_NCCREATE:
-      MakeState<TipState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      DropState<TipState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_MOUSEMOVE:

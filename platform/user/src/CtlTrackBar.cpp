@@ -263,11 +263,8 @@ void PageToward(HWND hwnd, TrackState* s, POINT pt) {
 
 LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<TrackState>(hwnd);
-  if (!s && msg != WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (LRESULT r = 0; CommonMessage<0>(hwnd, s, msg, wParam, lParam, r)) return r;
   switch (msg) {
-    case WM_NCCREATE:
-      MakeState<TrackState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_CREATE:
       if (StyleOf(hwnd) & TBS_TOOLTIPS) MakeTip(hwnd, s);
       return 0;
@@ -275,9 +272,6 @@ LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (s->ownTip && IsWindow(s->tip)) DestroyWindow(s->tip);
       s->tip = nullptr;
       return 0;
-    case WM_NCDESTROY:
-      DropState<TrackState>(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_ENABLE: Redraw(hwnd); return 0;
     case WM_PAINT: {
