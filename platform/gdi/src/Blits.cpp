@@ -1,6 +1,7 @@
 // Pixel transfers: raster operations, BitBlt, StretchBlt, AlphaBlend,
 // TransparentBlt, PatBlt and the brush fills built on them.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "GdiInternal.h"
@@ -387,6 +388,22 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   return BitBlt(dc, x, y, width, height, nullptr, 0, 0, rop);
 }
 
+namespace {
+
+// Paints the logical rectangles that rectsOf gives, once the DC is held,
+// with the brush's pattern.
+template <class RectsOf>
+BOOL FillWithBrush(DcObject* d, BrushObject* b, RectsOf rectsOf) {
+  LockSet held(LocksOf(d));
+  Surface to(d, true);
+  if (!to.ok()) return FALSE;
+  Pattern pattern = PatternOf(to, b);
+  for (const QRect& rc : rectsOf()) RasterOp(to, rc.translated(to.offset()), nullptr, QPoint(), &pattern, PATCOPY);
+  return TRUE;
+}
+
+}  // namespace
+
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   DcObject* d = DcOf(dc);
   BrushObject* b = BrushArgument(brush);
@@ -394,14 +411,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  LockSet held(LocksOf(d));
-  Surface to(d, true);
-  if (!to.ok()) return FALSE;
-  if (rect->right <= rect->left || rect->bottom <= rect->top) return TRUE;
-  Pattern pattern = PatternOf(to, b);
-  QRect r(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
-  RasterOp(to, r.translated(to.offset()), nullptr, QPoint(), &pattern, PATCOPY);
-  return TRUE;
+  return FillWithBrush(d, b, [rect] {
+    return std::array<QRect, 1>{QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1))};
+  });
 }
 
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
@@ -412,15 +424,11 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
     return FALSE;
   }
   if (rect->right <= rect->left || rect->bottom <= rect->top) return TRUE;
-  LockSet held(LocksOf(d));
-  Surface to(d, true);
-  if (!to.ok()) return FALSE;
-  Pattern pattern = PatternOf(to, b);
-  QRect r = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).translated(to.offset());
-  const QRect edges[4] = {QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
-                          QRect(r.left(), r.top(), 1, r.height()), QRect(r.right(), r.top(), 1, r.height())};
-  for (const QRect& e : edges) RasterOp(to, e, nullptr, QPoint(), &pattern, PATCOPY);
-  return TRUE;
+  return FillWithBrush(d, b, [rect] {
+    const QRect r(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+    return std::array<QRect, 4>{QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
+                                QRect(r.left(), r.top(), 1, r.height()), QRect(r.right(), r.top(), 1, r.height())};
+  });
 }
 
 BOOL InvertRect(HDC dc, const RECT* rect) {
@@ -437,14 +445,8 @@ BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  LockSet held(LocksOf(d));
-  Surface to(d, true);
-  if (!to.ok()) return FALSE;
-  Pattern pattern = PatternOf(to, b);
   // Region coordinates are logical for painting.
-  for (const QRect& rc : RegionOf(rgn).translated(to.offset()))
-    RasterOp(to, rc, nullptr, QPoint(), &pattern, PATCOPY);
-  return TRUE;
+  return FillWithBrush(d, b, [rgn] { return RegionOf(rgn); });
 }
 
 BOOL PaintRgn(HDC dc, HRGN rgn) {
