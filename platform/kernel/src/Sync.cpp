@@ -243,6 +243,27 @@ std::shared_ptr<T> FindNamed(const std::wstring& name, bool* wrongKind) {
 
 bool HasName(LPCWSTR name) { return name && *name; }
 
+// Creating under a name that is taken: a handle to the object of that name
+// (ERROR_ALREADY_EXISTS), or nullptr (ERROR_INVALID_HANDLE) when the name is
+// another kind's. False, leaving *result alone, when the name is free.
+// Called with the state lock held.
+template <class T>
+bool CreatedBefore(LPCWSTR name, HANDLE* result) {
+  if (!HasName(name)) return false;
+  bool wrongKind = false;
+  if (auto existing = FindNamed<T>(name, &wrongKind)) {
+    *result = platform::MakeHandle(existing);
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return true;
+  }
+  if (wrongKind) {
+    *result = nullptr;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return true;
+  }
+  return false;
+}
+
 // ---- waits --------------------------------------------------------------------
 
 // Waits until one (or all) of the objects can be taken. With withMessages
@@ -326,18 +347,7 @@ void AbandonOwnedMutexes() { t_owned.AbandonAll(); }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
   std::lock_guard<std::mutex> lock(StateLock());
-  if (HasName(name)) {
-    bool wrongKind = false;
-    if (auto existing = FindNamed<Event>(name, &wrongKind)) {
-      HANDLE h = platform::MakeHandle(existing);
-      SetLastError(ERROR_ALREADY_EXISTS);
-      return h;
-    }
-    if (wrongKind) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-  }
+  if (HANDLE h; CreatedBefore<Event>(name, &h)) return h;
   auto event = std::make_shared<Event>(manualReset != FALSE, initialState != FALSE);
   if (HasName(name)) Names()[name] = event;
   HANDLE h = platform::MakeHandle(event);
@@ -381,19 +391,8 @@ BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
   std::lock_guard<std::mutex> lock(StateLock());
-  if (HasName(name)) {
-    bool wrongKind = false;
-    if (auto existing = FindNamed<Mutex>(name, &wrongKind)) {
-      // An existing mutex is opened, never taken.
-      HANDLE h = platform::MakeHandle(existing);
-      SetLastError(ERROR_ALREADY_EXISTS);
-      return h;
-    }
-    if (wrongKind) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-  }
+  // An existing mutex is opened, never taken.
+  if (HANDLE h; CreatedBefore<Mutex>(name, &h)) return h;
   auto mutex = std::make_shared<Mutex>();
   bool existed = false;
   if (HasName(name) && !mutex->OpenShared(name, &existed)) {
