@@ -65,6 +65,30 @@ bool InRange(__time64_t t) {
   return t >= -kEpochDifference && t <= kMaxTime64;
 }
 
+// Splits a time into local or UTC fields; the fields are all -1 on failure.
+errno_t SplitTime(struct tm* out, const __time64_t* time, struct tm* (*split)(const time_t*, struct tm*)) {
+  if (!out) return EINVAL;
+  time_t t = time ? static_cast<time_t>(*time) : 0;
+  if (!time || !InRange(*time) || !split(&t, out)) {
+    Invalidate(out);
+    return EINVAL;
+  }
+  return 0;
+}
+
+// Joins local or UTC fields into a time and normalises them; -1, with the
+// fields untouched, on failure.
+__time64_t JoinTime(struct tm* fields, time_t (*join)(struct tm*)) {
+  if (!fields) return -1;
+  struct tm copy = *fields;
+  copy.tm_wday = -1;  // set only on success: -1 is also a valid time
+  time_t t = join(&copy);
+  if (copy.tm_wday == -1) return -1;
+  if (!InRange(t)) return -1;
+  *fields = copy;
+  return t;
+}
+
 SYSTEMTIME SystemTimeOfTm(const struct tm& fields, int milliseconds) {
   SYSTEMTIME st;
   st.wYear = static_cast<WORD>(fields.tm_year + 1900);
@@ -153,25 +177,9 @@ __time64_t _time64(__time64_t* out) {
   return now;
 }
 
-errno_t _localtime64_s(struct tm* out, const __time64_t* time) {
-  if (!out) return EINVAL;
-  time_t t = time ? static_cast<time_t>(*time) : 0;
-  if (!time || !InRange(*time) || !localtime_r(&t, out)) {
-    Invalidate(out);
-    return EINVAL;
-  }
-  return 0;
-}
+errno_t _localtime64_s(struct tm* out, const __time64_t* time) { return SplitTime(out, time, localtime_r); }
 
-errno_t _gmtime64_s(struct tm* out, const __time64_t* time) {
-  if (!out) return EINVAL;
-  time_t t = time ? static_cast<time_t>(*time) : 0;
-  if (!time || !InRange(*time) || !gmtime_r(&t, out)) {
-    Invalidate(out);
-    return EINVAL;
-  }
-  return 0;
-}
+errno_t _gmtime64_s(struct tm* out, const __time64_t* time) { return SplitTime(out, time, gmtime_r); }
 
 struct tm* _localtime64(const __time64_t* time) {
   thread_local struct tm result;
@@ -183,27 +191,9 @@ struct tm* _gmtime64(const __time64_t* time) {
   return _gmtime64_s(&result, time) == 0 ? &result : nullptr;
 }
 
-__time64_t _mktime64(struct tm* fields) {
-  if (!fields) return -1;
-  struct tm copy = *fields;
-  copy.tm_wday = -1;  // set only on success: -1 is also a valid time
-  time_t t = mktime(&copy);
-  if (copy.tm_wday == -1) return -1;
-  if (!InRange(t)) return -1;
-  *fields = copy;
-  return t;
-}
+__time64_t _mktime64(struct tm* fields) { return JoinTime(fields, mktime); }
 
-__time64_t _mkgmtime64(struct tm* fields) {
-  if (!fields) return -1;
-  struct tm copy = *fields;
-  copy.tm_wday = -1;  // set only on success: -1 is also a valid time
-  time_t t = timegm(&copy);
-  if (copy.tm_wday == -1) return -1;
-  if (!InRange(t)) return -1;
-  *fields = copy;
-  return t;
-}
+__time64_t _mkgmtime64(struct tm* fields) { return JoinTime(fields, timegm); }
 
 // ---- Win32 ------------------------------------------------------------------
 
