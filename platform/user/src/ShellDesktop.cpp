@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QUrl>
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -36,24 +35,8 @@ bool SetDesktopSetting(const QString& key, const QString& value) {
   return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-class ActiveDesktop : public IActiveDesktop {
+class ActiveDesktop : public platform::user::SingleInterfaceObject<IActiveDesktop, IID_IActiveDesktop> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IActiveDesktop)) {
-      AddRef();
-      *out = static_cast<IActiveDesktop*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
   HRESULT SetWallpaper(LPCWSTR path, DWORD) override {
     if (!path) return E_INVALIDARG;
     path_ = platform::ResolvePath(path);
@@ -77,8 +60,7 @@ class ActiveDesktop : public IActiveDesktop {
   }
 
  private:
-  ~ActiveDesktop() = default;
-  std::atomic<ULONG> refs_{1};
+  ~ActiveDesktop() override = default;
   std::wstring path_;
   DWORD style_ = WPSTYLE_CENTER;
 };

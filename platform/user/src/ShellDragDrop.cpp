@@ -10,7 +10,6 @@
 #include <QThread>
 #include <QWidget>
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -28,24 +27,8 @@ namespace {
 
 // ---- the process's data object ------------------------------------------------
 
-class DataObject : public IDataObject {
+class DataObject : public SingleInterfaceObject<IDataObject, IID_IDataObject> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-      AddRef();
-      *out = static_cast<IDataObject*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
   HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
     if (!format || !medium) return E_INVALIDARG;
     std::lock_guard<std::mutex> lock(mu_);
@@ -82,8 +65,7 @@ class DataObject : public IDataObject {
   }
 
  private:
-  ~DataObject() = default;
-  std::atomic<ULONG> refs_{1};
+  ~DataObject() override = default;
   std::mutex mu_;
   std::map<CLIPFORMAT, std::vector<unsigned char>> data_;
 };
