@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "NetDisk.h"
 #include "RawDatabase.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
@@ -11,17 +12,6 @@
 #include "testkit/TestFolders.h"
 
 namespace {
-
-NetDiskRecord Disk(const std::wstring& name, int type, const std::string& user,
-                   const std::string& sid = "", const std::string& secret = "") {
-  NetDiskRecord r;
-  r.UserName = name;
-  r.NetDiskType = type;
-  r.NetDiskUserName = user;
-  r.NetDiskSid = sid;
-  r.NetDiskSecret = secret;
-  return r;
-}
 
 class AccountStoreTest : public ::testing::Test {
  protected:

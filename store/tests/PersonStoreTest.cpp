@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "NetDisk.h"
 #include "RawDatabase.h"
 #include "foundation/CSectionOvelle.h"
 #include "kernel/Paths.h"
@@ -10,17 +11,6 @@
 #include "testkit/TestFolders.h"
 
 namespace {
-
-NetDiskRecord Disk(const std::wstring& name, int type, const std::string& user,
-                   const std::string& sid = "", const std::string& secret = "") {
-  NetDiskRecord r;
-  r.UserName = name;
-  r.NetDiskType = type;
-  r.NetDiskUserName = user;
-  r.NetDiskSid = sid;
-  r.NetDiskSecret = secret;
-  return r;
-}
 
 class PersonStoreTest : public ::testing::Test {
  protected:
