@@ -268,24 +268,17 @@ bool PlainAddPage(const std::string& path, const DiaryIndexRecord& d) {
   return ok;
 }
 
-// Both readers append what they read to out, as the stores do.
-bool PlainReadPhotos(const std::string& path, int from, int to, std::vector<PhotoRecord>* out) {
+// Reads the rows of a query on table with readRow; they are appended to out,
+// as the stores do, only when the whole query was read.
+template <class Record, class ReadRow>
+bool PlainReadRows(const std::string& path, const wchar_t* table, const std::wstring& sql, ReadRow readRow,
+                   std::vector<Record>* out) {
   Plain c(path);
-  if (!c.db || !c.HasTable(L"PhotoIndexTable")) return false;
-  sqlite3_stmt* s = c.Prepare(L"select PriKey ,PhotoDay ,PhotoTime,PhotoPath ,PhotoName from "
-                              L"PhotoIndexTable where PhotoDay >= " + std::to_wstring(from) +
-                              L" and PhotoDay < " + std::to_wstring(to) + L" order by PhotoDay ASC");
-  std::vector<PhotoRecord> rows;
+  if (!c.db || !c.HasTable(table)) return false;
+  sqlite3_stmt* s = c.Prepare(sql);
+  std::vector<Record> rows;
   int rc = SQLITE_ERROR;
-  while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-    PhotoRecord r;
-    r.PriKey = sqlite3_column_int(s, 0);
-    r.PhotoDay = sqlite3_column_int(s, 1);
-    r.PhotoTime = Plain::Column(s, 2);
-    r.PhotoPath = Plain::Column(s, 3);
-    r.PhotoName = Plain::Column(s, 4);
-    rows.push_back(std::move(r));
-  }
+  while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) rows.push_back(readRow(s));
   const bool ok = rc == SQLITE_DONE;
   sqlite3_finalize(s);
   if (ok)
@@ -294,39 +287,48 @@ bool PlainReadPhotos(const std::string& path, int from, int to, std::vector<Phot
   return ok;
 }
 
+bool PlainReadPhotos(const std::string& path, int from, int to, std::vector<PhotoRecord>* out) {
+  return PlainReadRows(
+      path, L"PhotoIndexTable",
+      L"select PriKey ,PhotoDay ,PhotoTime,PhotoPath ,PhotoName from PhotoIndexTable where PhotoDay >= " +
+          std::to_wstring(from) + L" and PhotoDay < " + std::to_wstring(to) + L" order by PhotoDay ASC",
+      [](sqlite3_stmt* s) {
+        PhotoRecord r;
+        r.PriKey = sqlite3_column_int(s, 0);
+        r.PhotoDay = sqlite3_column_int(s, 1);
+        r.PhotoTime = Plain::Column(s, 2);
+        r.PhotoPath = Plain::Column(s, 3);
+        r.PhotoName = Plain::Column(s, 4);
+        return r;
+      },
+      out);
+}
+
 bool PlainReadPages(const std::string& path, int from, int to, std::vector<DiaryIndexRecord>* out) {
-  Plain c(path);
-  if (!c.db || !c.HasTable(L"DiaryIndexTable")) return false;
-  sqlite3_stmt* s = c.Prepare(L"select * from DiaryIndexTable where SerialNumber >= " +
-                              std::to_wstring(from) + L" and SerialNumber <= " +
-                              std::to_wstring(to) + L" order by SerialNumber ASC");
-  std::vector<DiaryIndexRecord> rows;
-  int rc = SQLITE_ERROR;
-  while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-    DiaryIndexRecord r;
-    r.PriKey = sqlite3_column_int(s, 0);
-    r.DiaryName = Plain::Column(s, 1);
-    r.SerialNumber = sqlite3_column_int(s, 2);
-    r.Time = sqlite3_column_int(s, 3);
-    r.Editer = sqlite3_column_int(s, 4);
-    r.Weather = sqlite3_column_int(s, 5);
-    r.Mood = sqlite3_column_int(s, 6);
-    r.DiaryType = sqlite3_column_int(s, 7);
-    r.DiaryHintContent = Plain::Column(s, 8);
-    r.UnpackFlags(sqlite3_column_int(s, 9));
-    r.ReservInt2 = sqlite3_column_int(s, 10);
-    r.ReservInt3 = sqlite3_column_int(s, 11);
-    r.ReservStr1 = Plain::Column(s, 12);
-    r.ReservStr2 = Plain::Column(s, 13);
-    r.ReservStr3 = Plain::Column(s, 14);
-    rows.push_back(std::move(r));
-  }
-  const bool ok = rc == SQLITE_DONE;
-  sqlite3_finalize(s);
-  if (ok)
-    out->insert(out->end(), std::make_move_iterator(rows.begin()),
-                std::make_move_iterator(rows.end()));
-  return ok;
+  return PlainReadRows(
+      path, L"DiaryIndexTable",
+      L"select * from DiaryIndexTable where SerialNumber >= " + std::to_wstring(from) +
+          L" and SerialNumber <= " + std::to_wstring(to) + L" order by SerialNumber ASC",
+      [](sqlite3_stmt* s) {
+        DiaryIndexRecord r;
+        r.PriKey = sqlite3_column_int(s, 0);
+        r.DiaryName = Plain::Column(s, 1);
+        r.SerialNumber = sqlite3_column_int(s, 2);
+        r.Time = sqlite3_column_int(s, 3);
+        r.Editer = sqlite3_column_int(s, 4);
+        r.Weather = sqlite3_column_int(s, 5);
+        r.Mood = sqlite3_column_int(s, 6);
+        r.DiaryType = sqlite3_column_int(s, 7);
+        r.DiaryHintContent = Plain::Column(s, 8);
+        r.UnpackFlags(sqlite3_column_int(s, 9));
+        r.ReservInt2 = sqlite3_column_int(s, 10);
+        r.ReservInt3 = sqlite3_column_int(s, 11);
+        r.ReservStr1 = Plain::Column(s, 12);
+        r.ReservStr2 = Plain::Column(s, 13);
+        r.ReservStr3 = Plain::Column(s, 14);
+        return r;
+      },
+      out);
 }
 
 bool RunPlain(const std::string& folder, const Workload& w, Timings* t) {
