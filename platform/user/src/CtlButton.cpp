@@ -195,13 +195,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, s, dc, ODA_DRAWENTIRE);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintMessage(hwnd, [&](HDC dc) { Paint(hwnd, s, dc, ODA_DRAWENTIRE); });
     case WM_GETDLGCODE: {
       const UINT type = TypeOf(hwnd);
       if (type == BS_GROUPBOX) return 0x0100;  // DLGC_STATIC

@@ -99,6 +99,16 @@ bool CommonMessage(HWND hwnd, T* s, UINT msg, WPARAM wParam, LPARAM lParam, LRES
   return false;
 }
 
+// WM_PAINT: paint(dc) draws the control between BeginPaint and EndPaint.
+template <class PaintFn>
+LRESULT PaintMessage(HWND hwnd, PaintFn paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc) paint(dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
 DWORD StyleOf(HWND hwnd);
 UINT IdOf(HWND hwnd);
 // WM_COMMAND (id, code) from a control to its parent.

@@ -190,13 +190,7 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (LRESULT r = 0; CommonMessage<kRepaintsOnEnable>(hwnd, s, msg, wParam, lParam, r)) return r;
   switch (msg) {
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) Paint(hwnd, s, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: return PaintMessage(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       const POINT pt = PointOf(lParam);
