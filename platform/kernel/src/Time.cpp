@@ -66,7 +66,8 @@ bool InRange(__time64_t t) {
 }
 
 // Splits a time into local or UTC fields; the fields are all -1 on failure.
-errno_t SplitTime(struct tm* out, const __time64_t* time, struct tm* (*split)(const time_t*, struct tm*)) {
+errno_t SplitTime(struct tm* out, const __time64_t* time,
+                  struct tm* (*split)(const time_t*, struct tm*)) {
   if (!out) return EINVAL;
   time_t t = time ? static_cast<time_t>(*time) : 0;
   if (!time || !InRange(*time) || !split(&t, out)) {
@@ -177,9 +178,13 @@ __time64_t _time64(__time64_t* out) {
   return now;
 }
 
-errno_t _localtime64_s(struct tm* out, const __time64_t* time) { return SplitTime(out, time, localtime_r); }
+errno_t _localtime64_s(struct tm* out, const __time64_t* time) {
+  return SplitTime(out, time, localtime_r);
+}
 
-errno_t _gmtime64_s(struct tm* out, const __time64_t* time) { return SplitTime(out, time, gmtime_r); }
+errno_t _gmtime64_s(struct tm* out, const __time64_t* time) {
+  return SplitTime(out, time, gmtime_r);
+}
 
 struct tm* _localtime64(const __time64_t* time) {
   thread_local struct tm result;
