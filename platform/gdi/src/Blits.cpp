@@ -211,12 +211,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     return FALSE;
   }
   rop &= ~(CAPTUREBLT | NOMIRRORBITMAP);
-  std::vector<std::recursive_mutex*> locks = LocksOf(d);
-  if (s) {
-    auto more = LocksOf(s);
-    locks.insert(locks.end(), more.begin(), more.end());
-  }
-  LockSet held(std::move(locks));
+  LockSet held(LocksOf(d, s));
   Surface to(d, true);
   if (!to.ok()) return FALSE;
   Pattern pattern = PatternOf(to, d->state.brush);
@@ -253,10 +248,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     return FALSE;
   }
   rop &= ~(CAPTUREBLT | NOMIRRORBITMAP);
-  std::vector<std::recursive_mutex*> locks = LocksOf(d);
-  auto more = LocksOf(s);
-  locks.insert(locks.end(), more.begin(), more.end());
-  LockSet held(std::move(locks));
+  LockSet held(LocksOf(d, s));
   Surface to(d, true);
   Surface from(s, false);
   if (!to.ok() || !from.ok()) return FALSE;
@@ -278,10 +270,7 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     return FALSE;
   }
   if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return TRUE;
-  std::vector<std::recursive_mutex*> locks = LocksOf(d);
-  auto more = LocksOf(s);
-  locks.insert(locks.end(), more.begin(), more.end());
-  LockSet held(std::move(locks));
+  LockSet held(LocksOf(d, s));
   Surface to(d, true);
   Surface from(s, false);
   if (!to.ok() || !from.ok()) return FALSE;
@@ -353,10 +342,7 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::vector<std::recursive_mutex*> locks = LocksOf(d);
-  auto more = LocksOf(s);
-  locks.insert(locks.end(), more.begin(), more.end());
-  LockSet held(std::move(locks));
+  LockSet held(LocksOf(d, s));
   Surface to(d, true);
   Surface from(s, false);
   if (!to.ok() || !from.ok()) return FALSE;

@@ -75,6 +75,15 @@ std::vector<std::recursive_mutex*> LocksOf(DcObject* dc) {
   return locks;
 }
 
+std::vector<std::recursive_mutex*> LocksOf(DcObject* dest, DcObject* src) {
+  std::vector<std::recursive_mutex*> locks = LocksOf(dest);
+  if (src) {
+    auto more = LocksOf(src);
+    locks.insert(locks.end(), more.begin(), more.end());
+  }
+  return locks;
+}
+
 LockSet::LockSet(std::vector<std::recursive_mutex*> mutexes) : mutexes_(std::move(mutexes)) {
   std::sort(mutexes_.begin(), mutexes_.end());
   mutexes_.erase(std::unique(mutexes_.begin(), mutexes_.end()), mutexes_.end());

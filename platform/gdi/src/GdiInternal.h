@@ -172,6 +172,8 @@ COLORREF BrushColour(const DcObject* dc, const BrushObject* brush);
 // ---- surfaces ----------------------------------------------------------------------
 // The mutexes that guard a DC and what it draws into.
 std::vector<std::recursive_mutex*> LocksOf(DcObject* dc);
+// And those of a transfer from src (which may be null) to dest.
+std::vector<std::recursive_mutex*> LocksOf(DcObject* dest, DcObject* src);
 // Locks a set of mutexes in address order, so two threads blitting between
 // the same two DCs in opposite directions cannot deadlock.
 class LockSet {
