@@ -1,11 +1,22 @@
-// Owner-drawn list controls (list boxes and combo boxes) receive their
-// parent's WM_DRAWITEM/WM_MEASUREITEM/WM_COMPAREITEM/WM_DELETEITEM back
-// through reflection and answer them in their own virtual members.
+// Owner-drawn controls receive their parent's owner-draw messages back
+// through reflection and answer them in their own virtual members: buttons
+// and statics WM_DRAWITEM, list controls (list boxes and combo boxes) also
+// WM_MEASUREITEM, WM_COMPAREITEM and WM_DELETEITEM.
 #pragma once
 
 #include "mfc/Wnd.h"
 
 namespace platform::mfc {
+
+// Hands WM_DRAWITEM to ctl's DrawItem (*pResult TRUE); false for any other
+// message, which is left to the caller.
+template <class Control>
+bool ReflectDrawItem(Control& ctl, UINT message, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_DRAWITEM) return false;
+  ctl.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  if (pResult) *pResult = TRUE;
+  return true;
+}
 
 // Hands an owner-draw message to ctl's DrawItem, MeasureItem, CompareItem or
 // DeleteItem and stores its answer in *pResult (TRUE but for CompareItem).
