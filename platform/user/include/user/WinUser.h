@@ -515,14 +515,7 @@ typedef struct tagCBT_CREATEWNDW {
 #define HC_NOREMOVE 3
 
 // ---- queue ------------------------------------------------------------------------
-#define QS_KEY 0x0001
-#define QS_MOUSEMOVE 0x0002
-#define QS_MOUSEBUTTON 0x0004
-#define QS_POSTMESSAGE 0x0008
-#define QS_TIMER 0x0010
-#define QS_PAINT 0x0020
-#define QS_SENDMESSAGE 0x0040
-#define QS_ALLINPUT 0x04FF
+// The QS_* status flags come with the waits in kernel/Sync.h.
 #define SMTO_NORMAL 0x0000
 #define SMTO_BLOCK 0x0001
 #define SMTO_ABORTIFHUNG 0x0002
