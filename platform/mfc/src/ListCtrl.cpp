@@ -16,6 +16,21 @@ int IndexOf(POSITION pos) { return static_cast<int>(reinterpret_cast<INT_PTR>(po
 constexpr UINT kStateChecked = INDEXTOSTATEIMAGEMASK(2);
 constexpr UINT kStateUnchecked = INDEXTOSTATEIMAGEMASK(1);
 
+// The item record of InsertItem's and SetItem's field-by-field forms.
+LVITEM ItemOf(UINT mask, int item, int subItem, LPCTSTR text, int image, UINT state, UINT stateMask,
+              LPARAM lParam) {
+  LVITEM record{};
+  record.mask = mask;
+  record.iItem = item;
+  record.iSubItem = subItem;
+  record.state = state;
+  record.stateMask = stateMask;
+  record.pszText = const_cast<LPTSTR>(text);
+  record.iImage = image;
+  record.lParam = lParam;
+  return record;
+}
+
 }  // namespace
 
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -74,28 +89,13 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage) {
 
 int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask,
                           int nImage, LPARAM lParam) {
-  LVITEM item{};
-  item.mask = nMask;
-  item.iItem = nItem;
-  item.state = nState;
-  item.stateMask = nStateMask;
-  item.pszText = const_cast<LPTSTR>(lpszItem);
-  item.iImage = nImage;
-  item.lParam = lParam;
+  LVITEM item = ItemOf(nMask, nItem, 0, lpszItem, nImage, nState, nStateMask, lParam);
   return InsertItem(&item);
 }
 
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage,
                         UINT nState, UINT nStateMask, LPARAM lParam) {
-  LVITEM item{};
-  item.mask = nMask;
-  item.iItem = nItem;
-  item.iSubItem = nSubItem;
-  item.state = nState;
-  item.stateMask = nStateMask;
-  item.pszText = const_cast<LPTSTR>(lpszItem);
-  item.iImage = nImage;
-  item.lParam = lParam;
+  LVITEM item = ItemOf(nMask, nItem, nSubItem, lpszItem, nImage, nState, nStateMask, lParam);
   return SetItem(&item);
 }
 
