@@ -1,5 +1,6 @@
 #include "store/AntivirusDBInfo.h"
 
+#include "StoreOperationLock.h"
 #include "foundation/Tools.h"
 
 namespace {
@@ -36,6 +37,8 @@ CAntivirusDBInfo::CAntivirusDBInfo(std::wstring dataFolder) : m_strDataFolder(st
 std::wstring CAntivirusDBInfo::FilePath() const { return m_strDataFolder + L"\\UserBaccine.db"; }
 
 int CAntivirusDBInfo::UpdateVaccination(const VaccinationRecord& record) {
+  // The folder too: two threads making it at once must not fail each other.
+  CStoreOperationLock lock;
   if (!CTools::CreateFolder(m_strDataFolder.c_str())) return -1;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
@@ -51,6 +54,7 @@ int CAntivirusDBInfo::UpdateVaccination(const VaccinationRecord& record) {
 
 int CAntivirusDBInfo::QueryVaccinations(std::vector<VaccinationRecord>& out, int nStyle, int persistTm,
                                         int recordInfo, int inoculateTm) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kVaccineTable) != 0) return -1;
@@ -86,6 +90,7 @@ int CAntivirusDBInfo::QueryVaccinations(std::vector<VaccinationRecord>& out, int
 }
 
 int CAntivirusDBInfo::GetVaccination(VaccinationRecord& record) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kVaccineTable) != 0) return -1;

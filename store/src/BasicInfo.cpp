@@ -1,5 +1,6 @@
 #include "store/BasicInfo.h"
 
+#include "StoreOperationLock.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "kernel/Files.h"
@@ -52,6 +53,7 @@ CBasicInfo::CBasicInfo(std::wstring folder) : m_strFolder(std::move(folder)) {}
 std::wstring CBasicInfo::FilePath() const { return m_strFolder + L"Ovelle.db"; }
 
 int CBasicInfo::LoadUsers(std::vector<UserRecord>& out) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kUserTable) != 0) return -1;
@@ -110,6 +112,8 @@ void CBasicInfo::UpgradeUserTable(std::vector<UserRecord>& out, size_t first) {
 }
 
 int CBasicInfo::SaveUser(const UserRecord& record) {
+  // The folder too: two threads making it at once must not fail each other.
+  CStoreOperationLock lock;
   if (!CTools::CreateFolder(m_strFolder.c_str())) return -1;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
@@ -124,6 +128,7 @@ int CBasicInfo::SaveUser(const UserRecord& record) {
 }
 
 int CBasicInfo::CreateUserTable() {
+  CStoreOperationLock lock;
   if (!CTools::CreateFolder(m_strFolder.c_str())) return -1;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
@@ -131,6 +136,7 @@ int CBasicInfo::CreateUserTable() {
 }
 
 int CBasicInfo::UpdateUserColumn(const wchar_t* sql, const std::wstring& value, const std::wstring& userName) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kUserTable) != 0) return -1;
@@ -157,6 +163,7 @@ int CBasicInfo::UpdateLoginSetting(const UserRecord& record) {
 }
 
 int CBasicInfo::GetUserPath(const std::wstring& userName, std::wstring& path) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kUserTable) != 0) return -1;
@@ -170,6 +177,7 @@ int CBasicInfo::GetUserPath(const std::wstring& userName, std::wstring& path) {
 }
 
 int CBasicInfo::SaveNetDisk(const NetDiskRecord& record) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (EnsureTable(kNetDiskTable, kCreateNetDiskTable) != 0) return -1;
@@ -187,6 +195,7 @@ int CBasicInfo::SaveNetDisk(const NetDiskRecord& record) {
 }
 
 int CBasicInfo::LoadNetDisk(const std::wstring& userName, NetDiskRecord& record) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kNetDiskTable) != 0) return -1;

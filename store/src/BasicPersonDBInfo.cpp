@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "StoreOperationLock.h"
 #include "foundation/Tools.h"
 
 namespace {
@@ -48,6 +49,8 @@ CBasicPersonDBInfo::CBasicPersonDBInfo(std::wstring dataFolder) : m_strDataFolde
 std::wstring CBasicPersonDBInfo::FilePath() const { return m_strDataFolder + L"\\UserData.db"; }
 
 int CBasicPersonDBInfo::CreatePersonTable(const PersonRecord&) {
+  // The folder too: two threads making it at once must not fail each other.
+  CStoreOperationLock lock;
   if (!CTools::CreateFolder(m_strDataFolder.c_str())) return -1;
   CTools::CreateThumbCacheFiles((m_strDataFolder + L"\\UserPhoto").c_str());
   if (OpenDB(FilePath()) != 0) return -1;
@@ -56,6 +59,7 @@ int CBasicPersonDBInfo::CreatePersonTable(const PersonRecord&) {
 }
 
 int CBasicPersonDBInfo::SavePerson(const PersonRecord& r) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (EnsureTable(kPersonTable, kCreatePersonTable) != 0) return -1;
@@ -80,6 +84,7 @@ int CBasicPersonDBInfo::SavePerson(const PersonRecord& r) {
 }
 
 int CBasicPersonDBInfo::LoadPerson(PersonRecord& out) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kPersonTable) != 0) return -1;
@@ -134,6 +139,7 @@ int CBasicPersonDBInfo::LoadPerson(PersonRecord& out) {
 }
 
 int CBasicPersonDBInfo::SaveNetDisk(const NetDiskRecord& record) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (EnsureTable(kNetDiskTable, kCreateNetDiskTable) != 0) return -1;
@@ -150,6 +156,7 @@ int CBasicPersonDBInfo::SaveNetDisk(const NetDiskRecord& record) {
 }
 
 int CBasicPersonDBInfo::LoadNetDisk(NetDiskRecord& record) {
+  CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kNetDiskTable) != 0) return -1;

@@ -117,24 +117,30 @@ void CPerson::CacheProfile(const PersonRecord& record, bool withPhoto) {
   m_basicInfo = cached;
 }
 
+// The cached profile is read and replaced by the UI thread and the workers
+// alike, so each of these holds the process-wide lock while it touches it.
 int CPerson::LoadBasicInfo(PersonRecord& out) {
+  THREAD::CCSectionOvelleLock lock(&g_section);
   if (IBasicPersonInfo* info = PersonInfo()) info->LoadPerson(out);
   CacheProfile(out, true);
   return 0;
 }
 
 int CPerson::GetBasicInfo(PersonRecord& out) {
+  THREAD::CCSectionOvelleLock lock(&g_section);
   out = m_basicInfo;
   return 0;
 }
 
 int CPerson::SaveBasicInfo(const PersonRecord& record) {
+  THREAD::CCSectionOvelleLock lock(&g_section);
   if (IBasicPersonInfo* info = PersonInfo()) info->SavePerson(record);
   CacheProfile(record, true);
   return 0;
 }
 
 int CPerson::CreateBasicInfo(const PersonRecord& record) {
+  THREAD::CCSectionOvelleLock lock(&g_section);
   if (IBasicPersonInfo* info = PersonInfo()) {
     info->CreatePersonTable(record);
     info->SavePerson(record);

@@ -1,6 +1,7 @@
 // Private to the store: holds the process-wide lock for the scope of a store
-// operation (the diary, photo and video stores keep it from their first step
-// to their return).
+// operation. Every store keeps it from its first step to its return: the
+// connection holder is a member of the store object, and the UI thread and
+// the workers call one object at once.
 #pragma once
 
 #include "foundation/CSectionOvelle.h"

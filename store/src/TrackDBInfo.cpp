@@ -1,5 +1,7 @@
 #include "store/TrackDBInfo.h"
 
+#include "StoreOperationLock.h"
+
 namespace {
 const wchar_t kGrowthTable[] = L"SelfBodyTable";
 const wchar_t kCreateGrowthTable[] = L"create table SelfBodyTable(Time INTEGER,Weight INTEGER,Height INTEGER)";
@@ -10,6 +12,7 @@ const int kLastMonth = 60;
 CTrackDBInfo::CTrackDBInfo(std::wstring dataFolder) : m_strDataFolder(std::move(dataFolder)) {}
 
 int CTrackDBInfo::SaveGrowthRecords(const std::wstring&, const std::vector<GrowthRecord>& records) {
+  CStoreOperationLock lock;
   if (OpenDB(m_strDataFolder + L"\\UserData.db") != 0) return -1;
   CDBOperationGuard operation(this);
   // The table with its 61 rows and the updates are written together: a
@@ -40,6 +43,7 @@ int CTrackDBInfo::SaveGrowthRecords(const std::wstring&, const std::vector<Growt
 }
 
 int CTrackDBInfo::LoadGrowthRecords(const std::wstring&, int first, int last, std::vector<GrowthRecord>& out) {
+  CStoreOperationLock lock;
   if (OpenDB(m_strDataFolder + L"\\UserData.db") != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kGrowthTable) != 0) return -3;

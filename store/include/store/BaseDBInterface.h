@@ -1,7 +1,9 @@
 // The base of every store: it owns the connection holder of the operation in
 // progress (null between operations) and offers the steps every operation
-// shares. One connection per operation: open, use, close, so threads never
-// share a connection or a statement.
+// shares. One connection per operation: open, use, close. The holder is a
+// member, so every operation of every store holds the process-wide lock from
+// its first step to its return: two threads on one object (the UI and a
+// worker) then never share or replace each other's connection.
 #pragma once
 
 #include <string>
