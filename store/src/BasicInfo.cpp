@@ -1,5 +1,7 @@
 #include "store/BasicInfo.h"
 
+#include <atomic>
+
 #include "StoreOperationLock.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
@@ -40,6 +42,12 @@ std::string* NetDiskTexts(NetDiskRecord& r, int i) {
   return texts[i];
 }
 
+std::atomic<CBasicInfo::UpgradeStepProc> g_upgradeStep{nullptr};
+
+void ReachUpgradeStep(int step) {
+  if (CBasicInfo::UpgradeStepProc proc = g_upgradeStep.load()) proc(step);
+}
+
 std::wstring UsersFolder() {
   if (CAppConfig* config = CAppConfig::GetCurrent(); config && !config->m_strUsersFolder.empty())
     return config->m_strUsersFolder;
@@ -49,6 +57,8 @@ std::wstring UsersFolder() {
 }  // namespace
 
 CBasicInfo::CBasicInfo(std::wstring folder) : m_strFolder(std::move(folder)) {}
+
+void CBasicInfo::SetUpgradeStepProc(UpgradeStepProc proc) { g_upgradeStep.store(proc); }
 
 std::wstring CBasicInfo::FilePath() const { return m_strFolder + L"Ovelle.db"; }
 
@@ -81,11 +91,19 @@ int CBasicInfo::LoadUsers(std::vector<UserRecord>& out) {
 }
 
 void CBasicInfo::UpgradeUserTable(std::vector<UserRecord>& out, size_t first) {
-  // One transaction: either the new table holds every account, or the old
-  // table stays as it was and the next load tries again.
+  // One transaction, and the persons' files are renamed inside it, before the
+  // commit. A process stopped anywhere before the commit leaves the old table
+  // (SQLite rolls the journal back at the next open), so the next load
+  // upgrades again and renames the files still to do; stopped after it, every
+  // file is renamed already. A new table never points at files still named
+  // after their person.
   if (!BeginTransaction()) return;
+  int step = 0;
   const std::wstring usersFolder = UsersFolder();
-  bool ok = Exec(L"DROP TABLE UserGroupTable") && Exec(kCreateUserTable);
+  bool ok = Exec(L"DROP TABLE UserGroupTable");
+  if (ok) ReachUpgradeStep(++step);
+  ok = ok && Exec(kCreateUserTable);
+  if (ok) ReachUpgradeStep(++step);
   CStatementGuard insert(ok ? CreateStatement16(m_pDBHandle, kInsertUser) : nullptr);
   ok = ok && insert;
   for (size_t i = first; ok && i < out.size(); ++i) {
@@ -93,21 +111,27 @@ void CBasicInfo::UpgradeUserTable(std::vector<UserRecord>& out, size_t first) {
     record.Path = usersFolder + record.UserName;
     record.LoginSetting = 0;
     ok = BindUser(insert.Get(), record) && ExecuteStatement(insert.Get());
+    if (ok) ReachUpgradeStep(++step);
   }
   insert.Reset(nullptr);
+  for (size_t i = first; ok && i < out.size(); ++i) {
+    // The person's database takes the name every other store opens; an
+    // existing target is kept, and a failed move is not an error here (a
+    // file moved by an earlier, interrupted upgrade is no longer there).
+    const std::wstring path = usersFolder + out[i].UserName;
+    const std::wstring oldFile = path + L"\\" + out[i].UserName + L".db";
+    const std::wstring newFile = path + L"\\UserData.db";
+    MoveFileW(oldFile.c_str(), newFile.c_str());
+    ReachUpgradeStep(++step);
+  }
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
     return;
   }
+  ReachUpgradeStep(++step);
   for (size_t i = first; i < out.size(); ++i) {
-    UserRecord& record = out[i];
-    record.Path = usersFolder + record.UserName;
-    record.LoginSetting = 0;
-    // The person's database takes the name every other store opens; an
-    // existing target is kept, and a failed move is not an error here.
-    const std::wstring oldFile = record.Path + L"\\" + record.UserName + L".db";
-    const std::wstring newFile = record.Path + L"\\UserData.db";
-    MoveFileW(oldFile.c_str(), newFile.c_str());
+    out[i].Path = usersFolder + out[i].UserName;
+    out[i].LoginSetting = 0;
   }
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -9,6 +11,7 @@
 #include "kernel/Paths.h"
 #include "store/BasicInfo.h"
 #include "store/BasicInfoStore.h"
+#include "store/BasicPersonDBInfo.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -209,6 +212,93 @@ TEST_F(AccountStoreTest, AnEarlierAccountTableIsUpgraded) {
   users.clear();
   ASSERT_EQ(0, holder.LoadUsers(users));
   EXPECT_EQ(usersFolder + L"a", users[0].Path);
+}
+
+// The step at which the child process of the next test stops dead.
+int g_stopAtStep = 0;
+
+// The account-table upgrade of a process that stops after any one of its
+// steps (a child process ends at step N, N = 1, 2, … until it runs through):
+// the next load, in another process, sees every person with their data.
+TEST_F(AccountStoreTest, AnUpgradeStoppedAtAnyStepLosesNoPerson) {
+  struct Person {
+    std::wstring name;
+    std::string native;
+  };
+  const std::wstring usersFolder = CTools::GetUsersFolder();
+  const std::string nativeUsers = platform::NativePath(usersFolder);
+  const int kStopped = 77;
+  int stops = 0;
+  for (int stopAt = 1; stopAt < 40; ++stopAt) {
+    SCOPED_TRACE("stopped after step " + std::to_string(stopAt));
+    const std::string n = std::to_string(stopAt);
+    const std::wstring w = std::to_wstring(stopAt);
+    const Person persons[] = {{L"宝宝 甲" + w, "宝宝 甲" + n}, {L"o'neil" + w, "o'neil" + n}, {L"b" + w, "b" + n}};
+    // Each person's database still named after the person, and the account
+    // table in its earlier three-column layout.
+    for (const Person& p : persons) {
+      PersonRecord profile;
+      profile.UserName = p.name;
+      profile.NickName = L"nick of " + p.name;
+      std::filesystem::create_directories(nativeUsers + "/" + p.native);
+      ASSERT_EQ(0, CBasicPersonDBInfo(usersFolder + p.name).SavePerson(profile));
+      std::filesystem::rename(nativeUsers + "/" + p.native + "/UserData.db",
+                              nativeUsers + "/" + p.native + "/" + p.native + ".db");
+    }
+    testkit::TempDir accounts;
+    {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(SQLITE_OK, sqlite3_open((accounts.path() + "/Ovelle.db").c_str(), &raw));
+      std::string sql = "create table UserGroupTable(UserName,Password,Time);";
+      for (const Person& p : persons) {
+        char* row = sqlite3_mprintf("insert into UserGroupTable values(%Q,'pw','1');", p.native.c_str());
+        sql += row;
+        sqlite3_free(row);
+      }
+      ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr));
+      sqlite3_close(raw);
+    }
+
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+      g_stopAtStep = stopAt;
+      CBasicInfo::SetUpgradeStepProc([](int step) {
+        if (step == g_stopAtStep) _exit(kStopped);
+      });
+      CBasicInfoStore holder(accounts.wpath());
+      std::vector<UserRecord> users;
+      _exit(holder.LoadUsers(users) == 0 && users.size() == 3 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    const bool stopped = WEXITSTATUS(status) == kStopped;
+    if (stopped)
+      ++stops;
+    else
+      ASSERT_EQ(0, WEXITSTATUS(status));
+
+    CBasicInfoStore holder(accounts.wpath());
+    std::vector<UserRecord> users;
+    ASSERT_EQ(0, holder.LoadUsers(users));
+    ASSERT_EQ(3u, users.size());
+    for (size_t i = 0; i < users.size(); ++i) {
+      EXPECT_EQ(persons[i].name, users[i].UserName);
+      EXPECT_EQ(usersFolder + persons[i].name, users[i].Path);
+      PersonRecord profile;
+      EXPECT_EQ(0, CBasicPersonDBInfo(users[i].Path).LoadPerson(profile));
+      EXPECT_EQ(L"nick of " + persons[i].name, profile.NickName);
+      EXPECT_FALSE(std::filesystem::exists(nativeUsers + "/" + persons[i].native + "/" + persons[i].native + ".db"));
+    }
+    RawDatabase db(accounts.path() + "/Ovelle.db");
+    EXPECT_EQ(6u, db.Columns("UserGroupTable").size());
+    EXPECT_EQ(3, db.Int("select count(*) from UserGroupTable"));
+    if (!stopped) break;
+  }
+  // Drop, create, three inserts, three renames and the commit: every step
+  // was a stopping point once before the upgrade ran through.
+  EXPECT_EQ(9, stops);
 }
 
 }  // namespace
