@@ -31,15 +31,17 @@ int CBaseDBInterface::ReleaseDBHandle() {
   return 0;
 }
 
-int CBaseDBInterface::IsTableExist(const std::wstring& table) {
+int CBaseDBInterface::IsTableExist(const std::wstring& table) { return FindTable(table) == 1 ? 0 : -1; }
+
+int CBaseDBInterface::FindTable(const std::wstring& table) {
   THREAD::CCSectionOvelleLock lock(&g_section);
   if (table.empty() || !m_pDBHandle || !m_pDBHandle->db_) return -1;
   CStatementGuard query(CreateStatement(m_pDBHandle, "select * from sqlite_master where type = 'table'"));
   if (!query) return -1;
   while (FetchRow(query.Get())) {
-    if (GetColumnText16(query.Get(), 1) == table) return 0;
+    if (GetColumnText16(query.Get(), 1) == table) return 1;
   }
-  return -1;
+  return FetchFinished(query.Get()) ? 0 : -1;
 }
 
 int CBaseDBInterface::OpenDB(const std::wstring& path) {

@@ -109,7 +109,10 @@ int CDiaryDBInfo::DeleteFromList(const wchar_t* table, const std::wstring& sql) 
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(table) != 0) return 0;
+  // Only a readable file without the list has nothing to delete; a file
+  // that cannot be read is a failure, as for the readers.
+  const int found = FindTable(table);
+  if (found <= 0) return found;
   CStatementGuard remove(CreateStatement16(m_pDBHandle, sql));
   return remove && ExecuteStatement(remove.Get()) ? 0 : -1;
 }

@@ -46,7 +46,11 @@ int CTrackDBInfo::LoadGrowthRecords(const std::wstring&, int first, int last, st
   CStoreOperationLock lock;
   if (OpenDB(m_strDataFolder + L"\\UserData.db") != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kGrowthTable) != 0) return -3;
+  // −3 is "no table yet" of a readable file only; a damaged or locked file
+  // is −1, so the page never takes it for a person without records.
+  const int found = FindTable(kGrowthTable);
+  if (found < 0) return -1;
+  if (found == 0) return -3;
   CStatementGuard query(CreateStatement16(m_pDBHandle, L"select * from SelfBodyTable where Time >= ? and Time <= ?"));
   if (!query || !BindInt(query.Get(), 0, first) || !BindInt(query.Get(), 1, last)) return -1;
   std::vector<GrowthRecord> rows;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <random>
 
+#include "LockingProcess.h"
 #include "RawDatabase.h"
 #include "foundation/CSectionOvelle.h"
 #include "store/DiaryDBInfo.h"
@@ -108,4 +111,66 @@ TEST_F(DiaryListsTest, FailedEntryChangesNothing) {
   ASSERT_EQ(0, store.GetLocalDiaries(&list));
   EXPECT_EQ((std::vector<int>{100, 200}), list);
   EXPECT_EQ(nullptr, store.GetDBHandle());
+}
+
+// A file that cannot be read is not a file without the lists: clearing or
+// deleting from it fails, as reading it does, and leaves it as it was.
+TEST_F(DiaryListsTest, UnreadableFilesFailEveryListChange) {
+  // Both lists long enough that their pages lie all through the file.
+  ASSERT_EQ(0, store.AddLocalDiary({1}));
+  ASSERT_EQ(0, store.AddLocalDeleteDiary(1));
+  {
+    RawDatabase raw(dbPath());
+    ASSERT_TRUE(raw.Exec("BEGIN"));
+    for (int round = 0; round < 40; ++round)
+      for (const char* table : {"LocalDiaryTable", "LocalDeleteDiaryTable"})
+        ASSERT_TRUE(raw.Exec(std::string("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                         "where i < 100) insert into ") +
+                             table + "(SerialNumber) select 1000000 + i from n"));
+    ASSERT_TRUE(raw.Exec("COMMIT"));
+  }
+  const std::string good = testkit::ReadFileBytes(dbPath());
+  ASSERT_GT(good.size(), 32768u);
+  std::string noise(good.size(), '\0');
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random());
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool lockedByAnotherProcess;
+  } cases[] = {
+      {"random bytes", noise, false},
+      {"cut after the header", good.substr(0, 100), false},
+      {"cut in half", good.substr(0, good.size() / 2), false},
+      {"locked by another process", good, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("UserData.db", c.bytes);
+    std::unique_ptr<LockingProcess> other;
+    if (c.lockedByAnotherProcess) {
+      other = std::make_unique<LockingProcess>(dbPath());
+      ASSERT_TRUE(other->locked());
+    }
+    EXPECT_EQ(-1, store.ClearLocalDiaries());
+    EXPECT_EQ(-1, store.ClearLocalDeleteDiaries());
+    EXPECT_EQ(-1, store.DeleteLocalDiary(1000005));
+    EXPECT_EQ(-1, store.DeleteLocalDeleteDiary(1000005));
+    std::vector<int> list;
+    EXPECT_EQ(-1, store.GetLocalDiaries(&list));
+    EXPECT_EQ(-1, store.GetLocalDeleteDiaries(&list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(nullptr, store.GetDBHandle());
+    other.reset();
+    EXPECT_EQ(c.bytes, testkit::ReadFileBytes(dbPath()));
+  }
+
+  // Once the other process lets go, the same file clears as it should.
+  ASSERT_EQ(0, store.DeleteLocalDiary(1000005));
+  ASSERT_EQ(0, store.ClearLocalDeleteDiaries());
+  RawDatabase raw(dbPath());
+  EXPECT_EQ(0, raw.Int("select count(*) from LocalDiaryTable where SerialNumber = 1000005"));
+  EXPECT_EQ(1 + 40 * 99, raw.Int("select count(*) from LocalDiaryTable"));
+  EXPECT_EQ(0, raw.Int("select count(*) from LocalDeleteDiaryTable"));
 }

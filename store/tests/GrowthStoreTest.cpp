@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "LockingProcess.h"
 #include "RawDatabase.h"
 #include "foundation/CSectionOvelle.h"
 #include "store/TrackDBInfo.h"
@@ -58,10 +61,45 @@ TEST_F(GrowthStoreTest, AFailedSaveWritesNothing) {
   testkit::TempDir other;
   other.Write("UserData.db", std::string(3000, 'z'));
   CTrackDBInfo broken(other.wpath());
-  EXPECT_NE(0, broken.LoadGrowthRecords(L"", 0, 60, rows));
+  EXPECT_EQ(-1, broken.LoadGrowthRecords(L"", 0, 60, rows));
   EXPECT_EQ(-1, broken.SaveGrowthRecords(L"", {}));
   EXPECT_EQ(std::string(3000, 'z'), testkit::ReadFileBytes(other.path() + "/UserData.db"));
   EXPECT_EQ(nullptr, broken.GetDBHandle());
+}
+
+// "No table yet" (−3) is the answer of a readable file only: the growth page
+// must never take a damaged or locked file for a person without records.
+TEST_F(GrowthStoreTest, OnlyAReadableFileHasNoTableYet) {
+  CTrackDBInfo store(dir.wpath());
+  std::vector<GrowthRecord> rows;
+  dir.Write("UserData.db", "");
+  EXPECT_EQ(-3, store.LoadGrowthRecords(L"", 0, 60, rows));
+  {
+    RawDatabase raw(dbPath());
+    ASSERT_TRUE(raw.Exec("create table Other(a)"));
+  }
+  EXPECT_EQ(-3, store.LoadGrowthRecords(L"", 0, 60, rows));
+  const std::string good = testkit::ReadFileBytes(dbPath());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool lockedByAnotherProcess;
+  } cases[] = {
+      {"not a database", std::string(good.size(), 'z'), false},
+      {"cut after the header", good.substr(0, 100), false},
+      {"locked by another process", good, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("UserData.db", c.bytes);
+    std::unique_ptr<LockingProcess> other;
+    if (c.lockedByAnotherProcess) {
+      other = std::make_unique<LockingProcess>(dbPath());
+      ASSERT_TRUE(other->locked());
+    }
+    EXPECT_EQ(-1, store.LoadGrowthRecords(L"", 0, 60, rows));
+    EXPECT_TRUE(rows.empty());
+  }
 }
 
 }  // namespace

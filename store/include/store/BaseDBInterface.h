@@ -39,6 +39,11 @@ class CBaseDBInterface {
   // Closes the connection (statements must be finalized first) and releases
   // the holder. Safe when nothing is open.
   void CloseDB();
+  // Under the process-wide lock: 1 when the open connection's schema lists a
+  // table of exactly this name, 0 when the schema was read to its end without
+  // it, −1 when there is no name or no connection or the schema cannot be read
+  // (a damaged file, one locked by another process). Only 0 means "no table".
+  int FindTable(const std::wstring& table);
   // Runs the table's CREATE text when the table is missing; 0 or −1.
   int EnsureTable(const std::wstring& table, const std::wstring& createSql);
   // One statement without rows on the open connection; true on success.

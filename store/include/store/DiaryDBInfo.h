@@ -77,7 +77,8 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
                     std::vector<DiaryIndexRecord>* out);
   // GetLocalDiaries / GetLocalDeleteDiaries.
   int ReadSerialList(const wchar_t* table, const wchar_t* sql, std::vector<int>* out);
-  // ClearLocal…, DeleteLocal…: 0 when the table is missing.
+  // ClearLocal…, DeleteLocal…: 0 also when a readable file lacks the table;
+  // −1 when the file cannot be read.
   int DeleteFromList(const wchar_t* table, const std::wstring& sql);
 
   std::wstring m_strFolder;

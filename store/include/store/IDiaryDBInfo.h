@@ -51,6 +51,9 @@ class IDiaryDBInfo {
   // Enters each page in LocalDiaryTable, moving one already there to the end.
   virtual int AddLocalDiary(const std::vector<int>& serials) = 0;
   virtual int GetLocalDiaries(std::vector<int>* out) = 0;
+  // The two clears and the two single deletes: 0 when done, also for a
+  // readable file without the list; −1 when the file cannot be opened or read
+  // (damaged, locked by another process) or the DELETE failed.
   virtual int ClearLocalDiaries() = 0;
   virtual int ClearLocalDeleteDiaries() = 0;
   // Only inside an operation that has the file open; −1 otherwise.
