@@ -17,9 +17,11 @@ CMpegEncoder::CMpegEncoder() : m_frameBuffer(new uint8_t[CColourConverter::kPict
 CMpegEncoder::~CMpegEncoder() { FreeOutput(); }
 
 int CMpegEncoder::OpenEncoder(const char* path) {
+  // One encoding at a time: a start while one is open gets no output context
+  // and leaves the open one, its file, path and clocks as they are.
+  if (m_output) return -2;
   if (!BindFfmpeg()) return -2;
   m_converter.BuildColourTables();
-  CloseOutput();  // a second start in one load leaves nothing of the first open
   // A missing or over-long path names no file: no format can be guessed.
   const size_t length = path ? strnlen(path, kPathBytes) : kPathBytes;
   if (length >= static_cast<size_t>(kPathBytes)) return -2;

@@ -27,8 +27,9 @@ class CMpegEncoder {
   CMpegEncoder(const CMpegEncoder&) = delete;
   CMpegEncoder& operator=(const CMpegEncoder&) = delete;
 
-  // 0, or -2 no output format or context, -3 video stream not created,
-  // -4 audio stream not created, -5 encoders, picture or file not opened.
+  // 0, or -2 no output format or context (also while an encoding is open),
+  // -3 video stream not created, -4 audio stream not created, -5 encoders,
+  // picture or file not opened.
   int OpenEncoder(const char* path);
   // One interleaving step: writes a frame of whichever stream is behind.
   int WriteNextFrame();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -169,4 +170,77 @@ TEST(ReelmintExports, SilentTrackAndRepeatedPicture) {
     }
   }
   EXPECT_NEAR(file.y[300 * 800 + 600], 29, 8);
+}
+
+// One encoding per load: a second start while one is open fails and leaves
+// the open one alone, whatever path it names; its pictures, its music and its
+// close still make one whole file. Once it has ended, a start works again.
+TEST(ReelmintExports, SecondStartLeavesTheOpenEncodingAlone) {
+  testkit::TempDir dir;
+  const std::string music = dir.path() + "/music.mp3";
+  ASSERT_GT(WriteMp3File(music, 3.0, 12000, 2), 0);
+  const std::string out = dir.path() + "/first.mpg", other = dir.path() + "/second.mpg";
+  struct Case {
+    const char* name;
+    const char* secondPath;
+  } cases[] = {
+      {"another file", other.c_str()},
+      {"the same file", out.c_str()},
+      {"no path", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(out.c_str());
+    std::remove(other.c_str());
+    PackerLibrary lib;
+    ASSERT_EQ(lib.AVEncodeStart(out.c_str()), 0);
+    lib.AddAudioSource(music.c_str());
+    ASSERT_EQ(lib.StartDecode(), 0);
+    ASSERT_EQ(PushPictures(lib, 0, 20), 20);
+    const std::string before = testkit::ReadFileBytes(out);
+
+    EXPECT_EQ(lib.AVEncodeStart(c.secondPath), -2);
+    EXPECT_TRUE(testkit::ReadFileBytes(out) == before);  // neither truncated nor ended
+    struct stat st;
+    EXPECT_NE(stat(other.c_str(), &st), 0);
+    EXPECT_EQ(lib.GetAudioFrameSize(), 1152);
+
+    ASSERT_EQ(PushPictures(lib, 20, 25), 25);
+    EXPECT_EQ(lib.AVEncodeStop(), 0);
+    EXPECT_EQ(lib.AVEncodeStop(), 0);  // a second end finds nothing left to close
+    const std::string first = testkit::ReadFileBytes(out);
+    const ProbedFile file = ProbeOutput(out);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(file.format, "mpeg");
+    ASSERT_EQ(file.streams.size(), 2u);
+    const ProbedStream& video = file.streams[0].type == AVMEDIA_TYPE_VIDEO ? file.streams[0] : file.streams[1];
+    const ProbedStream& audio = &video == &file.streams[0] ? file.streams[1] : file.streams[0];
+    ASSERT_EQ(audio.type, AVMEDIA_TYPE_AUDIO);
+    EXPECT_EQ(video.frames, 45);
+    EXPECT_NEAR(audio.samples / 44100.0, video.frames / 25.0, 1.0 / 25 + 1152 / 44100.0);
+    EXPECT_GT(file.audioRms, 1000.0);
+
+    // The encoding has ended: the next start is a new, whole encoding.
+    ASSERT_EQ(lib.AVEncodeStart(other.c_str()), 0);
+    ASSERT_EQ(EncodePictures(lib, 10), 10);
+    const ProbedFile next = ProbeOutput(other);
+    ASSERT_TRUE(next.opened);
+    ASSERT_EQ(next.streams.size(), 2u);
+    for (const ProbedStream& s : next.streams) {
+      if (s.type == AVMEDIA_TYPE_VIDEO) {
+        EXPECT_EQ(s.frames, 10);
+      }
+    }
+    EXPECT_TRUE(testkit::ReadFileBytes(out) == first);  // the first file is kept as it was
+
+    // Frames after the end go nowhere: the closed file stays as it is.
+    const std::string second = testkit::ReadFileBytes(other);
+    std::vector<char> picture(REELMINT_PICTURE_BYTES), pcm(1152 * 4);
+    EXPECT_EQ(lib.SetVideoFrame(picture.data()), 0);
+    EXPECT_EQ(lib.SetAudioFrame(pcm.data()), 0);
+    EXPECT_EQ(lib.IsAVEncodeing(), 0);
+    EXPECT_EQ(lib.IsAVEncodeing(), 0);
+    EXPECT_EQ(lib.AVEncodeStop(), 0);
+    EXPECT_TRUE(testkit::ReadFileBytes(other) == second);
+  }
 }

@@ -104,15 +104,19 @@ TEST(ReelmintMusic, NoMusicToOpen) {
     EXPECT_EQ(f.lib.StartDecode(), 0);
     EXPECT_EQ(f.lib.GetAudioFillStatus(), -1);
   }
+  {
+    MusicFixture f;
+    ASSERT_TRUE(f.Start());
+    f.Add(f.dir.path() + "/missing.mp3");
+    EXPECT_EQ(f.lib.StartDecode(), -3);
+    EXPECT_EQ(f.lib.GetAudioFillStatus(), -1);
+  }
+  // A new load of its own: a second loader of a loaded library shares its one
+  // encoding, which is already started.
   MusicFixture f;
   ASSERT_TRUE(f.Start());
-  f.Add(f.dir.path() + "/missing.mp3");
+  f.lib.AddAudioSource(nullptr);
   EXPECT_EQ(f.lib.StartDecode(), -3);
-  EXPECT_EQ(f.lib.GetAudioFillStatus(), -1);
-  PackerLibrary other;
-  ASSERT_EQ(other.AVEncodeStart((f.dir.path() + "/other.mpg").c_str()), 0);
-  other.AddAudioSource(nullptr);
-  EXPECT_EQ(other.StartDecode(), -3);
 }
 
 // Entries that are missing, empty, not MP3 or cut short are passed over; the

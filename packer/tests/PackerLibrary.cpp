@@ -40,14 +40,16 @@ PackerLibrary::~PackerLibrary() {
   if (handle) dlclose(handle);
 }
 
-int EncodePictures(PackerLibrary& lib, int pictures) {
+int PushPictures(PackerLibrary& lib, int first, int count) {
   std::vector<char> picture(REELMINT_PICTURE_BYTES);
   std::vector<char> pcm(static_cast<size_t>(lib.GetAudioFrameSize()) * 4);
   int pushed = 0;
-  for (;;) {
+  // About 2.5 steps a picture; a library that stops taking pictures ends the
+  // loop instead of hanging it.
+  for (long steps = 0; steps < 10L * (count + 1); ++steps) {
     if (lib.GetVideoFillStatus() == 0) {
-      if (pushed == pictures) break;
-      FillMovingPicture(reinterpret_cast<unsigned char*>(picture.data()), pushed++);
+      if (pushed == count) break;
+      FillMovingPicture(reinterpret_cast<unsigned char*>(picture.data()), first + pushed++);
       lib.SetVideoFrame(picture.data());
     }
     if (lib.GetAudioFillStatus() == 0) {
@@ -59,6 +61,11 @@ int EncodePictures(PackerLibrary& lib, int pictures) {
     }
     lib.IsAVEncodeing();
   }
+  return pushed;
+}
+
+int EncodePictures(PackerLibrary& lib, int pictures) {
+  const int pushed = PushPictures(lib, 0, pictures);
   lib.AVEncodeStop();
   return pushed;
 }

@@ -30,5 +30,12 @@ struct PackerLibrary {
 };
 
 // Runs the calling contract's loop until `pictures` pictures (made by
-// FillMovingPicture) have been pushed, then stops. Returns the pictures pushed.
+// FillMovingPicture) have been pushed, then stops. Returns the pictures pushed,
+// fewer when the library stopped taking them.
 int EncodePictures(PackerLibrary& lib, int pictures);
+
+// The same loop without the stop: pushes pictures first .. first + count - 1
+// and returns once the library has taken the last of them, so that a later
+// call goes on with the same encoding. Returns the pictures pushed, fewer
+// when the library stopped taking them.
+int PushPictures(PackerLibrary& lib, int first, int count);

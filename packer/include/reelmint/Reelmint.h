@@ -3,10 +3,11 @@
 // AVEncodeStart, AddAudioSource per music file, StartDecode, GetAudioFrameSize,
 // then per pass SetVideoFrame / Mp3Decoding + SetAudioFrame when the fill
 // status asks for it and IsAVEncodeing, and AVEncodeStop; then it unloads.
-// One encoding per load.
+// One encoding per load: once AVEncodeStop has ended it, a new start works.
 //
 // AVEncodeStart results: 0 ready; -2 no output format or context (also for a
-// null path, one of 260 bytes or more, or FFmpeg missing); -3 video stream
+// null path, one of 260 bytes or more, FFmpeg missing, or a start while an
+// encoding is open, which goes on untouched); -3 video stream
 // not created; -4 audio stream not created; -5 encoders, picture or output
 // file cannot be opened. StartDecode: 0; -1 no MP3 decoder; -2 decoder not
 // opened; -3 first music file not opened. Mp3Decoding: 0 a frame is in the
