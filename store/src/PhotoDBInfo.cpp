@@ -247,6 +247,9 @@ int CPhotoDBInfo::UpdatePhoto(const PhotoRecord& record) {
   const bool found = ReadDayOfKey(record.PriKey, &oldDay, &failed);
   bool ok = !failed;
   if (ok) {
+    // Every value goes in as the update always wrote it: the reserved
+    // integers as decimal text (the columns have no type to turn them back),
+    // the day as a number (its column is INTEGER).
     CStatementGuard update(CreateStatement16(
         m_pDBHandle,
         L"update PhotoIndexTable set PhotoDay = ? ,PhotoTime = ? ,PhotoPath = ? ,PhotoName = ? "
@@ -256,8 +259,8 @@ int CPhotoDBInfo::UpdatePhoto(const PhotoRecord& record) {
     ok = update && BindInt(s, 0, record.PhotoDay) && BindText16(s, 1, record.PhotoTime) &&
          BindText16(s, 2, record.PhotoPath) && BindText16(s, 3, record.PhotoName) &&
          BindText16(s, 4, record.PhotoHint) && BindText16(s, 5, record.PhotoGroup) &&
-         BindText16(s, 6, record.PhotoType) && BindInt(s, 7, record.Reserv1) &&
-         BindInt(s, 8, record.Reserv2) && BindInt(s, 9, record.Reserv3) &&
+         BindText16(s, 6, record.PhotoType) && BindText16(s, 7, Num(record.Reserv1)) &&
+         BindText16(s, 8, Num(record.Reserv2)) && BindText16(s, 9, Num(record.Reserv3)) &&
          BindText16(s, 10, record.Reserv4) && BindText16(s, 11, record.Reserv5) &&
          BindText16(s, 12, record.Reserv6) && BindInt(s, 13, record.PriKey) &&
          ExecuteStatement(s);

@@ -142,6 +142,7 @@ TEST_F(PhotoStoreTest, DeleteAndUpdateByKeyKeepMonthRowsRight) {
   moved.PriKey = 2;
   moved.PhotoHint = L"提示";
   moved.Reserv2 = 4;
+  moved.Reserv3 = -3;
   EXPECT_EQ(1, store.UpdatePhoto(moved));
   EXPECT_EQ((std::vector<long long>{LocalDay(2013, 5, 1), LocalDay(2013, 6, 1)}), Groups());
 
@@ -155,6 +156,10 @@ TEST_F(PhotoStoreTest, DeleteAndUpdateByKeyKeepMonthRowsRight) {
             raw.Texts("select PhotoName from PhotoIndexTable"));
   EXPECT_EQ((std::vector<std::string>{"提示"}), raw.Texts("select PhotoHint from PhotoIndexTable"));
   EXPECT_EQ(4, raw.Int("select Reserv2 from PhotoIndexTable"));
+  // The update stores the reserved integers as decimal text, the day as a number.
+  EXPECT_EQ((std::vector<std::string>{"text 0|text 4|text -3|integer"}),
+            raw.Texts("select typeof(Reserv1) || ' ' || Reserv1 || '|' || typeof(Reserv2) || ' ' || Reserv2 || "
+                      "'|' || typeof(Reserv3) || ' ' || Reserv3 || '|' || typeof(PhotoDay) from PhotoIndexTable"));
 
   // Unknown keys complete and change nothing.
   PhotoRecord ghost = Photo(may, L"ghost.jpg");

@@ -9,8 +9,8 @@ struct PhotoRecord {
   int PriKey = 0;           // row id
   std::wstring PhotoTime;   // when taken, "%Y:%m:%d %H:%M:%S"
   int PhotoDay = 0;         // local midnight of that day, seconds since 1970
-  // The file below the data folder, "\PersonalPhoto\<month>\<name>": the data
-  // folder followed by it is the full path.
+  // The photo file's full path (the import keeps its copy under the person's
+  // PersonalPhoto folder).
   std::wstring PhotoPath;
   std::wstring PhotoName;   // its file name
   // 120000 bytes of 200 × 150 ARGB pixels, or null. Not owned: copying or

@@ -9,8 +9,8 @@ struct VideoRecord {
   int PriKey = 0;
   std::wstring VideoTime;      // the file's last-write time as text
   int VideoDay = 0;            // local midnight of the file's date, seconds since 1970
-  // The file below the data folder, "\PersonalVideo\<year>\<name>": the data
-  // folder followed by it is the full path.
+  // The video file's full path (the import keeps its copy under the person's
+  // PersonalVideo folder).
   std::wstring VideoPath;
   std::wstring VideoName;      // its file name
   // 57600 bytes of 160 × 90 ARGB pixels, or null. Not owned by the record:
