@@ -173,6 +173,7 @@ TEST_F(AccountStoreTest, AnEarlierAccountTableIsUpgraded) {
   const std::wstring usersFolder = CTools::GetUsersFolder();
   const std::string nativeUsers = platform::NativePath(usersFolder);
   for (const char* name : {"a", "b"}) {
+    std::filesystem::remove_all(nativeUsers + "/" + name);  // fresh also when the test is repeated
     std::filesystem::create_directories(nativeUsers + "/" + name);
   }
   {

@@ -107,7 +107,8 @@ TEST_F(PersonTest, GrowthEntriesUseTheCurrentPerson) {
   CPerson person(folder());
   CPerson::SetCurrent(&person);
   EXPECT_EQ(-3, LoadPersonGrowth(L"小明", 0, 60, rows));
-  static int cursorCalls = 0;
+  static int cursorCalls;
+  cursorCalls = 0;
   SetBusyCursorProc([](bool) { ++cursorCalls; });
   ASSERT_EQ(0, SavePersonGrowth(L"小明", {GrowthRecord{50, 0, 33}}));
   SetBusyCursorProc(nullptr);

@@ -34,7 +34,7 @@ const int kBase = 1300000000;
 struct Tally {
   int attempts = 0;
   int accounts = 0, netDisks = 0, profiles = 0, personDisks = 0, pages = 0, listed = 0, photos = 0,
-      videos = 0, growth = 0, vaccinations = 0, reads = 0, failedReads = 0;
+      videos = 0, growth = 0, vaccinations = 0, failedReads = 0;
 };
 
 class SharedStoreThreadsTest : public ::testing::Test {
@@ -90,7 +90,6 @@ TEST_F(SharedStoreThreadsTest, EveryStoreKindTakesEightThreadsAtOnce) {
       disk.NetDiskSid = "sid";
       if (users->SaveNetDisk(disk) == 0) ++tally.netDisks;
       std::vector<UserRecord> loaded;
-      ++tally.reads;
       if (accounts.LoadUsers(loaded) != 0 || loaded.empty()) ++tally.failedReads;
 
       CPersonInfoStore* holder = Store<CPersonInfoStore>(kPersonInfoStore);
@@ -104,7 +103,6 @@ TEST_F(SharedStoreThreadsTest, EveryStoreKindTakesEightThreadsAtOnce) {
       PersonRecord cached;
       person.SaveBasicInfo(profile);  // the person's cache is shared too
       person.GetBasicInfo(cached);
-      ++tally.reads;
       if (cached.NickName.rfind(L"昵称 ", 0) != 0) ++tally.failedReads;
 
       CDiaryStore* diary = Store<CDiaryStore>(kDiaryStore);
@@ -122,7 +120,6 @@ TEST_F(SharedStoreThreadsTest, EveryStoreKindTakesEightThreadsAtOnce) {
       photo.PhotoPath = folder() + L"\\PersonalPhoto\\" + photo.PhotoName;
       if (photos && photos->AddPhoto(photo) == 0) ++tally.photos;
       int count = -1;
-      ++tally.reads;
       if (!photos || photos->CountPhotos(&count, 0, 0) != 0 || count < 1) ++tally.failedReads;
 
       CVideoDBInfo* videos = Store<CVideoDBInfo>(kVideoDB);
@@ -135,7 +132,6 @@ TEST_F(SharedStoreThreadsTest, EveryStoreKindTakesEightThreadsAtOnce) {
       if (growth && growth->SaveGrowthRecords(L"", {GrowthRecord{50 + t, (t * 7 + k) % 61, 30}}) == 0)
         ++tally.growth;
       std::vector<GrowthRecord> months;
-      ++tally.reads;
       if (!growth || growth->LoadGrowthRecords(L"", 0, 60, months) != 0 || months.size() != 61)
         ++tally.failedReads;
 
@@ -148,7 +144,6 @@ TEST_F(SharedStoreThreadsTest, EveryStoreKindTakesEightThreadsAtOnce) {
       if (doses && doses->UpdateVaccination(dose) == 0) ++tally.vaccinations;
       VaccinationRecord back;
       back.nAntivirusID = t + 1;
-      ++tally.reads;
       if (!doses || doses->GetVaccination(back) != 0 || back.PersistTm != tally.vaccinations)
         ++tally.failedReads;
     }
