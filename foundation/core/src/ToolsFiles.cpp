@@ -44,7 +44,10 @@ BOOL CTools::CreateFolder(const wchar_t* path) {
     const std::wstring parent = cut == 0 ? trimmed.substr(0, 1) : trimmed.substr(0, cut);
     if (!CreateFolder(parent.c_str())) return FALSE;
   }
-  return CreateDirectoryW(trimmed.c_str(), nullptr);
+  if (CreateDirectoryW(trimmed.c_str(), nullptr)) return TRUE;
+  // Another thread or program may have made the same folder a moment ago: a
+  // folder that is there now and writable is what the caller asked for.
+  return GetLastError() == ERROR_ALREADY_EXISTS && IsFolderWritable(trimmed.c_str());
 }
 
 DWORD CTools::CreateParentFolders(const wchar_t* path) {

@@ -2,9 +2,11 @@
 // date conversions, the fitting arithmetic and the singleton's life.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/CSectionOvelle.h"
@@ -116,6 +118,28 @@ TEST(ToolsFiles, CreateFolderAndParentFolders) {
   // A file standing where a folder is needed is an error, not success.
   temp.Write("plain", "x");
   EXPECT_NE(CTools::CreateParentFolders((temp.wpath() + L"plain/inner.db").c_str()), 0u);
+}
+
+// Workers that open stores at the same moment all create the same data folder:
+// the ones that lose the race still have their folder.
+TEST(ToolsFiles, CreateFolderRacedByOtherThreadsSucceedsEverywhere) {
+  testkit::TempDir temp;
+  for (int round = 0; round < 20; ++round) {
+    const std::wstring deep = temp.wpath() + L"r" + std::to_wstring(round) + L"/a/b/c";
+    std::atomic<bool> go{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+      threads.emplace_back([&] {
+        while (!go.load()) std::this_thread::yield();
+        if (!CTools::CreateFolder(deep.c_str())) ++failures;
+      });
+    }
+    go = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0) << "round " << round;
+    EXPECT_TRUE(IsFolder(deep));
+  }
 }
 
 TEST(ToolsFiles, CreateEmptyFileWritesOnlyTheMark) {
