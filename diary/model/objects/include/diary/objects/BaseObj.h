@@ -156,6 +156,8 @@ class CBaseObj {
   int m_bLocked;         // 1: no handles, no moving, resizing or turning
 
  protected:
+  // The angle TurnBy(delta) gives an object turned by angle.
+  static double TurnedAngle(double angle, double delta);
   // Algorithms of the drag on a resize handle (6 to 13) about the centre
   // (cx, cy) with the box's half sizes: the new centre and half sizes (each
   // at least 1). Returns FALSE for a code that is not a resize handle.

@@ -207,4 +207,6 @@ class CPhotoObj : public CBaseObj {
   void FitImageRect(BOOL refit, BOOL clamp);
   void RebuildRenders(Gdiplus::Image* shape);
   void ApplyFlip(int bit);
+  // The region and angle that TransformRegion with these arguments gives.
+  void TransformedBox(int handle, int x1, int y1, int x2, int y2, RECT* box, double* angle) const;
 };

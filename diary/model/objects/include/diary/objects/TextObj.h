@@ -116,4 +116,8 @@ class CTextObj : public CBaseObj, public TextStruct {
   void DrawEffect(int n, Gdiplus::Graphics* g);
 
   TextEffectParams m_effect;  // the effect record
+
+ private:
+  // The box and angle that Transform with these arguments gives.
+  void TransformedBox(int handle, int x1, int y1, int x2, int y2, RECT* box, double* angle) const;
 };
