@@ -108,23 +108,35 @@ std::wstring ClipboardText(HWND owner) {
   return text;
 }
 
-namespace {
-
-void Register(LPCWSTR name, WNDPROC proc, UINT style, LPCWSTR cursor) {
+WNDCLASSEXW ClassRecord(const BuiltinClass& c) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  if (GetClassInfoExW(nullptr, name, &wc)) return;
-  wc = WNDCLASSEXW{};
-  wc.cbSize = sizeof wc;
-  wc.style = style | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
+  wc.style = c.style | CS_GLOBALCLASS;
+  wc.lpfnWndProc = c.proc;
   wc.cbWndExtra = kExtraBytes;
-  wc.hCursor = LoadCursorW(nullptr, cursor);
-  wc.lpszClassName = name;
-  RegisterClassExW(&wc);
+  wc.hCursor = LoadCursorW(nullptr, c.cursor);
+  wc.lpszClassName = c.name;
+  return wc;
 }
 
+namespace {
+constexpr UINT kRedraw = CS_HREDRAW | CS_VREDRAW;
 }  // namespace
+
+// The rich edits are among them: there is no library to load for them here.
+const std::vector<BuiltinClass>& SystemClasses() {
+  static const std::vector<BuiltinClass> classes{
+      {WC_BUTTONW, ButtonProc, CS_DBLCLKS | kRedraw, IDC_ARROW},
+      {WC_STATICW, StaticProc, CS_DBLCLKS, IDC_ARROW},
+      {WC_EDITW, EditProc, CS_DBLCLKS, IDC_IBEAM},
+      {MSFTEDIT_CLASS, RichEditProc, CS_DBLCLKS, IDC_IBEAM},
+      {RICHEDIT_CLASSW, RichEditProc, CS_DBLCLKS, IDC_IBEAM},
+      {WC_LISTBOXW, ListBoxProc, CS_DBLCLKS, IDC_ARROW},
+      {WC_SCROLLBARW, ScrollBarProc, CS_DBLCLKS | kRedraw, IDC_ARROW},
+  };
+  return classes;
+}
+
 }  // namespace platform::user::ctl
 
 namespace platform::user {
@@ -133,17 +145,18 @@ void RegisterStandardControls() {
   static std::once_flag once;
   std::call_once(once, [] {
     using namespace ctl;
-    const UINT redraw = CS_HREDRAW | CS_VREDRAW;
-    Register(WC_BUTTONW, ButtonProc, CS_DBLCLKS | redraw, IDC_ARROW);
-    Register(WC_STATICW, StaticProc, CS_DBLCLKS, IDC_ARROW);
-    Register(WC_EDITW, EditProc, CS_DBLCLKS, IDC_IBEAM);
-    Register(MSFTEDIT_CLASS, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
-    Register(RICHEDIT_CLASSW, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
-    Register(WC_LISTBOXW, ListBoxProc, CS_DBLCLKS, IDC_ARROW);
-    Register(WC_SCROLLBARW, ScrollBarProc, CS_DBLCLKS | redraw, IDC_ARROW);
-    Register(TRACKBAR_CLASSW, TrackBarProc, redraw, IDC_ARROW);
-    Register(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, IDC_ARROW);
-    Register(TOOLTIPS_CLASSW, ToolTipProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW);
+    const BuiltinClass common[] = {
+        {TRACKBAR_CLASSW, TrackBarProc, kRedraw, IDC_ARROW},
+        {WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, IDC_ARROW},
+        {TOOLTIPS_CLASSW, ToolTipProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW},
+    };
+    for (const BuiltinClass& c : common) {
+      WNDCLASSEXW known{};
+      known.cbSize = sizeof known;
+      if (GetClassInfoExW(nullptr, c.name, &known)) continue;
+      const WNDCLASSEXW wc = ClassRecord(c);
+      RegisterClassExW(&wc);
+    }
   });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "user/CommCtrl.h"
 #include "user/RichEdit.h"
@@ -20,6 +21,20 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// A control class the layer registers itself.
+struct BuiltinClass {
+  LPCWSTR name;
+  WNDPROC proc;
+  UINT style;
+  LPCWSTR cursor;
+};
+// The system classes ("Button", "Edit", "Static", "ListBox", "ScrollBar"):
+// the class table holds them from its first use, in every program, so
+// dialog templates need no InitCommonControls.
+const std::vector<BuiltinClass>& SystemClasses();
+// The class record of a control class (global, its state slot, its cursor).
+WNDCLASSEXW ClassRecord(const BuiltinClass& c);
 
 // Every control class keeps a pointer to its state in its first extra bytes.
 constexpr int kStateSlot = 0;

@@ -1,30 +1,55 @@
 // Window classes: registered by name (and atom) for the whole process.
-// Names compare without case, as class names do on Windows.
+// Names compare without case, as class names do on Windows. The system's
+// own control classes are in the table before anything else looks at it.
 #include <QString>
 
 #include <map>
 
+#include "CtlCommon.h"
 #include "UserInternal.h"
 
 namespace platform::user {
 namespace {
 
 std::mutex g_classMu;
-std::map<QString, std::shared_ptr<WindowClass>> g_classes;  // key: folded name
+std::map<QString, std::shared_ptr<WindowClass>> g_classesStore;  // key: folded name; use Classes()
+bool g_systemClassesIn = false;
 ATOM g_nextAtom = 0xC000;
 
 QString Key(const std::wstring& name) { return QString::fromStdWString(name).toCaseFolded(); }
 
+ATOM AddLocked(const WNDCLASSEXW& wc) {
+  auto cls = std::make_shared<WindowClass>();
+  cls->name = wc.lpszClassName;
+  cls->wc = wc;
+  cls->wc.lpszClassName = nullptr;  // the caller's text may not outlive the call
+  cls->wc.lpszMenuName = nullptr;
+  cls->atom = g_nextAtom++;
+  g_classesStore[Key(cls->name)] = cls;
+  return cls->atom;
+}
+
+// The table, with g_classMu held. Its first use puts the system classes in,
+// whatever a program does first: register, look up or create a window.
+std::map<QString, std::shared_ptr<WindowClass>>& Classes() {
+  if (!g_systemClassesIn) {
+    g_systemClassesIn = true;
+    for (const ctl::BuiltinClass& c : ctl::SystemClasses()) AddLocked(ctl::ClassRecord(c));
+  }
+  return g_classesStore;
+}
+
 std::shared_ptr<WindowClass> FindLocked(LPCWSTR name) {
   if (!name) return nullptr;
+  auto& classes = Classes();
   if (IS_INTRESOURCE(name)) {
     ATOM atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
-    for (auto& [key, cls] : g_classes)
+    for (auto& [key, cls] : classes)
       if (cls->atom == atom) return cls;
     return nullptr;
   }
-  auto it = g_classes.find(Key(name));
-  return it == g_classes.end() ? nullptr : it->second;
+  auto it = classes.find(Key(name));
+  return it == classes.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -49,14 +74,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
-  auto cls = std::make_shared<WindowClass>();
-  cls->name = wc->lpszClassName;
-  cls->wc = *wc;
-  cls->wc.lpszClassName = nullptr;  // the caller's text may not outlive the call
-  cls->wc.lpszMenuName = nullptr;
-  cls->atom = g_nextAtom++;
-  g_classes[Key(cls->name)] = cls;
-  return cls->atom;
+  return AddLocked(*wc);
 }
 
 ATOM RegisterClassW(const WNDCLASSW* wc) {
@@ -77,7 +95,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
   }
-  g_classes.erase(Key(cls->name));  // windows of the class keep their copy
+  Classes().erase(Key(cls->name));  // windows of the class keep their copy
   return TRUE;
 }
 

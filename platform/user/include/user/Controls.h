@@ -1,15 +1,15 @@
 // The standard controls (button, edit, static, list box, scroll bar): their
 // styles, messages and notifications, and the scroll-information calls.
-// The controls are window classes of their own, registered once by
-// platform::user::RegisterStandardControls().
+// The controls are window classes of their own. "Button", "Edit", "Static",
+// "ListBox", "ScrollBar" and the rich edits ("RICHEDIT50W", "RichEdit20W")
+// are system classes, there in every program from the start.
 #pragma once
 
 #include "user/WinUser.h"
 
 namespace platform::user {
-// Registers "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR" and the common
-// controls ("SysListView32", "msctls_trackbar32", "tooltips_class32",
-// "RICHEDIT50W", "RichEdit20W"). Safe to call again.
+// Registers the common controls ("SysListView32", "msctls_trackbar32",
+// "tooltips_class32"), as InitCommonControls does. Safe to call again.
 void RegisterStandardControls();
 }  // namespace platform::user
 
