@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <cmath>
@@ -150,6 +151,73 @@ std::vector<Line> Wrap(const QFont& font, const Prefixed& para, qreal width, qre
   }
   layout.endLayout();
   return lines;
+}
+
+// Ellipses are three periods, as the system draws them.
+const QString kEllipsis = QStringLiteral("...");
+
+qreal Width(const QFont& font, const QString& text, qreal tab) { return LineWidth(font, Line{text, -1}, tab); }
+
+// The largest n in [0, count] for which fits(n) holds, given that it holds
+// for all smaller n too; 0 when none does.
+template <class Fits>
+int Largest(int count, Fits fits) {
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    if (fits(mid))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
+// Cuts never fall between the halves of a surrogate pair.
+int WholeHead(const QString& s, int n) { return n > 0 && n < s.size() && s[n].isLowSurrogate() ? n - 1 : n; }
+int WholeTail(const QString& s, int n) {
+  int start = int(s.size()) - n;
+  if (start > 0 && start < s.size() && s[start].isLowSurrogate()) ++start;
+  return int(s.size()) - start;
+}
+
+// The longest head of text that fits width with the ellipsis after it.
+QString EndEllipsis(const QFont& font, const QString& text, qreal width, qreal tab) {
+  const int n = Largest(int(text.size()) - 1,
+                        [&](int k) { return Width(font, text.left(WholeHead(text, k)) + kEllipsis, tab) <= width; });
+  return text.left(WholeHead(text, n)) + kEllipsis;
+}
+
+// As EndEllipsis, but the head ends with a whole word (a CJK character is a
+// word of its own); a first word too long for the line is cut within.
+QString WordEllipsis(const QFont& font, const QString& text, qreal width, qreal tab) {
+  QString best;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
+    QString head = text.left(at);
+    while (!head.isEmpty() && head.back().isSpace()) head.chop(1);
+    if (head.trimmed().isEmpty()) continue;
+    if (Width(font, head + kEllipsis, tab) > width) break;
+    best = head;
+  }
+  return best.isEmpty() ? EndEllipsis(font, text, width, tab) : best + kEllipsis;
+}
+
+// Keeps what follows the last path separator and drops characters before
+// it; when even that is too wide, the start of the file name goes too.
+QString PathEllipsis(const QFont& font, const QString& text, qreal width, qreal tab) {
+  const qsizetype separator = std::max(text.lastIndexOf(u'\\'), text.lastIndexOf(u'/'));
+  const QString dir = separator > 0 ? text.left(separator) : QString();
+  const QString file = text.mid(dir.size());
+  if (Width(font, kEllipsis + file, tab) <= width) {
+    const int n = Largest(int(dir.size()), [&](int k) {
+      return Width(font, dir.left(WholeHead(dir, k)) + kEllipsis + file, tab) <= width;
+    });
+    return dir.left(WholeHead(dir, n)) + kEllipsis + file;
+  }
+  const int n = Largest(int(file.size()) - 1,
+                        [&](int k) { return Width(font, kEllipsis + file.right(WholeTail(file, k)), tab) <= width; });
+  return kEllipsis + file.right(WholeTail(file, n));
 }
 
 template <class F>
@@ -388,12 +456,25 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
     }
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
       // Ellipsis shortens lines that do not fit the rectangle's width.
-      const Qt::TextElideMode mode = (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight;
+      bool shortened = false;
       for (Line& l : lines) {
         if (LineWidth(font, l, tab) > area.width()) {
-          l.text = fm.elidedText(l.text, mode, area.width());
+          if (format & DT_PATH_ELLIPSIS)
+            l.text = PathEllipsis(font, l.text, area.width(), tab);
+          else if (format & DT_WORD_ELLIPSIS)
+            l.text = WordEllipsis(font, l.text, area.width(), tab);
+          else
+            l.text = EndEllipsis(font, l.text, area.width(), tab);
           l.underline = -1;
+          shortened = true;
         }
+      }
+      // The caller's buffer takes the shortened line back (it has room for
+      // four characters more than the text, as the call requires).
+      if (shortened && (format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) &&
+          lines.size() == 1) {
+        auto* out = const_cast<LPWSTR>(text);
+        out[lines[0].text.toWCharArray(out)] = L'\0';
       }
     }
     std::vector<int> widths;

@@ -174,3 +174,63 @@ TEST(DrawText, PrefixAmpersandIsNotDrawn) {
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
 }
+
+// The ellipsis flags shorten a line that does not fit to the text a person
+// expects, drawn exactly as that text is (three periods, not one ellipsis
+// character), and inside the rectangle even without clipping. The end and
+// path ellipses also write the shortened text back into the caller's
+// buffer, which has room for four characters more; the word ellipsis
+// leaves the buffer alone.
+TEST(DrawText, EllipsesShortenToTheExpectedTextAndModifyTheBuffer) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* widthOf;  // the rectangle is one pixel wider than this text
+    UINT flags;
+    const wchar_t* drawn;
+    bool writtenBack;
+  };
+  const Case cases[] = {
+      {L"The quick brown fox", L"The quick b...", DT_END_ELLIPSIS, L"The quick b...", true},
+      {L"The quick brown fox", L"The quick br...", DT_WORD_ELLIPSIS, L"The quick...", false},
+      {L"Extraordinarily long", L"Extra...", DT_WORD_ELLIPSIS, L"Extra...", false},  // no whole word fits
+      {L"宝宝日记今天很开心", L"宝宝日...", DT_END_ELLIPSIS, L"宝宝日...", true},
+      {L"宝宝日记今天很开心", L"宝宝日记...", DT_WORD_ELLIPSIS, L"宝宝日记...", false},
+      {L"/home/baby/photos/birthday.jpg", L"/home/b.../birthday.jpg", DT_PATH_ELLIPSIS, L"/home/b.../birthday.jpg",
+       true},
+      {L"C:\\Users\\baby\\birthday.jpg", L"C:\\Us...\\birthday.jpg", DT_PATH_ELLIPSIS, L"C:\\Us...\\birthday.jpg",
+       true},
+      {L"Short", L"Short", DT_END_ELLIPSIS, L"Short", false},
+  };
+  HFONT font = Font(-14, L"Arial");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromWCharArray(c.text).toStdString() + " " + std::to_string(c.flags));
+    Canvas shortened(400, 30), expected(400, 30);
+    SelectObject(shortened.dc, font);
+    SelectObject(expected.dc, font);
+    SetBkMode(shortened.dc, TRANSPARENT);
+    SetBkMode(expected.dc, TRANSPARENT);
+    SIZE extent{};
+    GetTextExtentPoint32W(shortened.dc, c.widthOf, int(wcslen(c.widthOf)), &extent);
+    const RECT box{10, 5, 10 + extent.cx + 1, 25};
+
+    // The text, its terminator, the four characters of room, then guards.
+    const size_t length = wcslen(c.text);
+    std::wstring buffer = std::wstring(c.text) + L'\0' + std::wstring(4 + 4, L'#');
+    RECT r = box;
+    DrawTextW(shortened.dc, buffer.data(), int(length), &r,
+              c.flags | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    r = box;
+    DrawTextW(expected.dc, c.drawn, -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+
+    EXPECT_TRUE(shortened.Copy() == expected.Copy()) << "not drawn as the expected text";
+    const QRect ink = Ink(shortened, 400, 30);
+    ASSERT_FALSE(ink.isEmpty());
+    // Antialiasing may touch one pixel beside a glyph's box; a character
+    // too many would pass the edge by several.
+    EXPECT_GE(ink.left(), box.left - 1);
+    EXPECT_LE(ink.right(), box.right);
+    EXPECT_EQ(std::wstring(buffer.c_str()), c.writtenBack ? c.drawn : c.text);
+    EXPECT_EQ(buffer.substr(length + 5), std::wstring(4, L'#')) << "written past the room it has";
+  }
+  DeleteObject(font);
+}
