@@ -1,5 +1,8 @@
 #include "foundation/ProgressDlg.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "PaintBuffer.h"
 #include "Pictures.h"
 #include "foundation/AppConfig.h"
@@ -16,6 +19,22 @@ namespace {
 
 // The cancel question.
 constexpr UINT kCancelQuestion = 763;
+
+// The percentage: its text and face, drawn two pixels left of its rectangle.
+CString PercentText(int percent) {
+  CString text;
+  text.Format(L"%d%%  ", percent);
+  return text;
+}
+
+struct PercentFace {
+  Gdiplus::FontFamily family{L"宋体"};
+  Gdiplus::Font font{&family, 11, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint};
+};
+
+Gdiplus::PointF PercentOrigin(const RECT& percent) {
+  return Gdiplus::PointF(static_cast<Gdiplus::REAL>(percent.left - 2), static_cast<Gdiplus::REAL>(percent.top));
+}
 
 std::wstring SkinFolder() {
   std::wstring folder;
@@ -63,6 +82,23 @@ BOOL CProgressDlg::OnInitDialog() {
 
   m_rcTitle = RECT{140, 30, 270, 50};
   m_rcPercent = RECT{90, 30, 120, 50};
+  // The text starts left of the rectangle and may reach past it: a change
+  // repaints the widest text's box too, a pixel more for its smoothed edges.
+  m_rcPercentText = m_rcPercent;
+  {
+    Gdiplus::Graphics graphics(m_hWnd);
+    PercentFace face;
+    const CString widest = PercentText(100);
+    Gdiplus::RectF box;
+    if (graphics.MeasureString(widest.GetString(), widest.GetLength(), &face.font, PercentOrigin(m_rcPercent),
+                               &box) == Gdiplus::Ok) {
+      RECT& r = m_rcPercentText;
+      r.left = std::min(r.left, static_cast<LONG>(std::floor(box.X)) - 1);
+      r.top = std::min(r.top, static_cast<LONG>(std::floor(box.Y)) - 1);
+      r.right = std::max(r.right, static_cast<LONG>(std::ceil(box.X + box.Width)) + 1);
+      r.bottom = std::max(r.bottom, static_cast<LONG>(std::ceil(box.Y + box.Height)) + 1);
+    }
+  }
 
   CRect client;
   GetClientRect(&client);
@@ -129,7 +165,7 @@ BOOL CProgressDlg::CreatePictureButton(CImageButton& button, UINT id, const wcha
 void CProgressDlg::SetProgress(int percent) {
   if (percent != m_nPercent) {
     m_nPercent = percent;
-    if (m_hWnd) ::InvalidateRect(m_hWnd, &m_rcPercent, TRUE);
+    if (m_hWnd) ::InvalidateRect(m_hWnd, &m_rcPercentText, TRUE);
   }
   if (percent != 100) return;
   if (m_pAnimation && m_pAnimation->GetFrameCount() > 1) m_pAnimation->Pause();
@@ -228,16 +264,11 @@ void CProgressDlg::OnPaint() {
   mem.SetBkMode(TRANSPARENT);
   CFont* oldFont = mem.SelectObject(&m_font);
   if (m_bShowPercent) {
-    CString text;
-    text.Format(L"%d%%  ", static_cast<int>(m_nPercent));
+    const CString text = PercentText(m_nPercent);
     Gdiplus::Graphics graphics(mem.GetSafeHdc());
-    Gdiplus::FontFamily family(L"宋体");
-    Gdiplus::Font font(&family, 11, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+    PercentFace face;
     Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
-    graphics.DrawString(text.GetString(), text.GetLength(), &font,
-                        Gdiplus::PointF(static_cast<Gdiplus::REAL>(m_rcPercent.left - 2),
-                                        static_cast<Gdiplus::REAL>(m_rcPercent.top)),
-                        &black);
+    graphics.DrawString(text.GetString(), text.GetLength(), &face.font, PercentOrigin(m_rcPercent), &black);
     mem.TextOut(m_rcTitle.left, m_rcTitle.top, m_strTitle);
   } else {
     mem.TextOut(m_rcPercent.right + 30, m_rcTitle.top, m_strTitle);

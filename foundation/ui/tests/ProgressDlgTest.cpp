@@ -318,5 +318,42 @@ TEST_F(ProgressTest, ShapedByItsPictureAndShowsThePercentage) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(testkit::CaptureFolder()) + "/progress.png"));
 }
 
+// A new percentage leaves nothing of the old one behind: the dialog shows
+// exactly what a dialog that opened at the new percentage shows, though the
+// text starts left of the percentage rectangle and "100%" is wider than it.
+TEST_F(ProgressTest, NewPercentageLeavesNothingOfTheOld) {
+  auto shownAfter = [&](std::vector<int> steps) {
+    CProbeDlg dlg(TRUE, nullptr);
+    SetSkin(dlg, skin_);
+    dlg.SetAnimImage(L"");  // nothing else moves between the pictures
+    dlg.m_bKeepOpen = TRUE;
+    dlg.SetProgress(steps.front());  // before the window exists: its first picture
+    QImage shown;
+    dlg.onInit = [&](CProbeDlg& d) {
+      int at = 50;
+      for (size_t i = 1; i < steps.size(); ++i, at += 100) Later(at, [&d, p = steps[i]] { d.SetProgress(p); });
+      Later(at, [&] {
+        ::UpdateWindow(d.m_hWnd);
+        shown = kit::Capture(d.m_hWnd);
+        d.PostMessage(UWM_THREAD_DONE, 0, 0);
+      });
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    return shown;
+  };
+  const QImage fresh = shownAfter({42});
+  ASSERT_FALSE(fresh.isNull());
+  for (int old : {88, 100}) {
+    const QImage after = shownAfter({0, old, 42});
+    ASSERT_EQ(after.size(), fresh.size());
+    QRect left;
+    for (int y = 0; y < fresh.height(); ++y)
+      for (int x = 0; x < fresh.width(); ++x)
+        if (after.pixel(x, y) != fresh.pixel(x, y)) left |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(left.isEmpty()) << old << " % left pixels at " << left.x() << "," << left.y() << " "
+                                << left.width() << "x" << left.height();
+  }
+}
+
 }  // namespace
 }  // namespace boxtest

@@ -70,6 +70,7 @@ class CProgressDlg : public CDialog {
   ImageEx* m_pAnimation = nullptr;
   RECT m_rcTitle{0, 0, 0, 0};
   RECT m_rcPercent{0, 0, 0, 0};
+  RECT m_rcPercentText{0, 0, 0, 0};  // all the percentage text can cover: repainted on a change
   BOOL m_bShowPercent;
   CFont m_font;
   BOOL m_bStopping = FALSE;  // a confirmed cancel waits for the worker
