@@ -59,8 +59,29 @@ inline std::wstring WritePicture(const testkit::TempDir& dir, const std::wstring
 
 inline std::wstring WriteFlat(const testkit::TempDir& dir, const std::wstring& name, int w, int h,
                               Gdiplus::ARGB argb) {
-  return WritePicture(dir, name, w, h, [argb](int, int) { return argb; });
+  Gdiplus::Bitmap bitmap(w, h, PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(&bitmap);
+    g.Clear(Gdiplus::Color(argb));
+  }
+  const std::wstring path = dir.wpath() + name;
+  const CLSID png = PngEncoder();
+  EXPECT_EQ(bitmap.Save(path.c_str(), &png), Gdiplus::Ok);
+  return path;
 }
+
+// Colour channels of a COLORREF.
+inline int R(COLORREF c) { return GetRValue(c); }
+inline int G(COLORREF c) { return GetGValue(c); }
+inline int B(COLORREF c) { return GetBValue(c); }
+
+#define EXPECT_RGB_NEAR(got, r, g, b, slack)   \
+  do {                                         \
+    const COLORREF got_ = (got);               \
+    EXPECT_NEAR(objtest::R(got_), (r), slack); \
+    EXPECT_NEAR(objtest::G(got_), (g), slack); \
+    EXPECT_NEAR(objtest::B(got_), (b), slack); \
+  } while (0)
 
 class ObjTest : public testing::Test {
  protected:
