@@ -70,7 +70,10 @@ void CBaseDBInterface::CloseDB() {
 }
 
 int CBaseDBInterface::EnsureTable(const std::wstring& table, const std::wstring& createSql) {
-  if (IsTableExist(table) == 0) return 0;
+  // Only a schema read to its end without the table means "missing": a file
+  // that cannot be read (not a database, locked) is left as it is.
+  const int found = FindTable(table);
+  if (found != 0) return found == 1 ? 0 : -1;
   CStatementGuard create(CreateStatement16(m_pDBHandle, createSql));
   if (!create || !ExecuteStatement(create.Get())) return -1;
   return 0;

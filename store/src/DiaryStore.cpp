@@ -1,8 +1,30 @@
 #include "store/DiaryStore.h"
 
+#include <algorithm>
 #include <new>
+#include <set>
 
+#include "PageFiles.h"
+#include "StoreOperationLock.h"
+#include "diary/objects/PhotoObj.h"
+#include "foundation/Tools.h"
+#include "kernel/Kernel.h"
+#include "kernel/Paths.h"
 #include "store/DiaryDBInfo.h"
+#include "store/MemoryImage.h"
+
+namespace {
+
+// Deletes the files, inside the data folder, that no other page names.
+void DeleteUnnamed(const std::wstring& dataFolder, const std::vector<std::wstring>& files,
+                   const std::set<std::wstring>& keep) {
+  for (const std::wstring& file : files) {
+    if (keep.count(pagefiles::NameKey(pagefiles::FileName(file)))) continue;
+    pagefiles::DeleteInside(dataFolder, file);
+  }
+}
+
+}  // namespace
 
 CDiaryStore::CDiaryStore(std::wstring dataFolder)
     : m_pDiaryDB(new (std::nothrow) CDiaryDBInfo(dataFolder)), m_strDataFolder(std::move(dataFolder)) {}
@@ -10,4 +32,89 @@ CDiaryStore::CDiaryStore(std::wstring dataFolder)
 CDiaryStore::~CDiaryStore() {
   delete m_pDiaryDB;
   m_pDiaryDB = nullptr;
+}
+
+std::wstring CDiaryStore::ThumbnailPath(int serial) const {
+  return CTools::GetDateFolder(m_strDataFolder + L"\\", serial) + std::to_wstring(serial) +
+         L"ss.jpg";
+}
+
+int CDiaryStore::DeleteDiaryFiles(const DiaryIndexRecord& record) {
+  auto* store = static_cast<CDiaryDBInfo*>(m_pDiaryDB);
+  if (!store) return -1;
+  const int serial = record.SerialNumber;
+  CStoreOperationLock lock;
+  // What the page's rows name, and what other pages of its day name, before
+  // the rows go; the files follow only once the rows are gone.
+  std::vector<std::wstring> files;
+  std::set<std::wstring> keep;
+  const bool known = serial != 0 && store->FilesOfPage(serial, true, &files) &&
+                     store->NamesOfOtherPages(serial, &keep);
+  std::wstring background;
+  if (store->LoadBackground(&background, nullptr, serial, &m_strSubFolder) == 0 &&
+      !background.empty())
+    files.push_back(background);
+  const int result = m_pDiaryDB->DeleteDiary(record, &m_strSubFolder);
+  if (result != 0 || !known) return result;
+  DeleteUnnamed(m_strDataFolder, files, keep);
+  pagefiles::DeleteInside(m_strDataFolder, ThumbnailPath(serial));
+  // The date folder goes only when nothing else is left in it.
+  const std::wstring folder = store->PageFolder(serial);
+  if (pagefiles::IsInside(m_strDataFolder, folder)) RemoveDirectoryW(folder.c_str());
+  return result;
+}
+
+int CDiaryStore::DeleteRemovedImages(std::vector<CPhotoObj*>& objects, int serial,
+                                     const std::wstring* subFolder) {
+  auto* store = static_cast<CDiaryDBInfo*>(m_pDiaryDB);
+  if (!store) return -1;
+  CStoreOperationLock lock;
+  std::vector<std::wstring> before;
+  const bool known = store->FilesOfPage(serial, false, &before);
+  const int result = store->SavePhotoObjects(objects, serial, &m_strSubFolder);
+  (void)subFolder;  // the rows are read from the holder's own folder
+  if (result != 0 || !known) return result;
+  // A stored file goes only when no saved object names it any more.
+  std::vector<std::wstring> after;
+  std::set<std::wstring> keep;
+  if (!store->FilesOfPage(serial, true, &after) || !store->NamesOfOtherPages(serial, &keep))
+    return result;
+  for (const std::wstring& file : after) keep.insert(pagefiles::NameKey(pagefiles::FileName(file)));
+  DeleteUnnamed(m_strDataFolder, before, keep);
+  return result;
+}
+
+Gdiplus::Bitmap* CDiaryStore::LoadThumbnailFile(int serial) {
+  return new (std::nothrow) Gdiplus::Bitmap(ThumbnailPath(serial).c_str());
+}
+
+CMemoryImage* CDiaryStore::LoadThumbnail(int serial) {
+  const std::wstring path = ThumbnailPath(serial);
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER size;
+  std::vector<BYTE> bytes;
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (1LL << 30)) {
+    bytes.assign(static_cast<size_t>(size.QuadPart), 0);
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+      bytes.clear();
+    else
+      bytes.resize(read);
+  }
+  CloseHandle(file);
+  return LoadImageFromMemory(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+int CDiaryStore::SaveThumbnail(Gdiplus::Image* image, int serial) {
+  if (!image) return -1;
+  const std::wstring path = ThumbnailPath(serial);
+  CLSID encoder;
+  if (CTools::GetEncoderClsid(CTools::GetMimeType(CString(path.c_str())).GetString(), &encoder) < 0)
+    return -1;
+  const std::wstring folder = CTools::GetDateFolder(m_strDataFolder + L"\\", serial);
+  if (!CTools::FolderExists(folder.c_str())) CTools::CreateFolder(folder.c_str());
+  return image->Save(path.c_str(), &encoder) == Gdiplus::Ok ? 0 : -1;
 }

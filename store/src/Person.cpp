@@ -8,6 +8,7 @@
 #include "store/DiaryStore.h"
 #include "store/PersonInfoStore.h"
 #include "store/PhotoDBInfo.h"
+#include "store/TemplateStore.h"
 #include "store/TrackDBInfo.h"
 #include "store/VideoDBInfo.h"
 
@@ -28,6 +29,7 @@ CPerson::~CPerson() {
   if (g_currentPerson.load() == this) g_currentPerson.store(nullptr);
   DeleteAndClear(m_pDiaryStore);
   DeleteAndClear(m_pPersonInfoStore);
+  DeleteAndClear(m_pTemplateStore);
   delete[] m_basicInfo.UserPhoto;
   m_basicInfo.UserPhoto = nullptr;
   for (unsigned char* photo : m_retiredPhotos) delete[] photo;
@@ -56,7 +58,7 @@ HRESULT CPerson::GetDBObject(void** out, int kind) {
       *out = m_pDiaryStore;
       break;
     case kTemplateStore:
-      // The template store joins with the diary page model.
+      if (!m_pTemplateStore) m_pTemplateStore = new (std::nothrow) CTemplateStore;
       *out = m_pTemplateStore;
       break;
     case kPhotoDB:
@@ -85,6 +87,7 @@ void CPerson::DeleteStores() {
   THREAD::CCSectionOvelleLock lock(&g_section);
   DeleteAndClear(m_pDiaryStore);
   DeleteAndClear(m_pPersonInfoStore);
+  DeleteAndClear(m_pTemplateStore);
   DeleteAndClear(m_pPhotoDB);
   DeleteAndClear(m_pVideoDB);
   DeleteAndClear(m_pTrackDB);

@@ -38,6 +38,12 @@ BOOL Fail(DWORD code) {
 
 bool Stat(const std::string& native, struct stat* st) { return stat(native.c_str(), st) == 0; }
 
+// FILE_ATTRIBUTE_REPARSE_POINT when the path itself is a symbolic link.
+DWORD LinkAttribute(const std::string& native) {
+  struct stat st;
+  return lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+}
+
 bool IsFolder(const std::string& native) {
   struct stat st;
   return Stat(native, &st) && S_ISDIR(st.st_mode);
@@ -165,7 +171,7 @@ void FillFindData(const std::string& folder, const std::string& name, LPWIN32_FI
   const std::string native = folder == "/" ? "/" + name : folder + "/" + name;
   struct stat st;
   if (stat(native.c_str(), &st) != 0 && lstat(native.c_str(), &st) != 0) st = {};
-  data->dwFileAttributes = platform::filetext::AttributesFromStat(st);
+  data->dwFileAttributes = platform::filetext::AttributesFromStat(st) | LinkAttribute(native);
   data->ftCreationTime = CreationTime(AT_FDCWD, native.c_str(), 0, st);
   data->ftLastAccessTime = FileTimeFromTimespec(st.st_atim);
   data->ftLastWriteTime = FileTimeFromTimespec(st.st_mtim);
@@ -607,7 +613,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
     SetLastError(ErrorForPath(errno, native));
     return INVALID_FILE_ATTRIBUTES;
   }
-  return platform::filetext::AttributesFromStat(st);
+  return platform::filetext::AttributesFromStat(st) | LinkAttribute(native);
 }
 
 BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
@@ -616,7 +622,7 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
   struct stat st;
   if (!Stat(native, &st)) return Fail(ErrorForPath(errno, native));
   auto* data = static_cast<LPWIN32_FILE_ATTRIBUTE_DATA>(info);
-  data->dwFileAttributes = platform::filetext::AttributesFromStat(st);
+  data->dwFileAttributes = platform::filetext::AttributesFromStat(st) | LinkAttribute(native);
   data->ftCreationTime = CreationTime(AT_FDCWD, native.c_str(), 0, st);
   data->ftLastAccessTime = FileTimeFromTimespec(st.st_atim);
   data->ftLastWriteTime = FileTimeFromTimespec(st.st_mtim);

@@ -4,6 +4,7 @@
 // never interleave statements on the file.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,22 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   int DeleteDiary(const DiaryIndexRecord& record, const std::wstring* subFolder = nullptr) override;
   int UpdateDiary(const DiaryIndexRecord& record, const std::wstring* subFolder = nullptr) override;
   int CountDiaries(int* count, int from, int to, const std::wstring* subFolder = nullptr) override;
+
+  int SaveTextObjects(const std::vector<CTextObj>& objects, int serial,
+                      const std::wstring* subFolder = nullptr) override;
+  int LoadTextObjects(std::vector<CTextObj>* out, int serial,
+                      const std::wstring* subFolder = nullptr) override;
+  int SavePhotoObjects(std::vector<CPhotoObj*>& objects, int serial,
+                       const std::wstring* subFolder = nullptr) override;
+  int LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
+                       const std::wstring* subFolder = nullptr) override;
+  int SaveBackground(std::wstring& path, const std::wstring& effectPath, int serial,
+                     const std::wstring* subFolder = nullptr) override;
+  int LoadBackground(std::wstring* path, std::wstring* effectPath, int serial,
+                     const std::wstring* subFolder = nullptr) override;
+  int LoadThumb(unsigned char* out, int serial, const std::wstring* subFolder = nullptr) override;
+  int SaveThumb(const unsigned char* bytes, int serial,
+                const std::wstring* subFolder = nullptr) override;
 
   int AddLocalDiary(const std::vector<int>& serials) override;
   int GetLocalDiaries(std::vector<int>* out) override;
@@ -59,17 +76,35 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
 
   // The person's data folder this store works in.
   const std::wstring& GetFolder() const { return m_strFolder; }
+  // The date folder of a page: the data folder, the sub-folder text, then
+  // y_<year>/m_<month>/d_<day>/ of the serial number's local date.
+  std::wstring PageFolder(int serial, const std::wstring* subFolder = nullptr) const;
+  // The bare file names (image, frame, its mask, shape) that the photo and
+  // background rows of pages other than `serial` name in the same date
+  // folder, as name keys. False when the rows cannot be read.
+  bool NamesOfOtherPages(int serial, std::set<std::wstring>* names);
+  // The full paths of the files the page's own rows name: pictures, frames,
+  // their masks (and shapes when withShapes). False when the rows cannot be
+  // read.
+  bool FilesOfPage(int serial, bool withShapes, std::vector<std::wstring>* files);
 
   // The CREATE texts of the tables this class makes.
   static const wchar_t* const kCreateDiaryIndexTable;
   static const wchar_t* const kCreateLocalDiaryTable;
   static const wchar_t* const kCreateLocalDeleteDiaryTable;
   static const wchar_t* const kCreateDiaryEverydayModeTable;
+  static const wchar_t* const kCreateDiaryTextObjectTable;
+  static const wchar_t* const kCreateDiaryPhotoObjectTable;
+  static const wchar_t* const kCreateDiaryBKGTable;
+  static const wchar_t* const kCreateDiaryThumbsTable;
 
  private:
   std::wstring DatabasePath() const;
   // Opens the file under the holder; 0 or −1 with nothing left open.
   int Open() { return OpenDB(DatabasePath()); }
+  // NamesOfOtherPages and FilesOfPage on the connection already open.
+  bool CollectOtherNames(int serial, std::set<std::wstring>* names);
+  bool CollectPageFiles(int serial, bool withShapes, std::vector<std::wstring>* files);
   // One DELETE of a page's rows on the open connection.
   int DeleteRowsOnOpenConnection(const wchar_t* sqlPrefix, int serial);
   // Reads the rows of an index query into records appended to out.

@@ -1,12 +1,18 @@
 // The current person's holder of the diary store. Every diary call takes the
-// holder's sub-folder text as its last argument. The page-file functions
-// (deleting a page's files, the page thumbnail) join this holder with the
-// diary page model, whose photo objects and pictures they handle.
+// holder's sub-folder text as its last argument. The holder also keeps the
+// page files that lie outside the rows: the page thumbnail "<n>ss.jpg" in the
+// page's date folder, and the deletion of a page's pictures.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "gdiplus/GdiPlus.h"
 
 class IDiaryDBInfo;
+class CPhotoObj;
+struct DiaryIndexRecord;
+struct CMemoryImage;
 
 class CDiaryStore {
  public:
@@ -14,6 +20,30 @@ class CDiaryStore {
   virtual ~CDiaryStore();
   CDiaryStore(const CDiaryStore&) = delete;
   CDiaryStore& operator=(const CDiaryStore&) = delete;
+
+  // Deletes the page's rows and then its files: pictures, frames with their
+  // masks, shapes, background and thumbnail, and the date folder when that is
+  // left empty. A file that another page's rows still name stays; nothing
+  // outside the data folder is touched, and no link is followed. Returns the
+  // result of IDiaryDBInfo::DeleteDiary (0 or −1); on −1 no file goes.
+  int DeleteDiaryFiles(const DiaryIndexRecord& record);
+  // Saves the page's photo objects (IDiaryDBInfo::SavePhotoObjects, whose
+  // result it returns) and then deletes the pictures, frames and masks of
+  // the page's former rows that neither the saved objects nor another page
+  // name any more. Shapes stay. Nothing is deleted when the save failed.
+  int DeleteRemovedImages(std::vector<CPhotoObj*>& objects, int serial,
+                          const std::wstring* subFolder = nullptr);
+  // A new bitmap opened on the thumbnail file (the caller deletes it); null
+  // only when it cannot be allocated.
+  Gdiplus::Bitmap* LoadThumbnailFile(int serial);
+  // The thumbnail file read whole into memory as a picture (the caller
+  // deletes it); null when the file is missing or is not a picture.
+  CMemoryImage* LoadThumbnail(int serial);
+  // Writes the picture as the thumbnail file, the encoder chosen by the
+  // file's extension. 0, or −1 when it was not written.
+  int SaveThumbnail(Gdiplus::Image* image, int serial);
+  // The page's thumbnail file: date folder + n + "ss.jpg".
+  std::wstring ThumbnailPath(int serial) const;
 
   IDiaryDBInfo* m_pDiaryDB;   // the diary store of the data folder; null when it could not be made
   int m_nReserved = 0;

@@ -2,9 +2,9 @@
 // index rows, the change lists the cloud sync reads). The current person's
 // diary holder owns the one object; every caller goes through it.
 //
-// The page-content operations (text and photo objects, background, page
-// thumbnail) join this interface with the diary page model, whose object
-// types they take.
+// The page content (text and photo objects, background, thumbnail rows) is
+// stored here too; the pictures, frames, masks, shapes and background lie in
+// the page's date folder under names made from the serial number.
 #pragma once
 
 #include <string>
@@ -12,6 +12,9 @@
 
 #include "kernel/WinTypes.h"
 #include "store/DiaryIndexRecord.h"
+
+class CTextObj;
+class CPhotoObj;
 
 class IDiaryDBInfo {
  public:
@@ -46,6 +49,48 @@ class IDiaryDBInfo {
   // 0, or −1 with the count untouched.
   virtual int CountDiaries(int* count, int from, int to,
                            const std::wstring* subFolder = nullptr) = 0;
+
+  // ---- the page's content ---------------------------------------------------
+  // The size of a stored page-thumbnail blob.
+  static constexpr int kThumbBytes = 120000;
+
+  // Replaces the page's text rows (all or none are written). 0, or −1.
+  virtual int SaveTextObjects(const std::vector<CTextObj>& objects, int serial,
+                              const std::wstring* subFolder = nullptr) = 0;
+  // Appends the page's text objects. 0, also for no rows; −1 no file, no
+  // table or a failed query.
+  virtual int LoadTextObjects(std::vector<CTextObj>* out, int serial,
+                              const std::wstring* subFolder = nullptr) = 0;
+  // Copies (or, for an edited picture in memory, writes) each object's
+  // picture, frame with its mask, and shape into the page's date folder, the
+  // objects' paths becoming the stored names, and replaces the page's photo
+  // rows. No file that another page's rows name is written over: such a
+  // name gets a suffix ("n+1_1.jpg"). 0, or −1 (rows and files then stay).
+  virtual int SavePhotoObjects(std::vector<CPhotoObj*>& objects, int serial,
+                               const std::wstring* subFolder = nullptr) = 0;
+  // Appends a new photo object (the caller deletes it) per row, with full
+  // paths; a shape or frame whose file is missing is left off. 0; −1 serial
+  // number 0, no file, no table or a failed query.
+  virtual int LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
+                               const std::wstring* subFolder = nullptr) = 0;
+  // Copies the background into the date folder as "BackGround_<n>" with its
+  // extension (path becomes that name) and replaces the page's row. 0; −1 for
+  // an empty path or a failure.
+  virtual int SaveBackground(std::wstring& path, const std::wstring& effectPath, int serial,
+                             const std::wstring* subFolder = nullptr) = 0;
+  // The background's full path (left as it was when the page has no row);
+  // the effect path is never filled. 0; −1 serial number 0, no file or no
+  // table.
+  virtual int LoadBackground(std::wstring* path, std::wstring* effectPath, int serial,
+                             const std::wstring* subFolder = nullptr) = 0;
+  // Copies the page's kThumbBytes thumbnail bytes into out. 0; −1 serial
+  // number 0, no file, no table, no row or a shorter blob (out untouched).
+  virtual int LoadThumb(unsigned char* out, int serial,
+                        const std::wstring* subFolder = nullptr) = 0;
+  // Replaces the page's thumbnail row with kThumbBytes bytes. 0; −1 for a
+  // null pointer or a failure.
+  virtual int SaveThumb(const unsigned char* bytes, int serial,
+                        const std::wstring* subFolder = nullptr) = 0;
 
   // ---- change lists the cloud sync reads ----------------------------------
   // Enters each page in LocalDiaryTable, moving one already there to the end.

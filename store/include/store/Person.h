@@ -41,8 +41,8 @@ class CPerson {
   static void SetCurrent(CPerson* person);
 
   // The object of that kind, made on first use under the process-wide lock;
-  // S_OK, or E_FAIL with a null out pointer (allocation failed, unknown kind,
-  // or a kind whose store is not available). The caller borrows the object.
+  // S_OK, or E_FAIL with a null out pointer (allocation failed or unknown
+  // kind). The caller borrows the object.
   HRESULT GetDBObject(void** out, int kind);
   // A new non-empty folder different from the current one: taken, and every
   // cached store deleted (remade on the new folder at the next use).
@@ -73,7 +73,7 @@ class CPerson {
   std::wstring m_strDataFolder;
   CPersonInfoStore* m_pPersonInfoStore = nullptr;
   CDiaryStore* m_pDiaryStore = nullptr;
-  CTemplateStore* m_pTemplateStore = nullptr;  // joins with the template store
+  CTemplateStore* m_pTemplateStore = nullptr;
   CTrackDBInfo* m_pTrackDB = nullptr;
   CAntivirusDBInfo* m_pAntivirusDB = nullptr;
   PersonRecord m_basicInfo;

@@ -45,6 +45,9 @@ typedef LARGE_INTEGER* PLARGE_INTEGER;
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
+// A symbolic link, reported beside the attributes of what it points to, so
+// callers that delete trees can remove the link instead of following it.
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u

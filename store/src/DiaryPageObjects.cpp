@@ -1,0 +1,492 @@
+// The content of a diary page: its text and photo object rows, background and
+// thumbnail rows, and the files of its date folder. Members of CDiaryDBInfo
+// kept apart from the index rows.
+#include <sqlite3.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "PageFiles.h"
+#include "QueryStep.h"
+#include "StoreOperationLock.h"
+#include "diary/objects/PhotoObj.h"
+#include "diary/objects/TextObj.h"
+#include "foundation/Tools.h"
+#include "kernel/Paths.h"
+#include "store/DiaryDBInfo.h"
+
+const wchar_t* const CDiaryDBInfo::kCreateDiaryTextObjectTable =
+    L"create table DiaryTextObjectTable(TextNo INTEGER PRIMARY KEY,TextContent,FontType,"
+    L"SerialNumber INTEGER,FontSize INTEGER,TextARGB INTEGER,Top INTEGER,Left INTEGER,Height "
+    L"INTEGER,Width INTEGER,Angle INTEGER,Layer INTEGER,Style INTEGER, Effect "
+    L"INTEGER,SelfSerialNumber INTETER,ReservInt1 INTEGER,ReservInt2 INTEGER,ReservInt3 "
+    L"INTEGER,ReservStr1,ReservStr2,ReservStr3)";
+const wchar_t* const CDiaryDBInfo::kCreateDiaryPhotoObjectTable =
+    L"create table DiaryPhotoObjectTable(PhotoNo INTEGER PRIMARY KEY,ImagePath,SerialNumber "
+    L"INTEGER,bkARGB INTEGER,RgnTop INTEGER, RgnLeft INTEGER, RgnHeight INTEGER, RgnWidth "
+    L"INTEGER, RgnAngle INTEGER,RgnShapeType,ImgTop INTEGER, ImgLeft INTEGER, ImgHeight INTEGER, "
+    L"ImgWidth INTEGER, ImgAngle INTEGER,Layer INTEGER,SelfSerialNumber INTETER,Frame,ResvInt1 "
+    L"INTEGER,ResvInt2 INTEGER,ResvInt3 INTEGER,ResvStr1,ResvStr2,ResvStr3)";
+const wchar_t* const CDiaryDBInfo::kCreateDiaryBKGTable =
+    L"create table DiaryBKGTable(BKGPath,EffectPath,SerialNumber INTEGER)";
+const wchar_t* const CDiaryDBInfo::kCreateDiaryThumbsTable =
+    L"create table DiaryThumbsTable(SerialNumber INTEGER,Img blob)";
+
+namespace {
+
+const wchar_t kTextTable[] = L"DiaryTextObjectTable";
+const wchar_t kPhotoTable[] = L"DiaryPhotoObjectTable";
+const wchar_t kBackgroundTable[] = L"DiaryBKGTable";
+const wchar_t kThumbsTable[] = L"DiaryThumbsTable";
+
+std::wstring Num(int value) { return std::to_wstring(value); }
+
+bool BindBox(CSQLStatement* s, int index, const RECT& box) {
+  return BindInt(s, index, box.top) && BindInt(s, index + 1, box.left) &&
+         BindInt(s, index + 2, box.bottom - box.top) && BindInt(s, index + 3, box.right - box.left);
+}
+
+RECT ReadBox(CSQLStatement* s, int index) {
+  RECT box;
+  box.top = GetColumnInt(s, index);
+  box.left = GetColumnInt(s, index + 1);
+  box.bottom = box.top + GetColumnInt(s, index + 2);
+  box.right = box.left + GetColumnInt(s, index + 3);
+  return box;
+}
+
+// The file names a photo row gives its date folder: picture, frame, the
+// frame's mask and (when asked) the shape.
+void AddRowNames(const std::wstring& image, const std::wstring& frame, const std::wstring& shape,
+                 bool withShape, std::vector<std::wstring>* names) {
+  if (!image.empty()) names->push_back(pagefiles::FileName(image));
+  if (!frame.empty()) {
+    names->push_back(pagefiles::FileName(frame));
+    names->push_back(pagefiles::FileName(FrameMaskPath(frame)));
+  }
+  if (withShape && !shape.empty()) names->push_back(pagefiles::FileName(shape) + L".png");
+}
+
+// Writes a picture held in memory to path with the encoder of the
+// destination's extension (JPEG at quality 100); false when there is no
+// such encoder or the write failed.
+bool WritePicture(Gdiplus::Image* picture, const std::wstring& destination,
+                  const std::wstring& path) {
+  if (!picture) return false;
+  CLSID encoder;
+  const CString mime = CTools::GetMimeType(CString(destination.c_str()));
+  if (CTools::GetEncoderClsid(mime.GetString(), &encoder) < 0) return false;
+  Gdiplus::EncoderParameters parameters;
+  ULONG quality = 100;
+  parameters.Count = 1;
+  parameters.Parameter[0].Guid = Gdiplus::EncoderQuality;
+  parameters.Parameter[0].NumberOfValues = 1;
+  parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
+  parameters.Parameter[0].Value = &quality;
+  const bool jpeg = mime == CString(L"image/jpeg");
+  return picture->Save(path.c_str(), &encoder, jpeg ? &parameters : nullptr) == Gdiplus::Ok;
+}
+
+}  // namespace
+
+std::wstring CDiaryDBInfo::PageFolder(int serial, const std::wstring* subFolder) const {
+  return CTools::GetDateFolder(m_strFolder + (subFolder ? *subFolder : std::wstring()) + L"\\",
+                               serial);
+}
+
+bool CDiaryDBInfo::CollectOtherNames(int serial, std::set<std::wstring>* names) {
+  const std::wstring folder = PageFolder(serial);
+  std::map<int, bool> sameFolder;  // serial number -> its date folder is this one
+  auto inFolder = [&](int other) {
+    auto found = sameFolder.find(other);
+    if (found == sameFolder.end())
+      found = sameFolder.emplace(other, PageFolder(other) == folder).first;
+    return found->second;
+  };
+  struct Source {
+    const wchar_t* table;
+    const wchar_t* sql;
+  };
+  const Source sources[] = {
+      {kPhotoTable,
+       L"select SerialNumber, ImagePath, Frame, RgnShapeType from DiaryPhotoObjectTable where "
+       L"SerialNumber <> "},
+      {kBackgroundTable, L"select SerialNumber, BKGPath, '', '' from DiaryBKGTable where "
+                         L"SerialNumber <> "},
+  };
+  for (const Source& source : sources) {
+    const int found = FindTable(source.table);
+    if (found < 0) return false;
+    if (found == 0) continue;
+    CStatementGuard query(CreateStatement16(m_pDBHandle, source.sql + Num(serial)));
+    if (!query) return false;
+    for (;;) {
+      const QueryStep step = StepQuery(query.Get());
+      if (step == QueryStep::kDone) break;
+      if (step == QueryStep::kFailed) return false;
+      CSQLStatement* s = query.Get();
+      if (!inFolder(GetColumnInt(s, 0))) continue;
+      std::vector<std::wstring> rowNames;
+      AddRowNames(GetColumnText16(s, 1), GetColumnText16(s, 2), GetColumnText16(s, 3), true,
+                  &rowNames);
+      for (const std::wstring& name : rowNames) names->insert(pagefiles::NameKey(name));
+    }
+  }
+  return true;
+}
+
+bool CDiaryDBInfo::CollectPageFiles(int serial, bool withShapes, std::vector<std::wstring>* files) {
+  const int found = FindTable(kPhotoTable);
+  if (found <= 0) return found == 0;
+  CStatementGuard query(CreateStatement16(
+      m_pDBHandle, L"select ImagePath, Frame, RgnShapeType from DiaryPhotoObjectTable where "
+                   L"SerialNumber = " + Num(serial)));
+  if (!query) return false;
+  const std::wstring folder = PageFolder(serial);
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) break;
+    if (step == QueryStep::kFailed) return false;
+    std::vector<std::wstring> names;
+    AddRowNames(GetColumnText16(query.Get(), 0), GetColumnText16(query.Get(), 1),
+                GetColumnText16(query.Get(), 2), withShapes, &names);
+    for (const std::wstring& name : names) files->push_back(platform::JoinPath(folder, name));
+  }
+  return true;
+}
+
+bool CDiaryDBInfo::NamesOfOtherPages(int serial, std::set<std::wstring>* names) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return false;
+  CDBOperationGuard operation(this);
+  return CollectOtherNames(serial, names);
+}
+
+bool CDiaryDBInfo::FilesOfPage(int serial, bool withShapes, std::vector<std::wstring>* files) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return false;
+  CDBOperationGuard operation(this);
+  return CollectPageFiles(serial, withShapes, files);
+}
+
+int CDiaryDBInfo::SaveTextObjects(const std::vector<CTextObj>& objects, int serial,
+                                  const std::wstring*) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kTextTable, kCreateDiaryTextObjectTable) != 0) return -1;
+  // The old rows go only together with the new ones coming in.
+  if (!BeginTransaction()) return -1;
+  bool ok;
+  {
+    DeleteTextRows(serial);
+    CStatementGuard insert(CreateStatement16(
+        m_pDBHandle,
+        L"insert into DiaryTextObjectTable(TextContent,FontType,SerialNumber ,FontSize ,TextARGB "
+        L",Top ,Left,Height ,Width ,Angle,Layer ,Style, Effect,SelfSerialNumber ,ReservInt1,"
+        L"ReservInt2,ReservInt3,ReservStr1,ReservStr2,ReservStr3) values "
+        L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    ok = static_cast<bool>(insert);
+    for (size_t i = 0; ok && i < objects.size(); ++i) {
+      const CTextObj& o = objects[i];
+      CSQLStatement* s = insert.Get();
+      ok = BindText16(s, 0, o.TextContent) && BindText16(s, 1, o.FontType) &&
+           BindInt(s, 2, o.SerialNumber) && BindInt(s, 3, o.FontSize) &&
+           BindInt(s, 4, static_cast<int>(o.m_color)) && BindBox(s, 5, o.m_rect) &&
+           BindInt(s, 9, StoredAngle(o.m_dAngle)) && BindInt(s, 10, o.Layer) &&
+           BindInt(s, 11, o.PackStyle()) && BindInt(s, 12, o.Effect) &&
+           BindInt(s, 13, o.SelfSerialNumber) && BindInt(s, 14, o.ReservInt1) &&
+           BindInt(s, 15, static_cast<int>(o.m_fOutlineWidth * 100.0f)) &&
+           BindInt(s, 16, o.ReservInt3) && BindText16(s, 17, o.ReservStr1) &&
+           BindText16(s, 18, o.ReservStr2) && BindText16(s, 19, o.ReservStr3) &&
+           ExecuteStatement(s);
+    }
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+int CDiaryDBInfo::LoadTextObjects(std::vector<CTextObj>* out, int serial, const std::wstring*) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kTextTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(
+      m_pDBHandle, L"select * from DiaryTextObjectTable where SerialNumber = " + Num(serial)));
+  if (!query) return -1;
+  std::vector<CTextObj> rows;
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) break;
+    if (step == QueryStep::kFailed) return -1;
+    CSQLStatement* s = query.Get();
+    CTextObj o;
+    o.TextNo = GetColumnInt(s, 0);
+    o.TextContent = GetColumnText16(s, 1);
+    o.FontType = GetColumnText16(s, 2);
+    o.SerialNumber = GetColumnInt(s, 3);
+    o.FontSize = GetColumnInt(s, 4);
+    o.m_color = static_cast<DWORD>(GetColumnInt(s, 5));
+    o.m_rect = ReadBox(s, 6);
+    o.m_dAngle = GetColumnInt(s, 10);
+    o.Layer = GetColumnInt(s, 11);
+    o.UnpackStyle(GetColumnInt(s, 12));
+    o.Effect = GetColumnInt(s, 13);
+    o.SelfSerialNumber = GetColumnInt(s, 14);
+    o.ReservInt1 = GetColumnInt(s, 15);
+    o.m_fOutlineWidth = static_cast<float>(GetColumnInt(s, 16) / 100.0);
+    o.ReservInt3 = GetColumnInt(s, 17);
+    o.ReservStr1 = GetColumnText16(s, 18);
+    o.ReservStr2 = GetColumnText16(s, 19);
+    o.ReservStr3 = GetColumnText16(s, 20);
+    rows.push_back(std::move(o));
+  }
+  if (out) out->insert(out->end(), rows.begin(), rows.end());
+  return 0;
+}
+
+int CDiaryDBInfo::SavePhotoObjects(std::vector<CPhotoObj*>& objects, int serial,
+                                   const std::wstring* subFolder) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kPhotoTable, kCreateDiaryPhotoObjectTable) != 0) return -1;
+  if (!BeginTransaction()) return -1;
+
+  // Files are named by the page's serial number and the object's position.
+  // Names another page of the same day already uses get a suffix; every
+  // source is read before anything is replaced, and the new files take their
+  // names only once the rows are stored.
+  pagefiles::CFileCopyGroup copies;
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures;
+  const bool copyFiles = !(subFolder && subFolder->find(L'\\') != std::wstring::npos);
+  if (copyFiles) {
+    std::set<std::wstring> others;
+    if (!CollectOtherNames(serial, &others)) {
+      RollbackTransaction();
+      return -1;
+    }
+    const std::wstring folder = PageFolder(serial, subFolder);
+    if (!CTools::FolderExists(folder.c_str())) CTools::CreateFolder(folder.c_str());
+    pagefiles::CNameAllocator names(std::move(others));
+    for (size_t i = 0; i < objects.size(); ++i) {
+      CPhotoObj* o = objects[i];
+      if (!o) continue;
+      const int number = serial + static_cast<int>(i);
+      const std::wstring imageExtension = pagefiles::Extension(o->ImagePath);
+      if (!o->ImagePath.empty() && !imageExtension.empty()) {
+        const std::wstring name = names.Allocate(Num(number), imageExtension, o->ImagePath);
+        const std::wstring destination = platform::JoinPath(folder, name);
+        Gdiplus::Bitmap* edited = o->GetPicture() ? o->GetPictureToSave() : nullptr;
+        if (edited) {
+          pictures.emplace_back(edited);
+          const std::wstring source = o->ImagePath;
+          // The edited picture is written; the file it came from when it
+          // cannot be encoded.
+          copies.AddWrite(
+              [edited, destination, source](const std::wstring& temporary) {
+                return WritePicture(edited, destination, temporary) ||
+                       CopyFileW(source.c_str(), temporary.c_str(), FALSE);
+              },
+              destination);
+        } else {
+          copies.AddCopy(o->ImagePath, destination);
+        }
+        o->ImagePath = name;
+      } else {
+        o->ImagePath.clear();
+      }
+      // The picture stays with the page's own object; a store copy lets go.
+      if (o->GetPicture() && !o->OwnsPicture()) o->DetachPicture();
+      if (!o->Frame.empty()) {
+        const std::wstring frameExtension = pagefiles::Extension(o->Frame);
+        if (!frameExtension.empty()) {
+          const std::wstring name =
+              names.Allocate(Num(number + 100), frameExtension, o->Frame, L"Mask.png");
+          const std::wstring destination = platform::JoinPath(folder, name);
+          copies.AddCopy(o->Frame, destination);
+          copies.AddCopy(FrameMaskPath(o->Frame), FrameMaskPath(destination));
+          o->Frame = name;
+        } else {
+          o->Frame.clear();
+        }
+      }
+      if (!o->RgnShapeType.empty()) {
+        const std::wstring name =
+            names.Allocate(pagefiles::BareName(o->RgnShapeType), L".png", o->RgnShapeType);
+        copies.AddCopy(o->RgnShapeType, platform::JoinPath(folder, name));
+        o->RgnShapeType = pagefiles::BareName(name);
+      }
+    }
+    copies.Prepare();
+  }
+
+  bool ok;
+  {
+    DeletePhotoRows(serial);
+    CStatementGuard insert(CreateStatement16(
+        m_pDBHandle,
+        L"insert into DiaryPhotoObjectTable(ImagePath,SerialNumber ,bkARGB ,RgnTop , RgnLeft , "
+        L"RgnHeight , RgnWidth , RgnAngle ,RgnShapeType,ImgTop , ImgLeft , ImgHeight , ImgWidth , "
+        L"ImgAngle ,Layer ,SelfSerialNumber ,Frame,ResvInt1 ,ResvInt2,ResvInt3,ResvStr1,ResvStr2,"
+        L"ResvStr3) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    ok = static_cast<bool>(insert);
+    for (size_t i = 0; ok && i < objects.size(); ++i) {
+      CPhotoObj* o = objects[i];
+      if (!o) continue;
+      CSQLStatement* s = insert.Get();
+      const int flags = o->UpdateFlagsWord();
+      ok = BindText16(s, 0, o->ImagePath) && BindInt(s, 1, o->SerialNumber) &&
+           BindInt(s, 2, static_cast<int>(o->m_color)) && BindBox(s, 3, o->m_rect) &&
+           BindInt(s, 7, StoredAngle(o->m_dAngle)) && BindText16(s, 8, o->RgnShapeType) &&
+           BindBox(s, 9, o->m_rcImage) && BindInt(s, 13, StoredAngle(o->ImgAngle)) &&
+           BindInt(s, 14, o->Layer) && BindInt(s, 15, o->SelfSerialNumber) &&
+           BindText16(s, 16, o->Frame) && BindInt(s, 17, flags) &&
+           BindInt(s, 18, o->GetColorMode()) && BindInt(s, 19, o->GetOpacity()) &&
+           BindText16(s, 20, o->ResvStr1) && BindText16(s, 21, o->ResvStr2) &&
+           BindText16(s, 22, o->ResvStr3) && ExecuteStatement(s);
+    }
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  copies.Commit();
+  return 0;
+}
+
+int CDiaryDBInfo::LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
+                                   const std::wstring* subFolder) {
+  if (serial == 0) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kPhotoTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(
+      m_pDBHandle, L"select * from  DiaryPhotoObjectTable where SerialNumber = " + Num(serial)));
+  if (!query) return -1;
+  const std::wstring folder = PageFolder(serial, subFolder);
+  std::vector<std::unique_ptr<CPhotoObj>> rows;
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) break;
+    if (step == QueryStep::kFailed) return -1;
+    CSQLStatement* s = query.Get();
+    auto o = std::make_unique<CPhotoObj>();
+    o->PhotoNo = GetColumnInt(s, 0);
+    const std::wstring image = GetColumnText16(s, 1);
+    if (!image.empty()) o->ImagePath = platform::JoinPath(folder, image);
+    o->SerialNumber = GetColumnInt(s, 2);
+    o->m_color = static_cast<DWORD>(GetColumnInt(s, 3));
+    o->m_rect = ReadBox(s, 4);
+    o->MarkStale();
+    o->m_dAngle = GetColumnInt(s, 8);
+    const std::wstring shape = GetColumnText16(s, 9);
+    o->SetShape(shape.empty() ? std::wstring() : platform::JoinPath(folder, shape + L".png"));
+    o->m_rcImage = ReadBox(s, 10);
+    o->ImgAngle = GetColumnInt(s, 14);
+    o->Layer = GetColumnInt(s, 15);
+    o->SelfSerialNumber = GetColumnInt(s, 16);
+    const std::wstring frame = GetColumnText16(s, 17);
+    if (!frame.empty()) o->SetFrame(platform::JoinPath(folder, frame));
+    o->ApplyFlagsWord(GetColumnInt(s, 18));
+    o->SetColorMode(GetColumnInt(s, 19));
+    o->SetOpacity(GetColumnInt(s, 20));
+    o->ResvStr1 = GetColumnText16(s, 21);
+    o->ResvStr2 = GetColumnText16(s, 22);
+    o->ResvStr3 = GetColumnText16(s, 23);
+    rows.push_back(std::move(o));
+  }
+  if (out)
+    for (auto& o : rows) out->push_back(o.release());
+  return 0;
+}
+
+int CDiaryDBInfo::SaveBackground(std::wstring& path, const std::wstring&, int serial,
+                                 const std::wstring* subFolder) {
+  if (path.empty()) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kBackgroundTable, kCreateDiaryBKGTable) != 0) return -1;
+  const std::wstring folder = PageFolder(serial, subFolder);
+  if (!CTools::FolderExists(folder.c_str())) CTools::CreateFolder(folder.c_str());
+  const std::wstring name = L"BackGround_" + Num(serial) + pagefiles::Extension(path);
+  pagefiles::CFileCopyGroup copies;
+  copies.AddCopy(path, platform::JoinPath(folder, name));
+  copies.Prepare();
+  path = name;
+  if (!BeginTransaction()) return -1;
+  bool ok;
+  {
+    DeleteBackgroundRow(serial);
+    CStatementGuard insert(CreateStatement16(m_pDBHandle, L"insert into DiaryBKGTable values(?,?,?)"));
+    ok = insert && BindText16(insert.Get(), 0, name) && BindInt(insert.Get(), 2, serial) &&
+         ExecuteStatement(insert.Get());
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  copies.Commit();
+  return 0;
+}
+
+int CDiaryDBInfo::LoadBackground(std::wstring* path, std::wstring*, int serial,
+                                 const std::wstring*) {
+  if (serial == 0) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kBackgroundTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(
+      m_pDBHandle, L"select * from  DiaryBKGTable where SerialNumber = " + Num(serial)));
+  if (!query) return -1;
+  const QueryStep step = StepQuery(query.Get());
+  if (step == QueryStep::kFailed) return -1;
+  if (step == QueryStep::kRow && path)
+    *path = platform::JoinPath(PageFolder(serial), GetColumnText16(query.Get(), 0));
+  return 0;
+}
+
+int CDiaryDBInfo::SaveThumb(const unsigned char* bytes, int serial, const std::wstring*) {
+  if (!bytes) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kThumbsTable, kCreateDiaryThumbsTable) != 0) return -1;
+  if (!BeginTransaction()) return -1;
+  bool ok;
+  {
+    DeleteThumbRow(serial);
+    CStatementGuard insert(CreateStatement16(m_pDBHandle, L"insert into DiaryThumbsTable values(?,?)"));
+    ok = insert && BindInt(insert.Get(), 0, serial) &&
+         BindBlob(insert.Get(), 1, bytes, kThumbBytes) && ExecuteStatement(insert.Get());
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+int CDiaryDBInfo::LoadThumb(unsigned char* out, int serial, const std::wstring*) {
+  if (serial == 0) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kThumbsTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(
+      m_pDBHandle, L"select * from  DiaryThumbsTable where SerialNumber = " + Num(serial)));
+  if (!query || StepQuery(query.Get()) != QueryStep::kRow) return -1;
+  int size = 0;
+  const void* blob = GetColumnBlob(query.Get(), 1, &size);
+  // A short blob holds no thumbnail; nothing is read past its end.
+  if (!blob || size < kThumbBytes) return -1;
+  if (out) std::memcpy(out, blob, kThumbBytes);
+  return 0;
+}

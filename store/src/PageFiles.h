@@ -1,0 +1,92 @@
+// Private to the store: the files of diary pages and templates. Names are
+// compared as Windows compares them (case ignored); deletions stay inside the
+// folder that owns the files and never pass through a link; a group of copies
+// reads every source before it writes any destination.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pagefiles {
+
+// The file-name part of a path (after its last separator).
+std::wstring FileName(const std::wstring& path);
+// The extension of the file-name part from its last "." on; empty when the
+// name has none (a "." in a folder name does not count).
+std::wstring Extension(const std::wstring& path);
+// The file name without its folder and its extension.
+std::wstring BareName(const std::wstring& path);
+// The name as a key for sets of names: lower case.
+std::wstring NameKey(const std::wstring& name);
+
+// True when path lies below root (never root itself), has no ".." part and no
+// link on its way down from root, so deleting it cannot reach anything
+// outside root. The last part may itself be a link: deleting removes the link.
+bool IsInside(const std::wstring& root, const std::wstring& path);
+// Deletes the file when IsInside(root, path) and it is not a folder.
+bool DeleteInside(const std::wstring& root, const std::wstring& path);
+// Deletes the folder with everything in it when IsInside(root, folder); a
+// link in the folder's place goes by itself, links inside it likewise.
+void DeleteFolderInside(const std::wstring& root, const std::wstring& folder);
+
+// True when both paths name one existing file.
+bool SameFile(const std::wstring& a, const std::wstring& b);
+
+// Copies (and pictures written from memory) into their destinations so that
+// no destination is written before every source has been read: each one goes
+// to a temporary file beside its destination first (Prepare), and the
+// temporaries take their names only at Commit. A copy of a file onto itself
+// does nothing. A destination whose source cannot be read is removed at
+// Commit, so no row keeps naming an older picture under that name.
+// Temporaries left by a group that never commits are deleted.
+class CFileCopyGroup {
+ public:
+  // Writes the destination's content into the temporary path given.
+  using Writer = std::function<bool(const std::wstring& temporary)>;
+
+  CFileCopyGroup() = default;
+  ~CFileCopyGroup();
+  CFileCopyGroup(const CFileCopyGroup&) = delete;
+  CFileCopyGroup& operator=(const CFileCopyGroup&) = delete;
+
+  void AddCopy(const std::wstring& source, const std::wstring& destination);
+  void AddWrite(Writer writer, const std::wstring& destination);
+  // Reads every source into its temporary file.
+  void Prepare();
+  // Moves the temporaries onto their destinations.
+  void Commit();
+
+ private:
+  struct Item {
+    std::wstring source;
+    std::wstring destination;
+    Writer writer;
+    std::wstring temporary;
+    bool unchanged = false;  // the source is the destination itself
+    bool ready = false;
+  };
+  std::vector<Item> m_items;
+};
+
+// Hands out file names in one folder: a name already used by another page's
+// rows, or taken in this save by another source, gets a suffix before its
+// extension ("n_1.jpg", "n_2.jpg" …).
+class CNameAllocator {
+ public:
+  explicit CNameAllocator(std::set<std::wstring> namesOfOthers)
+      : m_others(std::move(namesOfOthers)) {}
+  // A free name for base + extension. The same source asking again for the
+  // same base gets the same name (one copy of a shared shape).
+  std::wstring Allocate(const std::wstring& base, const std::wstring& extension,
+                        const std::wstring& source,
+                        const std::wstring& companionSuffix = std::wstring());
+
+ private:
+  bool Free(const std::wstring& name, const std::wstring& source) const;
+  std::set<std::wstring> m_others;                      // keys of names other pages use
+  std::vector<std::pair<std::wstring, std::wstring>> m_taken;  // key, source
+};
+
+}  // namespace pagefiles

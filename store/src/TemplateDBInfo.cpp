@@ -1,0 +1,445 @@
+#include "store/TemplateDBInfo.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "PageFiles.h"
+#include "QueryStep.h"
+#include "StoreOperationLock.h"
+#include "diary/objects/PhotoObj.h"
+#include "diary/objects/TextObj.h"
+#include "foundation/Tools.h"
+#include "kernel/Paths.h"
+
+const wchar_t* const CTemplateDBInfo::kCreateTemplateIndexTable =
+    L"create table TemplateIndexTable(TemplateNo INTEGER PRIMARY KEY,TemplateName,SerialNumber "
+    L"INTEGER,PreTime INTEGER,EndTime INTEGER,TemplateType INTEGER,TempHintContent,TempBkgPath,"
+    L"TempEffectPath,ThumbImgSize INTEGER,ThumbWidth INTEGER,ThumbHeight INTEGER,ThumbImg,"
+    L"ReservInt1 INTEGER,ReservInt2 INTEGER,ReservInt3 INTEGER,ReservStr1,ReservStr2,ReservStr3)";
+const wchar_t* const CTemplateDBInfo::kCreateTemplateTextObjectTable =
+    L"create table TemplateTextObjectTable(TextNo INTEGER PRIMARY KEY,TextContent,FontType,"
+    L"SerialNumber INTEGER,FontSize INTEGER,TextARGB INTEGER,Top INTEGER,Left INTEGER,Height "
+    L"INTEGER,Width INTEGER,Angle INTEGER,Layer INTEGER, Style INTEGER, Effect INTEGER, "
+    L"SelfSerialNumber INTETER,ResvInt1 INTEGER,ResvInt2 INTEGER,ResvInt3 INTEGER,ResvStr1,"
+    L"ResvStr2,ResvStr3)";
+const wchar_t* const CTemplateDBInfo::kCreateTemplatePhotoObjectTable =
+    L"create table TemplatePhotoObjectTable(PhotoNo INTEGER PRIMARY KEY,ImagePath,SerialNumber "
+    L"INTEGER,bkARGB INTEGER,RgnTop INTEGER, RgnLeft INTEGER, RgnHeight INTEGER, RgnWidth "
+    L"INTEGER, RgnAngle INTEGER,RgnShapeType,ImgTop INTEGER, ImgLeft INTEGER, ImgHeight INTEGER, "
+    L"ImgWidth INTEGER, ImgAngle INTEGER,Layer INTEGER,SelfSerialNumber INTETER,Frame,ResvInt1 "
+    L"INTEGER,ResvInt2 INTEGER,ResvInt3 INTEGER,ResvStr1,ResvStr2,ResvStr3)";
+const wchar_t* const CTemplateDBInfo::kCreateTemplateTypeTable =
+    L"create table TemplateTypeTable(TemplateType INTEGER,TemplateTypeName)";
+
+namespace {
+
+const wchar_t kIndexTable[] = L"TemplateIndexTable";
+const wchar_t kTextTable[] = L"TemplateTextObjectTable";
+const wchar_t kPhotoTable[] = L"TemplatePhotoObjectTable";
+const wchar_t kTypeTable[] = L"TemplateTypeTable";
+
+std::wstring Num(int value) { return std::to_wstring(value); }
+
+bool BindDouble(CSQLStatement* statement, int index, double value) {
+  return statement && sqlite3_bind_double(statement->stmt_, index + 1, value) == SQLITE_OK;
+}
+
+// The stored form of a box: top, left, height, width.
+bool BindBox(CSQLStatement* s, int index, const RECT& box) {
+  return BindInt(s, index, box.top) && BindInt(s, index + 1, box.left) &&
+         BindInt(s, index + 2, box.bottom - box.top) && BindInt(s, index + 3, box.right - box.left);
+}
+
+RECT ReadBox(CSQLStatement* s, int index) {
+  RECT box;
+  box.top = GetColumnInt(s, index);
+  box.left = GetColumnInt(s, index + 1);
+  box.bottom = box.top + GetColumnInt(s, index + 2);
+  box.right = box.left + GetColumnInt(s, index + 3);
+  return box;
+}
+
+}  // namespace
+
+CTemplateDBInfo::CTemplateDBInfo() : CTemplateDBInfo(CTools::GetThemeFolder(std::wstring())) {}
+
+CTemplateDBInfo::CTemplateDBInfo(std::wstring themeFolder) : m_strFolder(std::move(themeFolder)) {
+  if (!m_strFolder.empty() && m_strFolder.back() != L'/' && m_strFolder.back() != L'\\')
+    m_strFolder += L'/';
+}
+
+int CTemplateDBInfo::Open() { return OpenDB(m_strFolder + L"ovthumbs.db"); }
+
+std::wstring CTemplateDBInfo::TemplateFolder(int serial) const { return m_strFolder + Num(serial); }
+
+std::wstring CTemplateDBInfo::PlanPicture(const wchar_t* prefix, int serial,
+                                          const std::wstring& source,
+                                          pagefiles::CFileCopyGroup& copies) const {
+  if (source.empty()) return prefix;
+  const std::wstring name = prefix + Num(serial) + pagefiles::Extension(source);
+  copies.AddCopy(source, platform::JoinPath(TemplateFolder(serial), name));
+  return name;
+}
+
+int CTemplateDBInfo::AddTemplate(TemplateRecord& record) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kIndexTable, kCreateTemplateIndexTable) != 0) return -1;
+  CTools::CreateFolder(TemplateFolder(record.SerialNumber).c_str());
+  pagefiles::CFileCopyGroup copies;
+  record.TempBkgPath = PlanPicture(L"Bgk_", record.SerialNumber, record.TempBkgPath, copies);
+  record.TempEffectPath =
+      PlanPicture(L"Effect_", record.SerialNumber, record.TempEffectPath, copies);
+  copies.Prepare();
+
+  CStatementGuard insert(CreateStatement16(
+      m_pDBHandle,
+      L"insert into TemplateIndexTable(TemplateName,SerialNumber,PreTime,EndTime,TemplateType,"
+      L"TempHintContent ,TempBkgPath,TempEffectPath,ThumbImgSize,ThumbWidth,ThumbHeight,ThumbImg,"
+      L"ReservInt1,ReservInt2 ,ReservInt3,ReservStr1,ReservStr2,ReservStr3) values "
+      L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+  if (!insert) return -1;
+  CSQLStatement* s = insert.Get();
+  const bool done =
+      BindText16(s, 0, record.TemplateName) && BindInt(s, 1, record.SerialNumber) &&
+      BindInt(s, 2, record.PreTime) && BindInt(s, 3, record.EndTime) &&
+      BindInt(s, 4, record.TemplateType) && BindText16(s, 5, record.TempHintContent) &&
+      BindText16(s, 6, record.TempBkgPath) && BindText16(s, 7, record.TempEffectPath) &&
+      BindInt(s, 8, record.ThumbImgSize) && BindInt(s, 9, record.ThumbWidth) &&
+      BindInt(s, 10, record.ThumbHeight) &&
+      BindBlob(s, 11, record.ThumbImg, record.ThumbImg ? record.ThumbImgSize : 0) &&
+      BindInt(s, 12, record.ReservInt1) && BindInt(s, 13, record.ReservInt2) &&
+      BindInt(s, 14, record.ReservInt3) && BindText16(s, 15, record.ReservStr1) &&
+      BindText16(s, 16, record.ReservStr2) && BindText16(s, 17, record.ReservStr3) &&
+      ExecuteStatement(s);
+  if (!done) return -1;
+  copies.Commit();
+  return 0;
+}
+
+int CTemplateDBInfo::QueryTemplates(std::vector<TemplateRecord*>* out, int moment, int type,
+                                    int serial, const std::wstring& name) {
+  CStoreOperationLock lock;
+  std::wstring sql = L"select * from TemplateIndexTable ";
+  bool first = true;
+  auto addFilter = [&](const std::wstring& filter) {
+    sql += first ? L"where " : L" and ";
+    sql += filter;
+    first = false;
+  };
+  if (moment != 0) addFilter(L"PreTime <= " + Num(moment) + L" and EndTime >= " + Num(moment));
+  if (type != 0) addFilter(L"TemplateType = " + Num(type));
+  if (!name.empty()) addFilter(L"TemplateName = ?");  // bound: quotes stay text
+  if (serial != 0) addFilter(L"SerialNumber = " + Num(serial));
+
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kIndexTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(m_pDBHandle, sql));
+  if (!query || (!name.empty() && !BindText16(query.Get(), 0, name))) return -1;
+  std::vector<TemplateRecord*> rows;
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) break;
+    if (step == QueryStep::kFailed) {
+      for (TemplateRecord* record : rows) DeleteTemplateRecord(record);
+      return -1;
+    }
+    CSQLStatement* s = query.Get();
+    auto* record = new TemplateRecord;
+    record->TemplateNo = GetColumnInt(s, 0);
+    record->TemplateName = GetColumnText16(s, 1);
+    record->SerialNumber = GetColumnInt(s, 2);
+    record->PreTime = GetColumnInt(s, 3);
+    record->EndTime = GetColumnInt(s, 4);
+    record->TemplateType = GetColumnInt(s, 5);
+    record->TempHintContent = GetColumnText16(s, 6);
+    const std::wstring folder = TemplateFolder(record->SerialNumber);
+    record->TempBkgPath = platform::JoinPath(folder, GetColumnText16(s, 7));
+    record->TempEffectPath = platform::JoinPath(folder, GetColumnText16(s, 8));
+    record->ThumbImgSize = GetColumnInt(s, 9);
+    record->ThumbWidth = GetColumnInt(s, 10);
+    record->ThumbHeight = GetColumnInt(s, 11);
+    record->ReservInt1 = GetColumnInt(s, 13);
+    record->ReservInt2 = GetColumnInt(s, 14);
+    record->ReservInt3 = GetColumnInt(s, 15);
+    rows.push_back(record);
+  }
+  if (out) out->insert(out->end(), rows.begin(), rows.end());
+  else
+    for (TemplateRecord* record : rows) DeleteTemplateRecord(record);
+  return 0;
+}
+
+int CTemplateDBInfo::DeleteTemplate(const TemplateRecord& record) {
+  const int serial = record.SerialNumber;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  {
+    CDBOperationGuard operation(this);
+    // The rows go together; the folder only once they are gone, so a
+    // template that stays listed keeps its pictures.
+    if (!BeginTransaction()) return -1;
+    Exec(L"delete from TemplateTextObjectTable where SerialNumber = " + Num(serial));
+    Exec(L"delete from TemplatePhotoObjectTable where SerialNumber = " + Num(serial));
+    if (!Exec(L"delete from TemplateIndexTable where SerialNumber = " + Num(serial)) ||
+        !CommitTransaction()) {
+      RollbackTransaction();
+      return -1;
+    }
+  }
+  pagefiles::DeleteFolderInside(m_strFolder, TemplateFolder(serial));
+  return 0;
+}
+
+int CTemplateDBInfo::UpdateTemplateBackground(TemplateRecord& record) {
+  if (record.SerialNumber == 0) return 0;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kIndexTable) != 0) return -1;
+  pagefiles::CFileCopyGroup copies;
+  record.TempBkgPath = PlanPicture(L"Bgk_", record.SerialNumber, record.TempBkgPath, copies);
+  copies.Prepare();
+  CStatementGuard update(CreateStatement16(
+      m_pDBHandle, L"update TemplateIndexTable set TempBkgPath = ? where SerialNumber = " +
+                       Num(record.SerialNumber)));
+  if (!update || !BindText16(update.Get(), 0, record.TempBkgPath) ||
+      !ExecuteStatement(update.Get()))
+    return 0;
+  copies.Commit();
+  return 1;
+}
+
+int CTemplateDBInfo::SaveTextObjects(const std::vector<CTextObj>& objects, int serial) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kTextTable, kCreateTemplateTextObjectTable) != 0) return -1;
+  if (!BeginTransaction()) return -1;
+  bool ok = true;
+  {
+    Exec(L"delete from TemplateTextObjectTable where SerialNumber = " + Num(serial));
+    CStatementGuard insert(CreateStatement16(
+        m_pDBHandle,
+        L"insert into TemplateTextObjectTable(TextContent,FontType,SerialNumber ,FontSize ,"
+        L"TextARGB ,Top ,Left ,Height ,Width ,Angle ,Layer , Style , Effect , SelfSerialNumber "
+        L",ResvInt1 ,ResvInt2 ,ResvInt3 ,ResvStr1,ResvStr2,ResvStr3) values "
+        L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    ok = static_cast<bool>(insert);
+    for (size_t i = 0; ok && i < objects.size(); ++i) {
+      const CTextObj& o = objects[i];
+      CSQLStatement* s = insert.Get();
+      ok = BindText16(s, 0, o.TextContent) && BindText16(s, 1, o.FontType) &&
+           BindInt(s, 2, o.SerialNumber) && BindInt(s, 3, o.FontSize) &&
+           BindInt(s, 4, static_cast<int>(o.m_color)) && BindBox(s, 5, o.m_rect) &&
+           BindDouble(s, 9, o.m_dAngle) && BindInt(s, 10, o.Layer) && BindInt(s, 11, o.Style) &&
+           BindInt(s, 12, o.Effect) && BindInt(s, 13, o.SelfSerialNumber) &&
+           BindInt(s, 14, o.m_nResvInt1) && BindInt(s, 15, o.m_nResvInt2) &&
+           BindInt(s, 16, o.ReservInt3) && BindText16(s, 17, o.ReservStr1) &&
+           BindText16(s, 18, o.ReservStr2) && BindText16(s, 19, o.ReservStr3) &&
+           ExecuteStatement(s);
+    }
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+int CTemplateDBInfo::LoadTextObjects(std::vector<CTextObj>* out, int serial) {
+  if (serial == 0) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kTextTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(
+      m_pDBHandle, L"select * from TemplateTextObjectTable where SerialNumber = " + Num(serial)));
+  if (!query) return -1;
+  std::vector<CTextObj> rows;
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) break;
+    if (step == QueryStep::kFailed) return -1;
+    CSQLStatement* s = query.Get();
+    CTextObj o;
+    o.TextNo = GetColumnInt(s, 0);
+    o.TextContent = GetColumnText16(s, 1);
+    o.FontType = GetColumnText16(s, 2);
+    o.SerialNumber = GetColumnInt(s, 3);
+    o.FontSize = GetColumnInt(s, 4);
+    o.m_color = static_cast<DWORD>(GetColumnInt(s, 5));
+    o.m_rect = ReadBox(s, 6);
+    o.m_dAngle = GetColumnInt(s, 10);
+    o.Layer = GetColumnInt(s, 11);
+    o.Style = GetColumnInt(s, 12);  // the word only: templates keep no flags
+    o.Effect = GetColumnInt(s, 13);
+    o.SelfSerialNumber = GetColumnInt(s, 14);
+    o.m_nResvInt1 = GetColumnInt(s, 15);
+    o.m_nResvInt2 = GetColumnInt(s, 16);
+    o.ReservInt3 = GetColumnInt(s, 17);
+    rows.push_back(std::move(o));
+  }
+  if (out) out->insert(out->end(), rows.begin(), rows.end());
+  return 0;
+}
+
+int CTemplateDBInfo::SavePhotoObjects(std::vector<CPhotoObj>& objects, int serial) {
+  if (objects.empty()) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kPhotoTable, kCreateTemplatePhotoObjectTable) != 0) return -1;
+
+  // Pictures and frames are named by position; every source is read before
+  // any of them is replaced, and the new files take their names only once
+  // the rows are stored.
+  const std::wstring folder = TemplateFolder(serial);
+  CTools::CreateFolder(folder.c_str());
+  pagefiles::CFileCopyGroup copies;
+  pagefiles::CNameAllocator names{std::set<std::wstring>()};
+  for (size_t i = 0; i < objects.size(); ++i) {
+    CPhotoObj& o = objects[i];
+    const int number = serial + static_cast<int>(i);
+    if (!o.ImagePath.empty() && !pagefiles::Extension(o.ImagePath).empty()) {
+      const std::wstring name =
+          names.Allocate(Num(number), pagefiles::Extension(o.ImagePath), o.ImagePath);
+      copies.AddCopy(o.ImagePath, platform::JoinPath(folder, name));
+      o.ImagePath = name;
+    } else {
+      o.ImagePath.clear();
+    }
+    if (!o.Frame.empty() && !pagefiles::Extension(o.Frame).empty()) {
+      const std::wstring name =
+          names.Allocate(Num(number + 100), pagefiles::Extension(o.Frame), o.Frame, L"Mask.png");
+      const std::wstring destination = platform::JoinPath(folder, name);
+      copies.AddCopy(o.Frame, destination);
+      copies.AddCopy(FrameMaskPath(o.Frame), FrameMaskPath(destination));
+      o.Frame = name;
+    } else {
+      o.Frame.clear();
+    }
+  }
+  copies.Prepare();
+
+  if (!BeginTransaction()) return -1;
+  bool ok = true;
+  {
+    Exec(L"delete from TemplatePhotoObjectTable where SerialNumber = " + Num(serial));
+    CStatementGuard insert(CreateStatement16(
+        m_pDBHandle,
+        L"insert into TemplatePhotoObjectTable(ImagePath,SerialNumber ,bkARGB ,RgnTop , RgnLeft , "
+        L"RgnHeight , RgnWidth , RgnAngle ,RgnShapeType,ImgTop , ImgLeft , ImgHeight , ImgWidth , "
+        L"ImgAngle ,Layer ,SelfSerialNumber ,Frame,ResvInt1 ,ResvInt2 ,ResvInt3 ,ResvStr1,"
+        L"ResvStr2,ResvStr3) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    ok = static_cast<bool>(insert);
+    for (size_t i = 0; ok && i < objects.size(); ++i) {
+      const CPhotoObj& o = objects[i];
+      CSQLStatement* s = insert.Get();
+      ok = BindText16(s, 0, o.ImagePath) && BindInt(s, 1, o.SerialNumber) &&
+           BindInt(s, 2, static_cast<int>(o.m_color)) && BindBox(s, 3, o.m_rect) &&
+           BindInt(s, 7, StoredAngle(o.m_dAngle)) && BindText16(s, 8, o.RgnShapeType) &&
+           BindBox(s, 9, o.m_rcImage) && BindInt(s, 13, StoredAngle(o.ImgAngle)) &&
+           BindInt(s, 14, o.Layer) && BindInt(s, 15, o.SelfSerialNumber) &&
+           BindText16(s, 16, o.Frame) && BindInt(s, 17, o.m_nResvInt[0]) &&
+           BindInt(s, 18, o.m_nResvInt[1]) && BindInt(s, 19, o.m_nResvInt[2]) &&
+           BindText16(s, 20, o.ResvStr1) && BindText16(s, 21, o.ResvStr2) &&
+           BindText16(s, 22, o.ResvStr3) && ExecuteStatement(s);
+    }
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  copies.Commit();
+  return 0;
+}
+
+int CTemplateDBInfo::LoadPhotoObjects(std::vector<CPhotoObj>* out, int serial) {
+  if (serial == 0) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kPhotoTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(
+      m_pDBHandle, L"select * from  TemplatePhotoObjectTable where SerialNumber = " + Num(serial)));
+  if (!query) return -1;
+  const std::wstring folder = TemplateFolder(serial);
+  std::vector<CPhotoObj> rows;
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) break;
+    if (step == QueryStep::kFailed) return -1;
+    CSQLStatement* s = query.Get();
+    CPhotoObj o;
+    o.PhotoNo = GetColumnInt(s, 0);
+    const std::wstring image = GetColumnText16(s, 1);
+    if (!image.empty()) o.ImagePath = platform::JoinPath(folder, image);
+    o.SerialNumber = GetColumnInt(s, 2);
+    o.m_color = static_cast<DWORD>(GetColumnInt(s, 3));
+    o.m_rect = ReadBox(s, 4);
+    o.MarkStale();
+    o.m_dAngle = GetColumnInt(s, 8);
+    o.SetShape(GetColumnText16(s, 9));
+    o.m_rcImage = ReadBox(s, 10);
+    o.ImgAngle = GetColumnInt(s, 14);
+    o.Layer = GetColumnInt(s, 15);
+    o.SelfSerialNumber = GetColumnInt(s, 16);
+    const std::wstring frame = GetColumnText16(s, 17);
+    if (!frame.empty()) o.Frame = platform::JoinPath(folder, frame);
+    o.m_nResvInt[0] = GetColumnInt(s, 18);
+    o.m_nResvInt[1] = GetColumnInt(s, 19);
+    o.m_nResvInt[2] = GetColumnInt(s, 20);
+    rows.push_back(o);
+  }
+  if (out) out->insert(out->end(), rows.begin(), rows.end());
+  return 0;
+}
+
+int CTemplateDBInfo::LoadTemplateTypes(std::vector<TemplateTypeItem>* out) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kTypeTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(m_pDBHandle, L"select * from  TemplateTypeTable"));
+  if (!query) return -1;
+  std::vector<TemplateTypeItem> items;
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) break;
+    if (step == QueryStep::kFailed) return -1;
+    TemplateTypeItem item;
+    item.TemplateType = GetColumnInt(query.Get(), 0);
+    item.TemplateTypeName = GetColumnText16(query.Get(), 1);
+    items.push_back(std::move(item));
+  }
+  if (out) out->insert(out->end(), items.begin(), items.end());
+  return 0;
+}
+
+int CTemplateDBInfo::AddTemplateType(const std::vector<TemplateTypeItem>& items) {
+  if (items.empty()) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kTypeTable, kCreateTemplateTypeTable) != 0) return -1;
+  if (!BeginTransaction()) return -1;
+  bool ok;
+  {
+    CStatementGuard insert(CreateStatement16(
+        m_pDBHandle, L"insert into TemplateTypeTable(TemplateType,TemplateTypeName) values (?,?)"));
+    ok = static_cast<bool>(insert);
+    for (size_t i = 0; ok && i < items.size(); ++i)
+      ok = BindInt(insert.Get(), 0, items[i].TemplateType) &&
+           BindText16(insert.Get(), 1, items[i].TemplateTypeName) &&
+           ExecuteStatement(insert.Get());
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}

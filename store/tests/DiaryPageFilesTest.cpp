@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "PageFixture.h"
+#include "RawDatabase.h"
+#include "diary/objects/PhotoObj.h"
+#include "store/DiaryDBInfo.h"
+#include "store/DiaryStore.h"
+
+using pagetest::Exists;
+using pagetest::Read;
+
+namespace {
+
+const int kPage = 1300000000;  // 2011-03-13; the pages below share its day
+
+class DiaryPageFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    THREAD::CreateProcessLock();
+    std::filesystem::create_directories(pagetest::Native(folder()));
+  }
+  std::wstring folder() const { return dir.wpath() + L"数据 folder"; }
+  std::wstring inDay(const std::wstring& name) const {
+    return CTools::GetDateFolder(folder() + L"/", kPage) + name;
+  }
+  std::wstring Source(const std::string& name, const std::string& tag) {
+    return pagetest::WriteTagged(dir, "源/" + name, tag);
+  }
+  using Page = std::vector<std::unique_ptr<CPhotoObj>>;
+  std::unique_ptr<CPhotoObj> Photo(int serial, const std::wstring& image,
+                                   const std::wstring& frame = L"") {
+    auto o = std::make_unique<CPhotoObj>();
+    o->SerialNumber = serial;
+    o->ImagePath = image;
+    o->Frame = frame;
+    return o;
+  }
+  // A page save as the page model runs it: index row, then the photos.
+  int Save(int serial, Page& objects) {
+    DiaryIndexRecord record;
+    record.SerialNumber = serial;
+    record.Time = serial;
+    std::vector<DiaryIndexRecord> rows;
+    store->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
+    if (rows.empty()) store->AddDiary(record);
+    std::vector<CPhotoObj*> list;
+    for (auto& o : objects) list.push_back(o.get());
+    return holder.DeleteRemovedImages(list, serial);
+  }
+  // The page as stored, with full paths (what the page model reloads).
+  Page Load(int serial) {
+    std::vector<CPhotoObj*> loaded;
+    store->LoadPhotoObjects(&loaded, serial);
+    Page page;
+    for (CPhotoObj* o : loaded) {
+      page.emplace_back(o);
+      // The frame path stays even where the frame file is no picture.
+      o->Frame.clear();
+    }
+    RawDatabase raw(pagetest::Native(folder()) + "/UserData.db");
+    const auto frames = raw.Texts("select Frame from DiaryPhotoObjectTable where SerialNumber = " +
+                                  std::to_string(serial));
+    for (size_t i = 0; i < page.size() && i < frames.size(); ++i)
+      if (!frames[i].empty()) page[i]->Frame = inDay(platform::FromNativePath(frames[i]));
+    return page;
+  }
+
+  testkit::TempDir dir;
+  CDiaryStore holder{folder()};
+  CDiaryDBInfo* store = static_cast<CDiaryDBInfo*>(holder.m_pDiaryDB);
+};
+
+}  // namespace
+
+TEST_F(DiaryPageFilesTest, PagesOfOneDayNeverShareAFileName) {
+  Page first;
+  first.push_back(Photo(kPage, Source("a.jpg", "A0"), Source("f.png", "F0")));
+  first.push_back(Photo(kPage, Source("b.jpg", "A1")));
+  first[1]->RgnShapeType = Source("heart.png", "H");
+  ASSERT_EQ(0, Save(kPage, first));
+
+  // Page n + 1's photo 0 would be "n+1.jpg", page n + 100's photo 0 page n's
+  // frame "n+100.png", and both use the shape "heart".
+  Page next;
+  next.push_back(Photo(kPage + 1, Source("c.jpg", "C")));
+  next[0]->RgnShapeType = Source("other/heart.png", "H2");
+  ASSERT_EQ(0, Save(kPage + 1, next));
+  Page later;
+  later.push_back(Photo(kPage + 100, Source("d.png", "D")));
+  ASSERT_EQ(0, Save(kPage + 100, later));
+
+  EXPECT_EQ(L"1300000001_1.jpg", next[0]->ImagePath);
+  EXPECT_EQ(L"heart_1", next[0]->RgnShapeType);
+  EXPECT_EQ(L"1300000100_1.png", later[0]->ImagePath);
+  EXPECT_EQ("A1", Read(inDay(L"1300000001.jpg")));
+  EXPECT_EQ("F0", Read(inDay(L"1300000100.png")));
+  EXPECT_EQ("H", Read(inDay(L"heart.png")));
+  EXPECT_EQ("C", Read(inDay(L"1300000001_1.jpg")));
+  EXPECT_EQ("H2", Read(inDay(L"heart_1.png")));
+
+  // Saving a page again keeps its names and files.
+  Page again = Load(kPage + 1);
+  ASSERT_EQ(0, Save(kPage + 1, again));
+  EXPECT_EQ(L"1300000001_1.jpg", again[0]->ImagePath);
+  EXPECT_EQ("C", Read(inDay(L"1300000001_1.jpg")));
+
+  // Deleting page n + 1 leaves every file page n names.
+  DiaryIndexRecord record;
+  record.SerialNumber = kPage + 1;
+  ASSERT_EQ(0, holder.DeleteDiaryFiles(record));
+  EXPECT_FALSE(Exists(inDay(L"1300000001_1.jpg")));
+  EXPECT_FALSE(Exists(inDay(L"heart_1.png")));
+  EXPECT_EQ("A1", Read(inDay(L"1300000001.jpg")));
+  EXPECT_EQ("H", Read(inDay(L"heart.png")));
+}
+
+TEST_F(DiaryPageFilesTest, AShapeTwoPagesShareInOldRowsStaysWithTheOtherPage) {
+  Page first;
+  first.push_back(Photo(kPage, Source("a.jpg", "A")));
+  first[0]->RgnShapeType = Source("star.png", "S");
+  ASSERT_EQ(0, Save(kPage, first));
+  Page second;
+  second.push_back(Photo(kPage + 5, Source("b.jpg", "B")));
+  ASSERT_EQ(0, Save(kPage + 5, second));
+  // Rows written before names were kept apart: both pages name "star".
+  RawDatabase raw(pagetest::Native(folder()) + "/UserData.db");
+  ASSERT_TRUE(raw.Exec("update DiaryPhotoObjectTable set RgnShapeType = 'star'"));
+  DiaryIndexRecord record;
+  record.SerialNumber = kPage + 5;
+  ASSERT_EQ(0, holder.DeleteDiaryFiles(record));
+  EXPECT_EQ("S", Read(inDay(L"star.png")));
+  EXPECT_FALSE(Exists(inDay(L"1300000005.jpg")));
+}
+
+TEST_F(DiaryPageFilesTest, ReorderedPhotosEachKeepTheirPicture) {
+  Page page;
+  page.push_back(Photo(kPage, Source("a.jpg", "A"), Source("fa.jpg", "FA")));
+  page.push_back(Photo(kPage, Source("b.jpg", "B"), Source("fb.jpg", "FB")));
+  Source("faMask.png", "MA");
+  Source("fbMask.png", "MB");
+  ASSERT_EQ(0, Save(kPage, page));
+  Page loaded = Load(kPage);
+  ASSERT_EQ(2u, loaded.size());
+  std::swap(loaded[0], loaded[1]);
+  ASSERT_EQ(0, Save(kPage, loaded));
+  EXPECT_EQ("B", Read(inDay(L"1300000000.jpg")));
+  EXPECT_EQ("A", Read(inDay(L"1300000001.jpg")));
+  EXPECT_EQ("FB", Read(inDay(L"1300000100.jpg")));
+  EXPECT_EQ("MB", Read(inDay(L"1300000100Mask.png")));
+  EXPECT_EQ("FA", Read(inDay(L"1300000101.jpg")));
+  EXPECT_EQ("MA", Read(inDay(L"1300000101Mask.png")));
+  // Saved unchanged: copying each file onto itself changes nothing.
+  Page same = Load(kPage);
+  ASSERT_EQ(0, Save(kPage, same));
+  EXPECT_EQ("B", Read(inDay(L"1300000000.jpg")));
+  EXPECT_EQ("FA", Read(inDay(L"1300000101.jpg")));
+}
+
+TEST_F(DiaryPageFilesTest, RemovedPhotosLoseTheirFilesAndKeptOnesKeepThem) {
+  Page page;
+  page.push_back(Photo(kPage, Source("a.jpg", "A"), Source("f.jpg", "F")));
+  page.push_back(Photo(kPage, Source("b.jpg", "B"), Source("g.jpg", "G")));
+  Source("fMask.png", "FM");
+  Source("gMask.png", "GM");
+  ASSERT_EQ(0, Save(kPage, page));
+
+  // A new picture in the framed photo: its frame is still in use.
+  Page replaced = Load(kPage);
+  replaced[0]->ImagePath = Source("new.jpg", "N");
+  ASSERT_EQ(0, Save(kPage, replaced));
+  EXPECT_EQ("N", Read(inDay(L"1300000000.jpg")));
+  EXPECT_EQ("F", Read(inDay(L"1300000100.jpg")));
+  EXPECT_EQ("FM", Read(inDay(L"1300000100Mask.png")));
+
+  // The first photo removed: the second moves to position 0; what only the
+  // removed one named goes, and nothing the saved one names.
+  Page fewer = Load(kPage);
+  fewer.erase(fewer.begin());
+  ASSERT_EQ(0, Save(kPage, fewer));
+  EXPECT_EQ("B", Read(inDay(L"1300000000.jpg")));
+  EXPECT_EQ("G", Read(inDay(L"1300000100.jpg")));
+  EXPECT_EQ("GM", Read(inDay(L"1300000100Mask.png")));
+  EXPECT_FALSE(Exists(inDay(L"1300000001.jpg")));
+  EXPECT_FALSE(Exists(inDay(L"1300000101.jpg")));
+  EXPECT_FALSE(Exists(inDay(L"1300000101Mask.png")));
+}
+
+TEST_F(DiaryPageFilesTest, DeletingAPageRemovesItsFilesAndNothingElse) {
+  Page page;
+  page.push_back(Photo(kPage, Source("a.jpg", "A"), Source("a.png", "F")));
+  Source("amask.png", "M");
+  page[0]->RgnShapeType = Source("cloud.png", "C");
+  ASSERT_EQ(0, Save(kPage, page));
+  std::wstring background = Source("sea.jpg", "S");
+  ASSERT_EQ(0, store->SaveBackground(background, L"", kPage));
+  Gdiplus::Bitmap thumb(4, 4, PixelFormat32bppARGB);
+  ASSERT_EQ(0, holder.SaveThumbnail(&thumb, kPage));
+  EXPECT_TRUE(Exists(inDay(L"1300000100Mask.png")));
+
+  // Rows that point out of the data folder or through a link are left alone.
+  testkit::TempDir outside;
+  outside.Write("victim.jpg", "V");
+  std::filesystem::create_directory_symlink(
+      outside.path(), pagetest::Native(CTools::GetDateFolder(folder() + L"/", kPage)) + "link");
+  RawDatabase raw(pagetest::Native(folder()) + "/UserData.db");
+  const std::string escape = "../../../../" + std::filesystem::path(outside.path()).filename().string() +
+                             "/victim.jpg";
+  ASSERT_TRUE(raw.Exec("insert into DiaryPhotoObjectTable(ImagePath, SerialNumber, Frame) values ('" +
+                       escape + "', " + std::to_string(kPage) + ", 'link/victim.jpg')"));
+
+  DiaryIndexRecord record;
+  record.SerialNumber = kPage;
+  ASSERT_EQ(0, holder.DeleteDiaryFiles(record));
+  for (const wchar_t* name : {L"1300000000.jpg", L"1300000100.png", L"1300000100Mask.png",
+                              L"cloud.png", L"BackGround_1300000000.jpg", L"1300000000ss.jpg"})
+    EXPECT_FALSE(Exists(inDay(name))) << platform::ToUtf8(name);
+  EXPECT_EQ("V", testkit::ReadFileBytes(outside.path() + "/victim.jpg"));
+  EXPECT_EQ(0, raw.Int("select count(*) from DiaryPhotoObjectTable"));
+
+  // With nothing left in it, the date folder goes too.
+  std::filesystem::remove(pagetest::Native(CTools::GetDateFolder(folder() + L"/", kPage)) + "link");
+  Page again;
+  again.push_back(Photo(kPage + 2, Source("c.jpg", "C")));
+  ASSERT_EQ(0, Save(kPage + 2, again));
+  record.SerialNumber = kPage + 2;
+  ASSERT_EQ(0, holder.DeleteDiaryFiles(record));
+  EXPECT_FALSE(Exists(CTools::GetDateFolder(folder() + L"/", kPage)));
+}
