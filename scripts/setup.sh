@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libtinyxml-dev libjsoncpp-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcurl4-openssl-dev libssl-dev libexif-dev
-  fonts-wqy-zenhei
+  fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai
   xvfb xauth
 )
 
