@@ -11,7 +11,7 @@
 #include "kernel/Kernel.h"
 #include "kernel/Paths.h"
 #include "store/DiaryDBInfo.h"
-#include "store/MemoryImage.h"
+#include "media/ImageFromMemory.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ Gdiplus::Bitmap* CDiaryStore::LoadThumbnailFile(int serial) {
   return new (std::nothrow) Gdiplus::Bitmap(ThumbnailPath(serial).c_str());
 }
 
-CMemoryImage* CDiaryStore::LoadThumbnail(int serial) {
+MemoryImage* CDiaryStore::LoadThumbnail(int serial) {
   const std::wstring path = ThumbnailPath(serial);
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -105,7 +105,7 @@ CMemoryImage* CDiaryStore::LoadThumbnail(int serial) {
       bytes.resize(read);
   }
   CloseHandle(file);
-  return LoadImageFromMemory(bytes.data(), static_cast<int>(bytes.size()));
+  return LoadImageFromMemory(bytes.data(), bytes.size());
 }
 
 int CDiaryStore::SaveThumbnail(Gdiplus::Image* image, int serial) {

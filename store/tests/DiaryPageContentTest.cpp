@@ -10,7 +10,7 @@
 #include "kernel/CodePage.h"
 #include "store/DiaryDBInfo.h"
 #include "store/DiaryStore.h"
-#include "store/MemoryImage.h"
+#include "media/ImageFromMemory.h"
 
 using pagetest::Exists;
 using pagetest::Read;
@@ -247,9 +247,10 @@ TEST_F(DiaryPageContentTest, ThumbnailFileRoundTrips) {
   Gdiplus::Bitmap picture(6, 5, PixelFormat32bppARGB);
   ASSERT_EQ(0, holder.SaveThumbnail(&picture, kPage));
   EXPECT_TRUE(pagetest::IsJpeg(Read(inPage(kPage, L"1300000000ss.jpg"))));
-  std::unique_ptr<CMemoryImage> image(holder.LoadThumbnail(kPage));
+  std::unique_ptr<MemoryImage, void (*)(MemoryImage*)> image(holder.LoadThumbnail(kPage),
+                                                             FreeMemoryImage);
   ASSERT_NE(nullptr, image);
-  EXPECT_EQ(6u, image->m_pImage->GetWidth());
+  EXPECT_EQ(6u, image->pImage->GetWidth());
   std::unique_ptr<Gdiplus::Bitmap> file(holder.LoadThumbnailFile(kPage));
   ASSERT_NE(nullptr, file);
   EXPECT_EQ(5u, file->GetHeight());

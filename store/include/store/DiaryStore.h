@@ -12,7 +12,7 @@
 class IDiaryDBInfo;
 class CPhotoObj;
 struct DiaryIndexRecord;
-struct CMemoryImage;
+struct MemoryImage;
 
 class CDiaryStore {
  public:
@@ -36,9 +36,9 @@ class CDiaryStore {
   // A new bitmap opened on the thumbnail file (the caller deletes it); null
   // only when it cannot be allocated.
   Gdiplus::Bitmap* LoadThumbnailFile(int serial);
-  // The thumbnail file read whole into memory as a picture (the caller
-  // deletes it); null when the file is missing or is not a picture.
-  CMemoryImage* LoadThumbnail(int serial);
+  // The thumbnail file read whole into memory as a picture (the caller frees
+  // it with FreeMemoryImage); null when the file is missing or is not a picture.
+  MemoryImage* LoadThumbnail(int serial);
   // Writes the picture as the thumbnail file, the encoder chosen by the
   // file's extension. 0, or −1 when it was not written.
   int SaveThumbnail(Gdiplus::Image* image, int serial);
