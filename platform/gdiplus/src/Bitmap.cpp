@@ -50,6 +50,7 @@ Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan
   }
   // Over the caller's memory: drawing and LockBits write straight into it.
   data_->frames.push_back(QImage(scan0, width, height, stride, exact));
+  data_->callerMemory = true;
   data_->format = format;
 }
 
@@ -83,15 +84,18 @@ Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) const {
     SetStatus(InvalidParameter);
     return nullptr;
   }
-  const QImage& current = data_->frames[size_t(data_->active)];
+  const QImage& current = data_->Current();
   const QRect r(rect.X, rect.Y, rect.Width, rect.Height);
   if (r.isEmpty() || !current.rect().contains(r)) {
     SetStatus(InvalidParameter);
     return nullptr;
   }
   if (format == PixelFormatDontCare) format = data_->format;
+  // Straight colour stays straight in a straight copy.
+  const bool straight = current.format() == QImage::Format_ARGB32 && IsAlphaPixelFormat(format) &&
+                        !(format & PixelFormatPAlpha);
   auto* d = new ImageData;
-  d->frames.push_back(current.copy(r).convertToFormat(StorageFormat(format)));
+  d->frames.push_back(current.copy(r).convertToFormat(straight ? QImage::Format_ARGB32 : StorageFormat(format)));
   d->format = format;
   d->dpiX = data_->dpiX;
   d->dpiY = data_->dpiY;
@@ -112,7 +116,7 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) {
   if (!out) return SetStatus(InvalidParameter);
   *out = nullptr;
   if (data_->Empty()) return SetStatus(InvalidParameter);
-  const QImage& current = data_->Current();
+  const QImage current = data_->DrawSource();
   QImage result(current.size(), QImage::Format_ARGB32_Premultiplied);
   result.fill(ToQColor(background));
   {
@@ -125,17 +129,24 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) {
 
 Status Bitmap::GetPixel(INT x, INT y, Color* colour) const {
   if (!colour || data_->Empty()) return SetStatus(InvalidParameter);
-  const QImage& current = data_->frames[size_t(data_->active)];
+  const QImage& current = data_->Current();
   if (!current.valid(x, y)) return SetStatus(InvalidParameter);
+  if (current.format() == QImage::Format_ARGB32) {
+    *colour = Color(ARGB(reinterpret_cast<const QRgb*>(current.constScanLine(y))[x]));
+    return Ok;
+  }
   const QColor c = current.pixelColor(x, y);
   *colour = Color(BYTE(c.alpha()), BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
   return Ok;
 }
 
 Status Bitmap::SetPixel(INT x, INT y, const Color& colour) {
-  if (data_->Empty() || !data_->Current().valid(x, y)) return SetStatus(InvalidParameter);
+  if (data_->Empty() || !data_->Frame().valid(x, y)) return SetStatus(InvalidParameter);
   if (data_->locked) return SetStatus(WrongState);
-  data_->Current().setPixelColor(x, y, ToQColor(colour));
+  QImage& current = data_->Straight();
+  // Straight ARGB keeps the colour as given, also under a low alpha.
+  if (current.format() == QImage::Format_ARGB32) reinterpret_cast<QRgb*>(current.scanLine(y))[x] = colour.GetValue();
+  else current.setPixelColor(x, y, ToQColor(colour));
   return Ok;
 }
 
@@ -194,7 +205,8 @@ Status Bitmap::UnlockBits(BitmapData* data) {
     const size_t rowBytes = size_t(r.width()) * GetPixelFormatSize(data_->lockFormat) / 8;
     for (int y = 0; y < r.height(); ++y)
       std::memcpy(rows.scanLine(y), data_->lockScan0 + ptrdiff_t(y) * data_->lockStride, rowBytes);
-    QImage& current = data_->Current();
+    // Straight colour written lands exactly.
+    QImage& current = exact == QImage::Format_ARGB32 ? data_->Straight() : data_->Current();
     const QImage written = rows.convertToFormat(current.format());
     const size_t bytes = size_t(r.width()) * size_t(current.depth() / 8);
     for (int y = 0; y < r.height(); ++y)

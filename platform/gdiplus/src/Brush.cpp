@@ -123,12 +123,12 @@ TextureBrush::TextureBrush(const TextureBrush& other) : Brush(other), wrap_(othe
 TextureBrush::~TextureBrush() { delete image_; }
 
 void TextureBrush::Init(Image* image, const RectF* source) {
-  const ImageData* d = Internal::Data(image);
+  ImageData* d = Internal::Data(image);
   if (!d || d->Empty()) {
     status_ = InvalidParameter;
     return;
   }
-  const QImage& pixels = d->frames[size_t(d->active)];
+  const QImage pixels = d->DrawSource();
   QRect part = pixels.rect();
   if (source) {
     part = QRect(qRound(source->X), qRound(source->Y), qRound(source->Width), qRound(source->Height));

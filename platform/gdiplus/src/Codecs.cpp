@@ -194,7 +194,11 @@ Status DecodeImage(const QByteArray& bytes, ImageData* out) {
       if (frame.dotsPerMeterX() > 0) out->dpiX = REAL(frame.dotsPerMeterX() * 0.0254);
       if (frame.dotsPerMeterY() > 0) out->dpiY = REAL(frame.dotsPerMeterY() * 0.0254);
     }
-    const QImage::Format storage = frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    // Decoders hand out straight colour; it stays straight.
+    const QImage::Format storage = !frame.hasAlphaChannel() ? QImage::Format_RGB32
+                                   : frame.format() == QImage::Format_ARGB32_Premultiplied
+                                       ? QImage::Format_ARGB32_Premultiplied
+                                       : QImage::Format_ARGB32;
     out->frames.push_back(frame.convertToFormat(storage));
     delays.push_back(uint32_t(qMax(0, reader.nextImageDelay()) / 10));
     if (!animated || !reader.canRead()) break;

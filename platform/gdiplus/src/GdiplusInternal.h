@@ -11,11 +11,31 @@
 #include <QPen>
 #include <QTransform>
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "gdiplus/GdiPlus.h"
 
 namespace Gdiplus {
+
+// Qt blends only premultiplied pixels at full speed, while a straight ARGB
+// picture must give back the exact colour written into it. So a straight
+// frame draws into and out of a premultiplied twin: made when drawing first
+// needs it, reused while the frame is unchanged, and taken back into the
+// frame (pixels drawing left alone keep their exact straight colour) before
+// pixels are read or written again.
+struct PremultipliedTwin {
+  std::mutex lock;  // threads may draw the same picture at once
+  QImage image;
+  QImage before;                     // the twin as drawing found it
+  qint64 key = 0;                    // cacheKey of the frame it was made from
+  std::atomic<bool> painted{false};  // drawn into: the frame is behind it
+  PremultipliedTwin() = default;
+  // A copy of the picture starts without one.
+  PremultipliedTwin(const PremultipliedTwin&) {}
+  PremultipliedTwin& operator=(const PremultipliedTwin&) = delete;
+};
 
 struct ImageData {
   struct Property {
@@ -23,9 +43,15 @@ struct ImageData {
     WORD type;
     QByteArray value;
   };
-  // Every frame, top-down: ARGB32_Premultiplied for pictures with alpha,
-  // RGB32 for opaque ones, or the caller's own memory in its format.
+  // Every frame, top-down: RGB32 for opaque pictures; for pictures with
+  // alpha, ARGB32 (straight) once exact straight colour was decoded or
+  // written into it, ARGB32_Premultiplied while its pixels came from drawing
+  // only (no colour is lost there); or the caller's own memory in its format.
+  // The active frame's pixels are reached through Current, Straight,
+  // DrawSource or PaintTarget, never directly.
   std::vector<QImage> frames;
+  bool callerMemory = false;  // frames[0] lies in the caller's memory
+  PremultipliedTwin twin;
   int active = 0;
   PixelFormat format = PixelFormat32bppARGB;  // what GetPixelFormat reports
   GUID rawFormat{};
@@ -43,8 +69,22 @@ struct ImageData {
   const uchar* lockScan0 = nullptr;  // what LockBits handed out
   int lockStride = 0;
 
-  QImage& Current() { return frames[size_t(active)]; }
+  // The active frame's exact pixels, for reading them, copies and encoding.
+  QImage& Current();
+  // The same, made straight first where the picture's format is straight
+  // ARGB, for writing exact straight colour into it.
+  QImage& Straight();
+  // The active frame as drawing reads it (premultiplied for straight frames).
+  QImage DrawSource();
+  // What a painter or a DC draws into for the active frame.
+  QImage* PaintTarget();
+  // The active frame's size and format, which its twin shares.
+  const QImage& Frame() const { return frames[size_t(active)]; }
   bool Empty() const { return frames.empty() || frames[0].isNull(); }
+
+ private:
+  bool HasTwin() const;
+  void RefreshTwin();  // with twin.lock held
 };
 
 struct PathData {

@@ -33,7 +33,7 @@ class Canvas {
     } else if (ImageData* img = Internal::Data(d->image)) {
       if (img->Empty()) status_ = InvalidParameter;
       else if (img->locked) status_ = WrongState;
-      else ok_ = p_.begin(&img->Current());
+      else ok_ = p_.begin(img->PaintTarget());
       if (!ok_ && status_ == Ok) status_ = GenericError;
     } else {
       status_ = InvalidParameter;
@@ -173,8 +173,9 @@ HDC Graphics::GetHDC() {
     status_ = InvalidParameter;
     return nullptr;
   }
-  // A DC straight on the active frame; ReleaseHDC ends it.
-  return platform::gdi::CreateImageDC(&d->Current());
+  // A DC on what Graphics draws into (premultiplied, as GDI's bitmaps
+  // are); ReleaseHDC ends it.
+  return platform::gdi::CreateImageDC(d->PaintTarget());
 }
 
 void Graphics::ReleaseHDC(HDC dc) {
@@ -311,7 +312,7 @@ Status Graphics::GetClipBounds(RectF* rect) const {
   if (!rect) return status_ = InvalidParameter;
   QRectF device = kEverything;
   if (const ImageData* d = Internal::Data(data_->image); d && !d->Empty())
-    device = QRectF(d->frames[size_t(d->active)].rect());
+    device = QRectF(d->Frame().rect());
   else if (QImage* img = data_->dc ? platform::gdi::ImageOfDC(data_->dc) : nullptr)
     device = QRectF(img->rect());
   if (data_->state.hasClip) device = device.intersected(data_->state.clip.boundingRect());
@@ -540,7 +541,11 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
   if (dest.Width == 0 || dest.Height == 0) return Ok;
   const qreal unit = PixelsPerUnit(srcUnit);
   QRectF source(srcX * unit, srcY * unit, srcWidth * unit, srcHeight * unit);
-  QImage frame = d->Current();
+  const bool recolour =
+      attributes && (Internal::Attributes(attributes).hasKey || Internal::Attributes(attributes).hasMatrix);
+  // Recolouring works on straight colour; plain drawing reads premultiplied
+  // pixels, which Qt blends fastest.
+  QImage frame = recolour ? d->Current() : d->DrawSource();
   // A source reaching past the picture samples it tiled (or mirrored) as the
   // attributes' wrap mode says; clamped, the part outside draws nothing.
   if (attributes && Internal::Attributes(attributes).wrap != WrapModeClamp && !frame.isNull()) {
@@ -553,7 +558,7 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
   // Drawing a picture into itself reads a copy.
   const bool self = image == data_->image;
   QImage pixels;
-  if (attributes && (Internal::Attributes(attributes).hasKey || Internal::Attributes(attributes).hasMatrix)) {
+  if (recolour) {
     const QRect part = source.toAlignedRect().intersected(frame.rect());
     if (part.isEmpty()) return Ok;
     const auto& a = Internal::Attributes(attributes);

@@ -12,6 +12,73 @@ namespace {
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 }  // namespace
 
+// ---- the active frame and its premultiplied twin ----
+bool ImageData::HasTwin() const {
+  // The caller may change its own memory behind our back: Qt draws from
+  // and into it directly.
+  return !callerMemory && Frame().format() == QImage::Format_ARGB32;
+}
+
+void ImageData::RefreshTwin() {
+  const QImage& frame = Frame();
+  if (twin.painted || (!twin.image.isNull() && twin.key == frame.cacheKey())) return;
+  twin.image = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  twin.key = frame.cacheKey();
+}
+
+QImage& ImageData::Current() {
+  QImage& frame = frames[size_t(active)];
+  if (!twin.painted) return frame;
+  std::lock_guard<std::mutex> hold(twin.lock);
+  if (!twin.painted) return frame;
+  // Pixels that drawing left as it found them keep their straight colour;
+  // the others take the drawn one. Untouched, the twin still shares its
+  // pixels with the snapshot taken before drawing.
+  const QImage& now = twin.image;
+  if (now.constBits() != twin.before.constBits()) {
+    const int width = frame.width();
+    const size_t rowBytes = size_t(width) * 4;
+    for (int y = 0; y < frame.height(); ++y) {
+      const auto* was = reinterpret_cast<const QRgb*>(twin.before.constScanLine(y));
+      const auto* drawn = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+      if (std::memcmp(was, drawn, rowBytes) == 0) continue;
+      auto* out = reinterpret_cast<QRgb*>(frame.scanLine(y));
+      for (int x = 0; x < width; ++x)
+        if (was[x] != drawn[x]) out[x] = qUnpremultiply(drawn[x]);
+    }
+  }
+  twin.before = QImage();
+  twin.key = frame.cacheKey();
+  twin.painted = false;
+  return frame;
+}
+
+QImage& ImageData::Straight() {
+  QImage& frame = Current();
+  if (!callerMemory && frame.format() == QImage::Format_ARGB32_Premultiplied && IsAlphaPixelFormat(format) &&
+      !(format & PixelFormatPAlpha))
+    frame = frame.convertToFormat(QImage::Format_ARGB32);
+  return frame;
+}
+
+QImage ImageData::DrawSource() {
+  if (!HasTwin()) return Frame();
+  std::lock_guard<std::mutex> hold(twin.lock);
+  RefreshTwin();
+  return twin.image;
+}
+
+QImage* ImageData::PaintTarget() {
+  if (!HasTwin()) return &frames[size_t(active)];
+  std::lock_guard<std::mutex> hold(twin.lock);
+  RefreshTwin();
+  if (!twin.painted) {
+    twin.before = twin.image;  // shared until drawing changes the twin
+    twin.painted = true;
+  }
+  return &twin.image;
+}
+
 Image* Internal::MakeImage(ImageData* d, bool bitmap) {
   Image* image = bitmap ? new Bitmap() : new Image();
   delete image->data_;
@@ -59,16 +126,18 @@ Image* Image::Clone() const {
     SetStatus(loadStatus_ != Ok ? loadStatus_ : InvalidParameter);
     return nullptr;
   }
+  data_->Current();  // the active frame as drawn so far
   auto* d = new ImageData(*data_);
   // Deep copies: a clone never shares pixels (or a caller's memory) with us.
   for (QImage& f : d->frames) f = f.copy();
+  d->callerMemory = false;
   d->locked = false;
   d->lockBuffer.clear();
   return Internal::MakeImage(d, true);
 }
 
-UINT Image::GetWidth() const { return data_->Empty() ? 0 : UINT(data_->frames[size_t(data_->active)].width()); }
-UINT Image::GetHeight() const { return data_->Empty() ? 0 : UINT(data_->frames[size_t(data_->active)].height()); }
+UINT Image::GetWidth() const { return data_->Empty() ? 0 : UINT(data_->Frame().width()); }
+UINT Image::GetHeight() const { return data_->Empty() ? 0 : UINT(data_->Frame().height()); }
 
 Status Image::GetPhysicalDimension(SizeF* size) const {
   if (!size || data_->Empty()) return SetStatus(InvalidParameter);
@@ -87,7 +156,7 @@ PixelFormat Image::GetPixelFormat() const { return data_->Empty() ? PixelFormatU
 
 UINT Image::GetFlags() const {
   if (data_->Empty()) return ImageFlagsNone;
-  UINT flags = IsAlphaPixelFormat(data_->format) || data_->Current().hasAlphaChannel() ? ImageFlagsHasAlpha : 0;
+  UINT flags = IsAlphaPixelFormat(data_->format) || data_->Frame().hasAlphaChannel() ? ImageFlagsHasAlpha : 0;
   if (data_->fromFile)
     flags |= ImageFlagsReadOnly | ImageFlagsHasRealPixelSize | ImageFlagsHasRealDPI | ImageFlagsColorSpaceRGB;
   return flags;
@@ -111,7 +180,7 @@ Image* Image::GetThumbnailImage(UINT width, UINT height, GetThumbnailImageAbort,
   }
   if (width == 0 || height == 0) width = height = 120;
   auto* d = new ImageData;
-  d->frames.push_back(data_->Current()
+  d->frames.push_back(data_->DrawSource()
                           .convertToFormat(QImage::Format_ARGB32_Premultiplied)
                           .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   d->format = PixelFormat32bppPARGB;
@@ -123,6 +192,8 @@ Status Image::RotateFlip(RotateFlipType type) {
   if (data_->locked) return SetStatus(WrongState);
   const int turns = int(type) & 3;
   const bool flipX = (int(type) & 4) != 0;
+  data_->Current();  // the active frame as drawn so far
+  if (turns || flipX) data_->callerMemory = false;
   for (QImage& f : data_->frames) {
     QImage out = f;
     if (turns) out = out.transformed(QTransform().rotate(90.0 * turns));
@@ -174,6 +245,7 @@ UINT Image::GetFrameCount(const GUID* dimension) const {
 Status Image::SelectActiveFrame(const GUID* dimension, UINT index) {
   if (GetFrameCount(dimension) <= index) return SetStatus(InvalidParameter);
   if (data_->locked) return SetStatus(WrongState);
+  data_->Current();  // the frame left keeps what was drawn into it
   data_->active = int(index);
   return Ok;
 }

@@ -1,6 +1,9 @@
-// Bitmap pixels: locking in each format, a caller's memory, turns, clones,
-// thumbnails and the bridges to GDI bitmaps.
+// Bitmap pixels: straight and premultiplied colour, locking in each format,
+// a caller's memory, turns, clones, thumbnails and the bridges to GDI bitmaps.
+#include <functional>
+
 #include "GdiplusFixture.h"
+#include "gdi/Gdi.h"
 
 namespace gdiplus_test {
 namespace {
@@ -57,6 +60,132 @@ TEST(GdiplusBitmap, WriteLockChangesOnlyItsRectangle) {
   EXPECT_TRUE(Near(0x8000FF00, PixelAt(bmp, 5, 4)));
   EXPECT_EQ(0xFF0000FFu, PixelAt(bmp, 6, 4));
   EXPECT_EQ(0xFF0000FFu, PixelAt(bmp, 2, 5));
+}
+
+// Straight colours that must come back as written; premultiplied storage
+// would lose the colour bytes of the first two.
+constexpr ARGB kStraight[] = {0x00C86432, 0x0AC86432, 0x80C86432, 0xFFC86432};
+
+ARGB LockedPixel(Bitmap& bmp, int x, int y, PixelFormat format) {
+  BitmapData data{};
+  EXPECT_EQ(Ok, bmp.LockBits(nullptr, ImageLockModeRead, format, &data));
+  ARGB value = 0;
+  std::memcpy(&value, static_cast<const unsigned char*>(data.Scan0) + y * data.Stride + x * 4, 4);
+  EXPECT_EQ(Ok, bmp.UnlockBits(&data));
+  return value;
+}
+
+TEST(GdiplusBitmap, StraightArgbReadsBackExactly) {
+  for (ARGB c : kStraight) {
+    Bitmap bmp(4, 2, PixelFormat32bppARGB);
+    ASSERT_EQ(Ok, bmp.SetPixel(1, 0, Color(c)));
+    EXPECT_EQ(c, PixelAt(bmp, 1, 0)) << std::hex << c;
+
+    const Rect cell(2, 1, 2, 1);
+    BitmapData data{};
+    ASSERT_EQ(Ok, bmp.LockBits(&cell, ImageLockModeWrite, PixelFormat32bppARGB, &data));
+    std::memcpy(static_cast<unsigned char*>(data.Scan0) + 4, &c, 4);  // pixel (3, 1)
+    ASSERT_EQ(Ok, bmp.UnlockBits(&data));
+    EXPECT_EQ(c, PixelAt(bmp, 3, 1)) << std::hex << c;
+    EXPECT_EQ(c, LockedPixel(bmp, 1, 0, PixelFormat32bppARGB)) << std::hex << c;
+    EXPECT_EQ(c, LockedPixel(bmp, 3, 1, PixelFormat32bppARGB)) << std::hex << c;
+
+    // Drawing elsewhere on the bitmap, and copying it, keeps them as they are.
+    SolidBrush blue(Color(0xFF, 0, 0, 0xFF));
+    ASSERT_EQ(Ok, Graphics(&bmp).FillRectangle(&blue, 0, 0, 1, 2));
+    EXPECT_EQ(0xFF0000FFu, PixelAt(bmp, 0, 1));
+    EXPECT_EQ(c, PixelAt(bmp, 1, 0)) << std::hex << c << " after drawing";
+    EXPECT_EQ(c, LockedPixel(bmp, 3, 1, PixelFormat32bppARGB)) << std::hex << c << " after drawing";
+    std::unique_ptr<Bitmap> part(bmp.Clone(Rect(1, 0, 3, 2), PixelFormat32bppARGB));
+    ASSERT_NE(nullptr, part);
+    EXPECT_EQ(c, PixelAt(*part, 0, 0)) << std::hex << c << " in a clone";
+    std::unique_ptr<Image> whole(bmp.Clone());
+    ASSERT_NE(nullptr, whole);
+    EXPECT_EQ(c, PixelAt(*static_cast<Bitmap*>(whole.get()), 3, 1)) << std::hex << c << " in a clone";
+  }
+}
+
+TEST(GdiplusBitmap, PremultipliedLockOfAStraightBitmap) {
+  struct Case {
+    ARGB straight, premultiplied;
+  } cases[] = {
+      {0x00C86432, 0x00000000}, {0x0AC86432, 0x0A080402}, {0x80C86432, 0x80643219}, {0xFFC86432, 0xFFC86432}};
+  for (const Case& c : cases) {
+    Bitmap bmp(2, 1, PixelFormat32bppARGB);
+    bmp.SetPixel(1, 0, Color(c.straight));
+    const ARGB read = LockedPixel(bmp, 1, 0, PixelFormat32bppPARGB);
+    EXPECT_TRUE(Near(c.premultiplied, read, 1)) << std::hex << c.straight << " gave " << read;
+    EXPECT_EQ(c.straight, PixelAt(bmp, 1, 0)) << "a read lock changes nothing";
+
+    // Premultiplied pixels written through the lock land as straight colour.
+    Bitmap written(2, 1, PixelFormat32bppARGB);
+    BitmapData data{};
+    ASSERT_EQ(Ok, written.LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppPARGB, &data));
+    std::memcpy(static_cast<unsigned char*>(data.Scan0) + 4, &c.premultiplied, 4);
+    ASSERT_EQ(Ok, written.UnlockBits(&data));
+    const ARGB back = PixelAt(written, 1, 0);
+    EXPECT_EQ(c.straight >> 24, back >> 24);
+    if ((c.straight >> 24) >= 0x80) {
+      EXPECT_TRUE(Near(c.straight, back, 2)) << std::hex << back;
+    }
+    EXPECT_EQ(c.premultiplied, LockedPixel(written, 1, 0, PixelFormat32bppPARGB)) << std::hex << c.straight;
+  }
+  // A premultiplied bitmap hands out straight colour to an ARGB lock.
+  Bitmap pargb(1, 1, PixelFormat32bppPARGB);
+  pargb.SetPixel(0, 0, Color(0x80C86432));
+  EXPECT_TRUE(Near(0x80643219, LockedPixel(pargb, 0, 0, PixelFormat32bppPARGB), 1));
+  EXPECT_TRUE(Near(0x80C86432, LockedPixel(pargb, 0, 0, PixelFormat32bppARGB), 2));
+}
+
+TEST(GdiplusBitmap, DrawingFromABitmapSeesEveryWrite) {
+  // Each write to the source, then the source drawn 1:1 onto a copy target.
+  Bitmap source(2, 1, PixelFormat32bppARGB);
+  Bitmap target(2, 1, PixelFormat32bppPARGB);
+  auto drawn = [&] {
+    Graphics g(&target);
+    g.SetCompositingMode(CompositingModeSourceCopy);
+    EXPECT_EQ(Ok, g.DrawImage(&source, 0, 0));
+    return PixelAt(target, 0, 0);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    ARGB expected;  // pixel (0, 0) drawn
+  } cases[] = {
+      {"SetPixel", [&] { source.SetPixel(0, 0, Color(0xFF102030)); }, 0xFF102030},
+      {"lock",
+       [&] {
+         BitmapData data{};
+         ASSERT_EQ(Ok, source.LockBits(nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &data));
+         *static_cast<uint32_t*>(data.Scan0) = 0xFF405060;
+         ASSERT_EQ(Ok, source.UnlockBits(&data));
+       },
+       0xFF405060},
+      {"Graphics",
+       [&] {
+         SolidBrush brush(Color(0xFF708090));
+         Graphics(&source).FillRectangle(&brush, 0, 0, 1, 1);
+       },
+       0xFF708090},
+      {"GDI",
+       [&] {
+         Graphics g(&source);
+         HDC dc = g.GetHDC();
+         ASSERT_NE(nullptr, dc);
+         HBRUSH brush = CreateSolidBrush(RGB(0xA0, 0xB0, 0xC0));
+         RECT r{0, 0, 1, 1};
+         FillRect(dc, &r, brush);
+         DeleteObject(brush);
+         g.ReleaseHDC(dc);
+       },
+       0xFFA0B0C0},
+      {"half alpha", [&] { source.SetPixel(0, 0, Color(0x80C86432)); }, 0x80C86432},
+  };
+  for (const Case& c : cases) {
+    c.write();
+    EXPECT_TRUE(Near(c.expected, drawn())) << c.name << std::hex << " drew " << PixelAt(target, 0, 0);
+    EXPECT_TRUE(Near(c.expected, PixelAt(source, 0, 0))) << c.name;
+  }
 }
 
 TEST(GdiplusBitmap, DrawingOverCallerMemoryWritesIt) {
@@ -141,14 +270,16 @@ TEST(GdiplusBitmap, GdiBitmapBridges) {
   DeleteObject(hbm);
 
   // To GDI: the picture over the background colour.
-  Bitmap bmp(2, 1, PixelFormat32bppARGB);
+  Bitmap bmp(3, 1, PixelFormat32bppARGB);
   bmp.SetPixel(0, 0, Color(0xFF, 0x10, 0x20, 0x30));
+  bmp.SetPixel(2, 0, Color(0x80C86432));  // half over white
   HBITMAP out = nullptr;
   ASSERT_EQ(Ok, bmp.GetHBITMAP(Color(0xFF, 0xFF, 0xFF, 0xFF), &out));
-  uint32_t back[2] = {};
+  uint32_t back[3] = {};
   ASSERT_EQ(LONG(sizeof back), GetBitmapBits(out, sizeof back, back));
   EXPECT_EQ(0x102030u, back[0] & 0xFFFFFF);
   EXPECT_EQ(0xFFFFFFu, back[1] & 0xFFFFFF);
+  EXPECT_TRUE(Near(0xFFE3B198, back[2])) << std::hex << back[2];
   DeleteObject(out);
 }
 

@@ -79,6 +79,36 @@ TEST(GdiplusCodecs, PngKeepsAlphaAndBmpKeepsColours) {
   EXPECT_EQ(0xFFFF0000u, PixelAt(fromBmp, 3, 2));
 }
 
+TEST(GdiplusCodecs, PngKeepsStraightColourUnderLowAlpha) {
+  testkit::TempDir dir;
+  const ARGB colours[] = {0x01FFFFFF, 0x0AC86432, 0x80C86432, 0xFFC86432};
+  const int n = int(std::size(colours));
+  Bitmap bmp(n, 1, PixelFormat32bppARGB);
+  for (int i = 0; i < n; ++i) bmp.SetPixel(i, 0, Color(colours[i]));
+  const std::wstring path = dir.wpath() + L"straight.png";
+  const CLSID png = EncoderFor(L"image/png");
+  ASSERT_EQ(Ok, bmp.Save(path.c_str(), &png));
+  Bitmap back(path.c_str());
+  ASSERT_EQ(Ok, back.GetLastStatus());
+  EXPECT_EQ(PixelFormat32bppARGB, back.GetPixelFormat());
+  BitmapData data{};
+  ASSERT_EQ(Ok, back.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &data));
+  std::vector<ARGB> locked(std::size(colours));
+  std::memcpy(locked.data(), data.Scan0, locked.size() * 4);
+  ASSERT_EQ(Ok, back.UnlockBits(&data));
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(colours[i], PixelAt(back, i, 0)) << i;
+    EXPECT_EQ(colours[i], locked[size_t(i)]) << i;
+  }
+  // The loaded picture draws as its colours over white say.
+  Bitmap canvas(n, 1, PixelFormat32bppARGB);
+  Graphics g(&canvas);
+  g.Clear(Color(0xFFFFFFFF));
+  ASSERT_EQ(Ok, g.DrawImage(&back, 0, 0));
+  EXPECT_TRUE(Near(0xFFE3B198, PixelAt(canvas, 2, 0))) << std::hex << PixelAt(canvas, 2, 0);
+  EXPECT_EQ(0xFFC86432u, PixelAt(canvas, 3, 0));
+}
+
 TEST(GdiplusCodecs, UnreadablePicturesReportWhyAndKeepReporting) {
   testkit::TempDir dir;
   dir.Write("junk.png", "not a picture at all");

@@ -96,7 +96,9 @@ class Bitmap : public Image {
   Status SetPixel(INT x, INT y, const Color& colour);
   // Pixels of `rect` (the whole bitmap when null) in `format` (32bpp ARGB,
   // PARGB, RGB or 24bpp RGB); written back at UnlockBits when locked for
-  // writing. One lock at a time.
+  // writing. One lock at a time. ARGB is straight colour, read back exactly
+  // as SetPixel or a write lock left it (also under a low alpha); PARGB is
+  // premultiplied.
   Status LockBits(const Rect* rect, UINT flags, ::Gdiplus::PixelFormat format, BitmapData* data);
   Status UnlockBits(BitmapData* data);
   Status SetResolution(REAL dpiX, REAL dpiY);
