@@ -11,6 +11,19 @@
 #define UWM_MODULE_COMMAND (WM_USER + 136)
 #endif
 
+// To the main window: re-read the state of the tool button whose id is
+// lParam (10728 undo, 10729 redo, 10314 the selection tools); wParam unused.
+#ifndef UWM_ENABLE_TOOLBUTTON
+#define UWM_ENABLE_TOOLBUTTON (WM_USER + 140)
+#endif
+
+// Sent to the main window, which offers it to each module in turn:
+// wParam and lParam are the asker's (a template's serial number and the
+// record to fill, for the diary module).
+#ifndef UWM_BROADCAST
+#define UWM_BROADCAST (WM_USER + 195)
+#endif
+
 // The choice of a pop-up panel to its owner: wParam the panel's control id,
 // lParam a pointer to the chosen item's path.
 #ifndef UWM_POPUP_RESULT

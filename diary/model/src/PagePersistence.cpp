@@ -1,0 +1,190 @@
+// The page between memory and the current person's diary store: loading,
+// the whole-page save, and the index record.
+#include <vector>
+
+#include "diary/model/PageDoc.h"
+#include "diary/objects/PhotoObj.h"
+#include "diary/objects/TextObj.h"
+#include "kernel/Time.h"
+#include "mfc/Afx.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
+#include "store/Person.h"
+
+namespace {
+
+// The current person's diary holder, or null without an application object,
+// a person or a store.
+CDiaryStore* CurrentDiaryStore() {
+  if (!AfxGetApp()) return nullptr;
+  CPerson* person = CPerson::GetCurrent();
+  if (!person) return nullptr;
+  void* object = nullptr;
+  if (person->GetDBObject(&object, kDiaryStore) != S_OK || !object) return nullptr;
+  auto* store = static_cast<CDiaryStore*>(object);
+  return store->m_pDiaryDB ? store : nullptr;
+}
+
+int WholeDegrees(double angle) { return static_cast<int>(angle); }
+
+CTextObj* TextFromRow(const CTextObj& row) {
+  auto* text = new CTextObj();
+  text->FontSize = row.FontSize;
+  text->FontType = row.FontType;
+  text->SetColor(row.GetColor());
+  text->ReservInt1 = row.ReservInt1;
+  text->SetRect(row.GetRect());
+  text->TextContent = row.TextContent;
+  text->m_bBold = row.m_bBold;
+  text->m_bItalic = row.m_bItalic;
+  text->m_bUnderline = row.m_bUnderline;
+  text->m_bVertical = row.m_bVertical;
+  text->m_bOutline = row.m_bOutline;
+  text->m_bShadow = row.m_bShadow;
+  text->m_fOutlineWidth = row.m_fOutlineWidth;
+  text->SetLocked(row.IsLocked());
+  text->Layer = row.Layer;
+  text->SetAngle(row.GetAngle());
+  return text;
+}
+
+CPhotoObj* PhotoFromRow(const CPhotoObj& row) {
+  auto* photo = new CPhotoObj();
+  photo->SetRect(row.GetRect());
+  photo->SetImage(row.ImagePath);
+  photo->SetAngle(WholeDegrees(row.GetAngle()));
+  photo->SetShape(row.RgnShapeType);
+  photo->SetFrame(row.Frame);
+  photo->SetImageRect(row.GetImageRect());
+  photo->ImgAngle = WholeDegrees(row.ImgAngle);
+  photo->Layer = row.Layer;
+  photo->ApplyFlagsWord(row.ResvInt1);
+  photo->m_bOrnament = row.m_bOrnament;
+  photo->SetLocked(row.IsLocked());
+  // The stored picture has its flips undone; the flags word asks for them.
+  photo->RequestStoredFlips();
+  photo->SetColorMode(row.GetColorMode());
+  photo->SetOpacity(row.GetOpacity());
+  photo->ResvStr1 = row.ResvStr1;
+  return photo;
+}
+
+}  // namespace
+
+void CDiaryPageDoc::InsertByLayer(CBaseObj* object) {
+  for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
+    if ((*it)->Layer > object->Layer) {
+      m_objects.insert(it, object);
+      return;
+    }
+  }
+  m_objects.push_back(object);
+}
+
+int CDiaryPageDoc::LoadFromDB() {
+  CDiaryStore* store = CurrentDiaryStore();
+  if (!store) return 0;
+  Clear();
+  IDiaryDBInfo* db = store->m_pDiaryDB;
+  const int serial = m_indexRecord.SerialNumber;
+  const std::wstring* sub = &store->m_strSubFolder;
+
+  std::vector<CTextObj> texts;
+  std::vector<CPhotoObj*> photos;
+  std::wstring bkPath, effectPath;
+  db->LoadTextObjects(&texts, serial, sub);
+  db->LoadPhotoObjects(&photos, serial, sub);
+  db->LoadBackground(&bkPath, &effectPath, serial, sub);
+  if (texts.empty() && photos.empty() && bkPath.empty()) return 0;
+
+  if (!bkPath.empty()) {
+    m_strBkPath = bkPath;
+    LoadBackgroundPicture(bkPath);
+  }
+  for (const CTextObj& row : texts) InsertByLayer(TextFromRow(row));
+  for (CPhotoObj*& row : photos) {
+    InsertByLayer(PhotoFromRow(*row));
+    DeleteGuarded(row);
+  }
+
+  std::vector<DiaryIndexRecord> rows;
+  db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr, sub);
+  if (!rows.empty()) m_indexRecord = rows.front();
+  return 1;
+}
+
+int CDiaryPageDoc::Save() {
+  CDiaryStore* store = CurrentDiaryStore();
+  if (!store) return 0;
+  IDiaryDBInfo* db = store->m_pDiaryDB;
+  const int serial = m_indexRecord.SerialNumber;
+  const std::wstring* sub = &store->m_strSubFolder;
+
+  // The rows: copies numbered by their position over all objects.
+  std::vector<CTextObj> textRows;
+  std::vector<CPhotoObj*> photoRows;
+  for (size_t i = 0; i < m_objects.size(); ++i) {
+    CBaseObj* object = m_objects[i];
+    object->m_bSelected = 0;
+    if (object->GetKind() == OBJ_KIND_TEXT) {
+      CTextObj row;
+      row.CopyFrom(*static_cast<CTextObj*>(object));
+      row.SerialNumber = serial;
+      row.Layer = static_cast<int>(i);
+      textRows.push_back(row);
+    } else if (object->GetKind() == OBJ_KIND_PHOTO) {
+      auto* source = static_cast<CPhotoObj*>(object);
+      auto* row = new CPhotoObj();
+      source->CopyForStore(*row);
+      row->SelfSerialNumber = source->SelfSerialNumber;
+      row->SerialNumber = serial;
+      row->Layer = static_cast<int>(i);
+      row->UpdateFlagsWord();
+      photoRows.push_back(row);
+    }
+  }
+
+  // The index row: a page that will not appear in the list is not saved.
+  bool indexWritten;
+  std::vector<DiaryIndexRecord> existing;
+  db->QueryDiaries(&existing, 0, 0, 0, serial, nullptr, sub);
+  if (existing.empty()) {
+    indexWritten = db->AddDiary(m_indexRecord, sub) == 0;
+  } else {
+    m_indexRecord.Time = static_cast<int>(_time64(nullptr));
+    indexWritten = db->UpdateDiary(m_indexRecord, sub) == 1;
+  }
+
+  const bool textsWritten = db->SaveTextObjects(textRows, serial, sub) == 0;
+  const bool photosWritten = store->DeleteRemovedImages(photoRows, serial, sub) == 0;
+  for (CPhotoObj*& row : photoRows) DeleteGuarded(row);
+
+  // The store turns the path it is given into the stored name; the page
+  // keeps the full path it draws from.
+  std::wstring bkPath = m_strBkPath;
+  const bool backgroundWritten = db->SaveBackground(bkPath, std::wstring(), serial, sub) == 0;
+
+  Gdiplus::Bitmap* thumbnail = MakeThumbnail();
+  const bool thumbnailWritten = thumbnail && store->SaveThumbnail(thumbnail, serial) == 0;
+  DeleteGuarded(thumbnail);
+
+  // Entered whatever the outcome, so the next sync uploads the page.
+  const bool listed = db->AddLocalDiary(std::vector<int>{serial}) == 0;
+
+  const bool saved =
+      indexWritten && textsWritten && photosWritten && backgroundWritten && thumbnailWritten && listed;
+  m_bModified = saved ? 0 : 1;
+  return saved ? 1 : 0;
+}
+
+void CDiaryPageDoc::UpdateIndexRecord(const DiaryIndexRecord& record, BOOL write, BOOL headerOnly) {
+  if (headerOnly)
+    DiaryIndexRecord::CopyHeader(m_indexRecord, record);
+  else
+    m_indexRecord = record;
+  if (!write) return;
+  CDiaryStore* store = CurrentDiaryStore();
+  if (!store) return;
+  m_indexRecord.Time = static_cast<int>(_time64(nullptr));
+  store->m_pDiaryDB->UpdateDiary(m_indexRecord, &store->m_strSubFolder);
+}
