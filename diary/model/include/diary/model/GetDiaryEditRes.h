@@ -94,7 +94,7 @@ class CGetDiaryEditRes : public CBaseDBInterface {
   // without a usable thumbnail are left out, except themes, which come
   // without pixels. −1 for an invalid kind or source, a missing, damaged or
   // locked cache or one without its table.
-  virtual int QueryItems(int kind, int source, int first, int last, ResThumbList& out, int type = -1);
+  int QueryItems(int kind, int source, int first, int last, ResThumbList& out, int type = -1);
   // The categories of the kind from the cache's ovThumbsTypeTable. −1 for
   // user photos, fonts, an invalid kind and a damaged or locked cache; else 0
   // (also when the source is invalid or there is no such table).
