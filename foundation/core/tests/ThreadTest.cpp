@@ -152,7 +152,7 @@ LRESULT QueueDispatch(const MSG*) {
 }
 
 TEST(WorkerThread, StopKeepsDispatchingSoAWorkerWaitingOnTheCallerCanEnd) {
-  static const MessagePumpHooks hooks = {QueuePeek, QueueTranslate, QueueDispatch};
+  static const MessagePumpHooks hooks = {QueuePeek, QueueTranslate, QueueDispatch, nullptr};
   platform::InstallMessagePump(&hooks);
   g_handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_dispatched = 0;

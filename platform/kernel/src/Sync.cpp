@@ -267,9 +267,10 @@ bool CreatedBefore(LPCWSTR name, HANDLE* result) {
 // ---- waits --------------------------------------------------------------------
 
 // Waits until one (or all) of the objects can be taken. With withMessages
-// the wait also ends when the thread's queue holds a message; that result
-// is WAIT_OBJECT_0 + count.
-DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, bool withMessages) {
+// the wait also ends when the thread's queue holds what the wake mask asks
+// for; that result is WAIT_OBJECT_0 + count.
+DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, bool withMessages,
+           DWORD wakeMask = 0) {
   if (count == 0 && !withMessages) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
@@ -317,8 +318,7 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds,
     }
     if (withMessages) {
       lock.unlock();
-      MSG msg;
-      bool queued = PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
+      bool queued = platform::MessageWaiting(wakeMask) != FALSE;
       lock.lock();
       if (queued) return WAIT_OBJECT_0 + count;
     }
@@ -459,8 +459,9 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
   return Wait(count, handles, waitAll != FALSE, milliseconds, false);
 }
 
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD) {
-  return Wait(count, handles, waitAll != FALSE, milliseconds, true);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask) {
+  return Wait(count, handles, waitAll != FALSE, milliseconds, true, wakeMask);
 }
 
 // ---- critical sections --------------------------------------------------------

@@ -19,7 +19,7 @@ TEST(MessagePump, FindsNothingUntilAWindowLayerInstallsItsPump) {
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(DispatchMessageW(&msg), 0);
 
-  static const MessagePumpHooks hooks{FakePeek, nullptr, FakeDispatch};
+  static const MessagePumpHooks hooks{FakePeek, nullptr, FakeDispatch, nullptr};
   platform::InstallMessagePump(&hooks);
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(g_peeks, 1);

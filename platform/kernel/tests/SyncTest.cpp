@@ -112,7 +112,7 @@ DWORD WINAPI QueueLater(LPVOID) {
 }
 
 TEST(SyncTest, MessageWaitEndsWhenAMessageArrives) {
-  static const MessagePumpHooks hooks{PeekQueued, nullptr, nullptr};
+  static const MessagePumpHooks hooks{PeekQueued, nullptr, nullptr, nullptr};
   platform::InstallMessagePump(&hooks);
   g_messageQueued = false;
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -55,8 +56,10 @@ struct QueueHolder {
 };
 thread_local QueueHolder t_queue;
 
-// Marks a Win32 loop (GetMessage, PeekMessage, a modal loop) on this thread:
-// while one runs, the Qt side only queues and the loop takes the messages.
+// Marks a Win32 loop looking at the queue (GetMessage, PeekMessage,
+// WaitMessage) on this thread: meanwhile the Qt side only queues and the loop
+// takes the messages. A loop that is handling a message does not count: a
+// message box or file dialog opened from it serves the queue from Qt's loop.
 struct LoopScope {
   explicit LoopScope(ThreadQueue& q) : q_(q) { ++q_.loopDepth; }
   ~LoopScope() { --q_.loopDepth; }
@@ -80,16 +83,24 @@ bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
   return InRange(m.message, first, last);
 }
 
+// Posted messages first, then input, each in the order queued.
 bool TakePosted(ThreadQueue& q, MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
   for (;;) {
     MSG m;
     {
       std::lock_guard<std::mutex> lock(q.mu);
-      auto it = q.posted.begin();
-      while (it != q.posted.end() && !Matches(*it, hwnd, first, last)) ++it;
-      if (it == q.posted.end()) return false;
+      std::deque<MSG>* found = nullptr;
+      std::deque<MSG>::iterator it;
+      for (std::deque<MSG>* lane : {&q.posted, &q.input}) {
+        it = std::find_if(lane->begin(), lane->end(), [&](const MSG& x) { return Matches(x, hwnd, first, last); });
+        if (it != lane->end()) {
+          found = lane;
+          break;
+        }
+      }
+      if (!found) return false;
       m = *it;
-      if (remove) q.posted.erase(it);
+      if (remove) found->erase(it);
     }
     if (remove && IsMouseMessage(m.message) && HasHooks(WH_MOUSE)) {
       MOUSEHOOKSTRUCT info{m.pt, m.hwnd, HTCLIENT, 0};
@@ -104,8 +115,8 @@ bool TakePosted(ThreadQueue& q, MSG* out, HWND hwnd, UINT first, UINT last, bool
   }
 }
 
-// Windows' order: sent (answered before), posted and input, quit, timers,
-// paint.
+// Windows' order: sent (answered before), posted, input, quit, paint, and
+// timers last, made only when nothing else waits.
 bool NextMessage(ThreadQueue& q, MSG* msg, HWND hwnd, UINT first, UINT last, bool remove,
                  bool timersAndPaint) {
   if (TakePosted(q, msg, hwnd, first, last, remove)) return true;
@@ -118,14 +129,23 @@ bool NextMessage(ThreadQueue& q, MSG* msg, HWND hwnd, UINT first, UINT last, boo
     }
   }
   if (!timersAndPaint) return false;
-  if (InRange(WM_TIMER, first, last) && TakeTimer(q, msg, hwnd, remove)) return true;
   if (InRange(WM_PAINT, first, last)) {
     if (HWND h = FindWindowToPaint(hwnd)) {
       *msg = MSG{h, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
       return true;
     }
   }
-  return false;
+  return InRange(WM_TIMER, first, last) && TakeTimer(q, msg, hwnd, remove);
+}
+
+// Something other than a timer waits: a posted or input message, a quit, a
+// window to paint.
+bool SomethingBeforeTimers(ThreadQueue& q) {
+  {
+    std::lock_guard<std::mutex> lock(q.mu);
+    if (!q.posted.empty() || !q.input.empty() || q.quit) return true;
+  }
+  return FindWindowToPaint(nullptr) != nullptr;
 }
 
 void ProcessQtEvents(bool wait) {
@@ -163,16 +183,29 @@ BOOL PumpTranslate(const MSG* msg) {
 
 LRESULT PumpDispatch(const MSG* msg) {
   if (!msg) return 0;
-  if (msg->message == WM_TIMER && msg->lParam) {
-    auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-    proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
-    return 0;
-  }
+  if (msg->message == WM_TIMER) return DispatchTimer(*msg);
   if (!msg->hwnd) return 0;
   return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-const MessagePumpHooks kPump{PumpPeek, PumpTranslate, PumpDispatch};
+// A message wait ends for a queued message, and with QS_SENDMESSAGE for a
+// message another thread sends: one still waiting is left for the caller's
+// PeekMessage to answer; one answered while the queue was looked at (the Qt
+// loop answers them as it turns) counts as well.
+BOOL PumpWaiting(UINT wakeMask) {
+  ThreadQueue& q = CurrentQueue();
+  const bool sends = (wakeMask & QS_SENDMESSAGE) != 0;
+  if (sends) {
+    std::lock_guard<std::mutex> lock(q.mu);
+    if (!q.sent.empty()) return TRUE;
+  }
+  const unsigned long answered = q.sentAnswered;
+  MSG m;
+  if (PumpPeek(&m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
+  return sends && q.sentAnswered != answered ? TRUE : FALSE;
+}
+
+const MessagePumpHooks kPump{PumpPeek, PumpTranslate, PumpDispatch, PumpWaiting};
 
 // Sends an item to another thread's queue and waits for the answer,
 // answering messages sent to this thread meanwhile. False on time-out or when
@@ -284,7 +317,7 @@ void PostInput(const MSG& msg) {
   ThreadQueue& q = CurrentQueue();
   {
     std::lock_guard<std::mutex> lock(q.mu);
-    q.posted.push_back(msg);
+    q.input.push_back(msg);
   }
   q.cv.notify_all();
   platform::WakeMessageWaits();
@@ -300,6 +333,7 @@ void ProcessSent(ThreadQueue& q) {
       item = q.sent.front();
       q.sent.pop_front();
     }
+    ++q.sentAnswered;
     ++t_inSend;
     LRESULT result = item->call ? item->call()
                                 : CallProc(item->msg.hwnd, item->msg.message, item->msg.wParam, item->msg.lParam);
@@ -338,20 +372,32 @@ void PostCall(ThreadQueue& q, std::function<void()> fn) {
   WakeQueue(q);
 }
 
-void DrainQueue(ThreadQueue& q) {
-  if (q.loopDepth > 0) return;
+bool DrainQueue(ThreadQueue& q) {
+  if (q.loopDepth > 0) return false;
   MSG m;
-  while (NextMessage(q, &m, nullptr, 0, 0, true, false) ||
-         TakeTimer(q, &m, nullptr, true)) {
+  while (NextMessage(q, &m, nullptr, 0, 0, true, false)) {
     if (m.message == WM_QUIT) {
       QCoreApplication::exit(static_cast<int>(m.wParam));
-      return;
+      return false;
     }
     DeliverMessage(&m);
     ProcessSent(q);
-    if (q.loopDepth > 0) return;
+    if (q.loopDepth > 0) return false;
   }
   PaintPending();
+  if (q.timers.empty()) return false;
+  // One timer at most, so that a timer slower than its period cannot keep
+  // the pass from handing back to Qt. Messages and paints that come meanwhile
+  // wake the queue themselves; another due timer is asked for here.
+  auto due = [&q] { return NextTimerDue(q) <= std::chrono::steady_clock::now() && !SomethingBeforeTimers(q); };
+  bool ticked = false;
+  if (due() && TakeTimer(q, &m, nullptr, true)) {
+    DeliverMessage(&m);
+    ProcessSent(q);
+    ticked = true;
+  }
+  if (due()) WakeQueue(q);
+  return ticked;
 }
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -379,7 +425,6 @@ INT_PTR RunModalLoopEx(HWND hwnd, bool dialogKeys) {
   frame.hwnd = hwnd;
   frame.dialogKeys = dialogKeys;
   q.modal.push_back(&frame);
-  LoopScope loop(q);
   MSG m;
   while (!frame.ended && IsWindow(hwnd)) {
     if (!GetMessageW(&m, nullptr, 0, 0)) {
@@ -432,20 +477,26 @@ void InitWindowLayer() {
 
 void PumpPending() {
   ThreadQueue& q = CurrentQueue();
+  // Each timer that is due runs once at most, so a slow one cannot hold the
+  // caller here.
+  const size_t timers = q.timers.size();
   if (IsGuiThread()) {
     ProcessQtEvents(false);
     ProcessSent(q);
-    DrainQueue(q);
+    for (size_t passes = 0; DrainQueue(q) && passes < timers; ++passes) {
+    }
     QCoreApplication::sendPostedEvents();
     return;
   }
   MSG m;
+  size_t ticks = 0;
   while (PumpPeek(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(m.wParam));
       return;
     }
     DeliverMessage(&m);
+    if (m.message == WM_TIMER && ++ticks >= timers) return;
   }
 }
 
@@ -470,7 +521,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last) {
       ProcessQtEvents(true);
     } else {
       std::unique_lock<std::mutex> lock(q.mu);
-      if (q.posted.empty() && q.sent.empty() && !q.quit) {
+      if (q.posted.empty() && q.input.empty() && q.sent.empty() && !q.quit) {
         auto until = std::min(NextTimerDue(q), std::chrono::steady_clock::now() + std::chrono::seconds(1));
         q.cv.wait_until(lock, until);
       }
@@ -486,7 +537,7 @@ BOOL WaitMessage() {
     return TRUE;
   }
   std::unique_lock<std::mutex> lock(q.mu);
-  if (q.posted.empty() && q.sent.empty() && !q.quit) q.cv.wait_until(lock, NextTimerDue(q));
+  if (q.posted.empty() && q.input.empty() && q.sent.empty() && !q.quit) q.cv.wait_until(lock, NextTimerDue(q));
   return TRUE;
 }
 
@@ -597,6 +648,15 @@ DWORD GetQueueStatus(UINT flags) {
     std::lock_guard<std::mutex> lock(q.mu);
     if (!q.posted.empty()) status |= QS_POSTMESSAGE;
     if (!q.sent.empty()) status |= QS_SENDMESSAGE;
+    for (const MSG& m : q.input) {
+      if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
+        status |= QS_KEY;
+      } else if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+        status |= QS_MOUSEMOVE;
+      } else {
+        status |= QS_MOUSEBUTTON;
+      }
+    }
   }
   if (NextTimerDue(q) <= std::chrono::steady_clock::now()) status |= QS_TIMER;
   if (FindWindowToPaint(nullptr)) status |= QS_PAINT;

@@ -1,7 +1,10 @@
-// Timers. WM_TIMER is made when the queue is looked at and a timer is due,
-// after posted messages and input, as on Windows; a due timer gives one
-// message however late it is taken. On the GUI thread a Qt timer wakes the
-// event loop when a timer comes due; other threads wait for the due time.
+// Timers. WM_TIMER is the lowest message: it is made when the queue is looked
+// at, a timer is due and nothing else (posted, input, paint) waits; a due
+// timer gives one message however late it is taken. While a timer's message
+// is handled that timer is not due, so a handler that opens a message box or
+// a modal loop does not enter itself again. On the GUI thread a Qt timer
+// wakes the event loop when a timer comes due; other threads wait for the
+// due time.
 #include <algorithm>
 
 #include "QueueWaker.h"
@@ -49,6 +52,25 @@ BOOL RemoveTimer(HWND hwnd, UINT_PTR id) {
   return TRUE;
 }
 
+bool IsRunning(const ThreadQueue& q, const Timer& t) {
+  for (const auto& [hwnd, id] : q.timersRunning)
+    if (hwnd == t.hwnd && id == t.id) return true;
+  return false;
+}
+
+// Marks a timer as being handled for the life of the scope.
+struct RunningScope {
+  RunningScope(ThreadQueue& q, HWND hwnd, UINT_PTR id) : q_(q), entry_(hwnd, id) {
+    q_.timersRunning.push_back(entry_);
+  }
+  ~RunningScope() {
+    auto it = std::find(q_.timersRunning.begin(), q_.timersRunning.end(), entry_);
+    if (it != q_.timersRunning.end()) q_.timersRunning.erase(it);
+  }
+  ThreadQueue& q_;
+  std::pair<HWND, UINT_PTR> entry_;
+};
+
 }  // namespace
 
 bool TakeTimer(ThreadQueue& q, MSG* msg, HWND filter, bool remove) {
@@ -57,6 +79,7 @@ bool TakeTimer(ThreadQueue& q, MSG* msg, HWND filter, bool remove) {
     Timer& t = q.timers[i];
     if (filter && t.hwnd != filter && !IsChild(filter, t.hwnd)) continue;
     if (!t.fired && now < t.due) continue;
+    if (IsRunning(q, t)) continue;
     *msg = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), GetTickCount(), {0, 0}};
     if (remove) {
       t.fired = false;
@@ -69,10 +92,24 @@ bool TakeTimer(ThreadQueue& q, MSG* msg, HWND filter, bool remove) {
   return false;
 }
 
+// A timer whose Qt timer went off is due whatever the clock says: it gives
+// the earliest time, so a comparison with a clock read before this call
+// still finds it due.
 Clock::time_point NextTimerDue(ThreadQueue& q) {
   Clock::time_point next = Clock::time_point::max();
-  for (const Timer& t : q.timers) next = std::min(next, t.fired ? Clock::now() : t.due);
+  for (const Timer& t : q.timers)
+    if (!IsRunning(q, t)) next = std::min(next, t.fired ? Clock::time_point::min() : t.due);
   return next;
+}
+
+LRESULT DispatchTimer(const MSG& msg) {
+  RunningScope running(CurrentQueue(), msg.hwnd, msg.wParam);
+  if (msg.lParam) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
+    proc(msg.hwnd, WM_TIMER, msg.wParam, GetTickCount());
+    return 0;
+  }
+  return msg.hwnd ? CallProc(msg.hwnd, WM_TIMER, msg.wParam, msg.lParam) : 0;
 }
 
 void KillWindowTimers(HWND hwnd) {

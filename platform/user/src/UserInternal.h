@@ -138,7 +138,8 @@ struct ThreadQueue {
   DWORD threadId = 0;
   std::mutex mu;
   std::condition_variable cv;  // posted, sent, replies and timers wake it
-  std::deque<MSG> posted;
+  std::deque<MSG> posted;  // PostMessage and the characters of translated keys
+  std::deque<MSG> input;   // mouse and keyboard, taken after posted messages
   std::deque<std::shared_ptr<SentItem>> sent;
   bool quit = false;
   int quitCode = 0;
@@ -147,7 +148,10 @@ struct ThreadQueue {
   std::vector<Timer> timers;
   std::vector<Hook> hooks;  // newest first
   std::vector<ModalFrame*> modal;
-  int loopDepth = 0;  // Win32 loops running (GetMessage/PeekMessage/modal)
+  int loopDepth = 0;  // Win32 loops looking at the queue (GetMessage/PeekMessage/WaitMessage)
+  // Timers whose WM_TIMER is being handled: not taken again meanwhile.
+  std::vector<std::pair<HWND, UINT_PTR>> timersRunning;
+  unsigned long sentAnswered = 0;  // sent messages and calls run so far
   QueueWaker* waker = nullptr;  // the GUI thread's link to the Qt event loop
   bool wakePending = false;     // guarded by mu
 };
@@ -171,9 +175,12 @@ void ProcessSent(ThreadQueue& q);
 LRESULT RunOnOwner(const Window& w, std::function<LRESULT()> fn);
 // Runs fn later on the thread of the queue, without waiting.
 void PostCall(ThreadQueue& q, std::function<void()> fn);
-// Delivers every queued message, due timer and paint when no Win32 loop is
-// running on this (the GUI) thread.
-void DrainQueue(ThreadQueue& q);
+// One pass of the GUI thread's queue while no Win32 loop looks at it (Qt's
+// own loop, a Qt modal loop): every queued message, then the windows to
+// paint, then at most one due timer, only when nothing else waits. What is
+// left wakes the queue again, so Qt's loop turns between passes. True when
+// the pass ran a timer.
+bool DrainQueue(ThreadQueue& q);
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // RunModalLoop, optionally giving the dialog's keyboard (IsDialogMessage)
@@ -183,6 +190,9 @@ INT_PTR RunModalLoopEx(HWND hwnd, bool dialogKeys);
 // ---- timers (Timers.cpp) ----------------------------------------------------
 // Takes the first due timer as a WM_TIMER message.
 bool TakeTimer(ThreadQueue& q, MSG* msg, HWND filter, bool remove);
+// Runs a WM_TIMER message (its TIMERPROC or the window procedure); the timer
+// is not taken again until this returns.
+LRESULT DispatchTimer(const MSG& msg);
 std::chrono::steady_clock::time_point NextTimerDue(ThreadQueue& q);
 void KillWindowTimers(HWND hwnd);
 void OnQtTimer(ThreadQueue& q, int qtTimer);

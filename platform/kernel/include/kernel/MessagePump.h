@@ -17,11 +17,17 @@ struct MessagePumpHooks {
   BOOL (*peek)(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);
   BOOL (*translate)(const MSG* msg);
   LRESULT (*dispatch)(const MSG* msg);
+  // For a message wait: TRUE when the calling thread has what a wait with
+  // this wake mask (QS_*) ends for. Null: whatever peek finds.
+  BOOL (*waiting)(UINT wakeMask);
 };
 
 namespace platform {
 // Installed once by the window layer at start-up; a null argument removes it.
 void InstallMessagePump(const MessagePumpHooks* hooks);
+// Asks the installed pump whether a message wait with this mask should end;
+// FALSE without a pump.
+BOOL MessageWaiting(UINT wakeMask);
 }  // namespace platform
 
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);

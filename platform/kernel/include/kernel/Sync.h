@@ -43,7 +43,9 @@ BOOL ReleaseMutex(HANDLE mutex);
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
-// Wake masks of MsgWaitForMultipleObjects (any mask wakes on any message).
+// Wake masks of MsgWaitForMultipleObjects. Any mask wakes on a queued
+// message; QS_SENDMESSAGE also wakes when another thread sends to the
+// calling thread's windows.
 #define QS_KEY 0x0001
 #define QS_MOUSEMOVE 0x0002
 #define QS_MOUSEBUTTON 0x0004
@@ -53,7 +55,9 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 #define QS_SENDMESSAGE 0x0040
 #define QS_ALLINPUT 0x04FF
 // Returns WAIT_OBJECT_0 + count when a message is waiting in the calling
-// thread's queue (as far as the installed message pump reports one).
+// thread's queue (as far as the installed message pump reports one) or, with
+// QS_SENDMESSAGE, when another thread sent one: still waiting for the
+// caller's PeekMessage, or answered while the wait looked at the queue.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask);
 
