@@ -3,6 +3,7 @@
 #include "diary/objects/PhotoObj.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cwctype>
 #include <mutex>
@@ -86,6 +87,16 @@ void ForEachPixel(Gdiplus::Bitmap* source, Gdiplus::Bitmap* target, const Gdiplu
     target->UnlockBits(&dst);
   }
   if (source) source->UnlockBits(&src);
+}
+
+// Each pixel's alpha times percent / 100, rounded, as a colour matrix with
+// that alpha factor gives it.
+void ScaleAlpha(Gdiplus::Bitmap* bitmap, const Gdiplus::Rect& area, int percent) {
+  const double factor = static_cast<double>(static_cast<float>(percent) / 100.0f);
+  BYTE table[256];
+  for (int a = 0; a < 256; ++a)
+    table[a] = static_cast<BYTE>(std::lround(std::clamp(a / 255.0 * factor, 0.0, 1.0) * 255.0));
+  ForEachPixel(nullptr, bitmap, Clipped(bitmap, area), [&table](BYTE* d, const BYTE*) { d[3] = table[d[3]]; });
 }
 
 int Width(const RECT& r) { return r.right - r.left; }
@@ -290,6 +301,21 @@ int CPhotoObj::ClearImage() {
   return 0;
 }
 
+std::wstring ShapeFilePath(const std::wstring& value) {
+  if (value.empty()) return std::wstring();
+  if (PathFileExistsW(value.c_str())) return value;
+  // A full path names its own file: missing is missing.
+  const bool full = value[0] == L'/' || value[0] == L'\\' || (value.size() > 1 && value[1] == L':');
+  if (full) return std::wstring();
+  // Installed rows keep "Region\<file>" (no absolute path), so a relative
+  // value is the shape of that file name in the program's Region folder.
+  const size_t cut = value.find_last_of(L"/\\");
+  const std::wstring name = cut == std::wstring::npos ? value : value.substr(cut + 1);
+  if (name.empty() || name == L"." || name == L"..") return std::wstring();
+  const std::wstring installed = CTools::ExeFolder() + L"Region/" + name;
+  return PathFileExistsW(installed.c_str()) ? installed : std::wstring();
+}
+
 int CPhotoObj::SetShape(const std::wstring& path) {
   if (path == RgnShapeType) return 0;
   if (path.empty()) {
@@ -299,10 +325,12 @@ int CPhotoObj::SetShape(const std::wstring& path) {
     m_bShapeSet = 1;
     return -1;
   }
-  if (!PathFileExistsW(path.c_str())) return -1;
-  RgnShapeType = path;
+  const std::wstring file = ShapeFilePath(path);
+  if (file.empty()) return -1;
+  if (file == RgnShapeType) return 0;
+  RgnShapeType = file;
   DeletePtr(m_pShapeImage);
-  m_pShapeImage = new Gdiplus::Image(path.c_str());
+  m_pShapeImage = new Gdiplus::Image(file.c_str());
   m_bRefit = 1;
   m_bShapeSet = 1;
   return 0;
@@ -566,8 +594,10 @@ void CPhotoObj::BuildContextMenu(CMenu& menu) {
 
 // ---- drawing -------------------------------------------------------------------------
 
-CDC* CPhotoObj::GetScratchDC(CDC* pDC) {
-  std::lock_guard<std::recursive_mutex> lock(g_scratchMu);
+namespace {
+
+// The scratch DC, made on first use; its pixels are what the last user left.
+CDC* EnsureScratchDC(CDC* pDC) {
   if (!g_pScratchDC) {
     auto* dc = new CDC();
     if (!dc->CreateCompatibleDC(pDC)) {
@@ -585,6 +615,14 @@ CDC* CPhotoObj::GetScratchDC(CDC* pDC) {
     g_pScratchBitmap = bitmap;
     CTools::SetReleaseStep(CTools::kReleasePhotoDC, &CPhotoObj::ReleaseScratchDC);
   }
+  return g_pScratchDC;
+}
+
+}  // namespace
+
+CDC* CPhotoObj::GetScratchDC(CDC* pDC) {
+  std::lock_guard<std::recursive_mutex> lock(g_scratchMu);
+  if (!EnsureScratchDC(pDC)) return nullptr;
   g_pScratchDC->FillSolidRect(0, 0, kScratchWidth, kScratchHeight, RGB(255, 255, 255));
   return g_pScratchDC;
 }
@@ -650,17 +688,21 @@ void CPhotoObj::RebuildRenders(Gdiplus::Image* shape) {
   if (m_nColorMode == 1) GrayscaleBitmap(m_pCropRender, area);
   if (m_pMaskRender) CopyAlphaChannel(m_pMaskRender, m_pCropRender, area);
   if (m_pShapeRender) ApplyMaskAlpha(area, m_pShapeRender, m_pCropRender);
+  // The opacity goes into the render once, not into every draw.
+  if (m_nOpacity != 100) ScaleAlpha(m_pCropRender, area, m_nOpacity);
+  m_nRenderOpacity = m_nOpacity;
 }
 
 void CPhotoObj::DrawPhoto(CDC* pDC, Gdiplus::Image* shape, const RECT* target) {
   if (!m_bVisible || m_bActive != 1 || !pDC || !pDC->GetSafeHdc() || !target) return;
   std::lock_guard<std::recursive_mutex> lock(g_scratchMu);
-  CDC* scratch = GetScratchDC(pDC);
+  // Every scratch pixel that is drawn is first copied from pDC, so the white
+  // fill of GetScratchDC would be wasted here.
+  CDC* scratch = EnsureScratchDC(pDC);
   if (!scratch) return;
   const int tw = std::min(Width(*target), kScratchWidth);
   const int th = std::min(Height(*target), kScratchHeight);
   if (tw <= 0 || th <= 0) return;
-  scratch->BitBlt(0, 0, tw, th, pDC, 0, 0, SRCCOPY);
 
   if (m_bRefit) {
     DropRenders();
@@ -680,29 +722,51 @@ void CPhotoObj::DrawPhoto(CDC* pDC, Gdiplus::Image* shape, const RECT* target) {
     ApplyFlip(PHOTO_FLAG_FLIP_Y);
     m_bFlipYRequest = 0;
   }
-  if (!m_pShapeRender || !m_pCropRender || (m_pFrameImage && !m_pFrameRender)) RebuildRenders(shape);
+  if (!m_pShapeRender || !m_pCropRender || (m_pFrameImage && !m_pFrameRender) ||
+      m_nRenderOpacity != m_nOpacity)
+    RebuildRenders(shape);
 
+  const float cx = static_cast<float>((m_rect.left + m_rect.right) / 2);
+  const float cy = static_cast<float>((m_rect.top + m_rect.bottom) / 2);
+  // Only the turned region's bounds (with a margin for the smoothed edges)
+  // make the trip through the scratch DC and back.
+  int left = 0, top = 0, right = tw, bottom = th;
+  const double radians = m_dAngle * M_PI / 180.0;
+  if (std::isfinite(radians)) {
+    const double c = std::cos(radians), s = std::sin(radians);
+    double minX = cx, maxX = cx, minY = cy, maxY = cy;
+    const double xs[2] = {static_cast<double>(m_rect.left), static_cast<double>(m_rect.right)};
+    const double ys[2] = {static_cast<double>(m_rect.top), static_cast<double>(m_rect.bottom)};
+    for (double x : xs)
+      for (double y : ys) {
+        const double px = cx + (x - cx) * c - (y - cy) * s;
+        const double py = cy + (x - cx) * s + (y - cy) * c;
+        minX = std::min(minX, px), maxX = std::max(maxX, px);
+        minY = std::min(minY, py), maxY = std::max(maxY, py);
+      }
+    const double margin = 2.0;
+    left = static_cast<int>(std::clamp(std::floor(minX - margin), 0.0, static_cast<double>(tw)));
+    top = static_cast<int>(std::clamp(std::floor(minY - margin), 0.0, static_cast<double>(th)));
+    right = static_cast<int>(std::clamp(std::ceil(maxX + margin), 0.0, static_cast<double>(tw)));
+    bottom = static_cast<int>(std::clamp(std::ceil(maxY + margin), 0.0, static_cast<double>(th)));
+  }
+  if (right <= left || bottom <= top) return;
+  scratch->BitBlt(left, top, right - left, bottom - top, pDC, left, top, SRCCOPY);
   {
     Gdiplus::Graphics g(scratch->GetSafeHdc());
-    const float cx = static_cast<float>((m_rect.left + m_rect.right) / 2);
-    const float cy = static_cast<float>((m_rect.top + m_rect.bottom) / 2);
     g.TranslateTransform(cx, cy);
     g.RotateTransform(static_cast<float>(m_dAngle));
     g.TranslateTransform(-cx, -cy);
-    Gdiplus::ColorMatrix matrix{};
-    for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1.0f;
-    matrix.m[3][3] = static_cast<float>(m_nOpacity) / 100.0f;
-    Gdiplus::ImageAttributes attributes;
-    attributes.SetColorMatrix(&matrix);
     const Gdiplus::Rect region(m_rect.left, m_rect.top, Width(m_rect), Height(m_rect));
     if (m_pCropRender) {
+      // The render holds the opacity already (RebuildRenders).
       g.DrawImage(m_pCropRender, region, 0, 0, static_cast<INT>(m_pCropRender->GetWidth()),
-                  static_cast<INT>(m_pCropRender->GetHeight()), Gdiplus::UnitPixel, &attributes);
+                  static_cast<INT>(m_pCropRender->GetHeight()), Gdiplus::UnitPixel, nullptr);
     }
     if (m_pFrameRender) g.DrawImage(m_pFrameRender, region);
     g.ResetTransform();
   }
-  pDC->BitBlt(0, 0, tw, th, scratch, 0, 0, SRCCOPY);
+  pDC->BitBlt(left, top, right - left, bottom - top, scratch, left, top, SRCCOPY);
 }
 
 // ---- copies and the stores ------------------------------------------------------

@@ -48,6 +48,11 @@ enum PhotoFlagBits {
 // written with this name and found ignoring case.
 std::wstring FrameMaskPath(const std::wstring& framePath);
 
+// The shape file a region shape value names: the value itself when it is a
+// file; for a relative value (installed rows store "Region\<file>") the file
+// of that name in the program's Region folder; else empty.
+std::wstring ShapeFilePath(const std::wstring& value);
+
 // Pixel functions on 32-bit ARGB bitmaps (straight colour), each locking the
 // area in PixelFormat32bppARGB; nothing for a null bitmap.
 // Each pixel grey (B + G + R) / 3, alpha 255.
@@ -107,7 +112,8 @@ class CPhotoObj : public CBaseObj {
   // ImagePath := empty and the picture goes; 0. Callers also MarkStale().
   int ClearImage();
   // 0 when path is RgnShapeType already; an empty path clears the shape (−1);
-  // a missing file gives −1; otherwise loads the shape; 0.
+  // the file is found by ShapeFilePath (−1 when there is none) and becomes
+  // RgnShapeType; otherwise loads the shape; 0.
   int SetShape(const std::wstring& path);
   // 0 when path is Frame already; −1 when the file is missing; otherwise
   // loads the frame picture and its mask (FrameMaskPath); a frame whose
@@ -209,4 +215,8 @@ class CPhotoObj : public CBaseObj {
   void ApplyFlip(int bit);
   // The region and angle that TransformRegion with these arguments gives.
   void TransformedBox(int handle, int x1, int y1, int x2, int y2, RECT* box, double* angle) const;
+
+  // The opacity the crop render holds in its alpha (−1: none yet); another
+  // opacity rebuilds the renders.
+  int m_nRenderOpacity = -1;
 };
