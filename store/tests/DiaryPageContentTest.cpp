@@ -168,12 +168,14 @@ TEST_F(DiaryPageContentTest, PhotoSaveWritesEditedPicturesAndCopiesTheRest) {
 
 TEST_F(DiaryPageContentTest, RowsNamingMissingFilesLoadWithoutThosePictures) {
   auto photo = Photo(kPage, Source("a.jpg", "A"), Source("f.png", "F"));
-  photo->RgnShapeType = Source("star.png", "S");
+  // A shape the installation does not hold: an installed one of the same name
+  // would stand in for the page's lost copy.
+  photo->RgnShapeType = Source("grandmas-quilt.png", "S");
   std::vector<std::unique_ptr<CPhotoObj>> page;
   page.push_back(std::move(photo));
   ASSERT_EQ(0, Save(kPage, page));
   std::filesystem::remove(pagetest::Native(inPage(kPage, L"1300000100.png")));
-  std::filesystem::remove(pagetest::Native(inPage(kPage, L"star.png")));
+  std::filesystem::remove(pagetest::Native(inPage(kPage, L"grandmas-quilt.png")));
   auto loaded = Load(kPage);
   ASSERT_EQ(1u, loaded.size());
   EXPECT_TRUE(loaded[0]->Frame.empty());
