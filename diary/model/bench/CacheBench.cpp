@@ -1,3 +1,7 @@
+// diary_bench's measures, run by hand. First a page drawn by the page
+// document against the same scene drawn with QPainter (PageBench.cpp), then
+// the thumbnail cache below.
+//
 // Pages a resource strip the way the editor does: nine-item pages of a
 // 500-row thumbnail cache through CGetDiaryEditRes::QueryItems, next to plain
 // SQLite doing the same work with the same shape (one connection per page,
@@ -128,6 +132,8 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 }  // namespace
 
+int RunPageBench(int frames, const std::string& work);
+
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 #ifdef __GLIBC__
@@ -141,6 +147,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "diary_bench: no work folder or cache\n");
     return 1;
   }
+  if (RunPageBench(200, work) != 0) {
+    std::filesystem::remove_all(work);
+    return 1;
+  }
+  std::printf("\n");
   const std::wstring root = platform::FromNativePath(work + "/");
   const std::string native = work + "/BKGround/ovthumbs.db";
   const std::u16string plainPath(native.begin(), native.end());  // the work folder's path is ASCII

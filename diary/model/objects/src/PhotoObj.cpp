@@ -178,6 +178,7 @@ CPhotoObj& CPhotoObj::operator=(const CPhotoObj& other) {
 CPhotoObj::~CPhotoObj() { DeleteOwned(); }
 
 void CPhotoObj::DropRenders() {
+  m_renderKey.valid = false;
   DeletePtr(m_pCropRender);
   DeletePtr(m_pFrameRender);
   DeletePtr(m_pMaskRender);
@@ -654,9 +655,25 @@ void CPhotoObj::ApplyFlip(int bit) {
   }
 }
 
+CPhotoObj::RenderKey CPhotoObj::CurrentRenderKey(Gdiplus::Image* shape) const {
+  RenderKey key;
+  key.valid = true;
+  key.picture = m_pImage;
+  key.shape = Usable(shape) ? shape : nullptr;
+  key.frame = m_pFrameImage;
+  key.mask = m_pFrameMask;
+  if (m_pImage) key.crop = m_rcImage;
+  key.width = Width(m_rect);
+  key.height = Height(m_rect);
+  key.colorMode = m_nColorMode;
+  key.opacity = m_nOpacity;
+  return key;
+}
+
 void CPhotoObj::RebuildRenders(Gdiplus::Image* shape) {
   DropRenders();
   DeletePtr(m_pShapeRender);
+  const RenderKey key = CurrentRenderKey(shape);
   if (shape && !Usable(shape)) shape = nullptr;
   int w, h;
   if (m_pImage) {
@@ -690,7 +707,7 @@ void CPhotoObj::RebuildRenders(Gdiplus::Image* shape) {
   if (m_pShapeRender) ApplyMaskAlpha(area, m_pShapeRender, m_pCropRender);
   // The opacity goes into the render once, not into every draw.
   if (m_nOpacity != 100) ScaleAlpha(m_pCropRender, area, m_nOpacity);
-  m_nRenderOpacity = m_nOpacity;
+  m_renderKey = key;
 }
 
 void CPhotoObj::DrawPhoto(CDC* pDC, Gdiplus::Image* shape, const RECT* target) {
@@ -722,8 +739,10 @@ void CPhotoObj::DrawPhoto(CDC* pDC, Gdiplus::Image* shape, const RECT* target) {
     ApplyFlip(PHOTO_FLAG_FLIP_Y);
     m_bFlipYRequest = 0;
   }
-  if (!m_pShapeRender || !m_pCropRender || (m_pFrameImage && !m_pFrameRender) ||
-      m_nRenderOpacity != m_nOpacity)
+  // The renders are kept while what they are made of stays; a render that
+  // could not be made is tried again.
+  if (!m_pCropRender || (m_pFrameImage && !m_pFrameRender) || (Usable(shape) && !m_pShapeRender) ||
+      !(CurrentRenderKey(shape) == m_renderKey))
     RebuildRenders(shape);
 
   const float cx = static_cast<float>((m_rect.left + m_rect.right) / 2);

@@ -216,7 +216,25 @@ class CPhotoObj : public CBaseObj {
   // The region and angle that TransformRegion with these arguments gives.
   void TransformedBox(int handle, int x1, int y1, int x2, int y2, RECT* box, double* angle) const;
 
-  // The opacity the crop render holds in its alpha (−1: none yet); another
-  // opacity rebuilds the renders.
-  int m_nRenderOpacity = -1;
+  // What the renders were made from; DrawPhoto rebuilds them when anything
+  // of it changed (or DropRenders cleared it).
+  struct RenderKey {
+    bool valid = false;
+    const void* picture = nullptr;
+    const void* shape = nullptr;
+    const void* frame = nullptr;
+    const void* mask = nullptr;
+    RECT crop{};
+    int width = 0, height = 0;
+    int colorMode = 0;
+    int opacity = 0;
+    bool operator==(const RenderKey& o) const {
+      return valid == o.valid && picture == o.picture && shape == o.shape && frame == o.frame && mask == o.mask &&
+             crop.left == o.crop.left && crop.top == o.crop.top && crop.right == o.crop.right &&
+             crop.bottom == o.crop.bottom && width == o.width && height == o.height && colorMode == o.colorMode &&
+             opacity == o.opacity;
+    }
+  };
+  RenderKey CurrentRenderKey(Gdiplus::Image* shape) const;
+  RenderKey m_renderKey;
 };
