@@ -36,6 +36,10 @@ HBRUSH ResolveBrush(HBRUSH brush) {
   return brush;
 }
 
+// WM_CONTEXTMENU's point when the request came from the keyboard: -1 in
+// both words.
+const LPARAM kKeyboardMenuPoint = MAKELPARAM(-1, -1);
+
 LRESULT ControlColour(UINT msg, WPARAM wParam) {
   const bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
   HDC dc = reinterpret_cast<HDC>(wParam);
@@ -137,8 +141,35 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         default: break;
       }
       return 0;
+    case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (wParam == VK_F4 && (lParam & (LPARAM{1} << 29))) PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Shift+F10 asks the window with the keyboard for its context menu.
+      if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000)) {
+        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), kKeyboardMenuPoint);
+        return 0;
+      }
+      if (msg == WM_SYSKEYDOWN && wParam == VK_F4 && (lParam & (LPARAM{1} << 29)))
+        PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_KEYUP:
+      // So does the menu key, once it is let go.
+      if (wParam == VK_APPS)
+        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), kKeyboardMenuPoint);
+      return 0;
+    case WM_RBUTTONUP: {
+      // A right click asks for the context menu at its point on the screen.
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &pt);
+      SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      // A child without a menu of its own leaves it to its parent; wParam
+      // still names the window the request came from.
+      if (w->parent) SendMessageW(w->parent, WM_CONTEXTMENU, wParam, lParam);
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      ReportMoveSize(hwnd);
       return 0;
     case WM_ACTIVATE:
       // An activated window takes the keyboard unless one of its own has it.
@@ -152,6 +183,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       w->noRedraw = !wParam;
       return 0;
     case WM_MOUSEACTIVATE:
+      // The parent of a child answers first; its non-zero answer stands.
+      if (w->parent)
+        if (LRESULT answer = SendMessageW(w->parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
       return MA_ACTIVATE;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:

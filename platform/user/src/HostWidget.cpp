@@ -45,6 +45,33 @@ MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const QPoint&
   return MSG{hwnd, message, wParam, lParam, GetTickCount(), POINT{global.x(), global.y()}};
 }
 
+// A press on a window that is not the active one (a child never is) asks it
+// first whether the press activates its top-level window and whether the
+// press itself goes on (WM_MOUSEACTIVATE). False: the press is discarded.
+bool ActivateOnPress(HWND target, LRESULT hit, UINT message) {
+  if (target == GetActiveWindow()) return true;
+  HWND root = GetAncestor(target, GA_ROOT);
+  const LRESULT answer = SendMessageW(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+                                      MAKELPARAM(static_cast<WORD>(hit), message));
+  const bool activate = answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT;
+  if (activate && IsWindow(root) && root != GetActiveWindow() &&
+      !(static_cast<DWORD>(GetWindowLongW(root, GWL_EXSTYLE)) & WS_EX_NOACTIVATE))
+    SetActiveWindow(root);
+  return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT && IsWindow(target);
+}
+
+bool IsPress(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 HostWidget::HostWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {
@@ -167,6 +194,13 @@ bool HostWidget::MouseEvent(QMouseEvent* e) {
   }
   if (!message) return true;
 
+  // A captured mouse activates nothing.
+  if (IsPress(message) && !GetCapture()) {
+    const UINT asked = (IsNonClientHit(hit) && message == WM_LBUTTONDOWN)   ? WM_NCLBUTTONDOWN
+                       : (IsNonClientHit(hit) && message == WM_LBUTTONDBLCLK) ? WM_NCLBUTTONDBLCLK
+                                                                              : message;
+    if (!ActivateOnPress(target, hit, asked)) return true;
+  }
   if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
     if (SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                      MAKELPARAM(static_cast<WORD>(hit), message)) == 0)

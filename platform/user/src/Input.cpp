@@ -110,6 +110,7 @@ UINT VirtualKeyOf(const QKeyEvent* e) {
     case Qt::Key_Alt: return VK_MENU;
     case Qt::Key_CapsLock: return VK_CAPITAL;
     case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_Menu: return VK_APPS;
     case Qt::Key_Semicolon: return 0xBA;
     case Qt::Key_Equal: return 0xBB;
     case Qt::Key_Comma: return 0xBC;

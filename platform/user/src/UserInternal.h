@@ -56,6 +56,7 @@ struct Window {
   bool created = false;  // WM_CREATE has been answered
   QPoint lastPos{INT32_MIN, INT32_MIN};  // what WM_MOVE last reported
   QSize lastSize{-1, -1};                // what WM_SIZE last reported
+  int placing = 0;  // the layer is applying a change of place of its own (owner thread)
 
   // Painting: the backing image (client area) and what is left to paint.
   // imageMu is held by every drawing into the image (the drawing layer takes
@@ -252,9 +253,15 @@ BOOL ShowForeign(HWND hwnd, int cmd);
 BOOL ForegroundForeign(HWND hwnd);
 
 // ---- geometry (Window.cpp) --------------------------------------------------
-// Sends WM_MOVE/WM_SIZE when the widget's geometry differs from what they last
-// reported, and resizes the backing image.
+// Takes the widget's geometry into the window and resizes the backing image.
+// A change made outside SetWindowPos and its kin (the user resizing through
+// the window manager, a state change, a layered update) is told to the window
+// as SetWindowPos tells it: WM_WINDOWPOSCHANGING, which may alter it, then
+// WM_WINDOWPOSCHANGED.
 void SyncGeometry(HWND hwnd);
+// Sends WM_MOVE/WM_SIZE for what changed since they last reported
+// (DefWindowProc of WM_WINDOWPOSCHANGED; after creation).
+void ReportMoveSize(HWND hwnd);
 void SendActivate(HWND hwnd, bool active);
 
 }  // namespace platform::user

@@ -189,6 +189,173 @@ void LinkOwner(Window& w) {
   if (QWindow* handle = w.widget->windowHandle()) handle->setTransientParent(owner->widget->windowHandle());
 }
 
+// Window sizes run from 0 to the largest a window may have, and places stay
+// within the same 16-bit range, whatever a caller or a WM_WINDOWPOSCHANGING
+// handler asks for.
+constexpr int kLargestWindowSize = 32767;
+constexpr int kLowestCoordinate = -32768;
+
+void ClampPlace(WINDOWPOS& wp) {
+  wp.cx = std::clamp(wp.cx, 0, kLargestWindowSize);
+  wp.cy = std::clamp(wp.cy, 0, kLargestWindowSize);
+  wp.x = std::clamp(wp.x, kLowestCoordinate, kLargestWindowSize);
+  wp.y = std::clamp(wp.y, kLowestCoordinate, kLargestWindowSize);
+}
+
+// The window's rectangle as SetWindowPos places it: in the parent's client
+// area for a child, on the screen with its frame for a top-level.
+QRect PlaceRect(Window& w) {
+  std::lock_guard<std::mutex> lock(w.stateMu);
+  return w.geom.marginsAdded(w.frame);
+}
+
+// Takes the widget's geometry (and a top-level's frame) into the window and
+// sizes the backing image to it.
+void CacheGeometry(Window& w) {
+  QWidget* widget = w.widget.data();
+  if (!widget) return;
+  const QRect g = widget->geometry();
+  QMargins frame;
+  if (!w.parent) {
+    const QRect f = widget->frameGeometry();
+    frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  }
+  {
+    std::lock_guard<std::mutex> lock(w.stateMu);
+    w.geom = g;
+    w.frame = frame;
+  }
+  if (w.image.size() != g.size()) ResizeImage(w, g.size());
+}
+
+// While the layer moves, sizes, stacks or shows a widget itself, the widget's
+// own geometry events only update the cache: the change is told once, by
+// whoever makes it.
+class Placing {
+ public:
+  explicit Placing(Window& w) : w_(w) { ++w_.placing; }
+  ~Placing() { --w_.placing; }
+  Placing(const Placing&) = delete;
+  Placing& operator=(const Placing&) = delete;
+
+ private:
+  Window& w_;
+};
+
+bool StillThere(const Window& w) { return !w.destroying && w.widget && FindWin(w.hwnd); }
+
+// The widget side of showing: cmd is a ShowWindow command.
+void ShowWidget(Window& w, int cmd) {
+  QWidget* widget = w.widget.data();
+  if (!widget) return;
+  if (!(w.style & WS_VISIBLE)) {
+    w.style |= WS_VISIBLE;
+    InvalidateWin(w, QRegion(0, 0, widget->width(), widget->height()), true);
+  }
+  const bool noActivate = cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWMINNOACTIVE ||
+                          (w.exStyle & WS_EX_NOACTIVATE);
+  const bool restoreAttr = widget->testAttribute(Qt::WA_ShowWithoutActivating);
+  if (noActivate) widget->setAttribute(Qt::WA_ShowWithoutActivating);
+  if (w.parent) {
+    widget->show();
+  } else {
+    switch (cmd) {
+      case SW_MINIMIZE:
+      case SW_SHOWMINIMIZED:
+      case SW_SHOWMINNOACTIVE: widget->showMinimized(); break;
+      case SW_MAXIMIZE: widget->showMaximized(); break;
+      case SW_RESTORE:
+      case SW_SHOWNORMAL: widget->showNormal(); break;
+      default: widget->show(); break;
+    }
+    LinkOwner(w);
+    // A newly shown window is on top already; it takes the activation.
+    if (!noActivate && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED) widget->activateWindow();
+  }
+  if (noActivate && !restoreAttr) widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+  if (!w.parent) PublishState(w);
+}
+
+void HideWidget(Window& w) {
+  w.style &= ~static_cast<DWORD>(WS_VISIBLE);
+  if (w.widget) w.widget->hide();
+  if (!w.parent) PublishState(w);
+}
+
+// NOMOVE and NOSIZE as they hold between two rectangles.
+UINT PlaceFlags(UINT flags, const QRect& before, const QRect& after) {
+  flags &= ~static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE);
+  if (after.topLeft() == before.topLeft()) flags |= SWP_NOMOVE;
+  if (after.size() == before.size()) flags |= SWP_NOSIZE;
+  return flags;
+}
+
+constexpr int kNoShowCommand = -1;
+
+// One change of a window's place, size, stacking or visibility, the way every
+// such change reaches a window: WM_WINDOWPOSCHANGING with the change asked
+// for (what the procedure leaves in it is what happens), the change, then
+// WM_WINDOWPOSCHANGED with where the window now is. showCmd is the ShowWindow
+// command behind the change, or kNoShowCommand for SetWindowPos.
+void ChangePlace(const std::shared_ptr<Window>& w, WINDOWPOS wp, int showCmd) {
+  const HWND hwnd = w->hwnd;
+  const QRect before = PlaceRect(*w);
+  if (wp.flags & SWP_NOMOVE) {
+    wp.x = before.x();
+    wp.y = before.y();
+  }
+  if (wp.flags & SWP_NOSIZE) {
+    wp.cx = before.width();
+    wp.cy = before.height();
+  }
+  ClampPlace(wp);
+  // What does not change is flagged as such, and showing a shown window (or
+  // hiding a hidden one) is no part of the change.
+  if (QPoint(wp.x, wp.y) == before.topLeft()) wp.flags |= SWP_NOMOVE;
+  if (QSize(wp.cx, wp.cy) == before.size()) wp.flags |= SWP_NOSIZE;
+  if (wp.hwndInsertAfter == hwnd) wp.flags |= SWP_NOZORDER;
+  wp.flags &= ~static_cast<UINT>((w->style & WS_VISIBLE) ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+  if (!(wp.flags & SWP_NOSENDCHANGING)) {
+    CallProc(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    if (!StillThere(*w)) return;
+    wp.hwnd = hwnd;
+    ClampPlace(wp);
+  }
+  {
+    Placing placing(*w);
+    QWidget* widget = w->widget.data();
+    if (wp.flags & SWP_FRAMECHANGED) ApplyTopLevelFlags(*w);
+    if (!(wp.flags & SWP_NOMOVE)) widget->move(wp.x, wp.y);  // a top-level's frame goes there
+    if (!(wp.flags & SWP_NOSIZE)) {
+      QMargins frame;
+      {
+        std::lock_guard<std::mutex> lock(w->stateMu);
+        frame = w->frame;
+      }
+      const QSize size(std::max(0, wp.cx - frame.left() - frame.right()),
+                       std::max(0, wp.cy - frame.top() - frame.bottom()));
+      widget->resize(ApplyMinMax(*w, size));
+    }
+    if (!StillThere(*w)) return;
+    // Showing brings a window forward by itself; its place in the window list
+    // stays as it was.
+    if (!(wp.flags & SWP_NOZORDER) && showCmd == kNoShowCommand) ApplyZOrder(*w, wp.hwndInsertAfter);
+    if (wp.flags & SWP_SHOWWINDOW) {
+      ShowWidget(*w, showCmd == kNoShowCommand ? SW_SHOWNA : showCmd);
+    } else if (wp.flags & SWP_HIDEWINDOW) {
+      HideWidget(*w);
+    } else if (showCmd != kNoShowCommand && (w->style & WS_VISIBLE)) {
+      ShowWidget(*w, showCmd);  // a shown window changes its state (maximised, restored …)
+    }
+    if (!StillThere(*w)) return;
+    CacheGeometry(*w);
+  }
+  const QRect after = PlaceRect(*w);
+  WINDOWPOS done{hwnd, wp.hwndInsertAfter, after.x(), after.y(), after.width(), after.height(),
+                 PlaceFlags(wp.flags, before, after)};
+  CallProc(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+}
+
 }  // namespace
 
 std::shared_ptr<Window> FindWin(HWND hwnd) {
@@ -228,28 +395,56 @@ HWND DesktopHandle() { return kDesktop; }
 void SyncGeometry(HWND hwnd) {
   auto w = FindWin(hwnd);
   if (!w || !w->widget) return;
-  QWidget* widget = w->widget.data();
-  QRect g = widget->geometry();
-  QMargins frame;
-  if (!w->parent) {
-    QRect f = widget->frameGeometry();
-    frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  const QRect before = PlaceRect(*w);
+  CacheGeometry(*w);
+  if (w->placing || !w->created || w->destroying) return;
+  const QRect now = PlaceRect(*w);
+  if (now == before) return;
+  // Moved or sized from outside: the window hears of it as of its own move,
+  // and what its WM_WINDOWPOSCHANGING leaves is where it stays.
+  WINDOWPOS wp{hwnd, nullptr, now.x(), now.y(), now.width(), now.height(),
+               PlaceFlags(SWP_NOZORDER | SWP_NOACTIVATE, before, now)};
+  CallProc(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+  if (!StillThere(*w)) return;
+  ClampPlace(wp);
+  const QPoint wantPos = (wp.flags & SWP_NOMOVE) ? before.topLeft() : QPoint(wp.x, wp.y);
+  const QSize wantSize = (wp.flags & SWP_NOSIZE) ? before.size() : QSize(wp.cx, wp.cy);
+  if (wantPos != now.topLeft() || wantSize != now.size()) {
+    Placing placing(*w);
+    QWidget* widget = w->widget.data();
+    QMargins frame;
+    {
+      std::lock_guard<std::mutex> lock(w->stateMu);
+      frame = w->frame;
+    }
+    widget->move(wantPos);
+    widget->resize(std::max(0, wantSize.width() - frame.left() - frame.right()),
+                   std::max(0, wantSize.height() - frame.top() - frame.bottom()));
+    if (!StillThere(*w)) return;
+    CacheGeometry(*w);
   }
-  {
-    std::lock_guard<std::mutex> lock(w->stateMu);
-    w->geom = g;
-    w->frame = frame;
+  const QRect after = PlaceRect(*w);
+  WINDOWPOS done{hwnd, nullptr, after.x(), after.y(), after.width(), after.height(),
+                 PlaceFlags(SWP_NOZORDER | SWP_NOACTIVATE, before, after)};
+  CallProc(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+}
+
+void ReportMoveSize(HWND hwnd) {
+  auto w = FindWin(hwnd);
+  if (!w || !w->widget || !w->created || w->destroying) return;
+  const QPoint pos = CachedGeom(*w).topLeft();
+  if (pos != w->lastPos) {
+    w->lastPos = pos;
+    CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(pos.x(), pos.y()));
   }
-  if (w->image.size() != g.size()) ResizeImage(*w, g.size());
-  if (!w->created || w->destroying) return;
-  if (g.topLeft() != w->lastPos) {
-    w->lastPos = g.topLeft();
-    CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(g.left(), g.top()));
-  }
-  if (g.size() != w->lastSize) {
-    w->lastSize = g.size();
+  // WM_MOVE's handler may have changed the size: the size is read after it.
+  if (!w->widget) return;
+  const QSize size = CachedGeom(*w).size();
+  if (size != w->lastSize) {
+    w->lastSize = size;
+    QWidget* widget = w->widget.data();
     WPARAM kind = widget->isMinimized() ? SIZE_MINIMIZED : widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
-    CallProc(hwnd, WM_SIZE, kind, MAKELPARAM(g.width(), g.height()));
+    CallProc(hwnd, WM_SIZE, kind, MAKELPARAM(size.width(), size.height()));
   }
 }
 
@@ -372,7 +567,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     return nullptr;
   }
   w->created = true;
-  SyncGeometry(hwnd);  // WM_MOVE and WM_SIZE, as after creation on Windows
+  CacheGeometry(*w);
+  ReportMoveSize(hwnd);  // WM_MOVE and WM_SIZE, as after creation on Windows
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
   if (!child && IsWindow(hwnd)) PublishWindow(*w);  // other processes find it as it shows
   return hwnd;
@@ -517,23 +713,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   std::shared_ptr<Window> w = GetWin(hwnd);
   if (!w) return FALSE;
   return static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT {
-    QWidget* widget = w->widget.data();
-    if (!widget) return FALSE;
-    if (flags & SWP_FRAMECHANGED) ApplyTopLevelFlags(*w);
-    QMargins frame;
-    {
-      std::lock_guard<std::mutex> lock(w->stateMu);
-      frame = w->frame;
-    }
-    if (!(flags & SWP_NOMOVE)) widget->move(x, y);  // a top-level's frame goes there
-    if (!(flags & SWP_NOSIZE)) {
-      QSize size(std::max(0, cx - frame.left() - frame.right()), std::max(0, cy - frame.top() - frame.bottom()));
-      widget->resize(ApplyMinMax(*w, size));
-    }
-    if (!(flags & SWP_NOZORDER)) ApplyZOrder(*w, insertAfter);
-    SyncGeometry(hwnd);
-    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
-    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+    if (!w->widget) return FALSE;
+    // Showing or hiding tells the window first, as ShowWindow does.
+    const bool visible = (w->style & WS_VISIBLE) != 0;
+    if ((flags & SWP_SHOWWINDOW) && !visible) CallProc(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    if ((flags & SWP_HIDEWINDOW) && visible) CallProc(hwnd, WM_SHOWWINDOW, FALSE, 0);
+    if (!StillThere(*w)) return FALSE;
+    ChangePlace(w, WINDOWPOS{hwnd, insertAfter, x, y, cx, cy, flags}, kNoShowCommand);
     return TRUE;
   }));
 }
@@ -837,47 +1023,64 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   std::shared_ptr<Window> w = GetWin(hwnd);
   if (!w) return FALSE;
   return static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT {
-    QWidget* widget = w->widget.data();
     const bool wasVisible = (w->style & WS_VISIBLE) != 0;
-    if (!widget) return wasVisible;
+    if (!w->widget) return wasVisible;
+    const bool child = w->parent != nullptr;
     if (cmd == SW_HIDE) {
       if (!wasVisible) return FALSE;
       CallProc(hwnd, WM_SHOWWINDOW, FALSE, 0);
-      w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-      widget->hide();
-      if (!w->parent) PublishState(*w);
+      if (!StillThere(*w)) return TRUE;
+      UINT flags = SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE;
+      if (child || hwnd != GetActiveWindow()) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+      ChangePlace(w, WINDOWPOS{hwnd, HWND_TOP, 0, 0, 0, 0, flags}, SW_HIDE);
+      return TRUE;
+    }
+    if (wasVisible && (cmd == SW_SHOW || cmd == SW_SHOWNA)) {
+      // Shown already: nothing about its place changes, though a top-level
+      // still comes forward.
+      Placing placing(*w);
+      ShowWidget(*w, cmd);
+      if (StillThere(*w)) CacheGeometry(*w);
       return TRUE;
     }
     if (!wasVisible) {
       CallProc(hwnd, WM_SHOWWINDOW, TRUE, 0);
-      w->style |= WS_VISIBLE;
-      InvalidateWin(*w, QRegion(0, 0, widget->width(), widget->height()), true);
+      if (!StillThere(*w)) return FALSE;
     }
-    const bool noActivate = cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWMINNOACTIVE ||
-                            (w->exStyle & WS_EX_NOACTIVATE);
-    const bool restoreAttr = widget->testAttribute(Qt::WA_ShowWithoutActivating);
-    if (noActivate) widget->setAttribute(Qt::WA_ShowWithoutActivating);
-    if (w->parent) {
-      widget->show();
-    } else {
-      switch (cmd) {
-        case SW_MINIMIZE:
-        case SW_SHOWMINIMIZED:
-        case SW_SHOWMINNOACTIVE: widget->showMinimized(); break;
-        case SW_MAXIMIZE: widget->showMaximized(); break;
-        case SW_RESTORE:
-        case SW_SHOWNORMAL: widget->showNormal(); break;
-        default: widget->show(); break;
-      }
-      LinkOwner(*w);
-      // A newly shown window is on top already; it takes the activation.
-      if (!noActivate && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED) widget->activateWindow();
-    }
-    if (noActivate && !restoreAttr) widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    SyncGeometry(hwnd);
-    if (!w->parent) PublishState(*w);
+    UINT flags = SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE;
+    if (cmd == SW_SHOWNA || cmd == SW_SHOWMINNOACTIVE) flags |= SWP_NOACTIVATE;
+    if (cmd == SW_SHOWNOACTIVATE) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+    if (child) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+    ChangePlace(w, WINDOWPOS{hwnd, HWND_TOP, 0, 0, 0, 0, flags}, cmd);
     return wasVisible;
   }));
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+  if (!placement || placement->length != sizeof(WINDOWPLACEMENT)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!GetWin(hwnd)) return FALSE;
+  const RECT& r = placement->rcNormalPosition;
+  const int cmd = static_cast<int>(placement->showCmd);
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  // A reversed or far-flung rectangle comes to nothing worse than a clamped size.
+  const auto span = [](LONG from, LONG to) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, 0, kLargestWindowSize));
+  };
+  // The normal place is where the window is while neither minimised nor
+  // maximised; one in such a state takes it once a restoring command has
+  // brought it back.
+  if (!IsIconic(hwnd) && !IsZoomed(hwnd)) {
+    SetWindowPos(hwnd, nullptr, r.left, r.top, span(r.left, r.right), span(r.top, r.bottom), flags);
+    ShowWindow(hwnd, cmd);
+  } else {
+    ShowWindow(hwnd, cmd);
+    if (IsWindow(hwnd) && !IsIconic(hwnd) && !IsZoomed(hwnd))
+      SetWindowPos(hwnd, nullptr, r.left, r.top, span(r.left, r.right), span(r.top, r.bottom), flags);
+  }
+  return IsWindow(hwnd);
 }
 
 BOOL IsWindowVisible(HWND hwnd) {

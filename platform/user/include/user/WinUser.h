@@ -51,6 +51,7 @@ typedef DWORD_PTR* PDWORD_PTR;
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NOTIFY 0x004E
 #define WM_HELP 0x0053
+#define WM_CONTEXTMENU 0x007B
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
@@ -327,6 +328,7 @@ typedef DWORD_PTR* PDWORD_PTR;
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_APPS 0x5D
 #define VK_F1 0x70
 #define VK_F2 0x71
 #define VK_F3 0x72
@@ -423,6 +425,16 @@ typedef struct tagWINDOWPOS {
   int cy;
   UINT flags;
 } WINDOWPOS, *LPWINDOWPOS;
+
+// A window's normal (restored) place and how it is shown.
+typedef struct tagWINDOWPLACEMENT {
+  UINT length;  // sizeof(WINDOWPLACEMENT)
+  UINT flags;
+  UINT showCmd;  // a ShowWindow command
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;  // as SetWindowPos places the window
+} WINDOWPLACEMENT, *PWINDOWPLACEMENT, *LPWINDOWPLACEMENT;
 
 typedef struct tagNCCALCSIZE_PARAMS {
   RECT rgrc[3];
@@ -758,6 +770,7 @@ int GetWindowTextLengthW(HWND hwnd);
 // Geometry and hierarchy.
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 BOOL ClientToScreen(HWND hwnd, LPPOINT point);
