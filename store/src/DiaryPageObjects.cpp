@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "ObjectRows.h"
 #include "PageFiles.h"
 #include "QueryStep.h"
 #include "StoreOperationLock.h"
@@ -35,26 +36,13 @@ const wchar_t* const CDiaryDBInfo::kCreateDiaryThumbsTable =
 
 namespace {
 
+using objectrows::Num;
+using objectrows::Owner;
+
 const wchar_t kTextTable[] = L"DiaryTextObjectTable";
 const wchar_t kPhotoTable[] = L"DiaryPhotoObjectTable";
 const wchar_t kBackgroundTable[] = L"DiaryBKGTable";
 const wchar_t kThumbsTable[] = L"DiaryThumbsTable";
-
-std::wstring Num(int value) { return std::to_wstring(value); }
-
-bool BindBox(CSQLStatement* s, int index, const RECT& box) {
-  return BindInt(s, index, box.top) && BindInt(s, index + 1, box.left) &&
-         BindInt(s, index + 2, box.bottom - box.top) && BindInt(s, index + 3, box.right - box.left);
-}
-
-RECT ReadBox(CSQLStatement* s, int index) {
-  RECT box;
-  box.top = GetColumnInt(s, index);
-  box.left = GetColumnInt(s, index + 1);
-  box.bottom = box.top + GetColumnInt(s, index + 2);
-  box.right = box.left + GetColumnInt(s, index + 3);
-  return box;
-}
 
 // The file names a photo row gives its date folder: picture, frame, the
 // frame's mask and (when asked) the shape.
@@ -181,27 +169,12 @@ int CDiaryDBInfo::SaveTextObjects(const std::vector<CTextObj>& objects, int seri
   bool ok;
   {
     DeleteTextRows(serial);
-    CStatementGuard insert(CreateStatement16(
-        m_pDBHandle,
-        L"insert into DiaryTextObjectTable(TextContent,FontType,SerialNumber ,FontSize ,TextARGB "
-        L",Top ,Left,Height ,Width ,Angle,Layer ,Style, Effect,SelfSerialNumber ,ReservInt1,"
-        L"ReservInt2,ReservInt3,ReservStr1,ReservStr2,ReservStr3) values "
-        L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    CStatementGuard insert(
+        CreateStatement16(m_pDBHandle, objectrows::InsertTextSql(kTextTable, L"Reserv")));
     ok = static_cast<bool>(insert);
-    for (size_t i = 0; ok && i < objects.size(); ++i) {
-      const CTextObj& o = objects[i];
-      CSQLStatement* s = insert.Get();
-      ok = BindText16(s, 0, o.TextContent) && BindText16(s, 1, o.FontType) &&
-           BindInt(s, 2, o.SerialNumber) && BindInt(s, 3, o.FontSize) &&
-           BindInt(s, 4, static_cast<int>(o.m_color)) && BindBox(s, 5, o.m_rect) &&
-           BindInt(s, 9, StoredAngle(o.m_dAngle)) && BindInt(s, 10, o.Layer) &&
-           BindInt(s, 11, o.PackStyle()) && BindInt(s, 12, o.Effect) &&
-           BindInt(s, 13, o.SelfSerialNumber) && BindInt(s, 14, o.ReservInt1) &&
-           BindInt(s, 15, static_cast<int>(o.m_fOutlineWidth * 100.0f)) &&
-           BindInt(s, 16, o.ReservInt3) && BindText16(s, 17, o.ReservStr1) &&
-           BindText16(s, 18, o.ReservStr2) && BindText16(s, 19, o.ReservStr3) &&
-           ExecuteStatement(s);
-    }
+    for (size_t i = 0; ok && i < objects.size(); ++i)
+      ok = objectrows::BindText(insert.Get(), objects[i], Owner::kDiaryPage) &&
+           ExecuteStatement(insert.Get());
   }
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
@@ -223,27 +196,7 @@ int CDiaryDBInfo::LoadTextObjects(std::vector<CTextObj>* out, int serial, const 
     const QueryStep step = StepQuery(query.Get());
     if (step == QueryStep::kDone) break;
     if (step == QueryStep::kFailed) return -1;
-    CSQLStatement* s = query.Get();
-    CTextObj o;
-    o.TextNo = GetColumnInt(s, 0);
-    o.TextContent = GetColumnText16(s, 1);
-    o.FontType = GetColumnText16(s, 2);
-    o.SerialNumber = GetColumnInt(s, 3);
-    o.FontSize = GetColumnInt(s, 4);
-    o.m_color = static_cast<DWORD>(GetColumnInt(s, 5));
-    o.m_rect = ReadBox(s, 6);
-    o.m_dAngle = GetColumnInt(s, 10);
-    o.Layer = GetColumnInt(s, 11);
-    o.UnpackStyle(GetColumnInt(s, 12));
-    o.Effect = GetColumnInt(s, 13);
-    o.SelfSerialNumber = GetColumnInt(s, 14);
-    o.ReservInt1 = GetColumnInt(s, 15);
-    o.m_fOutlineWidth = static_cast<float>(GetColumnInt(s, 16) / 100.0);
-    o.ReservInt3 = GetColumnInt(s, 17);
-    o.ReservStr1 = GetColumnText16(s, 18);
-    o.ReservStr2 = GetColumnText16(s, 19);
-    o.ReservStr3 = GetColumnText16(s, 20);
-    rows.push_back(std::move(o));
+    rows.push_back(objectrows::ReadText(query.Get(), Owner::kDiaryPage));
   }
   if (out) out->insert(out->end(), rows.begin(), rows.end());
   return 0;
@@ -328,28 +281,12 @@ int CDiaryDBInfo::SavePhotoObjects(std::vector<CPhotoObj*>& objects, int serial,
   bool ok;
   {
     DeletePhotoRows(serial);
-    CStatementGuard insert(CreateStatement16(
-        m_pDBHandle,
-        L"insert into DiaryPhotoObjectTable(ImagePath,SerialNumber ,bkARGB ,RgnTop , RgnLeft , "
-        L"RgnHeight , RgnWidth , RgnAngle ,RgnShapeType,ImgTop , ImgLeft , ImgHeight , ImgWidth , "
-        L"ImgAngle ,Layer ,SelfSerialNumber ,Frame,ResvInt1 ,ResvInt2,ResvInt3,ResvStr1,ResvStr2,"
-        L"ResvStr3) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    CStatementGuard insert(CreateStatement16(m_pDBHandle, objectrows::InsertPhotoSql(kPhotoTable)));
     ok = static_cast<bool>(insert);
-    for (size_t i = 0; ok && i < objects.size(); ++i) {
-      CPhotoObj* o = objects[i];
-      if (!o) continue;
-      CSQLStatement* s = insert.Get();
-      const int flags = o->UpdateFlagsWord();
-      ok = BindText16(s, 0, o->ImagePath) && BindInt(s, 1, o->SerialNumber) &&
-           BindInt(s, 2, static_cast<int>(o->m_color)) && BindBox(s, 3, o->m_rect) &&
-           BindInt(s, 7, StoredAngle(o->m_dAngle)) && BindText16(s, 8, o->RgnShapeType) &&
-           BindBox(s, 9, o->m_rcImage) && BindInt(s, 13, StoredAngle(o->ImgAngle)) &&
-           BindInt(s, 14, o->Layer) && BindInt(s, 15, o->SelfSerialNumber) &&
-           BindText16(s, 16, o->Frame) && BindInt(s, 17, flags) &&
-           BindInt(s, 18, o->GetColorMode()) && BindInt(s, 19, o->GetOpacity()) &&
-           BindText16(s, 20, o->ResvStr1) && BindText16(s, 21, o->ResvStr2) &&
-           BindText16(s, 22, o->ResvStr3) && ExecuteStatement(s);
-    }
+    for (size_t i = 0; ok && i < objects.size(); ++i)
+      if (objects[i])
+        ok = objectrows::BindPhoto(insert.Get(), *objects[i], Owner::kDiaryPage) &&
+             ExecuteStatement(insert.Get());
   }
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
@@ -375,30 +312,8 @@ int CDiaryDBInfo::LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
     const QueryStep step = StepQuery(query.Get());
     if (step == QueryStep::kDone) break;
     if (step == QueryStep::kFailed) return -1;
-    CSQLStatement* s = query.Get();
     auto o = std::make_unique<CPhotoObj>();
-    o->PhotoNo = GetColumnInt(s, 0);
-    const std::wstring image = GetColumnText16(s, 1);
-    if (!image.empty()) o->ImagePath = platform::JoinPath(folder, image);
-    o->SerialNumber = GetColumnInt(s, 2);
-    o->m_color = static_cast<DWORD>(GetColumnInt(s, 3));
-    o->m_rect = ReadBox(s, 4);
-    o->MarkStale();
-    o->m_dAngle = GetColumnInt(s, 8);
-    const std::wstring shape = GetColumnText16(s, 9);
-    o->SetShape(shape.empty() ? std::wstring() : platform::JoinPath(folder, shape + L".png"));
-    o->m_rcImage = ReadBox(s, 10);
-    o->ImgAngle = GetColumnInt(s, 14);
-    o->Layer = GetColumnInt(s, 15);
-    o->SelfSerialNumber = GetColumnInt(s, 16);
-    const std::wstring frame = GetColumnText16(s, 17);
-    if (!frame.empty()) o->SetFrame(platform::JoinPath(folder, frame));
-    o->ApplyFlagsWord(GetColumnInt(s, 18));
-    o->SetColorMode(GetColumnInt(s, 19));
-    o->SetOpacity(GetColumnInt(s, 20));
-    o->ResvStr1 = GetColumnText16(s, 21);
-    o->ResvStr2 = GetColumnText16(s, 22);
-    o->ResvStr3 = GetColumnText16(s, 23);
+    objectrows::ReadPhoto(query.Get(), folder, Owner::kDiaryPage, o.get());
     rows.push_back(std::move(o));
   }
   if (out)

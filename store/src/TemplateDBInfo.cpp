@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "ObjectRows.h"
 #include "PageFiles.h"
 #include "QueryStep.h"
 #include "StoreOperationLock.h"
@@ -34,31 +35,13 @@ const wchar_t* const CTemplateDBInfo::kCreateTemplateTypeTable =
 
 namespace {
 
+using objectrows::Num;
+using objectrows::Owner;
+
 const wchar_t kIndexTable[] = L"TemplateIndexTable";
 const wchar_t kTextTable[] = L"TemplateTextObjectTable";
 const wchar_t kPhotoTable[] = L"TemplatePhotoObjectTable";
 const wchar_t kTypeTable[] = L"TemplateTypeTable";
-
-std::wstring Num(int value) { return std::to_wstring(value); }
-
-bool BindDouble(CSQLStatement* statement, int index, double value) {
-  return statement && sqlite3_bind_double(statement->stmt_, index + 1, value) == SQLITE_OK;
-}
-
-// The stored form of a box: top, left, height, width.
-bool BindBox(CSQLStatement* s, int index, const RECT& box) {
-  return BindInt(s, index, box.top) && BindInt(s, index + 1, box.left) &&
-         BindInt(s, index + 2, box.bottom - box.top) && BindInt(s, index + 3, box.right - box.left);
-}
-
-RECT ReadBox(CSQLStatement* s, int index) {
-  RECT box;
-  box.top = GetColumnInt(s, index);
-  box.left = GetColumnInt(s, index + 1);
-  box.bottom = box.top + GetColumnInt(s, index + 2);
-  box.right = box.left + GetColumnInt(s, index + 3);
-  return box;
-}
 
 }  // namespace
 
@@ -222,26 +205,12 @@ int CTemplateDBInfo::SaveTextObjects(const std::vector<CTextObj>& objects, int s
   bool ok = true;
   {
     Exec(L"delete from TemplateTextObjectTable where SerialNumber = " + Num(serial));
-    CStatementGuard insert(CreateStatement16(
-        m_pDBHandle,
-        L"insert into TemplateTextObjectTable(TextContent,FontType,SerialNumber ,FontSize ,"
-        L"TextARGB ,Top ,Left ,Height ,Width ,Angle ,Layer , Style , Effect , SelfSerialNumber "
-        L",ResvInt1 ,ResvInt2 ,ResvInt3 ,ResvStr1,ResvStr2,ResvStr3) values "
-        L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    CStatementGuard insert(
+        CreateStatement16(m_pDBHandle, objectrows::InsertTextSql(kTextTable, L"Resv")));
     ok = static_cast<bool>(insert);
-    for (size_t i = 0; ok && i < objects.size(); ++i) {
-      const CTextObj& o = objects[i];
-      CSQLStatement* s = insert.Get();
-      ok = BindText16(s, 0, o.TextContent) && BindText16(s, 1, o.FontType) &&
-           BindInt(s, 2, o.SerialNumber) && BindInt(s, 3, o.FontSize) &&
-           BindInt(s, 4, static_cast<int>(o.m_color)) && BindBox(s, 5, o.m_rect) &&
-           BindDouble(s, 9, o.m_dAngle) && BindInt(s, 10, o.Layer) && BindInt(s, 11, o.Style) &&
-           BindInt(s, 12, o.Effect) && BindInt(s, 13, o.SelfSerialNumber) &&
-           BindInt(s, 14, o.m_nResvInt1) && BindInt(s, 15, o.m_nResvInt2) &&
-           BindInt(s, 16, o.ReservInt3) && BindText16(s, 17, o.ReservStr1) &&
-           BindText16(s, 18, o.ReservStr2) && BindText16(s, 19, o.ReservStr3) &&
-           ExecuteStatement(s);
-    }
+    for (size_t i = 0; ok && i < objects.size(); ++i)
+      ok = objectrows::BindText(insert.Get(), objects[i], Owner::kTemplate) &&
+           ExecuteStatement(insert.Get());
   }
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
@@ -264,24 +233,7 @@ int CTemplateDBInfo::LoadTextObjects(std::vector<CTextObj>* out, int serial) {
     const QueryStep step = StepQuery(query.Get());
     if (step == QueryStep::kDone) break;
     if (step == QueryStep::kFailed) return -1;
-    CSQLStatement* s = query.Get();
-    CTextObj o;
-    o.TextNo = GetColumnInt(s, 0);
-    o.TextContent = GetColumnText16(s, 1);
-    o.FontType = GetColumnText16(s, 2);
-    o.SerialNumber = GetColumnInt(s, 3);
-    o.FontSize = GetColumnInt(s, 4);
-    o.m_color = static_cast<DWORD>(GetColumnInt(s, 5));
-    o.m_rect = ReadBox(s, 6);
-    o.m_dAngle = GetColumnInt(s, 10);
-    o.Layer = GetColumnInt(s, 11);
-    o.Style = GetColumnInt(s, 12);  // the word only: templates keep no flags
-    o.Effect = GetColumnInt(s, 13);
-    o.SelfSerialNumber = GetColumnInt(s, 14);
-    o.m_nResvInt1 = GetColumnInt(s, 15);
-    o.m_nResvInt2 = GetColumnInt(s, 16);
-    o.ReservInt3 = GetColumnInt(s, 17);
-    rows.push_back(std::move(o));
+    rows.push_back(objectrows::ReadText(query.Get(), Owner::kTemplate));
   }
   if (out) out->insert(out->end(), rows.begin(), rows.end());
   return 0;
@@ -329,26 +281,11 @@ int CTemplateDBInfo::SavePhotoObjects(std::vector<CPhotoObj>& objects, int seria
   bool ok = true;
   {
     Exec(L"delete from TemplatePhotoObjectTable where SerialNumber = " + Num(serial));
-    CStatementGuard insert(CreateStatement16(
-        m_pDBHandle,
-        L"insert into TemplatePhotoObjectTable(ImagePath,SerialNumber ,bkARGB ,RgnTop , RgnLeft , "
-        L"RgnHeight , RgnWidth , RgnAngle ,RgnShapeType,ImgTop , ImgLeft , ImgHeight , ImgWidth , "
-        L"ImgAngle ,Layer ,SelfSerialNumber ,Frame,ResvInt1 ,ResvInt2 ,ResvInt3 ,ResvStr1,"
-        L"ResvStr2,ResvStr3) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    CStatementGuard insert(CreateStatement16(m_pDBHandle, objectrows::InsertPhotoSql(kPhotoTable)));
     ok = static_cast<bool>(insert);
-    for (size_t i = 0; ok && i < objects.size(); ++i) {
-      const CPhotoObj& o = objects[i];
-      CSQLStatement* s = insert.Get();
-      ok = BindText16(s, 0, o.ImagePath) && BindInt(s, 1, o.SerialNumber) &&
-           BindInt(s, 2, static_cast<int>(o.m_color)) && BindBox(s, 3, o.m_rect) &&
-           BindInt(s, 7, StoredAngle(o.m_dAngle)) && BindText16(s, 8, o.RgnShapeType) &&
-           BindBox(s, 9, o.m_rcImage) && BindInt(s, 13, StoredAngle(o.ImgAngle)) &&
-           BindInt(s, 14, o.Layer) && BindInt(s, 15, o.SelfSerialNumber) &&
-           BindText16(s, 16, o.Frame) && BindInt(s, 17, o.m_nResvInt[0]) &&
-           BindInt(s, 18, o.m_nResvInt[1]) && BindInt(s, 19, o.m_nResvInt[2]) &&
-           BindText16(s, 20, o.ResvStr1) && BindText16(s, 21, o.ResvStr2) &&
-           BindText16(s, 22, o.ResvStr3) && ExecuteStatement(s);
-    }
+    for (size_t i = 0; ok && i < objects.size(); ++i)
+      ok = objectrows::BindPhoto(insert.Get(), objects[i], Owner::kTemplate) &&
+           ExecuteStatement(insert.Get());
   }
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
@@ -373,26 +310,8 @@ int CTemplateDBInfo::LoadPhotoObjects(std::vector<CPhotoObj>* out, int serial) {
     const QueryStep step = StepQuery(query.Get());
     if (step == QueryStep::kDone) break;
     if (step == QueryStep::kFailed) return -1;
-    CSQLStatement* s = query.Get();
     CPhotoObj o;
-    o.PhotoNo = GetColumnInt(s, 0);
-    const std::wstring image = GetColumnText16(s, 1);
-    if (!image.empty()) o.ImagePath = platform::JoinPath(folder, image);
-    o.SerialNumber = GetColumnInt(s, 2);
-    o.m_color = static_cast<DWORD>(GetColumnInt(s, 3));
-    o.m_rect = ReadBox(s, 4);
-    o.MarkStale();
-    o.m_dAngle = GetColumnInt(s, 8);
-    o.SetShape(GetColumnText16(s, 9));
-    o.m_rcImage = ReadBox(s, 10);
-    o.ImgAngle = GetColumnInt(s, 14);
-    o.Layer = GetColumnInt(s, 15);
-    o.SelfSerialNumber = GetColumnInt(s, 16);
-    const std::wstring frame = GetColumnText16(s, 17);
-    if (!frame.empty()) o.Frame = platform::JoinPath(folder, frame);
-    o.m_nResvInt[0] = GetColumnInt(s, 18);
-    o.m_nResvInt[1] = GetColumnInt(s, 19);
-    o.m_nResvInt[2] = GetColumnInt(s, 20);
+    objectrows::ReadPhoto(query.Get(), folder, Owner::kTemplate, &o);
     rows.push_back(o);
   }
   if (out) out->insert(out->end(), rows.begin(), rows.end());
