@@ -90,16 +90,8 @@ CDelCmd::~CDelCmd() {
   m_pObject = nullptr;  // the add part must not delete it again
 }
 
-int CDelCmd::Redo() {
-  if (!m_pDoc || !m_pObject) return 0;
-  const int index = m_pDoc->IndexOf(m_pObject);
-  const int removed = m_pDoc->RemoveObject(m_pObject);
-  if (removed) {
-    m_nIndex = index;
-    m_bOwnsObject = 1;
-  }
-  return removed;
-}
+// A deletion takes the object out as an undone addition does.
+int CDelCmd::Redo() { return CAddCmd::Undo(); }
 
 int CDelCmd::Undo() {
   if (!m_pDoc || !m_pObject) return 0;

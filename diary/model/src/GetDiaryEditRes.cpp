@@ -8,6 +8,7 @@
 
 #include "diary/objects/PhotoObj.h"
 #include "foundation/Tools.h"
+#include "kernel/CodePage.h"
 #include "store/Person.h"
 #include "store/SQLStatement.h"
 
@@ -59,34 +60,11 @@ bool IsSafeLocalName(const std::wstring& name) {
   return name.find_first_of(L"/\\:") == std::wstring::npos;
 }
 
-std::string WideToUtf8(const std::wstring& text) {
-  std::string out;
-  for (wchar_t ch : text) {
-    const uint32_t c = static_cast<uint32_t>(ch);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // Every byte but the unreserved characters of a URL becomes %XX.
 std::wstring PercentEncode(const std::wstring& name) {
   static const char kHex[] = "0123456789ABCDEF";
   std::wstring out;
-  for (unsigned char b : WideToUtf8(name)) {
+  for (unsigned char b : platform::ToUtf8(name)) {
     const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
                        b == '-' || b == '.' || b == '_' || b == '~';
     if (plain) {

@@ -2,6 +2,7 @@
 // the whole-page save, and the index record.
 #include <vector>
 
+#include "PageRows.h"
 #include "diary/model/PageDoc.h"
 #include "diary/objects/PhotoObj.h"
 #include "diary/objects/TextObj.h"
@@ -25,7 +26,24 @@ CDiaryStore* CurrentDiaryStore() {
   return store->m_pDiaryDB ? store : nullptr;
 }
 
-int WholeDegrees(double angle) { return static_cast<int>(angle); }
+// A stored page's photo: the placement every row has, then its flags, colour
+// mode, opacity and the first reserved string.
+CPhotoObj* PagePhotoFromRow(const CPhotoObj& row) {
+  CPhotoObj* photo = pagerows::PhotoFromRow(row);
+  photo->ApplyFlagsWord(row.ResvInt1);
+  photo->m_bOrnament = row.m_bOrnament;
+  photo->SetLocked(row.IsLocked());
+  // The stored picture has its flips undone; the flags word asks for them.
+  photo->RequestStoredFlips();
+  photo->SetColorMode(row.GetColorMode());
+  photo->SetOpacity(row.GetOpacity());
+  photo->ResvStr1 = row.ResvStr1;
+  return photo;
+}
+
+}  // namespace
+
+namespace pagerows {
 
 CTextObj* TextFromRow(const CTextObj& row) {
   auto* text = new CTextObj();
@@ -52,24 +70,16 @@ CPhotoObj* PhotoFromRow(const CPhotoObj& row) {
   auto* photo = new CPhotoObj();
   photo->SetRect(row.GetRect());
   photo->SetImage(row.ImagePath);
-  photo->SetAngle(WholeDegrees(row.GetAngle()));
+  photo->SetAngle(static_cast<int>(row.GetAngle()));  // whole degrees
   photo->SetShape(row.RgnShapeType);
   photo->SetFrame(row.Frame);
   photo->SetImageRect(row.GetImageRect());
-  photo->ImgAngle = WholeDegrees(row.ImgAngle);
+  photo->ImgAngle = static_cast<int>(row.ImgAngle);
   photo->Layer = row.Layer;
-  photo->ApplyFlagsWord(row.ResvInt1);
-  photo->m_bOrnament = row.m_bOrnament;
-  photo->SetLocked(row.IsLocked());
-  // The stored picture has its flips undone; the flags word asks for them.
-  photo->RequestStoredFlips();
-  photo->SetColorMode(row.GetColorMode());
-  photo->SetOpacity(row.GetOpacity());
-  photo->ResvStr1 = row.ResvStr1;
   return photo;
 }
 
-}  // namespace
+}  // namespace pagerows
 
 void CDiaryPageDoc::InsertByLayer(CBaseObj* object) {
   for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
@@ -101,9 +111,9 @@ int CDiaryPageDoc::LoadFromDB() {
     m_strBkPath = bkPath;
     LoadBackgroundPicture(bkPath);
   }
-  for (const CTextObj& row : texts) InsertByLayer(TextFromRow(row));
+  for (const CTextObj& row : texts) InsertByLayer(pagerows::TextFromRow(row));
   for (CPhotoObj*& row : photos) {
-    InsertByLayer(PhotoFromRow(*row));
+    InsertByLayer(PagePhotoFromRow(*row));
     DeleteGuarded(row);
   }
 

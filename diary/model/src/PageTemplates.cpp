@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PageRows.h"
 #include "diary/model/GetDiaryEditRes.h"
 #include "diary/model/PageDoc.h"
 #include "diary/objects/PhotoObj.h"
@@ -138,36 +139,9 @@ int CDiaryPageDoc::ApplyTemplate(int templateSerial) {
   if (m_pBkImage->GetLastStatus() != Gdiplus::Ok) DeleteGuarded(m_pBkImage);
   m_indexRecord.ReservInt2 = record.ReservInt2;
 
-  for (const CTextObj& row : texts) {
-    auto* text = new CTextObj();
-    text->FontSize = row.FontSize;
-    text->FontType = row.FontType;
-    text->SetColor(row.GetColor());
-    text->ReservInt1 = row.ReservInt1;
-    text->SetRect(row.GetRect());
-    text->TextContent = row.TextContent;
-    text->m_bBold = row.m_bBold;
-    text->m_bItalic = row.m_bItalic;
-    text->m_bUnderline = row.m_bUnderline;
-    text->SetAngle(row.GetAngle());
-    text->m_bVertical = row.m_bVertical;
-    text->m_bOutline = row.m_bOutline;
-    text->m_bShadow = row.m_bShadow;
-    text->m_fOutlineWidth = row.m_fOutlineWidth;
-    text->SetLocked(row.IsLocked());
-    text->Layer = row.Layer;
-    InsertByLayer(text);
-  }
+  for (const CTextObj& row : texts) InsertByLayer(pagerows::TextFromRow(row));
   for (const CPhotoObj& row : photos) {
-    auto* photo = new CPhotoObj();
-    photo->SetRect(row.GetRect());
-    photo->SetImage(row.ImagePath);
-    photo->SetAngle(static_cast<int>(row.GetAngle()));
-    photo->SetShape(row.RgnShapeType);
-    photo->SetFrame(row.Frame);
-    photo->SetImageRect(row.GetImageRect());
-    photo->ImgAngle = static_cast<int>(row.ImgAngle);
-    photo->Layer = row.Layer;
+    CPhotoObj* photo = pagerows::PhotoFromRow(row);
     if (record.ReservInt2 == 1) photo->ResvStr1 = L"1";
     InsertByLayer(photo);
   }
