@@ -158,7 +158,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  b->image.fill(0);
+  b->blank = true;
   return RegisterBitmap(b);
 }
 

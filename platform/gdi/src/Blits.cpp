@@ -1,8 +1,13 @@
 // Pixel transfers: raster operations, BitBlt, StretchBlt, AlphaBlend,
 // TransparentBlt, PatBlt and the brush fills built on them.
+#include <QColorSpace>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "GdiInternal.h"
 #include "kernel/Errors.h"
@@ -41,6 +46,43 @@ inline uint32_t OverPacked(uint32_t sp, uint32_t dp, uint32_t keep) {
   const uint32_t rb = AddLanesCapped(sp & 0x00FF00FFu, Mul255Lanes(dp & 0x00FF00FFu, keep));
   const uint32_t ag = AddLanesCapped((sp >> 8) & 0x00FF00FFu, Mul255Lanes((dp >> 8) & 0x00FF00FFu, keep));
   return rb | (ag << 8);
+}
+
+// A row of premultiplied source pixels over the destination at full
+// strength: what OverPacked gives, and a source pixel of alpha 0 leaves its
+// destination alone.
+void OverRow(uint32_t* out, const uint32_t* in, int n) {
+  int i = 0;
+#ifdef __SSE2__
+  // Four pixels at a time, each channel in a 16-bit lane: d * keep + 128
+  // stays below 2^16, so the rounding is Mul255's, and the saturating byte
+  // add caps as AddLanesCapped does.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i half = _mm_set1_epi16(128);
+  auto scale = [&](__m128i d, __m128i s) {
+    const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF));
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, keep), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    s = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero), s);
+    const __m128i lo = scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i hi = scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_adds_epu8(s, _mm_packus_epi16(lo, hi)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t sp = in[i];
+    const uint32_t keep = 255 - (sp >> 24);
+    if (keep == 0) {
+      out[i] = sp;
+    } else if (keep != 255) {
+      out[i] = OverPacked(sp, out[i], keep);
+    }
+  }
 }
 
 uint32_t Ternary(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
@@ -159,13 +201,21 @@ void RasterOp(Surface& dst, QRect rect, const QImage* src, QPoint srcOffset, con
   if (usesP && (!pattern || pattern->none)) return;  // a null brush paints nothing
   QRegion region = dst.clip() & rect;
   if (usesS) region &= src->rect().translated(-srcOffset);
+  if (region.isEmpty()) return;
+  if (!usesD) dst.WillOverwrite(region);
+  // Rows are reached from the first one: scanLine() would ask the image to
+  // detach on every row.
   QImage& image = dst.image();
+  uchar* const outBase = image.bits();
+  const qsizetype outStride = image.bytesPerLine();
+  const uchar* const inBase = usesS ? src->constBits() : nullptr;
+  const qsizetype inStride = usesS ? src->bytesPerLine() : 0;
   for (const QRect& r : region) {
     for (int y = r.top(); y <= r.bottom(); ++y) {
-      auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y)) + r.left();
-      const uint32_t* in = usesS ? reinterpret_cast<const uint32_t*>(src->constScanLine(y + srcOffset.y())) +
-                                       r.left() + srcOffset.x()
-                                 : nullptr;
+      auto* out = reinterpret_cast<uint32_t*>(outBase + y * outStride) + r.left();
+      const uint32_t* in =
+          usesS ? reinterpret_cast<const uint32_t*>(inBase + (y + srcOffset.y()) * inStride) + r.left() + srcOffset.x()
+                : nullptr;
       const int n = r.width();
       if (code == 0xCC) {  // SRCCOPY: the pixels as they are, alpha included
         std::memcpy(out, in, size_t(n) * 4);
@@ -186,6 +236,35 @@ void RasterOp(Surface& dst, QRect rect, const QImage* src, QPoint srcOffset, con
       }
     }
   }
+}
+
+// Whether a surface's image keeps pixels of its own, which a whole copy may
+// replace by shared ones: a memory DC's bitmap that is no DIB section (a
+// section lies over memory the program writes) and that no painter holds, or
+// an image whose owner said so when making the DC.
+static bool OwnsPixels(const Surface& s) {
+  const DcObject* dc = s.dc();
+  if (!dc->memoryDC) return dc->externalOwnsPixels;
+  const BitmapObject* b = dc->state.bitmap;
+  return b && !b->stock && !b->dibSection && b->painters == 0;
+}
+
+// A SRCCOPY of a whole picture onto a whole, unclipped image of the same size
+// and format shares the picture's pixels instead of copying them; Qt copies
+// them once either image is drawn into again. A window painted through a
+// memory DC (draw there, copy the DC onto the window) then copies nothing.
+static bool ShareWhole(Surface& to, const Surface& from, const QRect& rect, QPoint offset) {
+  const QImage& dst = to.info();
+  const QImage& src = from.info();
+  const QRect whole = dst.rect();
+  if (offset != QPoint(0, 0) || whole != src.rect() || !rect.contains(whole) || from.bounds() != whole ||
+      !(QRegion(whole) - to.clip()).isEmpty() || !OwnsPixels(to) || !OwnsPixels(from) ||
+      dst.format() != src.format() || dst.devicePixelRatio() != src.devicePixelRatio() ||
+      dst.colorSpace() != src.colorSpace() || dst.paintingActive() || src.paintingActive())
+    return false;
+  to.WillOverwrite(whole);
+  to.image() = from.image();
+  return true;
 }
 
 // Copies (stretching when the sizes differ) `srcSpan` of `src` (image
@@ -225,12 +304,12 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
   QPoint srcTopLeft = from.LogicalToImage(QPoint(xSrc, ySrc));
   QPoint offset = srcTopLeft - rect.topLeft();
   const QRect srcArea = from.bounds();
-  if (&from.image() == &to.image()) {
+  if (from.SameImage(to)) {
     // Overlapping copies within one image read a snapshot of the source.
     QRect need = rect.translated(offset) & srcArea;
     QImage part = from.image().copy(need);
     RasterOp(to, rect & need.translated(-offset), &part, offset - need.topLeft(), &pattern, rop);
-  } else {
+  } else if (rop != SRCCOPY || !ShareWhole(to, from, rect, offset)) {
     // Only pixels inside the source DC's extent are copied.
     RasterOp(to, rect & srcArea.translated(-offset), &from.image(), offset, &pattern, rop);
   }
@@ -280,28 +359,32 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  QImage part = StretchedSource(from.image(), Span{at.x(), at.y(), srcWidth, srcHeight},
-                                Span{x, y, width, height}, d->state.stretchMode);
+  // Unstretched pixels are read where they lie, unless they lie in the
+  // destination itself.
+  QImage part;
+  const QImage* source = &part;
+  QPoint sourceAt(0, 0);
+  if (width == srcWidth && height == srcHeight && !from.SameImage(to)) {
+    source = &from.image();
+    sourceAt = at;
+  } else {
+    part = StretchedSource(from.image(), Span{at.x(), at.y(), srcWidth, srcHeight}, Span{x, y, width, height},
+                           d->state.stretchMode);
+  }
   const QRect rect = DestRect(to, Span{x, y, width, height});
   const uint32_t sca = blend.SourceConstantAlpha;
   const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
   QImage& image = to.image();
+  uchar* const outBase = image.bits();
+  const qsizetype outStride = image.bytesPerLine();
   for (const QRect& r : to.clip() & rect) {
     for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-      auto* out = reinterpret_cast<uint32_t*>(image.scanLine(yy));
-      const auto* in = reinterpret_cast<const uint32_t*>(part.constScanLine(yy - rect.top()));
+      auto* out = reinterpret_cast<uint32_t*>(outBase + yy * outStride);
+      const auto* in =
+          reinterpret_cast<const uint32_t*>(source->constScanLine(yy - rect.top() + sourceAt.y())) + sourceAt.x();
       if (sca == 255 && perPixel) {
-        // The common case (skin pictures at full strength), two channels at
-        // a time: the same sums as below, each channel rounded and capped.
-        for (int xx = r.left(); xx <= r.right(); ++xx) {
-          const uint32_t sp = in[xx - rect.left()];
-          const uint32_t keep = 255 - (sp >> 24);
-          if (keep == 0) {
-            out[xx] = sp;
-          } else if (keep != 255) {
-            out[xx] = OverPacked(sp, out[xx], keep);
-          }
-        }
+        // The common case: skin pictures at full strength.
+        OverRow(out + r.left(), in + (r.left() - rect.left()), r.width());
         continue;
       }
       for (int xx = r.left(); xx <= r.right(); ++xx) {

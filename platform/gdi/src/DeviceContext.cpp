@@ -128,7 +128,7 @@ Surface::Surface(DcObject* dc, bool write) : dc_(dc), write_(write) {
   if (dc->memoryDC) {
     bitmap_ = dc->state.bitmap;
     if (!bitmap_ || bitmap_->image.isNull()) return;
-    bitmap_->Pull();
+    if (bitmap_->bottomUp) bitmap_->Pull();  // a blank bitmap waits for image()
     image_ = &bitmap_->image;
   } else {
     if (!dc->external || dc->external->isNull()) return;
@@ -145,7 +145,18 @@ Surface::~Surface() {
   if (write_ && bitmap_ && image_) bitmap_->Push();
 }
 
+void Surface::WillOverwrite(const QRegion& region) {
+  if (bitmap_ && bitmap_->blank && (QRegion(image_->rect()) - region).isEmpty()) bitmap_->blank = false;
+}
+
+void BitmapObject::Unblank() {
+  if (!blank) return;
+  image.fill(0);
+  blank = false;
+}
+
 void BitmapObject::Pull() {
+  Unblank();
   if (!bottomUp || painters > 0) return;
   const int h = image.height();
   const size_t row = size_t(image.width()) * 4;
@@ -163,10 +174,11 @@ void BitmapObject::Push() {
 
 // ---- the bridge -------------------------------------------------------------------
 
-HDC CreateImageDC(QImage* target, std::recursive_mutex* lock) {
+HDC CreateImageDC(QImage* target, std::recursive_mutex* lock, bool ownPixels) {
   DcObject* d = NewDc(false);
   d->external = target;
   d->imageLock = lock;
+  d->externalOwnsPixels = ownPixels;
   return HandleOf<HDC>(d);
 }
 

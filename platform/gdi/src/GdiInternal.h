@@ -42,9 +42,13 @@ struct BitmapObject : GdiObject {
   bool bottomUp = false;
   int bitsPixel = 32;  // what GetObject reports
   int painters = 0;    // open BeginDCPainter painters: the image is ahead of the memory
+  // A new compatible bitmap is black; its pixels are cleared on first use
+  // unless that use overwrites them all (the usual copy of a background).
+  bool blank = false;
   std::recursive_mutex mu;
-  void Pull();  // section memory → image
+  void Pull();  // section memory → image; a blank bitmap's pixels cleared
   void Push();  // image → section memory
+  void Unblank();
 };
 
 struct PenObject : GdiObject {
@@ -115,6 +119,7 @@ struct DcObject : GdiObject {
   QImage* external = nullptr;             // a window's image
   std::recursive_mutex* imageLock = nullptr;  // the owner's lock of that image
   std::recursive_mutex ownImageLock;      // used when the owner gave none
+  bool externalOwnsPixels = false;        // the image may take shared pixels
   QPoint origin{0, 0};                    // device origin inside the image
   QSize size{-1, -1};                     // device extent; negative: the image's
   bool hasPaintClip = false;
@@ -197,7 +202,22 @@ class Surface {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
   bool ok() const { return image_ != nullptr; }
-  QImage& image() { return *image_; }
+  // The pixels; a blank bitmap's are cleared first.
+  QImage& image() {
+    if (bitmap_) bitmap_->Unblank();
+    return *image_;
+  }
+  const QImage& image() const {
+    if (bitmap_) bitmap_->Unblank();
+    return *image_;
+  }
+  // The image for its size and format only: a blank bitmap's pixels may not
+  // be cleared yet.
+  const QImage& info() const { return *image_; }
+  bool SameImage(const Surface& other) const { return image_ == other.image_; }
+  // The next write sets every pixel of `region` (image coordinates) without
+  // reading them: a blank bitmap it covers need not be cleared first.
+  void WillOverwrite(const QRegion& region);
   const QRegion& clip() const { return clip_; }
   QRect bounds() const { return bounds_; }  // the DC's extent in image coordinates
   QPoint LogicalToImage(QPoint p) const { return p + offset_; }

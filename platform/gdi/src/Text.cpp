@@ -101,9 +101,26 @@ void SetupLayout(QTextLayout& layout, const QFont& font, qreal tab, int underlin
 // Lines without tabs or a mnemonic take the painter's plain text path.
 bool Plain(const Line& line, qreal tab) { return line.underline < 0 && (tab <= 0 || !line.text.contains(u'\t')); }
 
+// The width of a line without tabs or a mnemonic. Measuring shapes the text,
+// and programs draw the same captions in every paint, so each thread keeps
+// the widths it measured (a few hundred at most).
+qreal PlainWidth(const QFont& font, const QString& text) {
+  thread_local QHash<QFont, QHash<QString, qreal>> widths;
+  thread_local int count = 0;
+  if (auto f = widths.constFind(font); f != widths.cend())
+    if (auto w = f->constFind(text); w != f->cend()) return w.value();
+  const qreal width = QFontMetricsF(font).horizontalAdvance(text);
+  if (++count > 512) {
+    widths.clear();
+    count = 1;
+  }
+  widths[font].insert(text, width);
+  return width;
+}
+
 qreal LineWidth(const QFont& font, const Line& line, qreal tab) {
   if (line.text.isEmpty()) return 0;
-  if (Plain(line, tab)) return QFontMetricsF(font).horizontalAdvance(line.text);
+  if (Plain(line, tab)) return PlainWidth(font, line.text);
   QTextLayout layout(line.text);
   SetupLayout(layout, font, tab, -1);
   layout.beginLayout();

@@ -170,11 +170,26 @@ void ShowImage(HWND hwnd, const QRect& rect) {
   }
   if (!w->widget) return;
   if ((w->layeredFlags & LWA_COLORKEY) || w->layeredPushed) ApplyShape(*w);
-  if (rect.isEmpty()) {
-    w->widget->update();
-  } else {
-    w->widget->update(rect);
+  QWidget* widget = w->widget.data();
+  QWidget* top = widget->window();
+  if (widget == top || widget->internalWinId()) {
+    if (rect.isEmpty()) {
+      widget->update();
+    } else {
+      widget->update(rect);
+    }
+    return;
   }
+  // A child's area is asked of its top-level instead. Qt repaints a dirty
+  // opaque top-level together with its children, then repaints the area of
+  // every dirty translucent child once more over it: a frame that shows a
+  // parent and its children would be painted twice. The top-level's repaint
+  // of the area paints the child as well.
+  if (!widget->isVisible()) return;
+  QRect area = rect.isEmpty() ? widget->rect() : rect & widget->rect();
+  for (QWidget* p = widget; p != top && !area.isEmpty(); p = p->parentWidget())
+    area = area.translated(p->pos()) & p->parentWidget()->rect();  // what the ancestors leave visible
+  if (!area.isEmpty()) top->update(area);
 }
 
 void ApplyShape(Window& w) {
@@ -247,7 +262,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->update = QRegion();
     w->erase = false;
   }
-  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu);
+  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true);
   if (!dc) return nullptr;
   platform::gdi::SetDCClip(dc, region.isEmpty() ? NothingClip() : region);
   const QRect bounds = region.boundingRect();
@@ -274,7 +289,7 @@ HDC GetDC(HWND hwnd) {
   }
   std::shared_ptr<Window> w = GetWin(hwnd);
   if (!w) return nullptr;
-  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu);
+  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true);
   if (!dc) return nullptr;
   Remember(dc, DcRecord{hwnd, w, QRect()});
   return dc;

@@ -1,9 +1,11 @@
 // Painting into the windows' backing images: clipping to the update region,
 // erasing, drawing from a worker, children over parents, layered windows and
 // window regions.
+#include <QPaintEvent>
 #include <QWidget>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "UserFixture.h"
@@ -156,6 +158,77 @@ TEST_F(PaintTest, ChildrenShowOverTheirParent) {
   EXPECT_EQ(kit::PixelAt(top, 25, 25), kBlue);
   EXPECT_EQ(kit::PixelAt(top, 75, 75), kRed);
   EXPECT_TRUE(Numbers({WM_PAINT}, hidden).empty());
+}
+
+namespace {
+
+// The paint events the widgets of some windows get, and the areas asked.
+class PaintEvents : public QObject {
+ public:
+  explicit PaintEvents(std::initializer_list<HWND> windows) {
+    for (HWND h : windows) platform::user::WidgetOf(h)->installEventFilter(this);
+  }
+  int Count(HWND h) const { return Find(h, counts_); }
+  QRegion Area(HWND h) const { return Find(h, areas_); }
+  void Clear() {
+    counts_.clear();
+    areas_.clear();
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      ++counts_[o];
+      areas_[o] += static_cast<QPaintEvent*>(e)->region();
+    }
+    return false;
+  }
+
+ private:
+  template <class T>
+  static T Find(HWND h, const std::map<QObject*, T>& in) {
+    auto it = in.find(platform::user::WidgetOf(h));
+    return it == in.end() ? T() : it->second;
+  }
+  std::map<QObject*, int> counts_;
+  std::map<QObject*, QRegion> areas_;
+};
+
+}  // namespace
+
+TEST_F(PaintTest, AFrameShowsEachWindowOnceAndAChildOnlyItsArea) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 120, 60});
+  HWND left = Make(WS_CHILD | WS_VISIBLE, top, {10, 10, 50, 50});
+  HWND right = Make(WS_CHILD | WS_VISIBLE, top, {60, 10, 110, 50});
+  COLORREF red = kRed, blue = kBlue, green = kGreen;
+  RECT a, b, c;
+  Painter(top, &red, &a);
+  Painter(left, &blue, &b);
+  Painter(right, &green, &c);
+  kit::RunUntilIdle();
+  PaintEvents seen{top, left, right};
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  kit::RunUntilIdle();
+  for (HWND h : {top, left, right}) EXPECT_EQ(seen.Count(h), 1) << h;
+
+  // Drawing into one child shows its area again, beneath it too, and
+  // nothing of the other child.
+  seen.Clear();
+  HDC dc = GetDC(left);
+  RECT corner{0, 0, 5, 5};
+  HBRUSH brush = CreateSolidBrush(kRed);
+  FillRect(dc, &corner, brush);
+  DeleteObject(brush);
+  ReleaseDC(left, dc);
+  kit::RunUntilIdle();
+  EXPECT_EQ(seen.Count(left), 1);
+  EXPECT_EQ(seen.Count(right), 0);
+  EXPECT_FALSE(seen.Area(top).isEmpty());
+  const QRect beneath = seen.Area(top).boundingRect();
+  EXPECT_TRUE(QRect(10, 10, 40, 40).contains(beneath))
+      << beneath.x() << "," << beneath.y() << " " << beneath.width() << "x" << beneath.height();
+  EXPECT_EQ(kit::PixelAt(top, 12, 12), kRed);
+  EXPECT_EQ(kit::PixelAt(top, 30, 30), kBlue);
 }
 
 HBITMAP MakeDib(int w, int h, uint32_t** bits) {

@@ -19,8 +19,12 @@ namespace platform::gdi {
 // device origin is the image's top-left until SetDCOrigin moves it. `lock`,
 // when given, is the owner's lock of the image: every drawing through the DC
 // holds it, so the owner takes it too while it shows or resizes the image,
-// and a worker thread may draw through its own DC meanwhile.
-HDC CreateImageDC(QImage* target, std::recursive_mutex* lock = nullptr);
+// and a worker thread may draw through its own DC meanwhile. `ownPixels`
+// says the image keeps its own pixels (it lies over no memory that others
+// write and nobody keeps a pointer into them): a copy of a whole picture of
+// its size then takes that picture's pixels shared, and whichever of the two
+// is drawn into next copies them first.
+HDC CreateImageDC(QImage* target, std::recursive_mutex* lock = nullptr, bool ownPixels = false);
 // Moves the DC's device origin to (x, y) of the image (a child drawn into its
 // parent's image); clips and device coordinates are relative to it.
 void SetDCOrigin(HDC dc, int x, int y);
