@@ -178,6 +178,22 @@ int PaintTextHatchShadow(TextEffectParams& p, Gdiplus::Graphics& g) {
   });
 }
 
+// The text over its outline: the outline is the text's shape widened by the
+// pen, so it shows only when the pen is wider than one pixel.
+static void FillOutlinedText(const TextEffectParams& p, Gdiplus::Graphics& g,
+                             const Gdiplus::FontFamily& family) {
+  Gdiplus::GraphicsPath outline, text;
+  AddText(outline, p, family, LayoutBox(p));
+  AddText(text, p, family, LayoutBox(p));
+  Gdiplus::Pen pen(OutlineColour(p), p.m_fPenWidth);
+  pen.SetLineJoin(Gdiplus::LineJoinRound);
+  if (p.m_fPenWidth > 1.0f) outline.Widen(&pen, nullptr, 0.25f);
+  Gdiplus::SolidBrush outlineBrush(OutlineColour(p));
+  Gdiplus::SolidBrush brush(TextColour(p));
+  g.FillPath(&outlineBrush, &outline);
+  g.FillPath(&brush, &text);
+}
+
 int PaintTextShadow(TextEffectParams& p, Gdiplus::Graphics& g) {
   auto family = FamilyOf(p);
   if (!family) return 0;
@@ -195,36 +211,18 @@ int PaintTextOutline(TextEffectParams& p, Gdiplus::Graphics& g) {
   auto family = FamilyOf(p);
   if (!family) return 0;
   g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-  Gdiplus::GraphicsPath outline, text;
-  AddText(outline, p, *family, LayoutBox(p));
-  AddText(text, p, *family, LayoutBox(p));
-  Gdiplus::Pen pen(OutlineColour(p), p.m_fPenWidth);
-  pen.SetLineJoin(Gdiplus::LineJoinRound);
-  // The outline shows only when the pen is wider than one pixel.
-  if (p.m_fPenWidth > 1.0f) outline.Widen(&pen, nullptr, 0.25f);
-  Gdiplus::SolidBrush outlineBrush(OutlineColour(p));
-  Gdiplus::SolidBrush brush(TextColour(p));
-  g.FillPath(&outlineBrush, &outline);
-  g.FillPath(&brush, &text);
+  FillOutlinedText(p, g, *family);
   return 0;
 }
 
 int PaintTextOutlineShadow(TextEffectParams& p, Gdiplus::Graphics& g) {
   auto family = FamilyOf(p);
   if (!family) return 0;
-  Gdiplus::GraphicsPath outline, text, shadow;
-  AddText(outline, p, *family, LayoutBox(p));
-  AddText(text, p, *family, LayoutBox(p));
+  Gdiplus::GraphicsPath shadow;
   AddText(shadow, p, *family, LayoutBox(p, 3.0f, 3.0f));
-  Gdiplus::Pen pen(OutlineColour(p), p.m_fPenWidth);
-  pen.SetLineJoin(Gdiplus::LineJoinRound);
-  if (p.m_fPenWidth > 1.0f) outline.Widen(&pen, nullptr, 0.25f);
   const Color grey(static_cast<BYTE>(p.m_nAlpha), 0x64, 0x64, 0x64);
   Gdiplus::HatchBrush shadowBrush(static_cast<Gdiplus::HatchStyle>(p.m_nHatchStyle), grey, grey);
-  Gdiplus::SolidBrush outlineBrush(OutlineColour(p));
-  Gdiplus::SolidBrush brush(TextColour(p));
   g.FillPath(&shadowBrush, &shadow);
-  g.FillPath(&outlineBrush, &outline);
-  g.FillPath(&brush, &text);
+  FillOutlinedText(p, g, *family);
   return 0;
 }

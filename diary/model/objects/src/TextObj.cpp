@@ -12,6 +12,17 @@ namespace {
 // Indexes of the handles a text object has: the rotation handle and the corners.
 constexpr int kTextHandles[5] = {0, 1, 3, 5, 7};
 
+// The style flags and outline width, which every copy of a text takes along.
+void CopyTextLook(CTextObj* to, const CTextObj& from) {
+  to->m_bBold = from.m_bBold;
+  to->m_bItalic = from.m_bItalic;
+  to->m_bUnderline = from.m_bUnderline;
+  to->m_bOutline = from.m_bOutline;
+  to->m_bShadow = from.m_bShadow;
+  to->m_bVertical = from.m_bVertical;
+  to->m_fOutlineWidth = from.m_fOutlineWidth;
+}
+
 }  // namespace
 
 CTextObj::CTextObj() { m_nKind = OBJ_KIND_TEXT; }
@@ -194,13 +205,7 @@ int CTextObj::CopyFormatFrom(const CTextObj& src) {
   FontSize = src.FontSize;
   FontType = src.FontType;
   m_color = src.m_color;
-  m_bBold = src.m_bBold;
-  m_bItalic = src.m_bItalic;
-  m_bUnderline = src.m_bUnderline;
-  m_bVertical = src.m_bVertical;
-  m_fOutlineWidth = src.m_fOutlineWidth;
-  m_bOutline = src.m_bOutline;
-  m_bShadow = src.m_bShadow;
+  CopyTextLook(this, src);
   ReservInt1 = src.ReservInt1;
   m_bLocked = src.m_bLocked;
   Layer = src.Layer;
@@ -219,13 +224,7 @@ int CTextObj::CopyFrom(const CTextObj& src) {
   m_color = src.m_color;
   ReservInt1 = src.ReservInt1;
   Layer = src.Layer;
-  m_bBold = src.m_bBold;
-  m_bItalic = src.m_bItalic;
-  m_bUnderline = src.m_bUnderline;
-  m_bOutline = src.m_bOutline;
-  m_bShadow = src.m_bShadow;
-  m_bVertical = src.m_bVertical;
-  m_fOutlineWidth = src.m_fOutlineWidth;
+  CopyTextLook(this, src);
   m_bLocked = src.m_bLocked;
   Style = (m_bBold ? 1 : 0) + (m_bItalic ? 1 : 0);
   return 0;
@@ -237,13 +236,7 @@ CTextObj& CTextObj::Assign(const CTextObj& src) {
   TextContent = src.TextContent;
   FontType = src.FontType;
   FontSize = src.FontSize;
-  m_bBold = src.m_bBold;
-  m_bItalic = src.m_bItalic;
-  m_bUnderline = src.m_bUnderline;
-  m_bOutline = src.m_bOutline;
-  m_bShadow = src.m_bShadow;
-  m_bVertical = src.m_bVertical;
-  m_fOutlineWidth = src.m_fOutlineWidth;
+  CopyTextLook(this, src);
   m_effect = src.m_effect;
   return *this;
 }
