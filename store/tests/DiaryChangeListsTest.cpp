@@ -135,24 +135,16 @@ TEST_F(DiaryListsTest, UnreadableFilesFailEveryListChange) {
   std::mt19937 random(7);
   for (char& c : noise) c = static_cast<char>(random());
 
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool lockedByAnotherProcess;
-  } cases[] = {
+  const UnusableStoreFile cases[] = {
       {"random bytes", noise, false},
       {"cut after the header", good.substr(0, 100), false},
       {"cut in half", good.substr(0, good.size() / 2), false},
       {"locked by another process", good, true},
   };
-  for (const Case& c : cases) {
+  for (const UnusableStoreFile& c : cases) {
     SCOPED_TRACE(c.name);
-    dir.Write("UserData.db", c.bytes);
-    std::unique_ptr<LockingProcess> other;
-    if (c.lockedByAnotherProcess) {
-      other = std::make_unique<LockingProcess>(dbPath());
-      ASSERT_TRUE(other->locked());
-    }
+    std::unique_ptr<LockingProcess> other = PutUnusableFile(dir, "UserData.db", c);
+    ASSERT_TRUE(!c.lockedByAnotherProcess || other->locked());
     EXPECT_EQ(-1, store.ClearLocalDiaries());
     EXPECT_EQ(-1, store.ClearLocalDeleteDiaries());
     EXPECT_EQ(-1, store.DeleteLocalDiary(1000005));

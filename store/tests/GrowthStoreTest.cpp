@@ -80,23 +80,15 @@ TEST_F(GrowthStoreTest, OnlyAReadableFileHasNoTableYet) {
   }
   EXPECT_EQ(-3, store.LoadGrowthRecords(L"", 0, 60, rows));
   const std::string good = testkit::ReadFileBytes(dbPath());
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool lockedByAnotherProcess;
-  } cases[] = {
+  const UnusableStoreFile cases[] = {
       {"not a database", std::string(good.size(), 'z'), false},
       {"cut after the header", good.substr(0, 100), false},
       {"locked by another process", good, true},
   };
-  for (const Case& c : cases) {
+  for (const UnusableStoreFile& c : cases) {
     SCOPED_TRACE(c.name);
-    dir.Write("UserData.db", c.bytes);
-    std::unique_ptr<LockingProcess> other;
-    if (c.lockedByAnotherProcess) {
-      other = std::make_unique<LockingProcess>(dbPath());
-      ASSERT_TRUE(other->locked());
-    }
+    std::unique_ptr<LockingProcess> other = PutUnusableFile(dir, "UserData.db", c);
+    ASSERT_TRUE(!c.lockedByAnotherProcess || other->locked());
     EXPECT_EQ(-1, store.LoadGrowthRecords(L"", 0, 60, rows));
     EXPECT_TRUE(rows.empty());
   }

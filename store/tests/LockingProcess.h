@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
+
+#include "testkit/TestFolders.h"
 
 class LockingProcess {
  public:
@@ -64,3 +67,22 @@ class LockingProcess {
   int release_ = -1;
   bool locked_ = false;
 };
+
+// A store file every read must fail on: bytes that are no database, or a good
+// file that another process holds locked.
+struct UnusableStoreFile {
+  const char* name;
+  std::string bytes;
+  bool lockedByAnotherProcess;
+};
+
+// Writes the case's bytes as the file name in dir and, when the case asks,
+// starts the process that holds it locked (null otherwise); the lock lasts
+// as long as the returned process.
+inline std::unique_ptr<LockingProcess> PutUnusableFile(const testkit::TempDir& dir,
+                                                       const std::string& name,
+                                                       const UnusableStoreFile& c) {
+  const std::string path = dir.Write(name, c.bytes);
+  if (!c.lockedByAnotherProcess) return nullptr;
+  return std::make_unique<LockingProcess>(path);
+}
