@@ -128,11 +128,24 @@ void LockImage(Window& w) {
 
 // ---- backing images and invalidation ---------------------------------------------
 
+// A window may be as large as 32767 × 32767, but no display shows more than a
+// part of that: the backing image keeps at most this many pixels, and drawing
+// beyond it is clipped, so a runaway size never asks for gigabytes.
+constexpr int kMaxImageSide = 16384;
+constexpr qint64 kMaxImagePixels = qint64(8192) * 8192;
+
+QSize BackingSize(QSize size) {
+  QSize s = size.expandedTo(QSize(0, 0)).boundedTo(QSize(kMaxImageSide, kMaxImageSide));
+  if (qint64(s.width()) * s.height() > kMaxImagePixels)
+    s.setHeight(static_cast<int>(kMaxImagePixels / s.width()));
+  return s;
+}
+
 void ResizeImage(Window& w, QSize size) {
   LockImage(w);
   {
     std::lock_guard<std::mutex> lock(w.stateMu);
-    QImage fresh(size.expandedTo(QSize(0, 0)), QImage::Format_ARGB32_Premultiplied);
+    QImage fresh(BackingSize(size), QImage::Format_ARGB32_Premultiplied);
     fresh.fill(Qt::transparent);
     const QRect old(QPoint(0, 0), w.image.size());
     if (!w.image.isNull() && !fresh.isNull()) {

@@ -249,6 +249,20 @@ TEST_F(WindowPosTest, SizesAWindowPosHandlerSetsOutOfRangeAreClamped) {
     EXPECT_EQ(size[0].lParam, MAKELPARAM(c.want.right - c.want.left, c.want.bottom - c.want.top));
     DestroyWindow(child);
   }
+  // The largest window there is keeps its size and still paints, without a
+  // backing image of gigabytes.
+  HWND huge = Make(WS_CHILD | WS_VISIBLE, top, {0, 0, 50, 50});
+  ASSERT_TRUE(MoveWindow(huge, 0, 0, INT_MAX, INT_MAX, TRUE));
+  RECT all;
+  GetClientRect(huge, &all);
+  EXPECT_EQ(all.right, 32767);
+  EXPECT_EQ(all.bottom, 32767);
+  HDC dc = GetDC(huge);
+  ASSERT_NE(dc, nullptr);
+  SetPixel(dc, 5, 5, RGB(10, 20, 30));
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(10, 20, 30));
+  ReleaseDC(huge, dc);
+  DestroyWindow(huge);
   // The caller's own negative sizes are no worse.
   HWND child = Make(WS_CHILD | WS_VISIBLE, top, {0, 0, 50, 50});
   EXPECT_TRUE(MoveWindow(child, 0, 0, -5, -7, TRUE));
