@@ -19,27 +19,17 @@ namespace {
 
 const int kPage = 1300000000;  // 2011-03-13, a moment well inside its day
 
-class DiaryPageContentTest : public ::testing::Test {
+class DiaryPageContentTest : public pagetest::DiaryFolderTest {
  protected:
-  void SetUp() override {
-    THREAD::CreateProcessLock();
-    std::filesystem::create_directories(pagetest::Native(folder()));
-  }
-  std::wstring folder() const { return dir.wpath() + L"宝宝 的 数据"; }
+  DiaryPageContentTest() : DiaryFolderTest(L"宝宝 的 数据", "照片 源/") {}
   std::string dbPath() const { return pagetest::Native(folder()) + "/UserData.db"; }
   std::wstring inPage(int serial, const std::wstring& name) const {
     return CTools::GetDateFolder(folder() + L"/", serial) + name;
   }
-  std::wstring Source(const std::string& name, const std::string& tag) {
-    return pagetest::WriteTagged(dir, "照片 源/" + name, tag);
-  }
-  // A photo object as the page hands it to the store.
-  std::unique_ptr<CPhotoObj> Photo(int serial, const std::wstring& image,
-                                   const std::wstring& frame = L"") {
-    auto o = std::make_unique<CPhotoObj>();
-    o->SerialNumber = serial;
-    o->ImagePath = image;
-    o->Frame = frame;
+  // A photo object as the page hands it to the store, with its box.
+  static std::unique_ptr<CPhotoObj> Photo(int serial, const std::wstring& image,
+                                          const std::wstring& frame = L"") {
+    auto o = DiaryFolderTest::Photo(serial, image, frame);
     o->m_rect = RECT{10, 20, 210, 170};
     return o;
   }
@@ -56,7 +46,6 @@ class DiaryPageContentTest : public ::testing::Test {
     return owned;
   }
 
-  testkit::TempDir dir;
   CDiaryStore holder{folder()};
   CDiaryDBInfo* store = static_cast<CDiaryDBInfo*>(holder.m_pDiaryDB);
 };

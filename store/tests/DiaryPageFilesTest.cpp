@@ -16,28 +16,13 @@ namespace {
 
 const int kPage = 1300000000;  // 2011-03-13; the pages below share its day
 
-class DiaryPageFilesTest : public ::testing::Test {
+class DiaryPageFilesTest : public pagetest::DiaryFolderTest {
  protected:
-  void SetUp() override {
-    THREAD::CreateProcessLock();
-    std::filesystem::create_directories(pagetest::Native(folder()));
-  }
-  std::wstring folder() const { return dir.wpath() + L"数据 folder"; }
+  DiaryPageFilesTest() : DiaryFolderTest(L"数据 folder", "源/") {}
   std::wstring inDay(const std::wstring& name) const {
     return CTools::GetDateFolder(folder() + L"/", kPage) + name;
   }
-  std::wstring Source(const std::string& name, const std::string& tag) {
-    return pagetest::WriteTagged(dir, "源/" + name, tag);
-  }
   using Page = std::vector<std::unique_ptr<CPhotoObj>>;
-  std::unique_ptr<CPhotoObj> Photo(int serial, const std::wstring& image,
-                                   const std::wstring& frame = L"") {
-    auto o = std::make_unique<CPhotoObj>();
-    o->SerialNumber = serial;
-    o->ImagePath = image;
-    o->Frame = frame;
-    return o;
-  }
   // A page save as the page model runs it: index row, then the photos.
   int Save(int serial, Page& objects) {
     DiaryIndexRecord record;
@@ -68,7 +53,6 @@ class DiaryPageFilesTest : public ::testing::Test {
     return page;
   }
 
-  testkit::TempDir dir;
   CDiaryStore holder{folder()};
   CDiaryDBInfo* store = static_cast<CDiaryDBInfo*>(holder.m_pDiaryDB);
 };

@@ -3,9 +3,14 @@
 // reads by native path.
 #pragma once
 
-#include <filesystem>
-#include <string>
+#include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "diary/objects/PhotoObj.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
@@ -43,5 +48,36 @@ inline bool IsJpeg(const std::string& bytes) {
   return bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
          static_cast<unsigned char>(bytes[1]) == 0xD8;
 }
+
+// A diary's data folder of the given name inside a private temporary
+// folder, and source files written below a folder of their own.
+class DiaryFolderTest : public ::testing::Test {
+ protected:
+  DiaryFolderTest(std::wstring folderName, std::string sourceFolder)
+      : m_folderName(std::move(folderName)), m_sourceFolder(std::move(sourceFolder)) {}
+  void SetUp() override {
+    THREAD::CreateProcessLock();
+    std::filesystem::create_directories(Native(folder()));
+  }
+  std::wstring folder() const { return dir.wpath() + m_folderName; }
+  std::wstring Source(const std::string& name, const std::string& tag) {
+    return WriteTagged(dir, m_sourceFolder + name, tag);
+  }
+  // A photo object as the page hands it to the store.
+  static std::unique_ptr<CPhotoObj> Photo(int serial, const std::wstring& image,
+                                          const std::wstring& frame = L"") {
+    auto o = std::make_unique<CPhotoObj>();
+    o->SerialNumber = serial;
+    o->ImagePath = image;
+    o->Frame = frame;
+    return o;
+  }
+
+  testkit::TempDir dir;
+
+ private:
+  std::wstring m_folderName;
+  std::string m_sourceFolder;
+};
 
 }  // namespace pagetest
