@@ -101,8 +101,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return (x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom) ? HTCLIENT : HTNOWHERE;
     }
     case WM_NCLBUTTONDOWN:
-      // A press on a caption (real or answered by WM_NCHITTEST) moves the window.
-      if (wParam == HTCAPTION) StartSystemMove(hwnd);
+      // A press on a caption (real or answered by WM_NCHITTEST) moves the
+      // window while the button stays down. A caption press posted from
+      // WM_LBUTTONDOWN may be taken after the release: the move ends at once.
+      if (wParam == HTCAPTION && (GetKeyState(VK_LBUTTON) & 0x8000)) StartSystemMove(hwnd);
       return 0;
     case WM_SETICON: {
       if (wParam != ICON_SMALL && wParam != ICON_BIG) return 0;
