@@ -25,6 +25,19 @@ namespace kit = platform::user::test;
 // Runs step once the modal loop that the caller enters next is up.
 inline void Later(int ms, std::function<void()> step) { QTimer::singleShot(ms, std::move(step)); }
 
+// Runs step ms later, once the queue holds no input or posted message: the
+// steps of a gesture stay apart even when a busy machine fires their timers
+// in one pass, before the box has taken the previous step.
+inline void LaterWhenTaken(int ms, std::function<void()> step) {
+  QTimer::singleShot(ms, [step = std::move(step)]() mutable {
+    if (HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE)) != 0) {
+      LaterWhenTaken(5, std::move(step));
+      return;
+    }
+    step();
+  });
+}
+
 class BoxTest : public ::testing::Test {
  protected:
   void SetUp() override {

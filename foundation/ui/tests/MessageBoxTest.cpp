@@ -21,6 +21,7 @@ class CProbeBox : public CCusMessageBox {
   std::vector<int> states;
   std::function<void(CProbeBox&)> onInit;
   std::vector<LPARAM> captionPresses;  // WM_NCLBUTTONDOWN with HTCAPTION
+  int firstStateAtRelease = -1;        // the first button's state as the button comes up
 
   BOOL OnInitDialog() override {
     BOOL r = CCusMessageBox::OnInitDialog();
@@ -30,6 +31,7 @@ class CProbeBox : public CCusMessageBox {
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_NCLBUTTONDOWN && wParam == HTCAPTION) captionPresses.push_back(lParam);
+    if (message == WM_LBUTTONUP && GetButtonCount() > 0) firstStateAtRelease = GetButtonState(0);
     return CCusMessageBox::WindowProc(message, wParam, lParam);
   }
   void Snapshot() {
@@ -177,14 +179,16 @@ TEST_F(BoxTest, PressOnTheBackgroundDragsTheBoxUnlessTheFlagIsCleared) {
   for (BOOL flag : {TRUE, FALSE}) {
     CProbeBox box(MB_OKCANCEL, L"");
     box.m_bDragAndPress = flag;
-    int pressedState = -1;
     box.onInit = [&](CProbeBox& b) {
-      Later(20, [&] { kit::Press(b.m_hWnd, POINT{20, 100}); });
-      Later(40, [&] { kit::Release(b.m_hWnd, POINT{20, 100}); });
-      Later(60, [&] { kit::Press(b.m_hWnd, b.Centre(0)); });
-      Later(80, [&] {
-        pressedState = b.GetButtonState(0);
-        kit::Release(b.m_hWnd, b.Centre(0));
+      Later(20, [&] {
+        kit::Press(b.m_hWnd, POINT{20, 100});
+        LaterWhenTaken(20, [&] {
+          kit::Release(b.m_hWnd, POINT{20, 100});
+          LaterWhenTaken(20, [&] {
+            kit::Press(b.m_hWnd, b.Centre(0));
+            LaterWhenTaken(20, [&] { kit::Release(b.m_hWnd, b.Centre(0)); });
+          });
+        });
       });
     };
     // Releasing over a button ends the box either way.
@@ -192,10 +196,12 @@ TEST_F(BoxTest, PressOnTheBackgroundDragsTheBoxUnlessTheFlagIsCleared) {
     if (flag) {
       ASSERT_EQ(box.captionPresses.size(), 1u);
       EXPECT_EQ(box.captionPresses[0], MAKELPARAM(20, 100));
-      EXPECT_EQ(pressedState, CCusMessageBox::kStatePressed);
+      // Read as the release arrives: the two steps may fire in one pass of a
+      // busy machine's loop, before the box has taken the press.
+      EXPECT_EQ(box.firstStateAtRelease, CCusMessageBox::kStatePressed);
     } else {
       EXPECT_TRUE(box.captionPresses.empty());
-      EXPECT_NE(pressedState, CCusMessageBox::kStatePressed);
+      EXPECT_NE(box.firstStateAtRelease, CCusMessageBox::kStatePressed);
     }
   }
 }
