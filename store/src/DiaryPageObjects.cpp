@@ -166,16 +166,12 @@ int CDiaryDBInfo::SaveTextObjects(const std::vector<CTextObj>& objects, int seri
   if (EnsureTable(kTextTable, kCreateDiaryTextObjectTable) != 0) return -1;
   // The old rows go only together with the new ones coming in.
   if (!BeginTransaction()) return -1;
-  bool ok;
-  {
-    DeleteTextRows(serial);
-    CStatementGuard insert(
-        CreateStatement16(m_pDBHandle, objectrows::InsertTextSql(kTextTable, L"Reserv")));
-    ok = static_cast<bool>(insert);
-    for (size_t i = 0; ok && i < objects.size(); ++i)
-      ok = objectrows::BindText(insert.Get(), objects[i], Owner::kDiaryPage) &&
-           ExecuteStatement(insert.Get());
-  }
+  DeleteTextRows(serial);
+  const bool ok = objectrows::WriteRows(
+      m_pDBHandle, objectrows::InsertTextSql(kTextTable, L"Reserv"), objects,
+      [](CSQLStatement* s, const CTextObj& o) {
+        return objectrows::BindText(s, o, Owner::kDiaryPage) && ExecuteStatement(s);
+      });
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
     return -1;
@@ -188,16 +184,11 @@ int CDiaryDBInfo::LoadTextObjects(std::vector<CTextObj>* out, int serial, const 
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kTextTable) != 0) return -1;
-  CStatementGuard query(CreateStatement16(
-      m_pDBHandle, L"select * from DiaryTextObjectTable where SerialNumber = " + Num(serial)));
-  if (!query) return -1;
   std::vector<CTextObj> rows;
-  for (;;) {
-    const QueryStep step = StepQuery(query.Get());
-    if (step == QueryStep::kDone) break;
-    if (step == QueryStep::kFailed) return -1;
-    rows.push_back(objectrows::ReadText(query.Get(), Owner::kDiaryPage));
-  }
+  if (!objectrows::ReadRows(
+          m_pDBHandle, L"select * from DiaryTextObjectTable where SerialNumber = " + Num(serial),
+          &rows, [](CSQLStatement* s) { return objectrows::ReadText(s, Owner::kDiaryPage); }))
+    return -1;
   if (out) out->insert(out->end(), rows.begin(), rows.end());
   return 0;
 }
@@ -278,16 +269,12 @@ int CDiaryDBInfo::SavePhotoObjects(std::vector<CPhotoObj*>& objects, int serial,
     copies.Prepare();
   }
 
-  bool ok;
-  {
-    DeletePhotoRows(serial);
-    CStatementGuard insert(CreateStatement16(m_pDBHandle, objectrows::InsertPhotoSql(kPhotoTable)));
-    ok = static_cast<bool>(insert);
-    for (size_t i = 0; ok && i < objects.size(); ++i)
-      if (objects[i])
-        ok = objectrows::BindPhoto(insert.Get(), *objects[i], Owner::kDiaryPage) &&
-             ExecuteStatement(insert.Get());
-  }
+  DeletePhotoRows(serial);
+  const bool ok = objectrows::WriteRows(
+      m_pDBHandle, objectrows::InsertPhotoSql(kPhotoTable), objects,
+      [](CSQLStatement* s, CPhotoObj* o) {
+        return !o || (objectrows::BindPhoto(s, *o, Owner::kDiaryPage) && ExecuteStatement(s));
+      });
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
     return -1;
@@ -303,19 +290,16 @@ int CDiaryDBInfo::LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kPhotoTable) != 0) return -1;
-  CStatementGuard query(CreateStatement16(
-      m_pDBHandle, L"select * from  DiaryPhotoObjectTable where SerialNumber = " + Num(serial)));
-  if (!query) return -1;
   const std::wstring folder = PageFolder(serial, subFolder);
   std::vector<std::unique_ptr<CPhotoObj>> rows;
-  for (;;) {
-    const QueryStep step = StepQuery(query.Get());
-    if (step == QueryStep::kDone) break;
-    if (step == QueryStep::kFailed) return -1;
-    auto o = std::make_unique<CPhotoObj>();
-    objectrows::ReadPhoto(query.Get(), folder, Owner::kDiaryPage, o.get());
-    rows.push_back(std::move(o));
-  }
+  if (!objectrows::ReadRows(
+          m_pDBHandle, L"select * from  DiaryPhotoObjectTable where SerialNumber = " + Num(serial),
+          &rows, [&folder](CSQLStatement* s) {
+            auto o = std::make_unique<CPhotoObj>();
+            objectrows::ReadPhoto(s, folder, Owner::kDiaryPage, o.get());
+            return o;
+          }))
+    return -1;
   if (out)
     for (auto& o : rows) out->push_back(o.release());
   return 0;

@@ -202,16 +202,12 @@ int CTemplateDBInfo::SaveTextObjects(const std::vector<CTextObj>& objects, int s
   CDBOperationGuard operation(this);
   if (EnsureTable(kTextTable, kCreateTemplateTextObjectTable) != 0) return -1;
   if (!BeginTransaction()) return -1;
-  bool ok = true;
-  {
-    Exec(L"delete from TemplateTextObjectTable where SerialNumber = " + Num(serial));
-    CStatementGuard insert(
-        CreateStatement16(m_pDBHandle, objectrows::InsertTextSql(kTextTable, L"Resv")));
-    ok = static_cast<bool>(insert);
-    for (size_t i = 0; ok && i < objects.size(); ++i)
-      ok = objectrows::BindText(insert.Get(), objects[i], Owner::kTemplate) &&
-           ExecuteStatement(insert.Get());
-  }
+  Exec(L"delete from TemplateTextObjectTable where SerialNumber = " + Num(serial));
+  const bool ok = objectrows::WriteRows(
+      m_pDBHandle, objectrows::InsertTextSql(kTextTable, L"Resv"), objects,
+      [](CSQLStatement* s, const CTextObj& o) {
+        return objectrows::BindText(s, o, Owner::kTemplate) && ExecuteStatement(s);
+      });
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
     return -1;
@@ -225,16 +221,11 @@ int CTemplateDBInfo::LoadTextObjects(std::vector<CTextObj>* out, int serial) {
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kTextTable) != 0) return -1;
-  CStatementGuard query(CreateStatement16(
-      m_pDBHandle, L"select * from TemplateTextObjectTable where SerialNumber = " + Num(serial)));
-  if (!query) return -1;
   std::vector<CTextObj> rows;
-  for (;;) {
-    const QueryStep step = StepQuery(query.Get());
-    if (step == QueryStep::kDone) break;
-    if (step == QueryStep::kFailed) return -1;
-    rows.push_back(objectrows::ReadText(query.Get(), Owner::kTemplate));
-  }
+  if (!objectrows::ReadRows(
+          m_pDBHandle, L"select * from TemplateTextObjectTable where SerialNumber = " + Num(serial),
+          &rows, [](CSQLStatement* s) { return objectrows::ReadText(s, Owner::kTemplate); }))
+    return -1;
   if (out) out->insert(out->end(), rows.begin(), rows.end());
   return 0;
 }
@@ -278,15 +269,12 @@ int CTemplateDBInfo::SavePhotoObjects(std::vector<CPhotoObj>& objects, int seria
   copies.Prepare();
 
   if (!BeginTransaction()) return -1;
-  bool ok = true;
-  {
-    Exec(L"delete from TemplatePhotoObjectTable where SerialNumber = " + Num(serial));
-    CStatementGuard insert(CreateStatement16(m_pDBHandle, objectrows::InsertPhotoSql(kPhotoTable)));
-    ok = static_cast<bool>(insert);
-    for (size_t i = 0; ok && i < objects.size(); ++i)
-      ok = objectrows::BindPhoto(insert.Get(), objects[i], Owner::kTemplate) &&
-           ExecuteStatement(insert.Get());
-  }
+  Exec(L"delete from TemplatePhotoObjectTable where SerialNumber = " + Num(serial));
+  const bool ok = objectrows::WriteRows(
+      m_pDBHandle, objectrows::InsertPhotoSql(kPhotoTable), objects,
+      [](CSQLStatement* s, CPhotoObj& o) {
+        return objectrows::BindPhoto(s, o, Owner::kTemplate) && ExecuteStatement(s);
+      });
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
     return -1;
@@ -301,19 +289,17 @@ int CTemplateDBInfo::LoadPhotoObjects(std::vector<CPhotoObj>* out, int serial) {
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kPhotoTable) != 0) return -1;
-  CStatementGuard query(CreateStatement16(
-      m_pDBHandle, L"select * from  TemplatePhotoObjectTable where SerialNumber = " + Num(serial)));
-  if (!query) return -1;
   const std::wstring folder = TemplateFolder(serial);
   std::vector<CPhotoObj> rows;
-  for (;;) {
-    const QueryStep step = StepQuery(query.Get());
-    if (step == QueryStep::kDone) break;
-    if (step == QueryStep::kFailed) return -1;
-    CPhotoObj o;
-    objectrows::ReadPhoto(query.Get(), folder, Owner::kTemplate, &o);
-    rows.push_back(o);
-  }
+  if (!objectrows::ReadRows(
+          m_pDBHandle,
+          L"select * from  TemplatePhotoObjectTable where SerialNumber = " + Num(serial), &rows,
+          [&folder](CSQLStatement* s) {
+            CPhotoObj o;
+            objectrows::ReadPhoto(s, folder, Owner::kTemplate, &o);
+            return o;
+          }))
+    return -1;
   if (out) out->insert(out->end(), rows.begin(), rows.end());
   return 0;
 }
