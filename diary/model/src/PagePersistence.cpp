@@ -53,13 +53,7 @@ CTextObj* TextFromRow(const CTextObj& row) {
   text->ReservInt1 = row.ReservInt1;
   text->SetRect(row.GetRect());
   text->TextContent = row.TextContent;
-  text->m_bBold = row.m_bBold;
-  text->m_bItalic = row.m_bItalic;
-  text->m_bUnderline = row.m_bUnderline;
-  text->m_bVertical = row.m_bVertical;
-  text->m_bOutline = row.m_bOutline;
-  text->m_bShadow = row.m_bShadow;
-  text->m_fOutlineWidth = row.m_fOutlineWidth;
+  text->CopyLookFrom(row);
   text->SetLocked(row.IsLocked());
   text->Layer = row.Layer;
   text->SetAngle(row.GetAngle());

@@ -12,17 +12,6 @@ namespace {
 // Indexes of the handles a text object has: the rotation handle and the corners.
 constexpr int kTextHandles[5] = {0, 1, 3, 5, 7};
 
-// The style flags and outline width, which every copy of a text takes along.
-void CopyTextLook(CTextObj* to, const CTextObj& from) {
-  to->m_bBold = from.m_bBold;
-  to->m_bItalic = from.m_bItalic;
-  to->m_bUnderline = from.m_bUnderline;
-  to->m_bOutline = from.m_bOutline;
-  to->m_bShadow = from.m_bShadow;
-  to->m_bVertical = from.m_bVertical;
-  to->m_fOutlineWidth = from.m_fOutlineWidth;
-}
-
 }  // namespace
 
 CTextObj::CTextObj() { m_nKind = OBJ_KIND_TEXT; }
@@ -36,13 +25,7 @@ CBaseObj* CTextObj::Clone() const {
   copy->m_color = m_color;
   copy->m_rect = m_rect;
   copy->TextContent = TextContent;
-  copy->m_bBold = m_bBold;
-  copy->m_bItalic = m_bItalic;
-  copy->m_bUnderline = m_bUnderline;
-  copy->m_bOutline = m_bOutline;
-  copy->m_bShadow = m_bShadow;
-  copy->m_bVertical = m_bVertical;
-  copy->m_fOutlineWidth = m_fOutlineWidth;
+  copy->CopyLookFrom(*this);
   copy->ReservInt1 = ReservInt1;
   copy->m_nHitFlag = m_nHitFlag;
   copy->m_dAngle = m_dAngle;
@@ -200,12 +183,22 @@ bool CTextObj::IsEqual(const CBaseObj& other) const {
          m_rect.bottom == text->m_rect.bottom && m_bBold == text->m_bBold && m_bItalic == text->m_bItalic;
 }
 
+void CTextObj::CopyLookFrom(const CTextObj& src) {
+  m_bBold = src.m_bBold;
+  m_bItalic = src.m_bItalic;
+  m_bUnderline = src.m_bUnderline;
+  m_bOutline = src.m_bOutline;
+  m_bShadow = src.m_bShadow;
+  m_bVertical = src.m_bVertical;
+  m_fOutlineWidth = src.m_fOutlineWidth;
+}
+
 int CTextObj::CopyFormatFrom(const CTextObj& src) {
   TextContent = src.TextContent;
   FontSize = src.FontSize;
   FontType = src.FontType;
   m_color = src.m_color;
-  CopyTextLook(this, src);
+  CopyLookFrom(src);
   ReservInt1 = src.ReservInt1;
   m_bLocked = src.m_bLocked;
   Layer = src.Layer;
@@ -224,7 +217,7 @@ int CTextObj::CopyFrom(const CTextObj& src) {
   m_color = src.m_color;
   ReservInt1 = src.ReservInt1;
   Layer = src.Layer;
-  CopyTextLook(this, src);
+  CopyLookFrom(src);
   m_bLocked = src.m_bLocked;
   Style = (m_bBold ? 1 : 0) + (m_bItalic ? 1 : 0);
   return 0;
@@ -236,7 +229,7 @@ CTextObj& CTextObj::Assign(const CTextObj& src) {
   TextContent = src.TextContent;
   FontType = src.FontType;
   FontSize = src.FontSize;
-  CopyTextLook(this, src);
+  CopyLookFrom(src);
   m_effect = src.m_effect;
   return *this;
 }

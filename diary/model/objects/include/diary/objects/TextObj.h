@@ -104,6 +104,8 @@ class CTextObj : public CBaseObj, public TextStruct {
   // effect record; not Style, Effect, TextNo, the reserved fields or the fit
   // flag.
   CTextObj& Assign(const CTextObj& src);
+  // The six style flags and the outline width, which every copy takes along.
+  void CopyLookFrom(const CTextObj& src);
 
   // ---- stored style word ----------------------------------------------------
   // The diary Style word of the seven flags (bold … vertical, lock).
