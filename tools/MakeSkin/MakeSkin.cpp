@@ -3,10 +3,10 @@
 // below; after writing, each file is read back and checked, and any missing,
 // empty or unreadable file fails the run (and with it the build).
 //
-// With a layout folder, every picture that its layout files name (the image
+// With layout folders, every picture that their layout files name (the image
 // keys of buttons, pictures and backgrounds) must be one the skin holds.
 //
-// Usage: MakeSkin <skin folder> <chime WAVE file> [<layout folder>]
+// Usage: MakeSkin <skin folder> <chime WAVE file> [<layout folder>...]
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +19,7 @@
 
 #include "Chime.h"
 #include "GifEncoder.h"
+#include "Painted.h"
 #include "SkinPainter.h"
 
 using namespace skin;
@@ -264,9 +265,26 @@ bool VerifyLayouts(const QDir& layouts, const QDir& skinFolder) {
 
 }  // namespace
 
+namespace skin {
+
+namespace {
+std::vector<Painted>& PaintedRows() {
+  static std::vector<Painted> rows;
+  return rows;
+}
+}  // namespace
+
+PaintedTable::PaintedTable(const Painted* rows, std::size_t count) {
+  PaintedRows().insert(PaintedRows().end(), rows, rows + count);
+}
+
+const std::vector<Painted>& PaintedPictures() { return PaintedRows(); }
+
+}  // namespace skin
+
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: MakeSkin <skin folder> <chime WAVE file> [<layout folder>]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: MakeSkin <skin folder> <chime WAVE file> [<layout folder>...]\n");
     return 2;
   }
   // Text needs the font machinery of a GUI application, but no screen.
@@ -289,6 +307,19 @@ int main(int argc, char** argv) {
     }
   }
 
+  for (const Painted& picture : PaintedPictures()) {
+    const int states = picture.names[1] ? 4 : 1;
+    for (int i = 0; i < states; ++i) {
+      const QString path = skinFolder.filePath(LocalName(picture.names[i]));
+      QDir().mkpath(QFileInfo(path).path());
+      const QImage image = picture.paint(picture.width, picture.height, kStates[i]);
+      if (image.size() != QSize(picture.width, picture.height)) ok = Fail(path + " is drawn at the wrong size");
+      else if (!image.save(path, "PNG")) ok = Fail("cannot write " + path);
+      else if (QImage(path).size() != image.size()) ok = Fail(path + " cannot be read back");
+      else ++written;
+    }
+  }
+
   const QString wavePath = QString::fromLocal8Bit(argv[2]);
   QDir().mkpath(QFileInfo(wavePath).path());
   const QByteArray wave = chime::MakeWave();
@@ -304,7 +335,8 @@ int main(int argc, char** argv) {
   const QImage icon = AccountIcon(32);
   if (!icon.save(iconPath, "PNG") || QImage(iconPath).size() != icon.size()) ok = Fail("cannot write " + iconPath);
 
-  if (argc == 4 && !VerifyLayouts(QDir(QString::fromLocal8Bit(argv[3])), skinFolder)) ok = false;
+  for (int i = 3; i < argc; ++i)
+    if (!VerifyLayouts(QDir(QString::fromLocal8Bit(argv[i])), skinFolder)) ok = false;
 
   if (!ok) return 1;
   std::printf("MakeSkin: %d pictures and the chime written\n", written);

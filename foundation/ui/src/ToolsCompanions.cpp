@@ -7,7 +7,9 @@
 #include "foundation/CompanionPrograms.h"
 #include "foundation/Tools.h"
 
-void CTools::StartMonitor() {
+// Whether the monitor was started: WinExec's answer (above 31 when it ran).
+// The start-up does not look at it; the "check for updates" command does.
+BOOL CTools::StartMonitor() {
   std::vector<wchar_t> module(MAX_PATH);
   DWORD length = 0;
   for (;;) {
@@ -21,11 +23,11 @@ void CTools::StartMonitor() {
 
   std::wstring line = MonitorCommandLine(name);
   int bytes = WideCharToMultiByte(CP_THREAD_ACP, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return;
+  if (bytes <= 0) return FALSE;
   std::string command(bytes, '\0');
   WideCharToMultiByte(CP_THREAD_ACP, 0, line.c_str(), -1, command.data(), bytes, nullptr, nullptr);
-  // A missing monitor is not reported: the program runs without updates.
-  WinExec(command.c_str(), SW_SHOW);
+  // A missing monitor is not reported here: the program runs without updates.
+  return WinExec(command.c_str(), SW_SHOW) > 31;
 }
 
 BOOL CTools::SharePagePicture(CBaseModuleWnd* page, int mode, int wallpaperStyle) {

@@ -213,7 +213,7 @@ class CTools {
   static void GetPhotoTakenTime(const wchar_t* path, CString* out);
   // Companion programs, sharing, wallpaper, the story export's temporary file
   // (SetWallpaper and GetTempMpegPath need no window: foundation/core has them).
-  static void StartMonitor();
+  static BOOL StartMonitor();
   static BOOL SharePagePicture(CBaseModuleWnd* page, int mode, int wallpaperStyle);
   static BOOL SetWallpaper(const CString& path, int style);
   static CString GetTempMpegPath(CString destination);

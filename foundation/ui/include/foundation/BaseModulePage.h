@@ -19,4 +19,8 @@ class CBaseModulePage : public CBaseModuleWnd {
   // A message the module hands its current page: UWM_MODULE_COMMAND runs
   // ExecCmd; *handled tells whether it succeeded. Others: S_OK, unhandled.
   virtual HRESULT OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* handled);
+
+  // The page's code (2 diary list, 4 diary edit, 11 home page …), which the
+  // modules keep in their page history and the tool bars ask for.
+  int m_nPageCode = 0;
 };
