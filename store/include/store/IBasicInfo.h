@@ -16,6 +16,11 @@ struct UserRecord {
   int LoginSetting = 0;
 };
 
+// Destroys every record of the list and empties it, giving its memory back.
+inline void DestroyUserRecordVector(std::vector<UserRecord>& records) {
+  std::vector<UserRecord>().swap(records);
+}
+
 // One cloud-disk credential row. UserName is used only with the account
 // file; the person file keys its rows by NetDiskType. The eleven texts are
 // narrow (UTF-8) and carried through unchanged.

@@ -1,0 +1,70 @@
+// CDlgImportUser: makes a person whose data already exists into an account
+// of this installation, so that the login dialog lists the person. The data
+// may lie in a person's folder on any disk (a folder holding "UserData.db"),
+// which becomes the account's data folder as it stands; the persons of a
+// cloud-disk account are the other source.
+//
+// The dialog's buttons, their places and pictures come from the
+// "ImportUserDlg_" sections of "Frame.xml"; its body is the first picture of
+// those sections, and a press on it drags the dialog.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/LayoutDescriptions.h"
+#include "mfc/Afx.h"
+
+// The commands of the dialog's buttons.
+#define IDC_IMPORT_CLOSE 10103
+#define IDC_IMPORT_FOLDER 10110
+#define IDC_IMPORT_CLOUD 10112
+#define IDC_IMPORT_CLOUD_REGISTER 10114
+
+class CDlgImportUser : public CDialog {
+ public:
+  enum { IDD = 187 };
+
+  CDlgImportUser();
+  ~CDlgImportUser() override;
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  // Asks for a person's folder and adds its person as an account: 1 when an
+  // account was written (the dialog then ends with IDOK), else 0.
+  int ImportFromFolder();
+  // Imports the persons of a cloud-disk account; 0 (the dialog stays).
+  int ImportFromCloud();
+
+  // The layout of the dialog, in the order it is read.
+  LayoutCtrlList m_listCtrl;
+  LayoutWndList m_listWnd;
+  LayoutPhotoList m_listPhoto;
+  std::vector<CWnd*> m_listCtrlWnd;  // the controls made from m_listCtrl
+  // The cloud account name and password handed over by UWM_IMPORT_ACCOUNT.
+  CString m_strNetUserName;
+  CString m_strNetPassword;
+  // The name of the account imported last from a folder.
+  std::wstring m_strImportedName;
+
+ protected:
+  // The folder the person chose, or empty when the browser was cancelled.
+  virtual CString BrowseForFolder();
+  // Shows a message with the program's message box; returns its result.
+  virtual int ShowMessage(const wchar_t* text, UINT type);
+
+  afx_msg void OnPaint();
+  afx_msg void OnDestroy();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  // The commands 10103 to 10114 of the dialog's buttons; other ids of the
+  // range do nothing.
+  using CDialog::OnCommand;
+  afx_msg void OnCommand(UINT nID);
+  afx_msg LRESULT OnImportAccount(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ReleaseLayout();
+};
