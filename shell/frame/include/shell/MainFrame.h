@@ -1,0 +1,135 @@
+// CMainFrame: the main window of the program and the hub through which its
+// parts talk. It has no menu, caption or document; its one visible child is
+// the host page, which carries the module area and the tool bars. Tool bars,
+// pages and workers post their requests to it: it acts on them itself, hands
+// them to the current module, or offers them to every module before they are
+// dispatched. It also switches modules, turns a close into hiding when the
+// tray icon stays, and runs the jobs that span the window: the story
+// preview, video playback, the free-space warning, the user switch and the
+// program update, and the first-use guide.
+#pragma once
+
+#include <vector>
+
+#include "mfc/FrameWnd.h"
+#include "shell/PlnManager.h"
+#include "shell/PlugInInterface.h"
+
+class CMainPage;
+
+// The main window's class and the size it is designed for.
+#define OVELLE_WND_CLASS L"OvelleWndClass"
+#define MAINFRAME_WIDTH 1216
+#define MAINFRAME_HEIGHT 700
+
+// The command with which a user switch first asks the current module.
+#ifndef ID_QUERY_SWITCH_USER
+#define ID_QUERY_SWITCH_USER 10201
+#endif
+
+class CMainFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+
+ public:
+  // The frame over the program's own module table.
+  CMainFrame();
+  // The frame over another table (the tests' modules).
+  explicit CMainFrame(const ModuleTable& modules);
+  ~CMainFrame() override;
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  // Makes a module current (nothing while a modal window is up).
+  void SwitchModule(int moduleId);
+  // WM_KEYDOWN and WM_SYSKEYDOWN to every module: TRUE when the key is to be
+  // withheld from dispatch.
+  BOOL RouteKeyToModules(MSG* pMsg);
+  // The module-bound messages (WM_USER+198..216, UWM_OBJLIST_NOTIFY, the
+  // wheel) to every module: TRUE when one of them ate it.
+  BOOL RouteMessageToModules(MSG* pMsg);
+  // The window that hosts the story and video windows: the home page's
+  // preview area while the home page is current and has one, else the host
+  // page's preview container.
+  CWnd* GetPreviewHost();
+
+  // The maximised placement for a work area: the corner 2 pixels out, and
+  // (w + 4) × (h + 4), or (w + 4) × (h + 1) with a hiding taskbar; a work
+  // area smaller than the design gives the design size plus the same
+  // margins. The smallest tracking size is the design size.
+  static void CalcMinMaxInfo(const RECT& workArea, BOOL autoHideTaskbar, MINMAXINFO* info);
+
+  // The module callback handed to every module: E_NOTIMPL.
+  static HRESULT ModuleCallback();
+
+  // ---- members, in order --------------------------------------------------
+  BOOL m_bForceClose = FALSE;         // the next close must not turn into hiding
+  int m_nShownItemId = 0;             // the entry the story or video window shows
+  CWnd* m_pPopupWnd = nullptr;        // owned floating pop-up, or null
+  CPlnManager m_plnManager;           // the module host
+  CMainPage* m_pMainPage = nullptr;   // owned host page
+  std::vector<IPlugInInterface*> m_arrModules;  // content modules 10380..10387, not owned
+
+ protected:
+  // The program's message box; the frame's texts and questions go through it.
+  virtual int ShowMessage(const wchar_t* text, UINT type);
+  // Starts the program again for a user switch; FALSE when it did not start.
+  virtual BOOL StartProgram(const CString& path, const CString& parameters);
+  // Runs a downloaded installer.
+  virtual BOOL RunInstaller(const CString& path);
+  // The current module of the host page, or null.
+  IPlugInInterface* CurrentModule() const;
+  // Collects story entries of these modules for a preview; FALSE when none
+  // were found. The story window comes with the stories, so none are yet.
+  BOOL CollectPreviews(const std::vector<IPlugInInterface*>& modules, int mode);
+  // The preview view and the tool bars back to normal after playback.
+  void LeavePreviewState();
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnClose();
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnTimeChange();
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+
+  afx_msg LRESULT OnSwitchModule(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnModuleCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPageActivated(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEnableToolButton(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnQueryModuleValue(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlayControl(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSwitchUser(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCheckDiskSpace(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStartPreview(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetDateRange(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPreviewStopped(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPreviewState(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPreviewSelect(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoveMouseHook(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPreviewPage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnThreadDone(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUserInfoChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPopupResult(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetCaption(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowGuide(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStartPreviewAll(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUpdateAvailable(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetVolume(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHomePreview(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRefreshHome(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPackStory(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUpdateDownloaded(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCloseFramePopup(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetDiaryTabFlag(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAnotherInstance(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPreviewPosition(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMediaCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlaybarMode(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowPlayArea(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnVideoState(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnQueryPopupOpen(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnVideoTime(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};
