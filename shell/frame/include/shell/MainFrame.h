@@ -59,8 +59,15 @@ class CMainFrame : public CFrameWnd {
   // margins. The smallest tracking size is the design size.
   static void CalcMinMaxInfo(const RECT& workArea, BOOL autoHideTaskbar, MINMAXINFO* info);
 
-  // The module callback handed to every module: E_NOTIMPL.
-  static HRESULT ModuleCallback();
+  // Whether free space of freeKB kilobytes is low for a warning threshold of
+  // warningMB megabytes: whole megabytes not above the threshold. A space
+  // that could not be read (negative) is not low.
+  static BOOL IsSpaceLow(int freeKB, int warningMB);
+
+  // How a user switch starts the program again once this window has closed
+  // (the tests put their own): the program's path and its parameters.
+  typedef BOOL (*StartProgramProc)(const wchar_t* path, const wchar_t* parameters);
+  static StartProgramProc s_pfnStartProgram;
 
   // ---- members, in order --------------------------------------------------
   BOOL m_bForceClose = FALSE;         // the next close must not turn into hiding
@@ -73,8 +80,6 @@ class CMainFrame : public CFrameWnd {
  protected:
   // The program's message box; the frame's texts and questions go through it.
   virtual int ShowMessage(const wchar_t* text, UINT type);
-  // Starts the program again for a user switch; FALSE when it did not start.
-  virtual BOOL StartProgram(const CString& path, const CString& parameters);
   // Runs a downloaded installer.
   virtual BOOL RunInstaller(const CString& path);
   // The current module of the host page, or null.
@@ -92,6 +97,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnMove(int x, int y);
   afx_msg void OnTimeChange();
   afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
 
   afx_msg LRESULT OnSwitchModule(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnModuleCommand(WPARAM wParam, LPARAM lParam);

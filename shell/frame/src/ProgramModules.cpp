@@ -1,0 +1,24 @@
+// The modules compiled into the program: one line per module, id and
+// constructor. A module's part adds its line here and links its library into
+// the program.
+#include "shell/MainHomePage.h"
+#include "shell/PlnManager.h"
+
+namespace {
+
+template <class Module>
+CBaseModuleWnd* Make() {
+  return new Module;
+}
+
+const ModuleTableEntry kProgramModules[] = {
+    {ID_MODULE_HOME, &Make<CMainHomePage>},
+};
+
+}  // namespace
+
+const ModuleTable& ProgramModuleTable() {
+  static const ModuleTable table{kProgramModules,
+                                 static_cast<int>(sizeof(kProgramModules) / sizeof(kProgramModules[0]))};
+  return table;
+}
