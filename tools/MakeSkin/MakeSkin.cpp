@@ -334,6 +334,11 @@ int main(int argc, char** argv) {
   const QString iconPath = QFileInfo(wavePath).dir().filePath(QStringLiteral("AccountIcon.png"));
   const QImage icon = AccountIcon(32);
   if (!icon.save(iconPath, "PNG") || QImage(iconPath).size() != icon.size()) ok = Fail("cannot write " + iconPath);
+  // And the program's own icon (128): windows, the tray and the loader.
+  const QString programIconPath = QFileInfo(wavePath).dir().filePath(QStringLiteral("ProgramIcon.png"));
+  const QImage programIcon = ProgramIcon(64);
+  if (!programIcon.save(programIconPath, "PNG") || QImage(programIconPath).size() != programIcon.size())
+    ok = Fail("cannot write " + programIconPath);
 
   for (int i = 3; i < argc; ++i)
     if (!VerifyLayouts(QDir(QString::fromLocal8Bit(argv[i])), skinFolder)) ok = false;

@@ -299,6 +299,50 @@ QImage AccountIcon(int size) {
   return image;
 }
 
+QImage ProgramIcon(int size) {
+  QImage image = NewImage(size, size);
+  QPainter p(&image);
+  Smooth(p);
+  const qreal s = size;
+  // A soft peach tile.
+  const QRectF tile(s * 0.03, s * 0.03, s * 0.94, s * 0.94);
+  p.setPen(QPen(kPeach.darker(115), s / 40.0));
+  p.setBrush(Gentle(tile, kPeach, 112));
+  p.drawRoundedRect(tile, s * 0.22, s * 0.22);
+  // An open book: two cream pages meeting at a green spine.
+  QPainterPath left, right;
+  left.moveTo(s * 0.5, s * 0.34);
+  left.cubicTo(s * 0.40, s * 0.27, s * 0.27, s * 0.27, s * 0.17, s * 0.31);
+  left.lineTo(s * 0.17, s * 0.76);
+  left.cubicTo(s * 0.27, s * 0.72, s * 0.40, s * 0.72, s * 0.5, s * 0.79);
+  left.closeSubpath();
+  right.moveTo(s * 0.5, s * 0.34);
+  right.cubicTo(s * 0.60, s * 0.27, s * 0.73, s * 0.27, s * 0.83, s * 0.31);
+  right.lineTo(s * 0.83, s * 0.76);
+  right.cubicTo(s * 0.73, s * 0.72, s * 0.60, s * 0.72, s * 0.5, s * 0.79);
+  right.closeSubpath();
+  p.setPen(QPen(kLine.darker(112), s / 48.0));
+  p.setBrush(kCream);
+  p.drawPath(left);
+  p.drawPath(right);
+  p.setPen(QPen(kGreen.darker(110), s / 24.0, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(s * 0.5, s * 0.36), QPointF(s * 0.5, s * 0.77));
+  // A small heart on the right page.
+  QPainterPath heart;
+  const qreal cx = s * 0.665, cy = s * 0.47, r = s * 0.075;
+  heart.moveTo(cx, cy + r * 1.5);
+  heart.cubicTo(cx - r * 2.2, cy + r * 0.2, cx - r * 1.0, cy - r * 1.6, cx, cy - r * 0.3);
+  heart.cubicTo(cx + r * 1.0, cy - r * 1.6, cx + r * 2.2, cy + r * 0.2, cx, cy + r * 1.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kCoral);
+  p.drawPath(heart);
+  // Two lines of writing on the left page.
+  p.setPen(QPen(kLine.darker(125), s / 36.0, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(s * 0.24, s * 0.45), QPointF(s * 0.42, s * 0.47));
+  p.drawLine(QPointF(s * 0.24, s * 0.56), QPointF(s * 0.42, s * 0.58));
+  return image;
+}
+
 QImage CheckBox(int size, State state, bool checked) {
   QImage image = NewImage(size, size);
   QPainter p(&image);

@@ -58,6 +58,9 @@ QImage ScrollBarGrid(int cell);
 // The account icon of the name lists (the program's icon 142): a person's
 // head and shoulders in a peach disc.
 QImage AccountIcon(int size);
+// The program's icon (its icon 128): an open diary with a heart on a peach
+// tile.
+QImage ProgramIcon(int size);
 // One frame of the busy animation: dots chasing round a circle.
 QImage BusyFrame(int size, int frame, int frames, QColor background);
 

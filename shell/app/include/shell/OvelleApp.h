@@ -19,6 +19,7 @@ class CAppConfig;
 class CPerson;
 class CBasicInfoStore;
 class CHandleTaryIconMsg;
+class CFrameWnd;
 
 // What the application state asks the start-up to do next.
 enum AppState {
@@ -62,6 +63,16 @@ class COvelleApp : public CWinApp {
   // ID_APP_ABOUT and the tray menu's About item: the About box, modally.
   void OnAppAbout();
 
+  // Gives up "my ovelle" at every level this process holds it, so that a
+  // program started for a user switch takes it at once instead of finding a
+  // running instance. The main frame calls it once its window has really
+  // closed, before it starts the new process.
+  void ReleaseInstanceMutex();
+
+  // Replaces the person the program works for (null: nobody) and publishes
+  // it as the current one; the old person is deleted.
+  void SetPerson(CPerson* person);
+
   ULONG_PTR m_gdiplusToken = 0;
   int m_nAppState = APPSTATE_QUIT;
   NOTIFYICONDATAW m_nid{};
@@ -75,7 +86,39 @@ class COvelleApp : public CWinApp {
   UpdateInfo m_update;
 
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  // One start-up page: a host window in mode 1 (the login page) or 0 (the
+  // registration page) with its skin, run modally; what the page decided is
+  // left in m_nAppState.
+  void RunStartPage(int mode);
+  // The main window, shown, then the tray window and its icon. When the main
+  // window cannot be made the user is told and the result is FALSE.
+  BOOL CreateMainWindow();
+  // The frame object CreateMainWindow loads: the program's CMainFrame (tests
+  // hand in frames of their own).
+  virtual CFrameWnd* NewMainFrame();
+
+ private:
+  // The application title from the program's string 57344 ("MyOvelle").
+  CString m_strTitle;
 };
 
 // The running application object (null before it is constructed).
 COvelleApp* GetOvelleApp();
+
+// The window-enumeration callback of the single-instance test: keeps in
+// *(HWND*)lParam the first top-level window whose title begins with the
+// application title (case counts) and whose class is the main frame's
+// ("OvelleWndClass") or a dialog's ("#32770"), and stops there.
+BOOL CALLBACK FindRunningInstanceProc(HWND hwnd, LPARAM lParam);
+
+// What a second start does with the first: finds its window, restores it
+// (minimised) or brings it to the front and shows it, and posts it
+// UWM_ANOTHER_INSTANCE. Returns that window, or null when none was found.
+HWND WakeRunningInstance();
+
+// Copies a device-dependent bitmap into a new 32-bit bottom-up DIB section of
+// the same size, deletes the source and returns the section (null when the
+// source is not a bitmap). The layered windows draw into such sections.
+HBITMAP BitmapToDIBSection(HBITMAP bitmap);
