@@ -95,6 +95,7 @@ class CMainHomePage : public CBaseModulePage, public IPlugInInterface {
 
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnModuleButton(UINT id);
   DECLARE_MESSAGE_MAP()
 };
