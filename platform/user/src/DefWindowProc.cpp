@@ -173,6 +173,17 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED:
       ReportMoveSize(hwnd);
       return 0;
+    case WM_SHOWWINDOW:
+      // An owned window goes with its owner's minimising and comes back with
+      // its restoring; one whose procedure keeps these to itself stays put.
+      if (lParam == SW_PARENTCLOSING && !wParam && !w->parent && (w->style & WS_VISIBLE)) {
+        w->hiddenByOwner = true;
+        ShowByOwner(hwnd, false);
+      } else if (lParam == SW_PARENTOPENING && wParam && w->hiddenByOwner) {
+        w->hiddenByOwner = false;
+        ShowByOwner(hwnd, true);
+      }
+      return 0;
     case WM_ACTIVATE:
       // An activated window takes the keyboard unless one of its own has it.
       if (LOWORD(wParam) != WA_INACTIVE && !w->parent) {

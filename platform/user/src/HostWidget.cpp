@@ -137,8 +137,10 @@ bool HostWidget::event(QEvent* e) {
     case QEvent::WindowStateChange: {
       bool r = QWidget::event(e);
       SyncGeometry(hwnd_);
-      if (e->type() == QEvent::WindowStateChange && isWindow())
+      if (e->type() == QEvent::WindowStateChange && isWindow()) {
         if (auto w = FindWin(hwnd_)) PublishState(*w);
+        SyncOwnedWindows(hwnd_);  // minimised or restored by the desktop too
+      }
       return r;
     }
     default:

@@ -473,6 +473,7 @@ void InitWindowLayer() {
   });
   // Programs end with PostQuitMessage, not when their last window goes.
   if (auto app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+  WatchClockChanges();  // windows hear of the clock being set (WM_TIMECHANGE)
 }
 
 void PumpPending() {

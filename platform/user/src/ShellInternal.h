@@ -75,6 +75,9 @@ void WatchDrops(HWND hwnd);
 // The tray icon (hwnd, id) was activated by the desktop; `reason` is a
 // QSystemTrayIcon::ActivationReason. Posts the icon's callback messages.
 void ActivateTrayIcon(HWND hwnd, UINT id, int reason);
+// Stands in for the desktop's notification area: 1 present, 0 absent, -1
+// asks the desktop again.
+void SetNotificationAreaOverride(int available);
 
 // The running sound's state, for tests: true while one is playing.
 bool SoundPlaying();

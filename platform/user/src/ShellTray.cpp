@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -105,9 +106,25 @@ void ActivateTrayIcon(HWND hwnd, UINT id, int reason) {
   for (UINT m : mouse) PostMessageW(hwnd, callback, id, static_cast<LPARAM>(m));
 }
 
+namespace {
+std::atomic<int> g_areaOverride{-1};
+std::atomic<int> g_areaSeen{0};  // the UI thread's last answer
+}  // namespace
+
+void SetNotificationAreaOverride(int available) { g_areaOverride = available < 0 ? -1 : (available ? 1 : 0); }
+
 }  // namespace platform::user
 
 using namespace platform::user;
+
+BOOL IsNotificationAreaAvailable() {
+  const int forced = g_areaOverride;
+  if (forced >= 0) return forced;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return FALSE;  // no desktop at all
+  if (QThread::currentThread() != qApp->thread()) return g_areaSeen;
+  g_areaSeen = QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0;
+  return g_areaSeen;
+}
 
 BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data) {
   if (!data) {

@@ -86,6 +86,12 @@ struct Window {
   // caller keeps owning them.
   HICON iconSmall = nullptr;
   HICON iconBig = nullptr;
+
+  // Minimising (owner thread only): an owned window hidden because its owner
+  // was minimised (WM_SHOWWINDOW with SW_PARENTCLOSING), and an owner whose
+  // owned windows have been told that it is minimised.
+  bool hiddenByOwner = false;
+  bool ownedToldMinimized = false;
 };
 
 // The window of a handle, or null (last error ERROR_INVALID_WINDOW_HANDLE).
@@ -263,5 +269,25 @@ void SyncGeometry(HWND hwnd);
 // (DefWindowProc of WM_WINDOWPOSCHANGED; after creation).
 void ReportMoveSize(HWND hwnd);
 void SendActivate(HWND hwnd, bool active);
+
+// ---- owned windows and a minimised owner (Window.cpp) -----------------------
+// Tells the visible owned windows of a top-level that it is being minimised
+// (WM_SHOWWINDOW FALSE, SW_PARENTCLOSING) or, once it is no longer minimised,
+// tells those it hid that it is back (TRUE, SW_PARENTOPENING); each only once
+// per change. The default procedure hides and shows them.
+void TellOwnedWindows(HWND owner, bool minimizing);
+// Follows the owner's minimised state as the widget reports it.
+void SyncOwnedWindows(HWND owner);
+// Hides or shows an owned window on its owner's account (no WM_SHOWWINDOW,
+// no activation).
+void ShowByOwner(HWND hwnd, bool show);
+
+// ---- the wall clock (ClockWatch.cpp) ------------------------------------------
+// Starts watching for the system clock being set (GUI thread, once); every
+// setting posts WM_TIMECHANGE to each top-level window of the process.
+void WatchClockChanges();
+bool IsWatchingClock();
+// What a setting of the clock does: WM_TIMECHANGE to every top-level window.
+void BroadcastTimeChange();
 
 }  // namespace platform::user

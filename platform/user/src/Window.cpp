@@ -292,6 +292,10 @@ UINT PlaceFlags(UINT flags, const QRect& before, const QRect& after) {
 
 constexpr int kNoShowCommand = -1;
 
+bool IsMinimizingCommand(int cmd) {
+  return cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
+}
+
 // One change of a window's place, size, stacking or visibility, the way every
 // such change reaches a window: WM_WINDOWPOSCHANGING with the change asked
 // for (what the procedure leaves in it is what happens), the change, then
@@ -1022,10 +1026,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   if (IsForeignWindow(hwnd)) return ShowForeign(hwnd, cmd);
   std::shared_ptr<Window> w = GetWin(hwnd);
   if (!w) return FALSE;
-  return static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT {
+  const BOOL result = static_cast<BOOL>(RunOnOwner(*w, [&]() -> LRESULT {
     const bool wasVisible = (w->style & WS_VISIBLE) != 0;
     if (!w->widget) return wasVisible;
     const bool child = w->parent != nullptr;
+    // Shown or hidden on purpose: no longer the owner's to show again.
+    w->hiddenByOwner = false;
+    // Owned windows hear of a minimising before it happens.
+    if (!child && IsMinimizingCommand(cmd) && !w->widget->isMinimized()) TellOwnedWindows(hwnd, true);
     if (cmd == SW_HIDE) {
       if (!wasVisible) return FALSE;
       CallProc(hwnd, WM_SHOWWINDOW, FALSE, 0);
@@ -1054,6 +1062,38 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     ChangePlace(w, WINDOWPOS{hwnd, HWND_TOP, 0, 0, 0, 0, flags}, cmd);
     return wasVisible;
   }));
+  SyncOwnedWindows(hwnd);
+  return result;
+}
+
+void platform::user::TellOwnedWindows(HWND owner, bool minimizing) {
+  std::shared_ptr<Window> o = FindWin(owner);
+  if (!o || o->parent || o->ownedToldMinimized == minimizing) return;
+  o->ownedToldMinimized = minimizing;
+  for (HWND h : TopLevelWindows()) {
+    std::shared_ptr<Window> w = FindWin(h);
+    if (!w || w->owner != owner || w->destroying) continue;
+    if (minimizing && (w->style & WS_VISIBLE)) CallProc(h, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    if (!minimizing && w->hiddenByOwner) CallProc(h, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+  }
+}
+
+void platform::user::SyncOwnedWindows(HWND owner) {
+  std::shared_ptr<Window> o = FindWin(owner);
+  if (!o || o->parent || !IsOwnerThread(*o) || !o->widget) return;
+  TellOwnedWindows(owner, o->widget->isMinimized());
+}
+
+void platform::user::ShowByOwner(HWND hwnd, bool show) {
+  std::shared_ptr<Window> w = FindWin(hwnd);
+  if (!w) return;
+  RunOnOwner(*w, [&]() -> LRESULT {
+    if (!w->widget || show == ((w->style & WS_VISIBLE) != 0)) return 0;
+    const UINT flags = (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOSIZE | SWP_NOMOVE |
+                       SWP_NOACTIVATE | SWP_NOZORDER;
+    ChangePlace(w, WINDOWPOS{hwnd, HWND_TOP, 0, 0, 0, 0, flags}, show ? SW_SHOWNA : SW_HIDE);
+    return 0;
+  });
 }
 
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {

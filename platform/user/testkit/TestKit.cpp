@@ -14,6 +14,10 @@
 #include "user/MessageLoop.h"
 #include "user/WindowBridge.h"
 
+namespace platform::user {
+void SetNotificationAreaOverride(int available);  // ShellTray.cpp
+}
+
 namespace platform::user::test {
 namespace {
 
@@ -224,5 +228,7 @@ COLORREF PixelAt(HWND hwnd, int x, int y) {
   QRgb p = qUnpremultiply(image.pixel(x, y));
   return RGB(qRed(p), qGreen(p), qBlue(p));
 }
+
+void SetNotificationArea(int available) { SetNotificationAreaOverride(available); }
 
 }  // namespace platform::user::test

@@ -50,6 +50,12 @@ typedef struct _NOTIFYICONDATAW {
 // WM_RBUTTONUP …). Any thread may call it.
 BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
 
+// Whether the desktop shows notification-area icons (a status-notifier host
+// or a system tray is running). Without one an added icon is kept but never
+// seen, so a window must not hide itself "to the tray" then. Asked of the
+// desktop on the UI thread; other threads get the UI thread's last answer.
+BOOL IsNotificationAreaAvailable();
+
 // ---- files dropped from the file manager ----------------------------------------
 // An HDROP is a global block holding a DROPFILES header followed by the
 // names (wide, each zero-terminated, an empty name ends the list).

@@ -45,4 +45,8 @@ QImage Capture(HWND hwnd);
 bool SavePng(HWND hwnd, const QString& path);
 COLORREF PixelAt(HWND hwnd, int x, int y);
 
+// Stands in for the desktop's notification area (IsNotificationAreaAvailable):
+// 1 present, 0 absent, -1 the desktop's own answer again.
+void SetNotificationArea(int available);
+
 }  // namespace platform::user::test
