@@ -6,7 +6,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <cmath>
 
 #include "../Painted.h"
@@ -190,10 +189,10 @@ void Clapper(QPainter& p, const QRectF& box, QColor accent) {
 
 // ---- the home page ---------------------------------------------------------
 
-constexpr int kPageWidth = 930;
-constexpr int kPageHeight = 560;
-const QRectF kStoryArea(490, 20, 420, 440);
-const QRectF kCaptionArea(490, 470, 420, 40);
+constexpr int kPageWidth = 936;
+constexpr int kPageHeight = 576;
+const QRectF kStoryArea(490, 20, 426, 462);
+const QRectF kCaptionArea(490, 494, 426, 44);
 
 QImage HomeBackground(int width, int height, State) {
   QImage image = skin::NewImage(width, height);
@@ -207,22 +206,10 @@ QImage HomeBackground(int width, int height, State) {
   body.setColorAt(1, skin::kCreamDeep.lighter(103));
   p.fillPath(shape, body);
 
-  // Soft dots of light scattered over the page.
-  p.save();
-  p.setClipPath(shape);
-  p.setPen(Qt::NoPen);
-  const struct { qreal x, y, r; QColor c; } dots[] = {
-      {470, 540, 60, QColor(0xF4, 0xA2, 0x7A, 26)}, {30, 545, 40, QColor(0x8F, 0xCB, 0x98, 34)},
-      {915, 10, 50, QColor(0xF2, 0xB6, 0x52, 30)},  {475, 175, 18, QColor(0xF4, 0xA2, 0x7A, 40)},
-  };
-  for (const auto& d : dots) {
-    QRadialGradient glow(QPointF(d.x, d.y), d.r);
-    glow.setColorAt(0, d.c);
-    glow.setColorAt(1, QColor(d.c.red(), d.c.green(), d.c.blue(), 0));
-    p.setBrush(glow);
-    p.drawEllipse(QPointF(d.x, d.y), d.r, d.r);
-  }
-  p.restore();
+  // A few small stars in the free corners.
+  Star(p, QPointF(width - 22, 14), 5, QColor(0xF2, 0xB6, 0x52, 120));
+  Star(p, QPointF(24, height - 20), 5, QColor(0x8F, 0xCB, 0x98, 140));
+  Star(p, QPointF(40, height - 30), 3, QColor(0xF4, 0xA2, 0x7A, 140));
 
   // The story area: a deeper card with stitched edges and, until a story
   // plays over it, a small invitation.
@@ -287,7 +274,7 @@ QImage ModuleButton(int width, int height, State state, Emblem emblem, QColor to
   p.fillPath(Rounded(tile, 18), fill);
   // A light sheen across the top.
   p.fillPath(Rounded(QRectF(tile.left() + 8, tile.top() + 6, tile.width() - 16, tile.height() * 0.3), 12),
-             QColor(255, 255, 255, 40));
+             QColor(255, 255, 255, 22));
 
   const QPointF c(tile.center().x(), tile.top() + tile.height() * 0.4);
   const qreal r = tile.height() * 0.27;
@@ -453,13 +440,15 @@ QImage CardBackground(int width, int height, State) {
   // The header band, behind the photo and the (white) nickname.
   const QRectF band(card.left(), card.top(), card.width(), 166);
   QLinearGradient warm(band.topLeft(), band.bottomRight());
-  warm.setColorAt(0, QColor(0xE8, 0x8E, 0x66));
-  warm.setColorAt(1, QColor(0xF2, 0xA8, 0x7C));
+  warm.setColorAt(0, QColor(0xE0, 0x80, 0x58));
+  warm.setColorAt(1, QColor(0xEC, 0x98, 0x6E));
   p.fillRect(band, warm);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(255, 255, 255, 30));
   p.drawEllipse(QPointF(card.right() - 20, card.top() + 20), 60, 60);
   p.drawEllipse(QPointF(card.right() - 70, band.bottom() + 6), 30, 30);
+  // A name tag behind the nickname, which is written in white.
+  p.fillPath(Rounded(QRectF(120, 96, card.right() - 126, 26), 13), QColor(0xB8, 0x5C, 0x3A, 120));
   p.restore();
   Stitches(p, QPointF(card.left() + 12, 160), QPointF(card.right() - 12, 160), QColor(255, 255, 255, 160));
   p.setPen(QColor(255, 255, 255, 235));

@@ -1,0 +1,275 @@
+// Shared pieces of the home page and card tests: a stand-in for the main
+// window (a 1216 × 700 top-level with a warm background that it hands its
+// children, which records the requests it gets and knows which modules it
+// holds), the current person on a temporary data folder, and a catcher that
+// answers the program's message boxes and keeps their texts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ProgramResources.h"
+#include "foundation/AppConfig.h"
+#include "foundation/CusMessageBox.h"
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "foundation/XMLProfile.h"
+#include "mfc/Afx.h"
+#include "store/Person.h"
+#include "testkit/TestFolders.h"
+#include "user/TestKit.h"
+
+namespace hometest {
+
+namespace kit = platform::user::test;
+
+// The background the stand-in hands its children.
+inline COLORREF HostColour() { return RGB(0xE9, 0xD8, 0xC4); }
+
+struct Request {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const Request& o) const {
+    return message == o.message && wParam == o.wParam && lParam == o.lParam;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Request& r) {
+  return out << "{WM_USER+" << (r.message - WM_USER) << ", " << r.wParam << ", " << r.lParam << "}";
+}
+
+// The main window as the home page and the card see it.
+class CHostMain : public CWnd {
+ public:
+  std::set<WPARAM> modules;       // ids the module-profile query finds
+  std::vector<Request> requests;  // what reached it, in order
+  int captionDrags = 0;           // WM_NCLBUTTONDOWN with HTCAPTION
+  CDC memDC;
+  CBitmap memBitmap;
+
+  BOOL CreateHost(int width = 1216, int height = 700) {
+    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"MyOvelle", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                  height, nullptr, nullptr))
+      return FALSE;
+    CClientDC dc(this);
+    memDC.CreateCompatibleDC(&dc);
+    memBitmap.CreateCompatibleBitmap(&dc, width, height);
+    memDC.SelectObject(&memBitmap);
+    memDC.FillSolidRect(0, 0, width, height, HostColour());
+    return TRUE;
+  }
+
+  static CDC* BkDC(CWnd* owner) {
+    CHostMain* host = dynamic_cast<CHostMain*>(owner);
+    return host ? &host->memDC : nullptr;
+  }
+
+  std::vector<Request> Only(UINT message) const {
+    std::vector<Request> out;
+    for (const Request& r : requests)
+      if (r.message == message) out.push_back(r);
+    return out;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case UWM_QUERY_MODULE_VALUE:
+        return modules.count(wParam) ? 0 : -1;
+      case UWM_SWITCH_MODULE:
+      case UWM_MODULE_COMMAND:
+      case UWM_PAGE_ACTIVATED:
+      case UWM_HOME_PREVIEW:
+      case UWM_SHOW_GUIDE:
+        requests.push_back({message, wParam, lParam});
+        return 0;
+      case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION) ++captionDrags;
+        return 0;
+      case WM_ERASEBKGND:
+        return TRUE;
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        RECT rc;
+        GetClientRect(&rc);
+        ::BitBlt(dc, 0, 0, rc.right, rc.bottom, memDC.GetSafeHdc(), 0, 0, SRCCOPY);
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+      }
+      default:
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+  }
+};
+
+// The text a message box shows.
+struct BoxText : CCusMessageBox {
+  static std::wstring Of(const CCusMessageBox& box) {
+    return std::wstring((box.*(&BoxText::m_strText)).GetString());
+  }
+};
+
+inline CCusMessageBox* OpenBox() {
+  CCusMessageBox* found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (!::IsWindowVisible(hwnd)) return TRUE;
+        if (auto* box = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(hwnd)))
+          *reinterpret_cast<CCusMessageBox**>(lParam) = box;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Runs action; every program message box that opens meanwhile is answered
+// with Escape. Returns the boxes' texts in order.
+inline std::vector<std::wstring> CollectBoxes(const std::function<void()>& action) {
+  struct State {
+    bool running = true;
+    HWND answered = nullptr;  // a box that was answered and may not be gone yet
+    std::vector<std::wstring> texts;
+  };
+  auto state = std::make_shared<State>();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [state, weak = std::weak_ptr<std::function<void()>>(poll)] {
+    if (!state->running) return;
+    if (state->answered && !::IsWindow(state->answered)) state->answered = nullptr;
+    CCusMessageBox* box = state->answered ? nullptr : OpenBox();
+    if (box) {
+      state->texts.push_back(BoxText::Of(*box));
+      state->answered = box->m_hWnd;
+      kit::Key(box->m_hWnd, Qt::Key_Escape);
+    }
+    if (auto again = weak.lock()) QTimer::singleShot(15, *again);
+  };
+  QTimer::singleShot(15, *poll);
+  action();
+  kit::RunUntilIdle();
+  state->running = false;
+  return state->texts;
+}
+
+// The local FILETIME of a date at midnight, as the profile stores a birthday.
+inline FILETIME LocalDate(int year, int month, int day) {
+  SYSTEMTIME st = {};
+  st.wYear = static_cast<WORD>(year);
+  st.wMonth = static_cast<WORD>(month);
+  st.wDay = static_cast<WORD>(day);
+  FILETIME ft = {};
+  ::SystemTimeToFileTime(&st, &ft);
+  return ft;
+}
+
+inline void SetBirthday(PersonRecord& record, int year, int month, int day) {
+  const FILETIME ft = LocalDate(year, month, day);
+  record.LowBirthday = static_cast<int>(ft.dwLowDateTime);
+  record.HighBirthday = static_cast<int>(ft.dwHighDateTime);
+}
+
+// A photo buffer of one colour (ARGB as stored), owned by whoever it is given to.
+inline unsigned char* SolidPixels(int width, int height, QRgb argb) {
+  unsigned char* pixels = new unsigned char[static_cast<size_t>(width) * height * 4];
+  for (int i = 0; i < width * height; ++i) {
+    pixels[i * 4 + 0] = static_cast<unsigned char>(qBlue(argb));
+    pixels[i * 4 + 1] = static_cast<unsigned char>(qGreen(argb));
+    pixels[i * 4 + 2] = static_cast<unsigned char>(qRed(argb));
+    pixels[i * 4 + 3] = static_cast<unsigned char>(qAlpha(argb));
+  }
+  return pixels;
+}
+
+// The stored profile of a data folder, read by a person of its own.
+struct StoredProfile {
+  PersonRecord record;
+  std::vector<unsigned char> photo;
+};
+inline StoredProfile ReadStored(const std::wstring& folder) {
+  CPerson reader(folder);
+  StoredProfile out;
+  reader.LoadBasicInfo(out.record);
+  if (out.record.UserPhoto && out.record.PhotoW > 0 && out.record.PhotoH > 0)
+    out.photo.assign(out.record.UserPhoto,
+                     out.record.UserPhoto + static_cast<size_t>(out.record.PhotoW) * out.record.PhotoH * 4);
+  out.record.UserPhoto = nullptr;  // the reader's, gone with it
+  return out;
+}
+
+class HomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::EnsureApplication();
+    ovelle::RegisterProgramResources();
+    previousConfig_ = CAppConfig::GetCurrent();
+    config_.m_strUIStyle = L"Classic";
+    CAppConfig::SetCurrent(&config_);
+    // The settings file (the guide flags) lives in the data folder.
+    CTools::CreateFolder(CTools::GetDataFolder());
+    previousPerson_ = CPerson::GetCurrent();
+    ASSERT_TRUE(host_.CreateHost());
+    thread_.m_pMainWnd = &host_;
+  }
+
+  void TearDown() override {
+    kit::RunUntilIdle();
+    thread_.m_pMainWnd = nullptr;
+    if (host_.GetSafeHwnd()) host_.DestroyWindow();
+    CPerson::SetCurrent(previousPerson_);
+    person_.reset();
+    CAppConfig::SetCurrent(previousConfig_);
+  }
+
+  // Makes the current person on a fresh data folder with this profile (its
+  // photo buffer, if any, passes to the person).
+  void MakePerson(const PersonRecord& record) {
+    folder_ = temp_.wpath() + L"Users/" + record.UserName + L"/";
+    person_ = std::make_unique<CPerson>(folder_);
+    person_->m_strUserName = record.UserName;
+    person_->CreateBasicInfo(record);
+    person_->SaveBasicInfo(record);  // the photo and motto are cached too
+    CPerson::SetCurrent(person_.get());
+  }
+
+  static PersonRecord Tom() {
+    PersonRecord record;
+    record.UserName = L"Tom";
+    record.PassWord = L"pw";
+    record.NickName = L"小汤姆";
+    record.Sex = L"XY";
+    SetBirthday(record, 2021, 3, 7);
+    record.Animal = 5;
+    record.Blood = 4;
+    record.Star = 1;
+    record.Declaration = L"快乐成长";
+    return record;
+  }
+
+  static CXMLProfile* Profile(const wchar_t* name) { return GetProfile(GetProfileMap(), name); }
+
+  static std::wstring SkinFile(const std::wstring& name) {
+    std::wstring folder;
+    CAppConfig::GetCurrent()->GetSkinFolder(folder);
+    return folder + name;
+  }
+
+  CAppConfig config_;
+  CAppConfig* previousConfig_ = nullptr;
+  CPerson* previousPerson_ = nullptr;
+  std::unique_ptr<CPerson> person_;
+  std::wstring folder_;
+  CWinThread thread_;
+  CHostMain host_;
+  testkit::TempDir temp_;
+};
+
+}  // namespace hometest
