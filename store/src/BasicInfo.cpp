@@ -186,6 +186,19 @@ int CBasicInfo::UpdateLoginSetting(const UserRecord& record) {
                           std::to_wstring(record.LoginSetting), record.UserName);
 }
 
+int CBasicInfo::DeleteUser(const std::wstring& userName) {
+  CStoreOperationLock lock;
+  if (GetFileAttributesW(FilePath().c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
+  if (OpenDB(FilePath()) != 0) return -1;
+  CDBOperationGuard operation(this);
+  const int table = FindTable(kUserTable);
+  if (table == 0) return 0;  // no accounts, so none of that name
+  if (table < 0) return -1;
+  CStatementGuard remove(CreateStatement16(m_pDBHandle, L"delete from UserGroupTable where UserName = ?"));
+  if (!remove || !BindText16(remove.Get(), 0, userName) || !ExecuteStatement(remove.Get())) return -1;
+  return 0;
+}
+
 int CBasicInfo::GetUserPath(const std::wstring& userName, std::wstring& path) {
   CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;

@@ -132,6 +132,31 @@ TEST_F(AccountStoreTest, AFailedInsertKeepsTheOldRow) {
   EXPECT_EQ("sid", disk.NetDiskUserName);
 }
 
+TEST_F(AccountStoreTest, DeleteRemovesOnlyTheExactName) {
+  CBasicInfo store(root() + L"\\");
+  EXPECT_EQ(0, store.DeleteUser(L"a"));  // no file: nothing to remove, and none is made
+  EXPECT_FALSE(std::filesystem::exists(dbPath()));
+  ASSERT_EQ(0, store.SaveUser(User(L"a")));
+  ASSERT_EQ(0, store.SaveUser(User(L"A")));
+  ASSERT_EQ(0, store.SaveUser(User(L"x' or '1'='1")));
+  ASSERT_EQ(0, store.SaveUser(User(L"b")));
+  ASSERT_EQ(0, store.SaveNetDisk(Disk(L"a", 1, "sid")));
+
+  EXPECT_EQ(0, store.DeleteUser(L"a"));
+  EXPECT_EQ(0, store.DeleteUser(L"nobody"));
+  EXPECT_EQ(0, store.DeleteUser(L"x' or '1'='1"));
+  std::vector<UserRecord> users;
+  ASSERT_EQ(0, store.LoadUsers(users));
+  EXPECT_EQ((std::vector<std::wstring>{L"A", L"b"}), Names(users));
+  NetDiskRecord disk;
+  ASSERT_EQ(0, store.LoadNetDisk(L"a", disk));
+  EXPECT_EQ("sid", disk.NetDiskUserName);
+
+  ASSERT_TRUE(RawDatabase(dbPath()).Exec(
+      "create trigger t1 before delete on UserGroupTable begin select raise(abort,'x'); end"));
+  EXPECT_EQ(-1, store.DeleteUser(L"b"));
+}
+
 TEST_F(AccountStoreTest, EmptyTableAndMissingTable) {
   CBasicInfo store(root() + L"\\");
   std::filesystem::create_directories(platform::NativePath(root()));

@@ -22,6 +22,7 @@ class CBasicInfo : public IBasicInfo, public CBaseDBInterface {
   using IBasicInfo::LoadNetDisk;
   int LoadNetDisk(const std::wstring& userName, NetDiskRecord& record) override;
   int UpdateLoginSetting(const UserRecord& record) override;
+  int DeleteUser(const std::wstring& userName) override;
 
   // Called after each step of the account-table upgrade with the step's
   // number (1, 2, …), so tests can stop the process between any two steps;

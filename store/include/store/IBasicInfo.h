@@ -62,6 +62,10 @@ class IBasicInfo {
   virtual int LoadNetDisk(const std::wstring& userName, NetDiskRecord& record) = 0;
   // 1 done; 0 empty name or password, or the update failed; −1 no file or table.
   virtual int UpdateLoginSetting(const UserRecord& record) = 0;
+  // Removes the account row of exactly that UserName (its cloud-disk row
+  // stays); 0, also when there was none (no file is made for it); −1 when
+  // the file cannot be read or the delete failed.
+  virtual int DeleteUser(const std::wstring& userName) = 0;
 
   // The cloud-disk client hands over a record whose UserName is filled in.
   int LoadNetDisk(NetDiskRecord* record) {
