@@ -146,6 +146,8 @@ class CRegParentDlg : public CDialog {
   void FocusField(int id);
   // Sets the state, ends the page and posts WM_CLOSE to the host.
   void Finish(int appState, BOOL setState);
+  // The program's message box (CTools::ShowMsgBox); returns the button.
+  virtual int ShowMessage(const wchar_t* text, UINT type);
 
   afx_msg void OnPaint();
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
