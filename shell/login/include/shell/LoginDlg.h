@@ -94,6 +94,9 @@ class CLoginDlg : public CDialog {
   // Escape never reaches this; the close button ends the page through it.
   void OnCancel() override;
 
+  // Draws the input fields' picture under the name list and the password
+  // box into the background they copy.
+  void DrawInputFields();
   // Places the controls of the layout and gives them their pictures.
   void CreateControls();
   // Appends the account names to the combo box, most recent login first;
@@ -133,6 +136,8 @@ class CLoginDlg : public CDialog {
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   afx_msg void OnClose();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
+
+  int m_nMatched = -1;       // the row the last successful check matched
+  BOOL m_bLeaving = FALSE;   // a way out was taken; the host is closing the page
 };

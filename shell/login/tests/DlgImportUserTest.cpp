@@ -1,0 +1,231 @@
+// The import of an existing person: a folder's person becomes an account
+// whose data stays where it is; folders without a readable person, the
+// question before an account of the same name is replaced, the commands of
+// services still to come, and the keys that must not end the dialog.
+#include <ctime>
+#include <memory>
+
+#include "LoginFixture.h"
+#include "user/CommDlg.h"
+
+namespace logintest {
+namespace {
+
+const wchar_t kNoUserData[] = L"没有找到用户数据";
+
+// What the folder browser answers: the folder, or a cancel when empty.
+std::wstring g_chosenFolder;
+int g_browsed = 0;
+
+bool ChooseFolder(const platform::FolderDialogRequest&, std::wstring* folder) {
+  ++g_browsed;
+  if (g_chosenFolder.empty()) return false;
+  *folder = g_chosenFolder;
+  return true;
+}
+
+class ImportTest : public LoginTest {
+ protected:
+  void SetUp() override {
+    LoginTest::SetUp();
+    previousRunner_ = platform::SetFolderDialogRunner(&ChooseFolder);
+    g_chosenFolder.clear();
+    g_browsed = 0;
+  }
+  void TearDown() override {
+    platform::SetFolderDialogRunner(previousRunner_);
+    LoginTest::TearDown();
+  }
+
+  // A person's folder outside the users folder, as on another disk.
+  std::wstring OtherDisk(const std::string& name) {
+    const std::wstring folder = temp_.wpath() + L"Disk/" + Wide(name);
+    CTools::CreateFolder(folder.c_str());
+    return folder;
+  }
+  static void WriteProfile(const std::wstring& folder, const std::wstring& name, const std::wstring& password) {
+    CBasicPersonDBInfo store(folder);
+    PersonRecord person;
+    person.UserName = name;
+    person.PassWord = password;
+    ASSERT_EQ(store.CreatePersonTable(person), 0);
+    ASSERT_EQ(store.SavePerson(person), 0);
+  }
+
+  // Runs the dialog; once it is up, clicks the buttons with these ids in
+  // turn (0 sends Enter, 1 Escape, an id without a button comes as a
+  // command), each once the dialog has taken the one before, then the close
+  // button unless the dialog ended.
+  INT_PTR Run(CProbeImport& dialog, std::vector<UINT> steps) {
+    steps.push_back(IDC_IMPORT_CLOSE);
+    auto plan = std::make_shared<Plan>();
+    plan->steps = std::move(steps);
+    Step(dialog, plan, 0);
+    const INT_PTR result = dialog.DoModal();
+    plan->over = true;  // steps still waiting must not reach a later dialog
+    return result;
+  }
+  struct Plan {
+    std::vector<UINT> steps;
+    bool over = false;
+  };
+  static void Step(CProbeImport& dialog, std::shared_ptr<Plan> plan, size_t next) {
+    QTimer::singleShot(20, [&dialog, plan, next] {
+      if (plan->over || next >= plan->steps.size() || !dialog.m_hWnd || !dialog.IsWindowVisible()) return;
+      // Later while the dialog still has input or posted messages to take.
+      if (HIWORD(::GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE)) != 0) {
+        Step(dialog, plan, next);
+        return;
+      }
+      const UINT id = plan->steps[next];
+      if (id == 0 || id == 1) {
+        kit::Key(dialog.m_hWnd, id == 0 ? Qt::Key_Return : Qt::Key_Escape);
+      } else if (CWnd* button = dialog.GetDlgItem(static_cast<int>(id))) {
+        CRect rc;
+        button->GetClientRect(&rc);
+        kit::Click(button->m_hWnd, rc.CenterPoint());
+      } else {
+        dialog.PostMessage(WM_COMMAND, id);
+      }
+      Step(dialog, plan, next + 1);
+    });
+  }
+
+  platform::FolderDialogRunner previousRunner_ = nullptr;
+};
+
+TEST_F(ImportTest, AFolderPersonBecomesAnAccountWhoseDataStaysWhereItIs) {
+  AddAccount(L"Anna", L"a", L"100", 3);
+  g_chosenFolder = OtherDisk("Bo");
+  WriteProfile(g_chosenFolder, L"Bo", L"Bo-Pw");
+  const std::string data = testkit::ReadFileBytes(CTools::WideToAnsi(g_chosenFolder + L"/UserData.db"));
+
+  CProbeImport dialog;
+  const long long start = static_cast<long long>(std::time(nullptr));
+  EXPECT_EQ(Run(dialog, {IDC_IMPORT_FOLDER}), IDOK);
+  const long long end = static_cast<long long>(std::time(nullptr));
+  EXPECT_TRUE(dialog.shown.empty());
+  EXPECT_EQ(dialog.m_strImportedName, L"Bo");
+
+  const std::vector<UserRecord> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].UserName, L"Anna");
+  EXPECT_EQ(rows[0].LoginSetting, 3);
+  EXPECT_EQ(rows[1].UserName, L"Bo");
+  EXPECT_EQ(rows[1].Password, L"Bo-Pw");
+  EXPECT_EQ(rows[1].Path, g_chosenFolder);
+  EXPECT_EQ(rows[1].LoginSetting, 0);
+  EXPECT_GE(std::stoll(rows[1].Time), start);
+  EXPECT_LE(std::stoll(rows[1].Time), end);
+  // Nothing was copied or changed in the person's folder.
+  EXPECT_EQ(testkit::ReadFileBytes(CTools::WideToAnsi(g_chosenFolder + L"/UserData.db")), data);
+  EXPECT_FALSE(CTools::FolderExists((usersRoot_ + L"/Bo").c_str()));
+}
+
+TEST_F(ImportTest, AFolderWithoutAReadablePersonIsRefusedAndTheDialogStays) {
+  struct Case {
+    const char* label;
+    const char* file;   // null: no database at all
+    const char* bytes;  // null: a database with an empty profile table
+  } cases[] = {
+      {"no UserData.db", nullptr, nullptr},
+      {"not a database", "UserData.db", "just some text, no database"},
+      {"no person row", "UserData.db", nullptr},
+      {"another file only", "Photo.db", "x"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    g_chosenFolder = OtherDisk("case" + std::to_string(n++));
+    if (c.file && c.bytes) {
+      temp_.Write(CTools::WideToAnsi(g_chosenFolder.substr(temp_.wpath().size())) + "/" + c.file, c.bytes);
+    } else if (c.file) {
+      PersonRecord nobody;
+      ASSERT_EQ(CBasicPersonDBInfo(g_chosenFolder).CreatePersonTable(nobody), 0);
+    }
+    CProbeImport dialog;
+    EXPECT_EQ(Run(dialog, {IDC_IMPORT_FOLDER}), IDCANCEL);  // it stayed until closed
+    ASSERT_EQ(dialog.shown.size(), 1u);
+    EXPECT_EQ(dialog.shown[0].text, kNoUserData);
+    EXPECT_TRUE(Rows().empty());
+  }
+
+  g_chosenFolder.clear();  // the browser is cancelled
+  CProbeImport dialog;
+  EXPECT_EQ(Run(dialog, {IDC_IMPORT_FOLDER}), IDCANCEL);
+  EXPECT_GT(g_browsed, 0);
+  EXPECT_TRUE(dialog.shown.empty());
+}
+
+TEST_F(ImportTest, AnExistingAccountOfTheNameIsReplacedOnlyWhenTheAnswerIsYes) {
+  AddAccount(L"Bo", L"old", L"100", 3);
+  g_chosenFolder = OtherDisk("Bo");
+  WriteProfile(g_chosenFolder, L"Bo", L"new");
+
+  CProbeImport keep;
+  keep.answer = IDNO;
+  EXPECT_EQ(Run(keep, {IDC_IMPORT_FOLDER}), IDCANCEL);
+  ASSERT_EQ(keep.shown.size(), 1u);
+  EXPECT_NE(keep.shown[0].text.find(L"Bo"), std::wstring::npos);
+  EXPECT_EQ(keep.shown[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+  std::vector<UserRecord> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Password, L"old");
+  EXPECT_EQ(rows[0].Path, usersRoot_ + L"/Bo");
+  EXPECT_EQ(rows[0].LoginSetting, 3);
+
+  CProbeImport replace;
+  replace.answer = IDYES;
+  EXPECT_EQ(Run(replace, {IDC_IMPORT_FOLDER}), IDOK);
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Password, L"new");
+  EXPECT_EQ(rows[0].Path, g_chosenFolder);
+  EXPECT_EQ(rows[0].LoginSetting, 0);
+}
+
+TEST_F(ImportTest, AnAccountThatCannotBeSavedIsReportedAndTheFileLeftAlone) {
+  g_chosenFolder = OtherDisk("Bo");
+  WriteProfile(g_chosenFolder, L"Bo", L"pw");
+  temp_.Write("Users/Ovelle.db", std::string(4096, '\x7f'));
+  const std::string bytes = testkit::ReadFileBytes(AccountFile());
+
+  CProbeImport dialog;
+  EXPECT_EQ(Run(dialog, {IDC_IMPORT_FOLDER}), IDCANCEL);
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].text, Res(946));
+  EXPECT_TRUE(dialog.m_strImportedName.empty());
+  EXPECT_EQ(testkit::ReadFileBytes(AccountFile()), bytes);
+}
+
+TEST_F(ImportTest, CloudCommandsSayTheyComeLaterAndOnlyTheCloseButtonEndsTheDialog) {
+  CProbeImport dialog;
+  EXPECT_EQ(Run(dialog, {IDC_IMPORT_CLOUD, IDC_IMPORT_CLOUD_REGISTER, 10111, 0, 1}), IDCANCEL);
+  ASSERT_EQ(dialog.shown.size(), 2u);
+  EXPECT_EQ(dialog.shown[0].text, Res(900));
+  EXPECT_EQ(dialog.shown[1].text, Res(900));
+  EXPECT_EQ(g_browsed, 0);
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(ImportTest, TheDialogTakesItsCardsSizeAndShowsItsButtons) {
+  CProbeImport dialog;
+  QImage shot;
+  QTimer::singleShot(30, [&] {
+    shot = kit::Capture(dialog.m_hWnd);
+    dialog.EndDialog(IDCANCEL);
+  });
+  dialog.DoModal();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(QString::fromStdString(testkit::CaptureFolder() + "/import.png")));
+  EXPECT_EQ(shot.size(), QSize(420, 250));
+  auto at = [&](int x, int y) { return QColor(qUnpremultiply(shot.pixel(x, y))); };
+  const QColor band = at(200, 20), body = at(30, 230), folder = at(60, 128), cloud = at(360, 128);
+  EXPECT_GT(band.red(), band.blue() + 40);    // the peach title band
+  EXPECT_GT(body.lightness(), 230);            // the cream body
+  EXPECT_GT(folder.red(), folder.green());     // the peach folder button
+  EXPECT_GT(cloud.green(), cloud.red());       // the green cloud button
+}
+
+}  // namespace
+}  // namespace logintest
