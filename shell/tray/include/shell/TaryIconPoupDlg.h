@@ -7,6 +7,8 @@
 // minimised or closed leaves it shown.
 #pragma once
 
+#include <vector>
+
 #include "mfc/Afx.h"
 
 class CImageButton;
@@ -39,7 +41,12 @@ class CTaryIconPoupDlg : public CDialog {
   // A hide because the owner closes or is minimised is ignored.
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  // The tip button (a close button) puts the notice away until the next.
+  afx_msg void OnTipClicked();
   void OnOK() override {}
   void OnCancel() override {}
   DECLARE_MESSAGE_MAP()
+
+ private:
+  std::vector<CImageButton*> m_arrButtons;  // every layout button, the tip button among them
 };
