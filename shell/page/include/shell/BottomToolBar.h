@@ -110,6 +110,9 @@ class CBottomToolBar : public CBaseModuleWnd {
   void RunSearch();
   void ShowPageMenu();
   void DrawCaption(CDC* dc);
+  // Copies the part of the owner's background under the bar into the memory
+  // DC (made again at the client size).
+  void TakeBackground();
   // The window the bar's messages go to.
   HWND Target() const;
   BOOL PostToMain(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -117,6 +120,7 @@ class CBottomToolBar : public CBaseModuleWnd {
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);

@@ -21,7 +21,8 @@ class CTransparentContainer;
 class CRightToolBar;
 class CBottomToolBar;
 class CImageButton;
-class CThumbnailPanel;  // the story strip; made by the stories' part
+class CThumbnailPanel;   // the story strip; made by the stories' part
+class CPreviewDataList;  // the story entries; the media part's list
 namespace THREAD {
 class CThread;
 }
@@ -87,6 +88,13 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   DECLARE_DYNAMIC(CMainPage)
 
  public:
+  // One entry of the play list as the page looks it up: its item id and
+  // label (the story entries themselves stay in the list the module filled).
+  struct PlayItem {
+    int nItemId = 0;
+    CString strLabel;
+  };
+
   // One button drawn by the page itself (guide, settings).
   struct PictureButton {
     Gdiplus::Image* pImages[4] = {nullptr, nullptr, nullptr, nullptr};  // normal, hover, pressed, disabled
@@ -163,7 +171,8 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   CImageButton* m_pBtnMenu = nullptr;                   // 1056
   CImageButton* m_pBtnSync = nullptr;                   // 1057
   CThumbnailPanel* m_pThumbnailPanel = nullptr;         // 10605: null until the stories' part makes it
-  std::vector<CPreviewData*> m_arrPlayList;             // owned entries of the story strip
+  std::vector<PlayItem> m_arrPlayList;                  // the entries of the story strip
+  CPreviewDataList* m_pPlayData = nullptr;              // what the module fills; the media part's
   THREAD::CThread* m_pSynThread = nullptr;              // the cloud sync worker, owned; null when none
   std::vector<PictureButton*> m_arrPictureButtons;      // owned
   int m_bTrackLeave = 1;
@@ -179,6 +188,13 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   void ShowMainMenu();
   // Commands of parts still to come: the program's "later version" notice.
   void ShowNotYetAvailable();
+  // Draws the skin and the header into the memory DC.
+  void RedrawSkin();
+  // The upgrade monitor, a local page and the About box: one place each,
+  // which the tests replace.
+  virtual BOOL StartMonitor();
+  virtual BOOL OpenLocalPage(const CString& path);
+  virtual void RunAboutBox();
   // The main window (AfxGetMainWnd), or null.
   static HWND MainHwnd();
 

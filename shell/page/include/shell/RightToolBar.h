@@ -49,6 +49,7 @@ class CRightToolBar : public CBaseModuleWnd {
 
   // Registers the bar's own window class once and creates the window.
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  using CBaseModuleWnd::Create;
 
   // Shows the tool set of a page (the page codes of the modules).
   void ShowPageTools(int pageCode);
@@ -104,6 +105,8 @@ class CRightToolBar : public CBaseModuleWnd {
   void ShowPanel(int which);
   // Commands of parts still to come.
   void ShowNotYetAvailable();
+  // Draws the skin into the memory DC (after pictures changed).
+  void RedrawSkin();
   void Forward(UINT id);
   HWND Target() const;
   void SetPicture(int index, const RECT* rc, BOOL visible);

@@ -1,0 +1,396 @@
+// The host page: its children where the 1216 × 700 window puts them, module
+// switching, the preview view, the window buttons, picture buttons and main
+// menu, the commands of parts still to come, the sync's progress in the right
+// tool bar, the play list, and a capture of the whole page over the home page.
+#include "PageFixture.h"
+#include "foundation/Thread.h"
+#include "foundation/TransparentContainer.h"
+#include "shell/AboutDlg.h"
+#include "shell/HomeWnd.h"
+#include "shell/MainHomePage.h"
+#include "store/Person.h"
+
+using namespace pagetest;
+
+namespace {
+
+class MainPageTest : public PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    page_ = std::make_unique<CTestPage>();
+    MakePage(*page_);
+  }
+  void TearDown() override {
+    for (auto& module : modules_)
+      if (module->GetSafeHwnd()) module->DestroyWindow();
+    if (page_->GetSafeHwnd()) page_->SendMessage(WM_CLOSE);
+    page_.reset();
+    modules_.clear();
+    PageTest::TearDown();
+  }
+
+  CFakeModule* AddModule(int id) {
+    modules_.push_back(std::make_unique<CFakeModule>(id));
+    EXPECT_TRUE(modules_.back()->CreateUnder(&main_));
+    return modules_.back().get();
+  }
+
+  std::unique_ptr<CTestPage> page_;
+  std::vector<std::unique_ptr<CFakeModule>> modules_;
+};
+
+// A worker that runs until it is asked to stop: a sync in progress.
+class CBusyThread : public THREAD::CThread {
+ public:
+  DWORD Run(LPVOID) override {
+    while (!IsStopRequested()) ::Sleep(5);
+    return 0;
+  }
+};
+
+TEST_F(MainPageTest, IsModule10378AndPlacesItsChildrenForTheWindowSize) {
+  EXPECT_EQ(page_->GetModuleId(), ID_MODULE_MAINPAGE);
+  EXPECT_EQ(page_->GetPageCode(), 1);
+  EXPECT_EQ(page_->GetCurrentPage(), page_.get());
+  EXPECT_STREQ(page_->GetLayoutFile(), L"Frame.xml");
+  IPlugInInterface* plugin = nullptr;
+  EXPECT_EQ(page_->GetPlugInInterface(&plugin), S_OK);
+  EXPECT_EQ(plugin, static_cast<IPlugInInterface*>(page_.get()));
+
+  ASSERT_NE(page_->m_pContainer, nullptr);
+  ASSERT_NE(page_->m_pRightToolBar, nullptr);
+  ASSERT_NE(page_->m_pBottomToolBar, nullptr);
+  EXPECT_TRUE(SameRect(RectIn(page_->m_pContainer, page_.get()), RECT{12, 60, 948, 656}))
+      << Str(RectIn(page_->m_pContainer, page_.get()));
+  EXPECT_TRUE(SameRect(RectIn(page_->m_pRightToolBar, page_.get()), RECT{956, 60, 1204, 688}))
+      << Str(RectIn(page_->m_pRightToolBar, page_.get()));
+  EXPECT_TRUE(SameRect(RectIn(page_->m_pBottomToolBar, page_.get()), RECT{12, 656, 948, 696}))
+      << Str(RectIn(page_->m_pBottomToolBar, page_.get()));
+  EXPECT_FALSE(Visible(page_->m_pContainer));
+  EXPECT_TRUE(Visible(page_->m_pRightToolBar));
+  EXPECT_TRUE(Visible(page_->m_pBottomToolBar));
+  for (int id : {1052, 1054, 1056, 1057}) EXPECT_TRUE(Visible(page_->GetDlgItem(id))) << id;
+  EXPECT_EQ(page_->m_arrPictureButtons.size(), 2u);
+  EXPECT_EQ(page_->m_pBtnClose->m_strTip, Text(395));
+
+  // A second reading of the layout makes nothing twice.
+  const size_t controls = page_->m_listCtrl.size();
+  page_->LoadLayout(page_->m_pProfile);
+  EXPECT_EQ(page_->m_listCtrl.size(), controls);
+}
+
+TEST_F(MainPageTest, ShowModuleSwapsModulesInTheModuleArea) {
+  EXPECT_FALSE(page_->ShowModule(nullptr));
+  CFakeModule* home = AddModule(ID_MODULE_HOME);
+  CFakeModule* diary = AddModule(ID_MODULE_DIARY);
+
+  EXPECT_TRUE(page_->ShowModule(home));
+  kit::RunUntilIdle();
+  EXPECT_EQ(home->calls, (std::vector<std::string>{"SetParentWnd", "Show", "Activate"}));
+  EXPECT_EQ(home->GetParent(), page_.get());
+  EXPECT_TRUE(SameRect(home->area, RECT{12, 60, 948, 636})) << Str(home->area);
+  EXPECT_EQ(page_->m_pCurModule, home);
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, ID_MODULE_HOME);
+  EXPECT_TRUE(page_->m_listPhoto[1]->bVisible) << "the home page's picture";
+
+  EXPECT_TRUE(page_->ShowModule(diary));
+  kit::RunUntilIdle();
+  EXPECT_EQ(home->calls.back(), "Deactivate");
+  EXPECT_EQ(home->m_nActive, 0);
+  EXPECT_EQ(diary->calls, (std::vector<std::string>{"SetParentWnd", "Show", "Activate"}));
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, ID_MODULE_DIARY);
+  EXPECT_FALSE(page_->m_listPhoto[1]->bVisible);
+
+  // The current module again: nothing while it is active, only a new
+  // activation once it is not.
+  diary->calls.clear();
+  page_->m_pBottomToolBar->SendMessage(UWM_BOTTOMBAR_MODE, 2, 0);
+  EXPECT_FALSE(page_->ShowModule(diary));
+  EXPECT_TRUE(diary->calls.empty());
+  diary->Deactivate();
+  diary->calls.clear();
+  EXPECT_FALSE(page_->ShowModule(diary));
+  kit::RunUntilIdle();
+  EXPECT_EQ(diary->calls, std::vector<std::string>{"Activate"});
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 2) << "the bar is not told again";
+}
+
+TEST_F(MainPageTest, PreviewCoversTheModuleAreaAndLeavesItAgain) {
+  CFakeModule* diary = AddModule(ID_MODULE_DIARY);
+  page_->ShowModule(diary);
+  kit::RunUntilIdle();
+  diary->calls.clear();
+
+  EXPECT_EQ(page_->EnterPreview(TRUE), page_->m_pContainer);
+  EXPECT_EQ(g_bPreviewMode, 1);
+  EXPECT_EQ(g_bStoryMode, 1);
+  EXPECT_TRUE(Visible(page_->m_pContainer));
+  EXPECT_FALSE(Visible(page_->m_pRightToolBar));
+  EXPECT_EQ(diary->calls, std::vector<std::string>{"Hide"});
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 8);
+  EXPECT_FALSE(page_->m_pBottomToolBar->m_bAltTips);
+
+  page_->LeavePreview();
+  kit::RunUntilIdle();
+  EXPECT_EQ(g_bPreviewMode, 0);
+  EXPECT_FALSE(Visible(page_->m_pContainer));
+  EXPECT_TRUE(Visible(page_->m_pRightToolBar));
+  EXPECT_EQ(diary->calls.back(), "Show");
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 2);
+
+  page_->EnterPreview(FALSE);
+  EXPECT_TRUE(page_->m_pBottomToolBar->m_bAltTips) << "video playback";
+  page_->LeavePreview();
+}
+
+TEST_F(MainPageTest, WindowButtonsAndMenuCommandsGoToTheMainWindow) {
+  config_.m_bQuitAfterSync = TRUE;
+  struct Row {
+    UINT command;
+    UINT message;
+    WPARAM wParam;
+  };
+  const Row rows[] = {
+      {1052, WM_SYSCOMMAND, SC_MINIMIZE},
+      {1054, WM_CLOSE, 0},
+      {2000, UWM_SWITCH_MODULE, ID_MODULE_SETTINGS},  // the frame runs the settings
+      {2003, UWM_SWITCH_USER, 0},
+      {2001, UWM_SHOW_GUIDE, 0},
+      {10702, UWM_SHOW_GUIDE, 0},
+      {10703, UWM_SWITCH_MODULE, ID_MODULE_SETTINGS},
+  };
+  for (const Row& row : rows) {
+    main_.requests.clear();
+    page_->SendMessage(WM_COMMAND, row.command, 0);
+    kit::RunUntilIdle();
+    ASSERT_EQ(main_.requests.size(), 1u) << row.command;
+    EXPECT_EQ(main_.requests[0].message, row.message) << row.command;
+    EXPECT_EQ(main_.requests[0].wParam, row.wParam) << row.command;
+    EXPECT_EQ(main_.requests[0].lParam, 0) << row.command;
+  }
+  EXPECT_FALSE(config_.m_bQuitAfterSync) << "closing with no sync running";
+
+  main_.requests.clear();
+  page_->SendMessage(WM_COMMAND, 2006, 0);
+  page_->SendMessage(WM_COMMAND, 2002, 0);
+  EXPECT_EQ(page_->pagesOpened, std::vector<CString>{CAboutDlg::GetLinkTarget()});
+  EXPECT_EQ(page_->aboutBoxes, 1);
+  EXPECT_TRUE(main_.requests.empty());
+}
+
+TEST_F(MainPageTest, MainMenuListsItsItemsInOrder) {
+  auto texts = ChooseFromMenu(4);  // the guide
+  RECT rc = RectIn(page_->m_pBtnMenu, page_.get());
+  kit::Click(page_->m_hWnd, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  kit::RunUntilIdle();
+  std::vector<QString> expected;
+  for (UINT id : {390u, 397u, 391u, 0u, 392u, 398u, 399u, 393u})
+    expected.push_back(id ? QString::fromWCharArray(Text(id)) : QString());
+  EXPECT_EQ(*texts, expected);
+  EXPECT_EQ(main_.Only(UWM_SHOW_GUIDE).size(), 1u);
+}
+
+TEST_F(MainPageTest, CheckForUpdatesSaysWhetherTheMonitorStarted) {
+  struct Row {
+    BOOL starts;
+    UINT text;
+  };
+  for (const Row& row : {Row{TRUE, 734}, Row{FALSE, 917}}) {
+    page_->monitorStarts = row.starts;
+    const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, 2005, 0); });
+    EXPECT_EQ(boxes, std::vector<std::wstring>{std::wstring(Text(row.text).GetString())}) << row.starts;
+  }
+  EXPECT_EQ(page_->monitorStarted, 2);
+}
+
+TEST_F(MainPageTest, CommandsOfLaterPartsOnlySaySo) {
+  const std::wstring notice(Text(900).GetString());
+  for (UINT command : {1057u, 2004u}) {
+    main_.requests.clear();
+    const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, command, 0); });
+    EXPECT_EQ(boxes, std::vector<std::wstring>{notice}) << command;
+    EXPECT_TRUE(main_.requests.empty()) << command;
+    EXPECT_EQ(page_->m_pSynThread, nullptr);
+  }
+}
+
+TEST_F(MainPageTest, PictureButtonsActOnThePressAndTheRestDragsTheWindow) {
+  CMainPage::PictureButton* guide = page_->m_arrPictureButtons[0];
+  ASSERT_EQ(guide->nCommand, 10702u);
+  const POINT inside = {(guide->rc.left + guide->rc.right) / 2, (guide->rc.top + guide->rc.bottom) / 2};
+  kit::MoveMouse(page_->m_hWnd, inside);
+  kit::RunUntilIdle();
+  EXPECT_EQ(guide->nState, 1);
+  kit::Press(page_->m_hWnd, inside);
+  kit::RunUntilIdle();
+  EXPECT_EQ(guide->nState, 2);
+  EXPECT_EQ(main_.Only(UWM_SHOW_GUIDE).size(), 1u) << "before the release";
+  kit::Release(page_->m_hWnd, inside);
+  EXPECT_TRUE(main_.Only(WM_NCLBUTTONDOWN).empty());
+
+  kit::Click(page_->m_hWnd, POINT{400, 30});
+  kit::RunUntilIdle();
+  auto drags = main_.Only(WM_NCLBUTTONDOWN);
+  ASSERT_EQ(drags.size(), 1u);
+  EXPECT_EQ(drags[0].wParam, static_cast<WPARAM>(HTCAPTION));
+  EXPECT_EQ(main_.Only(UWM_SHOW_GUIDE).size(), 1u);
+}
+
+TEST_F(MainPageTest, ToolButtonsAndPopupQueryReachTheBars) {
+  CFakeModule* diary = AddModule(ID_MODULE_DIARY);
+  page_->UpdateToolButton(10728);  // no module yet: nothing asked
+  EXPECT_TRUE(diary->queried.empty());
+  page_->ShowModule(diary);
+  page_->SendMessage(UWM_BOTTOMBAR_MODE, 4, 0);  // passed on to the bar
+  kit::RunUntilIdle();
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 4);
+  diary->states = {{10728, IMAGEBTN_DISABLED}};
+  page_->UpdateToolButton(10728);
+  auto* undo = dynamic_cast<CImageButton*>(CWnd::FromHandlePermanent(::GetDlgItem(page_->m_pBottomToolBar->m_hWnd, 10728)));
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(undo->GetImageState(), IMAGEBTN_DISABLED);
+
+  BOOL open = FALSE;
+  page_->SendMessage(UWM_QUERY_POPUP_OPEN, reinterpret_cast<WPARAM>(&open), 0);
+  EXPECT_FALSE(open);
+  page_->EnterPreview(TRUE);
+  page_->SendMessage(UWM_QUERY_POPUP_OPEN, reinterpret_cast<WPARAM>(&open), 0);
+  EXPECT_TRUE(open);
+  page_->LeavePreview();
+}
+
+TEST_F(MainPageTest, SyncProgressShowsInTheRightToolBarUntilTheSyncEnds) {
+  CRightToolBar* bar = page_->m_pRightToolBar;
+  bar->ShowPageTools(2);
+  auto* sync = dynamic_cast<CImageButton*>(CWnd::FromHandlePermanent(::GetDlgItem(bar->m_hWnd, 10356)));
+  ASSERT_NE(sync, nullptr);
+  const RECT idle = RectIn(sync, bar);
+
+  auto* worker = new CBusyThread;
+  ASSERT_TRUE(worker->Start(nullptr));
+  page_->m_pSynThread = worker;
+  struct Row {
+    UINT message;
+    int mode;
+    int picture;  // the state picture shown
+  };
+  for (const Row& row : {Row{UWM_SYNC_DOWNLOAD_PROGRESS, 1, 6}, Row{UWM_SYNC_PROGRESS, 0, 7},
+                         Row{UWM_SYNC_UPLOAD_PROGRESS, 2, 8}}) {
+    page_->SendMessage(row.message, 3, 10);
+    EXPECT_EQ(bar->m_strSyncText, L" 3/10");
+    EXPECT_EQ(bar->m_nSyncMode, row.mode);
+    for (int i = 6; i <= 8; ++i) EXPECT_EQ(bar->m_listPhoto[i]->bVisible, i == row.picture ? TRUE : FALSE) << i;
+    EXPECT_EQ(sync->GetImageState(), IMAGEBTN_DISABLED);
+    EXPECT_EQ(RectIn(sync, bar).left, idle.left - 20);
+  }
+  EXPECT_TRUE(page_->IsSyncRunning());
+
+  // The finish stops and deletes the worker and sets the bar back.
+  config_.m_bQuitAfterSync = FALSE;
+  main_.requests.clear();
+  page_->SendMessage(UWM_SYNC_FINISHED, 0, 0);
+  EXPECT_EQ(page_->m_pSynThread, nullptr);
+  EXPECT_EQ(bar->m_strSyncText, L"...");
+  EXPECT_EQ(sync->GetImageState(), IMAGEBTN_NORMAL);
+  EXPECT_TRUE(SameRect(RectIn(sync, bar), idle));
+  for (int i = 6; i <= 8; ++i) EXPECT_FALSE(bar->m_listPhoto[i]->bVisible);
+  kit::RunUntilIdle();
+  EXPECT_TRUE(main_.Only(WM_CLOSE).empty());
+
+  // A close asked for during the sync waits for its end, then closes.
+  worker = new CBusyThread;
+  ASSERT_TRUE(worker->Start(nullptr));
+  page_->m_pSynThread = worker;
+  page_->SendMessage(WM_COMMAND, 1054, 0);
+  EXPECT_TRUE(config_.m_bQuitAfterSync);
+  kit::RunUntilIdle();
+  main_.requests.clear();
+  page_->SendMessage(UWM_SYNC_FINISHED, 0, 0);
+  kit::RunUntilIdle();
+  EXPECT_EQ(main_.Only(WM_CLOSE).size(), 1u);
+  EXPECT_EQ(page_->m_pSynThread, nullptr);
+}
+
+TEST_F(MainPageTest, PlayListLooksUpLabelsAndNeighbours) {
+  page_->m_arrPlayList = {{11, L"春天"}, {12, L"夏天"}, {13, L"秋天"}};
+  CString label;
+  EXPECT_EQ(page_->GetPlayItemLabel(&label, 12), 2);
+  EXPECT_EQ(label, L"夏天");
+  EXPECT_EQ(page_->GetPlayItemLabel(&label, 99), 0);
+  EXPECT_TRUE(label.IsEmpty());
+  struct Row {
+    int from;
+    BOOL forward;
+    int length;
+    int id;  // −1: untouched
+    const wchar_t* label;
+  };
+  const Row rows[] = {
+      {11, TRUE, 2, 12, L"夏天"}, {12, FALSE, 2, 11, L"春天"}, {13, TRUE, 0, -1, L""},
+      {11, FALSE, 0, -1, L""},    {99, TRUE, 0, -1, L""},
+  };
+  for (const Row& row : rows) {
+    int id = -1;
+    label = L"x";
+    EXPECT_EQ(page_->GetAdjacentPlayItem(row.from, &label, row.forward, &id), row.length) << row.from;
+    EXPECT_EQ(id, row.id) << row.from;
+    EXPECT_EQ(label, row.label) << row.from;
+  }
+  // Without a current module nothing is asked and the list is emptied.
+  page_->ShowPlayItems(0);
+  EXPECT_TRUE(page_->m_arrPlayList.empty());
+}
+
+TEST_F(MainPageTest, CaptureOfThePageOverTheHomePage) {
+  // A person with a name for the header and the card.
+  const std::wstring folder = temp_.wpath() + L"person";
+  CPerson person(folder);
+  PersonRecord record;
+  record.UserName = L"xiaobao";
+  record.NickName = L"小宝";
+  record.Sex = L"XY";
+  person.m_strUserName = L"xiaobao";
+  person.CreateBasicInfo(record);
+  CPerson::SetCurrent(&person);
+
+  CMainHomePage* home = new CMainHomePage;
+  ASSERT_TRUE(home->Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 0, 0}, page_.get(),
+                           ID_MODULE_HOME));
+  home->m_pfnGetBkDC = &CMainPage::GetBkDC;
+  home->Initialize();
+  EXPECT_TRUE(page_->ShowModule(home));
+  page_->m_pRightToolBar->ShowPageTools(11);
+  page_->RefreshPage();
+  kit::RunUntilIdle();
+
+  const QImage shot = kit::Capture(main_.m_hWnd);
+  const std::string path = testkit::CaptureFolder() + "/mainpage.png";
+  EXPECT_TRUE(shot.save(QString::fromStdString(path)));
+  ASSERT_EQ(shot.width(), kWidth);
+  ASSERT_EQ(shot.height(), kHeight);
+  // The title band is peach, the bottom band cocoa, the right column cream.
+  const QColor title = shot.pixelColor(400, 4);
+  EXPECT_GT(title.red(), 220);
+  EXPECT_LT(title.blue(), 200);
+  const QColor band = shot.pixelColor(80, 690);
+  EXPECT_LT(band.red(), 200);
+  EXPECT_LT(band.blue(), band.red());
+  const QColor column = shot.pixelColor(1200, 660);
+  EXPECT_GT(column.red(), 230);
+  EXPECT_GT(column.green(), 215);
+  // The header's white text lies over the title band.
+  int white = 0;
+  for (int y = 18; y < 42; ++y)
+    for (int x = 232; x < 560; ++x)
+      if (shot.pixelColor(x, y).lightness() > 245) ++white;
+  EXPECT_GT(white, 30);
+
+  page_->m_pCurModule = nullptr;
+  home->Uninitialize();
+  home->SendMessage(WM_CLOSE);
+  delete home;
+  CPerson::SetCurrent(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+// Shared pieces of the host page and tool bar tests: a stand-in for the main
+// window (a top-level that keeps a background for its children and records
+// the requests it gets), a module that records what the page does to it,
+// the host page with its outside world (monitor, local page, About box)
+// replaced, and a catcher that answers the program's message boxes and keeps
+// their texts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramResources.h"
+#include "foundation/AppConfig.h"
+#include "foundation/CusMessageBox.h"
+#include "foundation/ImageButton.h"
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "foundation/XMLProfile.h"
+#include "mfc/Afx.h"
+#include "shell/BottomToolBar.h"
+#include "shell/MainPage.h"
+#include "shell/PlugInInterface.h"
+#include "shell/RightToolBar.h"
+#include "testkit/TestFolders.h"
+#include "user/TestKit.h"
+
+namespace pagetest {
+
+namespace kit = platform::user::test;
+
+constexpr int kWidth = 1216;
+constexpr int kHeight = 700;
+
+struct Request {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  std::wstring text;  // the search text of UWM_MODULE_COMMAND 10721
+  FILETIME from{}, to{};  // the range of UWM_SET_DATE_RANGE
+};
+
+inline CString Text(UINT id) { return CString(CTools::LoadResString(id)); }
+
+// The main window as the page and the bars see it: every program message,
+// system command, close and caption drag is recorded, none acted on.
+class CMainStandIn : public CWnd {
+ public:
+  std::vector<Request> requests;
+  CDC memDC;
+  CBitmap memBitmap;
+
+  BOOL CreateMain(int width = kWidth, int height = kHeight) {
+    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"MyOvelle", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                  height, nullptr, nullptr))
+      return FALSE;
+    CClientDC dc(this);
+    memDC.CreateCompatibleDC(&dc);
+    memBitmap.CreateCompatibleBitmap(&dc, width, height);
+    memDC.SelectObject(&memBitmap);
+    memDC.FillSolidRect(0, 0, width, height, RGB(0xE9, 0xD8, 0xC4));
+    return TRUE;
+  }
+
+  static CDC* BkDC(CWnd* owner) {
+    CMainStandIn* main = dynamic_cast<CMainStandIn*>(owner);
+    return main ? &main->memDC : nullptr;
+  }
+
+  std::vector<Request> Only(UINT message) const {
+    std::vector<Request> out;
+    for (const Request& r : requests)
+      if (r.message == message) out.push_back(r);
+    return out;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= WM_USER || message == WM_SYSCOMMAND || message == WM_CLOSE ||
+        message == WM_NCLBUTTONDOWN) {
+      Request r{message, wParam, lParam, {}, {}, {}};
+      if (message == UWM_MODULE_COMMAND && wParam == ID_BOTTOM_SEARCH && lParam)
+        r.text = reinterpret_cast<const wchar_t*>(lParam);
+      if (message == UWM_SET_DATE_RANGE && wParam && lParam) {
+        r.from = *reinterpret_cast<const FILETIME*>(wParam);
+        r.to = *reinterpret_cast<const FILETIME*>(lParam);
+      }
+      requests.push_back(r);
+      return 0;
+    }
+    if (message == WM_ERASEBKGND) return TRUE;
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(m_hWnd, &ps);
+      RECT rc;
+      GetClientRect(&rc);
+      ::BitBlt(dc, 0, 0, rc.right, rc.bottom, memDC.GetSafeHdc(), 0, 0, SRCCOPY);
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A module that records what is done to it and answers the tool buttons'
+// state queries from a table.
+class CFakeModule : public CBaseModulePage, public IPlugInInterface {
+ public:
+  explicit CFakeModule(int id) { m_info.dwModuleId = static_cast<DWORD>(id); }
+
+  std::vector<std::string> calls;
+  RECT area{0, 0, 0, 0};
+  std::map<UINT, int> states;    // command → state; others fail
+  std::vector<UINT> queried;
+
+  BOOL CreateUnder(CWnd* parent) {
+    return Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, parent, m_info.dwModuleId);
+  }
+
+  HRESULT Activate(CWnd* host, const RECT* rc) override {
+    calls.push_back("Activate");
+    if (rc) area = *rc;
+    return IPlugInInterface::Activate(host, rc);
+  }
+  HRESULT Deactivate() override {
+    calls.push_back("Deactivate");
+    return IPlugInInterface::Deactivate();
+  }
+  int SetParentWnd(CWnd* parent) override {
+    calls.push_back("SetParentWnd");
+    SetParent(parent);
+    return 1;
+  }
+  void Show(BOOL show) override {
+    calls.push_back(show ? "Show" : "Hide");
+    ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
+  HRESULT QueryPage(int request, const UINT* command, int* state) override {
+    queried.push_back(*command);
+    auto found = states.find(*command);
+    if (request != 1 || found == states.end()) return E_FAIL;
+    *state = found->second;
+    return S_OK;
+  }
+  HRESULT GetPlugInInterface(IPlugInInterface** out) override {
+    *out = this;
+    return S_OK;
+  }
+};
+
+// The host page with its outside world replaced.
+class CTestPage : public CMainPage {
+ public:
+  BOOL monitorStarts = TRUE;
+  int monitorStarted = 0;
+  std::vector<CString> pagesOpened;
+  int aboutBoxes = 0;
+
+ protected:
+  BOOL StartMonitor() override {
+    ++monitorStarted;
+    return monitorStarts;
+  }
+  BOOL OpenLocalPage(const CString& path) override {
+    pagesOpened.push_back(path);
+    return TRUE;
+  }
+  void RunAboutBox() override { ++aboutBoxes; }
+};
+
+// The text a message box shows.
+struct BoxText : CCusMessageBox {
+  static std::wstring Of(const CCusMessageBox& box) {
+    return std::wstring((box.*(&BoxText::m_strText)).GetString());
+  }
+};
+
+inline CCusMessageBox* OpenBox() {
+  CCusMessageBox* found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (!::IsWindowVisible(hwnd)) return TRUE;
+        if (auto* box = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(hwnd)))
+          *reinterpret_cast<CCusMessageBox**>(lParam) = box;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Runs action; every program message box that opens meanwhile is answered
+// with Escape. Returns the boxes' texts in order.
+inline std::vector<std::wstring> CollectBoxes(const std::function<void()>& action) {
+  struct State {
+    bool running = true;
+    HWND answered = nullptr;
+    std::vector<std::wstring> texts;
+  };
+  auto state = std::make_shared<State>();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [state, weak = std::weak_ptr<std::function<void()>>(poll)] {
+    if (!state->running) return;
+    if (state->answered && !::IsWindow(state->answered)) state->answered = nullptr;
+    CCusMessageBox* box = state->answered ? nullptr : OpenBox();
+    if (box) {
+      state->texts.push_back(BoxText::Of(*box));
+      state->answered = box->m_hWnd;
+      kit::Key(box->m_hWnd, Qt::Key_Escape);
+    }
+    if (auto again = weak.lock()) QTimer::singleShot(15, *again);
+  };
+  QTimer::singleShot(15, *poll);
+  action();
+  kit::RunUntilIdle();
+  state->running = false;
+  return state->texts;
+}
+
+// Waits for the next pop-up menu, reads its items' texts (an empty text for
+// a separator; a sub-menu's title followed by its items in brackets) and
+// chooses the item at index (the item j of the sub-menu at index i as
+// (i + 1) * 100 + j), or none for −1.
+inline std::shared_ptr<std::vector<QString>> ChooseFromMenu(int index) {
+  auto texts = std::make_shared<std::vector<QString>>();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [texts, index, weak = std::weak_ptr<std::function<void()>>(poll)] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) {
+      if (auto again = weak.lock()) QTimer::singleShot(10, *again);
+      return;
+    }
+    QAction* chosen = nullptr;
+    const QList<QAction*> actions = menu->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+      QAction* action = actions[i];
+      if (action->isSeparator()) {
+        texts->push_back(QString());
+        continue;
+      }
+      texts->push_back(action->text());
+      if (i == index) chosen = action;
+      if (QMenu* sub = action->menu()) {
+        const QList<QAction*> items = sub->actions();
+        for (int j = 0; j < items.size(); ++j) {
+          texts->push_back(QStringLiteral("[") + items[j]->text() + QStringLiteral("]"));
+          if (index == (i + 1) * 100 + j) chosen = items[j];
+        }
+      }
+    }
+    if (chosen) chosen->trigger();
+    menu->hide();
+  };
+  QTimer::singleShot(10, *poll);
+  // The poll keeps itself alive through the timer it re-arms.
+  static std::vector<std::shared_ptr<std::function<void()>>> keep;
+  keep.push_back(poll);
+  return texts;
+}
+
+// Every program test: the Classic skin of the program folder, its strings
+// and resources, and a stand-in main window.
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::EnsureApplication();
+    ovelle::RegisterProgramResources();
+    previous_ = CAppConfig::GetCurrent();
+    config_.m_strUIStyle = L"Classic";
+    CAppConfig::SetCurrent(&config_);
+    ASSERT_TRUE(main_.CreateMain());
+    thread_ = AfxGetThread();
+    if (!thread_) thread_ = ownThread_ = new CWinThread;
+    previousMain_ = thread_->m_pMainWnd;
+    thread_->m_pMainWnd = &main_;
+  }
+  void TearDown() override {
+    kit::RunUntilIdle();
+    if (main_.GetSafeHwnd()) main_.DestroyWindow();
+    thread_->m_pMainWnd = previousMain_;
+    delete ownThread_;
+    CAppConfig::SetCurrent(previous_);
+  }
+
+  static CXMLProfile* Frame() { return GetProfile(GetProfileMap(), L"Frame.xml"); }
+
+  // The host page as the main frame makes it: its interface initialised, its
+  // layout read, created over the whole client area.
+  void MakePage(CTestPage& page) {
+    page.Initialize();
+    page.LoadLayout(page.m_pProfile);
+    ASSERT_TRUE(page.Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                            RECT{0, 0, kWidth, kHeight}, &main_, IDC_MAINPAGE));
+    kit::RunUntilIdle();
+  }
+
+  static RECT RectIn(CWnd* wnd, CWnd* parent) {
+    RECT rc;
+    wnd->GetWindowRect(&rc);
+    parent->ScreenToClient(&rc);
+    return rc;
+  }
+
+  CAppConfig config_;
+  CAppConfig* previous_ = nullptr;
+  CMainStandIn main_;
+  CWinThread* thread_ = nullptr;
+  CWinThread* ownThread_ = nullptr;
+  CWnd* previousMain_ = nullptr;
+  testkit::TempDir temp_;
+};
+
+inline bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+inline std::string Str(const RECT& r) {
+  return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + "}";
+}
+
+inline BOOL Visible(CWnd* wnd) {
+  return wnd && wnd->GetSafeHwnd() && (::GetWindowLongPtrW(wnd->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE);
+}
+
+}  // namespace pagetest

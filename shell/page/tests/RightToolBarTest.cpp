@@ -1,0 +1,241 @@
+// The right tool bar: the tools of each page, the slide-delay slider and the
+// stored play delay, what its commands send, the state of its buttons from
+// the module, and the dates it keeps.
+#include <set>
+
+#include "PageFixture.h"
+#include "foundation/CusSliderCtrl.h"
+#include "foundation/ImageCheckButton.h"
+#include "shell/HomeWnd.h"
+
+using namespace pagetest;
+
+namespace {
+
+class RightToolBarTest : public PageTest {
+ protected:
+  void TearDown() override {
+    CloseBar();
+    PageTest::TearDown();
+  }
+
+  void MakeBar() {
+    CloseBar();
+    bar_ = std::make_unique<CRightToolBar>(main_.GetSafeHwnd(), &CMainStandIn::BkDC);
+    bar_->LoadLayout(Frame());
+    ASSERT_TRUE(bar_->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{956, 60, 1204, 688}, &main_,
+                             IDC_MAINPAGE_RIGHTBAR));
+    kit::RunUntilIdle();
+  }
+  void CloseBar() {
+    if (bar_ && bar_->GetSafeHwnd()) bar_->SendMessage(WM_CLOSE);
+    bar_.reset();
+  }
+
+  std::set<int> VisibleButtons() {
+    std::set<int> out;
+    for (CImageButton* button : bar_->m_arrButtons)
+      if (Visible(button)) out.insert(button->GetDlgCtrlID());
+    return out;
+  }
+  CImageButton* Button(int id) {
+    for (CImageButton* button : bar_->m_arrButtons)
+      if (button->GetDlgCtrlID() == id) return button;
+    return nullptr;
+  }
+  static FILETIME Now() {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return now;
+  }
+  static double DaysBetween(const FILETIME& a, const FILETIME& b) {
+    auto value = [](const FILETIME& t) {
+      return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    return (value(b) - value(a)) / 864000000000.0;
+  }
+
+  std::unique_ptr<CRightToolBar> bar_;
+};
+
+TEST_F(RightToolBarTest, EachPageShowsItsTools) {
+  MakeBar();
+  ASSERT_EQ(bar_->m_arrButtons.size(), 9u);
+  ASSERT_NE(bar_->m_pCheckBtns[2], nullptr);
+  EXPECT_EQ(bar_->m_pCheckBtns[2]->GetImageState(), IMAGEBTN_DISABLED);
+  EXPECT_TRUE(bar_->m_pCheckBtns[0]->m_bChecked);
+  struct Row {
+    int page;
+    std::set<int> buttons;
+    bool checks, story, home;
+  };
+  const Row rows[] = {
+      {0, {}, false, false, false},
+      {2, {10202, 10310, 10320, 10331, 10332, 10333, 10336, 10356}, false, true, false},
+      {4, {}, false, false, false},
+      {7, {10202}, true, false, false},
+      {11, {}, false, false, true},
+      {13, {}, false, false, false},
+      {14, {10202, 10353}, false, false, false},
+      {10514, {}, false, false, false},
+      {10515, {}, false, false, false},
+      {11, {}, false, false, true},  // the card is made once and shown again
+      {2, {10202, 10310, 10320, 10331, 10332, 10333, 10336, 10356}, false, true, false},
+  };
+  CHomeWnd* card = nullptr;
+  for (const Row& row : rows) {
+    bar_->ShowPageTools(row.page);
+    kit::RunUntilIdle();
+    EXPECT_EQ(VisibleButtons(), row.buttons) << "page " << row.page;
+    for (CImageCheckButton* check : bar_->m_pCheckBtns)
+      EXPECT_EQ(Visible(check), row.checks ? TRUE : FALSE) << "page " << row.page;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bar_->m_listPhoto[i]->bVisible, row.story ? TRUE : FALSE) << row.page;
+    EXPECT_FALSE(bar_->m_listPhoto[3]->bVisible);
+    EXPECT_EQ(Visible(bar_->m_pSlider), row.story ? TRUE : FALSE) << "page " << row.page;
+    EXPECT_EQ(bar_->m_bSyncArea, row.story ? 1 : 0) << "page " << row.page;
+    EXPECT_EQ(Visible(bar_->m_pHomeWnd), row.home ? TRUE : FALSE) << "page " << row.page;
+    if (row.home) {
+      if (!card) card = bar_->m_pHomeWnd;
+      EXPECT_EQ(bar_->m_pHomeWnd, card);
+      CString name;
+      card->GetWindowText(name);
+      EXPECT_EQ(name, L"Home");
+      EXPECT_TRUE(SameRect(RectIn(card, bar_.get()), RECT{6, 8, 242, 528})) << Str(RectIn(card, bar_.get()));
+    }
+  }
+}
+
+TEST_F(RightToolBarTest, SliderShowsAndStoresThePlayDelay) {
+  const std::wstring settings = CTools::GetLocalSettingPath();
+  struct Row {
+    int stored;  // −1: no setting
+    int position;
+  };
+  for (const Row& row : {Row{-1, 3}, Row{2500, 3}, Row{5999, 5}, Row{7000, 7}}) {
+    ::DeleteFileW(settings.c_str());
+    CTools::CreateParentFolders(settings.c_str());
+    if (row.stored >= 0) CTools::WriteSettingInt(row.stored, L"PlayDelayTime");
+    MakeBar();
+    EXPECT_EQ(bar_->m_pSlider->GetPos(), row.position) << row.stored;
+  }
+  bar_->m_pSlider->SetPos(5);
+  bar_->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 5), reinterpret_cast<LPARAM>(bar_->m_pSlider->m_hWnd));
+  EXPECT_EQ(config_.GetPlayDelayTime(), 5000);
+}
+
+TEST_F(RightToolBarTest, CommandsActAndForwardToTheModule) {
+  MakeBar();
+  bar_->ShowPageTools(2);
+  const FILETIME now = Now();
+  struct Row {
+    UINT command;
+    std::vector<std::pair<UINT, WPARAM>> requests;  // message, wParam
+  };
+  const Row rows[] = {
+      {10202, {{UWM_SWITCH_MODULE, ID_MODULE_HOME}, {UWM_MODULE_COMMAND, 10202}}},
+      {10310, {{UWM_MODULE_COMMAND, 10310}}},
+      {10320, {{UWM_SET_DATE_RANGE, 0}, {UWM_START_PREVIEW, 0}}},
+      {10353, {{UWM_MEDIA_COMMAND, ID_MODULE_VIDEO}, {UWM_MODULE_COMMAND, 10353}}},
+      {10350, {{UWM_MODULE_COMMAND, 10350}}},
+      {10349, {{UWM_MODULE_COMMAND, 10349}}},
+      {10205, {{UWM_MODULE_COMMAND, 10205}}},
+  };
+  for (const Row& row : rows) {
+    main_.requests.clear();
+    bar_->SendMessage(WM_COMMAND, row.command, 0);
+    kit::RunUntilIdle();
+    ASSERT_EQ(main_.requests.size(), row.requests.size()) << row.command;
+    for (size_t i = 0; i < row.requests.size(); ++i) {
+      EXPECT_EQ(main_.requests[i].message, row.requests[i].first) << row.command;
+      if (row.requests[i].first != UWM_SET_DATE_RANGE) {
+        EXPECT_EQ(main_.requests[i].wParam, row.requests[i].second) << row.command;
+      }
+      if (row.requests[i].first == UWM_MODULE_COMMAND) {
+        EXPECT_EQ(main_.requests[i].lParam, 0);
+      }
+    }
+    if (row.command == 10320) {
+      // The story covers the last 30 days through tomorrow.
+      EXPECT_NEAR(DaysBetween(main_.requests[0].from, now), 30.0, 0.01);
+      EXPECT_NEAR(DaysBetween(now, main_.requests[0].to), 1.0, 0.01);
+      EXPECT_EQ(main_.requests[1].lParam, 1);
+    }
+    if (row.command == 10350) {
+      EXPECT_TRUE(bar_->m_pCheckBtns[1]->m_bChecked);
+      EXPECT_FALSE(bar_->m_pCheckBtns[0]->m_bChecked);
+    }
+    if (row.command == 10349) {
+      EXPECT_TRUE(bar_->m_pCheckBtns[0]->m_bChecked);
+      EXPECT_FALSE(bar_->m_pCheckBtns[1]->m_bChecked);
+    }
+  }
+}
+
+TEST_F(RightToolBarTest, CommandsOfLaterPartsOnlySaySo) {
+  MakeBar();
+  bar_->ShowPageTools(2);
+  const std::wstring notice(Text(900).GetString());
+  for (UINT command : {10331u, 10332u, 10336u, 10333u, 10356u}) {
+    main_.requests.clear();
+    const auto boxes = CollectBoxes([&] { bar_->SendMessage(WM_COMMAND, command, 0); });
+    EXPECT_EQ(boxes, std::vector<std::wstring>{notice}) << command;
+    EXPECT_TRUE(main_.requests.empty()) << command;
+  }
+}
+
+TEST_F(RightToolBarTest, ButtonStatesComeFromTheModule) {
+  MakeBar();
+  bar_->ShowPageTools(2);
+  CFakeModule module(ID_MODULE_DIARY);
+  module.states = {{10310, IMAGEBTN_DISABLED}, {10320, IMAGEBTN_DISABLED}};
+  bar_->UpdateButtons(&module, 10310);
+  EXPECT_EQ(module.queried, std::vector<UINT>{10310});
+  EXPECT_EQ(Button(10310)->GetImageState(), IMAGEBTN_DISABLED);
+  EXPECT_EQ(Button(10320)->GetImageState(), IMAGEBTN_NORMAL);
+
+  // Button 0: every button is asked; those whose query fails keep their state.
+  module.queried.clear();
+  module.states = {{10310, IMAGEBTN_NORMAL}, {10320, IMAGEBTN_DISABLED}};
+  bar_->UpdateButtons(&module, 0);
+  EXPECT_EQ(module.queried.size(), bar_->m_arrButtons.size());
+  EXPECT_EQ(Button(10310)->GetImageState(), IMAGEBTN_NORMAL);
+  EXPECT_EQ(Button(10320)->GetImageState(), IMAGEBTN_DISABLED);
+  EXPECT_EQ(Button(10202)->GetImageState(), IMAGEBTN_NORMAL);
+  bar_->UpdateButtons(nullptr, 0);  // no module: nothing
+}
+
+TEST_F(RightToolBarTest, PickedDatesShowOnTheirButtonsAndTheSelectedDateKeepsTheTimeOfDay) {
+  MakeBar();
+  bar_->ShowPageTools(2);
+  SYSTEMTIME noon = {};
+  noon.wYear = 2021;
+  noon.wMonth = 6;
+  noon.wDay = 15;
+  noon.wHour = 12;
+  FILETIME picked;
+  ::SystemTimeToFileTime(&noon, &picked);
+  for (int id : {10336, 10331, 10332}) bar_->SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&picked), id);
+  for (int id : {10336, 10331, 10332}) EXPECT_EQ(Button(id)->m_strCaption, L"2021.06.15") << id;
+
+  FILETIME selected{};
+  SYSTEMTIME before{}, got{};
+  ::GetSystemTime(&before);
+  EXPECT_EQ(bar_->GetSelectedDate(&selected), &selected);
+  ::FileTimeToSystemTime(&selected, &got);
+  EXPECT_EQ(got.wYear, 2021);
+  EXPECT_EQ(got.wMonth, 6);
+  EXPECT_EQ(got.wDay, 15);
+  const int minutesNow = before.wHour * 60 + before.wMinute;
+  const int minutesGot = got.wHour * 60 + got.wMinute;
+  EXPECT_LE((minutesGot - minutesNow + 1440) % 1440, 2);
+
+  // The range the play button sends is the picked one.
+  main_.requests.clear();
+  bar_->SendMessage(WM_COMMAND, 10320, 0);
+  auto range = main_.Only(UWM_SET_DATE_RANGE);
+  ASSERT_EQ(range.size(), 1u);
+  EXPECT_EQ(range[0].from.dwLowDateTime, picked.dwLowDateTime);
+  EXPECT_EQ(range[0].to.dwHighDateTime, picked.dwHighDateTime);
+}
+
+}  // namespace
