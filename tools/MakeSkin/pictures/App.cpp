@@ -134,7 +134,7 @@ QImage LoginBackground(int width, int height, State) {
   far.lineTo(side.right(), side.bottom());
   far.lineTo(side.left(), side.bottom());
   far.closeSubpath();
-  p.fillPath(far, kGreen.lighter(125));
+  p.fillPath(far, QColor(0xC2, 0xE2, 0xBC));
   QPainterPath near;
   near.moveTo(side.left(), 380);
   near.cubicTo(120, 330, 260, 350, side.right(), 385);
