@@ -104,6 +104,8 @@ void COvelleComboBox::ResetContent() {
 void COvelleComboBox::SetCurSel(int index) {
   if (index < 0 || index >= GetCount()) return;
   SetWindowText(m_items[static_cast<size_t>(index)]);
+  // The text part draws the chosen item at once, as a pick in the list does.
+  if (m_pStatic && m_pStatic->m_hWnd) m_pStatic->Invalidate();
   if (m_hWnd) Invalidate();
 }
 

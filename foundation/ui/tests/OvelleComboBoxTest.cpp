@@ -228,6 +228,19 @@ TEST_F(OvelleComboBoxTest, TextAndCurrentIndex) {
   EXPECT_EQ(COvelleComboBox::GetOpenCombo(), nullptr) << "no hook is left on a deleted list";
 }
 
+TEST_F(OvelleComboBoxTest, ASelectedItemShowsAtOnce) {
+  COvelleComboBox& combo = Make(3);
+  ASSERT_TRUE(combo.m_pStatic);
+  const QImage first = kit::Capture(combo.m_pStatic->m_hWnd);
+  combo.SetCurSel(2);
+  kit::RunUntilIdle();
+  const QImage chosen = kit::Capture(combo.m_pStatic->m_hWnd);
+  EXPECT_NE(first, chosen) << "the text part still shows the first item";
+  combo.SetCurSel(0);
+  kit::RunUntilIdle();
+  EXPECT_EQ(first, kit::Capture(combo.m_pStatic->m_hWnd));
+}
+
 TEST_F(OvelleComboBoxTest, WithoutABackgroundProviderTheFaceIsWhite) {
   COvelleComboBox& combo = Make(1);
   combo.Invalidate();
