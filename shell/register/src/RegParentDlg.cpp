@@ -187,7 +187,7 @@ void CRegParentDlg::CreateSkinDC(CXMLProfile* profile) {
     graphics.DrawImage(image, 0, 0, m_szSkin.cx, m_szSkin.cy);
     delete image;
   } else {
-    m_skinDC.FillSolidRect(0, 0, m_szSkin.cx, m_szSkin.cy, RGB(255, 248, 236));
+    m_skinDC.FillSolidRect(0, 0, m_szSkin.cx, m_szSkin.cy, RGB(255, 248, 238));
   }
 }
 
