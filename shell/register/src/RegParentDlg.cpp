@@ -196,7 +196,7 @@ BOOL CRegParentDlg::OnInitDialog() {
   CXMLProfile* profile = OpenLayoutProfile(kLayoutFile, CAppConfig::GetCurrent());
   CreateSkinDC(profile);
   LoadLayout(profile);
-  CreateCtrls();
+  CreateCtrls(profile);
   delete profile;
 
   // A page shown without a host to lie over still has its own size.
@@ -224,8 +224,7 @@ BOOL CRegParentDlg::OnInitDialog() {
   return FALSE;  // the focus is set
 }
 
-void CRegParentDlg::CreateCtrls() {
-  CXMLProfile* profile = OpenLayoutProfile(kLayoutFile, CAppConfig::GetCurrent());
+void CRegParentDlg::CreateCtrls(CXMLProfile* profile) {
   CTools tools;
 
   // Fonts: the default one, then the labels' from the layout over its
@@ -363,7 +362,6 @@ void CRegParentDlg::CreateCtrls() {
     m_pWarnIcon = nullptr;
   }
   m_pMsgFont = new Gdiplus::Font(L"宋体", 11, Gdiplus::FontStyleBold, Gdiplus::UnitPoint);
-  delete profile;
   FocusField(IDC_REG_USERNAME);
 }
 

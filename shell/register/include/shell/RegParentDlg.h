@@ -117,8 +117,8 @@ class CRegParentDlg : public CDialog {
 
  protected:
   // Fonts, then one control per layout control item, then the message font
-  // and the warning icon.
-  void CreateCtrls();
+  // and the warning icon; fonts and pictures are read from the profile.
+  void CreateCtrls(CXMLProfile* profile);
   // Closes and deletes every control and frees the fonts, pictures and the
   // skin DC; harmless when already done.
   void DestroyCtrls();
