@@ -592,13 +592,16 @@ LRESULT CMainFrame::OnStartPreview(WPARAM wParam, LPARAM) {
   if (!CollectPreviews({current}, static_cast<int>(wParam))) {
     ShowMessage(ResString(kNoPreviewEntries), MB_ICONINFORMATION);
     g_bStoryMode = 0;
-    if (current->GetModuleId() == ID_MODULE_DIARY && m_pMainPage->m_pContainer) {
+    if (current->GetModuleId() == ID_MODULE_DIARY) {
       // Back into the area a shown module has.
       CRect area;
-      m_pMainPage->m_pContainer->GetWindowRect(&area);
-      m_pMainPage->ScreenToClient(&area);
-      area.bottom -= 20;
-      current->Activate(m_pMainPage, &area);
+      CWnd* container = m_pMainPage->m_pContainer;
+      if (container) {
+        container->GetWindowRect(&area);
+        m_pMainPage->ScreenToClient(&area);
+        area.bottom -= 20;
+      }
+      current->Activate(m_pMainPage, container ? &area : nullptr);
     }
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/BaseModulePage.h"
+#include "shell/GuideVariant.h"
 #include "shell/PlnManager.h"
 #include "shell/PlugInInterface.h"
 
@@ -22,6 +23,13 @@ inline int& DeletedModules() {
   static int count = 0;
   return count;
 }
+
+// The one page of a test module; it may ask for its page's other guide.
+class CFakePage : public CBaseModulePage, public IGuideVariant {
+ public:
+  BOOL UseGuideVariant() override { return m_bVariant; }
+  BOOL m_bVariant = FALSE;
+};
 
 class CFakeModule : public CBaseModulePage, public IPlugInInterface {
  public:
@@ -38,8 +46,9 @@ class CFakeModule : public CBaseModulePage, public IPlugInInterface {
 
   // The answer (written to *result, S_OK) for a message, whether active or not.
   void Answer(UINT msg, LRESULT answer) { m_answers[msg] = answer; }
-  // Shows the module's one page (its code is the page code given).
-  void ShowPage() { m_pCurrentPage = &m_page; }
+  // The module's one page (its code is the page code given), current while
+  // the module is active.
+  CFakePage m_page;
 
   HRESULT GetPlugInInterface(IPlugInInterface** out) override {
     *out = this;
@@ -61,6 +70,7 @@ class CFakeModule : public CBaseModulePage, public IPlugInInterface {
   HRESULT Activate(CWnd* host, const RECT* area) override {
     Note("Activate");
     IPlugInInterface::Activate(host, area);
+    if (m_page.m_nPageCode) m_pCurrentPage = &m_page;
     if (area) MoveWindow(area);
     ShowWindow(SW_SHOW);
     return S_OK;
@@ -103,7 +113,6 @@ class CFakeModule : public CBaseModulePage, public IPlugInInterface {
 
   int m_nId;
   std::map<UINT, LRESULT> m_answers;
-  CBaseModulePage m_page;
 };
 
 template <int Id, int PageCode = 0>

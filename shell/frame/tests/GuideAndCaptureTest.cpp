@@ -1,0 +1,182 @@
+// The first-use guide requests the main frame runs (which page, when not),
+// and the main window with the program's own modules as a person sees it.
+#include <QImage>
+#include <QTimer>
+
+#include <set>
+
+#include "FrameFixture.h"
+#include "foundation/CusMessageBox.h"
+#include "foundation/XMLProfile.h"
+
+namespace frametest {
+namespace {
+
+// A guide profile with one step for each page a request may end on; the
+// step's box stands page × 10 pixels right of the main window's client
+// corner, so the box's place tells the page.
+const int kGuidePages[] = {2, 4, 7, 9, 11, 12, 13, 15, 16};
+
+std::string GuideProfile() {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GKConfig>\n";
+  for (int page : kGuidePages) {
+    const std::string id = std::to_string(100 + page);
+    xml += "<Config Section=\"guidePageID_" + std::to_string(page) + "\"><Item Key=\"guideStartID\" Value=\"" + id +
+           "\"/><Item Key=\"guideEndID\" Value=\"" + id + "\"/></Config>\n";
+    xml += "<Config Section=\"guide_" + id + "\"><Item Key=\"WndPosition_x\" Value=\"" + std::to_string(page * 10) +
+           "\"/><Item Key=\"WndPosition_y\" Value=\"40\"/><Item Key=\"ImagePath\" Value=\"step.png\"/>"
+           "<Item Key=\"GuideBtnID\" Value=\"22\"/></Config>\n";
+  }
+  return xml + "</GKConfig>\n";
+}
+
+// The open message box of the thread, if any.
+CCusMessageBox* OpenBox() {
+  CCusMessageBox* found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* box = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(hwnd));
+        if (box && ::IsWindowVisible(hwnd)) *reinterpret_cast<CCusMessageBox**>(lParam) = box;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+class GuideRequestTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    // The steps' picture lies in the Res/Guide folder of a program folder of
+    // the test's own; the guide profile is the fixture's.
+    QImage picture(200, 120, QImage::Format_ARGB32);
+    picture.fill(QColor(250, 235, 200));
+    picture.save(QString::fromStdString(temp_.Write("Res/Guide/step.png", "")));
+    CXMLProfileMap& cache = GetProfileMap();
+    auto it = cache.find(L"guide.xml");
+    if (it != cache.end()) saved_ = it->second;
+    profile_ = new CXMLProfile(Utf8ToWide(temp_.Write("guide.xml", GuideProfile())));
+    cache[L"guide.xml"] = profile_;
+  }
+  void TearDown() override {
+    CXMLProfileMap& cache = GetProfileMap();
+    if (saved_) cache[L"guide.xml"] = saved_;
+    else cache.erase(L"guide.xml");
+    delete profile_;
+    FrameTest::TearDown();
+  }
+
+  // Asks for a guide; the page whose box came up, or -1 when none did.
+  int RequestGuide(WPARAM page) {
+    const std::wstring programFolder = config_.m_strExeFolder;
+    config_.m_strExeFolder = temp_.wpath();
+    int shownPage = -1;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      CCusMessageBox* box = OpenBox();
+      if (!box) return;
+      POINT corner{0, 0};
+      ::ClientToScreen(hwnd_, &corner);
+      RECT rc;
+      box->GetWindowRect(&rc);
+      shownPage = (rc.left - corner.x) / 10;
+      modalWhileShown_ = CModalState::IsModal();
+      poll.stop();
+      box->EndDialog(IDCANCEL);
+    });
+    poll.start();
+    ::SendMessageW(hwnd_, UWM_SHOW_GUIDE, page, 0);
+    poll.stop();
+    config_.m_strExeFolder = programFolder;
+    return shownPage;
+  }
+
+  CXMLProfile* profile_ = nullptr;
+  CXMLProfile* saved_ = nullptr;
+  bool modalWhileShown_ = false;
+};
+
+TEST_F(GuideRequestTest, PageComesFromTheRequestOrTheCurrentPageAndItsVariant) {
+  ASSERT_NE(Make(), nullptr);
+  EXPECT_EQ(RequestGuide(0), 11);  // the home page's own guide
+  EXPECT_TRUE(modalWhileShown_);
+  EXPECT_FALSE(CModalState::IsModal());
+  EXPECT_EQ(RequestGuide(9), 9);
+
+  struct Case {
+    int module;
+    BOOL variant;
+    int page;
+  };
+  const Case cases[] = {
+      {ID_MODULE_TRACK, FALSE, 7},  {ID_MODULE_TRACK, TRUE, 12}, {ID_MODULE_DIARY, FALSE, 2},
+      {ID_MODULE_DIARY, TRUE, 16},  {ID_MODULE_PHOTO, FALSE, 13}, {ID_MODULE_PHOTO, TRUE, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.module << " variant " << c.variant);
+    ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, c.module, 0);
+    ASSERT_EQ(CurrentId(), c.module);
+    Fake(c.module)->m_page.m_bVariant = c.variant;
+    EXPECT_EQ(RequestGuide(0), c.page);
+  }
+  // Only the pages that have a second guide take it.
+  Fake(ID_MODULE_PHOTO)->m_page.m_nPageCode = 4;
+  EXPECT_EQ(RequestGuide(0), 4);
+}
+
+TEST_F(GuideRequestTest, NoGuideOverAStoryOrForAPageWithoutSteps) {
+  ASSERT_NE(Make(), nullptr);
+  g_bStoryMode = 1;
+  EXPECT_EQ(RequestGuide(11), -1);
+  g_bStoryMode = 0;
+  EXPECT_EQ(RequestGuide(99), -1);
+  EXPECT_FALSE(CModalState::IsModal());
+  // The frame is not left behind a matte.
+  EXPECT_EQ(OpenBox(), nullptr);
+  EXPECT_EQ(RequestGuide(11), 11);
+}
+
+// ---- the program's own modules ---------------------------------------------------------
+
+// Colours seen in a grid over the picture.
+size_t ColourCount(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 7) {
+    for (int x = 0; x < image.width(); x += 7) colours.insert(image.pixel(x, y));
+  }
+  return colours.size();
+}
+
+TEST_F(FrameTest, MainWindowWithTheHomePage) {
+  config_.m_strGuideFlag = L"0911";  // the person has seen the home page's guide
+  ASSERT_NE(Make(nullptr), nullptr);
+  EXPECT_EQ(CurrentId(), ID_MODULE_HOME);
+  ASSERT_EQ(frame_->m_arrModules.size(), 1u);
+  EXPECT_EQ(frame_->m_arrModules[0]->GetPageCode(), 11);
+  kit::RunUntilIdle();
+
+  const QImage shot = kit::Capture(hwnd_);
+  ASSERT_EQ(shot.width(), 1216);
+  ASSERT_EQ(shot.height(), 700);
+  const std::string path = testkit::CaptureFolder() + "/main_window.png";
+  EXPECT_TRUE(kit::SavePng(hwnd_, QString::fromStdString(path)));
+  // A skinned window: many colours, not one plain fill.
+  EXPECT_GT(ColourCount(shot), 50u);
+
+  // The home page told the frame its page: the right bar shows the person
+  // card; another page's tools hide it, and a refresh of the home page
+  // brings it back.
+  CWnd* bar = frame_->m_pMainPage->GetDlgItem(IDC_MAINPAGE_RIGHTBAR);
+  ASSERT_NE(bar, nullptr);
+  const HWND card = ::FindWindowExW(bar->GetSafeHwnd(), nullptr, nullptr, L"Home");
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(card));
+  ::SendMessageW(hwnd_, UWM_PAGE_ACTIVATED, 10515, 0);
+  EXPECT_FALSE(::IsWindowVisible(card));
+  ::SendMessageW(hwnd_, UWM_REFRESH_HOME, 0, 1);
+  EXPECT_TRUE(::IsWindowVisible(card));
+}
+
+}  // namespace
+}  // namespace frametest

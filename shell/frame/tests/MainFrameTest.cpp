@@ -1,0 +1,487 @@
+// The main frame over test modules: creation and size limits, the routing of
+// keys, wheel and module-bound messages, module switches, closing, the
+// requests it hands to the current module, the user switch and the
+// free-space warning.
+#include <thread>
+
+#include "FrameFixture.h"
+#include "shell/OvelleApp.h"
+#include "store/Person.h"
+#include "user/ShellApi.h"
+
+namespace frametest {
+namespace {
+
+TEST_F(FrameTest, CreationGivesTheDesignSizeTitleClassAndTheHomePageFirst) {
+  ASSERT_NE(Make(), nullptr);
+  wchar_t text[64] = {};
+  ::GetClassNameW(hwnd_, text, 64);
+  EXPECT_STREQ(text, L"OvelleWndClass");
+  ::GetWindowTextW(hwnd_, text, 64);
+  EXPECT_STREQ(text, L"MyOvelle");
+  EXPECT_TRUE(::IsWindowVisible(hwnd_));
+  const LONG_PTR style = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & WS_CAPTION);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+
+  RECT rc;
+  ::GetWindowRect(hwnd_, &rc);
+  EXPECT_EQ(rc.right - rc.left, 1216);
+  EXPECT_EQ(rc.bottom - rc.top, 700);
+  // Centred in the room for windows, truncating toward zero.
+  EXPECT_EQ(rc.left, (::GetSystemMetrics(SM_CXFULLSCREEN) - 1216) / 2);
+  EXPECT_EQ(rc.top, (::GetSystemMetrics(SM_CYFULLSCREEN) - 700) / 2);
+
+  // The host page fills the client area.
+  ASSERT_NE(frame_->m_pMainPage, nullptr);
+  EXPECT_EQ(::GetDlgCtrlID(frame_->m_pMainPage->GetSafeHwnd()), 10604);
+  RECT page;
+  ::GetClientRect(frame_->m_pMainPage->GetSafeHwnd(), &page);
+  EXPECT_EQ(page.right, 1216);
+  EXPECT_EQ(page.bottom, 700);
+
+  // The content modules in id order; only the home page was initialised.
+  std::vector<int> ids;
+  for (IPlugInInterface* module : frame_->m_arrModules) ids.push_back(module->GetModuleId());
+  EXPECT_EQ(ids, (std::vector<int>{10380, 10381, 10385, 10386}));
+  EXPECT_EQ(CurrentId(), ID_MODULE_HOME);
+  EXPECT_EQ(Fake(ID_MODULE_HOME)->m_nActive, 1);
+  EXPECT_EQ(Fake(ID_MODULE_DIARY)->m_nInitialized, 0);
+  EXPECT_EQ(Fake(ID_MODULE_HOME)->m_hOwner, hwnd_);
+
+  // The host page and the modules' profiles, by module id.
+  EXPECT_EQ(::SendMessageW(hwnd_, UWM_QUERY_MODULE_VALUE, ID_MODULE_MAINPAGE, 0),
+            reinterpret_cast<LRESULT>(frame_->m_pMainPage->m_pProfile));
+  EXPECT_EQ(::SendMessageW(hwnd_, UWM_QUERY_MODULE_VALUE, 10383, 0), -1);
+  EXPECT_EQ(::SendMessageW(hwnd_, UWM_QUERY_MODULE_VALUE, ID_MODULE_PHOTO, 0), 0);  // names no layout
+  EXPECT_EQ(Fake(ID_MODULE_PHOTO)->m_nInitialized, 1);                            // asking initialised it
+}
+
+TEST_F(FrameTest, MaximisedPlacementFollowsTheWorkAreaAndTheTaskbar) {
+  struct Case {
+    RECT work;
+    BOOL autoHide;
+    POINT pos;
+    POINT size;
+  };
+  const Case cases[] = {
+      {{0, 0, 1920, 1040}, FALSE, {-2, -2}, {1924, 1044}},
+      {{0, 0, 1920, 1080}, TRUE, {-2, -2}, {1924, 1081}},
+      {{100, 30, 1380, 800}, FALSE, {98, 28}, {1284, 774}},
+      {{0, 0, 1216, 700}, FALSE, {-2, -2}, {1220, 704}},  // exactly the design size
+      {{0, 0, 1215, 900}, FALSE, {-2, -2}, {1220, 704}},  // too narrow: the design size
+      {{0, 0, 800, 600}, TRUE, {-2, -2}, {1220, 701}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.work.right << "x" << c.work.bottom << " autohide " << c.autoHide);
+    MINMAXINFO info{};
+    CMainFrame::CalcMinMaxInfo(c.work, c.autoHide, &info);
+    EXPECT_EQ(info.ptMaxPosition.x, c.pos.x);
+    EXPECT_EQ(info.ptMaxPosition.y, c.pos.y);
+    EXPECT_EQ(info.ptMaxSize.x, c.size.x);
+    EXPECT_EQ(info.ptMaxSize.y, c.size.y);
+    EXPECT_EQ(info.ptMinTrackSize.x, 1216);
+    EXPECT_EQ(info.ptMinTrackSize.y, 700);
+  }
+
+  // The window asks the desktop: here a screen smaller than the window.
+  ASSERT_NE(Make(), nullptr);
+  RECT work;
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  APPBARDATA bar{};
+  bar.cbSize = sizeof(bar);
+  MINMAXINFO expected{};
+  CMainFrame::CalcMinMaxInfo(work, (::SHAppBarMessage(ABM_GETSTATE, &bar) & ABS_AUTOHIDE) != 0, &expected);
+  MINMAXINFO info{};
+  ::SendMessageW(hwnd_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMaxSize.x, expected.ptMaxSize.x);
+  EXPECT_EQ(info.ptMaxSize.y, expected.ptMaxSize.y);
+  EXPECT_EQ(info.ptMaxPosition.x, expected.ptMaxPosition.x);
+  EXPECT_EQ(info.ptMinTrackSize.x, 1216);
+  EXPECT_EQ(info.ptMinTrackSize.y, 700);
+}
+
+// ---- routing ----------------------------------------------------------------------
+
+// A child of the frame that notes the wheel and the keys that reach it.
+class CSink : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MOUSEWHEEL || message == WM_KEYDOWN) Journal().push_back("window:" + std::to_string(message));
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(FrameTest, ModuleBoundMessagesReachEveryModuleAndAnyModuleMayEatThem) {
+  ASSERT_NE(Make(), nullptr);
+  // Nobody eats the story request: every module sees it, then the frame
+  // itself says there is nothing to play.
+  ::PostMessageW(hwnd_, UWM_START_PREVIEW_ALL, 0, 0);
+  kit::RunUntilIdle();
+  for (int id : {10380, 10381, 10385, 10386}) EXPECT_EQ(Fake(id)->CountOf(UWM_START_PREVIEW_ALL), 1) << id;
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, Res(411));
+  EXPECT_EQ(shown_[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+
+  // The first module eats it: the others still see it, the frame does not.
+  Fake(ID_MODULE_DIARY)->Answer(UWM_START_PREVIEW_ALL, 1);
+  ::PostMessageW(hwnd_, UWM_START_PREVIEW_ALL, 0, 0);
+  kit::RunUntilIdle();
+  for (int id : {10380, 10381, 10385, 10386}) EXPECT_EQ(Fake(id)->CountOf(UWM_START_PREVIEW_ALL), 2) << id;
+  EXPECT_EQ(shown_.size(), 1u);
+
+  // Both ends of the routed range, the object-list notice, and one beside it.
+  for (UINT msg : {WM_USER + 198u, WM_USER + 216u, static_cast<UINT>(UWM_OBJLIST_NOTIFY), WM_USER + 217u}) {
+    ::PostMessageW(hwnd_, msg, 7, 8);
+  }
+  kit::RunUntilIdle();
+  CFakeModule* photo = Fake(ID_MODULE_PHOTO);
+  EXPECT_EQ(photo->CountOf(WM_USER + 198), 1);
+  EXPECT_EQ(photo->CountOf(WM_USER + 216), 1);
+  EXPECT_EQ(photo->CountOf(UWM_OBJLIST_NOTIFY), 1);
+  EXPECT_EQ(photo->CountOf(WM_USER + 217), 0);
+  EXPECT_EQ(photo->m_messages.back().wParam, 7u);
+  EXPECT_EQ(photo->m_messages.back().lParam, 8);
+}
+
+TEST_F(FrameTest, WheelAndKeysReachTheModulesBeforeTheWindowUnderThem) {
+  ASSERT_NE(Make(), nullptr);
+  CSink sink;
+  ASSERT_TRUE(sink.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(300, 300, 400, 400), frame_, 1));
+  ::SetWindowPos(sink.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  kit::RunUntilIdle();
+  const std::string wheel = "window:" + std::to_string(WM_MOUSEWHEEL);
+  const std::string key = "window:" + std::to_string(WM_KEYDOWN);
+
+  kit::Wheel(sink.GetSafeHwnd(), {20, 20}, 120);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(WM_MOUSEWHEEL), 1);
+  EXPECT_EQ(Fake(ID_MODULE_PHOTO)->CountOf(WM_MOUSEWHEEL), 1);
+  EXPECT_EQ(Journal(), std::vector<std::string>{wheel});
+  Fake(ID_MODULE_TRACK)->Answer(WM_MOUSEWHEEL, 1);
+  Journal().clear();
+  kit::Wheel(sink.GetSafeHwnd(), {20, 20}, -120);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Fake(ID_MODULE_PHOTO)->CountOf(WM_MOUSEWHEEL), 2);
+  EXPECT_TRUE(Journal().empty());
+
+  sink.SetFocus();
+  kit::RunUntilIdle();
+  Journal().clear();
+  kit::Key(hwnd_, Qt::Key_A);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(WM_KEYDOWN), 1);
+  EXPECT_EQ(Journal(), std::vector<std::string>{key});
+  // The first module may keep a key, although the home page after it
+  // answers 0 to everything.
+  Fake(ID_MODULE_DIARY)->Answer(WM_KEYDOWN, 1);
+  Fake(ID_MODULE_HOME)->Answer(WM_KEYDOWN, 0);
+  Journal().clear();
+  kit::Key(hwnd_, Qt::Key_B);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Fake(ID_MODULE_PHOTO)->CountOf(WM_KEYDOWN), 2);
+  EXPECT_TRUE(Journal().empty());
+  sink.DestroyWindow();
+}
+
+// ---- module switch ----------------------------------------------------------------
+
+TEST_F(FrameTest, SwitchShowsTheModuleUnlessTheCurrentOneKeepsItOrABoxIsUp) {
+  ASSERT_NE(Make(), nullptr);
+  g_bStoryMode = 1;
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_PHOTO, 5);
+  EXPECT_EQ(CurrentId(), ID_MODULE_PHOTO);
+  EXPECT_EQ(g_bStoryMode, 0);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"10386:Initialize", "10386:SetOwner", "10385:Deactivate",
+                                                 "10386:Activate"}));
+  // The old module was offered the request first.
+  CFakeModule* home = Fake(ID_MODULE_HOME);
+  ASSERT_EQ(home->CountOf(UWM_SWITCH_MODULE), 1);
+  EXPECT_EQ(home->m_messages.back().wParam, static_cast<WPARAM>(ID_MODULE_PHOTO));
+  EXPECT_EQ(home->m_messages.back().lParam, 5);
+
+  // The photo module keeps the switch to itself.
+  Fake(ID_MODULE_PHOTO)->Answer(UWM_SWITCH_MODULE, 1);
+  Journal().clear();
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  EXPECT_EQ(CurrentId(), ID_MODULE_PHOTO);
+  EXPECT_TRUE(Journal().empty());
+  Fake(ID_MODULE_PHOTO)->Answer(UWM_SWITCH_MODULE, 0);
+
+  // Nothing while a modal window is up; no module for an id: nothing either.
+  {
+    CModalState::CScope modal;
+    ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+    EXPECT_EQ(CurrentId(), ID_MODULE_PHOTO);
+    EXPECT_EQ(Fake(ID_MODULE_PHOTO)->CountOf(UWM_SWITCH_MODULE), 1);
+  }
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_VIDEO, 0);
+  EXPECT_EQ(CurrentId(), ID_MODULE_PHOTO);
+  EXPECT_TRUE(Journal().empty());
+  EXPECT_TRUE(shown_.empty());
+
+  // The settings are a later part of the program: the notice, no switch.
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_SETTINGS, 10515);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, Res(900));
+  EXPECT_EQ(CurrentId(), ID_MODULE_PHOTO);
+
+  // With the box gone a switch goes through again.
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_HOME, 0);
+  EXPECT_EQ(CurrentId(), ID_MODULE_HOME);
+}
+
+TEST_F(FrameTest, RequestsForTheCurrentModuleGoToItAlone) {
+  ASSERT_NE(Make(), nullptr);
+  Fake(ID_MODULE_HOME)->Answer(UWM_MODULE_COMMAND, 99);
+  for (UINT msg : {static_cast<UINT>(UWM_MODULE_COMMAND), static_cast<UINT>(UWM_POPUP_RESULT),
+                   static_cast<UINT>(UWM_MEDIA_COMMAND), static_cast<UINT>(UWM_PLAYBAR_MODE)}) {
+    SCOPED_TRACE(msg);
+    EXPECT_EQ(::SendMessageW(hwnd_, msg, 10310, 1), 0);  // the frame's answer is always 0
+    EXPECT_EQ(Fake(ID_MODULE_HOME)->CountOf(msg), 1);
+    EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(msg), 0);
+    EXPECT_EQ(Fake(ID_MODULE_HOME)->m_messages.back().wParam, 10310u);
+  }
+
+  // A broadcast goes round until a module answers it.
+  Fake(ID_MODULE_TRACK)->Answer(UWM_BROADCAST, 1);
+  EXPECT_EQ(::SendMessageW(hwnd_, UWM_BROADCAST, 3, 4), 0);
+  EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(UWM_BROADCAST), 1);
+  EXPECT_EQ(Fake(ID_MODULE_TRACK)->CountOf(UWM_BROADCAST), 1);
+  EXPECT_EQ(Fake(ID_MODULE_HOME)->CountOf(UWM_BROADCAST), 0);
+
+  // A window move reaches every module with x and y.
+  ::SetWindowPos(hwnd_, nullptr, 31, 17, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  kit::RunUntilIdle();
+  CFakeModule* photo = Fake(ID_MODULE_PHOTO);
+  ASSERT_GE(photo->CountOf(WM_MOVE), 1);
+  for (auto it = photo->m_messages.rbegin(); it != photo->m_messages.rend(); ++it) {
+    if (it->msg != WM_MOVE) continue;
+    EXPECT_EQ(it->wParam, 31u);
+    EXPECT_EQ(it->lParam, 17);
+    break;
+  }
+
+  // The settings record's marks.
+  config_.m_bDiaryTabFlag = 0;
+  config_.m_bQuitAfterSync = 1;
+  ::SendMessageW(hwnd_, UWM_SET_DIARYTAB_FLAG, 0, 0);
+  ::SendMessageW(hwnd_, UWM_ANOTHER_INSTANCE, 0, 0);
+  EXPECT_EQ(config_.m_bDiaryTabFlag, 1);
+  EXPECT_EQ(config_.m_bQuitAfterSync, 0);
+}
+
+// ---- closing ------------------------------------------------------------------------
+
+TEST_F(FrameTest, CloseWithTheTraySettingHidesAndComesBackOnTheHomePage) {
+  config_.m_bHoldTrayIcon = TRUE;
+  kit::SetNotificationArea(1);
+  ASSERT_NE(Make(), nullptr);
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_PHOTO, 0);
+  Journal().clear();
+
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(::IsWindow(hwnd_));
+  EXPECT_FALSE(::IsWindowVisible(hwnd_));
+  EXPECT_EQ(CurrentId(), ID_MODULE_HOME);
+  // Hidden, then the home page is switched to behind the window.
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"10386:Deactivate", "10386:Deactivate", "10385:Activate"}));
+  EXPECT_EQ(shelltest::DeletedModules(), 0);
+
+  // Without a notification area the window could not be found again: it
+  // goes to the taskbar instead of away.
+  ::ShowWindow(hwnd_, SW_SHOW);
+  kit::SetNotificationArea(0);
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(::IsWindow(hwnd_));
+  EXPECT_TRUE(::IsIconic(hwnd_));
+
+  // A restore clears a forced close that did not happen.
+  frame_->m_bForceClose = TRUE;
+  ::SendMessageW(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(frame_->m_bForceClose);
+}
+
+TEST_F(FrameTest, ForcedCloseAsksTheModulesThenClosesEverything) {
+  config_.m_bHoldTrayIcon = TRUE;
+  ASSERT_NE(Make(), nullptr);
+  frame_->m_bForceClose = TRUE;
+  // The track module refuses: the window stays, the modules after it are
+  // not asked, nothing is closed.
+  Fake(ID_MODULE_TRACK)->Answer(WM_CLOSE, 1);
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(::IsWindow(hwnd_));
+  EXPECT_TRUE(::IsWindowVisible(hwnd_));
+  EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(WM_CLOSE), 1);
+  EXPECT_EQ(Fake(ID_MODULE_HOME)->CountOf(WM_CLOSE), 0);
+  EXPECT_EQ(shelltest::DeletedModules(), 0);
+
+  Fake(ID_MODULE_TRACK)->Answer(WM_CLOSE, 0);
+  Journal().clear();
+  thread_.m_pMainWnd = nullptr;
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  frame_ = nullptr;
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  EXPECT_EQ(shelltest::DeletedModules(), 4);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"10380:Uninitialize", "10380:Deleted", "10381:Uninitialize",
+                                                 "10381:Deleted", "10385:Uninitialize", "10385:Deleted",
+                                                 "10386:Uninitialize", "10386:Deleted"}));
+}
+
+// ---- user switch ------------------------------------------------------------------------
+
+struct Started {
+  std::wstring path, parameters;
+  bool windowGone = false;
+  bool mutexFree = false;
+};
+Started* g_started = nullptr;
+HWND g_switchingWindow = nullptr;
+
+BOOL RecordStart(const wchar_t* path, const wchar_t* parameters) {
+  g_started->path = path;
+  g_started->parameters = parameters;
+  g_started->windowGone = !::IsWindow(g_switchingWindow);
+  // Another thread stands for the new process: it must get the mutex at once.
+  std::thread other([] {
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"my ovelle");
+    const DWORD got = ::WaitForSingleObject(mutex, 0);
+    g_started->mutexFree = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+    if (g_started->mutexFree) ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+  });
+  other.join();
+  return TRUE;
+}
+
+class UserSwitchTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    saved_ = CMainFrame::s_pfnStartProgram;
+    CMainFrame::s_pfnStartProgram = &RecordStart;
+    g_started = &started_;
+  }
+  void TearDown() override {
+    CMainFrame::s_pfnStartProgram = saved_;
+    g_started = nullptr;
+    FrameTest::TearDown();
+  }
+  CMainFrame::StartProgramProc saved_ = nullptr;
+  Started started_;
+};
+
+TEST_F(UserSwitchTest, CancelledOrRefusedSwitchStartsNothing) {
+  ASSERT_NE(Make(), nullptr);
+  answer_ = IDCANCEL;
+  ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, Res(410));
+  EXPECT_EQ(shown_[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+  EXPECT_TRUE(::IsWindow(hwnd_));
+  EXPECT_FALSE(frame_->m_bForceClose);
+  // The current module was asked first.
+  ASSERT_EQ(Fake(ID_MODULE_HOME)->CountOf(UWM_MODULE_COMMAND), 1);
+  EXPECT_EQ(Fake(ID_MODULE_HOME)->m_messages.back().wParam, static_cast<WPARAM>(ID_QUERY_SWITCH_USER));
+
+  // Without the question, but a module refuses the close: this process runs
+  // on, so none is started beside it.
+  Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, 1);
+  ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 1);
+  EXPECT_EQ(shown_.size(), 1u);
+  EXPECT_TRUE(::IsWindow(hwnd_));
+  EXPECT_TRUE(started_.path.empty());
+}
+
+TEST_F(UserSwitchTest, TheNewProgramStartsAfterTheWindowClosedAndTheMutexWasGivenUp) {
+  // The application object holds "my ovelle" as the running program does.
+  auto* app = new COvelleApp;
+  ASSERT_TRUE(app->m_mutex.Lock(0));
+  ASSERT_NE(Make(), nullptr);
+  g_switchingWindow = hwnd_;
+  thread_.m_pMainWnd = nullptr;
+  answer_ = IDOK;
+
+  ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 0);
+  frame_ = nullptr;
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  EXPECT_EQ(shelltest::DeletedModules(), 4);
+  wchar_t self[4096] = {};
+  ::GetModuleFileNameW(nullptr, self, 4096);
+  EXPECT_EQ(started_.path, self);
+  EXPECT_EQ(started_.parameters, L"SwitchUser");
+  EXPECT_TRUE(started_.windowGone);
+  EXPECT_TRUE(started_.mutexFree);
+  delete app;
+}
+
+// ---- free disk space ----------------------------------------------------------------------
+
+TEST_F(FrameTest, LowSpaceWarningComparesWholeMegabytes) {
+  struct Case {
+    int freeKB, warningMB;
+    BOOL low;
+  };
+  const Case cases[] = {
+      {200 * 1024, 200, TRUE},       // exactly the threshold warns
+      {201 * 1024 - 1, 200, TRUE},   // 200 whole megabytes
+      {201 * 1024, 200, FALSE},
+      {0, 0, TRUE},
+      {-1, 200, FALSE},              // a drive that cannot be read does not warn
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CMainFrame::IsSpaceLow(c.freeKB, c.warningMB), c.low) << c.freeKB << " KB, " << c.warningMB;
+  }
+
+  ASSERT_NE(Make(), nullptr);
+  CPerson person(temp_.wpath());
+  CPerson* previous = CPerson::GetCurrent();
+  CPerson::SetCurrent(&person);
+  config_.m_bLowSpaceWarn = TRUE;
+  config_.m_nWarningFreeSpace = 0x7FFFFFFF;  // every disk is too full for that
+  ::SendMessageW(hwnd_, UWM_CHECK_DISK_SPACE, 0, 0);
+  config_.m_nWarningFreeSpace = 0;
+  ::SendMessageW(hwnd_, UWM_CHECK_DISK_SPACE, 0, 0);
+  config_.m_bLowSpaceWarn = FALSE;
+  config_.m_nWarningFreeSpace = 0x7FFFFFFF;
+  ::SendMessageW(hwnd_, UWM_CHECK_DISK_SPACE, 0, 0);
+  CPerson::SetCurrent(previous);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, Res(302));
+  EXPECT_EQ(shown_[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
+}
+
+// ---- stories that are not there yet ----------------------------------------------------------
+
+TEST_F(FrameTest, PreviewsFindNothingAndTheDiaryStaysActive) {
+  ASSERT_NE(Make(), nullptr);
+  // The home page's story of all modules finds nothing and says nothing.
+  ::SendMessageW(hwnd_, UWM_HOME_PREVIEW, 0, 0);
+  EXPECT_TRUE(shown_.empty());
+
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  Journal().clear();
+  ::SendMessageW(hwnd_, UWM_START_PREVIEW, 0, 1);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, Res(411));
+  EXPECT_EQ(g_bStoryMode, 0);
+  EXPECT_EQ(Journal(), std::vector<std::string>{"10380:Activate"});
+  EXPECT_EQ(Fake(ID_MODULE_DIARY)->m_nActive, 1);
+
+  // Requests only a video window answers fail without one.
+  EXPECT_EQ(::SendMessageW(hwnd_, UWM_SHOW_PLAY_AREA, 0, 3), -1);
+  EXPECT_EQ(::SendMessageW(hwnd_, UWM_VIDEO_STATE, 1, 3), -1);
+  EXPECT_EQ(::SendMessageW(hwnd_, UWM_VIDEO_TIME, 1000, 500), -1);
+  // A delivered entry lets its collecting thread go on.
+  HANDLE taken = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  int entry = 0;
+  ::SendMessageW(hwnd_, UWM_THREAD_DONE, 0, reinterpret_cast<LPARAM>(taken));
+  EXPECT_EQ(::WaitForSingleObject(taken, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ::SendMessageW(hwnd_, UWM_THREAD_DONE, reinterpret_cast<WPARAM>(&entry), reinterpret_cast<LPARAM>(taken));
+  EXPECT_EQ(::WaitForSingleObject(taken, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  ::CloseHandle(taken);
+}
+
+}  // namespace
+}  // namespace frametest
