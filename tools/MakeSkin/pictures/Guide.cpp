@@ -202,7 +202,7 @@ QImage Finish(int w, int h, State s) { return skin::TextButton(w, h, QStringLite
 QImage Close(int w, int h, State s) { return skin::GlyphButton(w, h, skin::Glyph::Close, s); }
 
 constexpr int kCardWidth = 460;
-constexpr int kCardHeight = 280;
+constexpr int kCardHeight = 240;
 constexpr int kButtonWidth = 104;
 constexpr int kButtonHeight = 38;
 
