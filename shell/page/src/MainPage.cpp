@@ -392,9 +392,14 @@ int CMainPage::HitPictureButton(POINT point) const {
 
 void CMainPage::OnMouseMove(UINT nFlags, CPoint point) {
   const int hit = HitPictureButton(point);
-  for (size_t i = 0; i < m_arrPictureButtons.size(); ++i)
-    m_arrPictureButtons[i]->nState = static_cast<int>(i) == hit ? 1 : 0;
-  if (!m_arrPictureButtons.empty()) {
+  BOOL changed = FALSE;
+  for (size_t i = 0; i < m_arrPictureButtons.size(); ++i) {
+    const int state = static_cast<int>(i) == hit ? 1 : 0;
+    if (m_arrPictureButtons[i]->nState != state) changed = TRUE;
+    m_arrPictureButtons[i]->nState = state;
+  }
+  // The whole page is drawn again only when a button's look changed.
+  if (changed) {
     Invalidate(FALSE);
     UpdateWindow();
   }
