@@ -203,6 +203,9 @@ int CMainPage::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (region) parent->SetWindowRgn(region, FALSE);
   }
   m_pCurrentPage = this;
+  // The home page's picture waits for the home page.
+  if (m_listPhoto.size() > static_cast<size_t>(kPictureHome) && m_listPhoto[kPictureHome])
+    m_listPhoto[kPictureHome]->bVisible = FALSE;
   {
     CClientDC dc(this);
     m_memDC.CreateCompatibleDC(&dc);
@@ -333,12 +336,13 @@ void CMainPage::DrawHeader(CDC* dc) {
 
   Gdiplus::Graphics graphics(dc->GetSafeHdc());
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-  Gdiplus::Font font(L"宋体", 16.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  Gdiplus::Font font(L"宋体", 16.0f, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
   Gdiplus::StringFormat format;
   format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
   format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
   format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-  Gdiplus::SolidBrush brush(Gdiplus::Color(255, 255, 255, 255));
+  // Warm cocoa reads well on the peach title band.
+  Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0x7A, 0x42, 0x2A));
   const Gdiplus::RectF box(kHeaderLeft, kHeaderTop, kHeaderWidth, kHeaderHeight);
   graphics.DrawString(text.GetString(), text.GetLength(), &font, box, &format, &brush);
 }

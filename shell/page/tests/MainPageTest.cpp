@@ -82,6 +82,7 @@ TEST_F(MainPageTest, IsModule10378AndPlacesItsChildrenForTheWindowSize) {
 
 TEST_F(MainPageTest, ShowModuleSwapsModulesInTheModuleArea) {
   EXPECT_FALSE(page_->ShowModule(nullptr));
+  EXPECT_FALSE(page_->m_listPhoto[1]->bVisible) << "no home page yet";
   CFakeModule* home = AddModule(ID_MODULE_HOME);
   CFakeModule* diary = AddModule(ID_MODULE_DIARY);
 
@@ -379,12 +380,12 @@ TEST_F(MainPageTest, CaptureOfThePageOverTheHomePage) {
   const QColor column = shot.pixelColor(1200, 660);
   EXPECT_GT(column.red(), 230);
   EXPECT_GT(column.green(), 215);
-  // The header's white text lies over the title band.
-  int white = 0;
+  // The header's dark text lies over the title band.
+  int dark = 0;
   for (int y = 18; y < 42; ++y)
     for (int x = 232; x < 560; ++x)
-      if (shot.pixelColor(x, y).lightness() > 245) ++white;
-  EXPECT_GT(white, 30);
+      if (shot.pixelColor(x, y).lightness() < 110) ++dark;
+  EXPECT_GT(dark, 30);
 
   page_->m_pCurModule = nullptr;
   home->Uninitialize();
