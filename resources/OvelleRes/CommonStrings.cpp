@@ -29,8 +29,9 @@ const ResourceString kCommonStrings[] = {
     {437, L"另存为图片..."},
     {438, L"垂直翻转"},
     {439, L"去除形状"},
-    {440, L"更换形状"},
-    {441, L"更换相框"},
+    // The share sub-menu of the page menus and its item.
+    {440, L"分享"},
+    {441, L"分享到微博..."},
     {442, L"去除相框"},
     {443, L"取消旋转"},
     {444, L"顺时针旋转90°"},

@@ -7,6 +7,7 @@
 #include "foundation/AppConfig.h"
 #include "foundation/LayoutDescriptions.h"
 #include "foundation/Tools.h"
+#include "foundation/XMLProfile.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -246,8 +247,16 @@ TEST(GuideSteps, StepsWithoutAPictureAreDroppedAndTheCountIsTheListSize) {
 }
 
 TEST(UIConfigRect, AMissingFileGivesMinusOne) {
+  // The program folder ships the file; a missing one is what the cache holds
+  // for a name whose file is not there.
+  testkit::TempDir folder;
+  CXMLProfileMap& cache = GetProfileMap();
+  CXMLProfile* shipped = GetProfile(cache, L"uiconfig.xml");
+  auto missing = std::make_unique<CXMLProfile>(folder.wpath() + L"uiconfig.xml");
+  cache[L"uiconfig.xml"] = missing.get();
   RECT rc = {1, 1, 1, 1};
   EXPECT_EQ(ReadUIConfigRect(&rc), -1);
+  cache[L"uiconfig.xml"] = shipped;
   EXPECT_EQ(rc.left, 0);
   EXPECT_EQ(rc.bottom, 0);
 }
