@@ -2,6 +2,8 @@
 // keys, wheel and module-bound messages, module switches, closing, the
 // requests it hands to the current module, the user switch and the
 // free-space warning.
+#include <QImage>
+
 #include <thread>
 
 #include "FrameFixture.h"
@@ -272,6 +274,30 @@ TEST_F(FrameTest, RequestsForTheCurrentModuleGoToItAlone) {
   EXPECT_EQ(config_.m_bQuitAfterSync, 0);
 }
 
+TEST_F(FrameTest, ClockOrPersonChangesRedrawTheHeader) {
+  ASSERT_NE(Make(), nullptr);
+  const HWND page = frame_->m_pMainPage->GetSafeHwnd();
+  auto header = [&] { return kit::Capture(page).copy(0, 0, 1216, 56); };
+  const QImage before = header();
+
+  // A person appears: nothing is drawn until the frame is told.
+  CPerson person(temp_.wpath());
+  person.m_strUserName = L"小明";
+  CPerson* previous = CPerson::GetCurrent();
+  CPerson::SetCurrent(&person);
+  kit::RunUntilIdle();
+  EXPECT_EQ(header(), before);
+  ::SendMessageW(hwnd_, WM_TIMECHANGE, 0, 0);
+  kit::RunUntilIdle();
+  const QImage named = header();
+  EXPECT_NE(named, before);
+
+  CPerson::SetCurrent(previous);
+  ::SendMessageW(hwnd_, UWM_USERINFO_CHANGED, 0, 0);
+  kit::RunUntilIdle();
+  EXPECT_EQ(header(), before);
+}
+
 // ---- closing ------------------------------------------------------------------------
 
 TEST_F(FrameTest, CloseWithTheTraySettingHidesAndComesBackOnTheHomePage) {
@@ -450,6 +476,26 @@ TEST_F(FrameTest, LowSpaceWarningComparesWholeMegabytes) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].text, Res(302));
   EXPECT_EQ(shown_[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
+}
+
+TEST_F(FrameTest, AnOfferedUpdateIsAskedForAndItsDownloadIsStillToCome) {
+  ASSERT_NE(Make(), nullptr);
+  answer_ = IDYES;
+  ::SendMessageW(hwnd_, UWM_UPDATE_AVAILABLE, 1, 0);
+  answer_ = IDCANCEL;  // Later
+  ::SendMessageW(hwnd_, UWM_UPDATE_AVAILABLE, 1, 0);
+  ::SendMessageW(hwnd_, UWM_UPDATE_AVAILABLE, 0, 0);
+  ASSERT_EQ(shown_.size(), 4u);
+  EXPECT_EQ(shown_[0].text, Res(730));
+  EXPECT_EQ(shown_[0].type, 0xC002u);
+  EXPECT_EQ(shown_[1].text, Res(900));
+  EXPECT_EQ(shown_[2].text, Res(730));
+  EXPECT_EQ(shown_[3].text, Res(731));
+  EXPECT_EQ(shown_[3].type, 0u);
+  // No downloaded installer is ready: the window stays.
+  ::SendMessageW(hwnd_, UWM_UPDATE_DOWNLOADED, 1, 0);
+  kit::RunFor(50);
+  EXPECT_TRUE(::IsWindowVisible(hwnd_));
 }
 
 // ---- stories that are not there yet ----------------------------------------------------------
