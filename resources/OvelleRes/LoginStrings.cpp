@@ -10,7 +10,7 @@ const ResourceString kLoginStrings[] = {
     {2, L"密码不正确，请重新输入。注意区分大小写。"},
     {3, L"没有这个用户，请检查用户名，或者先注册一个新用户。"},
     // Tips of the caption buttons.
-    {392, L"关于"},
+    {392, L"使用帮助"},
     {394, L"最小化"},
     {395, L"关闭"},
     // The import of an existing person.

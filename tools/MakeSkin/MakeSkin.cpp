@@ -238,6 +238,10 @@ bool VerifyLayouts(const QDir& layouts, const QDir& skinFolder) {
       ok = Fail("cannot read " + file.fileName());
       continue;
     }
+    // The guide's pictures are not the skin's: "guide.xml" names them
+    // relative to the resource folder that holds the skins.
+    const bool guide = name.compare(QStringLiteral("guide.xml"), Qt::CaseInsensitive) == 0;
+    const QString base = guide ? QFileInfo(skinFolder.path()).path() : skinFolder.path();
     QXmlStreamReader xml(&file);
     QString section;
     while (!xml.atEnd()) {
@@ -247,7 +251,7 @@ bool VerifyLayouts(const QDir& layouts, const QDir& skinFolder) {
       if (xml.name() != QLatin1String("Item") || !IsPictureKey(attributes.value("Key"))) continue;
       const QString value = attributes.value("Value").toString();
       if (!value.contains(QLatin1Char('.'))) continue;
-      QString path = skinFolder.path();
+      QString path = base;
       for (const QString& part : value.split(QRegularExpression("[\\\\/]"), Qt::SkipEmptyParts)) {
         const QStringList loose = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         QString found;
@@ -256,7 +260,8 @@ bool VerifyLayouts(const QDir& layouts, const QDir& skinFolder) {
         path = found.isEmpty() ? QString() : path + QLatin1Char('/') + found;
         if (path.isEmpty()) break;
       }
-      if (path.isEmpty()) ok = Fail(name + " [" + section + "] names " + value + ", which the skin lacks");
+      if (path.isEmpty())
+        ok = Fail(name + " [" + section + "] names " + value + ", which " + (guide ? "Res/" : "the skin") + " lacks");
     }
     if (xml.hasError()) ok = Fail(name + " is not well-formed: " + xml.errorString());
   }

@@ -4,9 +4,7 @@
 //
 // The guide's pictures live in the program folder's Res/Guide/, beside the
 // skins rather than in one ("..\\Guide\\" from the skin folder), so a change
-// of style keeps them. "guide.xml" names its buttons relative to Res/; the
-// skin's layout check reads every profile's button keys against the skin
-// folder, so the buttons are drawn in the skin's Guide/ folder as well.
+// of style keeps them. "guide.xml" names its buttons relative to Res/ too.
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -206,16 +204,11 @@ constexpr int kCardHeight = 240;
 constexpr int kButtonWidth = 104;
 constexpr int kButtonHeight = 38;
 
-// A button's four pictures, in Res/Guide/ and in the skin's Guide/ folder.
+// A button's four pictures, in Res/Guide/.
 #define GUIDE_BUTTON(name, w, h, painter)                                                              \
   {{"..\\Guide\\" name "_Normal.png", "..\\Guide\\" name "_Hover.png", "..\\Guide\\" name "_Down.png", \
     "..\\Guide\\" name "_Disable.png"},                                                                \
-   w, h, painter},                                                                                     \
-  {                                                                                                    \
-    {"Guide\\" name "_Normal.png", "Guide\\" name "_Hover.png", "Guide\\" name "_Down.png",           \
-     "Guide\\" name "_Disable.png"},                                                                   \
-        w, h, painter                                                                                  \
-  }
+   w, h, painter}
 
 const skin::Painted kGuidePictures[] = {
     {{"..\\Guide\\home_1.png"}, kCardWidth, kCardHeight, &StepPicture<0>},
