@@ -27,6 +27,12 @@ const std::vector<Painted>& PaintedPictures();
 
 }  // namespace skin
 
+// The four names of a button's pictures in a row: folder\name_Normal.png,
+// _Hover, _Down and _Disable.
+#define SKIN_STATES(folder, name)                                                            \
+  folder "\\" name "_Normal.png", folder "\\" name "_Hover.png", folder "\\" name "_Down.png", \
+      folder "\\" name "_Disable.png"
+
 #define SKIN_PICTURES_CAT2(a, b) a##b
 #define SKIN_PICTURES_CAT(a, b) SKIN_PICTURES_CAT2(a, b)
 #define SKIN_PICTURES(rows)                                                     \

@@ -20,21 +20,85 @@ const QColor kLine(0xE6, 0xD2, 0xBC);
 const QColor kGreyFill(0xDD, 0xD8, 0xD3);
 const QColor kGreyInk(0xA8, 0xA0, 0x99);
 
-namespace {
-
 void Smooth(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
-QFont LabelFont(int pixelSize, bool bold) {
+QFont Font(int pixelSize, bool bold) {
   QFont font(QStringLiteral("WenQuanYi Zen Hei"));
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   font.setStyleStrategy(QFont::PreferAntialias);
   return font;
 }
+
+QPainterPath Rounded(const QRectF& rc, qreal radius) {
+  QPainterPath path;
+  path.addRoundedRect(rc, radius, radius);
+  return path;
+}
+
+void Shadow(QPainter& p, const QRectF& rc, qreal radius, int rings, int drop, int firstAlpha, int alphaStep) {
+  p.save();
+  p.setPen(Qt::NoPen);
+  for (int i = rings; i >= 1; --i) {
+    p.setBrush(QColor(0x7A, 0x55, 0x3C, firstAlpha + (rings - i) * alphaStep));
+    p.drawPath(Rounded(rc.adjusted(-i, -i + drop, i, i + drop), radius + i));
+  }
+  p.restore();
+}
+
+void Stitches(QPainter& p, QPointF from, QPointF to, QColor colour) {
+  QPen stitch(colour, 2, Qt::DashLine, Qt::RoundCap);
+  stitch.setDashPattern({3, 3});
+  p.setPen(stitch);
+  p.drawLine(from, to);
+  p.setPen(Qt::NoPen);
+}
+
+void Heart(QPainter& p, QPointF centre, qreal size, QColor colour) {
+  QPainterPath heart;
+  const qreal s = size / 2;
+  heart.moveTo(centre + QPointF(0, s * 0.9));
+  heart.cubicTo(centre + QPointF(-s * 1.3, -s * 0.1), centre + QPointF(-s * 0.6, -s * 1.1),
+                centre + QPointF(0, -s * 0.35));
+  heart.cubicTo(centre + QPointF(s * 0.6, -s * 1.1), centre + QPointF(s * 1.3, -s * 0.1),
+                centre + QPointF(0, s * 0.9));
+  p.fillPath(heart, colour);
+}
+
+QPainterPath HeartPath(QPointF centre, qreal r) {
+  QPainterPath heart;
+  const qreal cx = centre.x(), cy = centre.y();
+  heart.moveTo(cx, cy + r * 1.5);
+  heart.cubicTo(cx - r * 2.2, cy + r * 0.2, cx - r * 1.0, cy - r * 1.6, cx, cy - r * 0.3);
+  heart.cubicTo(cx + r * 1.0, cy - r * 1.6, cx + r * 2.2, cy + r * 0.2, cx, cy + r * 1.5);
+  return heart;
+}
+
+void Star(QPainter& p, QPointF centre, qreal outer, QColor colour) {
+  QPolygonF star;
+  for (int i = 0; i < 10; ++i) {
+    const qreal r = i % 2 ? outer * 0.45 : outer;
+    const qreal a = -M_PI / 2 + i * M_PI / 5;
+    star << centre + QPointF(r * std::cos(a), r * std::sin(a));
+  }
+  QPainterPath path;
+  path.addPolygon(star);
+  path.closeSubpath();
+  p.fillPath(path, colour);
+}
+
+QColor GlyphFill(State state) {
+  return state == State::Normal    ? QColor(0xFF, 0xFF, 0xFF, 150)
+         : state == State::Hover   ? kPeach.lighter(115)
+         : state == State::Pressed ? kPeach.darker(110)
+                                   : QColor(kGreyFill.red(), kGreyFill.green(), kGreyFill.blue(), 170);
+}
+
+namespace {
 
 // The fill of a button face in a state: hover lighter, pressed darker,
 // disabled grey.
@@ -46,12 +110,6 @@ QColor FaceColour(QColor base, State state) {
     case State::Disabled: return kGreyFill;
   }
   return base;
-}
-
-QPainterPath Rounded(const QRectF& rc, qreal radius) {
-  QPainterPath path;
-  path.addRoundedRect(rc, radius, radius);
-  return path;
 }
 
 // A vertical gradient from a lighter top to the colour itself.
@@ -111,13 +169,7 @@ QImage MessageBoxBackground(int width, int height) {
   // Room for the shadow, mostly below the card; the close button in the top
   // right corner (5 pixels from the top) stays on the card.
   const QRectF card(6, 2, width - 12, height - 12);
-  // A soft shadow: rings of fading warm brown.
-  for (int i = 6; i >= 1; --i) {
-    QColor shade(0x7A, 0x55, 0x3C, 6 + (6 - i) * 4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(shade);
-    p.drawPath(Rounded(card.adjusted(-i, -i + 3, i, i + 3), 18 + i));
-  }
+  Shadow(p, card, 18, 6, 3, 6, 4);
   const QPainterPath shape = Rounded(card, 18);
   p.fillPath(shape, Gentle(card, kCream, 102));
   // The header band.
@@ -128,12 +180,9 @@ QImage MessageBoxBackground(int width, int height) {
   warm.setColorAt(0, kPeach.lighter(118));
   warm.setColorAt(1, kCreamDeep);
   p.fillRect(band, warm);
-  // A row of stitches under the band, as on a baby blanket's hem.
-  QPen stitch(kCoral.lighter(125), 2, Qt::DashLine, Qt::RoundCap);
-  stitch.setDashPattern({3, 3});
-  p.setPen(stitch);
-  p.drawLine(QPointF(card.left() + 14, band.bottom() - 5), QPointF(card.right() - 14, band.bottom() - 5));
-  p.setPen(Qt::NoPen);
+  // A row of stitches under the band.
+  Stitches(p, QPointF(card.left() + 14, band.bottom() - 5), QPointF(card.right() - 14, band.bottom() - 5),
+           kCoral.lighter(125));
   // The row of buttons sits on a slightly deeper strip.
   const QRectF foot(card.left(), height - 96, card.width(), card.bottom() - (height - 96));
   QLinearGradient footFill(foot.topLeft(), foot.bottomLeft());
@@ -256,7 +305,7 @@ QImage TextButton(int width, int height, const QString& label, Tone tone, State 
   p.drawRoundedRect(face, radius, radius);
   QColor ink = state == State::Disabled ? kGreyInk : tone == Tone::Cream ? kInk : Qt::white;
   p.setPen(ink);
-  p.setFont(LabelFont(label.size() > 3 ? 13 : 15, tone != Tone::Cream));
+  p.setFont(Font(label.size() > 3 ? 13 : 15, tone != Tone::Cream));
   p.drawText(face, Qt::AlignCenter, label);
   return image;
 }
@@ -267,10 +316,7 @@ QImage GlyphButton(int width, int height, Glyph glyph, State state) {
   Smooth(p);
   const bool pressed = state == State::Pressed;
   const QRectF disc = QRectF(1, 1, width - 2, height - 2).translated(0, pressed ? 0.5 : 0);
-  QColor fill = state == State::Normal    ? QColor(0xFF, 0xFF, 0xFF, 150)
-                : state == State::Hover   ? kPeach.lighter(115)
-                : state == State::Pressed ? kPeach.darker(110)
-                                          : QColor(kGreyFill.red(), kGreyFill.green(), kGreyFill.blue(), 170);
+  const QColor fill = GlyphFill(state);
   p.setPen(QPen(state == State::Disabled ? kGreyFill : state == State::Normal ? kLine : fill.darker(110), 1));
   p.setBrush(fill);
   const qreal radius = std::min(disc.width(), disc.height()) / 2;
@@ -328,14 +374,9 @@ QImage ProgramIcon(int size) {
   p.setPen(QPen(kGreen.darker(110), s / 24.0, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(s * 0.5, s * 0.36), QPointF(s * 0.5, s * 0.77));
   // A small heart on the right page.
-  QPainterPath heart;
-  const qreal cx = s * 0.665, cy = s * 0.47, r = s * 0.075;
-  heart.moveTo(cx, cy + r * 1.5);
-  heart.cubicTo(cx - r * 2.2, cy + r * 0.2, cx - r * 1.0, cy - r * 1.6, cx, cy - r * 0.3);
-  heart.cubicTo(cx + r * 1.0, cy - r * 1.6, cx + r * 2.2, cy + r * 0.2, cx, cy + r * 1.5);
   p.setPen(Qt::NoPen);
   p.setBrush(kCoral);
-  p.drawPath(heart);
+  p.drawPath(HeartPath(QPointF(s * 0.665, s * 0.47), s * 0.075));
   // Two lines of writing on the left page.
   p.setPen(QPen(kLine.darker(125), s / 36.0, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(s * 0.24, s * 0.45), QPointF(s * 0.42, s * 0.47));

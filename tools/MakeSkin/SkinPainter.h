@@ -4,8 +4,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
+
+class QPainter;
 
 namespace skin {
 
@@ -31,6 +35,27 @@ extern const QColor kGreyFill;   // disabled fills
 extern const QColor kGreyInk;    // disabled text
 
 QImage NewImage(int width, int height, QColor fill = Qt::transparent);
+
+// The pieces every painter draws with.
+// Smooth edges, text and scaled pictures.
+void Smooth(QPainter& p);
+// The skin's one typeface at a pixel size.
+QFont Font(int pixelSize, bool bold);
+QPainterPath Rounded(const QRectF& rc, qreal radius);
+// A soft drop shadow under a rounded rectangle: rings of fading warm brown,
+// the outermost (rings pixels out) with alpha firstAlpha, each further in
+// alphaStep more, all moved drop pixels down. Leaves no pen set.
+void Shadow(QPainter& p, const QRectF& rc, qreal radius, int rings, int drop, int firstAlpha, int alphaStep);
+// A row of stitches, as on the hem of a baby blanket. Leaves no pen set.
+void Stitches(QPainter& p, QPointF from, QPointF to, QColor colour);
+// A heart about size pixels wide, filled with colour.
+void Heart(QPainter& p, QPointF centre, qreal size, QColor colour);
+// The plump heart of the program's icon, r being a third of its height.
+QPainterPath HeartPath(QPointF centre, qreal r);
+// A five-pointed star, filled with colour.
+void Star(QPainter& p, QPointF centre, qreal outer, QColor colour);
+// The disc of a glyph button in a state.
+QColor GlyphFill(State state);
 
 // The message box: a rounded card with a soft shadow and a peach header band.
 QImage MessageBoxBackground(int width, int height);

@@ -13,49 +13,17 @@ using namespace skin;
 
 namespace {
 
-void Smooth(QPainter& p) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-}
-
-QPainterPath RoundedPath(const QRectF& rc, qreal radius) {
-  QPainterPath path;
-  path.addRoundedRect(rc, radius, radius);
-  return path;
-}
-
 // A card with a soft warm shadow inside the picture; everything around the
 // shadow has alpha 0, so the layered window takes the card's shape.
 QPainterPath DrawCard(QPainter& p, const QRectF& card, qreal radius) {
-  for (int i = 5; i >= 1; --i) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x7A, 0x55, 0x3C, 8 + (5 - i) * 5));
-    p.drawPath(RoundedPath(card.adjusted(-i, -i + 2, i, i + 2), radius + i));
-  }
-  const QPainterPath shape = RoundedPath(card, radius);
+  Shadow(p, card, radius, 5, 2, 8, 5);
+  p.setPen(Qt::NoPen);
+  const QPainterPath shape = Rounded(card, radius);
   QLinearGradient body(card.topLeft(), card.bottomLeft());
   body.setColorAt(0, kCream.lighter(101));
   body.setColorAt(1, kCream);
   p.fillPath(shape, body);
   return shape;
-}
-
-// A dashed hem of stitches, as on a baby blanket.
-void Stitches(QPainter& p, QPointF from, QPointF to, QColor colour) {
-  QPen stitch(colour, 2, Qt::DashLine, Qt::RoundCap);
-  stitch.setDashPattern({3, 3});
-  p.setPen(stitch);
-  p.drawLine(from, to);
-  p.setPen(Qt::NoPen);
-}
-
-QPainterPath Heart(QPointF centre, qreal r) {
-  QPainterPath heart;
-  const qreal cx = centre.x(), cy = centre.y();
-  heart.moveTo(cx, cy + r * 1.5);
-  heart.cubicTo(cx - r * 2.2, cy + r * 0.2, cx - r * 1.0, cy - r * 1.6, cx, cy - r * 0.3);
-  heart.cubicTo(cx + r * 1.0, cy - r * 1.6, cx + r * 2.2, cy + r * 0.2, cx, cy + r * 1.5);
-  return heart;
 }
 
 QImage AboutBackground(int width, int height, State) {
@@ -145,10 +113,10 @@ QImage LoginBackground(int width, int height, State) {
   // The diary on the hill, and hearts rising from it.
   p.drawImage(QRectF(96, 150, 150, 150), ProgramIcon(150));
   p.setBrush(kCoral.lighter(115));
-  p.drawPath(Heart(QPointF(270, 190), 7));
+  p.drawPath(HeartPath(QPointF(270, 190), 7));
   p.setBrush(kCoral.lighter(130));
-  p.drawPath(Heart(QPointF(292, 160), 5));
-  p.drawPath(Heart(QPointF(70, 200), 5));
+  p.drawPath(HeartPath(QPointF(292, 160), 5));
+  p.drawPath(HeartPath(QPointF(70, 200), 5));
   // Little dots of light.
   p.setBrush(QColor(0xFF, 0xFF, 0xFF, 170));
   const QPointF dots[] = {{40, 60}, {120, 40}, {180, 92}, {310, 46}, {58, 130}, {320, 250}};
@@ -162,7 +130,7 @@ QImage LoginBackground(int width, int height, State) {
   p.drawRoundedRect(checks, 8, 8);
   // A small heart above the fields.
   p.setBrush(kPeach);
-  p.drawPath(Heart(QPointF(520, 96), 12));
+  p.drawPath(HeartPath(QPointF(520, 96), 12));
   Stitches(p, QPointF(420, 124), QPointF(620, 124), kPeach.lighter(118));
   p.restore();
   p.setPen(QPen(kLine.darker(108), 1));
@@ -173,10 +141,9 @@ QImage LoginBackground(int width, int height, State) {
 
 const Painted kAppPictures[] = {
     {{"About\\AboutBk.png"}, 420, 260, AboutBackground},
-    {{"About\\Btn_Close_Normal.png", "About\\Btn_Close_Hover.png", "About\\Btn_Close_Down.png",
-      "About\\Btn_Close_Disable.png"},
+    {{SKIN_STATES("About", "Btn_Close")},
      24, 24, AboutClose},
-    {{"About\\Btn_OK_Normal.png", "About\\Btn_OK_Hover.png", "About\\Btn_OK_Down.png", "About\\Btn_OK_Disable.png"},
+    {{SKIN_STATES("About", "Btn_OK")},
      86, 34, AboutOK},
     {{"Login\\LoginBk.png"}, 700, 460, LoginBackground},
 };

@@ -10,13 +10,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
-#include <cmath>
 
 #include "../Painted.h"
 
 namespace {
 
-using skin::State;
+using namespace skin;
 
 enum class Mark { Heart, Book, Ruler, Camera, Film, Card, Star, Menu };
 
@@ -42,48 +41,6 @@ const Step kSteps[] = {
      1, 2},
     {"随时找到帮助", "右上角的菜单里可以切换用户、修改设置，也能随时再打开这份指引。", Mark::Menu, 2, 2},
 };
-
-void Smooth(QPainter& p) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-}
-
-QFont Font(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("WenQuanYi Zen Hei"));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
-
-QPainterPath Rounded(const QRectF& rc, qreal radius) {
-  QPainterPath path;
-  path.addRoundedRect(rc, radius, radius);
-  return path;
-}
-
-void Heart(QPainter& p, QPointF c, qreal size, QColor colour) {
-  const qreal s = size / 2;
-  QPainterPath heart;
-  heart.moveTo(c + QPointF(0, s * 0.9));
-  heart.cubicTo(c + QPointF(-s * 1.3, -s * 0.1), c + QPointF(-s * 0.6, -s * 1.1), c + QPointF(0, -s * 0.35));
-  heart.cubicTo(c + QPointF(s * 0.6, -s * 1.1), c + QPointF(s * 1.3, -s * 0.1), c + QPointF(0, s * 0.9));
-  p.fillPath(heart, colour);
-}
-
-void Star(QPainter& p, QPointF c, qreal outer, QColor colour) {
-  QPolygonF star;
-  for (int i = 0; i < 10; ++i) {
-    const qreal r = i % 2 ? outer * 0.45 : outer;
-    const qreal a = -M_PI / 2 + i * M_PI / 5;
-    star << c + QPointF(r * std::cos(a), r * std::sin(a));
-  }
-  QPainterPath path;
-  path.addPolygon(star);
-  path.closeSubpath();
-  p.fillPath(path, colour);
-}
 
 // A white emblem inside the disc at c.
 void DrawMark(QPainter& p, QPointF c, Mark mark) {
@@ -137,11 +94,7 @@ QImage StepCard(int w, int h, const Step& step) {
   QPainter p(&image);
   Smooth(p);
   const QRectF card(14, 14, w - 58, h - 40);
-  p.setPen(Qt::NoPen);
-  for (int i = 7; i >= 1; --i) {
-    p.setBrush(QColor(0x7A, 0x55, 0x3C, 6 + (7 - i) * 4));
-    p.drawPath(Rounded(card.adjusted(-i, -i + 3, i, i + 3), 20 + i));
-  }
+  Shadow(p, card, 20, 7, 3, 6, 4);
   const QPainterPath shape = Rounded(card, 20);
   QLinearGradient body(card.topLeft(), card.bottomLeft());
   body.setColorAt(0, skin::kCream);
@@ -156,10 +109,8 @@ QImage StepCard(int w, int h, const Step& step) {
   warm.setColorAt(0, skin::kPeach);
   warm.setColorAt(1, skin::kPeach.lighter(125));
   p.fillRect(band, warm);
-  QPen stitch(QColor(255, 255, 255, 170), 2, Qt::DashLine, Qt::RoundCap);
-  stitch.setDashPattern({3, 3});
-  p.setPen(stitch);
-  p.drawLine(QPointF(card.left() + 14, band.bottom() - 6), QPointF(card.right() - 14, band.bottom() - 6));
+  Stitches(p, QPointF(card.left() + 14, band.bottom() - 6), QPointF(card.right() - 14, band.bottom() - 6),
+           QColor(255, 255, 255, 170));
   p.restore();
 
   const QPointF emblem(card.left() + 30, card.top() + 23);
@@ -205,10 +156,7 @@ constexpr int kButtonWidth = 104;
 constexpr int kButtonHeight = 38;
 
 // A button's four pictures, in Res/Guide/.
-#define GUIDE_BUTTON(name, w, h, painter)                                                              \
-  {{"..\\Guide\\" name "_Normal.png", "..\\Guide\\" name "_Hover.png", "..\\Guide\\" name "_Down.png", \
-    "..\\Guide\\" name "_Disable.png"},                                                                \
-   w, h, painter}
+#define GUIDE_BUTTON(name, w, h, painter) {{SKIN_STATES("..\\Guide", name)}, w, h, painter}
 
 const skin::Painted kGuidePictures[] = {
     {{"..\\Guide\\home_1.png"}, kCardWidth, kCardHeight, &StepPicture<0>},

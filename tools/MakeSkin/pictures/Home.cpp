@@ -6,77 +6,21 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 
 #include "../Painted.h"
 
 namespace {
 
+using skin::Font;
+using skin::Heart;
+using skin::Rounded;
+using skin::Smooth;
+using skin::Star;
 using skin::State;
+using skin::Stitches;
 
-void Smooth(QPainter& p) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-}
-
-QFont Font(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("WenQuanYi Zen Hei"));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
-
-QPainterPath Rounded(const QRectF& rc, qreal radius) {
-  QPainterPath path;
-  path.addRoundedRect(rc, radius, radius);
-  return path;
-}
-
-// A soft drop shadow under a rounded shape: rings of fading warm brown.
-void Shadow(QPainter& p, const QRectF& rc, qreal radius, int depth) {
-  p.save();
-  p.setPen(Qt::NoPen);
-  for (int i = depth; i >= 1; --i) {
-    p.setBrush(QColor(0x7A, 0x55, 0x3C, 5 + (depth - i) * 4));
-    p.drawPath(Rounded(rc.adjusted(-i, -i + 2, i, i + 2), radius + i));
-  }
-  p.restore();
-}
-
-// A row of stitches, as on the hem of a baby blanket.
-void Stitches(QPainter& p, QPointF from, QPointF to, QColor colour) {
-  QPen stitch(colour, 2, Qt::DashLine, Qt::RoundCap);
-  stitch.setDashPattern({3, 3});
-  p.setPen(stitch);
-  p.drawLine(from, to);
-  p.setPen(Qt::NoPen);
-}
-
-void Heart(QPainter& p, QPointF centre, qreal size, QColor colour) {
-  QPainterPath heart;
-  const qreal s = size / 2;
-  heart.moveTo(centre + QPointF(0, s * 0.9));
-  heart.cubicTo(centre + QPointF(-s * 1.3, -s * 0.1), centre + QPointF(-s * 0.6, -s * 1.1),
-                centre + QPointF(0, -s * 0.35));
-  heart.cubicTo(centre + QPointF(s * 0.6, -s * 1.1), centre + QPointF(s * 1.3, -s * 0.1),
-                centre + QPointF(0, s * 0.9));
-  p.fillPath(heart, colour);
-}
-
-void Star(QPainter& p, QPointF centre, qreal outer, QColor colour) {
-  QPolygonF star;
-  for (int i = 0; i < 10; ++i) {
-    const qreal r = i % 2 ? outer * 0.45 : outer;
-    const qreal a = -M_PI / 2 + i * M_PI / 5;
-    star << centre + QPointF(r * std::cos(a), r * std::sin(a));
-  }
-  QPainterPath path;
-  path.addPolygon(star);
-  path.closeSubpath();
-  p.fillPath(path, colour);
-}
+// The soft shadow of the home page's cards and tiles.
+void Shadow(QPainter& p, const QRectF& rc, qreal radius, int depth) { skin::Shadow(p, rc, radius, depth, 2, 5, 4); }
 
 // ---- emblems: white line drawings in a box ---------------------------------
 
@@ -573,26 +517,22 @@ QImage ChildFace(int width, int height, bool girl) {
 
 const skin::Painted kHomePictures[] = {
     {{"MainHomePage\\HomeBack.png"}, kPageWidth, kPageHeight, &HomeBackground},
-    {{"MainHomePage\\BtnDiary_Normal.png", "MainHomePage\\BtnDiary_Hover.png",
-      "MainHomePage\\BtnDiary_Down.png", "MainHomePage\\BtnDiary_Disable.png"},
+    {{SKIN_STATES("MainHomePage", "BtnDiary")},
      210, 160,
      [](int w, int h, State s) {
        return ModuleButton(w, h, s, Emblem::Diary, kDiaryTone, QStringLiteral("宝宝日记"));
      }},
-    {{"MainHomePage\\BtnTrack_Normal.png", "MainHomePage\\BtnTrack_Hover.png",
-      "MainHomePage\\BtnTrack_Down.png", "MainHomePage\\BtnTrack_Disable.png"},
+    {{SKIN_STATES("MainHomePage", "BtnTrack")},
      210, 160,
      [](int w, int h, State s) {
        return ModuleButton(w, h, s, Emblem::Growth, kGrowthTone, QStringLiteral("成长记录"));
      }},
-    {{"MainHomePage\\BtnPhoto_Normal.png", "MainHomePage\\BtnPhoto_Hover.png",
-      "MainHomePage\\BtnPhoto_Down.png", "MainHomePage\\BtnPhoto_Disable.png"},
+    {{SKIN_STATES("MainHomePage", "BtnPhoto")},
      210, 160,
      [](int w, int h, State s) {
        return ModuleButton(w, h, s, Emblem::Photo, kPhotoTone, QStringLiteral("宝宝相册"));
      }},
-    {{"MainHomePage\\BtnVideo_Normal.png", "MainHomePage\\BtnVideo_Hover.png",
-      "MainHomePage\\BtnVideo_Down.png", "MainHomePage\\BtnVideo_Disable.png"},
+    {{SKIN_STATES("MainHomePage", "BtnVideo")},
      210, 160,
      [](int w, int h, State s) {
        return ModuleButton(w, h, s, Emblem::Video, kVideoTone, QStringLiteral("宝宝视频"));
@@ -633,8 +573,7 @@ const skin::Painted kHomePictures[] = {
     {{"HomeWnd\\CardBack.png"}, kCardWidth, kCardHeight, &CardBackground},
     {{"HomeWnd\\PhotoFrame.png"}, 116, 116, [](int w, int h, State) { return PhotoFrame(w, h, false); }},
     {{"HomeWnd\\PhotoFrame_Hover.png"}, 116, 116, [](int w, int h, State) { return PhotoFrame(w, h, true); }},
-    {{"HomeWnd\\BtnWriteDiary_Normal.png", "HomeWnd\\BtnWriteDiary_Hover.png",
-      "HomeWnd\\BtnWriteDiary_Down.png", "HomeWnd\\BtnWriteDiary_Disable.png"},
+    {{SKIN_STATES("HomeWnd", "BtnWriteDiary")},
      200, 44,
      [](int w, int h, State s) {
        return skin::TextButton(w, h, QStringLiteral("写今天的日记"), skin::Tone::Green, s);

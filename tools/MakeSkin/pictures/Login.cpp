@@ -9,20 +9,9 @@
 
 namespace {
 
+using skin::Font;
+using skin::Smooth;
 using skin::State;
-
-void Smooth(QPainter& p) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-}
-
-QFont Font(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("WenQuanYi Zen Hei"));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
 
 // The caption buttons of the login page.
 QImage HelpButton(int w, int h, State state) {
@@ -31,13 +20,9 @@ QImage HelpButton(int w, int h, State state) {
   // Cover the minimise stroke with the disc's own fill, then write "?".
   QPainter p(&image);
   Smooth(p);
-  const QColor fill = state == State::Normal    ? QColor(0xFF, 0xFF, 0xFF, 150)
-                      : state == State::Hover   ? skin::kPeach.lighter(115)
-                      : state == State::Pressed ? skin::kPeach.darker(110)
-                                                : QColor(0xDD, 0xD8, 0xD3, 170);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.setPen(Qt::NoPen);
-  p.setBrush(fill);
+  p.setBrush(skin::GlyphFill(state));
   const qreal inset = std::min(w, h) * 0.26;
   p.drawEllipse(QRectF(inset, inset, w - 2 * inset, h - 2 * inset));
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -136,32 +121,22 @@ QImage CloudRegisterButton(int w, int h, State state) {
 }
 
 const skin::Painted kLoginPictures[] = {
-    {{"Login\\Btn_Help_Normal.png", "Login\\Btn_Help_Hover.png", "Login\\Btn_Help_Down.png",
-      "Login\\Btn_Help_Disable.png"}, 24, 24, &HelpButton},
-    {{"Login\\Btn_Min_Normal.png", "Login\\Btn_Min_Hover.png", "Login\\Btn_Min_Down.png",
-      "Login\\Btn_Min_Disable.png"}, 24, 24, &MinButton},
-    {{"Login\\Btn_Close_Normal.png", "Login\\Btn_Close_Hover.png", "Login\\Btn_Close_Down.png",
-      "Login\\Btn_Close_Disable.png"}, 24, 24, &CloseButton},
-    {{"Login\\Btn_Login_Normal.png", "Login\\Btn_Login_Hover.png", "Login\\Btn_Login_Down.png",
-      "Login\\Btn_Login_Disable.png"}, 260, 42, &LoginButton},
-    {{"Login\\Btn_Register_Normal.png", "Login\\Btn_Register_Hover.png", "Login\\Btn_Register_Down.png",
-      "Login\\Btn_Register_Disable.png"}, 124, 34, &RegisterButton},
-    {{"Login\\Btn_Import_Normal.png", "Login\\Btn_Import_Hover.png", "Login\\Btn_Import_Down.png",
-      "Login\\Btn_Import_Disable.png"}, 124, 34, &ImportButton},
-    {{"Login\\NameDrop_Normal.png", "Login\\NameDrop_Hover.png", "Login\\NameDrop_Down.png",
-      "Login\\NameDrop_Disable.png"}, 20, 20, &DropButton},
+    {{SKIN_STATES("Login", "Btn_Help")}, 24, 24, &HelpButton},
+    {{SKIN_STATES("Login", "Btn_Min")}, 24, 24, &MinButton},
+    {{SKIN_STATES("Login", "Btn_Close")}, 24, 24, &CloseButton},
+    {{SKIN_STATES("Login", "Btn_Login")}, 260, 42, &LoginButton},
+    {{SKIN_STATES("Login", "Btn_Register")}, 124, 34, &RegisterButton},
+    {{SKIN_STATES("Login", "Btn_Import")}, 124, 34, &ImportButton},
+    {{SKIN_STATES("Login", "NameDrop")}, 20, 20, &DropButton},
     {{"Login\\Check_Normal.png", nullptr, nullptr, nullptr}, 16, 16, &CheckNormal},
     {{"Login\\Check_Hover.png", nullptr, nullptr, nullptr}, 16, 16, &CheckHover},
     {{"Login\\Check_Checked.png", nullptr, nullptr, nullptr}, 16, 16, &CheckChecked},
     {{"Login\\Check_Disable.png", nullptr, nullptr, nullptr}, 16, 16, &CheckDisabled},
     {{"Login\\InputBox.png", nullptr, nullptr, nullptr}, 260, 36, &InputBox},
     {{"Login\\ImportBk.png", nullptr, nullptr, nullptr}, 420, 250, &ImportBackground},
-    {{"Login\\ImportBtn_Folder_Normal.png", "Login\\ImportBtn_Folder_Hover.png",
-      "Login\\ImportBtn_Folder_Down.png", "Login\\ImportBtn_Folder_Disable.png"}, 160, 40, &ImportFolderButton},
-    {{"Login\\ImportBtn_Cloud_Normal.png", "Login\\ImportBtn_Cloud_Hover.png",
-      "Login\\ImportBtn_Cloud_Down.png", "Login\\ImportBtn_Cloud_Disable.png"}, 160, 40, &ImportCloudButton},
-    {{"Login\\ImportBtn_CloudReg_Normal.png", "Login\\ImportBtn_CloudReg_Hover.png",
-      "Login\\ImportBtn_CloudReg_Down.png", "Login\\ImportBtn_CloudReg_Disable.png"}, 124, 30,
+    {{SKIN_STATES("Login", "ImportBtn_Folder")}, 160, 40, &ImportFolderButton},
+    {{SKIN_STATES("Login", "ImportBtn_Cloud")}, 160, 40, &ImportCloudButton},
+    {{SKIN_STATES("Login", "ImportBtn_CloudReg")}, 124, 30,
      &CloudRegisterButton},
 };
 

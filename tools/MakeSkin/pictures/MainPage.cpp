@@ -8,12 +8,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <cmath>
 
 #include "../Painted.h"
 
 namespace {
 
+using skin::Font;
+using skin::Heart;
+using skin::Rounded;
+using skin::Smooth;
 using skin::State;
 using skin::Tone;
 
@@ -27,45 +30,10 @@ const QRectF kBottomBand(12, 656, 936, 40);
 // The warm cocoa of the bottom band, under the light caption text.
 const QColor kCocoa(0xA8, 0x6E, 0x52);
 
-void Smooth(QPainter& p) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-}
-
-QFont Font(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("WenQuanYi Zen Hei"));
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
-
-QPainterPath Rounded(const QRectF& rc, qreal radius) {
-  QPainterPath path;
-  path.addRoundedRect(rc, radius, radius);
-  return path;
-}
-
-void Heart(QPainter& p, QPointF centre, qreal size, QColor colour) {
-  QPainterPath heart;
-  const qreal s = size / 2;
-  heart.moveTo(centre + QPointF(0, s * 0.9));
-  heart.cubicTo(centre + QPointF(-s * 1.3, -s * 0.1), centre + QPointF(-s * 0.6, -s * 1.1),
-                centre + QPointF(0, -s * 0.35));
-  heart.cubicTo(centre + QPointF(s * 0.6, -s * 1.1), centre + QPointF(s * 1.3, -s * 0.1),
-                centre + QPointF(0, s * 0.9));
-  p.fillPath(heart, colour);
-}
-
 // A soft card with a thin warm border and an inner glow at its top.
 void Card(QPainter& p, const QRectF& rc, qreal radius, QColor top, QColor bottom) {
   p.save();
-  p.setPen(Qt::NoPen);
-  for (int i = 3; i >= 1; --i) {
-    p.setBrush(QColor(0x7A, 0x55, 0x3C, 8 + (3 - i) * 6));
-    p.drawPath(Rounded(rc.adjusted(-i, -i + 1, i, i + 1), radius + i));
-  }
+  skin::Shadow(p, rc, radius, 3, 1, 8, 6);
   QLinearGradient body(rc.topLeft(), rc.bottomLeft());
   body.setColorAt(0, top);
   body.setColorAt(1, bottom);
@@ -411,34 +379,29 @@ QImage PlayButton(int width, int height, State state, PlayGlyph glyph) {
   return image;
 }
 
-// Four-state rows drawn by one painter; the macros keep the table short.
-#define STATES(folder, name)                                                           \
-  folder "\\" name "_Normal.png", folder "\\" name "_Hover.png", folder "\\" name "_Down.png", \
-      folder "\\" name "_Disable.png"
-
 const skin::Painted kRows[] = {
     // The page.
     {{"MainPage\\MainBk.png"}, kPageWidth, kPageHeight, &PageBackground},
     {{"MainPage\\HomeBunting.png"}, 280, 44, &Bunting},
     {{"MainPage\\Logo.png"}, 200, 44, &Logo},
-    {{STATES("MainPage", "BtnSync")}, 30, 26, [](int w, int h, State s) { return TitleButton(w, h, s, TitleGlyph::Sync); }},
-    {{STATES("MainPage", "BtnMenu")}, 30, 26, [](int w, int h, State s) { return TitleButton(w, h, s, TitleGlyph::Menu); }},
-    {{STATES("MainPage", "BtnMin")}, 30, 26, [](int w, int h, State s) { return TitleButton(w, h, s, TitleGlyph::Minimize); }},
-    {{STATES("MainPage", "BtnClose")}, 30, 26, [](int w, int h, State s) { return TitleButton(w, h, s, TitleGlyph::Close); }},
-    {{STATES("MainPage", "BtnGuide")}, 76, 26, [](int w, int h, State s) { return TitlePill(w, h, s, QStringLiteral("新手引导")); }},
-    {{STATES("MainPage", "BtnSetting")}, 76, 26, [](int w, int h, State s) { return TitlePill(w, h, s, QStringLiteral("设置")); }},
+    {{SKIN_STATES("MainPage", "BtnSync")}, 30, 26, [](int w, int h, State s) { return TitleButton(w, h, s, TitleGlyph::Sync); }},
+    {{SKIN_STATES("MainPage", "BtnMenu")}, 30, 26, [](int w, int h, State s) { return TitleButton(w, h, s, TitleGlyph::Menu); }},
+    {{SKIN_STATES("MainPage", "BtnMin")}, 30, 26, [](int w, int h, State s) { return TitleButton(w, h, s, TitleGlyph::Minimize); }},
+    {{SKIN_STATES("MainPage", "BtnClose")}, 30, 26, [](int w, int h, State s) { return TitleButton(w, h, s, TitleGlyph::Close); }},
+    {{SKIN_STATES("MainPage", "BtnGuide")}, 76, 26, [](int w, int h, State s) { return TitlePill(w, h, s, QStringLiteral("新手引导")); }},
+    {{SKIN_STATES("MainPage", "BtnSetting")}, 76, 26, [](int w, int h, State s) { return TitlePill(w, h, s, QStringLiteral("设置")); }},
 
     // The right tool bar.
-    {{STATES("RightBar", "Home")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("返回首页"), Tone::Cream, s); }},
-    {{STATES("RightBar", "NewDiary")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("写日记"), Tone::Peach, s); }},
-    {{STATES("RightBar", "Play")}, 208, 40, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("播放故事"), Tone::Green, s); }},
-    {{STATES("RightBar", "Video")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("播放视频"), Tone::Green, s); }},
-    {{STATES("RightBar", "Sync")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("同步"), Tone::Green, s); }},
-    {{STATES("RightBar", "Date")}, 208, 32, [](int w, int h, State s) { return Field(w, h, s, false); }},
-    {{STATES("RightBar", "Music")}, 208, 32, [](int w, int h, State s) { return Field(w, h, s, true); }},
-    {{STATES("RightBar", "ViewRecord")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("成长记录"), Tone::Cream, s); }},
-    {{STATES("RightBar", "ViewChart")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("生长曲线"), Tone::Cream, s); }},
-    {{STATES("RightBar", "ViewMore")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("更多视图"), Tone::Cream, s); }},
+    {{SKIN_STATES("RightBar", "Home")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("返回首页"), Tone::Cream, s); }},
+    {{SKIN_STATES("RightBar", "NewDiary")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("写日记"), Tone::Peach, s); }},
+    {{SKIN_STATES("RightBar", "Play")}, 208, 40, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("播放故事"), Tone::Green, s); }},
+    {{SKIN_STATES("RightBar", "Video")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("播放视频"), Tone::Green, s); }},
+    {{SKIN_STATES("RightBar", "Sync")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("同步"), Tone::Green, s); }},
+    {{SKIN_STATES("RightBar", "Date")}, 208, 32, [](int w, int h, State s) { return Field(w, h, s, false); }},
+    {{SKIN_STATES("RightBar", "Music")}, 208, 32, [](int w, int h, State s) { return Field(w, h, s, true); }},
+    {{SKIN_STATES("RightBar", "ViewRecord")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("成长记录"), Tone::Cream, s); }},
+    {{SKIN_STATES("RightBar", "ViewChart")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("生长曲线"), Tone::Cream, s); }},
+    {{SKIN_STATES("RightBar", "ViewMore")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("更多视图"), Tone::Cream, s); }},
     {{"RightBar\\StoryTitle.png"}, 220, 30, &Ribbon},
     {{"RightBar\\RangeLabel.png"}, 208, 20, [](int w, int h, State) { return Label(w, h, QStringLiteral("故事的时间范围")); }},
     {{"RightBar\\DelayLabel.png"}, 208, 22, [](int w, int h, State) { return Label(w, h, QStringLiteral("每页停留的秒数")); }},
@@ -453,25 +416,23 @@ const skin::Painted kRows[] = {
 
     // The bottom tool bar.
     {{"BottomBar\\SearchBox.png"}, 345, 30, &SearchBox},
-    {{STATES("BottomBar", "Search")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("搜索"), Tone::Peach, s); }},
-    {{STATES("BottomBar", "Month")}, 80, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("本月日记"), Tone::Cream, s); }},
-    {{STATES("BottomBar", "All")}, 80, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("全部日记"), Tone::Cream, s); }},
-    {{STATES("BottomBar", "PageMenu")}, 80, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("页面"), Tone::Cream, s); }},
-    {{STATES("BottomBar", "Undo")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("撤销"), Tone::Cream, s); }},
-    {{STATES("BottomBar", "Redo")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("重做"), Tone::Cream, s); }},
-    {{STATES("BottomBar", "Save")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("保存"), Tone::Peach, s); }},
-    {{STATES("BottomBar", "DiaryInfo")}, 88, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("日记信息"), Tone::Cream, s); }},
-    {{STATES("BottomBar", "First")}, 32, 28, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::First); }},
-    {{STATES("BottomBar", "Previous")}, 32, 28, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Previous); }},
-    {{STATES("BottomBar", "Play")}, 36, 32, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Play); }},
-    {{STATES("BottomBar", "Pause")}, 36, 32, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Pause); }},
-    {{STATES("BottomBar", "Next")}, 32, 28, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Next); }},
-    {{STATES("BottomBar", "Last")}, 32, 28, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Last); }},
-    {{STATES("BottomBar", "SoundOff")}, 28, 24, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::SoundOff); }},
-    {{STATES("BottomBar", "SoundOn")}, 28, 24, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::SoundOn); }},
+    {{SKIN_STATES("BottomBar", "Search")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("搜索"), Tone::Peach, s); }},
+    {{SKIN_STATES("BottomBar", "Month")}, 80, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("本月日记"), Tone::Cream, s); }},
+    {{SKIN_STATES("BottomBar", "All")}, 80, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("全部日记"), Tone::Cream, s); }},
+    {{SKIN_STATES("BottomBar", "PageMenu")}, 80, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("页面"), Tone::Cream, s); }},
+    {{SKIN_STATES("BottomBar", "Undo")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("撤销"), Tone::Cream, s); }},
+    {{SKIN_STATES("BottomBar", "Redo")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("重做"), Tone::Cream, s); }},
+    {{SKIN_STATES("BottomBar", "Save")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("保存"), Tone::Peach, s); }},
+    {{SKIN_STATES("BottomBar", "DiaryInfo")}, 88, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("日记信息"), Tone::Cream, s); }},
+    {{SKIN_STATES("BottomBar", "First")}, 32, 28, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::First); }},
+    {{SKIN_STATES("BottomBar", "Previous")}, 32, 28, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Previous); }},
+    {{SKIN_STATES("BottomBar", "Play")}, 36, 32, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Play); }},
+    {{SKIN_STATES("BottomBar", "Pause")}, 36, 32, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Pause); }},
+    {{SKIN_STATES("BottomBar", "Next")}, 32, 28, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Next); }},
+    {{SKIN_STATES("BottomBar", "Last")}, 32, 28, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::Last); }},
+    {{SKIN_STATES("BottomBar", "SoundOff")}, 28, 24, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::SoundOff); }},
+    {{SKIN_STATES("BottomBar", "SoundOn")}, 28, 24, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::SoundOn); }},
 };
-
-#undef STATES
 
 SKIN_PICTURES(kRows);
 

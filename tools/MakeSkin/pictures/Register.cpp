@@ -3,7 +3,6 @@
 // that the page's controls lie over), its buttons, the sex choice, the
 // calendar button and the warning icon of its red messages. The positions
 // follow the page's layout in Res/XML/SettingModule.xml.
-#include <cmath>
 
 #include <QFont>
 #include <QLinearGradient>
@@ -15,23 +14,12 @@
 
 namespace {
 
+using skin::Font;
+using skin::Smooth;
 using skin::State;
 
 constexpr int kWidth = 940;
 constexpr int kHeight = 620;
-
-QFont Font(int pixels, bool bold) {
-  QFont font(QStringLiteral("WenQuanYi Zen Hei"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
-
-void Smooth(QPainter& p) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-}
 
 // A white input box around a field's rectangle.
 void InputBox(QPainter& p, int left, int top, int width, int height) {
@@ -49,18 +37,6 @@ void Heart(QPainter& p, QPointF c, qreal size, QColor colour) {
   p.setPen(Qt::NoPen);
   p.setBrush(colour);
   p.drawPath(heart);
-}
-
-void Star(QPainter& p, QPointF c, qreal r, QColor colour) {
-  QPolygonF star;
-  for (int i = 0; i < 10; ++i) {
-    const qreal angle = -M_PI / 2 + i * M_PI / 5;
-    const qreal radius = i % 2 ? r * 0.45 : r;
-    star << c + QPointF(radius * std::cos(angle), radius * std::sin(angle));
-  }
-  p.setPen(Qt::NoPen);
-  p.setBrush(colour);
-  p.drawPolygon(star);
 }
 
 // The welcome panel at the left: a smiling baby's face among hearts and
@@ -104,9 +80,9 @@ void WelcomePanel(QPainter& p, const QRectF& panel) {
 
   Heart(p, c + QPointF(-92, -86), 14, skin::kCoral.lighter(118));
   Heart(p, c + QPointF(100, 96), 11, skin::kPeach.lighter(110));
-  Star(p, c + QPointF(94, -92), 12, skin::kAmber.lighter(112));
-  Star(p, c + QPointF(-100, 100), 9, skin::kAmber.lighter(120));
-  Star(p, c + QPointF(-30, 118), 6, skin::kGreen);
+  skin::Star(p, c + QPointF(94, -92), 12, skin::kAmber.lighter(112));
+  skin::Star(p, c + QPointF(-100, 100), 9, skin::kAmber.lighter(120));
+  skin::Star(p, c + QPointF(-30, 118), 6, skin::kGreen);
 
   p.setPen(skin::kInk);
   p.setFont(Font(20, true));
@@ -125,13 +101,8 @@ QImage Background(int width, int height, State) {
   QPainter p(&image);
   Smooth(p);
   const QRectF card(16, 12, width - 32, height - 32);
-  for (int i = 8; i >= 1; --i) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x7A, 0x55, 0x3C, 5 + (8 - i) * 3));
-    p.drawRoundedRect(card.adjusted(-i, -i + 4, i, i + 4), 20 + i, 20 + i);
-  }
-  QPainterPath shape;
-  shape.addRoundedRect(card, 20, 20);
+  skin::Shadow(p, card, 20, 8, 4, 5, 3);
+  const QPainterPath shape = skin::Rounded(card, 20);
   QLinearGradient body(card.topLeft(), card.bottomLeft());
   body.setColorAt(0, skin::kCream.lighter(102));
   body.setColorAt(1, skin::kCream);
@@ -145,10 +116,8 @@ QImage Background(int width, int height, State) {
   warm.setColorAt(0, skin::kPeach.lighter(115));
   warm.setColorAt(1, skin::kCreamDeep);
   p.fillRect(band, warm);
-  QPen stitch(skin::kCoral.lighter(125), 2, Qt::DashLine, Qt::RoundCap);
-  stitch.setDashPattern({3, 3});
-  p.setPen(stitch);
-  p.drawLine(QPointF(card.left() + 18, band.bottom() - 6), QPointF(card.right() - 18, band.bottom() - 6));
+  skin::Stitches(p, QPointF(card.left() + 18, band.bottom() - 6), QPointF(card.right() - 18, band.bottom() - 6),
+                 skin::kCoral.lighter(125));
   p.setPen(Qt::white);
   p.setFont(Font(24, true));
   p.drawText(QRectF(44, 20, 400, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("注册新用户"));
@@ -253,32 +222,23 @@ QImage Warning(int width, int, State) { return skin::MessageIcon(width, skin::Ic
 const skin::Painted kRegisterPictures[] = {
     {{"RegisterUserPage\\RegisterBk.png"}, kWidth, kHeight, &Background},
     {{"RegisterUserPage\\ErrorWarn.png"}, 16, 16, &Warning},
-    {{"RegisterUserPage\\Sex_Male_Normal.png", "RegisterUserPage\\Sex_Male_Hover.png",
-      "RegisterUserPage\\Sex_Male_Down.png", "RegisterUserPage\\Sex_Male_Disable.png"},
+    {{SKIN_STATES("RegisterUserPage", "Sex_Male")},
      64, 28, &Male},
-    {{"RegisterUserPage\\Sex_Female_Normal.png", "RegisterUserPage\\Sex_Female_Hover.png",
-      "RegisterUserPage\\Sex_Female_Down.png", "RegisterUserPage\\Sex_Female_Disable.png"},
+    {{SKIN_STATES("RegisterUserPage", "Sex_Female")},
      64, 28, &Female},
-    {{"RegisterUserPage\\Calendar_Normal.png", "RegisterUserPage\\Calendar_Hover.png",
-      "RegisterUserPage\\Calendar_Down.png", "RegisterUserPage\\Calendar_Disable.png"},
+    {{SKIN_STATES("RegisterUserPage", "Calendar")},
      26, 26, &Calendar},
-    {{"RegisterUserPage\\TimeUp_Normal.png", "RegisterUserPage\\TimeUp_Hover.png",
-      "RegisterUserPage\\TimeUp_Down.png", "RegisterUserPage\\TimeUp_Disable.png"},
+    {{SKIN_STATES("RegisterUserPage", "TimeUp")},
      18, 14, &TimeUp},
-    {{"RegisterUserPage\\TimeDown_Normal.png", "RegisterUserPage\\TimeDown_Hover.png",
-      "RegisterUserPage\\TimeDown_Down.png", "RegisterUserPage\\TimeDown_Disable.png"},
+    {{SKIN_STATES("RegisterUserPage", "TimeDown")},
      18, 14, &TimeDown},
-    {{"RegisterUserPage\\Register_Normal.png", "RegisterUserPage\\Register_Hover.png",
-      "RegisterUserPage\\Register_Down.png", "RegisterUserPage\\Register_Disable.png"},
+    {{SKIN_STATES("RegisterUserPage", "Register")},
      110, 38, &Register},
-    {{"RegisterUserPage\\Cancel_Normal.png", "RegisterUserPage\\Cancel_Hover.png",
-      "RegisterUserPage\\Cancel_Down.png", "RegisterUserPage\\Cancel_Disable.png"},
+    {{SKIN_STATES("RegisterUserPage", "Cancel")},
      110, 38, &Cancel},
-    {{"RegisterUserPage\\Back_Normal.png", "RegisterUserPage\\Back_Hover.png", "RegisterUserPage\\Back_Down.png",
-      "RegisterUserPage\\Back_Disable.png"},
+    {{SKIN_STATES("RegisterUserPage", "Back")},
      104, 32, &Back},
-    {{"RegisterUserPage\\Minimize_Normal.png", "RegisterUserPage\\Minimize_Hover.png",
-      "RegisterUserPage\\Minimize_Down.png", "RegisterUserPage\\Minimize_Disable.png"},
+    {{SKIN_STATES("RegisterUserPage", "Minimize")},
      24, 24, &Minimize},
 };
 

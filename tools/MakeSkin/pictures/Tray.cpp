@@ -7,8 +7,7 @@ namespace {
 using skin::State;
 
 const skin::Painted kTrayPictures[] = {
-    {{"TaryIcon\\Btn_Close_Normal.png", "TaryIcon\\Btn_Close_Hover.png", "TaryIcon\\Btn_Close_Down.png",
-      "TaryIcon\\Btn_Close_Disable.png"},
+    {{SKIN_STATES("TaryIcon", "Btn_Close")},
      20, 20,
      [](int w, int h, State s) { return skin::GlyphButton(w, h, skin::Glyph::Close, s); }},
 };
