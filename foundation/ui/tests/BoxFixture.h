@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "ProgramResources.h"
+#include "ProgramWindowTest.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ModalState.h"
 #include "mfc/Afx.h"
@@ -38,19 +38,12 @@ inline void LaterWhenTaken(int ms, std::function<void()> step) {
   });
 }
 
-class BoxTest : public ::testing::Test {
+class BoxTest : public uitest::ProgramTest {
  protected:
-  void SetUp() override {
-    kit::EnsureApplication();
-    ovelle::RegisterProgramResources();
-    previous_ = CAppConfig::GetCurrent();
-    config_.m_strUIStyle = L"Classic";
-    CAppConfig::SetCurrent(&config_);
-  }
   void TearDown() override {
     kit::RunUntilIdle();
     thread_.m_pMainWnd = nullptr;
-    CAppConfig::SetCurrent(previous_);
+    ProgramTest::TearDown();
   }
 
   // A visible top-level window that stands for the program's main window.
@@ -59,8 +52,6 @@ class BoxTest : public ::testing::Test {
                         width, height, nullptr, nullptr);
   }
 
-  CAppConfig config_;
-  CAppConfig* previous_ = nullptr;
   CWinThread thread_;  // the test thread's thread object, for the main window
   testkit::TempDir temp_;
 };

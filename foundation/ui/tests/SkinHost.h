@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramWindowTest.h"
 #include "foundation/UserMessages.h"
 #include "mfc/Afx.h"
 #include "testkit/TestFolders.h"
@@ -32,33 +33,21 @@ struct Command {
   UINT code;
 };
 
-class CSkinHost : public CWnd {
+class CSkinHost : public uitest::CBackdropHost {
  public:
-  CDC memDC;
-  CBitmap memBitmap;
   std::vector<Command> commands;
   std::vector<std::pair<WPARAM, LPARAM>> popupResults;
   std::vector<std::pair<WPARAM, LPARAM>> captionDrags;  // WM_NCLBUTTONDOWN, not acted on
 
   BOOL CreateHost(int width, int height) {
-    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"host", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                  height, nullptr, nullptr))
-      return FALSE;
-    CClientDC dc(this);
-    memDC.CreateCompatibleDC(&dc);
-    memBitmap.CreateCompatibleBitmap(&dc, width, height);
-    memDC.SelectObject(&memBitmap);
+    if (!CreateBackdrop(L"host", width, height)) return FALSE;
     for (int y = 0; y < height; y += 10)
       for (int x = 0; x < width; x += 10) memDC.FillSolidRect(x, y, 10, 10, Background(x, y));
     Invalidate(FALSE);
     return TRUE;
   }
 
-  // The background callback the host's children are given.
-  static CDC* BkDC(CWnd* owner) {
-    CSkinHost* host = dynamic_cast<CSkinHost*>(owner);
-    return host ? &host->memDC : nullptr;
-  }
+  // The background callbacks the host's children are given (BkDC: the host's DC).
   static CDC* NoBkDC(CWnd*) { return nullptr; }
 
  protected:
@@ -72,17 +61,7 @@ class CSkinHost : public CWnd {
       return 0;
     }
     if (message == WM_COMMAND) commands.push_back({LOWORD(wParam), HIWORD(wParam)});
-    if (message == WM_ERASEBKGND) return TRUE;
-    if (message == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      RECT rc;
-      GetClientRect(&rc);
-      ::BitBlt(dc, 0, 0, rc.right, rc.bottom, memDC.GetSafeHdc(), 0, 0, SRCCOPY);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CBackdropHost::WindowProc(message, wParam, lParam);
   }
 };
 

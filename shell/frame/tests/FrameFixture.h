@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../../modules/tests/FakeModule.h"
-#include "ProgramResources.h"
+#include "ProgramWindowTest.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ModalState.h"
 #include "foundation/Tools.h"
@@ -64,15 +64,11 @@ inline const ModuleTable& FakeModules() {
   return table;
 }
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
-    kit::EnsureApplication();
-    ovelle::RegisterProgramResources();
-    previous_ = CAppConfig::GetCurrent();
-    config_.m_strUIStyle = L"Classic";
+    ProgramTest::SetUp();
     config_.m_bHoldTrayIcon = FALSE;
-    CAppConfig::SetCurrent(&config_);
     CTools::GetInstance();
     Journal().clear();
     shelltest::DeletedModules() = 0;
@@ -81,7 +77,7 @@ class FrameTest : public ::testing::Test {
     Close();
     kit::RunUntilIdle();
     kit::SetNotificationArea(-1);
-    CAppConfig::SetCurrent(previous_);
+    ProgramTest::TearDown();
   }
 
   // Makes the frame over the table (the program's own when null) as the
@@ -121,8 +117,6 @@ class FrameTest : public ::testing::Test {
   // The text of a resource string, as the frame shows it.
   static std::wstring Res(UINT id) { return CTools::LoadResString(id); }
 
-  CAppConfig config_;
-  CAppConfig* previous_ = nullptr;
   CWinThread thread_;  // the test thread's thread object: the main window
   CTestFrame* frame_ = nullptr;
   HWND hwnd_ = nullptr;

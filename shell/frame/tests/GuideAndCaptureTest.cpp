@@ -30,18 +30,7 @@ std::string GuideProfile() {
   return xml + "</GKConfig>\n";
 }
 
-// The open message box of the thread, if any.
-CCusMessageBox* OpenBox() {
-  CCusMessageBox* found = nullptr;
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        auto* box = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(hwnd));
-        if (box && ::IsWindowVisible(hwnd)) *reinterpret_cast<CCusMessageBox**>(lParam) = box;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+using uitest::OpenBox;
 
 class GuideRequestTest : public FrameTest {
  protected:

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
+#include "ProgramWindowTest.h"
 #include "foundation/AppConfig.h"
 #include "foundation/DlgMatteWnd.h"
 #include "foundation/Tools.h"
@@ -101,14 +101,10 @@ CGuideBox* OpenGuide() {
   return found;
 }
 
-class GuideTest : public ::testing::Test {
+class GuideTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
-    kit::EnsureApplication();
-    ovelle::RegisterProgramResources();
-    previous_ = CAppConfig::GetCurrent();
-    config_.m_strUIStyle = L"Classic";
-    CAppConfig::SetCurrent(&config_);
+    ProgramTest::SetUp();
     ASSERT_TRUE(main_.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"main", WS_POPUP | WS_VISIBLE, 100, 80,
                                700, 500, nullptr, nullptr));
     thread_.m_pMainWnd = &main_;
@@ -118,7 +114,7 @@ class GuideTest : public ::testing::Test {
     thread_.m_pMainWnd = nullptr;
     if (main_.GetSafeHwnd()) main_.DestroyWindow();
     kit::RunUntilIdle();
-    CAppConfig::SetCurrent(previous_);
+    ProgramTest::TearDown();
   }
 
   // The fixture's program folder: its "guide.xml" and pictures.
@@ -188,8 +184,6 @@ class GuideTest : public ::testing::Test {
     return POINT{0, 0};
   }
 
-  CAppConfig config_;
-  CAppConfig* previous_ = nullptr;
   CWinThread thread_;
   CWnd main_;
   testkit::TempDir temp_;

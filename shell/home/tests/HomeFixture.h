@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
+#include "ProgramWindowTest.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CusMessageBox.h"
 #include "foundation/Tools.h"
@@ -30,6 +30,9 @@
 namespace hometest {
 
 namespace kit = platform::user::test;
+using uitest::BoxText;
+using uitest::CollectBoxes;
+using uitest::OpenBox;
 
 // The background the stand-in hands its children.
 inline COLORREF HostColour() { return RGB(0xE9, 0xD8, 0xC4); }
@@ -48,29 +51,16 @@ inline std::ostream& operator<<(std::ostream& out, const Request& r) {
 }
 
 // The main window as the home page and the card see it.
-class CHostMain : public CWnd {
+class CHostMain : public uitest::CBackdropHost {
  public:
   std::set<WPARAM> modules;       // ids the module-profile query finds
   std::vector<Request> requests;  // what reached it, in order
   int captionDrags = 0;           // WM_NCLBUTTONDOWN with HTCAPTION
-  CDC memDC;
-  CBitmap memBitmap;
 
   BOOL CreateHost(int width = 1216, int height = 700) {
-    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"MyOvelle", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                  height, nullptr, nullptr))
-      return FALSE;
-    CClientDC dc(this);
-    memDC.CreateCompatibleDC(&dc);
-    memBitmap.CreateCompatibleBitmap(&dc, width, height);
-    memDC.SelectObject(&memBitmap);
+    if (!CreateBackdrop(L"MyOvelle", width, height)) return FALSE;
     memDC.FillSolidRect(0, 0, width, height, HostColour());
     return TRUE;
-  }
-
-  static CDC* BkDC(CWnd* owner) {
-    CHostMain* host = dynamic_cast<CHostMain*>(owner);
-    return host ? &host->memDC : nullptr;
   }
 
   std::vector<Request> Only(UINT message) const {
@@ -95,70 +85,11 @@ class CHostMain : public CWnd {
       case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION) ++captionDrags;
         return 0;
-      case WM_ERASEBKGND:
-        return TRUE;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        RECT rc;
-        GetClientRect(&rc);
-        ::BitBlt(dc, 0, 0, rc.right, rc.bottom, memDC.GetSafeHdc(), 0, 0, SRCCOPY);
-        ::EndPaint(m_hWnd, &ps);
-        return 0;
-      }
       default:
-        return CWnd::WindowProc(message, wParam, lParam);
+        return CBackdropHost::WindowProc(message, wParam, lParam);
     }
   }
 };
-
-// The text a message box shows.
-struct BoxText : CCusMessageBox {
-  static std::wstring Of(const CCusMessageBox& box) {
-    return std::wstring((box.*(&BoxText::m_strText)).GetString());
-  }
-};
-
-inline CCusMessageBox* OpenBox() {
-  CCusMessageBox* found = nullptr;
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        if (!::IsWindowVisible(hwnd)) return TRUE;
-        if (auto* box = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(hwnd)))
-          *reinterpret_cast<CCusMessageBox**>(lParam) = box;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// Runs action; every program message box that opens meanwhile is answered
-// with Escape. Returns the boxes' texts in order.
-inline std::vector<std::wstring> CollectBoxes(const std::function<void()>& action) {
-  struct State {
-    bool running = true;
-    HWND answered = nullptr;  // a box that was answered and may not be gone yet
-    std::vector<std::wstring> texts;
-  };
-  auto state = std::make_shared<State>();
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [state, weak = std::weak_ptr<std::function<void()>>(poll)] {
-    if (!state->running) return;
-    if (state->answered && !::IsWindow(state->answered)) state->answered = nullptr;
-    CCusMessageBox* box = state->answered ? nullptr : OpenBox();
-    if (box) {
-      state->texts.push_back(BoxText::Of(*box));
-      state->answered = box->m_hWnd;
-      kit::Key(box->m_hWnd, Qt::Key_Escape);
-    }
-    if (auto again = weak.lock()) QTimer::singleShot(15, *again);
-  };
-  QTimer::singleShot(15, *poll);
-  action();
-  kit::RunUntilIdle();
-  state->running = false;
-  return state->texts;
-}
 
 // The local FILETIME of a date at midnight, as the profile stores a birthday.
 inline FILETIME LocalDate(int year, int month, int day) {
@@ -205,14 +136,10 @@ inline StoredProfile ReadStored(const std::wstring& folder) {
   return out;
 }
 
-class HomeTest : public ::testing::Test {
+class HomeTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
-    kit::EnsureApplication();
-    ovelle::RegisterProgramResources();
-    previousConfig_ = CAppConfig::GetCurrent();
-    config_.m_strUIStyle = L"Classic";
-    CAppConfig::SetCurrent(&config_);
+    ProgramTest::SetUp();
     // The settings file (the guide flags) lives in the data folder.
     CTools::CreateFolder(CTools::GetDataFolder());
     previousPerson_ = CPerson::GetCurrent();
@@ -226,7 +153,7 @@ class HomeTest : public ::testing::Test {
     if (host_.GetSafeHwnd()) host_.DestroyWindow();
     CPerson::SetCurrent(previousPerson_);
     person_.reset();
-    CAppConfig::SetCurrent(previousConfig_);
+    ProgramTest::TearDown();
   }
 
   // Makes the current person on a fresh data folder with this profile (its
@@ -262,8 +189,6 @@ class HomeTest : public ::testing::Test {
     return folder + name;
   }
 
-  CAppConfig config_;
-  CAppConfig* previousConfig_ = nullptr;
   CPerson* previousPerson_ = nullptr;
   std::unique_ptr<CPerson> person_;
   std::wstring folder_;

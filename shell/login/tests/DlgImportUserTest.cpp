@@ -107,7 +107,7 @@ TEST_F(ImportTest, AFolderPersonBecomesAnAccountWhoseDataStaysWhereItIs) {
   EXPECT_TRUE(dialog.shown.empty());
   EXPECT_EQ(dialog.m_strImportedName, L"Bo");
 
-  const std::vector<UserRecord> rows = Rows();
+  const std::vector<UserRecord> rows = Accounts();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].UserName, L"Anna");
   EXPECT_EQ(rows[0].LoginSetting, 3);
@@ -147,7 +147,7 @@ TEST_F(ImportTest, AFolderWithoutAReadablePersonIsRefusedAndTheDialogStays) {
     EXPECT_EQ(Run(dialog, {IDC_IMPORT_FOLDER}), IDCANCEL);  // it stayed until closed
     ASSERT_EQ(dialog.shown.size(), 1u);
     EXPECT_EQ(dialog.shown[0].text, kNoUserData);
-    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(Accounts().empty());
   }
 
   g_chosenFolder.clear();  // the browser is cancelled
@@ -168,7 +168,7 @@ TEST_F(ImportTest, AnExistingAccountOfTheNameIsReplacedOnlyWhenTheAnswerIsYes) {
   ASSERT_EQ(keep.shown.size(), 1u);
   EXPECT_NE(keep.shown[0].text.find(L"Bo"), std::wstring::npos);
   EXPECT_EQ(keep.shown[0].type & 0xF, static_cast<UINT>(MB_YESNO));
-  std::vector<UserRecord> rows = Rows();
+  std::vector<UserRecord> rows = Accounts();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Password, L"old");
   EXPECT_EQ(rows[0].Path, usersRoot_ + L"/Bo");
@@ -177,7 +177,7 @@ TEST_F(ImportTest, AnExistingAccountOfTheNameIsReplacedOnlyWhenTheAnswerIsYes) {
   CProbeImport replace;
   replace.answer = IDYES;
   EXPECT_EQ(Run(replace, {IDC_IMPORT_FOLDER}), IDOK);
-  rows = Rows();
+  rows = Accounts();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Password, L"new");
   EXPECT_EQ(rows[0].Path, g_chosenFolder);
@@ -205,7 +205,7 @@ TEST_F(ImportTest, CloudCommandsSayTheyComeLaterAndOnlyTheCloseButtonEndsTheDial
   EXPECT_EQ(dialog.shown[0].text, Res(900));
   EXPECT_EQ(dialog.shown[1].text, Res(900));
   EXPECT_EQ(g_browsed, 0);
-  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(Accounts().empty());
 }
 
 TEST_F(ImportTest, TheDialogTakesItsCardsSizeAndShowsItsButtons) {

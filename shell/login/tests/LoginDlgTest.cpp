@@ -22,7 +22,7 @@ void Enter(CLoginDlg& login, const wchar_t* name, const wchar_t* password) {
 TEST_F(LoginTest, CheckLoginFailuresShowTheirTextAndEmptyThePasswordBox) {
   AddAccount(L"Anna", L"Secret", L"100", 3);
   AddAccount(L"Bert", L"pw", L"200", 0);
-  const std::vector<UserRecord> before = Rows();
+  const std::vector<UserRecord> before = Accounts();
   struct Case {
     const wchar_t* name;
     const wchar_t* password;
@@ -51,7 +51,7 @@ TEST_F(LoginTest, CheckLoginFailuresShowTheirTextAndEmptyThePasswordBox) {
   EXPECT_EQ(host_.Count(WM_CLOSE), 0);
   EXPECT_EQ(App().m_pPerson, nullptr);
   // Nothing was written.
-  const std::vector<UserRecord> after = Rows();
+  const std::vector<UserRecord> after = Accounts();
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i) {
     EXPECT_EQ(after[i].UserName, before[i].UserName);
@@ -71,7 +71,7 @@ TEST_F(LoginTest, ALoginStampsAndMovesTheRowKeepsItsSettingAndMakesThePerson) {
   EXPECT_TRUE(login.shown.empty());
   EXPECT_EQ(App().m_nAppState, APPSTATE_MAIN);
   EXPECT_EQ(host_.Count(WM_CLOSE), 1);
-  const std::vector<UserRecord> rows = Rows();
+  const std::vector<UserRecord> rows = Accounts();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].UserName, L"Bert");
   EXPECT_EQ(rows[1].UserName, L"Anna");  // a saved row goes last
@@ -107,7 +107,7 @@ TEST_F(LoginTest, ATypedNameLogsInAsThatAccountWhateverTheListShowed) {
   Click(login.m_btnLogin);
   ASSERT_NE(App().m_pPerson, nullptr);
   EXPECT_EQ(App().m_pPerson->m_strUserName, L"Bert");
-  EXPECT_EQ(Rows().back().UserName, L"Bert");
+  EXPECT_EQ(Accounts().back().UserName, L"Bert");
 }
 
 TEST_F(LoginTest, AnEmptyStoredPasswordLogsInWithAnEmptyBox) {
@@ -119,7 +119,7 @@ TEST_F(LoginTest, AnEmptyStoredPasswordLogsInWithAnEmptyBox) {
   EXPECT_EQ(App().m_nAppState, APPSTATE_MAIN);
   // The saved row carries the setting; the update after it is refused
   // without a password and changes nothing.
-  EXPECT_EQ(Rows().back().LoginSetting, 3);
+  EXPECT_EQ(Accounts().back().LoginSetting, 3);
 }
 
 TEST_F(LoginTest, TheListPutsTheLatestLoginFirstAndTiesInStoredOrder) {
@@ -195,11 +195,11 @@ TEST_F(LoginTest, ChecksEditTheMatchedSettingWhichTheLoginStores) {
     EXPECT_EQ(login.m_ckRemember.m_bChecked != FALSE, c.remember);
     EXPECT_EQ(login.m_ckAutoLogin.m_bChecked != FALSE, c.automatic);
     // Not stored until a login succeeds.
-    EXPECT_EQ(Rows().back().LoginSetting, c.stored);
+    EXPECT_EQ(Accounts().back().LoginSetting, c.stored);
     login.m_pPwdEdit->SetWindowText(L"pw");
     Click(login.m_btnLogin);
-    EXPECT_EQ(Rows().back().UserName, name);
-    EXPECT_EQ(Rows().back().LoginSetting, c.setting);
+    EXPECT_EQ(Accounts().back().UserName, name);
+    EXPECT_EQ(Accounts().back().LoginSetting, c.setting);
     login.SendMessage(WM_CLOSE);
     delete login_;
     login_ = nullptr;
@@ -224,7 +224,7 @@ TEST_F(LoginTest, ChecksChangeNothingWithoutAMatchedAccountAndAreLostWithoutALog
   Click(login.m_btnClose);
   EXPECT_EQ(host_.Count(WM_CLOSE), 1);
   EXPECT_EQ(App().m_nAppState, APPSTATE_QUIT);  // the close button leaves the state
-  EXPECT_EQ(Rows().back().LoginSetting, 0);
+  EXPECT_EQ(Accounts().back().LoginSetting, 0);
 }
 
 TEST_F(LoginTest, EnterLogsInWhileEscapeAndAltF4DoNothing) {

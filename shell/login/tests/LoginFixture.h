@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
+#include "StartPageTest.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ModalState.h"
 #include "foundation/OvelleComboBox.h"
@@ -34,19 +34,10 @@ namespace logintest {
 
 namespace kit = platform::user::test;
 
-// The one application object of the test program.
-inline COvelleApp& App() {
-  static COvelleApp app;
-  return app;
-}
+using shelltest::App;
+using shelltest::Shown;
 
 inline std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-// A message the page showed.
-struct Shown {
-  std::wstring text;
-  UINT type;
-};
 
 // The login page with its message box and import dialog replaced by the test.
 class CProbeLogin : public CLoginDlg {
@@ -78,62 +69,16 @@ class CProbeImport : public CDlgImportUser {
   }
 };
 
-// Stands for the start-up host: keeps what is posted to it.
-class CRecordingHost : public CWnd {
- public:
-  std::vector<MSG> posted;
-
-  BOOL CreateHost() {
-    return CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP | WS_VISIBLE, 0, 0, 700, 460, nullptr,
-                    nullptr);
-  }
-  int Count(UINT message, WPARAM wParam = static_cast<WPARAM>(-1)) const {
-    int n = 0;
-    for (const MSG& m : posted)
-      if (m.message == message && (wParam == static_cast<WPARAM>(-1) || m.wParam == wParam)) ++n;
-    return n;
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CLOSE || message == WM_SYSCOMMAND) {
-      MSG m{};
-      m.message = message;
-      m.wParam = wParam;
-      m.lParam = lParam;
-      posted.push_back(m);
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
-
-class LoginTest : public ::testing::Test {
+class LoginTest : public shelltest::StartPageTest {
  protected:
   void SetUp() override {
-    kit::EnsureApplication();
-    ovelle::RegisterProgramResources();
-    CTools::GetInstance();
-    previous_ = CAppConfig::GetCurrent();
-    config_.m_strUIStyle = L"Classic";
-    CAppConfig::SetCurrent(&config_);
-    usersRoot_ = temp_.wpath() + L"Users";
+    StartPageTest::SetUp();
     App().m_pUserStore = new CBasicInfoStore(usersRoot_);
     App().m_nAppState = APPSTATE_QUIT;
   }
   void TearDown() override {
-    if (login_) {
-      if (login_->m_hWnd) login_->SendMessage(WM_CLOSE);
-      if (login_->m_hWnd) login_->DestroyWindow();
-      delete login_;
-      login_ = nullptr;
-    }
-    if (host_.m_hWnd) host_.DestroyWindow();
-    kit::RunUntilIdle();
-    App().SetPerson(nullptr);
-    delete App().m_pUserStore;
-    App().m_pUserStore = nullptr;
-    CAppConfig::SetCurrent(previous_);
+    ClosePage(login_);
+    StartPageTest::TearDown();
   }
 
   // A person's folder under the users folder, with a profile of that name
@@ -162,18 +107,10 @@ class LoginTest : public ::testing::Test {
     row.LoginSetting = setting;
     ASSERT_EQ(App().m_pUserStore->m_pBasicInfo->SaveUser(row), 0);
   }
-  // The rows of "Ovelle.db" as a fresh store reads them.
-  std::vector<UserRecord> Rows() {
-    CBasicInfo store(usersRoot_ + L"/");
-    std::vector<UserRecord> rows;
-    store.LoadUsers(rows);
-    return rows;
-  }
-  std::string AccountFile() const { return temp_.path() + "/Users/Ovelle.db"; }
 
   // The login page, created modeless over the recording host.
   CProbeLogin& Open() {
-    EXPECT_TRUE(host_.m_hWnd || host_.CreateHost());
+    EXPECT_TRUE(host_.m_hWnd || host_.CreateRecorder(L"host", 700, 460));
     login_ = new CProbeLogin(&host_);
     EXPECT_TRUE(login_->Create(CLoginDlg::IDD, &host_));
     login_->ShowWindow(SW_SHOW);
@@ -197,13 +134,7 @@ class LoginTest : public ::testing::Test {
     for (const CString& item : login.m_pUserCombo->m_items) names.emplace_back(item.GetString());
     return names;
   }
-  static std::wstring Res(UINT id) { return CTools::LoadResString(id); }
 
-  CAppConfig config_;
-  CAppConfig* previous_ = nullptr;
-  testkit::TempDir temp_;
-  std::wstring usersRoot_;
-  CRecordingHost host_;
   CProbeLogin* login_ = nullptr;
 };
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
+#include "ProgramWindowTest.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CusMessageBox.h"
 #include "foundation/ImageButton.h"
@@ -38,6 +38,9 @@
 namespace pagetest {
 
 namespace kit = platform::user::test;
+using uitest::BoxText;
+using uitest::CollectBoxes;
+using uitest::OpenBox;
 
 constexpr int kWidth = 1216;
 constexpr int kHeight = 700;
@@ -54,27 +57,14 @@ inline CString Text(UINT id) { return CString(CTools::LoadResString(id)); }
 
 // The main window as the page and the bars see it: every program message,
 // system command, close and caption drag is recorded, none acted on.
-class CMainStandIn : public CWnd {
+class CMainStandIn : public uitest::CBackdropHost {
  public:
   std::vector<Request> requests;
-  CDC memDC;
-  CBitmap memBitmap;
 
   BOOL CreateMain(int width = kWidth, int height = kHeight) {
-    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"MyOvelle", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                  height, nullptr, nullptr))
-      return FALSE;
-    CClientDC dc(this);
-    memDC.CreateCompatibleDC(&dc);
-    memBitmap.CreateCompatibleBitmap(&dc, width, height);
-    memDC.SelectObject(&memBitmap);
+    if (!CreateBackdrop(L"MyOvelle", width, height)) return FALSE;
     memDC.FillSolidRect(0, 0, width, height, RGB(0xE9, 0xD8, 0xC4));
     return TRUE;
-  }
-
-  static CDC* BkDC(CWnd* owner) {
-    CMainStandIn* main = dynamic_cast<CMainStandIn*>(owner);
-    return main ? &main->memDC : nullptr;
   }
 
   std::vector<Request> Only(UINT message) const {
@@ -98,17 +88,7 @@ class CMainStandIn : public CWnd {
       requests.push_back(r);
       return 0;
     }
-    if (message == WM_ERASEBKGND) return TRUE;
-    if (message == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      RECT rc;
-      GetClientRect(&rc);
-      ::BitBlt(dc, 0, 0, rc.right, rc.bottom, memDC.GetSafeHdc(), 0, 0, SRCCOPY);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CBackdropHost::WindowProc(message, wParam, lParam);
   }
 };
 
@@ -178,54 +158,6 @@ class CTestPage : public CMainPage {
   void RunAboutBox() override { ++aboutBoxes; }
 };
 
-// The text a message box shows.
-struct BoxText : CCusMessageBox {
-  static std::wstring Of(const CCusMessageBox& box) {
-    return std::wstring((box.*(&BoxText::m_strText)).GetString());
-  }
-};
-
-inline CCusMessageBox* OpenBox() {
-  CCusMessageBox* found = nullptr;
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        if (!::IsWindowVisible(hwnd)) return TRUE;
-        if (auto* box = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(hwnd)))
-          *reinterpret_cast<CCusMessageBox**>(lParam) = box;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// Runs action; every program message box that opens meanwhile is answered
-// with Escape. Returns the boxes' texts in order.
-inline std::vector<std::wstring> CollectBoxes(const std::function<void()>& action) {
-  struct State {
-    bool running = true;
-    HWND answered = nullptr;
-    std::vector<std::wstring> texts;
-  };
-  auto state = std::make_shared<State>();
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [state, weak = std::weak_ptr<std::function<void()>>(poll)] {
-    if (!state->running) return;
-    if (state->answered && !::IsWindow(state->answered)) state->answered = nullptr;
-    CCusMessageBox* box = state->answered ? nullptr : OpenBox();
-    if (box) {
-      state->texts.push_back(BoxText::Of(*box));
-      state->answered = box->m_hWnd;
-      kit::Key(box->m_hWnd, Qt::Key_Escape);
-    }
-    if (auto again = weak.lock()) QTimer::singleShot(15, *again);
-  };
-  QTimer::singleShot(15, *poll);
-  action();
-  kit::RunUntilIdle();
-  state->running = false;
-  return state->texts;
-}
-
 // Waits for the next pop-up menu, reads its items' texts (an empty text for
 // a separator; a sub-menu's title followed by its items in brackets) and
 // chooses the item at index (the item j of the sub-menu at index i as
@@ -269,14 +201,10 @@ inline std::shared_ptr<std::vector<QString>> ChooseFromMenu(int index) {
 
 // Every program test: the Classic skin of the program folder, its strings
 // and resources, and a stand-in main window.
-class PageTest : public ::testing::Test {
+class PageTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
-    kit::EnsureApplication();
-    ovelle::RegisterProgramResources();
-    previous_ = CAppConfig::GetCurrent();
-    config_.m_strUIStyle = L"Classic";
-    CAppConfig::SetCurrent(&config_);
+    ProgramTest::SetUp();
     ASSERT_TRUE(main_.CreateMain());
     thread_ = AfxGetThread();
     if (!thread_) thread_ = ownThread_ = new CWinThread;
@@ -288,7 +216,7 @@ class PageTest : public ::testing::Test {
     if (main_.GetSafeHwnd()) main_.DestroyWindow();
     thread_->m_pMainWnd = previousMain_;
     delete ownThread_;
-    CAppConfig::SetCurrent(previous_);
+    ProgramTest::TearDown();
   }
 
   static CXMLProfile* Frame() { return GetProfile(GetProfileMap(), L"Frame.xml"); }
@@ -310,8 +238,6 @@ class PageTest : public ::testing::Test {
     return rc;
   }
 
-  CAppConfig config_;
-  CAppConfig* previous_ = nullptr;
   CMainStandIn main_;
   CWinThread* thread_ = nullptr;
   CWinThread* ownThread_ = nullptr;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
+#include "StartPageTest.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/OvelleComboBox.h"
@@ -31,16 +31,9 @@ namespace regtest {
 
 namespace kit = platform::user::test;
 
-// The one application object of the test program.
-inline COvelleApp& App() {
-  static COvelleApp app;
-  return app;
-}
-
-struct Shown {
-  std::wstring text;
-  UINT type;
-};
+using shelltest::App;
+using shelltest::CRecorder;
+using shelltest::Shown;
 
 // The page with its message boxes answered by the test.
 class CProbePage : public CRegParentDlg {
@@ -56,52 +49,11 @@ class CProbePage : public CRegParentDlg {
   }
 };
 
-// Stands for the start-up host or the main window: keeps what is sent or
-// posted to it.
-class CRecorder : public CWnd {
- public:
-  std::vector<MSG> got;
-
-  BOOL CreateRecorder(const wchar_t* title) {
-    return CreateEx(0, AfxRegisterWndClass(0), title, WS_POPUP | WS_VISIBLE, 0, 0, 940, 620, nullptr, nullptr);
-  }
-  int Count(UINT message, WPARAM wParam = static_cast<WPARAM>(-1)) const {
-    int n = 0;
-    for (const MSG& m : got)
-      if (m.message == message && (wParam == static_cast<WPARAM>(-1) || m.wParam == wParam)) ++n;
-    return n;
-  }
-  std::vector<UINT> Messages() const {
-    std::vector<UINT> out;
-    for (const MSG& m : got) out.push_back(m.message);
-    return out;
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CLOSE || message == WM_SYSCOMMAND || message >= WM_USER) {
-      MSG m{};
-      m.message = message;
-      m.wParam = wParam;
-      m.lParam = lParam;
-      got.push_back(m);
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
-
-class RegisterTest : public ::testing::Test {
+class RegisterTest : public shelltest::StartPageTest {
  protected:
   void SetUp() override {
-    kit::EnsureApplication();
-    ovelle::RegisterProgramResources();
-    CTools::GetInstance();
-    previous_ = CAppConfig::GetCurrent();
-    config_.m_strUIStyle = L"Classic";
-    usersRoot_ = temp_.wpath() + L"Users";
+    StartPageTest::SetUp();
     config_.m_strUsersFolder = usersRoot_ + L"/";
-    CAppConfig::SetCurrent(&config_);
     std::filesystem::create_directories(platform::NativePath(usersRoot_));
     std::filesystem::copy_file(platform::NativePath(CTools::ExeFolder() + L"UserBaccine.db"),
                                platform::NativePath(usersRoot_ + L"/UserBaccine.db"));
@@ -109,24 +61,14 @@ class RegisterTest : public ::testing::Test {
     App().m_nAppState = APPSTATE_REGISTER;
   }
   void TearDown() override {
-    if (page_) {
-      if (page_->m_hWnd) page_->SendMessage(WM_CLOSE);
-      if (page_->m_hWnd) page_->DestroyWindow();
-      delete page_;
-      page_ = nullptr;
-    }
-    if (host_.m_hWnd) host_.DestroyWindow();
-    kit::RunUntilIdle();
-    App().SetPerson(nullptr);
-    delete App().m_pUserStore;
-    App().m_pUserStore = nullptr;
-    CAppConfig::SetCurrent(previous_);
+    ClosePage(page_);
+    StartPageTest::TearDown();
   }
 
   // The page, made modeless over the recording host as the host makes it.
   CProbePage& Open() {
     if (!host_.m_hWnd) {
-      EXPECT_TRUE(host_.CreateRecorder(L"host"));
+      EXPECT_TRUE(host_.CreateRecorder(L"host", 940, 620));
       kit::RunUntilIdle();  // the host is up and active before its page comes
     }
     page_ = new CProbePage(&host_);
@@ -191,22 +133,7 @@ class RegisterTest : public ::testing::Test {
     CTools::TimeToSystemTime(&t, &now);
     return now;
   }
-  static std::wstring Res(UINT id) { return CTools::LoadResString(id); }
 
-  std::vector<UserRecord> Accounts() {
-    CBasicInfo store(usersRoot_ + L"/");
-    std::vector<UserRecord> rows;
-    store.LoadUsers(rows);
-    return rows;
-  }
-  std::string Native(const std::wstring& path) const { return platform::NativePath(path); }
-  std::string AccountFile() const { return Native(usersRoot_ + L"/Ovelle.db"); }
-
-  CAppConfig config_;
-  CAppConfig* previous_ = nullptr;
-  testkit::TempDir temp_;
-  std::wstring usersRoot_;
-  CRecorder host_;
   CProbePage* page_ = nullptr;
 };
 

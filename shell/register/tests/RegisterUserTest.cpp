@@ -41,7 +41,7 @@ TEST_F(RegisterTest, RegisteringWritesTheAccountTheProfileAndTheFolder) {
       {L"Leo", true, 2000, 12, 22, 0, 0, L"XY", 4, 11},
   };
   CRecorder mainWnd;
-  ASSERT_TRUE(mainWnd.CreateRecorder(L"main"));
+  ASSERT_TRUE(mainWnd.CreateRecorder(L"main", 940, 620));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);
     // The second and later registrations happen with a main window up, as

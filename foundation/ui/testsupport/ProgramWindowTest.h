@@ -1,0 +1,136 @@
+// Shared pieces of the tests of the program's windows, here and in the
+// shell: a fixture with the program's resources and the Classic skin of the
+// program folder, a top-level host that keeps a memory DC for its children
+// to copy their background from (as the program's skinned owners do), and a
+// catcher that answers the program's message boxes and keeps their texts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramResources.h"
+#include "foundation/AppConfig.h"
+#include "foundation/CusMessageBox.h"
+#include "mfc/Afx.h"
+#include "user/TestKit.h"
+
+namespace uitest {
+
+namespace kit = platform::user::test;
+
+// The application, the program's strings and resources, and a settings
+// record that names the Classic skin; the record before comes back at the
+// end. A fixture that builds on it calls its SetUp first and its TearDown
+// last.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::EnsureApplication();
+    ovelle::RegisterProgramResources();
+    previousConfig_ = CAppConfig::GetCurrent();
+    config_.m_strUIStyle = L"Classic";
+    CAppConfig::SetCurrent(&config_);
+  }
+  void TearDown() override { CAppConfig::SetCurrent(previousConfig_); }
+
+  CAppConfig config_;
+  CAppConfig* previousConfig_ = nullptr;
+};
+
+// A visible top-level window at the screen's origin whose memory DC its
+// children take their background from; it paints itself from that DC.
+// What the DC holds is the maker's to draw.
+class CBackdropHost : public CWnd {
+ public:
+  CDC memDC;
+  CBitmap memBitmap;
+
+  BOOL CreateBackdrop(const wchar_t* title, int width, int height) {
+    if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), title, WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                  nullptr))
+      return FALSE;
+    CClientDC dc(this);
+    memDC.CreateCompatibleDC(&dc);
+    memBitmap.CreateCompatibleBitmap(&dc, width, height);
+    memDC.SelectObject(&memBitmap);
+    return TRUE;
+  }
+
+  // The background callback the host's children are given.
+  static CDC* BkDC(CWnd* owner) {
+    auto* host = dynamic_cast<CBackdropHost*>(owner);
+    return host ? &host->memDC : nullptr;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ERASEBKGND) return TRUE;
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(m_hWnd, &ps);
+      RECT rc;
+      GetClientRect(&rc);
+      ::BitBlt(dc, 0, 0, rc.right, rc.bottom, memDC.GetSafeHdc(), 0, 0, SRCCOPY);
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The text a message box shows.
+struct BoxText : CCusMessageBox {
+  static std::wstring Of(const CCusMessageBox& box) {
+    return std::wstring((box.*(&BoxText::m_strText)).GetString());
+  }
+};
+
+// The program message box that is up, if any.
+inline CCusMessageBox* OpenBox() {
+  CCusMessageBox* found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (!::IsWindowVisible(hwnd)) return TRUE;
+        if (auto* box = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(hwnd)))
+          *reinterpret_cast<CCusMessageBox**>(lParam) = box;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Runs action; every program message box that opens meanwhile is answered
+// with Escape. Returns the boxes' texts in order.
+inline std::vector<std::wstring> CollectBoxes(const std::function<void()>& action) {
+  struct State {
+    bool running = true;
+    HWND answered = nullptr;  // a box that was answered and may not be gone yet
+    std::vector<std::wstring> texts;
+  };
+  auto state = std::make_shared<State>();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [state, weak = std::weak_ptr<std::function<void()>>(poll)] {
+    if (!state->running) return;
+    if (state->answered && !::IsWindow(state->answered)) state->answered = nullptr;
+    CCusMessageBox* box = state->answered ? nullptr : OpenBox();
+    if (box) {
+      state->texts.push_back(BoxText::Of(*box));
+      state->answered = box->m_hWnd;
+      kit::Key(box->m_hWnd, Qt::Key_Escape);
+    }
+    if (auto again = weak.lock()) QTimer::singleShot(15, *again);
+  };
+  QTimer::singleShot(15, *poll);
+  action();
+  kit::RunUntilIdle();
+  state->running = false;
+  return state->texts;
+}
+
+}  // namespace uitest
