@@ -35,6 +35,22 @@ struct Shown {
   UINT type;
 };
 
+// A page whose message boxes the test answers with answer; what they would
+// have shown is kept.
+template <class Page>
+class CAnsweringPage : public Page {
+ public:
+  using Page::Page;
+  std::vector<Shown> shown;
+  int answer = IDOK;
+
+ protected:
+  int ShowMessage(const wchar_t* text, UINT type) override {
+    shown.push_back({text ? text : L"", type});
+    return answer;
+  }
+};
+
 // Stands for the start-up host or the main window: keeps every close,
 // system command and program message sent or posted to it, and acts on none.
 class CRecorder : public CWnd {

@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "foundation/AppConfig.h"
+#include "foundation/LayeredSurface.h"
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"
 
@@ -68,9 +69,6 @@ bool Contains(const RECT& rc, POINT pt) {
   return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
 }
 
-typedef BOOL(WINAPI* UpdateLayeredWindowProc)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
-                                              BLENDFUNCTION*, DWORD);
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CCusMessageBox, CDialog)
@@ -123,10 +121,7 @@ void CCusMessageBox::AddButton(const CString& path0, const CString& path1, const
 
 BOOL CCusMessageBox::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_hUser32 = ::LoadLibraryW(L"user32.dll");
-  m_pScreenDC = new CDC();
-  m_pScreenDC->Attach(::GetDC(nullptr));
-  m_memDC.CreateCompatibleDC(m_pScreenDC);
+  OpenLayeredSurface(m_hUser32, m_pScreenDC, m_memDC);
 
   ModifyStyleEx(0, WS_EX_LAYERED);
   if (!m_pBkImage) SetBkImage(CString((SkinFolder() + L"ToolBarWnd/MsgBoxMax.png").c_str()));
@@ -252,19 +247,7 @@ void CCusMessageBox::Redraw() {
     }
   }
 
-  auto update = m_hUser32 ? reinterpret_cast<UpdateLayeredWindowProc>(reinterpret_cast<void (*)()>(
-                                ::GetProcAddress(m_hUser32, "UpdateLayeredWindow")))
-                          : nullptr;
-  if (update) {
-    CRect window;
-    GetWindowRect(&window);
-    POINT dst{window.left, window.top};
-    SIZE size{width, height};
-    POINT src{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    update(m_hWnd, m_pScreenDC ? m_pScreenDC->GetSafeHdc() : nullptr, &dst, &size,
-           m_memDC.GetSafeHdc(), &src, 0, &blend, ULW_ALPHA);
-  }
+  PresentLayered(m_hUser32, this, m_pScreenDC, m_memDC, width, height);
   ::SelectObject(m_memDC.GetSafeHdc(), old);
 }
 
@@ -370,13 +353,7 @@ void CCusMessageBox::DestroyButtons() {
   m_listRect.clear();
   m_listState.clear();
   m_listResult.clear();
-  if (m_pScreenDC) {
-    ::ReleaseDC(nullptr, m_pScreenDC->Detach());
-    delete m_pScreenDC;
-    m_pScreenDC = nullptr;
-  }
-  if (m_hUser32) ::FreeLibrary(m_hUser32);
-  m_hUser32 = nullptr;
+  CloseLayeredSurface(m_hUser32, m_pScreenDC);
 }
 
 void CCusMessageBox::OnDestroy() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/AppConfig.h"
+#include "foundation/LayeredSurface.h"
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"
 #include "shell/OvelleApp.h"
@@ -29,9 +30,6 @@ const Gdiplus::ARGB kTextColour = 0xFE000000;
 const Gdiplus::ARGB kLinkColour = 0xFE0000FF;
 
 constexpr UINT_PTR kCloseTipId = 1;
-
-typedef BOOL(WINAPI* UpdateLayeredWindowProc)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
-                                              BLENDFUNCTION*, DWORD);
 
 // Images in the order hover, pressed, normal, disabled; the mouse states are
 // 0 normal, 1 hover, 2 pressed.
@@ -66,10 +64,7 @@ CString CAboutDlg::GetLinkTarget() { return CString((CTools::ExeFolder() + kLink
 
 BOOL CAboutDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_hUser32 = ::LoadLibraryW(L"user32.dll");
-  m_pScreenDC = new CDC();
-  m_pScreenDC->Attach(::GetDC(nullptr));
-  m_memDC.CreateCompatibleDC(m_pScreenDC);
+  OpenLayeredSurface(m_hUser32, m_pScreenDC, m_memDC);
   ModifyStyleEx(0, WS_EX_LAYERED);
 
   CXMLProfile* profile = GetProfile(GetProfileMap(), L"Frame.xml");
@@ -198,18 +193,7 @@ void CAboutDlg::Redraw() {
     if (m_nActiveButton == kButtonOK) drawButton(m_rcOK, m_strOKImages, ImageOfState(m_nMouseState));
   }
 
-  auto update = m_hUser32 ? reinterpret_cast<UpdateLayeredWindowProc>(reinterpret_cast<void (*)()>(
-                                ::GetProcAddress(m_hUser32, "UpdateLayeredWindow")))
-                          : nullptr;
-  if (update) {
-    CRect window;
-    GetWindowRect(&window);
-    POINT dst{window.left, window.top};
-    SIZE size{width, height};
-    POINT src{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    update(m_hWnd, m_pScreenDC->GetSafeHdc(), &dst, &size, m_memDC.GetSafeHdc(), &src, 0, &blend, ULW_ALPHA);
-  }
+  PresentLayered(m_hUser32, this, m_pScreenDC, m_memDC, width, height);
   m_memDC.SelectObject(old);
 }
 
@@ -299,11 +283,5 @@ void CAboutDlg::FreeResources() {
   m_pBkImage = nullptr;
   if (m_bitmap.GetSafeHandle()) m_bitmap.DeleteObject();
   if (m_memDC.GetSafeHdc()) m_memDC.DeleteDC();
-  if (m_pScreenDC) {
-    ::ReleaseDC(nullptr, m_pScreenDC->Detach());
-    delete m_pScreenDC;
-    m_pScreenDC = nullptr;
-  }
-  if (m_hUser32) ::FreeLibrary(m_hUser32);
-  m_hUser32 = nullptr;
+  CloseLayeredSurface(m_hUser32, m_pScreenDC);
 }

@@ -286,6 +286,13 @@ BOOL CMainFrame::RouteMessageToModules(MSG* pMsg) {
 
 IPlugInInterface* CMainFrame::CurrentModule() const { return m_pMainPage ? m_pMainPage->m_pCurModule : nullptr; }
 
+void CMainFrame::PassToCurrentModule(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IPlugInInterface* current = CurrentModule()) {
+    LRESULT answer = 0;
+    current->HandleMessage(message, wParam, lParam, &answer);
+  }
+}
+
 CWnd* CMainFrame::GetPreviewHost() {
   IPlugInInterface* current = CurrentModule();
   if (current && current->GetModuleId() == ID_MODULE_HOME) {
@@ -324,36 +331,24 @@ LRESULT CMainFrame::OnSwitchModule(WPARAM wParam, LPARAM lParam) {
 // ---- requests for the current module --------------------------------------------
 
 LRESULT CMainFrame::OnModuleCommand(WPARAM wParam, LPARAM lParam) {
-  if (IPlugInInterface* current = CurrentModule()) {
-    LRESULT answer = 0;
-    current->HandleMessage(UWM_MODULE_COMMAND, wParam, lParam, &answer);
-  }
+  PassToCurrentModule(UWM_MODULE_COMMAND, wParam, lParam);
   return 0;
 }
 
 LRESULT CMainFrame::OnPopupResult(WPARAM wParam, LPARAM lParam) {
-  if (IPlugInInterface* current = CurrentModule()) {
-    LRESULT answer = 0;
-    current->HandleMessage(UWM_POPUP_RESULT, wParam, lParam, &answer);
-  }
+  PassToCurrentModule(UWM_POPUP_RESULT, wParam, lParam);
   return 0;
 }
 
 LRESULT CMainFrame::OnMediaCommand(WPARAM wParam, LPARAM lParam) {
-  if (IPlugInInterface* current = CurrentModule()) {
-    LRESULT answer = 0;
-    current->HandleMessage(UWM_MEDIA_COMMAND, wParam, lParam, &answer);
-  }
+  PassToCurrentModule(UWM_MEDIA_COMMAND, wParam, lParam);
   return 0;
 }
 
 LRESULT CMainFrame::OnPlaybarMode(WPARAM wParam, LPARAM lParam) {
-  if (IPlugInInterface* current = CurrentModule()) {
-    LRESULT answer = 0;
-    current->HandleMessage(UWM_PLAYBAR_MODE, wParam, lParam, &answer);
-    // The right bar's play panel follows the mode; it comes with the photo
-    // library, and until then the bar has none.
-  }
+  PassToCurrentModule(UWM_PLAYBAR_MODE, wParam, lParam);
+  // The right bar's play panel follows the mode; it comes with the photo
+  // library, and until then the bar has none.
   return 0;
 }
 

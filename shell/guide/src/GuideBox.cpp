@@ -1,6 +1,7 @@
 #include "shell/GuideBox.h"
 
 #include "foundation/AppConfig.h"
+#include "foundation/PendingMessages.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
@@ -27,20 +28,6 @@ std::wstring ResFolder() {
 
 bool Contains(const RECT& rc, POINT pt) {
   return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
-}
-
-void DispatchPending() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that ends the program
-      return;
-    }
-    if (!AfxPreTranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
 }
 
 }  // namespace
@@ -127,7 +114,7 @@ BOOL CGuideBox::ShowStep(int n) {
     ::PostMessageW(m_hMatteWnd, UWM_MATTE_HOLE, MAKEWPARAM(hole.left, hole.top),
                    MAKELPARAM(hole.right - hole.left, hole.bottom - hole.top));
 
-  DispatchPending();
+  DispatchPendingMessages();
   Redraw();
   return 1;
 }

@@ -1,26 +1,13 @@
 #include "shell/GuideMgr.h"
 
 #include "foundation/DlgMatteWnd.h"
+#include "foundation/PendingMessages.h"
 #include "shell/GuideBox.h"
 
 namespace {
 
 // The part of the main window the matte darkens.
 constexpr int kMatteOpacity = 50;
-
-void DispatchPending() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that ends the program
-      return;
-    }
-    if (!AfxPreTranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-}
 
 }  // namespace
 
@@ -43,7 +30,7 @@ void CGuideMgr::Init(int page) {
 }
 
 void CGuideMgr::Run() {
-  DispatchPending();
+  DispatchPendingMessages();
   if (m_pGuideBox && m_pGuideBox->GetStepCount() > 0) {
     if (m_pMatteWnd && m_pMatteWnd->GetSafeHwnd()) m_pMatteWnd->ShowWindow(SW_SHOW);
     m_pGuideBox->DoModal();

@@ -35,38 +35,25 @@ namespace logintest {
 namespace kit = platform::user::test;
 
 using shelltest::App;
-using shelltest::Shown;
 
 inline std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // The login page with its message box and import dialog replaced by the test.
-class CProbeLogin : public CLoginDlg {
+class CProbeLogin : public shelltest::CAnsweringPage<CLoginDlg> {
  public:
-  using CLoginDlg::CLoginDlg;
+  using CAnsweringPage::CAnsweringPage;
   using CLoginDlg::FillUserList;
-  std::vector<Shown> shown;
   std::function<INT_PTR()> runImport;
 
  protected:
-  int ShowMessage(const wchar_t* text, UINT type) override {
-    shown.push_back({text ? text : L"", type});
-    return IDOK;
-  }
   INT_PTR RunImportDialog() override { return runImport ? runImport() : IDCANCEL; }
 };
 
 // The import dialog with the message box replaced: the answer to a question
 // is the test's.
-class CProbeImport : public CDlgImportUser {
+class CProbeImport : public shelltest::CAnsweringPage<CDlgImportUser> {
  public:
-  std::vector<Shown> shown;
-  int answer = IDNO;
-
- protected:
-  int ShowMessage(const wchar_t* text, UINT type) override {
-    shown.push_back({text ? text : L"", type});
-    return answer;
-  }
+  CProbeImport() { answer = IDNO; }
 };
 
 class LoginTest : public shelltest::StartPageTest {

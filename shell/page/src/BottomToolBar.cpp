@@ -1,5 +1,8 @@
 #include "shell/BottomToolBar.h"
 
+#include "LayoutButton.h"
+#include "PaintBuffer.h"
+
 #include "foundation/AppConfig.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ImageCheckButton.h"
@@ -170,11 +173,7 @@ int CBottomToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     const RECT rc = {item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh};
     const BOOL disabled = item->InitState == L"Disable";
     if (item->Type == L"Btn") {
-      CImageButton* button = new CImageButton(&CBottomToolBar::GetBkDC, nullptr);
-      button->Create(item->BtnName.c_str(), WS_CHILD | BS_OWNERDRAW, rc, this, item->WndID);
-      button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal,
-                        skin + item->Disable);
-      button->SetState(disabled ? IMAGEBTN_DISABLED : IMAGEBTN_NORMAL);
+      CImageButton* button = NewLayoutButton(*item, this, &CBottomToolBar::GetBkDC, WS_CHILD, skin);
       if (item->WndID >= ID_BOTTOM_PREV_FAST && item->WndID <= ID_BOTTOM_NEXT_FAST)
         button->SetToolTip(LoadText(575 + (item->WndID - ID_BOTTOM_PREV_FAST)));
       button->ShowWindow(SW_HIDE);
@@ -500,15 +499,8 @@ BOOL CBottomToolBar::OnEraseBkgnd(CDC* pDC) {
 
 void CBottomToolBar::OnPaint() {
   CPaintDC paint(this);
-  RECT client;
-  GetClientRect(&client);
-  CDC buffer;
-  buffer.CreateCompatibleDC(&paint);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&paint, client.right, client.bottom);
-  CBitmap* old = buffer.SelectObject(&bitmap);
-  if (m_memDC.GetSafeHdc())
-    buffer.BitBlt(0, 0, client.right, client.bottom, &m_memDC, 0, 0, SRCCOPY);
+  CPaintBuffer buffer(this, paint);
+  buffer.CopySkin(m_memDC);
   if (m_nMode == 2 && !m_strSearchImage.empty()) {
     Gdiplus::Bitmap picture(m_strSearchImage.c_str());
     if (picture.GetLastStatus() == Gdiplus::Ok) {
@@ -518,8 +510,6 @@ void CBottomToolBar::OnPaint() {
     }
   }
   DrawCaption(&buffer);
-  paint.BitBlt(0, 0, client.right, client.bottom, &buffer, 0, 0, SRCCOPY);
-  buffer.SelectObject(old);
 }
 
 void CBottomToolBar::DrawCaption(CDC* dc) {

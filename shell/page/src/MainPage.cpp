@@ -1,5 +1,8 @@
 #include "shell/MainPage.h"
 
+#include "LayoutButton.h"
+#include "PaintBuffer.h"
+
 #include <algorithm>
 
 #include "foundation/AppConfig.h"
@@ -291,10 +294,7 @@ void CMainPage::CreateButtonItems() {
         continue;
     }
     if (*slot) continue;
-    CImageButton* button = new CImageButton(&CMainPage::GetBkDC, nullptr);
-    button->Create(item->BtnName.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rc, this, item->WndID);
-    button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal, skin + item->Disable);
-    button->SetState(disabled ? IMAGEBTN_DISABLED : IMAGEBTN_NORMAL);
+    CImageButton* button = NewLayoutButton(*item, this, &CMainPage::GetBkDC, WS_CHILD | WS_VISIBLE, skin);
     button->SetToolTip(LoadText(tip));
     *slot = button;
   }
@@ -364,14 +364,8 @@ BOOL CMainPage::OnEraseBkgnd(CDC* pDC) {
 
 void CMainPage::OnPaint() {
   CPaintDC paint(this);
-  RECT client;
-  GetClientRect(&client);
-  CDC buffer;
-  buffer.CreateCompatibleDC(&paint);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&paint, client.right, client.bottom);
-  CBitmap* old = buffer.SelectObject(&bitmap);
-  if (m_memDC.GetSafeHdc()) buffer.BitBlt(0, 0, client.right, client.bottom, &m_memDC, 0, 0, SRCCOPY);
+  CPaintBuffer buffer(this, paint);
+  buffer.CopySkin(m_memDC);
   {
     Gdiplus::Graphics graphics(buffer.GetSafeHdc());
     for (PictureButton* button : m_arrPictureButtons) {
@@ -382,8 +376,6 @@ void CMainPage::OnPaint() {
                          static_cast<INT>(button->rc.bottom - button->rc.top));
     }
   }
-  paint.BitBlt(0, 0, client.right, client.bottom, &buffer, 0, 0, SRCCOPY);
-  buffer.SelectObject(old);
 }
 
 // ---- the picture buttons and the window drag ---------------------------------------------------

@@ -1,5 +1,8 @@
 #include "shell/RightToolBar.h"
 
+#include "LayoutButton.h"
+#include "PaintBuffer.h"
+
 #include "foundation/AppConfig.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageButton.h"
@@ -149,15 +152,10 @@ int CRightToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   for (LayoutCtrlItem* item : m_listCtrl) {
     if (!item) continue;
     const RECT rc = {item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh};
-    const BOOL disabled = item->InitState == L"Disable";
     if (item->Type == L"Btn") {
       // The buttons copy the bar's picture under them, so their pictures may
       // keep soft, transparent edges.
-      CImageButton* button = new CImageButton(&CRightToolBar::GetBkDC, nullptr);
-      button->Create(item->BtnName.c_str(), WS_CHILD | BS_OWNERDRAW, rc, this, item->WndID);
-      button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal,
-                        skin + item->Disable);
-      button->SetState(disabled ? IMAGEBTN_DISABLED : IMAGEBTN_NORMAL);
+      CImageButton* button = NewLayoutButton(*item, this, &CRightToolBar::GetBkDC, WS_CHILD, skin);
       if (IsDateButton(item->WndID)) {
         button->SetBtnFont(&m_fontDate);
         button->m_strCaption = LoadText(752);
@@ -560,16 +558,9 @@ BOOL CRightToolBar::OnEraseBkgnd(CDC* pDC) {
 
 void CRightToolBar::OnPaint() {
   CPaintDC paint(this);
-  RECT client;
-  GetClientRect(&client);
-  CDC buffer;
-  buffer.CreateCompatibleDC(&paint);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&paint, client.right, client.bottom);
-  CBitmap* old = buffer.SelectObject(&bitmap);
+  CPaintBuffer buffer(this, paint);
   RedrawSkin();
-  if (m_memDC.GetSafeHdc())
-    buffer.BitBlt(0, 0, client.right, client.bottom, &m_memDC, 0, 0, SRCCOPY);
+  buffer.CopySkin(m_memDC);
   if (m_pSyncIndicator && !m_strSyncText.IsEmpty()) {
     Gdiplus::Graphics graphics(buffer.GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -584,8 +575,6 @@ void CRightToolBar::OnPaint() {
                              static_cast<Gdiplus::REAL>(label.bottom - label.top));
     graphics.DrawString(m_strSyncText.GetString(), m_strSyncText.GetLength(), &font, box, &format, &brush);
   }
-  paint.BitBlt(0, 0, client.right, client.bottom, &buffer, 0, 0, SRCCOPY);
-  buffer.SelectObject(old);
 }
 
 // ---- destruction ---------------------------------------------------------------------------------

@@ -33,21 +33,9 @@ namespace kit = platform::user::test;
 
 using shelltest::App;
 using shelltest::CRecorder;
-using shelltest::Shown;
 
 // The page with its message boxes answered by the test.
-class CProbePage : public CRegParentDlg {
- public:
-  using CRegParentDlg::CRegParentDlg;
-  std::vector<Shown> shown;
-  int answer = IDOK;
-
- protected:
-  int ShowMessage(const wchar_t* text, UINT type) override {
-    shown.push_back({text ? text : L"", type});
-    return answer;
-  }
-};
+using CProbePage = shelltest::CAnsweringPage<CRegParentDlg>;
 
 class RegisterTest : public shelltest::StartPageTest {
  protected:

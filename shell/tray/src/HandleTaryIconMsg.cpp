@@ -2,6 +2,7 @@
 
 #include "foundation/AppConfig.h"
 #include "foundation/ModalState.h"
+#include "foundation/PendingMessages.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "shell/MainFrame.h"
@@ -29,21 +30,6 @@ class CBusyGuard {
 // A quit that waited for the cloud sync is given up.
 void CancelQuitAfterSync() {
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->m_bQuitAfterSync = FALSE;
-}
-
-// Delivers every message that waits in the thread's queue.
-void DispatchPending() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop that ends the program
-      return;
-    }
-    if (!AfxPreTranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
 }
 
 void AppendItem(CMenu& menu, UINT id, UINT textId, BOOL enabled) {
@@ -192,7 +178,7 @@ LRESULT CHandleTaryIconMsg::OnTrayNotice(WPARAM wParam, LPARAM) {
   notice->GetWindowRect(&now);
   for (int y = now.top; y >= target.top; y -= kSlideStep) {
     notice->MoveWindow(target.left, y, target.Width(), target.Height(), TRUE);
-    DispatchPending();
+    DispatchPendingMessages();
     if (!::IsWindow(self) || !::IsWindow(noticeWnd) || m_pPoupDlg != notice) return 0;
   }
   notice->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -84,6 +84,9 @@ class CMainFrame : public CFrameWnd {
   virtual BOOL RunInstaller(const CString& path);
   // The current module of the host page, or null.
   IPlugInInterface* CurrentModule() const;
+  // Hands a request to the current module, if there is one; its answer is
+  // not the frame's.
+  void PassToCurrentModule(UINT message, WPARAM wParam, LPARAM lParam);
   // Collects story entries of these modules for a preview; FALSE when none
   // were found. The story window comes with the stories, so none are yet.
   BOOL CollectPreviews(const std::vector<IPlugInInterface*>& modules, int mode);

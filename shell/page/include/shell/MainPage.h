@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/BaseModulePage.h"
+#include "shell/MainMenuCommands.h"
 #include "shell/PlugInInterface.h"
 
 class CTransparentContainer;
@@ -30,30 +31,16 @@ namespace Gdiplus {
 class Image;
 }
 
-// The window and picture buttons of the page, the main menu and the sync.
+// The window and picture buttons of the page, the main menu and the sync
+// (with the commands of MainMenuCommands.h).
 #ifndef ID_MAIN_MINIMIZE
 #define ID_MAIN_MINIMIZE 1052
-#endif
-#ifndef ID_MAIN_CLOSE
-#define ID_MAIN_CLOSE 1054
 #endif
 #ifndef ID_MAIN_MENU
 #define ID_MAIN_MENU 1056
 #endif
 #ifndef ID_SYNC_START
 #define ID_SYNC_START 1057
-#endif
-#ifndef ID_MENU_SETTINGS
-#define ID_MENU_SETTINGS 2000
-#endif
-#ifndef ID_MENU_GUIDE
-#define ID_MENU_GUIDE 2001
-#endif
-#ifndef ID_MENU_ABOUT
-#define ID_MENU_ABOUT 2002
-#endif
-#ifndef ID_MENU_SWITCH_USER
-#define ID_MENU_SWITCH_USER 2003
 #endif
 #ifndef ID_MENU_CHANGE_PASSWORD
 #define ID_MENU_CHANGE_PASSWORD 2004

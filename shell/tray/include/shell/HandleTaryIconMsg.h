@@ -12,6 +12,7 @@
 #pragma once
 
 #include "mfc/Afx.h"
+#include "shell/MainMenuCommands.h"
 
 class CTaryIconPoupDlg;
 
@@ -23,22 +24,6 @@ class CTaryIconPoupDlg;
 #define ID_TRAY_ICON 10435
 #endif
 
-// The menu's commands: the same ids as the host page's main menu.
-#ifndef ID_MAIN_CLOSE
-#define ID_MAIN_CLOSE 1054
-#endif
-#ifndef ID_MENU_SETTINGS
-#define ID_MENU_SETTINGS 2000
-#endif
-#ifndef ID_MENU_GUIDE
-#define ID_MENU_GUIDE 2001
-#endif
-#ifndef ID_MENU_ABOUT
-#define ID_MENU_ABOUT 2002
-#endif
-#ifndef ID_MENU_SWITCH_USER
-#define ID_MENU_SWITCH_USER 2003
-#endif
 
 class CHandleTaryIconMsg : public CWnd {
   DECLARE_DYNAMIC(CHandleTaryIconMsg)
