@@ -36,7 +36,9 @@ struct Item {
 // is dismissed without a choice. Empty when no menu opened.
 std::vector<Item> ReadMenu(CHandleTaryIconMsg& tray) {
   std::vector<Item> items;
-  QTimer::singleShot(30, [&items] {
+  bool looked = false;
+  QTimer::singleShot(30, [&items, &looked] {
+    looked = true;
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
     for (QAction* action : menu->actions())
@@ -44,6 +46,10 @@ std::vector<Item> ReadMenu(CHandleTaryIconMsg& tray) {
     menu->hide();
   });
   tray.SendMessage(UWM_TRAYICON, ID_TRAY_ICON, WM_RBUTTONDOWN);
+  // With no menu the click returns at once: the reader must still have run
+  // before items goes, or it writes into the next caller's stack (or reads
+  // that caller's menu).
+  kit::RunUntil([&looked] { return looked; });
   kit::RunUntilIdle();
   return items;
 }
