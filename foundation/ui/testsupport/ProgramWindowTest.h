@@ -62,6 +62,14 @@ class CBackdropHost : public CWnd {
     return TRUE;
   }
 
+  // A stand-in for the program's main window: its title, and a warm plain
+  // background.
+  BOOL CreateMainBackdrop(int width, int height) {
+    if (!CreateBackdrop(L"MyOvelle", width, height)) return FALSE;
+    memDC.FillSolidRect(0, 0, width, height, RGB(0xE9, 0xD8, 0xC4));
+    return TRUE;
+  }
+
   // The background callback the host's children are given.
   static CDC* BkDC(CWnd* owner) {
     auto* host = dynamic_cast<CBackdropHost*>(owner);

@@ -34,9 +34,6 @@ using uitest::BoxText;
 using uitest::CollectBoxes;
 using uitest::OpenBox;
 
-// The background the stand-in hands its children.
-inline COLORREF HostColour() { return RGB(0xE9, 0xD8, 0xC4); }
-
 struct Request {
   UINT message;
   WPARAM wParam;
@@ -56,12 +53,6 @@ class CHostMain : public uitest::CBackdropHost {
   std::set<WPARAM> modules;       // ids the module-profile query finds
   std::vector<Request> requests;  // what reached it, in order
   int captionDrags = 0;           // WM_NCLBUTTONDOWN with HTCAPTION
-
-  BOOL CreateHost(int width = 1216, int height = 700) {
-    if (!CreateBackdrop(L"MyOvelle", width, height)) return FALSE;
-    memDC.FillSolidRect(0, 0, width, height, HostColour());
-    return TRUE;
-  }
 
   std::vector<Request> Only(UINT message) const {
     std::vector<Request> out;
@@ -143,7 +134,7 @@ class HomeTest : public uitest::ProgramTest {
     // The settings file (the guide flags) lives in the data folder.
     CTools::CreateFolder(CTools::GetDataFolder());
     previousPerson_ = CPerson::GetCurrent();
-    ASSERT_TRUE(host_.CreateHost());
+    ASSERT_TRUE(host_.CreateMainBackdrop(1216, 700));
     thread_.m_pMainWnd = &host_;
   }
 

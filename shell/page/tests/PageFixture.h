@@ -61,12 +61,6 @@ class CMainStandIn : public uitest::CBackdropHost {
  public:
   std::vector<Request> requests;
 
-  BOOL CreateMain(int width = kWidth, int height = kHeight) {
-    if (!CreateBackdrop(L"MyOvelle", width, height)) return FALSE;
-    memDC.FillSolidRect(0, 0, width, height, RGB(0xE9, 0xD8, 0xC4));
-    return TRUE;
-  }
-
   std::vector<Request> Only(UINT message) const {
     std::vector<Request> out;
     for (const Request& r : requests)
@@ -205,7 +199,7 @@ class PageTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    ASSERT_TRUE(main_.CreateMain());
+    ASSERT_TRUE(main_.CreateMainBackdrop(kWidth, kHeight));
     thread_ = AfxGetThread();
     if (!thread_) thread_ = ownThread_ = new CWinThread;
     previousMain_ = thread_->m_pMainWnd;
