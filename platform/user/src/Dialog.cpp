@@ -67,6 +67,17 @@ bool IsTabStop(HWND h) {
   return (style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
+// The control of the dialog that had the focus last, while it can still take
+// it (a descendant that is shown and enabled), or null.
+HWND SavedFocus(HWND dialog) {
+  auto w = FindWin(dialog);
+  const HWND saved = w ? w->lastFocus : nullptr;
+  if (!saved || !IsChild(dialog, saved) || !IsEnabledChain(saved)) return nullptr;
+  for (HWND h = saved; h && h != dialog; h = GetParent(h))
+    if (!(static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & WS_VISIBLE)) return nullptr;
+  return saved;
+}
+
 }  // namespace
 }  // namespace platform::user
 
@@ -181,6 +192,8 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(hwnd, DWLP_DLGPROC))) {
     SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, 0);
     INT_PTR handled = proc(hwnd, msg, wParam, lParam);
+    // FALSE to WM_INITDIALOG stands too: the procedure has set the focus.
+    if (msg == WM_INITDIALOG) return handled;
     if (handled) {
       // These answer with the procedure's own return value.
       switch (msg) {
@@ -224,6 +237,19 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (DialogState* s = StateOf(hwnd)) s->defId = static_cast<UINT>(wParam);
       return TRUE;
     }
+    case WM_ACTIVATE:
+      // An activated dialog gives the keyboard back to the control that had
+      // it last, unless one of its controls has it already.
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (!focus || !IsChild(hwnd, focus)) {
+          if (HWND saved = SavedFocus(hwnd)) {
+            SetFocus(saved);
+            return 0;
+          }
+        }
+      }
+      break;
     case WM_NEXTDLGCTL: {
       HWND next = lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
       if (next) SetFocus(next);

@@ -127,7 +127,7 @@ bool HostWidget::event(QEvent* e) {
       PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
     case QEvent::WindowActivate:
-      if (isWindow()) SendActivate(hwnd_, true);
+      if (isWindow() && !RefuseActivation(hwnd_)) SendActivate(hwnd_, true);
       break;
     case QEvent::WindowDeactivate:
       if (isWindow()) SendActivate(hwnd_, false);
@@ -153,6 +153,7 @@ bool HostWidget::MouseEvent(QMouseEvent* e) {
   const QPoint global = e->globalPosition().toPoint();
   NoteButtons(e->buttons());
   NoteModifiers(e->modifiers());
+  if (e->type() != QEvent::MouseMove) NoteInput();
   if (moving_) {
     if (e->type() == QEvent::MouseMove) window()->move(global - moveOffset_);
     if (e->type() == QEvent::MouseButtonRelease && !(e->buttons() & Qt::LeftButton)) {
@@ -265,6 +266,7 @@ QVariant HostWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
 bool HostWidget::KeyEvent(QKeyEvent* e) {
   const bool down = e->type() == QEvent::KeyPress;
   const UINT vk = VirtualKeyOf(e);
+  NoteInput();
   NoteModifiers(e->modifiers());
   if (vk) NoteKey(vk, down);
   HWND target = GetFocus();

@@ -20,6 +20,13 @@ HWND g_focus = nullptr;
 HWND g_capture = nullptr;
 HWND g_active = nullptr;
 HWND g_lastMouse = nullptr;  // the window that got the last mouse message
+// The top-level the layer activated last, or asked Qt to activate (Qt tells
+// of the activation itself later).
+HWND g_activation = nullptr;
+// An owner the layer showed without activation, as one of its owned windows
+// is active: a platform that activates every window it shows is not
+// followed there, until input arrives or the layer activates a window.
+HWND g_heldBack = nullptr;
 std::atomic<int> g_cursorX{0}, g_cursorY{0};
 std::atomic<bool> g_cursorKnown{false};
 HCURSOR g_cursor = nullptr;
@@ -198,6 +205,8 @@ void ForgetWindowInput(HWND hwnd) {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   }
   if (g_active == hwnd) g_active = nullptr;
+  if (g_activation == hwnd) g_activation = nullptr;
+  if (g_heldBack == hwnd) g_heldBack = nullptr;
   if (g_lastMouse == hwnd) g_lastMouse = nullptr;
   if (g_hoverWindow == hwnd) g_hoverWindow = nullptr;
 }
@@ -222,13 +231,36 @@ void ApplyCursor(HWND hwnd) {
   }
 }
 
+void NoteActivation(HWND hwnd) {
+  g_activation = hwnd;
+  g_heldBack = nullptr;
+}
+
+HWND LastActivation() { return IsWindow(g_activation) ? g_activation : nullptr; }
+
+void HoldActivation(HWND owner) { g_heldBack = owner; }
+
+void NoteInput() { g_heldBack = nullptr; }
+
+bool RefuseActivation(HWND hwnd) {
+  if (!hwnd || hwnd != g_heldBack) return false;
+  g_heldBack = nullptr;
+  auto active = FindWin(LastActivation());
+  if (!active || active->hwnd == hwnd || !active->widget || !(active->style & WS_VISIBLE)) return false;
+  active->widget->activateWindow();
+  return true;
+}
+
 void SendActivate(HWND hwnd, bool active) {
   HWND other = g_active;
   if (active) {
     if (g_active == hwnd) return;
     g_active = hwnd;
+    g_activation = hwnd;
   } else if (g_active == hwnd) {
     g_active = nullptr;
+  } else {
+    return;  // not the active window (told already, or never activated)
   }
   CallProc(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, reinterpret_cast<LPARAM>(active ? other : nullptr));
 }
@@ -248,6 +280,10 @@ HWND SetFocus(HWND hwnd) {
   HWND old = g_focus;
   if (old == hwnd) return old;
   g_focus = hwnd;
+  // Each top-level remembers which of its windows had the focus last: a
+  // dialog gives it back when it is activated again.
+  if (hwnd)
+    if (auto root = FindWin(GetAncestor(hwnd, GA_ROOT))) root->lastFocus = hwnd;
   if (old && IsWindow(old)) CallProc(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd && g_focus == hwnd) {
     if (auto w = FindWin(hwnd); w && w->widget) w->widget->setFocus(Qt::OtherFocusReason);
@@ -383,7 +419,8 @@ BOOL SetForegroundWindow(HWND hwnd) {
   RunOnOwner(*w, [root]() -> LRESULT {
     auto r = FindWin(root);
     if (!r || !r->widget) return 0;
-    r->widget->raise();
+    BringToFront(root);
+    NoteActivation(root);
     r->widget->activateWindow();
     if (g_active != root) {
       if (g_active && IsWindow(g_active)) SendActivate(g_active, false);

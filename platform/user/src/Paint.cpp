@@ -56,21 +56,82 @@ bool IsDirty(Window& w) {
   return !w.update.isEmpty();
 }
 
-// Pixels that differ from the colour key, as a region of scan-line runs.
-QRegion KeyRegion(const QImage& image, COLORREF key) {
-  QRegion region;
-  const QRgb keyPixel = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+// The pixels of a 32-bit image that keep(pixel) holds for, as a region made
+// of bands: rows with the same runs share one band, so a shaped picture
+// takes a few rectangles per changing row, and two regions of one picture
+// compare equal.
+template <class Keep>
+QRegion PixelRegion(const QImage& image, Keep keep) {
+  std::vector<QRect> rects;
+  std::vector<std::pair<int, int>> runs, previous;
+  size_t bandStart = 0;  // the first rectangle of the current band
   for (int y = 0; y < image.height(); ++y) {
     auto line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    runs.clear();
     int x = 0;
     while (x < image.width()) {
-      while (x < image.width() && (line[x] | 0xFF000000u) == keyPixel) ++x;
-      int start = x;
-      while (x < image.width() && (line[x] | 0xFF000000u) != keyPixel) ++x;
-      if (x > start) region += QRect(start, y, x - start, 1);
+      while (x < image.width() && !keep(line[x])) ++x;
+      const int start = x;
+      while (x < image.width() && keep(line[x])) ++x;
+      if (x > start) runs.emplace_back(start, x - start);
     }
+    if (y > 0 && runs == previous) {
+      for (size_t i = bandStart; i < rects.size(); ++i) rects[i].setHeight(rects[i].height() + 1);
+      continue;
+    }
+    bandStart = rects.size();
+    for (const auto& [start, width] : runs) rects.emplace_back(start, y, width, 1);
+    previous.swap(runs);
   }
+  QRegion region;
+  if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
   return region;
+}
+
+// Pixels that differ from the colour key.
+QRegion KeyRegion(const QImage& image, COLORREF key) {
+  const QRgb keyPixel = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+  return PixelRegion(image, [keyPixel](QRgb p) { return (p | 0xFF000000u) != keyPixel; });
+}
+
+// Pixels of at least this alpha.
+QRegion AlphaAtLeast(const QImage& image, int alpha) {
+  return PixelRegion(image, [alpha](QRgb p) { return qAlpha(p) >= alpha; });
+}
+
+// The picture a window shows with its children: its own image, then each
+// visible child's over it as Qt composes them (the last one stacked on top),
+// within the child's place and mask.
+void DrawChildren(QPainter& p, Window& w, const QPoint& origin, const QRect& clip) {
+  QWidget* widget = w.widget.data();
+  if (!widget) return;
+  for (QObject* o : widget->children()) {
+    auto* host = dynamic_cast<HostWidget*>(o);
+    auto c = host ? FindWin(host->hwnd()) : nullptr;
+    if (!c || !(c->style & WS_VISIBLE) || c->destroying || host->isHidden()) continue;
+    const QRect place = host->geometry().translated(origin);
+    const QRect visible = place & clip;
+    if (visible.isEmpty()) continue;
+    p.save();
+    p.setClipRect(visible);
+    if (!host->mask().isEmpty()) p.setClipRegion(host->mask().translated(place.topLeft()), Qt::IntersectClip);
+    LockImage(*c);
+    p.drawImage(place.topLeft(), c->image);
+    UnlockImage(*c);
+    p.restore();
+    DrawChildren(p, *c, place.topLeft(), visible);
+  }
+}
+
+QImage ComposedImage(Window& w) {
+  LockImage(w);
+  QImage image = w.image.copy();
+  UnlockImage(w);
+  if (image.isNull()) return image;
+  QPainter p(&image);
+  DrawChildren(p, w, QPoint(0, 0), image.rect());
+  p.end();
+  return image;
 }
 
 HRGN ToHandle(const QRegion& region) { return platform::gdi::MakeRegion(region); }
@@ -182,7 +243,11 @@ void ShowImage(HWND hwnd, const QRect& rect) {
     return;
   }
   if (!w->widget) return;
-  if ((w->layeredFlags & LWA_COLORKEY) || w->layeredPushed) ApplyShape(*w);
+  if (w->layeredPushed || (w->parent && (w->layeredFlags & LWA_COLORKEY))) {
+    ApplyShape(*w);
+  } else {
+    PictureChanged(hwnd);
+  }
   QWidget* widget = w->widget.data();
   QWidget* top = widget->window();
   if (widget == top || widget->internalWinId()) {
@@ -205,6 +270,14 @@ void ShowImage(HWND hwnd, const QRect& rect) {
   if (!area.isEmpty()) top->update(area);
 }
 
+// A layered top-level's shape is its window region cut down to the pixels
+// that show: those not of the colour key (LWA_COLORKEY, judged on the window
+// as it shows, children included) and, for a picture given with
+// UpdateLayeredWindow, those not fully transparent. So what lies beneath
+// shows through them, and clicks go through them, on a display that composes
+// translucent windows or not. Without a compositor a pixel is shown as it
+// was drawn, without blending: there, pixels of less than half alpha (soft
+// shadows and the like) are cut as well rather than shown dark.
 void ApplyShape(Window& w) {
   QWidget* widget = w.widget.data();
   if (!widget) return;
@@ -215,19 +288,46 @@ void ApplyShape(Window& w) {
     masked = true;
   };
   if (w.hasRegion) add(w.region);
-  if (w.layeredPushed || (w.layeredFlags & LWA_COLORKEY)) {
-    LockImage(w);
-    QImage image = w.image;
-    UnlockImage(w);
-    // Windows lets clicks through a layered window's fully transparent pixels.
-    if (w.layeredPushed && !(w.layeredFlags & ULW_OPAQUE)) add(platform::gdi::AlphaRegion(image));
-    if (w.layeredFlags & LWA_COLORKEY) add(KeyRegion(image, w.layeredKey));
+  const bool keyed = (w.layeredFlags & LWA_COLORKEY) != 0;
+  const bool alpha = w.layeredPushed && !(w.layeredFlags & ULW_OPAQUE);
+  if (keyed || alpha) {
+    QImage image;
+    if (keyed && !w.layeredPushed && !w.parent) {
+      image = ComposedImage(w);
+    } else {
+      LockImage(w);
+      image = w.image;
+      UnlockImage(w);
+    }
+    if (alpha) add(AlphaAtLeast(image, DisplayComposes() ? 1 : 128));
+    if (keyed) add(KeyRegion(image, w.layeredKey));
+    // Nothing shows: a shape outside the window (an empty mask is none).
+    if (mask.isEmpty()) mask = QRegion(-1, -1, 1, 1);
   }
-  if (masked) {
-    widget->setMask(mask);
-  } else {
-    widget->clearMask();
+  if (!masked) {
+    if (!widget->mask().isEmpty()) widget->clearMask();
+  } else if (widget->mask() != mask) {
+    widget->setMask(mask);  // an unchanged shape is not sent to the display again
   }
+}
+
+void PictureChanged(HWND hwnd) {
+  const HWND root = GetAncestor(hwnd, GA_ROOT);
+  auto w = FindWin(root);
+  if (!w || !w->widget || !IsOwnerThread(*w)) return;
+  if (!(w->layeredFlags & LWA_COLORKEY) || w->layeredPushed || w->shapePending) return;
+  // Once per turn of the event loop, however many windows drew meanwhile, and
+  // before Qt's repaint (posted at a lower priority) shows the picture.
+  w->shapePending = true;
+  QMetaObject::invokeMethod(
+      w->widget.data(),
+      [root] {
+        auto t = FindWin(root);
+        if (!t) return;
+        t->shapePending = false;
+        if (!t->destroying && (t->layeredFlags & LWA_COLORKEY) && !t->layeredPushed) ApplyShape(*t);
+      },
+      Qt::QueuedConnection);
 }
 
 HWND FindWindowToPaint(HWND filter) {

@@ -76,6 +76,7 @@ struct Window {
   DWORD layeredFlags = 0;
   bool hasRegion = false;
   QRegion region;  // SetWindowRgn, window coordinates
+  bool shapePending = false;  // a colour-keyed top-level takes its shape again soon (owner thread)
 
   // Mouse tracking (owner thread only).
   bool trackLeave = false;
@@ -92,6 +93,13 @@ struct Window {
   // owned windows have been told that it is minimised.
   bool hiddenByOwner = false;
   bool ownedToldMinimized = false;
+
+  // A top-level's window (itself or a descendant) that had the keyboard
+  // focus last (owner thread only).
+  HWND lastFocus = nullptr;
+  // When the layer last raised this top-level; later is higher (owner
+  // thread only).
+  uint64_t stackedAt = 0;
 };
 
 // The window of a handle, or null (last error ERROR_INVALID_WINDOW_HANDLE).
@@ -222,6 +230,15 @@ void ShowImage(HWND hwnd, const QRect& rect = QRect());
 void InvalidateWin(Window& w, const QRegion& region, bool erase);
 // Applies the window region, colour key and alpha to the widget.
 void ApplyShape(Window& w);
+// The picture of a window changed (it drew, or a child of it was shown,
+// hidden, moved or destroyed): a colour-keyed top-level above it takes its
+// shape again, once the event loop turns.
+void PictureChanged(HWND hwnd);
+// Whether the display blends translucent windows with what lies beneath
+// (a compositing manager runs); the display's answer unless overridden
+// (1 or 0; -1 asks the display again).
+bool DisplayComposes();
+void SetCompositorOverride(int composes);
 // Locks the image (imageMu); on the owner thread sent messages are answered
 // meanwhile. UnlockImage on the same thread.
 void LockImage(Window& w);
@@ -269,6 +286,17 @@ void SyncGeometry(HWND hwnd);
 // (DefWindowProc of WM_WINDOWPOSCHANGED; after creation).
 void ReportMoveSize(HWND hwnd);
 void SendActivate(HWND hwnd, bool active);
+// The layer asks Qt to activate a top-level (Qt tells of it later).
+void NoteActivation(HWND hwnd);
+// The top-level activated last, or being activated, or null.
+HWND LastActivation();
+// An owner shown without activation because one of its owned windows is
+// active: an activation the platform gives it all the same goes back to that
+// window (RefuseActivation true), once, unless input arrived (NoteInput) or
+// the layer activated a window meanwhile.
+void HoldActivation(HWND owner);
+void NoteInput();
+bool RefuseActivation(HWND hwnd);
 
 // ---- owned windows and a minimised owner (Window.cpp) -----------------------
 // Tells the visible owned windows of a top-level that it is being minimised
@@ -281,6 +309,16 @@ void SyncOwnedWindows(HWND owner);
 // Hides or shows an owned window on its owner's account (no WM_SHOWWINDOW,
 // no activation).
 void ShowByOwner(HWND hwnd, bool show);
+
+// ---- stacking of top-level windows (Window.cpp) -------------------------------
+// Each top-level keeps a stamp of when the layer last raised it, which is
+// how their stacking is known. An owned window stays above its owner, as on
+// Windows: wherever the layer brings a top-level forward (showing, HWND_TOP,
+// the foreground), its visible owned windows come back above it, each
+// followed by its own, in the order they had among themselves.
+void RaiseOwnedWindows(HWND owner);
+// Raises a window, then its owned windows above it (owner thread).
+void BringToFront(HWND hwnd);
 
 // ---- the wall clock (ClockWatch.cpp) ------------------------------------------
 // Starts watching for the system clock being set (GUI thread, once); every

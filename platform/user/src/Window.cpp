@@ -1,8 +1,10 @@
 // Window objects: the handle table, creation and destruction, window longs,
 // hierarchy, geometry, showing and enabling. Each window is shown by one
 // HostWidget: children are child widgets, every other window is a top-level
-// widget (owned windows stay above their owner through the transient parent,
-// not through Qt parenthood, so hiding or disabling the owner leaves them be).
+// widget (owned windows stay above their owner because the layer raises them
+// whenever it brings the owner forward, and a window manager learns of them
+// through the transient parent; not through Qt parenthood, so hiding or
+// disabling the owner leaves them be).
 // Geometry is cached under the window's lock so any thread can read it.
 #include <QApplication>
 #include <QGuiApplication>
@@ -47,7 +49,9 @@ QPoint ClientOrigin(const Window& w) {
 }
 
 Qt::WindowFlags TopLevelFlags(const Window& w) {
-  Qt::WindowFlags flags = (w.exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+  // An owned window is a dialog to the window manager, which then hears of
+  // its owner (WM_TRANSIENT_FOR) and keeps it above it and off the taskbar.
+  Qt::WindowFlags flags = (w.exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : w.owner ? Qt::Dialog : Qt::Window;
   if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
   if (w.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
   if (w.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
@@ -157,6 +161,22 @@ QSize ApplyMinMax(Window& w, QSize size) {
   return size.expandedTo(minimum).boundedTo(maximum);
 }
 
+// The stacking of top-level windows as the layer made it: each raise (and a
+// first showing, which puts a new native window on top) takes a later stamp.
+uint64_t g_stackStamp = 0;
+
+void Stamp(Window& w) { w.stackedAt = ++g_stackStamp; }
+
+// Raises a window's widget; a top-level then has its owned windows brought
+// back above it.
+void BringForward(Window& w) {
+  if (!w.widget) return;
+  w.widget->raise();
+  if (w.parent) return;
+  Stamp(w);
+  RaiseOwnedWindows(w.hwnd);
+}
+
 void ApplyZOrder(Window& w, HWND after) {
   QWidget* widget = w.widget.data();
   if (!widget) return;
@@ -167,12 +187,13 @@ void ApplyZOrder(Window& w, HWND after) {
       w.exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
     }
     ApplyTopLevelFlags(w);
-    widget->raise();
+    BringForward(w);
   } else if (after == HWND_TOP) {
-    widget->raise();
+    BringForward(w);
     MoveInList(w, true);
   } else if (after == HWND_BOTTOM) {
     widget->lower();
+    if (!w.parent) w.stackedAt = 0;
     MoveInList(w, false);
   } else if (auto other = FindWin(after)) {
     if (other->widget && other->parent == w.parent) widget->stackUnder(other->widget.data());
@@ -180,13 +201,31 @@ void ApplyZOrder(Window& w, HWND after) {
 }
 
 // Gives an owned top-level its owner as transient parent once both have
-// native windows.
+// native windows, so that a window manager too keeps it above its owner.
 void LinkOwner(Window& w) {
   if (w.parent || !w.owner || !w.widget) return;
   auto owner = FindWin(w.owner);
   if (!owner || !owner->widget || !owner->widget->windowHandle()) return;
   w.widget->winId();
   if (QWindow* handle = w.widget->windowHandle()) handle->setTransientParent(owner->widget->windowHandle());
+}
+
+// An owner that has just got its native window links the owned windows that
+// have theirs already (one made before its owner was shown); those without
+// one are linked when they are shown, so that a native window is never made
+// before its widget has all its attributes.
+void LinkOwnedWindows(const Window& owner) {
+  for (HWND h : TopLevelWindows()) {
+    auto o = FindWin(h);
+    if (o && o->owner == owner.hwnd && !o->parent && o->widget && o->widget->windowHandle()) LinkOwner(*o);
+  }
+}
+
+// True when the window lies below its (visible) owner.
+bool BelowOwner(const Window& w) {
+  if (w.parent || !w.owner) return false;
+  auto owner = FindWin(w.owner);
+  return owner && (owner->style & WS_VISIBLE) && owner->stackedAt > w.stackedAt;
 }
 
 // Window sizes run from 0 to the largest a window may have, and places stay
@@ -244,6 +283,21 @@ class Placing {
 
 bool StillThere(const Window& w) { return !w.destroying && w.widget && FindWin(w.hwnd); }
 
+// True when the window activated last is a shown, enabled window that w owns
+// (directly or through its owners).
+bool OwnsActiveWindow(const Window& w) {
+  auto active = FindWin(LastActivation());
+  if (!active || active->hwnd == w.hwnd || active->parent) return false;
+  if (!(active->style & WS_VISIBLE) || (active->style & WS_DISABLED)) return false;
+  HWND owner = active->owner;
+  for (int depth = 0; owner && depth < 16; ++depth) {
+    if (owner == w.hwnd) return true;
+    auto o = FindWin(owner);
+    owner = o ? o->owner : nullptr;
+  }
+  return false;
+}
+
 // The widget side of showing: cmd is a ShowWindow command.
 void ShowWidget(Window& w, int cmd) {
   QWidget* widget = w.widget.data();
@@ -252,13 +306,18 @@ void ShowWidget(Window& w, int cmd) {
     w.style |= WS_VISIBLE;
     InvalidateWin(w, QRegion(0, 0, widget->width(), widget->height()), true);
   }
+  // An owner shown while one of its owned windows is the active one leaves
+  // the activation (and the keyboard) with it: that window stays above it.
+  const bool keepOwnedActive = !w.parent && OwnsActiveWindow(w);
+  if (keepOwnedActive) HoldActivation(w.hwnd);
   const bool noActivate = cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE || cmd == SW_SHOWMINNOACTIVE ||
-                          (w.exStyle & WS_EX_NOACTIVATE);
+                          (w.exStyle & WS_EX_NOACTIVATE) || keepOwnedActive;
   const bool restoreAttr = widget->testAttribute(Qt::WA_ShowWithoutActivating);
   if (noActivate) widget->setAttribute(Qt::WA_ShowWithoutActivating);
   if (w.parent) {
     widget->show();
   } else {
+    const bool fresh = !widget->testAttribute(Qt::WA_WState_Created);  // a new native window goes on top
     switch (cmd) {
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
@@ -269,8 +328,24 @@ void ShowWidget(Window& w, int cmd) {
       default: widget->show(); break;
     }
     LinkOwner(w);
-    // A newly shown window is on top already; it takes the activation.
-    if (!noActivate && cmd != SW_MINIMIZE && cmd != SW_SHOWMINIMIZED) widget->activateWindow();
+    LinkOwnedWindows(w);
+    const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
+    if (!minimizing) {
+      // A window comes to the front as it is shown (SW_SHOWNA and
+      // SW_SHOWNOACTIVATE leave its place, though not below its owner).
+      // Either way its own owned windows stay above it (the screen may have
+      // no window manager to keep them there).
+      if ((cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) || BelowOwner(w)) {
+        BringForward(w);
+      } else {
+        if (fresh) Stamp(w);
+        RaiseOwnedWindows(w.hwnd);
+      }
+    }
+    if (!noActivate && !minimizing) {
+      NoteActivation(w.hwnd);
+      widget->activateWindow();
+    }
   }
   if (noActivate && !restoreAttr) widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
   if (!w.parent) PublishState(w);
@@ -341,8 +416,8 @@ void ChangePlace(const std::shared_ptr<Window>& w, WINDOWPOS wp, int showCmd) {
       widget->resize(ApplyMinMax(*w, size));
     }
     if (!StillThere(*w)) return;
-    // Showing brings a window forward by itself; its place in the window list
-    // stays as it was.
+    // A ShowWindow command restacks as it shows (ShowWidget); a child keeps
+    // its place in the window list.
     if (!(wp.flags & SWP_NOZORDER) && showCmd == kNoShowCommand) ApplyZOrder(*w, wp.hwndInsertAfter);
     if (wp.flags & SWP_SHOWWINDOW) {
       ShowWidget(*w, showCmd == kNoShowCommand ? SW_SHOWNA : showCmd);
@@ -354,6 +429,7 @@ void ChangePlace(const std::shared_ptr<Window>& w, WINDOWPOS wp, int showCmd) {
     if (!StillThere(*w)) return;
     CacheGeometry(*w);
   }
+  if (w->parent) PictureChanged(hwnd);  // what a colour-keyed top-level shows
   const QRect after = PlaceRect(*w);
   WINDOWPOS done{hwnd, wp.hwndInsertAfter, after.x(), after.y(), after.width(), after.height(),
                  PlaceFlags(wp.flags, before, after)};
@@ -393,6 +469,38 @@ std::vector<std::shared_ptr<Window>> AllWindows() {
 }
 
 bool IsOwnerThread(const Window& w) { return w.threadId == GetCurrentThreadId(); }
+
+namespace {
+
+void RaiseOwned(HWND owner, int depth) {
+  // Owner chains are short; a chain made circular through GWLP_HWNDPARENT
+  // ends here.
+  if (depth > 16) return;
+  std::vector<std::shared_ptr<Window>> owned;
+  for (HWND h : TopLevelWindows()) {
+    auto o = FindWin(h);
+    if (!o || o->owner != owner || o->parent || o->destroying || !(o->style & WS_VISIBLE)) continue;
+    if (!o->widget || !IsOwnerThread(*o) || o->widget->isMinimized()) continue;
+    owned.push_back(o);
+  }
+  // From the lowest up, so that they keep their order among themselves.
+  std::stable_sort(owned.begin(), owned.end(),
+                   [](const auto& a, const auto& b) { return a->stackedAt < b->stackedAt; });
+  for (const auto& o : owned) {
+    if (!o->widget) continue;
+    o->widget->raise();
+    Stamp(*o);
+    RaiseOwned(o->hwnd, depth + 1);
+  }
+}
+
+}  // namespace
+
+void RaiseOwnedWindows(HWND owner) { RaiseOwned(owner, 0); }
+
+void BringToFront(HWND hwnd) {
+  if (auto w = FindWin(hwnd); w && IsOwnerThread(*w)) BringForward(*w);
+}
 
 HWND DesktopHandle() { return kDesktop; }
 
@@ -475,6 +583,17 @@ HWND WindowOf(const QWidget* widget) {
   return host ? host->hwnd() : nullptr;
 }
 
+std::vector<HWND> StackingOrder() {
+  std::vector<std::shared_ptr<Window>> tops;
+  for (HWND h : TopLevelWindows())
+    if (auto w = FindWin(h)) tops.push_back(w);
+  std::stable_sort(tops.begin(), tops.end(),
+                   [](const auto& a, const auto& b) { return a->stackedAt > b->stackedAt; });
+  std::vector<HWND> out;
+  for (const auto& w : tops) out.push_back(w->hwnd);
+  return out;
+}
+
 QImage BackingImageCopy(HWND hwnd) {
   auto w = FindWin(hwnd);
   if (!w) return QImage();
@@ -522,6 +641,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->id = reinterpret_cast<LONG_PTR>(menu);
   } else if (parent) {
     w->owner = GetAncestor(parent, GA_ROOT);
+  } else if (style & WS_CHILD) {
+    // A child of the desktop is a top-level window that still keeps the
+    // control id it was made with.
+    w->id = reinterpret_cast<LONG_PTR>(menu);
   }
   if (x == CW_USEDEFAULT) x = y = child ? 0 : 100;
   if (width == CW_USEDEFAULT) {
@@ -592,9 +715,11 @@ BOOL DestroyWindow(HWND hwnd) {
     if (auto o = FindWin(h); o && o->owner == hwnd) DestroyWindow(h);
   if (w->widget) w->widget->hide();
   w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+  const HWND root = w->parent ? GetAncestor(hwnd, GA_ROOT) : nullptr;
   ForgetTree(*w);
   SendDestroy(w);
   SendNcDestroy(w);
+  if (root) PictureChanged(root);
   return TRUE;
 }
 
@@ -664,7 +789,17 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_ID: w->id = value; return old;
     case GWL_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
     case GWLP_HWNDPARENT:
-      if (!w->parent) w->owner = reinterpret_cast<HWND>(value);
+      if (!w->parent) {
+        RunOnOwner(*w, [&]() -> LRESULT {
+          w->owner = reinterpret_cast<HWND>(value);
+          ApplyTopLevelFlags(*w);
+          if (QWindow* handle = w->widget ? w->widget->windowHandle() : nullptr) {
+            handle->setTransientParent(nullptr);
+            LinkOwner(*w);
+          }
+          return 0;
+        });
+      }
       return old;
     default: break;
   }
@@ -917,7 +1052,7 @@ HWND GetDlgItem(HWND dialog, int id) {
 
 int GetDlgCtrlID(HWND hwnd) {
   std::shared_ptr<Window> w = GetWin(hwnd);
-  return (w && w->parent) ? static_cast<int>(w->id) : 0;
+  return (w && (w->parent || (w->style & WS_CHILD))) ? static_cast<int>(w->id) : 0;
 }
 
 BOOL IsChild(HWND parent, HWND hwnd) {

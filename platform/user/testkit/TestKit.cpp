@@ -16,6 +16,7 @@
 
 namespace platform::user {
 void SetNotificationAreaOverride(int available);  // ShellTray.cpp
+void SetCompositorOverride(int composes);         // Compositor.cpp
 }
 
 namespace platform::user::test {
@@ -230,5 +231,7 @@ COLORREF PixelAt(HWND hwnd, int x, int y) {
 }
 
 void SetNotificationArea(int available) { SetNotificationAreaOverride(available); }
+
+void SetCompositor(int composes) { SetCompositorOverride(composes); }
 
 }  // namespace platform::user::test

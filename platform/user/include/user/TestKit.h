@@ -49,4 +49,9 @@ COLORREF PixelAt(HWND hwnd, int x, int y);
 // 1 present, 0 absent, -1 the desktop's own answer again.
 void SetNotificationArea(int available);
 
+// Stands in for the display's compositing manager (the shape of layered
+// windows follows it): 1 translucent windows are blended, 0 they are not,
+// -1 the display's own answer again.
+void SetCompositor(int composes);
+
 }  // namespace platform::user::test

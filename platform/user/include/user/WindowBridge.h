@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
 #include "user/WinUser.h"
 
 namespace platform::user {
@@ -16,5 +18,8 @@ HWND WindowOf(const QWidget* widget);
 // A copy of the window's backing image (its client area), taken under the
 // window's lock.
 QImage BackingImageCopy(HWND hwnd);
+// The process's top-level windows as the layer has stacked them, the top
+// first (those never shown or raised last).
+std::vector<HWND> StackingOrder();
 
 }  // namespace platform::user
