@@ -9,9 +9,6 @@ namespace {
 constexpr UINT kLoginTemplate = 131;
 constexpr UINT kRegisterTemplate = 153;
 constexpr UINT kProgramIcon = 128;
-// Posted to itself at the end of its initialisation: once the modal loop has
-// shown the host, its page comes to the front over it.
-constexpr UINT kRaisePage = WM_APP + 61;
 
 // Without its skin picture the host takes the size its page laid itself out
 // at, or this one, and a plain fill.
@@ -36,7 +33,6 @@ BEGIN_MESSAGE_MAP(CTranparentWndLoader, CDialog)
   ON_WM_CLOSE()
   ON_WM_SYSCOMMAND()
   ON_WM_ERASEBKGND()
-  ON_MESSAGE(kRaisePage, &CTranparentWndLoader::OnRaisePage)
 END_MESSAGE_MAP()
 
 CTranparentWndLoader::CTranparentWndLoader(int mode) : CDialog(IDD_TRANPARENTWNDLOADER, nullptr), m_nMode(mode) {}
@@ -109,18 +105,7 @@ BOOL CTranparentWndLoader::OnInitDialog() {
   PlaceHostedDialog();
 
   PaintLayered();
-  PostMessage(kRaisePage);
   return TRUE;
-}
-
-LRESULT CTranparentWndLoader::OnRaisePage(WPARAM, LPARAM) {
-  // An owned window stays above its owner where a window manager keeps the
-  // order; without one the host, shown last, would cover its page.
-  if (m_pHostedDlg && m_pHostedDlg->GetSafeHwnd() && m_pHostedDlg->IsWindowVisible()) {
-    m_pHostedDlg->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    m_pHostedDlg->SetForegroundWindow();
-  }
-  return 0;
 }
 
 void CTranparentWndLoader::PaintLayered() {

@@ -50,7 +50,6 @@ class CTranparentWndLoader : public CDialog {
   afx_msg void OnClose();
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg LRESULT OnRaisePage(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
 
