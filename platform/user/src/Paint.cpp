@@ -277,7 +277,8 @@ void ShowImage(HWND hwnd, const QRect& rect) {
 // shows through them, and clicks go through them, on a display that composes
 // translucent windows or not. Without a compositor a pixel is shown as it
 // was drawn, without blending: there, pixels of less than half alpha (soft
-// shadows and the like) are cut as well rather than shown dark.
+// shadows and the like) are cut as well rather than shown dark, and so is a
+// whole window of less than half constant alpha.
 void ApplyShape(Window& w) {
   QWidget* widget = w.widget.data();
   if (!widget) return;
@@ -303,6 +304,13 @@ void ApplyShape(Window& w) {
     if (keyed) add(KeyRegion(image, w.layeredKey));
     // Nothing shows: a shape outside the window (an empty mask is none).
     if (mask.isEmpty()) mask = QRegion(-1, -1, 1, 1);
+  }
+  // Nor can a constant alpha be blended without a compositor: a top-level
+  // drawn at less than half opacity (a dimming veil behind a message box or
+  // the guide) shows nothing there, rather than an opaque black one.
+  if (!w.parent && w.layeredAlpha < 128 && !DisplayComposes()) {
+    mask = QRegion(-1, -1, 1, 1);
+    masked = true;
   }
   if (!masked) {
     if (!widget->mask().isEmpty()) widget->clearMask();

@@ -107,6 +107,27 @@ TEST_F(LayeredShapeTest, PerPixelAlphaCutsWhatCannotShow) {
   }
 }
 
+TEST_F(LayeredShapeTest, AFaintVeilShowsOnlyWhereItCanBeBlended) {
+  struct Case {
+    int compositor;
+    BYTE alpha;
+    bool shows;
+  } cases[] = {
+      {1, 102, true},   // a 40 % veil, blended
+      {0, 102, false},  // it would be opaque black: it is left out
+      {0, 200, true},   // mostly opaque: shown as drawn
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.compositor << " " << int(c.alpha));
+    kit::SetCompositor(c.compositor);
+    HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 40, 40}, WS_EX_LAYERED);
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, 0, c.alpha, LWA_ALPHA));
+    const QRegion mask = MaskOf(h);
+    EXPECT_EQ(mask.isEmpty() || mask.contains(QPoint(20, 20)), c.shows);
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(LayeredShapeTest, FullyTransparentPictureShowsNothing) {
   HWND h = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 10, 10}, WS_EX_LAYERED);
   ASSERT_TRUE(Push(h, 30, 30, [](int) -> uint32_t { return 0; }));
