@@ -1,5 +1,6 @@
 #include "shell/TranparentWndLoader.h"
 
+#include "foundation/LayeredSurface.h"
 #include "shell/LoginDlg.h"
 #include "shell/OvelleApp.h"
 #include "shell/RegParentDlg.h"
@@ -19,9 +20,6 @@ const Gdiplus::ARGB kPlainFill = 0xFFFFF8EE;
 const Gdiplus::ARGB kPlainBorder = 0xFFE6D2BC;
 
 CTranparentWndLoader::HostedDialogFactory g_hostedFactory = nullptr;
-
-typedef BOOL(WINAPI* UpdateLayeredWindowProc)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF,
-                                              BLENDFUNCTION*, DWORD);
 
 }  // namespace
 
@@ -115,43 +113,33 @@ void CTranparentWndLoader::PaintLayered() {
   const int height = window.Height();
   if (width <= 0 || height <= 0) return;
 
-  HDC screen = ::GetDC(m_hWnd);
-  HDC memory = ::CreateCompatibleDC(screen);
+  HMODULE user32 = nullptr;
+  CDC* screen = nullptr;
+  CDC memory;
+  OpenLayeredSurface(user32, screen, memory);
   // A 32-bit surface keeps the picture's alpha for the per-pixel blend.
-  HBITMAP bitmap = BitmapToDIBSection(::CreateCompatibleBitmap(screen, width, height));
-  HGDIOBJ old = bitmap ? ::SelectObject(memory, bitmap) : nullptr;
+  HBITMAP bitmap = BitmapToDIBSection(::CreateCompatibleBitmap(screen->GetSafeHdc(), width, height));
   if (bitmap) {
-    Gdiplus::Graphics graphics(memory);
-    graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
-    if (m_pSkinImage) {
-      graphics.DrawImage(m_pSkinImage, Gdiplus::Rect(0, 0, width, height));
-    } else {
-      Gdiplus::SolidBrush fill{Gdiplus::Color(kPlainFill)};
-      graphics.FillRectangle(&fill, 0, 0, width, height);
-      Gdiplus::Pen border{Gdiplus::Color(kPlainBorder), 2.0f};
-      graphics.DrawRectangle(&border, 1, 1, width - 2, height - 2);
+    HGDIOBJ old = ::SelectObject(memory.GetSafeHdc(), bitmap);
+    {
+      Gdiplus::Graphics graphics(memory.GetSafeHdc());
+      graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+      if (m_pSkinImage) {
+        graphics.DrawImage(m_pSkinImage, Gdiplus::Rect(0, 0, width, height));
+      } else {
+        Gdiplus::SolidBrush fill{Gdiplus::Color(kPlainFill)};
+        graphics.FillRectangle(&fill, 0, 0, width, height);
+        Gdiplus::Pen border{Gdiplus::Color(kPlainBorder), 2.0f};
+        graphics.DrawRectangle(&border, 1, 1, width - 2, height - 2);
+      }
     }
-  }
-
-  HMODULE user32 = ::LoadLibraryW(L"user32.dll");
-  auto update = user32 ? reinterpret_cast<UpdateLayeredWindowProc>(reinterpret_cast<void (*)()>(
-                             ::GetProcAddress(user32, "UpdateLayeredWindow")))
-                       : nullptr;
-  if (update && bitmap) {
-    POINT dst{window.left, window.top};
-    SIZE size{width, height};
-    POINT src{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    update(m_hWnd, screen, &dst, &size, memory, &src, 0, &blend, ULW_ALPHA);
-  }
-  if (user32) ::FreeLibrary(user32);
-
-  if (bitmap) {
-    ::SelectObject(memory, old);
+    // Without UpdateLayeredWindow nothing is pushed and nothing is said.
+    PresentLayered(user32, this, screen, memory, width, height);
+    ::SelectObject(memory.GetSafeHdc(), old);
     ::DeleteObject(bitmap);
   }
-  ::DeleteDC(memory);
-  ::ReleaseDC(m_hWnd, screen);
+  memory.DeleteDC();
+  CloseLayeredSurface(user32, screen);
 }
 
 void CTranparentWndLoader::PlaceHostedDialog() {
