@@ -224,8 +224,11 @@ void StartSystemMove(HWND hwnd) {
 void ApplyCursor(HWND hwnd) {
   auto w = FindWin(hwnd);
   if (!w || !w->widget) return;
+  QCursor program;
   if (!g_cursor || g_cursorShown < 0) {
     w->widget->setCursor(Qt::BlankCursor);
+  } else if (ProgramCursorOf(g_cursor, &program)) {
+    w->widget->setCursor(program);
   } else {
     w->widget->setCursor(ShapeOf(g_cursor));
   }
@@ -371,15 +374,20 @@ BOOL SetCursorPos(int x, int y) {
   return TRUE;
 }
 
-HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
   if (!IS_INTRESOURCE(name)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   const uintptr_t id = reinterpret_cast<uintptr_t>(name);
-  if (id < 32512 || id > 32650) {
-    SetLastError(ERROR_INVALID_PARAMETER);  // the programs have no cursor resources
-    return nullptr;
+  // The program's own cursors, registered by number at start-up; the
+  // system's stock cursors have the numbers from 32512 on.
+  if (instance || id < 32512 || id > 32650) {
+    if (HCURSOR program = LoadProgramCursor(static_cast<UINT>(id))) return program;
+    if (id < 32512 || id > 32650) {
+      SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+      return nullptr;
+    }
   }
   return reinterpret_cast<HCURSOR>(kCursorBase + id);
 }

@@ -21,6 +21,8 @@
 #include "user/MessageLoop.h"
 #include "user/WinUser.h"
 
+class QCursor;
+
 namespace platform::user {
 
 class HostWidget;
@@ -251,6 +253,10 @@ bool IsWindowVisibleChain(const Window& w);
 bool IsEnabledChain(HWND hwnd);
 void StartSystemMove(HWND hwnd);
 void ApplyCursor(HWND hwnd);
+// The program's registered cursor of that number (null when none is), and
+// the Qt cursor behind such a handle (false for any other handle).
+HCURSOR LoadProgramCursor(UINT id);
+bool ProgramCursorOf(HCURSOR cursor, QCursor* out);
 
 // ---- other processes' windows (CrossProcess.cpp) -------------------------------
 // Top-level windows are published in the per-user window directory, and

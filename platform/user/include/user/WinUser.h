@@ -73,6 +73,9 @@ typedef DWORD_PTR* PDWORD_PTR;
 #define WM_SYSKEYUP 0x0105
 #define WM_SYSCHAR 0x0106
 #define WM_KEYLAST 0x0109
+#define WM_IME_STARTCOMPOSITION 0x010D
+#define WM_IME_ENDCOMPOSITION 0x010E
+#define WM_IME_COMPOSITION 0x010F
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
@@ -272,6 +275,8 @@ typedef DWORD_PTR* PDWORD_PTR;
 #define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2
+#define HTHSCROLL 6
+#define HTVSCROLL 7
 #define HTLEFT 10
 #define HTRIGHT 11
 #define HTTOP 12
@@ -628,6 +633,10 @@ const DialogTemplate* FindDialogTemplate(UINT id);
 // Registers an icon of the running program under its number: the bytes of
 // an image file (PNG, ICO, BMP) compiled into the program.
 void RegisterProgramIcon(UINT id, const void* data, size_t size);
+// Registers a cursor of the running program under its number: the bytes of
+// an image file (PNG, ICO, BMP) compiled into the program, and the point of
+// the picture that is the mouse position. LoadCursor(instance, id) answers it.
+void RegisterProgramCursor(UINT id, const void* data, size_t size, POINT hotSpot);
 }  // namespace platform
 
 // ---- menus ---------------------------------------------------------------------
@@ -874,6 +883,31 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
 int GetWindowRgn(HWND hwnd, HRGN rgn);
+
+// Scrolling a window's client area: the pixels move by (dx, dy) within the
+// scroll rectangle (the client area when null) and the clip rectangle; the
+// uncovered band is invalidated with SW_INVALIDATE (and erased with SW_ERASE)
+// and returned in the update region and rectangle; SW_SCROLLCHILDREN moves
+// the children too. ScrollWindow is ScrollWindowEx with SW_INVALIDATE |
+// SW_ERASE, moving the children when no scroll rectangle is given.
+#define SW_SCROLLCHILDREN 0x0001
+#define SW_INVALIDATE 0x0002
+#define SW_ERASE 0x0004
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRgn,
+                   LPRECT updateRect, UINT flags);
+
+// The caret: one per thread, owned by one window. The text controls and
+// windows that draw their own caret place it, and an input method opens its
+// candidates there. A null or (HBITMAP)1 bitmap gives a solid caret of the
+// size given; it starts hidden (ShowCaret once per HideCaret).
+BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+BOOL ShowCaret(HWND hwnd);
+BOOL HideCaret(HWND hwnd);
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(LPPOINT point);
+UINT GetCaretBlinkTime();
 
 // Dialogs.
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
