@@ -267,6 +267,9 @@
 #ifndef UWM_SHEET_RESET
 #define UWM_SHEET_RESET (WM_USER + 220)
 #endif
+#ifndef UWM_TABPAGE_SHEET
+#define UWM_TABPAGE_SHEET (WM_USER + 221)
+#endif
 #ifndef UWM_IMAGE_EDITED
 #define UWM_IMAGE_EDITED (WM_USER + 223)
 #endif
