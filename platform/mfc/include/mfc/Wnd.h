@@ -7,11 +7,13 @@
 #include "kernel/Kernel.h"
 #include "mfc/CmdTarget.h"
 #include "mfc/MaybeNull.h"
+#include "user/Controls.h"
 #include "user/WinUser.h"
 
 class CDC;
 class CFont;
 class CRgn;
+class CBitmap;
 class CMenu;
 struct CCreateContext;
 
@@ -217,6 +219,42 @@ class CWnd : public CCmdTarget {
     return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
   }
   BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+
+  // ---- scrolling: the client area's pixels, and the window's own bars ----
+  void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr) {
+    ::ScrollWindow(m_hWnd, xAmount, yAmount, lpRect, lpClipRect);
+  }
+  int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
+                     LPRECT lpRectUpdate, UINT flags);
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE) { ::ShowScrollBar(m_hWnd, static_cast<int>(nBar), bShow); }
+  BOOL EnableScrollBar(int nSBFlags, UINT nArrowFlags = ESB_ENABLE_BOTH) {
+    return ::EnableScrollBar(m_hWnd, static_cast<UINT>(nSBFlags), nArrowFlags);
+  }
+  BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+  BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
+  int GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
+  void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE) {
+    ::SetScrollRange(m_hWnd, nBar, nMinPos, nMaxPos, bRedraw);
+  }
+  void GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const {
+    ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+  }
+  // The largest position the bar reaches: its maximum less its page, less one.
+  int GetScrollLimit(int nBar);
+
+  // ---- the caret (the thread's one caret, where input methods open) ----
+  void CreateCaret(CBitmap* pBitmap);
+  void CreateSolidCaret(int nWidth, int nHeight) { ::CreateCaret(m_hWnd, nullptr, nWidth, nHeight); }
+  void CreateGrayCaret(int nWidth, int nHeight) { ::CreateCaret(m_hWnd, reinterpret_cast<HBITMAP>(1), nWidth, nHeight); }
+  void ShowCaret() { ::ShowCaret(m_hWnd); }
+  void HideCaret() { ::HideCaret(m_hWnd); }
+  static void SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
+  static CPoint GetCaretPos() {
+    POINT pt{0, 0};
+    ::GetCaretPos(&pt);
+    return CPoint(pt);
+  }
 
   // ---- message handlers: each does the default handling of its message ----
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -250,8 +250,11 @@ typedef struct tagSCROLLINFO {
 } SCROLLINFO, *LPSCROLLINFO;
 typedef const SCROLLINFO* LPCSCROLLINFO;
 
-// SB_CTL goes to the scroll-bar control itself; SB_HORZ and SB_VERT keep the
-// window's own scroll information (its owner draws any bar it shows).
+// SB_CTL goes to the scroll-bar control itself; SB_HORZ and SB_VERT are the
+// window's own bars: WS_VSCROLL/WS_HSCROLL or ShowScrollBar shows them in the
+// non-client area (the client area shrinks, WM_NCCALCSIZE), drawn as the
+// control draws, and a click or drag on one sends WM_VSCROLL/WM_HSCROLL with
+// a null bar handle.
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);

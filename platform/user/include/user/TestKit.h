@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include "user/WinUser.h"
@@ -39,6 +40,13 @@ void Wheel(HWND hwnd, POINT pt, int delta);
 // Keys to the window's top-level (the focus window receives them).
 void Key(HWND hwnd, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
 void Type(HWND hwnd, const QString& text);
+// An input method on the window's top-level: commits text to the focus
+// window, or (commit empty) shows preedit as the text being composed, by
+// Qt's input-method event as a real input method sends it.
+void ImeInput(HWND hwnd, const QString& commit, const QString& preedit = QString());
+// Where the window's top-level asks the input method to open its
+// candidates: the caret's rectangle, in the top-level's coordinates.
+QRect ImeCursorRect(HWND hwnd);
 
 // The window as it shows, children included.
 QImage Capture(HWND hwnd);
