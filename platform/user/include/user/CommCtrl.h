@@ -112,6 +112,21 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
 BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, int dy, COLORREF bk,
                       COLORREF fg, UINT style);
 
+// The drag image: one at a time, on the UI thread. It shows a copy of one
+// image (its masked parts see-through) in a top-level window above every
+// other, which the cursor's window search passes through, placed so that the
+// hot spot (image coordinates) lies at the point given.
+BOOL ImageList_BeginDrag(HIMAGELIST list, int track, int dxHotspot, int dyHotspot);
+// Shows the drag image at (x, y) relative to the window rectangle of `lock`
+// (the desktop or null: screen coordinates); later moves use that origin.
+BOOL ImageList_DragEnter(HWND lock, int x, int y);
+BOOL ImageList_DragMove(int x, int y);
+// Hides the drag image; the drag itself goes on.
+BOOL ImageList_DragLeave(HWND lock);
+BOOL ImageList_DragShowNolock(BOOL show);
+// Ends the drag and destroys its image; destroying the dragged list ends it too.
+void ImageList_EndDrag();
+
 // ---- list view -------------------------------------------------------------------
 #define LVS_ICON 0x0000
 #define LVS_REPORT 0x0001

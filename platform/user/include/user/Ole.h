@@ -60,6 +60,12 @@ typedef struct _POINTL {
 #define DROPEFFECT_MOVE 2
 #define DROPEFFECT_LINK 4
 #define DROPEFFECT_SCROLL 0x80000000
+typedef DWORD DROPEFFECT;
+
+// A drag starts once the cursor moves this many pixels from the press, or
+// when it has been held this many milliseconds.
+#define DD_DEFDRAGMINDIST 2
+#define DD_DEFDRAGDELAY 200
 
 #define DRAGDROP_S_DROP ((HRESULT)0x00040100L)
 #define DRAGDROP_S_CANCEL ((HRESULT)0x00040101L)
