@@ -1,0 +1,1 @@
+#include "diary/ObjListWndEx.h"
