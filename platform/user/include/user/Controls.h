@@ -1,7 +1,7 @@
-// The standard controls (button, edit, static, list box, scroll bar): their
-// styles, messages and notifications, and the scroll-information calls.
-// The controls are window classes of their own. "Button", "Edit", "Static",
-// "ListBox", "ScrollBar" and the rich edits ("RICHEDIT50W", "RichEdit20W")
+// The standard controls (button, edit, static, list box, combo box, scroll
+// bar): their styles, messages and notifications, and the scroll-information
+// calls. The controls are window classes of their own. "Button", "Edit",
+// "Static", "ListBox", "ComboBox", "ScrollBar" and the rich edits ("RICHEDIT50W", "RichEdit20W")
 // are system classes, there in every program from the start.
 #pragma once
 
@@ -196,6 +196,63 @@ void RegisterStandardControls();
 #define LBN_SELCANCEL 3
 #define LBN_SETFOCUS 4
 #define LBN_KILLFOCUS 5
+
+// ---- combo boxes ---------------------------------------------------------------------
+// A field on top (an edit with CBS_DROPDOWN, fixed text with
+// CBS_DROPDOWNLIST) and a list that drops under it as a pop-up; the window's
+// height at creation is that of the field and the dropped list together.
+#define WC_COMBOBOXW L"ComboBox"
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define CBS_OWNERDRAWFIXED 0x0010L
+#define CBS_OWNERDRAWVARIABLE 0x0020L
+#define CBS_AUTOHSCROLL 0x0040L
+#define CBS_SORT 0x0100L
+#define CBS_HASSTRINGS 0x0200L
+#define CBS_NOINTEGRALHEIGHT 0x0400L
+
+#define CB_GETEDITSEL 0x0140
+#define CB_LIMITTEXT 0x0141
+#define CB_SETEDITSEL 0x0142
+#define CB_ADDSTRING 0x0143
+#define CB_DELETESTRING 0x0144
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
+#define CB_RESETCONTENT 0x014B
+#define CB_FINDSTRING 0x014C
+#define CB_SELECTSTRING 0x014D
+#define CB_SETCURSEL 0x014E
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_GETITEMDATA 0x0150
+#define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDCONTROLRECT 0x0152
+#define CB_SETITEMHEIGHT 0x0153
+#define CB_GETITEMHEIGHT 0x0154
+#define CB_GETDROPPEDSTATE 0x0157
+#define CB_FINDSTRINGEXACT 0x0158
+#define CB_GETTOPINDEX 0x015B
+#define CB_SETTOPINDEX 0x015C
+#define CB_GETDROPPEDWIDTH 0x015F
+#define CB_SETDROPPEDWIDTH 0x0160
+#define CB_OKAY 0
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+
+#define CBN_ERRSPACE (-1)
+#define CBN_SELCHANGE 1
+#define CBN_DBLCLK 2
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CBN_SELENDOK 9
+#define CBN_SELENDCANCEL 10
 
 // ---- scroll bars -------------------------------------------------------------------
 #define SBS_HORZ 0x0000L
