@@ -1,0 +1,113 @@
+#include "diary/DragDropTarget.h"
+
+#include <cstring>
+
+#include "diary/BKImgCtrlEx.h"
+#include "diary/BaseEditPanel.h"
+#include "diary/ObjListWndEx.h"
+
+IMPLEMENT_DYNAMIC(CDragDropTarget, COleDropTarget)
+
+namespace {
+
+// The owners this target serves, in the order they are tested. The canvas
+// and the strip link this library, so their run-time classes are found by
+// name on the owner's class chain rather than by address.
+enum OwnerKind { OWNER_OTHER, OWNER_CANVAS, OWNER_CELL, OWNER_STRIP };
+
+bool DerivesFrom(const CRuntimeClass* cls, const char* name) {
+  for (; cls; cls = cls->m_pfnGetBaseClass ? cls->m_pfnGetBaseClass() : nullptr)
+    if (cls->m_lpszClassName && std::strcmp(cls->m_lpszClassName, name) == 0) return true;
+  return false;
+}
+
+OwnerKind KindOf(CWnd* pWnd) {
+  if (!pWnd) return OWNER_OTHER;
+  const CRuntimeClass* cls = pWnd->GetRuntimeClass();
+  if (DerivesFrom(cls, "CBaseEditPanel")) return OWNER_CANVAS;
+  // Among the image cells only resource cells carry the drag operations; any
+  // other image cell gets the framework's answers.
+  if (pWnd->IsKindOf(RUNTIME_CLASS(CBKImgCtrlEx))) return OWNER_CELL;
+  if (DerivesFrom(cls, "CObjListWndEx")) return OWNER_STRIP;
+  return OWNER_OTHER;
+}
+
+}  // namespace
+
+CDragDropTarget::~CDragDropTarget() = default;
+
+DROPEFFECT CDragDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject,
+                                        DWORD dwKeyState, CPoint point) {
+  switch (KindOf(pWnd)) {
+    case OWNER_CANVAS:
+      return static_cast<CBaseEditPanel*>(pWnd)->OnDataDragEnter(pWnd, pDataObject, dwKeyState,
+                                                                 point);
+    case OWNER_CELL:
+      return static_cast<CBKImgCtrlEx*>(pWnd)->DragEnterItem(pWnd, pDataObject, dwKeyState,
+                                                             point);
+    case OWNER_STRIP:
+      return static_cast<CObjListWndEx*>(pWnd)->DragEnterItem(pWnd, pDataObject, dwKeyState,
+                                                              point);
+    case OWNER_OTHER:
+      break;
+  }
+  return COleDropTarget::OnDragEnter(pWnd, pDataObject, dwKeyState, point);
+}
+
+DROPEFFECT CDragDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject,
+                                       DWORD dwKeyState, CPoint point) {
+  switch (KindOf(pWnd)) {
+    case OWNER_CANVAS:
+      return static_cast<CBaseEditPanel*>(pWnd)->OnDataDragOver(pWnd, pDataObject, dwKeyState,
+                                                                point);
+    case OWNER_CELL:
+      return static_cast<CBKImgCtrlEx*>(pWnd)->DragOverItem(pWnd, pDataObject, dwKeyState,
+                                                            point);
+    case OWNER_STRIP:
+      // The strip answers every move with its drag-enter operation.
+      return static_cast<CObjListWndEx*>(pWnd)->DragEnterItem(pWnd, pDataObject, dwKeyState,
+                                                              point);
+    case OWNER_OTHER:
+      break;
+  }
+  return COleDropTarget::OnDragOver(pWnd, pDataObject, dwKeyState, point);
+}
+
+BOOL CDragDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect,
+                             CPoint point) {
+  switch (KindOf(pWnd)) {
+    case OWNER_CANVAS:
+      return static_cast<CBaseEditPanel*>(pWnd)->TakeDroppedData(pWnd, pDataObject, dropEffect,
+                                                                 point);
+    case OWNER_CELL:
+      return static_cast<CBKImgCtrlEx*>(pWnd)->DropItem(pWnd, pDataObject, dropEffect, point);
+    case OWNER_STRIP:
+      return static_cast<CObjListWndEx*>(pWnd)->DropItem(pWnd, pDataObject, dropEffect, point);
+    case OWNER_OTHER:
+      break;
+  }
+  return COleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);
+}
+
+DROPEFFECT CDragDropTarget::OnDropEx(CWnd* pWnd, COleDataObject* pDataObject,
+                                     DROPEFFECT dropDefault, DROPEFFECT dropList, CPoint point) {
+  // Declines for every owner, so the drop reaches OnDrop.
+  return COleDropTarget::OnDropEx(pWnd, pDataObject, dropDefault, dropList, point);
+}
+
+void CDragDropTarget::OnDragLeave(CWnd* pWnd) {
+  switch (KindOf(pWnd)) {
+    case OWNER_CANVAS:
+      static_cast<CBaseEditPanel*>(pWnd)->OnDataDragLeave(pWnd);
+      return;
+    case OWNER_CELL:
+      static_cast<CBKImgCtrlEx*>(pWnd)->DragLeaveItem(pWnd);
+      return;
+    case OWNER_STRIP:
+      static_cast<CObjListWndEx*>(pWnd)->DragLeaveItem(pWnd);
+      return;
+    case OWNER_OTHER:
+      break;
+  }
+  COleDropTarget::OnDragLeave(pWnd);
+}
