@@ -264,4 +264,8 @@ class CBaseEditPanel : public CBaseModuleWnd {
   CImageList* m_pDragImage = nullptr;      // not owned
   CImgEditWnd* m_pImgEditWnd = nullptr;    // owned, made on demand
   CTextEditView* m_pTextEditView = nullptr;  // owned, made on demand
+
+  // Where the object under a move drag was last moved to, so the release
+  // records exactly the displacement applied.
+  CPoint m_ptMoved;
 };

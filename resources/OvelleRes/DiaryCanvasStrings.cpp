@@ -1,0 +1,18 @@
+// Texts of OvelleRes that the diary edit canvas shows: its page menu's theme
+// item, the picture-edit bar's delete question and the failed save.
+#include "StringTable.h"
+
+namespace {
+
+const ResourceString kDiaryCanvasStrings[] = {
+    // The page menu: save the page as a theme.
+    {447, L"另存为主题..."},
+    // Asked before the picture-edit bar's delete button removes the photo.
+    {620, L"确定要删除这张图片吗？"},
+    // The page could not be saved; yes opens the storage settings.
+    {700, L"日记保存失败，可能是磁盘空间不足或保存位置无法写入。是否现在打开设置，更改保存位置？"},
+};
+
+}  // namespace
+
+OVELLE_STRINGS(kDiaryCanvasStrings);
