@@ -25,6 +25,7 @@
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
 #include "mfc/Afx.h"
+#include "user/Ole.h"
 
 namespace THREAD {
 class CThread;
@@ -35,8 +36,6 @@ class COleDataObject;
 class CToolTipDlg;
 class CXMLProfile;
 struct ResItemInfo;
-
-typedef DWORD DROPEFFECT;
 
 // The strip window's control id (the sheet creates it with this id) and the
 // commands it handles.
@@ -199,14 +198,17 @@ class CObjListWndEx : public CBaseModuleWnd {
   CImageList* m_pDragImage = nullptr;
   CPoint m_ptDragHotSpot;
   CToolTipDlg* m_pPreview = nullptr;
+  std::wstring m_strPreviewPath;  // the picture the preview shows
   std::vector<std::wstring> m_listTempFiles;  // deleted with the strip
   CDragDropTarget* m_pDropTarget = nullptr;
-  CXMLProfile* m_pProfile = nullptr;
+  CXMLProfile* m_pProfile = nullptr;         // the host's layout profile
+  CXMLProfile* m_pToolBarProfile = nullptr;  // "ToolBarWnd.xml"
   LOGFONTW m_lfLabel = {};
   COLORREF m_crLabel = RGB(0, 0, 0);
 
   // ---- interaction -------------------------------------------------------------
   BOOL m_bDragPending = FALSE;
+  int m_nDragItem = -1;  // the cell whose drag image shows
   CPoint m_ptPress;
   BOOL m_bTrackMouse = TRUE;
 
@@ -231,7 +233,15 @@ class CObjListWndEx : public CBaseModuleWnd {
   // Adds a child cell; frame: the cell's frame picture.
   CBKImgCtrlEx* AddChildCell(Gdiplus::Image* picture, const std::wstring& frame, int index,
                              const std::wstring& tip);
-  void AdvanceCursor();
+  // The Import cell's rectangle (last row of the last column of page 1) and
+  // its pictures.
+  void PlaceImportCell();
+  // Moves the grid cursor past the cell just placed, in a grid of rows rows.
+  void AdvanceCursor(int rows);
+  // The left edge of grid column col among the child cells of page page.
+  int ChildCellLeft(int page, int col) const;
+  // A cell record from a library row (its pixel buffer passes to the cell).
+  ResItemInfo* MakeRowItem(ResThumbInfo& row);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -242,7 +252,7 @@ class CObjListWndEx : public CBaseModuleWnd {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-  afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnMouseLeave();
   afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   afx_msg void OnMenuCommand(UINT nID);
   afx_msg void OnImport();
