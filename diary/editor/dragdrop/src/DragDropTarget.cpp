@@ -1,10 +1,13 @@
 #include "diary/DragDropTarget.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "diary/BKImgCtrlEx.h"
 #include "diary/BaseEditPanel.h"
 #include "diary/ObjListWndEx.h"
+#include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CDragDropTarget, COleDropTarget)
 
@@ -110,4 +113,58 @@ void CDragDropTarget::OnDragLeave(CWnd* pWnd) {
       break;
   }
   COleDropTarget::OnDragLeave(pWnd);
+}
+
+CImageList* CreateDragImage(CPoint* pHotSpot, LPCTSTR path) {
+  if (!path || !*path) return nullptr;
+  Gdiplus::Bitmap picture(path);
+  if (picture.GetLastStatus() != Gdiplus::Ok) return nullptr;
+  const UINT w = picture.GetWidth();
+  const UINT h = picture.GetHeight();
+  if (w == 0 || h == 0) return nullptr;
+
+  // At most 80 pixels on the longer side, the aspect kept, never enlarged.
+  constexpr UINT kMaxSide = 80;
+  UINT width = w;
+  UINT height = h;
+  if (h > w) {
+    height = h < kMaxSide ? h : kMaxSide;
+    width = static_cast<UINT>(static_cast<float>(w) * (static_cast<float>(height) / h));
+  } else {
+    width = w < kMaxSide ? w : kMaxSide;
+    height = static_cast<UINT>(static_cast<float>(h) * (static_cast<float>(width) / w));
+  }
+  if (width == 0) width = 1;
+  if (height == 0) height = 1;
+
+  std::unique_ptr<Gdiplus::Image> thumb(picture.GetThumbnailImage(width, height));
+  auto* thumbBitmap = dynamic_cast<Gdiplus::Bitmap*>(thumb.get());
+  if (!thumbBitmap || thumbBitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  HBITMAP hbm = nullptr;
+  if (thumbBitmap->GetHBITMAP(Gdiplus::Color(0), &hbm) != Gdiplus::Ok || !hbm) return nullptr;
+  CBitmap bitmap;
+  bitmap.Attach(hbm);
+
+  // The alpha byte of every pixel is cleared: the list keys black out with
+  // its mask instead.
+  BITMAP info{};
+  if (bitmap.GetBitmap(&info) && info.bmBitsPixel == 32 && info.bmWidthBytes > 0 &&
+      info.bmHeight > 0) {
+    const DWORD size = static_cast<DWORD>(info.bmWidthBytes) * static_cast<DWORD>(info.bmHeight);
+    std::vector<BYTE> pixels(size);
+    if (bitmap.GetBitmapBits(size, pixels.data()) == size) {
+      for (DWORD i = 3; i < size; i += 4) pixels[i] = 0;
+      bitmap.SetBitmapBits(size, pixels.data());
+    }
+  }
+
+  auto* list = new CImageList;
+  if (!list->Create(static_cast<int>(width), static_cast<int>(height), ILC_COLOR24 | ILC_MASK, 0,
+                    1) ||
+      list->Add(&bitmap, RGB(0, 0, 0)) < 0) {
+    delete list;
+    return nullptr;
+  }
+  if (pHotSpot) *pHotSpot = CPoint(static_cast<int>(width / 2), static_cast<int>(height / 2));
+  return list;
 }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mfc/OleDataObject.h"
+#include "mfc/OleDataSource.h"
+
 namespace {
 
 // The block: this header, then Length + 1 wide characters (the path and its
@@ -68,4 +71,23 @@ BOOL DragItemInfo::ReadGlobal(HGLOBAL hData) {
   }
   ::GlobalUnlock(hData);
   return ok;
+}
+
+BOOL DragItemInfo::ReadData(COleDataObject* pData) {
+  if (!pData) return FALSE;
+  const CLIPFORMAT format = GetClipFormat();
+  if (!pData->IsDataAvailable(format)) return FALSE;
+  HGLOBAL block = pData->GetGlobalData(format);
+  if (!block) return FALSE;
+  const BOOL ok = ReadGlobal(block);
+  ::GlobalFree(block);
+  return ok;
+}
+
+DROPEFFECT DragItemInfo::DoDragDrop() const {
+  HGLOBAL block = WriteGlobal();
+  if (!block) return DROPEFFECT_NONE;
+  COleDataSource source;
+  source.CacheGlobalData(GetClipFormat(), block);  // the source frees it
+  return source.DoDragDrop(DROPEFFECT_MOVE);
 }
