@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kernel/ResourceTable.h"
+#include "user/CommCtrl.h"
 #include "user/Controls.h"
 #include "user/MMSystem.h"
 #include "user/WinUser.h"
@@ -53,6 +54,37 @@ const DialogTemplate kRegister{WS_POPUP | WS_SYSMENU | DS_SETFONT, 0, 0, 0, 320,
 const DialogTemplate kLoader{WS_POPUP | WS_SYSMENU | DS_SETFONT, 0, 0, 0, 320, 200, L"", nullptr, 8,
                              nullptr, 0};
 const DialogTemplate kImportUser{WS_POPUP | DS_SETFONT, 0, 0, 0, 240, 160, L"", nullptr, 8, nullptr, 0};
+
+// The diary editor's dialogs. The transparency pop-up of the photo tool bar
+// (175): a slider with its label and a hidden percentage; the theme-name
+// dialog (165); the photo tool bar (174), which sizes itself to its picture.
+const DialogItemTemplate kChangeTransItems[] = {
+    {L"msctls_trackbar32", L"", 1034, WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_NOTICKS, 0, 40, 7, 54, 13},
+    {L"Static", L"透明度：", static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 7, 32, 8},
+    {L"Static", L"100%", 1035, WS_CHILD | SS_LEFT, 0, 94, 7, 20, 8},
+};
+const DialogTemplate kChangeTrans{WS_POPUP | DS_SETFONT, 0, 0, 0, 123, 28, L"", nullptr, 8,
+                                  kChangeTransItems, sizeof(kChangeTransItems) / sizeof(kChangeTransItems[0])};
+const DialogItemTemplate kSaveTmpItems[] = {
+    {L"Button", L"确定", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 205, 159, 50, 14},
+    {L"Button", L"取消", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 259, 159, 50, 14},
+    {L"Static", L"模板名称：", static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 52, 22, 45, 8},
+    {L"Static", L"模板使用范围：", static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 37, 52, 59, 8},
+    {L"Static", L"模板简介：", static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 51, 77, 45, 8},
+    {L"Edit", L"", 1033, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 103, 21, 176, 12},
+    {L"Edit", L"", 1004, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 103, 50, 58, 12},
+    {L"Edit", L"", 1005, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0,
+     103, 76, 180, 46},
+    {L"Edit", L"", 1006, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 190, 50, 61, 12},
+    {L"Static", L"岁----", static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 164, 52, 20, 8},
+    {L"Static", L"岁", static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 258, 53, 9, 8},
+    {L"Static", L"模板缩略图名称：", static_cast<UINT>(-1), WS_CHILD | SS_LEFT, 0, 28, 136, 65, 8},
+    {L"Edit", L"", 1034, WS_CHILD | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 104, 136, 129, 12},
+    {L"Static", L".tmp", static_cast<UINT>(-1), WS_CHILD | SS_LEFT, 0, 236, 136, 29, 8},
+};
+const DialogTemplate kSaveTmp{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 316, 180,
+                              L"Dialog", nullptr, 8, kSaveTmpItems, sizeof(kSaveTmpItems) / sizeof(kSaveTmpItems[0])};
+const DialogTemplate kImgEdit{WS_POPUP | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 200, 30, L"", nullptr, 8, nullptr, 0};
 }  // namespace
 
 void RegisterProgramResources() {
@@ -68,6 +100,9 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(153, kRegister);     // the registration page
     platform::RegisterDialogTemplate(161, kLoader);       // the start-up host window
     platform::RegisterDialogTemplate(187, kImportUser);   // the import of an existing user
+    platform::RegisterDialogTemplate(165, kSaveTmp);      // the theme-name dialog
+    platform::RegisterDialogTemplate(174, kImgEdit);      // the photo tool bar
+    platform::RegisterDialogTemplate(175, kChangeTrans);  // its transparency pop-up
   });
 }
 

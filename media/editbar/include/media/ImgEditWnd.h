@@ -50,6 +50,8 @@ class CImgEditWnd : public CDialog {
   BOOL m_bBlackWhite = FALSE;            // set by the canvas
   CChangeTransDlg m_transDlg;            // window made on first use
   Gdiplus::Bitmap* m_pBkImage = nullptr; // the first picture item, owned
+  CDC m_memDC;                           // the picture, for the buttons' backgrounds
+  CBitmap m_memBitmap;
 
  protected:
   BOOL OnInitDialog() override;
@@ -58,6 +60,9 @@ class CImgEditWnd : public CDialog {
   void HideTransDlg();
   void PlaceTransDlg();
   void ShowEffectMenu();
+  // The canvas the bar works for.
+  CWnd* Receiver();
+  static CDC* GetBkDC(CWnd* owner);
 
   afx_msg void OnButton(UINT nID);
   afx_msg LRESULT OnSliderPos(WPARAM wParam, LPARAM lParam);
@@ -67,4 +72,7 @@ class CImgEditWnd : public CDialog {
   afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  BOOL m_bPlacing = FALSE;  // the pop-up is being placed
 };

@@ -54,6 +54,7 @@ class CTextEditNormalSetWnd : public CWnd {
   CBaseEditPanel* m_pOwner = nullptr;
   CRect m_rcColor;                       // the colour swatch
   CRect m_rcSlider;
+  CFont m_font;                          // the two lists' font
 
  protected:
   static CDC* GetBkDC(CWnd* owner);
