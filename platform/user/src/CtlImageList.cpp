@@ -23,6 +23,8 @@ namespace {
 std::mutex g_listsMu;
 std::set<HIMAGELIST> g_lists;
 
+void ListGone(HIMAGELIST list);
+
 bool Live(HIMAGELIST list) {
   std::lock_guard<std::mutex> lock(g_listsMu);
   return list && g_lists.count(list) != 0;
@@ -102,10 +104,195 @@ uint32_t Blend(uint32_t p, uint32_t with, int weight) {
   return out;
 }
 
+// ---- the drag image ------------------------------------------------------------------
+
+// The drag in progress: a copy of the dragged image (so the drag outlives
+// changes to its list), where it is held, and the pop-up that shows it over
+// every window. The pop-up lets the mouse through (layered and transparent,
+// and HTTRANSPARENT to the hit test), so the window under the cursor stays
+// the one found there while the image lies on top of it.
+struct DragImage {
+  HIMAGELIST list = nullptr;  // the list dragged from: destroying it ends the drag
+  int cx = 0, cy = 0;
+  std::vector<uint32_t> pixels;
+  POINT hotSpot{};
+  POINT origin{};  // screen position of the lock window's corner
+  POINT at{};      // where the hot spot was last placed, from the origin
+  HWND popup = nullptr;
+};
+
+std::mutex g_dragMu;
+DragImage g_drag;
+
+constexpr const wchar_t* kDragClass = L"OvelleDragImage";
+
+LRESULT DragImageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_ERASEBKGND: return TRUE;
+    case WM_PAINT: {  // the picture is given whole with UpdateLayeredWindow
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+HWND MakeDragPopup(const DragImage& d) {
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &DragImageProc;
+    wc.lpszClassName = kDragClass;
+    return RegisterClassW(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_LAYERED,
+                               kDragClass, L"", WS_POPUP, 0, 0, d.cx, d.cy, nullptr, nullptr, nullptr, nullptr);
+  if (!popup) return nullptr;
+  // The image with its own alpha: masked pixels show what lies beneath.
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = d.cx;
+  bi.bmiHeader.biHeight = -d.cy;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP surface = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (surface && bits) {
+    std::copy(d.pixels.begin(), d.pixels.end(), static_cast<uint32_t*>(bits));
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, surface);
+    POINT from{0, 0};
+    SIZE size{d.cx, d.cy};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(popup, nullptr, nullptr, &size, mem, &from, 0, &blend, ULW_ALPHA);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  if (surface) DeleteObject(surface);
+  return popup;
+}
+
+// Puts the pop-up with its hot spot at the drag's point.
+void PlaceDragPopup(const DragImage& d) {
+  if (!d.popup) return;
+  SetWindowPos(d.popup, HWND_TOPMOST, d.origin.x + d.at.x - d.hotSpot.x, d.origin.y + d.at.y - d.hotSpot.y, 0, 0,
+               SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The pop-up of the drag, taken out of the state under the lock.
+HWND TakeDragPopup() {
+  std::lock_guard<std::mutex> lock(g_dragMu);
+  HWND popup = g_drag.popup;
+  g_drag = DragImage{};
+  return popup;
+}
+
+void ListGone(HIMAGELIST list) {
+  HWND popup = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_dragMu);
+    if (g_drag.list != list) return;
+    // The pop-up is its thread's to destroy; elsewhere the drag goes on
+    // with its copy of the image.
+    if (g_drag.popup && GetWindowThreadProcessId(g_drag.popup, nullptr) != GetCurrentThreadId()) {
+      g_drag.list = nullptr;
+      return;
+    }
+    popup = g_drag.popup;
+    g_drag = DragImage{};
+  }
+  if (popup) DestroyWindow(popup);
+}
+
 }  // namespace
 }  // namespace platform::user::ctl
 
 using namespace platform::user::ctl;
+
+BOOL ImageList_BeginDrag(HIMAGELIST list, int track, int dxHotspot, int dyHotspot) {
+  if (!Live(list)) return FALSE;
+  DragImage d;
+  {
+    std::lock_guard<std::mutex> lock(list->mu);
+    if (track < 0 || track >= static_cast<int>(list->images.size())) return FALSE;
+    d.cx = list->cx;
+    d.cy = list->cy;
+    d.pixels = list->images[static_cast<size_t>(track)];
+  }
+  d.list = list;
+  d.hotSpot = POINT{dxHotspot, dyHotspot};
+  ImageList_EndDrag();
+  d.popup = MakeDragPopup(d);
+  if (!d.popup) return FALSE;
+  std::lock_guard<std::mutex> lock(g_dragMu);
+  g_drag = std::move(d);
+  return TRUE;
+}
+
+BOOL ImageList_DragEnter(HWND lock, int x, int y) {
+  DragImage d;
+  {
+    std::lock_guard<std::mutex> guard(g_dragMu);
+    if (!g_drag.popup) return FALSE;
+    g_drag.origin = POINT{0, 0};
+    if (lock && lock != GetDesktopWindow()) {
+      RECT rc{};
+      if (GetWindowRect(lock, &rc)) g_drag.origin = POINT{rc.left, rc.top};
+    }
+    g_drag.at = POINT{x, y};
+    d.popup = g_drag.popup;
+    d.origin = g_drag.origin;
+    d.at = g_drag.at;
+    d.hotSpot = g_drag.hotSpot;
+  }
+  PlaceDragPopup(d);
+  ShowWindow(d.popup, SW_SHOWNOACTIVATE);
+  return TRUE;
+}
+
+BOOL ImageList_DragMove(int x, int y) {
+  DragImage d;
+  {
+    std::lock_guard<std::mutex> guard(g_dragMu);
+    if (!g_drag.popup) return FALSE;
+    g_drag.at = POINT{x, y};
+    d.popup = g_drag.popup;
+    d.origin = g_drag.origin;
+    d.at = g_drag.at;
+    d.hotSpot = g_drag.hotSpot;
+  }
+  PlaceDragPopup(d);
+  return TRUE;
+}
+
+BOOL ImageList_DragLeave(HWND) {
+  HWND popup = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_dragMu);
+    popup = g_drag.popup;
+  }
+  if (!popup) return FALSE;
+  ShowWindow(popup, SW_HIDE);
+  return TRUE;
+}
+
+BOOL ImageList_DragShowNolock(BOOL show) {
+  HWND popup = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_dragMu);
+    popup = g_drag.popup;
+  }
+  if (!popup) return FALSE;
+  ShowWindow(popup, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+  return TRUE;
+}
+
+void ImageList_EndDrag() {
+  if (HWND popup = TakeDragPopup()) DestroyWindow(popup);
+}
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int) {
   if (cx <= 0 || cy <= 0) return nullptr;
@@ -124,6 +311,7 @@ BOOL ImageList_Destroy(HIMAGELIST list) {
     std::lock_guard<std::mutex> lock(g_listsMu);
     if (!list || !g_lists.erase(list)) return FALSE;
   }
+  ListGone(list);
   delete list;
   return TRUE;
 }

@@ -106,18 +106,6 @@ HWND TargetWindowAt(POINT screen, IDropTarget** target) {
   return nullptr;
 }
 
-void DropSiteGone(HWND hwnd) {
-  IDropTarget* target = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(g_siteMu);
-    auto it = g_sites.find(hwnd);
-    if (it == g_sites.end()) return;
-    target = it->second.target;
-    g_sites.erase(it);
-  }
-  if (target) target->Release();
-}
-
 DWORD KeyState() {
   DWORD keys = 0;
   if (GetKeyState(VK_LBUTTON) < 0) keys |= MK_LBUTTON;
@@ -234,8 +222,20 @@ void WatchDrops(HWND hwnd) {
   if (widget->property(kWatched).toBool()) return;
   widget->setProperty(kWatched, true);
   widget->installEventFilter(&DropWatcher::Get());
-  // A window that goes away without revoking gives its target back.
-  QObject::connect(widget, &QObject::destroyed, &DropWatcher::Get(), [hwnd] { DropSiteGone(hwnd); });
+}
+
+// A window that goes away without revoking gives its target back, as soon
+// as the window layer lets the window go (its widget is deleted later).
+void DropSiteGone(HWND hwnd) {
+  IDropTarget* target = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_siteMu);
+    auto it = g_sites.find(hwnd);
+    if (it == g_sites.end()) return;
+    target = it->second.target;
+    g_sites.erase(it);
+  }
+  if (target) target->Release();
 }
 
 HDROP MakeDropBlock(const std::vector<std::wstring>& files, POINT point, bool nonClient) {

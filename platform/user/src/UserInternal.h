@@ -248,6 +248,8 @@ inline void UnlockImage(Window& w) { w.imageMu.unlock(); }
 
 // ---- input (Input.cpp) ------------------------------------------------------
 void ForgetWindowInput(HWND hwnd);  // a window is going away
+// A window going away gives back its drop target (ShellDragDrop.cpp).
+void DropSiteGone(HWND hwnd);
 void NoteMouseAt(HWND hwnd, const QPoint& globalPos);
 bool IsWindowVisibleChain(const Window& w);
 bool IsEnabledChain(HWND hwnd);

@@ -55,6 +55,9 @@ Qt::WindowFlags TopLevelFlags(const Window& w) {
   if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
   if (w.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
   if (w.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+  // A layered window that lets the mouse through (a drag image) lets the
+  // display's pointer through as well.
+  if ((w.exStyle & WS_EX_LAYERED) && (w.exStyle & WS_EX_TRANSPARENT)) flags |= Qt::WindowTransparentForInput;
   return flags;
 }
 
@@ -84,6 +87,7 @@ void RemoveFromLists(Window& w) {
 
 void Unregister(const std::shared_ptr<Window>& w) {
   KillWindowTimers(w->hwnd);
+  DropSiteGone(w->hwnd);
   if (!w->parent) UnpublishWindow(w->hwnd);
   RemoveFromLists(*w);
   {
@@ -1146,13 +1150,6 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
     }
   }
   return found;
-}
-
-HWND WindowFromPoint(POINT point) {
-  QWidget* at = QApplication::widgetAt(point.x, point.y);
-  for (; at; at = at->parentWidget())
-    if (HWND h = platform::user::WindowOf(at)) return h;
-  return nullptr;
 }
 
 // ---- show and state ----------------------------------------------------------------------
