@@ -18,6 +18,13 @@ extern const std::size_t g_AccountIconSize;
 // The program's icon (windows, tray, start-up pages), drawn there too.
 extern const unsigned char g_ProgramIcon[];
 extern const std::size_t g_ProgramIconSize;
+// The edit canvas's cursors over an object's handles and body.
+extern const unsigned char g_EditResizeCursor[];
+extern const std::size_t g_EditResizeCursorSize;
+extern const unsigned char g_EditMoveCursor[];
+extern const std::size_t g_EditMoveCursorSize;
+extern const unsigned char g_EditRotateCursor[];
+extern const std::size_t g_EditRotateCursorSize;
 
 namespace ovelle {
 
@@ -25,6 +32,11 @@ namespace {
 constexpr UINT kMsgBoxChimeWave = 191;
 constexpr UINT kAccountIcon = 142;
 constexpr UINT kProgramIcon = 128;
+constexpr UINT kResizeCursor = 126;
+constexpr UINT kMoveCursor = 127;
+constexpr UINT kRotateCursor = 162;
+// The cursors are 32 x 32; each points with its centre.
+constexpr POINT kCursorHotSpot{16, 16};
 
 // The program's own texts: the OLE failure, the main frame's resource title
 // and the application title by which a second start and Monitor find the
@@ -93,6 +105,9 @@ void RegisterProgramResources() {
     platform::RegisterProgramSound(kMsgBoxChimeWave, g_MsgBoxChime, g_MsgBoxChimeSize);
     platform::RegisterProgramIcon(kAccountIcon, g_AccountIcon, g_AccountIconSize);
     platform::RegisterProgramIcon(kProgramIcon, g_ProgramIcon, g_ProgramIconSize);
+    platform::RegisterProgramCursor(kResizeCursor, g_EditResizeCursor, g_EditResizeCursorSize, kCursorHotSpot);
+    platform::RegisterProgramCursor(kMoveCursor, g_EditMoveCursor, g_EditMoveCursorSize, kCursorHotSpot);
+    platform::RegisterProgramCursor(kRotateCursor, g_EditRotateCursor, g_EditRotateCursorSize, kCursorHotSpot);
     platform::RegisterProgramStrings(kProgramStrings, sizeof(kProgramStrings) / sizeof(kProgramStrings[0]));
     platform::RegisterDialogTemplate(100, kAbout);        // the About box
     platform::RegisterDialogTemplate(107, kToolWindow);   // the tray's notice window
