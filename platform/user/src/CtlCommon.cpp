@@ -132,6 +132,8 @@ const std::vector<BuiltinClass>& SystemClasses() {
       {MSFTEDIT_CLASS, RichEditProc, CS_DBLCLKS, IDC_IBEAM},
       {RICHEDIT_CLASSW, RichEditProc, CS_DBLCLKS, IDC_IBEAM},
       {WC_LISTBOXW, ListBoxProc, CS_DBLCLKS, IDC_ARROW},
+      {WC_COMBOBOXW, ComboBoxProc, CS_DBLCLKS | kRedraw, IDC_ARROW},
+      {L"ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW},
       {WC_SCROLLBARW, ScrollBarProc, CS_DBLCLKS | kRedraw, IDC_ARROW},
   };
   return classes;

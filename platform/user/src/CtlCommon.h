@@ -17,6 +17,9 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT RichEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The pop-up list a combo box drops ("ComboLBox").
+LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -29,7 +32,8 @@ struct BuiltinClass {
   UINT style;
   LPCWSTR cursor;
 };
-// The system classes ("Button", "Edit", "Static", "ListBox", "ScrollBar"):
+// The system classes ("Button", "Edit", "Static", "ListBox", "ComboBox",
+// "ScrollBar"):
 // the class table holds them from its first use, in every program, so
 // dialog templates need no InitCommonControls.
 const std::vector<BuiltinClass>& SystemClasses();

@@ -3,6 +3,7 @@
 // closing are sent as Windows sends them.
 #include "HostWidget.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -129,9 +130,13 @@ bool HostWidget::event(QEvent* e) {
     case QEvent::WindowActivate:
       if (isWindow() && !RefuseActivation(hwnd_)) SendActivate(hwnd_, true);
       break;
-    case QEvent::WindowDeactivate:
+    case QEvent::WindowDeactivate: {
+      // Qt names the window it activates before it deactivates this one.
+      auto* next = dynamic_cast<HostWidget*>(QApplication::activeWindow());
+      if (next && next != this && TakesNoActivation(next->hwnd())) break;
       if (isWindow()) SendActivate(hwnd_, false);
       break;
+    }
     case QEvent::Resize:
     case QEvent::Move:
     case QEvent::WindowStateChange: {

@@ -245,7 +245,17 @@ void HoldActivation(HWND owner) { g_heldBack = owner; }
 
 void NoteInput() { g_heldBack = nullptr; }
 
+bool TakesNoActivation(HWND hwnd) {
+  auto w = hwnd ? FindWin(hwnd) : nullptr;
+  return w && !w->parent && (w->exStyle & WS_EX_NOACTIVATE);
+}
+
 bool RefuseActivation(HWND hwnd) {
+  if (TakesNoActivation(hwnd)) {
+    if (HWND active = g_active; active && active != hwnd)
+      if (auto a = FindWin(active); a && a->widget) a->widget->activateWindow();
+    return true;
+  }
   if (!hwnd || hwnd != g_heldBack) return false;
   g_heldBack = nullptr;
   auto active = FindWin(LastActivation());

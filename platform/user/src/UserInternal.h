@@ -305,6 +305,10 @@ HWND LastActivation();
 void HoldActivation(HWND owner);
 void NoteInput();
 bool RefuseActivation(HWND hwnd);
+// A window that takes no activation (WS_EX_NOACTIVATE: drop lists, tips,
+// drag images) is refused it too when the platform gives it all the same,
+// and the window it would take it from keeps it.
+bool TakesNoActivation(HWND hwnd);
 
 // ---- owned windows and a minimised owner (Window.cpp) -----------------------
 // Tells the visible owned windows of a top-level that it is being minimised
