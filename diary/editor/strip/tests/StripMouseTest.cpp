@@ -1,0 +1,314 @@
+// The mouse in the resource strip: hover selection with its preview, the
+// delete badge of a user item (asked first, deleted once), the Import cell,
+// double clicks, and a cell's drag: the drag image under the cursor, the
+// notices to the main window, and the OLE drop of the cell's payload on a
+// window beside the strip that stands in for the edit canvas.
+#include "StripFixture.h"
+#include "diary/DragItemInfo.h"
+#include "foundation/ToolTipDlg.h"
+#include "mfc/OleDropTarget.h"
+
+namespace striptest {
+namespace {
+
+// What a drop target beside the strip received.
+class CDropRecorder : public COleDropTarget {
+ public:
+  std::vector<DragItemInfo> drops;
+  DROPEFFECT OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) override { return DROPEFFECT_MOVE; }
+  DROPEFFECT OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) override { return DROPEFFECT_MOVE; }
+  BOOL OnDrop(CWnd*, COleDataObject* data, DROPEFFECT, CPoint) override {
+    DragItemInfo info;
+    if (!info.ReadData(data)) return FALSE;
+    drops.push_back(info);
+    return TRUE;
+  }
+};
+
+// A strip that keeps the commands it receives.
+class CCommandStrip : public CObjListWndEx {
+ public:
+  CCommandStrip() : CObjListWndEx(L"", UWM_APPLY_TEMPLATE_FILE, &uitest::CBackdropHost::BkDC, FALSE) {}
+  std::vector<UINT> commands;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return CObjListWndEx::WindowProc(message, wParam, lParam);
+  }
+};
+
+class StripMouseTest : public StripTest {
+ protected:
+  // Two installed backgrounds and two imported ones (user items, shown
+  // first as the newest), on one page of a background strip.
+  CObjListWndEx* BackgroundsWithUserItems() {
+    InstallBackgrounds(2);
+    userFiles = {dir.wpath() + L"mine/u1.png", dir.wpath() + L"mine/u2.png"};
+    for (size_t i = 0; i < userFiles.size(); ++i) WritePicture(userFiles[i], 50, 40, Hue(10 + static_cast<int>(i)));
+    lib->UpdateUserCache(RES_KIND_BKGROUND, CACHE_SOURCE_USER, ResPathList(userFiles.begin(), userFiles.end()));
+    CObjListWndEx* strip = MakeStrip(Backgrounds(TRUE));
+    strip->LoadPage(lib, strip, 0, 0, -1);
+    return strip;
+  }
+
+  int Total() {
+    int total = 0;
+    lib->GetItemCount(RES_KIND_BKGROUND, &total);
+    return total;
+  }
+
+  static POINT BadgeCentre(const CObjListWndEx& strip, int i) {
+    const RECT badge = strip.BadgeRect(strip.GetItems()[i]->rect);
+    return {(badge.left + badge.right) / 2, (badge.top + badge.bottom) / 2};
+  }
+
+  // The window showing the drag image, if any.
+  static HWND DragImageWindow() { return ::FindWindowW(L"OvelleDragImage", nullptr); }
+
+  std::vector<std::wstring> userFiles;
+};
+
+TEST_F(StripMouseTest, HoverSelectsACellAndPreviewsItsPictureUntilTheMouseLeavesTheCells) {
+  InstallBackgrounds(3);
+  CObjListWndEx* strip = MakeStrip(Backgrounds(FALSE));
+  strip->LoadPage(lib, strip, 0, 0, -1);
+
+  kit::MoveMouse(strip->m_hWnd, Centre(*strip, 1));
+  kit::RunUntilIdle();
+  EXPECT_EQ(strip->m_nSelected, 1);
+  // A local background stores its bare name; the preview shows its file.
+  EXPECT_EQ(strip->m_strCurPath, root + L"BKGround/bk02.bkg");
+  ASSERT_NE(strip->m_pPreview, nullptr);
+  EXPECT_TRUE(strip->m_pPreview->IsWindowVisible());
+  EXPECT_NE(strip->m_pPreview->m_pImage, nullptr);
+
+  kit::MoveMouse(strip->m_hWnd, {200, 390});  // below the cells
+  kit::RunUntilIdle();
+  EXPECT_EQ(strip->m_nSelected, -1);
+  EXPECT_FALSE(strip->m_pPreview->IsWindowVisible());
+}
+
+TEST_F(StripMouseTest, TheBadgeDeletesAUserItemOnceAfterAskingAndOnlyWhenReleasedOnIt) {
+  CObjListWndEx* strip = BackgroundsWithUserItems();
+  ASSERT_EQ(strip->GetItems().size(), 4u);
+  ASSERT_EQ(strip->GetItems()[0]->nSource, CACHE_SOURCE_USER);
+  ASSERT_EQ(strip->GetItems()[0]->strName, userFiles[1]);
+  ASSERT_NE(strip->m_pBadge, nullptr);
+  const HWND hwnd = strip->m_hWnd;
+
+  // Hovering the user item shows its badge; pressing it arms the deletion.
+  kit::MoveMouse(hwnd, Centre(*strip, 0));
+  kit::Press(hwnd, BadgeCentre(*strip, 0));
+  EXPECT_EQ(strip->m_nDeleteArmed, 0);
+  EXPECT_FALSE(strip->m_bDragPending);
+
+  struct Case {
+    const char* what;
+    POINT release;  // client point of the release (x < 0: at the badge)
+    int answer;
+    bool deleted;
+  } cases[] = {
+      {"released elsewhere", {150, 300}, IDYES, false},
+      {"released on it, answered no", {-1, 0}, IDNO, false},
+      {"released on it, answered yes", {-1, 0}, IDYES, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host->notices.clear();
+    kit::MoveMouse(hwnd, Centre(*strip, 0));
+    kit::Press(hwnd, BadgeCentre(*strip, 0));
+    const POINT at = c.release.x < 0 ? BadgeCentre(*strip, 0) : c.release;
+    const std::vector<std::wstring> asked = AnswerBoxes(c.answer, [&] { kit::Release(hwnd, at); });
+    EXPECT_EQ(strip->m_nDeleteArmed, -1);
+    EXPECT_EQ(asked.size(), c.release.x < 0 ? 1u : 0u);
+    if (!asked.empty()) {
+      EXPECT_EQ(asked[0], L"确定要删除这张图片吗？图片文件也将一并删除。");
+    }
+    EXPECT_EQ(Exists(userFiles[1]), !c.deleted);
+    EXPECT_EQ(Total(), c.deleted ? 3 : 4);
+    EXPECT_EQ(host->Of(UWM_SHEET_REMOVED).size(), c.deleted ? 1u : 0u);
+  }
+  EXPECT_TRUE(Exists(userFiles[0]));
+
+  // A later press anywhere else deletes nothing more.
+  host->notices.clear();
+  const std::vector<std::wstring> asked = AnswerBoxes(IDYES, [&] { kit::Click(hwnd, Centre(*strip, 1)); });
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(Total(), 3);
+  EXPECT_TRUE(host->Of(UWM_SHEET_REMOVED).empty());
+}
+
+TEST_F(StripMouseTest, TheBadgeAreaOfAnInstalledItemIsAnOrdinaryPress) {
+  CObjListWndEx* strip = BackgroundsWithUserItems();
+  const int local = 2;  // bk02, after the two user items
+  ASSERT_EQ(strip->GetItems()[local]->nSource, CACHE_SOURCE_LOCAL);
+  kit::MoveMouse(strip->m_hWnd, Centre(*strip, local));
+  kit::Press(strip->m_hWnd, BadgeCentre(*strip, local));
+  EXPECT_EQ(strip->m_nDeleteArmed, -1);
+  EXPECT_TRUE(strip->m_bDragPending);
+  EXPECT_EQ(strip->m_strCurPath, root + L"BKGround/bk02.bkg");
+  const std::vector<std::wstring> asked =
+      AnswerBoxes(IDYES, [&] { kit::Release(strip->m_hWnd, BadgeCentre(*strip, local)); });
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(Total(), 4);
+}
+
+TEST_F(StripMouseTest, TheImportCellImportsOnlyWhenPressedAndReleasedOnIt) {
+  InstallBackgrounds(3);
+  auto* strip = static_cast<CCommandStrip*>(MakeStrip(Backgrounds(TRUE), new CCommandStrip));
+  strip->LoadPage(lib, strip, 0, 0, -1);
+  const HWND hwnd = strip->m_hWnd;
+  const POINT inside = {(strip->m_rcImport.left + strip->m_rcImport.right) / 2,
+                        (strip->m_rcImport.top + strip->m_rcImport.bottom) / 2};
+  EXPECT_EQ(strip->m_nImportState, OBJLIST_IMPORT_NORMAL);
+  kit::MoveMouse(hwnd, inside);
+  EXPECT_EQ(strip->m_nImportState, OBJLIST_IMPORT_HOVER);
+
+  struct Case {
+    const char* what;
+    POINT release;
+    bool imports;
+    int state;
+  } cases[] = {
+      {"released outside", {20, 20}, false, OBJLIST_IMPORT_NORMAL},
+      {"released on it", inside, true, OBJLIST_IMPORT_HOVER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit::MoveMouse(hwnd, inside);
+    kit::Press(hwnd, inside);
+    EXPECT_EQ(strip->m_nImportState, OBJLIST_IMPORT_PRESSED);
+    kit::MoveMouse(hwnd, c.release);
+    EXPECT_EQ(strip->m_nImportState, OBJLIST_IMPORT_PRESSED);  // held while pressed
+    strip->commands.clear();
+    kit::Release(hwnd, c.release);
+    kit::RunUntilIdle();
+    // The strip posts the command to itself.
+    EXPECT_EQ(strip->commands, c.imports ? std::vector<UINT>{ID_OBJLIST_IMPORT} : std::vector<UINT>{});
+    EXPECT_EQ(strip->m_nImportState, c.state);
+  }
+}
+
+TEST_F(StripMouseTest, ADoubleClickSendsTheParentTheItemsPathOrNothingOnEmptySpace) {
+  InstallBackgrounds(3);
+  CObjListWndEx* strip = MakeStrip(Backgrounds(FALSE));
+  strip->LoadPage(lib, strip, 0, 0, -1);
+  kit::DoubleClick(strip->m_hWnd, Centre(*strip, 0));
+  kit::DoubleClick(strip->m_hWnd, {200, 395});
+  kit::RunUntilIdle();
+  ASSERT_EQ(host->popupResults.size(), 2u);
+  EXPECT_EQ(host->popupResults[0], std::make_pair(WPARAM(RES_KIND_BKGROUND), root + L"BKGround/bk03.bkg"));
+  EXPECT_EQ(host->popupResults[1], std::make_pair(WPARAM(RES_KIND_BKGROUND), std::wstring()));
+}
+
+class StripDragTest : public StripMouseTest {
+ protected:
+  void SetUp() override {
+    StripMouseTest::SetUp();
+    canvas = new CWnd;
+    ASSERT_TRUE(canvas->CreateEx(0, AfxRegisterWndClass(0), L"canvas", WS_CHILD | WS_VISIBLE, CRect(300, 10, 630, 430),
+                                 host, 0x500));
+    ASSERT_TRUE(recorder.Register(canvas));
+  }
+  void TearDown() override {
+    recorder.Revoke();
+    canvas->DestroyWindow();
+    delete canvas;
+    StripMouseTest::TearDown();
+  }
+
+  // Hover, press and drag cell i of the strip to `to` (strip client
+  // coordinates), where the button goes up.
+  void DragCell(CObjListWndEx& strip, int i, POINT to) {
+    const POINT from = Centre(strip, i);
+    kit::MoveMouse(strip.m_hWnd, from);
+    kit::Press(strip.m_hWnd, from);
+    kit::MoveMouse(strip.m_hWnd, {from.x + 6, from.y + 2});
+    kit::MoveMouse(strip.m_hWnd, to);
+    kit::RunUntilIdle();
+    // The drag image follows the cursor, held by its centre.
+    HWND image = DragImageWindow();
+    EXPECT_NE(image, nullptr);
+    if (image) {
+      RECT rc;
+      ::GetWindowRect(image, &rc);
+      POINT screen = to;
+      strip.ClientToScreen(&screen);
+      EXPECT_EQ((rc.left + rc.right) / 2, screen.x);
+      EXPECT_EQ((rc.top + rc.bottom) / 2, screen.y);
+    }
+    kit::Release(strip.m_hWnd, to);
+    kit::RunUntilIdle();
+  }
+
+  CWnd* canvas = nullptr;
+  CDropRecorder recorder;
+};
+
+TEST_F(StripDragTest, ACellDraggedOntoTheCanvasDropsItsPayloadAndTellsTheMainWindow) {
+  InstallBackgrounds(3);
+  CObjListWndEx* strip = MakeStrip(Backgrounds(FALSE));
+  strip->LoadPage(lib, strip, 0, 0, -1);
+  const POINT onCanvas = {400, 200};  // strip coordinates, over the canvas stand-in
+  DragCell(*strip, 0, onCanvas);
+
+  ASSERT_EQ(recorder.drops.size(), 1u);
+  EXPECT_EQ(recorder.drops[0].strPath, root + L"BKGround/bk03.bkg");
+  EXPECT_EQ(recorder.drops[0].nKind, RES_KIND_BKGROUND);
+  EXPECT_EQ(recorder.drops[0].nSerial, 0);
+  EXPECT_EQ(DragImageWindow(), nullptr);
+  EXPECT_EQ(strip->m_pDragImage, nullptr);
+
+  // Told in order: the drag image is made, each move gives the canvas the
+  // image and then the kind, and the release ends it.
+  std::vector<std::pair<UINT, WPARAM>> told;
+  for (const Notice& n : host->notices)
+    if (n.message == UWM_OBJLIST_NOTIFY || n.message == UWM_MODULE_COMMAND) told.emplace_back(n.message, n.wParam);
+  const std::vector<std::pair<UINT, WPARAM>> expected = {{UWM_OBJLIST_NOTIFY, 1},
+                                                         {UWM_MODULE_COMMAND, OBJLIST_CMD_DRAGIMAGE},
+                                                         {UWM_MODULE_COMMAND, OBJLIST_CMD_DRAGOVER},
+                                                         {UWM_OBJLIST_NOTIFY, 0}};
+  EXPECT_EQ(told, expected);
+  for (const Notice& n : host->Of(UWM_MODULE_COMMAND)) {
+    if (n.wParam == OBJLIST_CMD_DRAGIMAGE) {
+      EXPECT_NE(n.lParam, 0);
+    } else {
+      EXPECT_EQ(n.lParam, RES_KIND_BKGROUND);
+    }
+  }
+}
+
+TEST_F(StripDragTest, TheDefaultCellDropsAnEmptyPath) {
+  for (int i = 1; i <= 2; ++i) WritePicture(root + L"Region/" + Name(L"r", i, L".png"), 60, 60, Hue(i));
+  lib->RefreshAllCaches();
+  StripSetup regions = Backgrounds(FALSE);
+  regions.kind = RES_KIND_REGION;
+  regions.defaultCell = TRUE;
+  CObjListWndEx* strip = MakeStrip(regions);
+  strip->LoadPage(lib, strip, 0, 0, -1);
+  ASSERT_EQ(strip->GetItems().size(), 3u);
+
+  DragCell(*strip, 0, {400, 200});
+  DragCell(*strip, 1, {400, 200});
+  ASSERT_EQ(recorder.drops.size(), 2u);
+  EXPECT_EQ(recorder.drops[0].strPath, L"");
+  EXPECT_EQ(recorder.drops[0].nKind, RES_KIND_REGION);
+  EXPECT_EQ(recorder.drops[0].nSerial, -1);
+  EXPECT_EQ(recorder.drops[1].strPath, root + L"Region/r02.png");
+}
+
+TEST_F(StripDragTest, AReleaseOutsideTheMainWindowEndsTheDragWithoutADrop) {
+  InstallBackgrounds(2);
+  CObjListWndEx* strip = MakeStrip(Backgrounds(FALSE));
+  strip->LoadPage(lib, strip, 0, 0, -1);
+  DragCell(*strip, 0, {700, 200});  // right of the 640-wide main window
+  EXPECT_TRUE(recorder.drops.empty());
+  EXPECT_EQ(DragImageWindow(), nullptr);
+  const auto told = host->Of(UWM_OBJLIST_NOTIFY);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1].wParam, 0u);
+}
+
+}  // namespace
+}  // namespace striptest
