@@ -3,6 +3,7 @@
 #include "LayoutButton.h"
 #include "PaintBuffer.h"
 
+#include "diary/DairyEditTab.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageButton.h"
@@ -250,8 +251,9 @@ void CRightToolBar::ShowPageTools(int pageCode) {
   m_nPageMode = pageCode;
   ShowStoryTools(FALSE);
 
-  // The tab and play panels come with their parts; the home panel is ours.
+  // The play panel comes with its part.
   if (m_pHomeWnd && m_pHomeWnd->GetSafeHwnd()) m_pHomeWnd->ShowWindow(SW_HIDE);
+  if (m_pTabWnd && m_pTabWnd->GetSafeHwnd()) m_pTabWnd->ShowWindow(SW_HIDE);
   for (CImageCheckButton* check : m_pCheckBtns)
     if (check && check->GetSafeHwnd()) check->ShowWindow(SW_HIDE);
 
@@ -300,19 +302,26 @@ void CRightToolBar::ShowPageTools(int pageCode) {
 }
 
 void CRightToolBar::ShowPanel(int which) {
-  if (which != 0) return;  // the diary editor's tab and the photo page's play panel: their parts
-  if (m_pHomeWnd) {
-    if (m_pHomeWnd->GetSafeHwnd()) m_pHomeWnd->ShowWindow(SW_SHOW);
+  if (which == 2) return;  // the photo page's play panel: its part
+  CBaseModuleWnd* panel = which == 0 ? static_cast<CBaseModuleWnd*>(m_pHomeWnd) : m_pTabWnd;
+  if (panel) {
+    if (panel->GetSafeHwnd()) panel->ShowWindow(SW_SHOW);
     return;
   }
-  if (m_listWnd.empty() || !m_listWnd[0]) return;
-  const LayoutWndItem& item = *m_listWnd[0];
+  if (m_listWnd.size() <= static_cast<size_t>(which) || !m_listWnd[which]) return;
+  const LayoutWndItem& item = *m_listWnd[which];
   const RECT rc = {item.Left, item.Top, item.Left + item.Width, item.Top + item.Heigh};
-  m_pHomeWnd = new CHomeWnd(m_pfnGetBkDC);
-  m_pHomeWnd->LoadLayout(m_pProfile);
-  m_pHomeWnd->m_pOwner = GetParent();
-  m_pHomeWnd->Create(nullptr, L"Home", WS_CHILD | WS_CLIPCHILDREN, rc, this, item.WndID);
-  m_pHomeWnd->ShowWindow(SW_SHOW);
+  if (which == 0) {
+    m_pHomeWnd = new CHomeWnd(m_pfnGetBkDC);
+    panel = m_pHomeWnd;
+  } else {
+    m_pTabWnd = new CDairyEditTab(m_pfnGetBkDC);
+    panel = m_pTabWnd;
+  }
+  panel->LoadLayout(m_pProfile);
+  panel->m_pOwner = GetParent();
+  panel->Create(nullptr, which == 0 ? L"Home" : L"Tab", WS_CHILD | WS_CLIPCHILDREN, rc, this, item.WndID);
+  panel->ShowWindow(SW_SHOW);
 }
 
 void CRightToolBar::ShowStoryTools(BOOL show) {
@@ -534,9 +543,7 @@ LRESULT CRightToolBar::OnUserInfoChanged(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CRightToolBar::OnSheetPage(WPARAM wParam, LPARAM lParam) {
-  // The diary editor's tab panel takes it once that part gives the bar one.
-  (void)wParam;
-  (void)lParam;
+  if (m_pTabWnd && m_pTabWnd->GetSafeHwnd()) m_pTabWnd->PostMessage(UWM_SHEET_PAGE, wParam, lParam);
   return 0;
 }
 
@@ -602,6 +609,8 @@ void CRightToolBar::DestroyCtrls() {
   }
   closeAndDelete(m_pHomeWnd);
   m_pHomeWnd = nullptr;
+  closeAndDelete(m_pTabWnd);
+  m_pTabWnd = nullptr;
   if (m_pSlider) {
     try {
       if (m_pSlider->GetSafeHwnd()) m_pSlider->DestroyWindow();

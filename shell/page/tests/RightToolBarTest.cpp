@@ -3,7 +3,14 @@
 // the module, and the dates it keeps.
 #include <set>
 
+#include <sqlite3.h>
+
+#include <filesystem>
+
 #include "PageFixture.h"
+#include "diary/DairyEditTab.h"
+#include "diary/DairyEditTabPage.h"
+#include "diary/SheetWnd.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageCheckButton.h"
 #include "shell/HomeWnd.h"
@@ -236,6 +243,61 @@ TEST_F(RightToolBarTest, PickedDatesShowOnTheirButtonsAndTheSelectedDateKeepsThe
   ASSERT_EQ(range.size(), 1u);
   EXPECT_EQ(range[0].from.dwLowDateTime, picked.dwLowDateTime);
   EXPECT_EQ(range[0].to.dwHighDateTime, picked.dwHighDateTime);
+}
+
+TEST_F(RightToolBarTest, DiaryEditPageShowsTheSidePanelAndPassesItTheSheetNotice) {
+  // A resource folder of the test's own: one theme installed.
+  const std::wstring root = temp_.wpath() + L"res/";
+  const std::string themeFolder = platform::NativePath(root + L"Theme");
+  std::filesystem::create_directories(themeFolder);
+  auto addRow = [&](const std::string& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((themeFolder + "/" + file).c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "create table if not exists ovThumbsTable(ImgNo INTEGER PRIMARY KEY,ImgName, ImgThumb,"
+                 "FileSize INTEGER, ThumbWidth INTEGER,ThumbHeight INTEGER,Type INTEGER,ResrvInt INTEGER, ResrvStr);"
+                 "insert into ovThumbsTable(ImgName, ImgThumb, FileSize, ThumbWidth, ThumbHeight) "
+                 "values ('t.tmp', zeroblob(16), 1, 2, 2)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  };
+  addRow("ovthumbs.db");
+  CSheetWnd::SetResourceRoot(root);
+
+  MakeBar();
+  EXPECT_EQ(bar_->m_pTabWnd, nullptr);
+  bar_->ShowPageTools(4);
+  kit::RunUntilIdle();
+  CDairyEditTab* panel = bar_->m_pTabWnd;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(Visible(panel));
+  EXPECT_TRUE(VisibleButtons().empty());
+  CString name;
+  panel->GetWindowText(name);
+  EXPECT_EQ(name, L"Tab");
+  EXPECT_EQ(panel->GetDlgCtrlID(), 10974);
+  EXPECT_TRUE(SameRect(RectIn(panel, bar_.get()), RECT{0, 0, 248, 628})) << Str(RectIn(panel, bar_.get()));
+  // It opened on the themes page.
+  CDairyEditTabPage* themes = panel->GetPage(10319);
+  ASSERT_NE(themes, nullptr);
+  ASSERT_NE(themes->m_pLocalSheet, nullptr);
+  EXPECT_EQ(themes->m_pLocalSheet->m_nItemCount, 1);
+
+  // A theme saved while editing: the bar passes the notice to the panel,
+  // which has the themes sheet count again.
+  addRow("ovuserthumbs.db");
+  EXPECT_EQ(bar_->SendMessage(UWM_SHEET_PAGE, 1, 0), 0);
+  kit::RunUntilIdle();
+  EXPECT_EQ(themes->m_pLocalSheet->m_nItemCount, 2);
+
+  // Other pages hide it; the diary editor shows the same panel again.
+  bar_->ShowPageTools(2);
+  EXPECT_FALSE(Visible(panel));
+  bar_->ShowPageTools(4);
+  EXPECT_EQ(bar_->m_pTabWnd, panel);
+  EXPECT_TRUE(Visible(panel));
+  CloseBar();
+  CSheetWnd::SetResourceRoot(std::wstring());
 }
 
 }  // namespace

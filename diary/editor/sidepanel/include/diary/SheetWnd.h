@@ -47,6 +47,10 @@ class CSheetWnd : public CBaseModuleWnd {
   explicit CSheetWnd(GetBkDCProc proc = nullptr);
   ~CSheetWnd() override;
 
+  // Where the sheets' libraries find the kind folders (the program folder
+  // while empty, as in the program).
+  static void SetResourceRoot(const std::wstring& root);
+
   // Keeps the profile, takes the prefix "DiaryEditTabSheet_" and reads the
   // layout.
   int LoadLayout(CXMLProfile* profile) override;
@@ -109,11 +113,15 @@ class CSheetWnd : public CBaseModuleWnd {
   CSkinScrollWnd* m_pSkinScroll = nullptr; // user-photo sheet's bar frame, owned
   BOOL m_bTrack = TRUE;                    // mouse tracking must be asked for again
   CXMLProfile* m_pProfile = nullptr;
+  CWnd* m_pTabPage = nullptr;              // the parent at creation (the bar's frame may take its place)
   CDC m_memDC;                             // client width × client height − 40
   CBitmap m_memBitmap;
 
  protected:
   CBitmap* m_pOldBitmap = nullptr;
+  HBITMAP m_hScrollBitmap = nullptr;       // picture item 0, handed to the skinned bar
+  // UpdateScrollBar; takeFocus: the focus moves to the sheet.
+  void SyncScrollBar(BOOL takeFocus);
   // The page number under a point for the drawn cells, 0 none.
   int HitNumber(CPoint point, int width, BOOL moved) const;
   void BuildTypeLists();
