@@ -404,8 +404,11 @@ void CBaseEditPanel::OnDropFiles(HDROP hDropInfo) {
         auto* photo = static_cast<CPhotoObj*>(highlighted);
         int width = 0, height = 0;
         auto* command = new CPhotoImageCmd(CPhotoImageCmd::kImage, photo, doc);
-        if (!ReadPicture(name, &width, &height) || !SetPhotoImage(photo, name)) {
-          command->Undo();
+        if (!ReadPicture(name, &width, &height)) {
+          delete command;
+          failed = true;
+        } else if (!SetPhotoImage(photo, name)) {
+          command->Undo();  // the photo gets its own picture back
           delete command;
           failed = true;
         } else {
