@@ -174,6 +174,10 @@ class StripTest : public uitest::ProgramTest {
     host = new CStripHost;
     ASSERT_TRUE(host->CreateHost(640, 440));
     mainWnd = std::make_unique<ScopedMainWnd>(host);
+    // The pointer starts in a corner: a move to where the last test left it
+    // would be no move at all.
+    kit::MoveMouse(host->m_hWnd, {639, 439});
+    kit::RunUntilIdle();
   }
   void TearDown() override {
     for (CObjListWndEx* strip : strips) {

@@ -3,6 +3,12 @@
 // double clicks, and a cell's drag: the drag image under the cursor, the
 // notices to the main window, and the OLE drop of the cell's payload on a
 // window beside the strip that stands in for the edit canvas.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <sqlite3.h>
+
 #include "StripFixture.h"
 #include "diary/DragItemInfo.h"
 #include "foundation/ToolTipDlg.h"
@@ -202,6 +208,40 @@ TEST_F(StripMouseTest, ADoubleClickSendsTheParentTheItemsPathOrNothingOnEmptySpa
   EXPECT_EQ(host->popupResults[1], std::make_pair(WPARAM(RES_KIND_BKGROUND), std::wstring()));
 }
 
+TEST_F(StripMouseTest, TheRightButtonOffersAUserPhotosMenuAndNothingElsewhere) {
+  const std::wstring folder = dir.wpath() + L"photos";
+  for (int i = 1; i <= 2; ++i) WritePicture(folder + L"/" + Name(L"p", i, L".png"), 80, 60, Hue(i));
+  CObjListWndEx* photos = MakeStrip(UserPhotos());
+  photos->SetFolder(CString(folder.c_str()));
+  InstallBackgrounds(1);
+  StripSetup beside = Backgrounds(FALSE);
+  beside.rect = {300, 10, 510, 410};
+  CObjListWndEx* backgrounds = MakeStrip(beside);
+  backgrounds->LoadPage(lib, backgrounds, 0, 0, -1);
+
+  // Reads the menu that opens (texts, "-" for a separator, "(off)" when
+  // grayed) and closes it without a choice.
+  auto menuOf = [](HWND hwnd, POINT at) {
+    auto items = std::make_shared<std::vector<std::wstring>>();
+    QTimer::singleShot(30, [items] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions())
+        items->push_back(a->isSeparator() ? L"-" : a->text().toStdWString() + (a->isEnabled() ? L"" : L"(off)"));
+      menu->hide();
+    });
+    kit::Click(hwnd, at, kit::Button::Right);
+    kit::RunUntilIdle();
+    return *items;
+  };
+
+  const std::vector<std::wstring> expected = {L"打开所在文件夹", L"-", L"打开", L"编辑(off)", L"-", L"属性"};
+  EXPECT_EQ(menuOf(photos->m_hWnd, Centre(*photos, 1)), expected);
+  EXPECT_EQ(photos->m_strCurPath, folder + L"\\p02.png");
+  EXPECT_TRUE(menuOf(photos->m_hWnd, {150, 380}).empty());        // no cell there
+  EXPECT_TRUE(menuOf(backgrounds->m_hWnd, Centre(*backgrounds, 0)).empty());  // not user photos
+}
+
 class StripDragTest : public StripMouseTest {
  protected:
   void SetUp() override {
@@ -299,15 +339,59 @@ TEST_F(StripDragTest, TheDefaultCellDropsAnEmptyPath) {
 }
 
 TEST_F(StripDragTest, AReleaseOutsideTheMainWindowEndsTheDragWithoutADrop) {
+  // The main window lies elsewhere on the screen: the canvas beside the
+  // strip is outside it.
+  CStripHost mainWindow;
+  ASSERT_TRUE(mainWindow.CreateHost(200, 100));
+  mainWindow.MoveWindow(1000, 0, 200, 100);
+  mainWnd.reset();
+  mainWnd = std::make_unique<ScopedMainWnd>(&mainWindow);
   InstallBackgrounds(2);
   CObjListWndEx* strip = MakeStrip(Backgrounds(FALSE));
   strip->LoadPage(lib, strip, 0, 0, -1);
-  DragCell(*strip, 0, {700, 200});  // right of the 640-wide main window
+  DragCell(*strip, 0, {400, 200});
   EXPECT_TRUE(recorder.drops.empty());
   EXPECT_EQ(DragImageWindow(), nullptr);
-  const auto told = host->Of(UWM_OBJLIST_NOTIFY);
+  const auto told = mainWindow.Of(UWM_OBJLIST_NOTIFY);
   ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(told[1].wParam, 0u);
+  mainWnd.reset();
+  mainWindow.DestroyWindow();
+}
+
+TEST_F(StripDragTest, AThemeCellShowsItsTitleAndDropsItsTemplateSerialNumber) {
+  WritePicture(root + L"Theme/夏天.tmp", 160, 120, QColor(0x8C, 0xC8, 0x9C));
+  WritePicture(root + L"Theme/春天.tmp", 160, 120, QColor(0xF4, 0xA8, 0x8C));
+  lib->RefreshAllCaches();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Narrow(lib->GetCachePath(RES_KIND_THEME, CACHE_SOURCE_LOCAL)).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "create table TemplateIndexTable(TemplateNo INTEGER, SerialNumber INTEGER);"
+                           "insert into TemplateIndexTable values (1, 1001), (2, 1002);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  StripSetup themes = UserPhotos();
+  themes.kind = RES_KIND_THEME;
+  themes.userPhotoMode = FALSE;
+  CObjListWndEx* strip = MakeStrip(themes);
+  strip->LoadPage(lib, strip, 0, 0, -1);
+  ASSERT_EQ(strip->GetItems().size(), 2u);
+  // The newest (ImgNo 2, "春天" after "夏天" in name order) comes first.
+  const ResItemInfo& first = *strip->GetItems()[0];
+  EXPECT_EQ(first.strLabel, L"春天");
+  EXPECT_EQ(first.nSerial, 1002);
+  EXPECT_EQ(strip->GetItems()[1]->strLabel, L"夏天");
+  EXPECT_EQ(strip->GetItems()[1]->nSerial, 1001);
+  ASSERT_NE(first.pImage, nullptr);
+
+  DragCell(*strip, 0, {400, 200});
+  ASSERT_EQ(recorder.drops.size(), 1u);
+  EXPECT_EQ(recorder.drops[0].strPath, root + L"Theme/春天.tmp");
+  EXPECT_EQ(recorder.drops[0].nKind, RES_KIND_THEME);
+  EXPECT_EQ(recorder.drops[0].nSerial, 1002);
 }
 
 }  // namespace
