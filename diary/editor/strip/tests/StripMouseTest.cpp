@@ -11,6 +11,7 @@
 
 #include "StripFixture.h"
 #include "diary/DragItemInfo.h"
+#include "foundation/ImageListWnd.h"
 #include "foundation/ToolTipDlg.h"
 #include "mfc/OleDropTarget.h"
 
@@ -240,6 +241,22 @@ TEST_F(StripMouseTest, TheRightButtonOffersAUserPhotosMenuAndNothingElsewhere) {
   EXPECT_EQ(photos->m_strCurPath, folder + L"\\p02.png");
   EXPECT_TRUE(menuOf(photos->m_hWnd, {150, 380}).empty());        // no cell there
   EXPECT_TRUE(menuOf(backgrounds->m_hWnd, Centre(*backgrounds, 0)).empty());  // not user photos
+}
+
+TEST_F(StripMouseTest, ACellsNoticeGoesOnToTheParentUnderTheStripsIdForTheTwoPickers) {
+  const std::wstring path = L"/pictures/sun.png";
+  struct Case {
+    UINT id;
+    WPARAM sent, received;
+  } cases[] = {{ID_OBJLIST, 4, 4}, {IDC_WEATHER_LIST, 4, IDC_WEATHER_LIST}, {IDC_MOOD_LIST, 0, IDC_MOOD_LIST}};
+  for (const Case& c : cases) {
+    CObjListWndEx* strip = MakeStrip(Backgrounds(FALSE));
+    strip->SetDlgCtrlID(static_cast<int>(c.id));
+    host->popupResults.clear();
+    EXPECT_EQ(strip->SendMessage(UWM_POPUP_RESULT, c.sent, reinterpret_cast<LPARAM>(path.c_str())), 0);
+    ASSERT_EQ(host->popupResults.size(), 1u);
+    EXPECT_EQ(host->popupResults[0], std::make_pair(c.received, path));
+  }
 }
 
 class StripDragTest : public StripMouseTest {

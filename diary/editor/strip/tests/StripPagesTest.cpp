@@ -2,6 +2,8 @@
 // on page 1, a full last page for exact multiples), where its cells lie
 // (column by column, the Import cell's slot left free, the default cell
 // first), how the page moves, and what it tells the sheet about filling.
+#include <sqlite3.h>
+
 #include "StripFixture.h"
 
 namespace striptest {
@@ -130,6 +132,51 @@ TEST_F(StripPagesTest, AnEmptyLibraryOrAStripTooSmallForACellShowsNothing) {
   CObjListWndEx* small = MakeStrip(tiny);
   EXPECT_EQ(small->LoadPage(LibraryWith(3), small, 0, 0, -1), 3);
   EXPECT_TRUE(small->GetItems().empty());
+}
+
+TEST_F(StripPagesTest, AnOnlineStripPagesTheOnlineCacheByCategoryAndKeepsNoImportCell) {
+  // Three items offered online: two of category 7, one of category 8.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Narrow(lib->GetCachePath(RES_KIND_ORNAMENT, CACHE_SOURCE_ONLINE)).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "create table ovThumbsTable(ImgNo INTEGER PRIMARY KEY,ImgName, ImgThumb,FileSize INTEGER, "
+                           "ThumbWidth INTEGER,ThumbHeight INTEGER,Type INTEGER,ResrvInt INTEGER, ResrvStr)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const struct {
+      const char* name;
+      int type;
+    } rows[] = {{"o1.orn", 7}, {"o2.orn", 8}, {"o3.orn", 7}};
+    for (const auto& row : rows) {
+      sqlite3_stmt* insert = nullptr;
+      sqlite3_prepare_v2(db, "insert into ovThumbsTable(ImgName, ImgThumb, FileSize, ThumbWidth, ThumbHeight, Type) "
+                             "values (?, ?, 100, 4, 3, ?)", -1, &insert, nullptr);
+      const std::string pixels(4 * 3 * 4, static_cast<char>(0x90));
+      sqlite3_bind_text(insert, 1, row.name, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_blob(insert, 2, pixels.data(), static_cast<int>(pixels.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(insert, 3, row.type);
+      EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+      sqlite3_finalize(insert);
+    }
+    sqlite3_close(db);
+  }
+  StripSetup online = Backgrounds(FALSE);
+  online.kind = RES_KIND_ORNAMENT;
+  online.online = TRUE;
+  CObjListWndEx* strip = MakeStrip(online);
+
+  EXPECT_EQ(strip->LoadPage(lib, strip, 0, 0, -1), 3);
+  EXPECT_EQ(Names(*strip), (std::vector<std::wstring>{L"o3.orn", L"o2.orn", L"o1.orn"}));
+  for (const ResItemInfo* item : strip->GetItems()) EXPECT_EQ(item->nSource, CACHE_SOURCE_ONLINE);
+  EXPECT_EQ(strip->LoadPage(lib, strip, 0, 0, 7), 2);
+  EXPECT_EQ(Names(*strip), (std::vector<std::wstring>{L"o3.orn", L"o1.orn"}));
+
+  strip->m_nSelected = 1;
+  strip->ResetSelection(TRUE);
+  EXPECT_FALSE(strip->m_bImportCell);
+  EXPECT_EQ(strip->m_nSelected, -1);
+  EXPECT_EQ(strip->m_nPage, 1);
 }
 
 TEST_F(StripPagesTest, ACaptureOfABackgroundStripWithItsImportCellAndAHoveredCell) {
