@@ -300,4 +300,37 @@ TEST_F(RightToolBarTest, DiaryEditPageShowsTheSidePanelAndPassesItTheSheetNotice
   CSheetWnd::SetResourceRoot(std::wstring());
 }
 
+// The diary module as the side panel reaches it through the host page.
+class CRecordingModule : public CFakeModule {
+ public:
+  using CFakeModule::CFakeModule;
+  std::vector<Request> handled;
+  HRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    handled.push_back({msg, wParam, lParam, {}, {}, {}});
+    if (result) *result = 0;
+    return S_OK;
+  }
+};
+
+TEST_F(RightToolBarTest, SidePanelHandsItsNewDiaryCommandToTheCurrentModule) {
+  CTestPage page;
+  MakePage(page);
+  CRecordingModule diary(ID_MODULE_DIARY);
+  ASSERT_TRUE(diary.CreateUnder(&main_));
+  ASSERT_TRUE(page.ShowModule(&diary));
+  ASSERT_NE(page.m_pRightToolBar, nullptr);
+  page.m_pRightToolBar->ShowPageTools(4);
+  kit::RunUntilIdle();
+  CDairyEditTab* panel = page.m_pRightToolBar->m_pTabWnd;
+  ASSERT_NE(panel, nullptr);
+  diary.handled.clear();
+  panel->SendMessage(WM_COMMAND, ID_EDITTAB_MODULE, 0);
+  ASSERT_EQ(diary.handled.size(), 1u);
+  EXPECT_EQ(diary.handled[0].message, static_cast<UINT>(UWM_MODULE_COMMAND));
+  EXPECT_EQ(diary.handled[0].wParam, 10310u);
+  EXPECT_EQ(diary.handled[0].lParam, 0);
+  if (diary.GetSafeHwnd()) diary.DestroyWindow();
+  page.SendMessage(WM_CLOSE);
+}
+
 }  // namespace

@@ -210,9 +210,14 @@ LRESULT CDairyEditTabPage::OnTabPageSheet(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// Shown among the page's children, whether or not the page itself shows.
+static bool IsShown(CWnd* wnd) {
+  return wnd && wnd->GetSafeHwnd() && (::GetWindowLongPtrW(wnd->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE);
+}
+
 CSheetWnd* CDairyEditTabPage::VisibleSheet() const {
-  if (m_pLocalSheet && m_pLocalSheet->GetSafeHwnd() && m_pLocalSheet->IsWindowVisible()) return m_pLocalSheet;
-  if (m_pOnlineSheet && m_pOnlineSheet->GetSafeHwnd() && m_pOnlineSheet->IsWindowVisible()) return m_pOnlineSheet;
+  if (IsShown(m_pLocalSheet)) return m_pLocalSheet;
+  if (IsShown(m_pOnlineSheet)) return m_pOnlineSheet;
   return nullptr;
 }
 
@@ -260,7 +265,7 @@ void CDairyEditTabPage::ShowSheet(BOOL online) {
       sheet = nullptr;
       return;
     }
-  } else if (sheet->GetSafeHwnd() && !sheet->IsWindowVisible()) {
+  } else if (sheet->GetSafeHwnd() && !IsShown(sheet)) {
     sheet->ShowWindow(SW_SHOW);
     if (m_nKind == RES_KIND_THEME) {
       CloseAndDeleteAs(m_pTypeCombo);
