@@ -456,6 +456,8 @@ LRESULT CSheetWnd::OnSheetPage(WPARAM, LPARAM) {
 }
 
 LRESULT CSheetWnd::OnSheetAdd(WPARAM, LPARAM) {
+  // The user-photo sheet pages through its folder, not the library.
+  if (m_nKind == RES_KIND_USERPHOTO) return 0;
   ReloadFirstPage();
   int count = 0;
   if (m_pResLib) m_pResLib->GetItemCount(m_nKind, &count);
@@ -469,6 +471,7 @@ LRESULT CSheetWnd::OnSheetAdd(WPARAM, LPARAM) {
 }
 
 LRESULT CSheetWnd::OnSheetRemoved(WPARAM, LPARAM) {
+  if (m_nKind == RES_KIND_USERPHOTO) return 0;
   const int oldPages = m_nPageCount;
   const int oldCurrent = m_nFirstNumber + m_nSlot - 1;
   int count = 0;

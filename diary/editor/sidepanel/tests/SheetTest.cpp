@@ -339,6 +339,20 @@ TEST_F(SheetTest, UserPhotoSheetScrollsThroughTheFolderPages) {
     EXPECT_EQ(sheet_->GetScrollPos(SB_HORZ), step.slot);
     EXPECT_EQ(sheet_->m_pList->GetItems().size(), step.cells);
   }
+  // Shown again from the tab page: back to the folder's first page, and no
+  // Import cell over the photos; library notices leave the folder alone.
+  EXPECT_EQ(sheet_->SendMessage(UWM_SHEET_RESET, 0, 0), 0);
+  EXPECT_EQ(sheet_->m_nSlot, 0);
+  EXPECT_EQ(sheet_->m_nPageCount, 3);
+  EXPECT_FALSE(sheet_->m_pList->m_bImportCell);
+  EXPECT_EQ(sheet_->m_pList->GetItems().size(), 8u);
+  AddUser(RES_KIND_USERPHOTO, 30);
+  sheet_->SendMessage(UWM_SHEET_ADD, 1, 0);
+  sheet_->SendMessage(UWM_SHEET_REMOVED, 0, 0);
+  EXPECT_EQ(sheet_->m_nPageCount, 3);
+  EXPECT_EQ(sheet_->m_pList->GetItems().size(), 8u);
+  sheet_->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), 0);
+
   // No page numbers: the number row shows only what lies under it.
   const RECT area = sheet_->NumberArea();
   const QImage shot = kit::Capture(sheet_->m_hWnd);
@@ -347,6 +361,22 @@ TEST_F(SheetTest, UserPhotoSheetScrollsThroughTheFolderPages) {
     const RECT cell = sheet_->NumberCellRect(k, 3, 23, TRUE);
     EXPECT_EQ(shot.pixel(Centre(cell).x, Centre(cell).y), under) << k;
   }
+}
+
+TEST_F(SheetTest, AVanishedPhotoFolderLeavesAnEmptyUserPhotoSheet) {
+  const std::wstring folder = MakePhotoFolder(5);
+  config_.SetUserPhotoFolder(folder.c_str());
+  MakeSheet(RES_KIND_USERPHOTO);
+  ASSERT_EQ(sheet_->m_nPageCount, 1);
+  ASSERT_TRUE(Visible(sheet_->m_pSkinScroll));
+  std::filesystem::remove_all(platform::NativePath(folder));
+  sheet_->SetPhotoFolder((folder + L"-gone").c_str());
+  kit::RunUntilIdle();
+  EXPECT_EQ(sheet_->m_nPageCount, 0);
+  EXPECT_TRUE(sheet_->m_pList->GetItems().empty());
+  EXPECT_FALSE(Visible(sheet_->m_pSkinScroll));  // nothing to show
+  sheet_->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+  EXPECT_EQ(sheet_->m_nSlot, 0);
 }
 
 }  // namespace

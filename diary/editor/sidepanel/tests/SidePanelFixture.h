@@ -23,6 +23,7 @@
 #include "diary/SheetWnd.h"
 #include "diary/model/GetDiaryEditRes.h"
 #include "foundation/AppConfig.h"
+#include "foundation/SkinScrollWnd.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
