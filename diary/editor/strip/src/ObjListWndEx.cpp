@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "StripPaths.h"
 #include "diary/BKImgCtrlEx.h"
 #include "diary/DragDropTarget.h"
 #include "diary/ResItemInfo.h"
@@ -29,10 +30,6 @@ constexpr int kThumbHeight = RES_THUMB_MAX_HEIGHT;
 
 bool EndsWithSeparator(const std::wstring& path) {
   return !path.empty() && (path.back() == L'\\' || path.back() == L'/');
-}
-
-bool IsAbsolutePath(const std::wstring& path) {
-  return !path.empty() && (path[0] == L'/' || path[0] == L'\\' || (path.size() > 1 && path[1] == L':'));
 }
 
 // The picture scaled to width × height as a bitmap the caller owns; null
@@ -373,7 +370,7 @@ ResItemInfo* CObjListWndEx::MakeRowItem(ResThumbInfo& row) {
                                        PixelFormat32bppARGB, item->pThumb->pPixels);
   } else {
     std::wstring path = row.szName;
-    if (!IsAbsolutePath(path)) {
+    if (!objlist::IsAbsolutePath(path)) {
       std::wstring folder;
       if (m_pResLib && m_nKind != RES_KIND_USERPHOTO) {
         m_pResLib->GetRootFolder(m_nKind, folder);

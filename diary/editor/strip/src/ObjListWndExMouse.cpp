@@ -9,6 +9,7 @@
 #include "diary/DragItemInfo.h"
 #include "diary/ObjListWndEx.h"
 #include "diary/ResItemInfo.h"
+#include "StripPaths.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ImageListWnd.h"
 #include "foundation/ToolTipDlg.h"
@@ -152,7 +153,7 @@ void CObjListWndEx::OnMouseMove(UINT, CPoint point) {
           path = item.strName;
           // Local rows store a bare name: the preview shows the file in the
           // kind folder when it is there (never fetched for a hover).
-          if (!FileExists(path) && m_pResLib && !m_bUserPhotoMode) {
+          if (!objlist::IsAbsolutePath(path) && m_pResLib && !m_bUserPhotoMode) {
             std::wstring folder;
             m_pResLib->GetRootFolder(m_nKind, folder);
             m_pResLib->AppendKindFolder(m_nKind, folder);
@@ -303,8 +304,13 @@ void CObjListWndEx::DeleteUserItem() {
   if (!m_pResLib || m_nDeleteArmed < 0 || m_nDeleteArmed >= static_cast<int>(m_listItems.size())) return;
   const ResItemInfo item = *m_listItems[m_nDeleteArmed];
   if (CTools::ShowMsgBox(LoadText(kDeleteQuestion).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  // A user item stores its file's full path.
-  if (!item.strName.empty()) DeleteFileW(item.strName.c_str());
+  // A user item stores its file's full path, except a theme, which stores
+  // its name in the theme folder: the library says where the file is, so a
+  // bare name is never deleted from wherever the program happens to run.
+  std::wstring file;
+  m_pResLib->GetItemPath(m_nKind, CACHE_SOURCE_USER, item.nImgNo, file);
+  if (file.empty() && objlist::IsAbsolutePath(item.strName)) file = item.strName;
+  if (!file.empty()) DeleteFileW(file.c_str());
   ResImgNoList numbers;
   numbers.push_back(item.nImgNo);
   m_pResLib->DeleteUserItem(m_nKind, numbers);

@@ -146,6 +146,31 @@ TEST_F(StripMouseTest, TheBadgeDeletesAUserItemOnceAfterAskingAndOnlyWhenRelease
   EXPECT_TRUE(host->Of(UWM_SHEET_REMOVED).empty());
 }
 
+TEST_F(StripMouseTest, TheBadgeOfAUserThemeDeletesItsFileInTheThemeFolder) {
+  // A user theme lies in the person's theme folder; its row holds only the
+  // file's name.
+  const std::wstring mine = personFolder + L"Theme/我的主题.tmp";
+  WritePicture(mine, 160, 120, QColor(0xF0, 0xC0, 0x90));
+  lib->UpdateUserCache(RES_KIND_THEME, CACHE_SOURCE_USER, ResPathList{mine});
+  StripSetup themes = UserPhotos();
+  themes.kind = RES_KIND_THEME;
+  themes.userPhotoMode = FALSE;
+  CObjListWndEx* strip = MakeStrip(themes);
+  strip->LoadPage(lib, strip, 0, 0, -1);
+  ASSERT_EQ(strip->GetItems().size(), 1u);
+  ASSERT_EQ(strip->GetItems()[0]->nSource, CACHE_SOURCE_USER);
+  EXPECT_EQ(strip->GetItems()[0]->strName, L"我的主题.tmp");
+
+  kit::MoveMouse(strip->m_hWnd, Centre(*strip, 0));
+  kit::Press(strip->m_hWnd, BadgeCentre(*strip, 0));
+  const auto asked = AnswerBoxes(IDYES, [&] { kit::Release(strip->m_hWnd, BadgeCentre(*strip, 0)); });
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(Exists(mine));
+  int total = -1;
+  lib->GetItemCount(RES_KIND_THEME, &total);
+  EXPECT_EQ(total, 0);
+}
+
 TEST_F(StripMouseTest, TheBadgeAreaOfAnInstalledItemIsAnOrdinaryPress) {
   CObjListWndEx* strip = BackgroundsWithUserItems();
   const int local = 2;  // bk02, after the two user items
