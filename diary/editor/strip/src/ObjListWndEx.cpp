@@ -52,17 +52,6 @@ Gdiplus::Bitmap* Thumbnail(Gdiplus::Image& picture, int width, int height) {
   return bitmap;
 }
 
-// The file at path scaled into an 80 × 60 box, its proportions kept.
-Gdiplus::Bitmap* FittedThumbnail(const std::wstring& path) {
-  Gdiplus::Bitmap picture(path.c_str());
-  if (picture.GetLastStatus() != Gdiplus::Ok) return nullptr;
-  const int w = static_cast<int>(picture.GetWidth());
-  const int h = static_cast<int>(picture.GetHeight());
-  if (w <= 0 || h <= 0) return nullptr;
-  const RECT fit = CTools::CalcFitRect(kThumbWidth, kThumbHeight, w, h);
-  return Thumbnail(picture, fit.right - fit.left, fit.bottom - fit.top);
-}
-
 // The files (no folders, no "." or "..") of a folder, in listing order.
 std::vector<std::wstring> ListFolderFiles(const CString& folder) {
   std::vector<std::wstring> files;
@@ -369,23 +358,33 @@ ResItemInfo* CObjListWndEx::MakeRowItem(ResThumbInfo& row) {
     item->pImage = new Gdiplus::Bitmap(item->pThumb->nWidth, item->pThumb->nHeight, item->pThumb->nWidth * 4,
                                        PixelFormat32bppARGB, item->pThumb->pPixels);
   } else {
+    // A row without pixels (a theme) shows a thumbnail of its file: a user
+    // row's file lies where the library keeps it, the others in the kind
+    // folder.
     std::wstring path = row.szName;
     if (!objlist::IsAbsolutePath(path)) {
       std::wstring folder;
-      if (m_pResLib && m_nKind != RES_KIND_USERPHOTO) {
-        m_pResLib->GetRootFolder(m_nKind, folder);
+      if (row.nSource == CACHE_SOURCE_USER && m_pResLib) {
+        path.clear();
+        m_pResLib->GetItemPath(m_nKind, CACHE_SOURCE_USER, row.nImgNo, path);
       } else {
-        folder = CTools::ExeFolder();
+        if (m_pResLib && m_nKind != RES_KIND_USERPHOTO)
+          m_pResLib->GetRootFolder(m_nKind, folder);
+        else
+          folder = CTools::ExeFolder();
+        if (m_pResLib) m_pResLib->AppendKindFolder(m_nKind, folder);
+        path = folder + path;
       }
-      if (m_nKind >= 0 && m_nKind < RES_KIND_COUNT && m_pResLib) m_pResLib->AppendKindFolder(m_nKind, folder);
-      path = folder + path;
     }
     Gdiplus::Bitmap picture(path.c_str());
-    if (picture.GetLastStatus() == Gdiplus::Ok) {
+    const int w = static_cast<int>(picture.GetWidth());
+    const int h = static_cast<int>(picture.GetHeight());
+    if (picture.GetLastStatus() == Gdiplus::Ok && w > 0 && h > 0) {
       if (row.nWidth > 0 && row.nHeight > 0) {
         item->pImage = Thumbnail(picture, row.nWidth, row.nHeight);
       } else {
-        item->pImage = FittedThumbnail(path);
+        const RECT fit = CTools::CalcFitRect(kThumbWidth, kThumbHeight, w, h);
+        item->pImage = Thumbnail(picture, fit.right - fit.left, fit.bottom - fit.top);
       }
     }
   }

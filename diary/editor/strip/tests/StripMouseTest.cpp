@@ -160,6 +160,7 @@ TEST_F(StripMouseTest, TheBadgeOfAUserThemeDeletesItsFileInTheThemeFolder) {
   ASSERT_EQ(strip->GetItems().size(), 1u);
   ASSERT_EQ(strip->GetItems()[0]->nSource, CACHE_SOURCE_USER);
   EXPECT_EQ(strip->GetItems()[0]->strName, L"我的主题.tmp");
+  EXPECT_NE(strip->GetItems()[0]->pImage, nullptr);  // made from its file
 
   kit::MoveMouse(strip->m_hWnd, Centre(*strip, 0));
   kit::Press(strip->m_hWnd, BadgeCentre(*strip, 0));
