@@ -105,8 +105,9 @@ class CObjListWndEx : public CBaseModuleWnd {
 
   // ---- filling ---------------------------------------------------------------
   // Library pages. mode 0: page 1; 1: forward by step pages; 2: back by step
-  // pages (when step <= page). type: a category, -1 all. pWnd: the window
-  // repainted afterwards (this strip when null). Returns the item count.
+  // pages when step <= page, never before page 1. type: a category, -1 all.
+  // pWnd: the window repainted afterwards (this strip when null). Returns
+  // the item count.
   int LoadPage(CGetDiaryEditRes* pResLib, CWnd* pWnd, int mode, int step, int type);
   // Cells from library rows (the rows are taken from the last to the first;
   // their pixel buffers pass to the cells).
@@ -139,7 +140,8 @@ class CObjListWndEx : public CBaseModuleWnd {
   // The page size of library pages: columns × rows, less the Import and the
   // default cell.
   int GetPageSize() const;
-  // The rows that fit the client height (limited by m_nRows when set).
+  // The rows of the grid: m_nRows, first lowered to the rows that fit the
+  // client height; all that fit when m_nRows is 0.
   int CountRows();
   // The delete badge of a cell.
   RECT BadgeRect(const RECT& cell) const;
