@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "StripFixture.h"
+#include "diary/DragDropTarget.h"
 #include "diary/DragItemInfo.h"
 #include "foundation/ImageListWnd.h"
 #include "foundation/ToolTipDlg.h"
@@ -400,6 +401,46 @@ TEST_F(StripDragTest, AReleaseOutsideTheMainWindowEndsTheDragWithoutADrop) {
   EXPECT_EQ(told[1].wParam, 0u);
   mainWnd.reset();
   mainWindow.DestroyWindow();
+}
+
+// A strip that keeps what its drop-target callbacks were given.
+class CDropStrip : public CObjListWndEx {
+ public:
+  CDropStrip() : CObjListWndEx(L"", UWM_APPLY_TEMPLATE_FILE, &uitest::CBackdropHost::BkDC, FALSE) {}
+  std::vector<std::wstring> events;
+  bool imageWhileOver = false;
+
+  DROPEFFECT DragEnterItem(CWnd* pWnd, COleDataObject* data, DWORD keys, CPoint point) override {
+    const DROPEFFECT effect = CObjListWndEx::DragEnterItem(pWnd, data, keys, point);
+    events.push_back(L"enter");
+    imageWhileOver = imageWhileOver || m_pDragImage != nullptr;
+    return effect;
+  }
+  BOOL DropItem(CWnd* pWnd, COleDataObject* data, DROPEFFECT effect, CPoint point) override {
+    const BOOL taken = CObjListWndEx::DropItem(pWnd, data, effect, point);
+    events.push_back(taken ? L"drop" : L"refused");
+    return taken;
+  }
+};
+
+TEST_F(StripDragTest, AStripWhoseTargetAHostRegistersShowsTheDraggedPictureAndTakesNothing) {
+  InstallBackgrounds(2);
+  CObjListWndEx* source = MakeStrip(Backgrounds(FALSE));
+  source->LoadPage(lib, source, 0, 0, -1);
+  StripSetup beside = Backgrounds(FALSE);
+  beside.rect = {230, 10, 290, 410};  // between the strip and the canvas
+  auto* target = static_cast<CDropStrip*>(MakeStrip(beside, new CDropStrip));
+  ASSERT_TRUE(target->m_pDropTarget->Register(target));
+
+  DragCell(*source, 0, {250, 200});  // over the second strip
+  ASSERT_FALSE(target->events.empty());
+  EXPECT_EQ(target->events.front(), L"enter");
+  EXPECT_EQ(target->events.back(), L"drop");
+  EXPECT_TRUE(target->imageWhileOver);
+  EXPECT_EQ(target->m_pDragImage, nullptr);
+  EXPECT_TRUE(target->GetItems().empty());
+  EXPECT_TRUE(recorder.drops.empty());
+  target->m_pDropTarget->Revoke();
 }
 
 TEST_F(StripDragTest, AThemeCellShowsItsTitleAndDropsItsTemplateSerialNumber) {
