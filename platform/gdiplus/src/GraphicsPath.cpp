@@ -2,6 +2,8 @@
 // counter-clockwise in Qt, hence the negated angles.
 #include <QPainterPathStroker>
 
+#include <vector>
+
 #include "GdiplusInternal.h"
 
 namespace Gdiplus {
@@ -24,6 +26,67 @@ QPolygonF Polygon(const Point* points, INT count) {
   for (INT i = 0; i < count; ++i) poly << QPointF(points[i].X, points[i].Y);
   return poly;
 }
+
+// Text outlines and widened outlines take long to build, and a page that is
+// painted again asks for the same ones every time (a dragged photo repaints
+// every text of the page). Each thread keeps its last results: an outline is
+// built only when its text, font, box and format, or its source path and
+// pen, are new.
+template <class Key>
+class RecentPaths {
+ public:
+  const QPainterPath* Find(const Key& key) {
+    for (Entry& e : entries_)
+      if (e.key == key) {
+        e.used = ++clock_;
+        return &e.path;
+      }
+    return nullptr;
+  }
+  void Keep(const Key& key, const QPainterPath& path) {
+    if (entries_.size() < kCapacity) {
+      entries_.push_back({key, path, ++clock_});
+      return;
+    }
+    Entry* oldest = &entries_[0];
+    for (Entry& e : entries_)
+      if (e.used < oldest->used) oldest = &e;
+    *oldest = Entry{key, path, ++clock_};
+  }
+
+ private:
+  static constexpr size_t kCapacity = 96;
+  struct Entry {
+    Key key;
+    QPainterPath path;
+    unsigned long long used;
+  };
+  std::vector<Entry> entries_;
+  unsigned long long clock_ = 0;
+};
+
+struct TextKey {
+  QString text;
+  QString font;
+  RectF layout;
+  INT flags, alignment, lineAlignment, trimming, hotkeyPrefix;
+  bool operator==(const TextKey& o) const {
+    return text == o.text && font == o.font && layout.X == o.layout.X && layout.Y == o.layout.Y &&
+           layout.Width == o.layout.Width && layout.Height == o.layout.Height && flags == o.flags &&
+           alignment == o.alignment && lineAlignment == o.lineAlignment && trimming == o.trimming &&
+           hotkeyPrefix == o.hotkeyPrefix;
+  }
+};
+
+struct WidenKey {
+  QPainterPath source;
+  qreal width, miterLimit;
+  int join, cap, style;
+  bool operator==(const WidenKey& o) const {
+    return width == o.width && miterLimit == o.miterLimit && join == o.join && cap == o.cap && style == o.style &&
+           source.elementCount() == o.source.elementCount() && source == o.source;
+  }
+};
 
 }  // namespace
 
@@ -160,8 +223,21 @@ Status GraphicsPath::AddString(const WCHAR* text, INT length, const FontFamily* 
   if (!text || !family || emSize <= 0) return status_ = InvalidParameter;
   if (!family->IsAvailable()) return status_ = FontFamilyNotFound;
   const QFont font = Internal::FamilyFont(family, style, emSize);
-  const TextLayoutResult laid = LayOutText(ToQString(text, length), font, layout, format);
-  AddLaidOutText(data_->path, laid, font);
+  const QString string = ToQString(text, length);
+  const StringFormat f = format ? *format : StringFormat();
+  const TextKey key{string,          font.key(),         layout,
+                    f.GetFormatFlags(), f.GetAlignment(), f.GetLineAlignment(),
+                    f.GetTrimming(),    f.GetHotkeyPrefix()};
+  thread_local RecentPaths<TextKey> recent;
+  if (const QPainterPath* kept = recent.Find(key)) {
+    data_->path.addPath(*kept);
+  } else {
+    QPainterPath glyphs;
+    glyphs.setFillRule(data_->path.fillRule());
+    AddLaidOutText(glyphs, LayOutText(string, font, layout, format), font);
+    recent.Keep(key, glyphs);
+    data_->path.addPath(glyphs);
+  }
   data_->figureOpen = false;
   return Ok;
 }
@@ -193,9 +269,16 @@ Status GraphicsPath::Widen(const Pen* pen, const Matrix* matrix, REAL) {
   QPen q = Internal::ToQPen(pen);
   if (q.widthF() <= 0) q.setWidthF(1);
   const QPainterPath source = matrix ? ToQTransform(*matrix).map(data_->path) : data_->path;
-  QPainterPathStroker stroker(q);
-  data_->path = stroker.createStroke(source);
-  data_->path.setFillRule(Qt::WindingFill);
+  const WidenKey key{source, q.widthF(), q.miterLimit(), int(q.joinStyle()), int(q.capStyle()), int(q.style())};
+  thread_local RecentPaths<WidenKey> recent;
+  if (const QPainterPath* kept = recent.Find(key)) {
+    data_->path = *kept;
+  } else {
+    QPainterPathStroker stroker(q);
+    data_->path = stroker.createStroke(source);
+    data_->path.setFillRule(Qt::WindingFill);
+    recent.Keep(key, data_->path);
+  }
   data_->figureOpen = false;
   return Ok;
 }

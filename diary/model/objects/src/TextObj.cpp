@@ -1,6 +1,8 @@
 // The text object: drawing, fitting, the five-handle geometry and its copies.
 #include "diary/objects/TextObj.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "foundation/FontMgr.h"
@@ -36,34 +38,52 @@ CBaseObj* CTextObj::Clone() const {
 void CTextObj::Draw(CDC* pDC) {
   if (!m_bVisible || !pDC || !pDC->GetSafeHdc()) return;
   Gdiplus::Graphics g(pDC->GetSafeHdc());
-  const int fontStyle = (m_bBold ? Gdiplus::FontStyleBold : 0) | (m_bItalic ? Gdiplus::FontStyleItalic : 0) |
-                        (m_bUnderline ? Gdiplus::FontStyleUnderline : 0);
-  const float size = static_cast<float>(FontSize);
+  if (m_bFitText == 1) FitBoxToText(g);
+  if (!m_render.render.valid || !SameLook(m_render.render, CurrentLook())) BuildRender();
+  const Render& kept = m_render.render;
+  if (!kept.cached) {
+    PaintText(g);
+    return;
+  }
+  if (!kept.picture) return;
+  g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+  g.DrawImage(kept.picture.get(), Gdiplus::Rect(kept.x, kept.y, static_cast<INT>(kept.picture->GetWidth()),
+                                                static_cast<INT>(kept.picture->GetHeight())));
+}
 
+void CTextObj::FitBoxToText(Gdiplus::Graphics& g) {
   // The measuring font: the face, or the generic sans-serif family when the
   // face is not installed; always regular.
   Gdiplus::FontFamily face(FontType.c_str());
   const Gdiplus::FontFamily* family =
       face.GetLastStatus() == Gdiplus::Ok ? &face : Gdiplus::FontFamily::GenericSansSerif();
-  Gdiplus::Font font(family, size, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  Gdiplus::Font font(family, static_cast<float>(FontSize), Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  Gdiplus::StringFormat format(0);
+  format.SetAlignment(Gdiplus::StringAlignmentNear);
+  format.SetLineAlignment(Gdiplus::StringAlignmentNear);
+  if (m_bVertical) format.SetFormatFlags(Gdiplus::StringFormatFlagsDirectionVertical);
+  // Only the right and bottom sides follow the text.
+  const std::wstring measured = TextContent.empty() ? std::wstring(L" ") : TextContent;
+  Gdiplus::RectF bounds;
+  g.MeasureString(measured.c_str(), -1, &font,
+                  Gdiplus::RectF(static_cast<float>(m_rect.left), static_cast<float>(m_rect.top), 0, 0), &format,
+                  &bounds);
+  m_rect.bottom = static_cast<LONG>(bounds.Y + bounds.Height + 5.0);
+  m_rect.right = static_cast<LONG>(bounds.X + bounds.Width + 5.0);
+  m_bFitText = 0;
+}
+
+void CTextObj::PaintText(Gdiplus::Graphics& g) {
+  const int fontStyle = (m_bBold ? Gdiplus::FontStyleBold : 0) | (m_bItalic ? Gdiplus::FontStyleItalic : 0) |
+                        (m_bUnderline ? Gdiplus::FontStyleUnderline : 0);
+  const float size = static_cast<float>(FontSize);
   Gdiplus::SolidBrush brush{Gdiplus::Color(m_color)};
   Gdiplus::StringFormat format(0);
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   format.SetLineAlignment(Gdiplus::StringAlignmentNear);
   if (m_bVertical) format.SetFormatFlags(Gdiplus::StringFormatFlagsDirectionVertical);
 
-  if (m_bFitText == 1) {
-    // Only the right and bottom sides follow the text.
-    const std::wstring measured = TextContent.empty() ? std::wstring(L" ") : TextContent;
-    Gdiplus::RectF bounds;
-    g.MeasureString(measured.c_str(), -1, &font,
-                    Gdiplus::RectF(static_cast<float>(m_rect.left), static_cast<float>(m_rect.top), 0, 0),
-                    &format, &bounds);
-    m_rect.bottom = static_cast<LONG>(bounds.Y + bounds.Height + 5.0);
-    m_rect.right = static_cast<LONG>(bounds.X + bounds.Width + 5.0);
-    m_bFitText = 0;
-  }
-
+  const Gdiplus::GraphicsState state = g.Save();
   const float cx = static_cast<float>(m_rect.left + (m_rect.right - m_rect.left) / 2);
   const float cy = static_cast<float>(m_rect.top + (m_rect.bottom - m_rect.top) / 2);
   g.TranslateTransform(cx, cy);
@@ -110,7 +130,102 @@ void CTextObj::Draw(CDC* pDC) {
     }
     g.FillPath(&brush, &path);
   }
-  g.ResetTransform();
+  g.Restore(state);
+}
+
+CTextObj::Render CTextObj::CurrentLook() const {
+  Render look;
+  look.text = TextContent;
+  look.face = FontType;
+  look.size = FontSize;
+  look.style = m_bBold | m_bItalic << 1 | m_bUnderline << 2 | m_bOutline << 3 | m_bShadow << 4 | m_bVertical << 5;
+  look.outline = ReservInt1;
+  look.outlineWidth = m_fOutlineWidth;
+  look.colour = m_color;
+  look.rect = m_rect;
+  look.angle = m_dAngle;
+  return look;
+}
+
+bool CTextObj::SameLook(const Render& a, const Render& b) {
+  return a.text == b.text && a.face == b.face && a.size == b.size && a.style == b.style && a.outline == b.outline &&
+         a.outlineWidth == b.outlineWidth && a.colour == b.colour && a.rect.left == b.rect.left &&
+         a.rect.top == b.rect.top && a.rect.right == b.rect.right && a.rect.bottom == b.rect.bottom &&
+         a.angle == b.angle;
+}
+
+void CTextObj::BuildRender() {
+  Render render = CurrentLook();
+  render.valid = true;
+  // The kept area: the turned box with room around it for glyphs that pass
+  // the box, the outline and the shadow.
+  const double turn = m_dAngle * kObjPi / 180.0;
+  const double cx = m_rect.left + (m_rect.right - m_rect.left) / 2;
+  const double cy = m_rect.top + (m_rect.bottom - m_rect.top) / 2;
+  double minX = cx, minY = cy, maxX = cx, maxY = cy;
+  const LONG xs[2] = {m_rect.left, m_rect.right}, ys[2] = {m_rect.top, m_rect.bottom};
+  for (LONG x : xs)
+    for (LONG y : ys) {
+      const double px = cx + (x - cx) * std::cos(turn) - (y - cy) * std::sin(turn);
+      const double py = cy + (x - cx) * std::sin(turn) + (y - cy) * std::cos(turn);
+      minX = std::min(minX, px);
+      maxX = std::max(maxX, px);
+      minY = std::min(minY, py);
+      maxY = std::max(maxY, py);
+    }
+  const int margin = 2 * std::max(FontSize, 0) + static_cast<int>(std::ceil(m_fOutlineWidth)) + 8;
+  const int left = static_cast<int>(std::floor(minX)) - margin;
+  const int top = static_cast<int>(std::floor(minY)) - margin;
+  const int width = static_cast<int>(std::ceil(maxX)) + margin - left;
+  const int height = static_cast<int>(std::ceil(maxY)) + margin - top;
+  if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > 4000000LL) {
+    m_render.render = render;  // too large to keep: painted directly
+    return;
+  }
+  auto layer = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(layer.get());
+    g.Clear(Gdiplus::Color(0, 0, 0, 0));
+    g.TranslateTransform(static_cast<float>(-left), static_cast<float>(-top));
+    PaintText(g);
+  }
+  // Painting may have settled the face; the look is what was painted.
+  Render painted = CurrentLook();
+  painted.valid = true;
+
+  // The painted pixels' bounds; pixels on the area's edge mean the text may
+  // reach past it, and such a text is painted directly.
+  Gdiplus::BitmapData data{};
+  const Gdiplus::Rect all(0, 0, width, height);
+  if (layer->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+    m_render.render = painted;
+    return;
+  }
+  int l = width, t = height, r = -1, b = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    for (int x = 0; x < width; ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      l = std::min(l, x);
+      r = std::max(r, x);
+      t = std::min(t, y);
+      b = std::max(b, y);
+    }
+  }
+  layer->UnlockBits(&data);
+  if (r < 0) {
+    painted.cached = true;  // nothing shows
+  } else if (l > 0 && t > 0 && r < width - 1 && b < height - 1) {
+    painted.picture.reset(layer->Clone(l, t, r - l + 1, b - t + 1, PixelFormat32bppARGB));
+    if (painted.picture && painted.picture->GetLastStatus() == Gdiplus::Ok) {
+      painted.cached = true;
+      painted.x = left + l;
+      painted.y = top + t;
+    } else {
+      painted.picture.reset();
+    }
+  }
+  m_render.render = painted;
 }
 
 void CTextObj::DrawSelection(CDC* pDC, int) { DrawSelectionWith(pDC, kTextHandles, 5); }

@@ -16,6 +16,7 @@
 //   m_nResvInt1, m_nResvInt2      the template ReservInt1 and ReservInt2.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "diary/objects/BaseObj.h"
@@ -122,4 +123,38 @@ class CTextObj : public CBaseObj, public TextStruct {
  private:
   // The box and angle that Transform with these arguments gives.
   void TransformedBox(int handle, int x1, int y1, int x2, int y2, RECT* box, double* angle) const;
+  // The right and bottom sides follow the text (the fit flag's work).
+  void FitBoxToText(Gdiplus::Graphics& g);
+  // Paints the text with its effect, turned with the box, into g.
+  void PaintText(Gdiplus::Graphics& g);
+
+  // The text as last painted: its outlines are costly to fill, and a page
+  // repaints every text whenever anything on it moves, so the painted pixels
+  // are kept with what they were painted from and drawn again while nothing
+  // of that changed. A copy of the object starts without them.
+  struct Render {
+    std::wstring text, face;
+    int size = 0, style = 0, outline = 0;
+    float outlineWidth = 0.0f;
+    DWORD colour = 0;
+    RECT rect{0, 0, 0, 0};
+    double angle = 0.0;
+    bool valid = false;
+    bool cached = false;  // false: paint directly (the text reaches past the kept area)
+    int x = 0, y = 0;     // where the kept pixels go on the page
+    std::shared_ptr<Gdiplus::Bitmap> picture;  // null: nothing to draw
+  };
+  struct RenderSlot {
+    RenderSlot() = default;
+    RenderSlot(const RenderSlot&) {}
+    RenderSlot& operator=(const RenderSlot&) {
+      render = Render();
+      return *this;
+    }
+    Render render;
+  };
+  Render CurrentLook() const;
+  static bool SameLook(const Render& a, const Render& b);
+  void BuildRender();
+  RenderSlot m_render;
 };
