@@ -53,7 +53,7 @@ CDC* CTextEditAdvancedSetWnd::GetBkDC(CWnd* owner) {
   return panel ? &panel->m_memDC : nullptr;
 }
 
-void CTextEditAdvancedSetWnd::PostChange() { textedit::PostTextChanged(m_hWnd, m_pTextObj); }
+void CTextEditAdvancedSetWnd::PostChange() { textedit::PostTextChanged(m_pOwner, m_pTextObj); }
 
 void CTextEditAdvancedSetWnd::SelectRange(BOOL bVertical) {
   // The selected direction shows its disabled look and cannot be pressed again.

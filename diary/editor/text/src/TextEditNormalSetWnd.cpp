@@ -62,7 +62,7 @@ CDC* CTextEditNormalSetWnd::GetBkDC(CWnd* owner) {
   return panel ? &panel->m_memDC : nullptr;
 }
 
-void CTextEditNormalSetWnd::PostChange() { textedit::PostTextChanged(m_hWnd, m_pTextObj); }
+void CTextEditNormalSetWnd::PostChange() { textedit::PostTextChanged(m_pOwner, m_pTextObj); }
 
 void CTextEditNormalSetWnd::SetPercent(int pos) {
   m_strPercent.Format(L"%d%%", pos);

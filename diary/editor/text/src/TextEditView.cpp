@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TextChangeTarget.h"
+#include "diary/BaseEditPanel.h"
 #include "diary/TextEditAdvancedSetWnd.h"
 #include "diary/TextEditNormalSetWnd.h"
 #include "foundation/AppConfig.h"
@@ -39,9 +40,10 @@ void LoadButtonImages(CImageButton& button, CXMLProfile* profile, const char* se
 
 namespace textedit {
 
-void PostTextChanged(HWND hwnd, const void* textObj) {
-  if (HWND receiver = ChangeReceiver(hwnd))
-    ::PostMessageW(receiver, UWM_TEXT_CHANGED, reinterpret_cast<WPARAM>(textObj), 0);
+void PostTextChanged(CBaseEditPanel* owner, const void* textObj) {
+  CWnd* canvas = owner;
+  CWnd* page = canvas && canvas->GetSafeHwnd() ? canvas->GetParent() : nullptr;
+  if (page) page->PostMessage(UWM_TEXT_CHANGED, reinterpret_cast<WPARAM>(textObj), 0);
 }
 
 }  // namespace textedit
@@ -130,7 +132,8 @@ BOOL CTextEditView::PreTranslateMessage(MSG* pMsg) {
 }
 
 CWnd* CTextEditView::ChangeReceiver() {
-  return m_hWnd ? CWnd::FromHandle(textedit::ChangeReceiver(m_hWnd)) : nullptr;
+  CWnd* canvas = m_pOwner;
+  return canvas && canvas->GetSafeHwnd() ? canvas->GetParent() : nullptr;
 }
 
 void CTextEditView::PostCommit() {
@@ -236,7 +239,7 @@ LRESULT CTextEditView::OnTextViewCommit(WPARAM, LPARAM) {
     m_richEdit.GetWindowText(text);
     m_textObj.TextContent = text.GetString();
   }
-  textedit::PostTextChanged(m_hWnd, &m_textObj);
+  textedit::PostTextChanged(m_pOwner, &m_textObj);
   return 0;
 }
 
