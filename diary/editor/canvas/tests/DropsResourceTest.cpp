@@ -297,12 +297,17 @@ TEST_F(DropsTest, TrackingMarksWhatADragWouldLandOn) {
     EXPECT_EQ(Doc()->GetHighlighted(), s.highlighted);
     EXPECT_EQ(canvas_.GetBkFrameFlag(), s.frame);
   }
-  // The green frame of a background drag is painted at once.
+  // The green frame of a background drag is painted at once, and so is the
+  // mark of the photo a photo would land on.
   CursorOver(POINT{400, 300});
   canvas_.TrackDragOver(RES_KIND_BKGROUND);
+  CursorOver(POINT{150, 150});
+  canvas_.TrackDragOver(RES_KIND_USERPHOTO);
   kit::RunUntilIdle(100);
-  const COLORREF edge = kit::PixelAt(canvas_.GetSafeHwnd(), 2, 300);
-  EXPECT_EQ(edge, RGB(0, 255, 0));
+  EXPECT_EQ(kit::PixelAt(canvas_.GetSafeHwnd(), 2, 300), RGB(0, 255, 0));
+  EXPECT_EQ(kit::PixelAt(canvas_.GetSafeHwnd(), 400, 2), RGB(0, 255, 0));
+  EXPECT_EQ(kit::PixelAt(canvas_.GetSafeHwnd(), 400, 300), RGB(255, 255, 255));
+  kit::SavePng(canvas_.GetSafeHwnd(), QString::fromStdString(testkit::CaptureFolder() + "/canvas_drag_marks.png"));
 }
 
 TEST_F(DropsTest, DropModeSwitchesBetweenTheTargetAndDroppedFiles) {

@@ -2,6 +2,15 @@
 // applies, and the page saved as a theme.
 #include <QImage>
 
+#include <cstdlib>
+#include <filesystem>
+#include <cstdio>
+#include <functional>
+
+#include <unistd.h>
+
+#include <gtest/gtest-spi.h>
+
 #include "DropsFixture.h"
 #include "store/TemplateDBInfo.h"
 #include "store/TemplateRecord.h"
@@ -172,9 +181,25 @@ TEST_F(DropsTest, AppliedBackgroundsAreRecordedWhateverTheyLoad) {
   EXPECT_EQ(canvas_.GetPageDoc(), nullptr);
 }
 
-// The page saved as a theme: the program's theme folder and its cache are
-// put back as they were afterwards.
+// The page saved as a theme. Saving writes into the program's Theme folder,
+// which other test programs read while they run, so these run in a fresh copy
+// of this test program whose program folder is a private one: links to the
+// installation's files, and a Theme folder of its own.
 class ThemeSaveTest : public DropsTest {
+ public:
+  void TestBody() override {}
+  // Runs one scenario between the fixture's set-up and tear-down.
+  void Run(void (ThemeSaveTest::*scenario)()) {
+    SetUp();
+    // (The failures are intercepted: the set-up's own work tells it went.)
+    if (canvas_.GetSafeHwnd() && holder_ && rightBar_.GetSafeHwnd()) (this->*scenario)();
+    TearDown();
+  }
+
+  void SavedThemeIsAJpegOfThePageAndTheToolBarIsTold();
+  void NamesThatLeaveTheThemeFolderSaveNothing();
+  void AFailedTemplateSaveKeepsTheThemeFileAndTellsNoOne();
+
  protected:
   void SetUp() override {
     DropsTest::SetUp();
@@ -184,65 +209,33 @@ class ThemeSaveTest : public DropsTest {
     delete holder_->m_pTemplateDB;
     holder_->m_pTemplateDB = new CTemplateDBInfo(templates_.wpath());
     folder_ = CTools::GetThemeFolder(std::wstring());
-    folderExisted_ = CTools::FolderExists(folder_.c_str());
-    for (const wchar_t* cache : {L"ovthumbs.db", L"ovuserthumbs.db"}) {
-      const std::string path = Narrow(folder_ + cache);
-      caches_.push_back({folder_ + cache, ::PathFileExistsW((folder_ + cache).c_str()) != FALSE,
-                         testkit::ReadFileBytes(path)});
-    }
     // The right tool bar sits in the host page of the main window.
     ASSERT_TRUE(hostPage_.CreateEx(0, AfxRegisterWndClass(0), L"", WS_CHILD, CRect(0, 0, 50, 50), &main_, 10604));
     ASSERT_TRUE(rightBar_.CreateEx(0, AfxRegisterWndClass(0), L"", WS_CHILD, CRect(0, 0, 20, 20), &hostPage_, 10602));
   }
-  void TearDown() override {
-    for (const std::wstring& file : written_) ::DeleteFileW(file.c_str());
-    for (const Cache& cache : caches_) {
-      if (!cache.existed) {
-        ::DeleteFileW(cache.path.c_str());
-        continue;
-      }
-      FILE* out = std::fopen(Narrow(cache.path).c_str(), "wb");
-      if (out) {
-        std::fwrite(cache.bytes.data(), 1, cache.bytes.size(), out);
-        std::fclose(out);
-      }
-    }
-    if (!folderExisted_) ::RemoveDirectoryW(folder_.c_str());
-    DropsTest::TearDown();
-  }
   static std::string Narrow(const std::wstring& s) { return QString::fromStdWString(s).toStdString(); }
-  std::wstring Theme(const std::wstring& name, const wchar_t* extension) {
-    written_.push_back(folder_ + name + extension);
-    return written_.back();
+  bool SheetPagePosted(MSG* msg) {
+    return kit::WaitForPostedMessage(rightBar_.GetSafeHwnd(), UWM_SHEET_PAGE, 500, msg);
   }
 
-  struct Cache {
-    std::wstring path;
-    bool existed;
-    std::string bytes;
-  };
   testkit::TempDir templates_;
   CTemplateStore* holder_ = nullptr;
   std::wstring folder_;
-  bool folderExisted_ = false;
-  std::vector<Cache> caches_;
-  std::vector<std::wstring> written_;
   CWnd hostPage_;
   CWnd rightBar_;
 };
 
-TEST_F(ThemeSaveTest, TheThemeFileIsAJpegOfThePageAndTheToolBarIsTold) {
+void ThemeSaveTest::SavedThemeIsAJpegOfThePageAndTheToolBarIsTold() {
   ASSERT_EQ(Doc()->SetBackground(WritePicture(files_.wpath() + L"bk.png", 800, 600, 0xFF2E8B57, 0xFF2E8B57)), 1);
   CPhotoObj* photo = AddPhoto(RECT{100, 100, 300, 200}, Picture(L"p.png", 200, 100));
   Doc()->SetSelected(photo);
   const std::wstring name = L"小树苗的主题";
-  const std::wstring tmp = Theme(name, L".tmp");
-  const std::wstring jpg = Theme(name, L".jpg");
+  const std::wstring tmp = folder_ + name + L".tmp";
 
   EXPECT_EQ(canvas_.SaveAsTemplate(name, L"春天", 1, 3), 1);
   EXPECT_EQ(Doc()->GetSelected(), nullptr);
   ASSERT_TRUE(::PathFileExistsW(tmp.c_str()));
-  EXPECT_FALSE(::PathFileExistsW(jpg.c_str()));
+  EXPECT_FALSE(::PathFileExistsW((folder_ + name + L".jpg").c_str()));
   const std::string bytes = testkit::ReadFileBytes(Narrow(tmp));
   ASSERT_GE(bytes.size(), 3u);
   EXPECT_EQ(bytes.substr(0, 3), std::string("\xFF\xD8\xFF"));
@@ -254,10 +247,15 @@ TEST_F(ThemeSaveTest, TheThemeFileIsAJpegOfThePageAndTheToolBarIsTold) {
   EXPECT_NEAR(far.green(), 0x8B, 12);
   EXPECT_NEAR(far.blue(), 0x57, 12);
   MSG msg;
-  ASSERT_TRUE(kit::WaitForPostedMessage(rightBar_.GetSafeHwnd(), UWM_SHEET_PAGE, 2000, &msg));
+  ASSERT_TRUE(SheetPagePosted(&msg));
   EXPECT_EQ(msg.wParam, 1u);
   EXPECT_EQ(msg.lParam, 0);
 
+  // The theme joined the theme folder's cache, and the template the store.
+  CGetDiaryEditRes library;
+  int rows = 0;
+  EXPECT_EQ(library.CountCacheItems(RES_KIND_THEME, CACHE_SOURCE_LOCAL, &rows), 0);
+  EXPECT_EQ(rows, 1);
   std::vector<TemplateRecord*> all;
   ASSERT_EQ(holder_->m_pTemplateDB->QueryTemplates(&all, 0, 0, 0), 0);
   ASSERT_EQ(all.size(), 1u);
@@ -265,27 +263,77 @@ TEST_F(ThemeSaveTest, TheThemeFileIsAJpegOfThePageAndTheToolBarIsTold) {
   for (auto* r : all) DeleteTemplateRecord(r);
 }
 
-TEST_F(ThemeSaveTest, NamesThatLeaveTheThemeFolderSaveNothing) {
+void ThemeSaveTest::NamesThatLeaveTheThemeFolderSaveNothing() {
   for (const std::wstring& name : {std::wstring(), std::wstring(L"a/b"), std::wstring(L".."), std::wstring(L"..\\x"),
                                    std::wstring(L"x*y")}) {
     SCOPED_TRACE(Narrow(name));
     EXPECT_EQ(canvas_.SaveAsTemplate(name, L"", 0, 0), 0);
-    EXPECT_FALSE(::PathFileExistsW(Theme(name, L".tmp").c_str()));
+    EXPECT_FALSE(::PathFileExistsW((folder_ + name + L".tmp").c_str()));
   }
-  EXPECT_FALSE(::PathFileExistsW((CTools::ExeFolder() + L"a.tmp").c_str()));
+  EXPECT_FALSE(::PathFileExistsW((folder_ + L"a").c_str()));
+  EXPECT_FALSE(::PathFileExistsW((CTools::ExeFolder() + L"x.tmp").c_str()));
   MSG msg;
   EXPECT_FALSE(::PeekMessageW(&msg, rightBar_.GetSafeHwnd(), UWM_SHEET_PAGE, UWM_SHEET_PAGE, PM_NOREMOVE));
 }
 
-TEST_F(ThemeSaveTest, AFailedTemplateSaveKeepsTheThemeFileAndTellsNoOne) {
+void ThemeSaveTest::AFailedTemplateSaveKeepsTheThemeFileAndTellsNoOne() {
   delete holder_->m_pTemplateDB;
   holder_->m_pTemplateDB = nullptr;  // no template store
-  const std::wstring tmp = Theme(L"unsaved", L".tmp");
+  const std::wstring tmp = folder_ + L"unsaved.tmp";
   EXPECT_EQ(canvas_.SaveAsTemplate(L"unsaved", L"", 0, 0), 0);
   EXPECT_TRUE(::PathFileExistsW(tmp.c_str()));
   MSG msg;
-  EXPECT_FALSE(::PeekMessageW(&msg, rightBar_.GetSafeHwnd(), UWM_SHEET_PAGE, UWM_SHEET_PAGE, PM_NOREMOVE));
+  EXPECT_FALSE(SheetPagePosted(&msg));
   // Without a page nothing at all.
   canvas_.DestroyCtrls();
   EXPECT_EQ(canvas_.SaveAsTemplate(L"unsaved", L"", 0, 0), 0);
+}
+
+namespace testkit {
+void RemoveRunRoot();
+}
+
+namespace {
+
+// The scenarios, run in the fresh program; its exit code tells how they went.
+// The scenarios, run in the fresh program; its exit code tells how they
+// went, its standard error (which the parent shows) what failed.
+void RunThemeScenarios() {
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+    for (auto scenario : {&ThemeSaveTest::SavedThemeIsAJpegOfThePageAndTheToolBarIsTold,
+                          &ThemeSaveTest::NamesThatLeaveTheThemeFolderSaveNothing,
+                          &ThemeSaveTest::AFailedTemplateSaveKeepsTheThemeFileAndTellsNoOne}) {
+      ThemeSaveTest test;
+      test.Run(scenario);
+    }
+  }
+  for (int i = 0; i < failures.size(); ++i) {
+    const ::testing::TestPartResult& f = failures.GetTestPartResult(i);
+    std::fprintf(stderr, "%s:%d: %s\n", f.file_name() ? f.file_name() : "?", f.line_number(), f.message());
+  }
+  std::fflush(stderr);
+  testkit::RemoveRunRoot();
+  _exit(failures.size() ? 1 : 0);
+}
+
+}  // namespace
+
+TEST(ThemeSave, SavesThePageAsAThemeInAPrivateProgramFolder) {
+  namespace fs = std::filesystem;
+  const char* installed = std::getenv("OVELLE_TEST_PROGRAM_FOLDER");
+  ASSERT_NE(installed, nullptr);
+  const testkit::TempDir program;  // outlives the fresh program
+  for (const auto& entry : fs::directory_iterator(installed)) {
+    const fs::path link = fs::path(program.path()) / entry.path().filename();
+    if (entry.path().filename() != "Theme" && !fs::exists(link)) fs::create_symlink(entry.path(), link);
+  }
+  fs::create_directories(fs::path(program.path()) / "Theme");
+  const std::string previous = installed;
+  ::setenv("OVELLE_TEST_PROGRAM_FOLDER", program.path().c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a new program, not a fork of this one
+  EXPECT_EXIT(RunThemeScenarios(), ::testing::ExitedWithCode(0), "");
+  ::setenv("OVELLE_TEST_PROGRAM_FOLDER", previous.c_str(), 1);
 }

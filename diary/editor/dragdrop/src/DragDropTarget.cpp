@@ -11,6 +11,9 @@
 
 IMPLEMENT_DYNAMIC(CDragDropTarget, COleDropTarget)
 
+BEGIN_MESSAGE_MAP(CDragDropTarget, COleDropTarget)
+END_MESSAGE_MAP()
+
 namespace {
 
 // The owners this target serves, in the order they are tested. The canvas

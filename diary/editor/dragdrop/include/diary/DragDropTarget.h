@@ -29,6 +29,9 @@ class CDragDropTarget : public COleDropTarget {
   DROPEFFECT OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropDefault,
                       DROPEFFECT dropList, CPoint point) override;
   void OnDragLeave(CWnd* pWnd) override;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
 };
 
 // The drag image of the picture at path: at most 80 × 80 pixels, its aspect
