@@ -1,6 +1,9 @@
 // The canvas's commands: keys as the edit page passes them on (with Ctrl or
 // Shift, with the text editor focused, on a locked object, with the canvas
 // hidden), the mouse wheel, the menu commands and the picture-edit bar.
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <algorithm>
 
 #include "CanvasFixture.h"
@@ -16,7 +19,67 @@ const RECT kRect{100, 100, 300, 200};
 constexpr int kPadPlus = 0x6B;
 constexpr int kPadMinus = 0x6D;
 
+// One item of an open pop-up menu: its text (empty for a separator) and
+// whether it can be chosen.
+struct MenuItem {
+  std::wstring text;
+  bool enabled;
+  bool operator==(const MenuItem& o) const { return text == o.text && enabled == o.enabled; }
+};
+
+// Right-clicks the canvas and reads the menu that opens; it is dismissed
+// without a choice. Empty when no menu opened.
+std::vector<MenuItem> RightClickMenu(CWnd& canvas, POINT at) {
+  std::vector<MenuItem> items;
+  bool looked = false;
+  QTimer::singleShot(30, [&items, &looked] {
+    looked = true;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions())
+      items.push_back({action->isSeparator() ? std::wstring() : action->text().toStdWString(), action->isEnabled()});
+    menu->hide();
+  });
+  canvas.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  kit::RunUntil([&looked] { return looked; });
+  kit::RunUntilIdle(100);
+  return items;
+}
+
+std::wstring Text(UINT id) { return CTools::LoadResString(id); }
+
 }  // namespace
+
+TEST_F(CanvasTest, TheRightButtonOpensThePageMenuOrTheObjectsMenu) {
+  CPhotoObj* photo = AddPhoto(kRect, Picture(L"r.png", 200, 100));
+  CTextObj* text = AddText(RECT{400, 300, 570, 332});
+
+  // Empty space, nothing selected, nothing copied: copy and paste greyed.
+  std::vector<MenuItem> items = RightClickMenu(canvas_, {700, 550});
+  EXPECT_EQ(items, (std::vector<MenuItem>{
+                       {Text(426), false}, {Text(427), false}, {Text(437), true}, {Text(447), true}}));
+
+  // With a selection and a copy, both can be chosen.
+  Doc()->SetSelected(photo);
+  canvas_.SendMessage(WM_COMMAND, 1001);
+  items = RightClickMenu(canvas_, {700, 550});
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_TRUE(items[0].enabled);
+  EXPECT_TRUE(items[1].enabled);
+
+  // On an object: it is selected and its own menu opens; a text gets its
+  // editor.
+  Doc()->SetSelected(nullptr);
+  items = RightClickMenu(canvas_, {450, 310});
+  EXPECT_EQ(Doc()->GetSelected(), text);
+  EXPECT_TRUE(TextEditorShown());
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0].text, Text(426));
+  items = RightClickMenu(canvas_, {150, 150});
+  EXPECT_EQ(Doc()->GetSelected(), photo);
+  EXPECT_TRUE(PictureBarShown());
+  EXPECT_FALSE(items.empty());
+}
 
 TEST_F(CanvasTest, KeysActOnTheSelectionUnlessTheEditorHasTheFocus) {
   struct Case {
