@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libexif-dev
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai
   libxcb1-dev
+  dbus-daemon
   xvfb xauth
 )
 

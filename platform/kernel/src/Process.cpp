@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -247,6 +248,36 @@ INT_PTR OpenDocument(const std::string& target) {
   return kStarted;
 }
 
+// ---- the properties of a file ----------------------------------------------------
+
+std::atomic<platform::ItemPropertiesFn> g_itemProperties{nullptr};
+
+// The desktop's file manager shows the properties of an existing file.
+INT_PTR ShowProperties(const std::wstring& file, const std::wstring& directory) {
+  if (file.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return SE_ERR_FNF;
+  }
+  const bool relative = file.front() != L'/' && file.front() != L'\\';
+  std::string native = platform::NativePath(relative && !directory.empty() ? platform::JoinPath(directory, file) : file);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return SE_ERR_FNF;
+  }
+  if (char* real = realpath(native.c_str(), nullptr)) {
+    native = real;
+    std::free(real);
+  }
+  const platform::ItemPropertiesFn show = g_itemProperties.load();
+  const DWORD error = show ? show(native) : ERROR_NO_ASSOCIATION;
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return SE_ERR_NOASSOC;
+  }
+  return kStarted;
+}
+
 bool IsUrl(const std::wstring& text) {
   size_t colon = text.find(L':');
   if (colon < 2 || colon == std::wstring::npos) return false;  // "C:" is a drive
@@ -295,6 +326,7 @@ INT_PTR Execute(LPCWSTR verbText, LPCWSTR fileText, LPCWSTR parametersText, LPCW
   std::wstring file = Unquote(fileText ? fileText : L"");
   std::wstring parameters = parametersText ? parametersText : L"";
   std::wstring directory = directoryText ? directoryText : L"";
+  if (verb == L"properties") return ShowProperties(file, directory);
   if (!verb.empty() && verb != L"open" && verb != L"explore") {
     SetLastError(ERROR_NO_ASSOCIATION);
     return SE_ERR_NOASSOC;
@@ -399,6 +431,8 @@ void SetDocumentOpener(const std::string& program) {
   std::lock_guard<std::mutex> lock(StateLock());
   Opener() = program;
 }
+
+void InstallItemProperties(ItemPropertiesFn show) { g_itemProperties.store(show); }
 
 }  // namespace platform
 

@@ -189,3 +189,64 @@ TEST(ProcessTest, DocumentsFoldersAndAddressesGoToTheOpener) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_shown;
+DWORD g_answer = ERROR_SUCCESS;
+DWORD RecordProperties(const std::string& path) {
+  g_shown.push_back(path);
+  return g_answer;
+}
+
+TEST(ProcessTest, PropertiesGoToTheInstalledFileManagerWithTheFullPath) {
+  testkit::TempDir dir;
+  const std::string picture = dir.Write("Photos/Baby 1.jpg", "jpeg");
+  const std::wstring folder = Wide(dir.path());
+  auto properties = [](const std::wstring& file, const wchar_t* directory, DWORD* error) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_INVOKEIDLIST;
+    info.lpVerb = L"Properties";
+    info.lpFile = file.c_str();
+    info.lpDirectory = directory;
+    SetLastError(0);
+    const BOOL ok = ShellExecuteExW(&info);
+    *error = ok ? 0 : GetLastError();
+    EXPECT_EQ(ok != FALSE, reinterpret_cast<INT_PTR>(info.hInstApp) > 32);
+    return ok;
+  };
+  platform::InstallItemProperties(&RecordProperties);
+  struct Case {
+    std::wstring file;
+    const wchar_t* directory;
+    DWORD answer;  // the file manager's
+    DWORD error;   // 0: shown
+    bool asked;
+  };
+  const Case cases[] = {
+      {Wide(picture), nullptr, ERROR_SUCCESS, 0, true},
+      {L"Photos\\baby 1.JPG", folder.c_str(), ERROR_SUCCESS, 0, true},  // in the folder, any case
+      {L"\"" + Wide(picture) + L"\"", nullptr, ERROR_SUCCESS, 0, true},
+      {Wide(picture), nullptr, ERROR_TIMEOUT, ERROR_TIMEOUT, true},
+      {Wide(dir.path() + "/Photos/none.jpg"), nullptr, ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, false},
+      {L"", nullptr, ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.file));
+    g_shown.clear();
+    g_answer = c.answer;
+    DWORD error = 0;
+    EXPECT_EQ(properties(c.file, c.directory, &error), c.error == 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(g_shown, c.asked ? std::vector<std::string>{picture} : std::vector<std::string>{});
+  }
+  // Without a window layer to ask the desktop, nothing can show them.
+  platform::InstallItemProperties(nullptr);
+  DWORD error = 0;
+  EXPECT_FALSE(properties(Wide(picture), nullptr, &error));
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_NO_ASSOCIATION));
+  g_answer = ERROR_SUCCESS;
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 
 #include "QueueWaker.h"
 #include "kernel/Modules.h"
+#include "kernel/Process.h"
 #include "UserInternal.h"
 
 namespace platform::user {
@@ -466,6 +467,7 @@ void InitWindowLayer() {
   static std::once_flag once;
   std::call_once(once, [] {
     platform::InstallMessagePump(&kPump);
+    platform::InstallItemProperties(&ShowItemProperties);
     // Programs look these up by name in "user32.dll".
     platform::RegisterBuiltinProc(L"user32.dll", "UpdateLayeredWindow", &UpdateLayeredWindow);
     platform::RegisterBuiltinProc(L"user32.dll", "SetLayeredWindowAttributes",

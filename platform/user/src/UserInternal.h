@@ -310,6 +310,11 @@ bool RefuseActivation(HWND hwnd);
 // and the window it would take it from keeps it.
 bool TakesNoActivation(HWND hwnd);
 
+// ---- the properties of a file (ShellProperties.cpp) -------------------------------
+// Asks the desktop's file manager to show them; 0 or the Win32 error. The
+// layer installs it for ShellExecuteEx's "properties" verb.
+DWORD ShowItemProperties(const std::string& path);
+
 // ---- owned windows and a minimised owner (Window.cpp) -----------------------
 // Tells the visible owned windows of a top-level that it is being minimised
 // (WM_SHOWWINDOW FALSE, SW_PARENTCLOSING) or, once it is no longer minimised,

@@ -53,7 +53,11 @@ typedef struct _SHELLEXECUTEINFOW {
 // "/select,<path>": the folder of that item). Runs without waiting.
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
-// The "properties" verb has no sheet here: it fails with ERROR_NO_ASSOCIATION.
+// The "properties" verb asks the desktop's file manager to show the file's
+// properties (the window layer installs how, see InstallItemProperties):
+// FALSE with ERROR_FILE_NOT_FOUND for a missing file, ERROR_NO_ASSOCIATION
+// when there is no file manager to ask (or no window layer), ERROR_TIMEOUT
+// when it does not answer in time.
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
 #define ShellExecute ShellExecuteW
 #define ShellExecuteEx ShellExecuteExW
@@ -141,4 +145,9 @@ std::wstring QuotedArgument(const std::wstring& arg);
 std::string FindProgram(const std::wstring& name);
 // The program that opens documents, folders and web addresses ("xdg-open").
 void SetDocumentOpener(const std::string& program);
+// Shows the properties of a file (an absolute native path) in the desktop's
+// file manager; returns 0 or the Win32 error. Installed by the window layer;
+// a null argument removes it.
+using ItemPropertiesFn = DWORD (*)(const std::string& path);
+void InstallItemProperties(ItemPropertiesFn show);
 }  // namespace platform
