@@ -52,8 +52,10 @@ CDC* CImgEditWnd::GetBkDC(CWnd* owner) {
 }
 
 CWnd* CImgEditWnd::Receiver() {
-  CWnd* parent = GetParent();
-  return parent ? parent : m_pParentWnd;
+  // The canvas the bar was made for; a pop-up's window parent would be the
+  // canvas's top-level window instead.
+  if (m_pParentWnd && m_pParentWnd->GetSafeHwnd()) return m_pParentWnd;
+  return GetParent();
 }
 
 BOOL CImgEditWnd::PreTranslateMessage(MSG* pMsg) {

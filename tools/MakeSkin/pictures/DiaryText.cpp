@@ -121,8 +121,7 @@ QImage TabButton(int w, int h, State s, const QString& label) {
   return image;
 }
 
-// The transparency pop-up's card: cream with a peach rim and a heart at
-// its left end.
+// The transparency pop-up's card: cream with a peach rim.
 QImage TransCard(int w, int h, State) {
   QImage image = NewImage(w, h);
   QPainter p(&image);
@@ -134,7 +133,6 @@ QImage TransCard(int w, int h, State) {
   p.setPen(QPen(kPeach, 1));
   p.setBrush(body);
   p.drawRoundedRect(card, 8, 8);
-  Heart(p, QPointF(w - 10, h / 2.0), 8, kCoral.lighter(115));
   return image;
 }
 

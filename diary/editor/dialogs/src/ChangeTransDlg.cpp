@@ -81,5 +81,8 @@ void CChangeTransDlg::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
   m_strPercent.Format(L"%d%%", pos);
   SetDlgItemText(IDC_TRANS_PERCENT, m_strPercent);
   InvalidateRect(&m_rcPercent);
-  if (CWnd* parent = GetParent()) parent->PostMessage(UWM_SLIDER_POS, 0, pos);
+  // The window the pop-up was made for (its window parent would be that
+  // window's top-level one).
+  CWnd* parent = m_pParentWnd && m_pParentWnd->GetSafeHwnd() ? m_pParentWnd : GetParent();
+  if (parent) parent->PostMessage(UWM_SLIDER_POS, 0, pos);
 }
