@@ -256,6 +256,41 @@ TEST_F(TextEditorTest, ClipboardPastesPlainTextAndCopiesAndCutsTheSelection) {
   EXPECT_EQ(changes[0].text.size(), huge.size());
 }
 
+TEST_F(TextEditorTest, CtrlClipboardKeysWorkOnlyWhileTheEditHasTheFocus) {
+  CTextObj src = Sample(L"小树");
+  view_->SetTextObj(&src);
+  view_->offerKeys = true;
+  PutClipboard(page_.m_hWnd, {{CF_UNICODETEXT, L"苗"}});
+  const HWND edit = view_->m_richEdit.m_hWnd;
+
+  // Without Ctrl nothing reaches the clipboard handling.
+  view_->m_richEdit.SetFocus();
+  view_->m_richEdit.SetSel(2, 2);
+  EXPECT_EQ(view_->HandleClipboardKey('V'), 0);
+  EXPECT_EQ(EditText(view_), L"小树");
+
+  // Ctrl+V pastes, Ctrl+C copies, Ctrl+X cuts.
+  TakeChanges();
+  kit::Key(edit, Qt::Key_V, Qt::ControlModifier);
+  auto changes = TakeChanges();
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back().text, L"小树苗");
+  view_->m_richEdit.SetSel(0, 1);
+  kit::Key(edit, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(ClipboardText(page_.m_hWnd), L"小");
+  kit::Key(edit, Qt::Key_X, Qt::ControlModifier);
+  changes = TakeChanges();
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back().text, L"树苗");
+
+  // With the focus elsewhere the keys are left alone.
+  view_->m_btnAdvanced.SetFocus();
+  PutClipboard(page_.m_hWnd, {{CF_UNICODETEXT, L"花"}});
+  kit::Key(view_->m_btnAdvanced.m_hWnd, Qt::Key_V, Qt::ControlModifier);
+  TakeChanges();
+  EXPECT_EQ(EditText(view_), L"树苗");
+}
+
 TEST_F(TextEditorTest, OnlyTheTitleStripLeftOfTheCloseButtonDragsTheWindow) {
   const struct {
     int x, y;

@@ -42,6 +42,22 @@ class CEditPageStandIn : public CWnd {
   }
 };
 
+// The editor as the canvas drives it: while offerKeys is set, every key
+// press in the editor is offered to HandleClipboardKey first, and clipboard
+// keys stop there (the canvas takes them before they reach the edit).
+class CKeyOfferingView : public CTextEditView {
+ public:
+  using CTextEditView::CTextEditView;
+  bool offerKeys = false;
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (offerKeys && pMsg->message == WM_KEYDOWN) {
+      HandleClipboardKey(static_cast<UINT>(pMsg->wParam));
+      if (pMsg->wParam == 'V' || pMsg->wParam == 'C' || pMsg->wParam == 'X') return TRUE;
+    }
+    return CTextEditView::PreTranslateMessage(pMsg);
+  }
+};
+
 class TextEditorTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
@@ -51,7 +67,7 @@ class TextEditorTest : public uitest::ProgramTest {
                                nullptr, nullptr));
     ASSERT_TRUE(canvas_.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), L"", WS_CHILD | WS_VISIBLE,
                                  CRect(0, 0, 800, 600), &page_, 100));
-    view_ = new CTextEditView(&canvas_);
+    view_ = new CKeyOfferingView(&canvas_);
     CreateView();
   }
 
@@ -115,7 +131,7 @@ class TextEditorTest : public uitest::ProgramTest {
 
   CEditPageStandIn page_;
   CBaseEditPanel canvas_;
-  CTextEditView* view_ = nullptr;
+  CKeyOfferingView* view_ = nullptr;
 };
 
 }  // namespace texttest
