@@ -90,6 +90,7 @@ class DropsTest : public CanvasTest {
     item.nKind = kind;
     item.nSerial = serial;
     const DROPEFFECT effect = item.DoDragDrop();
+    canvas_.SetDragImage(nullptr);  // a refused drop leaves the reference
     if (image) {
       CImageList::DragLeave(CWnd::GetDesktopWindow());
       CImageList::EndDrag();
