@@ -378,6 +378,21 @@ TEST_F(TextEditorTest, TheEditorLooksRightOnAChineseText) {
   EXPECT_GT(dark(QRect(10, 185, 48, 18)), 10);  // the font label
   // The swatch shows the text colour, opaque.
   EXPECT_TRUE(Near(image.pixel(8 + 73, 179 + 68), qRgb(0xCC, 0x33, 0x66), 3));
+
+  // The advanced panel: its labels, and the outline colour's swatch.
+  kit::Click(view_->m_btnAdvanced.m_hWnd, Centre(view_->m_btnAdvanced));
+  kit::RunUntilIdle();
+  const QImage advanced = kit::Capture(view_->m_hWnd);
+  advanced.save(QString::fromStdString(testkit::CaptureFolder() + "/text-editor-advanced.png"));
+  auto darkIn = [&](const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (qGray(advanced.pixel(x, y)) < 170) ++n;
+    return n;
+  };
+  EXPECT_GT(darkIn(QRect(10, 198, 55, 16)), 10);                          // the direction label
+  EXPECT_TRUE(Near(advanced.pixel(8 + 46, 179 + 99), qRgb(0xFF, 0xFF, 0xFF), 3));  // white outline
 }
 
 }  // namespace
