@@ -27,21 +27,28 @@ struct MenuItem {
   bool operator==(const MenuItem& o) const { return text == o.text && enabled == o.enabled; }
 };
 
-// Right-clicks the canvas and reads the menu that opens; it is dismissed
-// without a choice. Empty when no menu opened.
+// Right-clicks the canvas and reads the menu that opens (looking for it
+// until it is up, for a few seconds at most); it is dismissed without a
+// choice. Empty when no menu opened.
 std::vector<MenuItem> RightClickMenu(CWnd& canvas, POINT at) {
   std::vector<MenuItem> items;
   bool looked = false;
-  QTimer::singleShot(30, [&items, &looked] {
-    looked = true;
+  QTimer poll;
+  int triesLeft = 200;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu && --triesLeft > 0) return;
+    poll.stop();
+    looked = true;
     if (!menu) return;
     for (QAction* action : menu->actions())
       items.push_back({action->isSeparator() ? std::wstring() : action->text().toStdWString(), action->isEnabled()});
     menu->hide();
   });
+  poll.start(15);
   canvas.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
-  kit::RunUntil([&looked] { return looked; });
+  kit::RunUntil([&looked] { return looked; }, 5000);
+  poll.stop();
   kit::RunUntilIdle(100);
   return items;
 }

@@ -223,6 +223,25 @@ TEST_F(CanvasTest, SaveAsImageRendersThePageWithoutTheSelection) {
   }
   EXPECT_GT(outlinePixels, 100);
   EXPECT_EQ(mismatches, 0);
+
+  // While a background is dragged over the page, a green frame runs along
+  // its edges, in the picture too.
+  canvas_.SetBkFrame(1);
+  const std::wstring framed = files_.wpath() + L"framed.png";
+  EXPECT_EQ(canvas_.SaveAsImage(CString(framed.c_str())), 1);
+  Gdiplus::Bitmap withFrame(framed.c_str());
+  ASSERT_EQ(withFrame.GetLastStatus(), Gdiplus::Ok);
+  struct Probe {
+    int x, y;
+    bool green;
+  } probes[] = {{1, 300, true},  {798, 300, true}, {400, 1, true},    {400, 598, true},
+                {3, 3, true},    {20, 300, false}, {400, 300, false}};
+  for (const Probe& p : probes) {
+    Gdiplus::Color c;
+    withFrame.GetPixel(p.x, p.y, &c);
+    const bool green = c.GetR() == 0 && c.GetG() == 255 && c.GetB() == 0;
+    EXPECT_EQ(green, p.green) << p.x << "," << p.y;
+  }
 }
 
 TEST_F(CanvasTest, OpenDiaryMakesThePageOfTheSerialItIsGiven) {
