@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "diary/SaveTmpDlg.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "kernel/ProgramFolder.h"
 #include "testkit/TestFolders.h"
 #include "user/CommCtrl.h"
 #include "user/Controls.h"
@@ -25,6 +27,29 @@
 namespace {
 
 namespace kit = platform::user::test;
+
+// The theme-name dialog looks into the program's Theme folder, which other
+// test programs read while they run: this program works in a private program
+// folder of links to the installation's files, with a Theme folder of its own.
+class PrivateProgramFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    const std::string installed = platform::ProgramFolder();
+    folder_ = std::make_unique<testkit::TempDir>();
+    for (const auto& entry : fs::directory_iterator(installed)) {
+      if (entry.path().filename() == "Theme") continue;
+      fs::create_symlink(entry.path(), fs::path(folder_->path()) / entry.path().filename());
+    }
+    fs::create_directories(fs::path(folder_->path()) / "Theme");
+    platform::SetProgramFolder(folder_->path());
+  }
+  void TearDown() override { folder_.reset(); }
+
+ private:
+  std::unique_ptr<testkit::TempDir> folder_;
+};
+const auto* const g_privateProgramFolder = ::testing::AddGlobalTestEnvironment(new PrivateProgramFolder);
 
 // A parent that keeps what is posted to it.
 class CRecordingParent : public CWnd {
@@ -122,28 +147,20 @@ TEST_F(DialogsTest, TransparencySliderPostsEachPositionAndShowsItsPercent) {
   parent.DestroyWindow();
 }
 
-// A theme file of the installation's Theme folder for the length of a test.
+// A theme file of the program's Theme folder for the length of a test.
 class ThemeFile {
  public:
   explicit ThemeFile(const std::wstring& name) {
-    folder_ = CTools::GetThemeFolder(L"");
-    madeFolder_ = !CTools::FolderExists(folder_.c_str());
-    CTools::CreateFolder(folder_.c_str());
-    path_ = CTools::WideToAnsi(folder_ + name + L".tmp");
+    path_ = CTools::WideToAnsi(CTools::GetThemeFolder(L"") + name + L".tmp");
     if (FILE* f = std::fopen(path_.c_str(), "wb")) {
       std::fputs("theme", f);
       std::fclose(f);
     }
   }
-  ~ThemeFile() {
-    std::remove(path_.c_str());
-    if (madeFolder_) ::RemoveDirectoryW(folder_.c_str());
-  }
+  ~ThemeFile() { std::remove(path_.c_str()); }
 
  private:
-  std::wstring folder_;
   std::string path_;
-  bool madeFolder_ = false;
 };
 
 struct SaveCase {
@@ -155,9 +172,11 @@ struct SaveCase {
 };
 
 TEST_F(DialogsTest, ThemeNameDialogRefusesWhatCannotBeSavedAndKeepsTheTyping) {
-  const std::wstring existing = L"已有主题" + std::to_wstring(::GetCurrentProcessId());
+  const std::wstring existing = L"已有主题";
   ThemeFile theme(existing);
-  const std::wstring fresh = L"新主题" + std::to_wstring(::GetCurrentProcessId());
+  const std::wstring fresh = L"新主题";
+  ASSERT_EQ(CTools::GetThemeFolder(L"").rfind(Utf8ToWide(testkit::RunRoot()), 0), 0u);  // a private folder
+  ASSERT_FALSE(Res(454).empty());
   const SaveCase cases[] = {
       {existing.c_str(), L"1", L"6", 454, false},
       {L"", L"1", L"6", 1180, false},
@@ -205,7 +224,7 @@ TEST_F(DialogsTest, ThemeNameDialogRefusesWhatCannotBeSavedAndKeepsTheTyping) {
 }
 
 TEST_F(DialogsTest, ThemeNameDialogAcceptsANewNameAndAgesAtTheEdgesOfTheRange) {
-  const std::wstring existing = L"已有主题" + std::to_wstring(::GetCurrentProcessId());
+  const std::wstring existing = L"已有主题";
   ThemeFile theme(existing);
   const struct {
     const wchar_t* youngest;
