@@ -274,6 +274,17 @@ TEST_F(CanvasTest, OpenDiaryMakesThePageOfTheSerialItIsGiven) {
   EXPECT_FALSE(canvas_.IsModified());
 }
 
+TEST_F(CanvasTest, ADiaryNotStoredOpensFromTheDefaultTemplateUnderItsOwnSerial) {
+  const std::wstring defaults = CTools::GetThemeFolder(L"") + L"template_config.xml";
+  if (!std::filesystem::exists(platform::ToUtf8(defaults.c_str())))
+    GTEST_SKIP() << "the program folder has no default template";
+  const int serial = kSerial + 3 * 86400;
+  EXPECT_EQ(canvas_.OpenDiary(serial), 0);
+  EXPECT_EQ(Doc()->GetSerialNumber(), serial);
+  EXPECT_GT(Doc()->GetObjectCount(), 0);
+  EXPECT_TRUE(Undos().empty());
+}
+
 TEST_F(CanvasTest, NewObjectsAndTextEditsGoWhereTheyShould) {
   CBaseObj* photo = canvas_.AddObjectCmd(2);
   ASSERT_NE(photo, nullptr);
