@@ -41,6 +41,7 @@ struct ComboState {
   int top = 0;             // the list's first visible item
   bool thumbDrag = false;
   int thumbGrab = 0;       // where in the thumb the drag took hold
+  bool bar = false;        // made with WS_VSCROLL: the list shows a bar when its items overflow
 };
 
 DWORD Style(HWND hwnd) { return StyleOf(hwnd); }
@@ -99,7 +100,7 @@ int Rows(HWND list, const ComboState* s) {
   GetClientRect(list, &rc);
   return std::max(1, static_cast<int>(rc.bottom - 2) / std::max(1, s->itemHeight));
 }
-int BarWidth(HWND list, const ComboState* s) { return Count(s) > Rows(list, s) ? ButtonWidth() : 0; }
+int BarWidth(HWND list, const ComboState* s) { return s->bar && Count(s) > Rows(list, s) ? ButtonWidth() : 0; }
 int MaxTop(HWND list, const ComboState* s) { return std::max(0, Count(s) - Rows(list, s)); }
 
 void RefreshList(ComboState* s) {
@@ -559,6 +560,11 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE: {
       s = MakeState<ComboState>(hwnd);
       s->itemHeight = s->fieldHeight = FontLine(nullptr);
+      // The scroll bar styles are the list's, which draws its own bar: the
+      // field has none.
+      const DWORD bars = WS_VSCROLL | WS_HSCROLL;
+      s->bar = (Style(hwnd) & WS_VSCROLL) != 0;
+      if (Style(hwnd) & bars) SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style(hwnd) & ~bars));
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     case WM_CREATE: {

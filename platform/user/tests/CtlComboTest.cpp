@@ -104,6 +104,9 @@ TEST_F(CtlComboTest, FieldKeepsItsHeightAndTheListDropsUnderIt) {
   const int fieldHeight = field.bottom - field.top;
   EXPECT_LT(fieldHeight, 40);
   EXPECT_EQ(field.right - field.left, 111);
+  RECT client{};
+  GetClientRect(cb, &client);
+  EXPECT_EQ(client.right, 111);  // the list's scroll bar takes no room from the field
   // The field's line sets the window's height; the list items have their own.
   SendMessageW(cb, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 24);
   EXPECT_EQ(SendMessageW(cb, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 24);
@@ -249,7 +252,7 @@ TEST_F(CtlComboTest, KeysStepTheSelectionOrTheDroppedHighlight) {
 }
 
 TEST_F(CtlComboTest, TheWheelScrollsTheDroppedListAndStepsTheFocusedField) {
-  HWND cb = Combo(CBS_DROPDOWNLIST, {20, 20, 140, 150});
+  HWND cb = Combo(CBS_DROPDOWNLIST | WS_VSCROLL, {20, 20, 140, 150});
   SendMessageW(cb, CB_SETITEMHEIGHT, 0, 20);
   Fill(cb, 50);
   kit::Click(cb, POINT{20, 8});
