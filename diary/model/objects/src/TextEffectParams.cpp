@@ -23,12 +23,15 @@ RectF LayoutBox(const TextEffectParams& p, float dx = 0.0f, float dy = 0.0f) {
   return RectF(p.m_fLayoutX + dx, p.m_fLayoutY + dy, p.m_fLayoutWidth, p.m_fLayoutHeight);
 }
 
-// The family of the record's face, or null when it is not installed: the
-// painters have no fallback.
+// The family of the record's face; a face that is not installed (or no face
+// at all) draws in the generic sans-serif family, as the text object measures
+// it, so the text never vanishes. Null only when no family can be had.
 std::unique_ptr<Gdiplus::FontFamily> FamilyOf(const TextEffectParams& p) {
   auto family = std::make_unique<Gdiplus::FontFamily>(p.m_strFace.c_str());
-  if (family->GetLastStatus() != Gdiplus::Ok) return nullptr;
-  return family;
+  if (family->GetLastStatus() == Gdiplus::Ok) return family;
+  const Gdiplus::FontFamily* generic = Gdiplus::FontFamily::GenericSansSerif();
+  if (!generic || generic->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  return std::unique_ptr<Gdiplus::FontFamily>(generic->Clone());
 }
 
 void AddText(Gdiplus::GraphicsPath& path, const TextEffectParams& p, const Gdiplus::FontFamily& family,

@@ -168,6 +168,25 @@ TEST_F(TextObjTest, AFaceThatIsNotInstalledIsReplaced) {
   EXPECT_GT(CountPixels(page, text.GetRect(), [](COLORREF c) { return R(c) < 64; }), 50);
 }
 
+TEST_F(TextObjTest, EffectTextsInAMissingOrEmptyFaceStillShow) {
+  struct Case {
+    const wchar_t* face;
+    int outline, shadow;
+  } const cases[] = {
+      {L"No Such Face 9f3a", 1, 0}, {L"No Such Face 9f3a", 0, 1}, {L"", 1, 1}, {L"", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.outline << c.shadow);
+    CTextObj text = BigText(L"田田");
+    text.FontType = c.face;
+    text.m_bOutline = c.outline;
+    text.m_bShadow = c.shadow;
+    text.m_fOutlineWidth = 2.5f;
+    PageDC page;
+    text.Draw(&page.dc);
+    EXPECT_GT(CountPixels(page, text.GetRect(), [](COLORREF c) { return R(c) < 128; }), 50);
+  }
+}
+
 TEST_F(TextObjTest, EffectsPaintTheirColours) {
   const auto outlineRed = [](COLORREF c) { return R(c) > 200 && G(c) < 60 && B(c) < 60; };
   const auto shadowGrey = [](int level) {
