@@ -95,23 +95,11 @@ void CSkinScrollWnd::RecalcWrappedFrame() {
   HWND hwnd = Wrapped();
   if (!hwnd) return;
   const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
-  const DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_EXSTYLE));
-  CRect rc;
-  ::GetWindowRect(hwnd, &rc);
-  ::ScreenToClient(m_wndLimit.m_hWnd, reinterpret_cast<LPPOINT>(&rc.left));
-  ::ScreenToClient(m_wndLimit.m_hWnd, reinterpret_cast<LPPOINT>(&rc.right));
-  NCCALCSIZE_PARAMS params{};
-  params.rgrc[0] = rc;
-  params.rgrc[1] = rc;
-  params.rgrc[2] = rc;
-  // The client area is what the window's own bars leave.
-  if (style & WS_VSCROLL) {
-    if (exStyle & WS_EX_LEFTSCROLLBAR) params.rgrc[0].left += ::GetSystemMetrics(SM_CXVSCROLL);
-    else params.rgrc[0].right -= ::GetSystemMetrics(SM_CXVSCROLL);
-  }
-  if (style & WS_HSCROLL) params.rgrc[0].bottom -= ::GetSystemMetrics(SM_CYHSCROLL);
   m_dwShownBars = style & (WS_VSCROLL | WS_HSCROLL);
-  ::SendMessageW(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
+  // The window's frame is asked again (WM_NCCALCSIZE), which the hook
+  // answers with the skinned bars' places.
+  ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 LRESULT CALLBACK CSkinScrollWnd::HookWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -149,6 +149,31 @@ bool PointIn(const RECT& rc, POINT pt);
 POINT PointOf(LPARAM lParam);
 bool KeyDown(int vk);
 
+// ---- scroll bars: the control and a window's own bars share these -------------
+enum class BarPart { None, LineUp, LineDown, PageUp, PageDown, Thumb };
+struct BarInfo {
+  int min = 0, max = 0;
+  UINT page = 0;
+  int pos = 0;
+};
+// Where a bar's parts lie along it (from its top or left edge).
+struct BarGeometry {
+  int length = 0, breadth = 0, arrow = 0;
+  int thumbStart = 0, thumbLen = 0;  // thumbLen 0: no thumb
+};
+// The parts of a bar of that size showing position pos; a bar that is not
+// usable (disabled, or nothing to scroll) has no thumb.
+BarGeometry MeasureBar(int length, int breadth, const BarInfo& info, int pos, bool usable);
+BarPart BarPartAt(const BarGeometry& g, int along);
+// The position under the mouse while the thumb is dragged (grab: where on
+// the thumb the press was).
+int BarPosFromThumb(const BarGeometry& g, const BarInfo& info, int along, int grab);
+// Draws a bar into rc of dc: arrows, track (in the track brush) and thumb.
+void DrawBar(HDC dc, const RECT& rc, bool vertical, const BarGeometry& g, BarPart pressed, HBRUSH track);
+// A window's own scroll information (SB_HORZ or SB_VERT), empty when never set.
+BarInfo WindowBarInfo(HWND hwnd, int bar);
+UINT WindowBarArrows(HWND hwnd, int bar);
+
 // Plain text on the system clipboard.
 bool SetClipboardText(HWND owner, const std::wstring& text);
 std::wstring ClipboardText(HWND owner);

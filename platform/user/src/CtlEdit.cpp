@@ -1,11 +1,16 @@
 // The edit control (one line or many) and the rich edit control, which is the
 // same engine with character formats, an event mask and its own messages.
-// The control draws its own text, selection and caret with one font.
+// The control draws its own text, selection and caret with one font, and
+// keeps the thread's caret where it draws its own, so an input method opens
+// its candidates there. What an input method composes shows at the caret,
+// and its commit goes in as one change. A many-line control with WS_VSCROLL
+// scrolls its lines with its own bar.
 #include <algorithm>
 #include <cwctype>
 #include <vector>
 
 #include "CtlCommon.h"
+#include "user/Imm.h"
 
 namespace platform::user::ctl {
 namespace {
@@ -44,6 +49,9 @@ struct EditState {
   bool ownBk = false;
   COLORREF bk = 0;
   LPARAM wrapMode = 0;
+  // What an input method is composing, shown at the caret.
+  std::wstring preedit;
+  int preeditCursor = 0;
 };
 
 bool Multi(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
@@ -200,10 +208,44 @@ void ScrollToCaret(HWND hwnd, EditState* s) {
   if (total - s->scrollX < width) s->scrollX = std::max(0, total - width);
 }
 
-void Refresh(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+// The line bar's range is the lines, its page those shown, its position the
+// first shown.
+void SyncBar(HWND hwnd, EditState* s) {
+  if (!Multi(hwnd) || !(StyleOf(hwnd) & WS_VSCROLL)) return;
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+                std::max(0, static_cast<int>(s->lines.size()) - 1), static_cast<UINT>(VisibleLines(hwnd, s)),
+                s->firstLine, 0};
+  SCROLLINFO now{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  if (GetScrollInfo(hwnd, SB_VERT, &now) && now.nMin == si.nMin && now.nMax == si.nMax && now.nPage == si.nPage &&
+      now.nPos == si.nPos)
+    return;
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+// The thread's caret follows the one the control draws (within the text
+// being composed, at the input method's cursor).
+void PlaceCaret(HWND hwnd, EditState* s) {
+  if (!s->focus || s->lines.empty()) return;
+  POINT pt = PosOf(hwnd, s, s->caret);
+  if (!s->preedit.empty()) {
+    SIZE size{};
+    GetTextExtentPoint32W(Measure(s), s->preedit.c_str(), s->preeditCursor, &size);
+    pt.x += size.cx;
+  }
+  SetCaretPos(pt.x, pt.y);
+}
+
+void Refresh(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, TRUE);
+  if (auto* s = StateOf<EditState>(hwnd)) {
+    SyncBar(hwnd, s);
+    PlaceCaret(hwnd, s);
+  }
+}
 
 bool Notifies(EditState* s, UINT code) {
   if (!s->rich) return true;
+  if (code == EN_VSCROLL || code == EN_HSCROLL) return (s->eventMask & ENM_SCROLL) != 0;
   if (code == EN_CHANGE) return (s->eventMask & ENM_CHANGE) != 0;
   if (code == EN_UPDATE) return (s->eventMask & ENM_UPDATE) != 0;
   return true;
@@ -458,6 +500,64 @@ void CharMsg(HWND hwnd, EditState* s, wchar_t ch) {
   ReplaceSel(hwnd, s, std::wstring(1, ch), true);
 }
 
+// What an input method committed goes in as one change (one EN_CHANGE, one
+// step of undo), as typed text does; what it composes shows at the caret.
+void ImeComposition(HWND hwnd, EditState* s, LPARAM flags) {
+  HIMC imc = ImmGetContext(hwnd);
+  auto read = [&](DWORD kind) {
+    const LONG bytes = ImmGetCompositionStringW(imc, kind, nullptr, 0);
+    std::wstring text(bytes > 0 ? static_cast<size_t>(bytes) / sizeof(WCHAR) : 0, L'\0');
+    if (!text.empty()) ImmGetCompositionStringW(imc, kind, text.data(), static_cast<DWORD>(bytes));
+    return text;
+  };
+  if (flags & GCS_RESULTSTR) {
+    std::wstring text = read(GCS_RESULTSTR);
+    s->preedit.clear();
+    // Line breaks and control characters are no part of a commit.
+    text.erase(std::remove_if(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; }), text.end());
+    if (ReadOnly(hwnd)) {
+      if (!text.empty()) Beep();
+    } else if (!text.empty()) {
+      ReplaceSel(hwnd, s, text, true);
+    }
+    Refresh(hwnd);
+  }
+  if (flags & GCS_COMPSTR) {
+    s->preedit = read(GCS_COMPSTR);
+    s->preeditCursor = std::clamp(static_cast<int>(ImmGetCompositionStringW(imc, GCS_CURSORPOS, nullptr, 0)), 0,
+                                  static_cast<int>(s->preedit.size()));
+    Refresh(hwnd);
+  }
+  ImmReleaseContext(hwnd, imc);
+}
+
+// The control's own line bar was used: the lines follow it.
+void BarScroll(HWND hwnd, EditState* s, WORD code) {
+  const int page = VisibleLines(hwnd, s);
+  const int last = std::max(0, static_cast<int>(s->lines.size()) - page);
+  int first = s->firstLine;
+  switch (code) {
+    case SB_LINEUP: --first; break;
+    case SB_LINEDOWN: ++first; break;
+    case SB_PAGEUP: first -= page; break;
+    case SB_PAGEDOWN: first += page; break;
+    case SB_TOP: first = 0; break;
+    case SB_BOTTOM: first = last; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      if (GetScrollInfo(hwnd, SB_VERT, &si)) first = si.nTrackPos;
+      break;
+    }
+    default: return;
+  }
+  first = std::clamp(first, 0, std::max(last, std::min(s->firstLine, static_cast<int>(s->lines.size()) - 1)));
+  if (first == s->firstLine) return;
+  s->firstLine = first;
+  Notify(hwnd, s, EN_VSCROLL);
+  Refresh(hwnd);
+}
+
 void ApplyFormat(EditState* s, const CHARFORMATW* cf) {
   if (!cf) return;
   const DWORD mask = cf->dwMask;
@@ -529,10 +629,22 @@ void Paint(HWND hwnd, EditState* s, HDC dc) {
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
   }
-  if (s->focus) {
-    const POINT pt = PosOf(hwnd, s, s->caret);
-    FillSolid(dc, RECT{pt.x, pt.y, pt.x + 1, pt.y + lh}, textColour);
+  POINT caretAt = PosOf(hwnd, s, s->caret);
+  if (!s->preedit.empty()) {
+    // The text being composed covers what follows the caret, underlined.
+    const int n = static_cast<int>(s->preedit.size());
+    SIZE size{}, before{};
+    GetTextExtentPoint32W(dc, s->preedit.c_str(), n, &size);
+    GetTextExtentPoint32W(dc, s->preedit.c_str(), s->preeditCursor, &before);
+    FillSolid(dc, RECT{caretAt.x, caretAt.y, caretAt.x + size.cx, caretAt.y + lh},
+              s->rich && s->ownBk ? s->bk : GetSysColor(COLOR_WINDOW));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, caretAt.x, caretAt.y, s->preedit.c_str(), n);
+    SetBkMode(dc, oldMode);
+    FillSolid(dc, RECT{caretAt.x, caretAt.y + lh - 1, caretAt.x + size.cx, caretAt.y + lh}, textColour);
+    caretAt.x += before.cx;
   }
+  if (s->focus) FillSolid(dc, RECT{caretAt.x, caretAt.y, caretAt.x + 1, caretAt.y + lh}, textColour);
   SelectObject(dc, oldFont);
 }
 
@@ -605,11 +717,14 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
     case WM_PAINT: return PaintMessage(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case WM_SETFOCUS:
       s->focus = true;
+      CreateCaret(hwnd, nullptr, 1, LineHeightOf(s));
       Refresh(hwnd);
       NotifyCommand(hwnd, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       s->focus = false;
+      s->preedit.clear();
+      DestroyCaret();
       Refresh(hwnd);
       NotifyCommand(hwnd, EN_KILLFOCUS);
       return 0;
@@ -630,6 +745,20 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
       return 0;
     case WM_CHAR:
       CharMsg(hwnd, s, static_cast<wchar_t>(wParam));
+      return 0;
+    case WM_IME_STARTCOMPOSITION: return 0;
+    case WM_IME_COMPOSITION:
+      ImeComposition(hwnd, s, lParam);
+      return 0;
+    case WM_IME_ENDCOMPOSITION:
+      if (!s->preedit.empty()) {
+        s->preedit.clear();
+        Refresh(hwnd);
+      }
+      return 0;
+    case WM_VSCROLL:
+      if (lParam || !Multi(hwnd)) return DefWindowProcW(hwnd, msg, wParam, lParam);
+      BarScroll(hwnd, s, LOWORD(wParam));
       return 0;
     case WM_LBUTTONDOWN: {
       if (GetFocus() != hwnd) SetFocus(hwnd);

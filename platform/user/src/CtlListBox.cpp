@@ -1,5 +1,7 @@
 // The list box: strings or owner-drawn items (fixed or variable height),
-// single, multiple or extended selection, sorting, LBN_* notifications.
+// single, multiple or extended selection, sorting, LBN_* notifications. A
+// list made with WS_VSCROLL shows its own bar while its items overflow
+// (always with LBS_DISABLENOSCROLL), and the bar scrolls it.
 #include <algorithm>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct ListBoxState {
   bool focus = false;
   bool tracking = false;
   bool changed = false;  // the selection changed during the current press
+  bool ownBar = false;   // made with WS_VSCROLL
 };
 
 DWORD Style(HWND hwnd) { return StyleOf(hwnd); }
@@ -80,8 +83,49 @@ void EnsureVisible(HWND hwnd, ListBoxState* s, int i) {
   while (s->top < i && ItemRect(hwnd, s, i).bottom > client.bottom) ++s->top;
 }
 
+// The bar shows while the items overflow; its range is the items, its page
+// the rows shown, its position the top row.
+void SyncBar(HWND hwnd, ListBoxState* s) {
+  if (!s->ownBar) return;
+  const bool needed = Count(s) > PageCount(hwnd, s) || (Style(hwnd) & LBS_DISABLENOSCROLL);
+  if (needed != ((Style(hwnd) & WS_VSCROLL) != 0)) ShowScrollBar(hwnd, SB_VERT, needed);
+  if (!needed) return;
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(s) - 1),
+                static_cast<UINT>(PageCount(hwnd, s)), s->top, 0};
+  SCROLLINFO now{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  if (GetScrollInfo(hwnd, SB_VERT, &now) && now.nMax == si.nMax && now.nPage == si.nPage && now.nPos == si.nPos)
+    return;
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
 void Refresh(HWND hwnd) {
+  if (auto* s = StateOf<ListBoxState>(hwnd)) SyncBar(hwnd, s);
   if (!(Style(hwnd) & LBS_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void BarScroll(HWND hwnd, ListBoxState* s, WORD code) {
+  const int page = PageCount(hwnd, s);
+  const int last = std::max(0, Count(s) - page);
+  int top = s->top;
+  switch (code) {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= page; break;
+    case SB_PAGEDOWN: top += page; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = last; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      if (GetScrollInfo(hwnd, SB_VERT, &si)) top = si.nTrackPos;
+      break;
+    }
+    default: return;
+  }
+  top = std::clamp(top, 0, last);
+  if (top == s->top) return;
+  s->top = top;
+  Refresh(hwnd);
 }
 
 int Measure(HWND hwnd, ListBoxState* s, int index, ULONG_PTR data) {
@@ -269,8 +313,19 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       SelectObject(dc, DrawFont(nullptr));
       s->itemHeight = LineHeight(dc);
       DeleteDC(dc);
+      // The bar waits until the items overflow.
+      s->ownBar = (Style(hwnd) & WS_VSCROLL) != 0;
+      if (s->ownBar && !(Style(hwnd) & LBS_DISABLENOSCROLL))
+        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style(hwnd) & ~static_cast<DWORD>(WS_VSCROLL)));
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+    case WM_VSCROLL:
+      if (lParam) return DefWindowProcW(hwnd, msg, wParam, lParam);
+      BarScroll(hwnd, s, LOWORD(wParam));
+      return 0;
+    case WM_SIZE:
+      Refresh(hwnd);
+      return 0;
     case WM_CREATE:
       if (Style(hwnd) & LBS_OWNERDRAWFIXED) s->itemHeight = Measure(hwnd, s, 0, 0);
       return 0;

@@ -1,25 +1,22 @@
 // The scroll-bar control and the scroll-information calls. The control only
 // reports what the user does (WM_HSCROLL/WM_VSCROLL to its parent); the
-// parent moves the position.
+// parent moves the position. A window's own bars (NonClient.cpp) keep their
+// information here and are measured and drawn as the control is.
 #include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "CtlCommon.h"
+#include "UserInternal.h"
 
 namespace platform::user::ctl {
 namespace {
 
-enum class Part { None, LineUp, LineDown, PageUp, PageDown, Thumb };
+using Part = BarPart;
+using Info = BarInfo;
 
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT kFirstDelay = 400, kRepeatDelay = 50;
-
-struct Info {
-  int min = 0, max = 0;
-  UINT page = 0;
-  int pos = 0;
-};
 
 struct ScrollState {
   Info info;
@@ -60,45 +57,20 @@ void Fill(const Info& i, int trackPos, SCROLLINFO* si) {
 
 bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & SBS_VERT) != 0; }
 
-struct Geometry {
-  int length = 0, breadth = 0, arrow = 0;
-  int thumbStart = 0, thumbLen = 0;  // thumbLen 0: no thumb
-};
+using Geometry = BarGeometry;
 
 Geometry Measure(HWND hwnd, const ScrollState* s, int pos) {
   RECT rc;
   GetClientRect(hwnd, &rc);
-  Geometry g;
   const bool vert = Vertical(hwnd);
-  g.length = vert ? rc.bottom : rc.right;
-  g.breadth = vert ? rc.right : rc.bottom;
-  g.arrow = std::min(g.breadth, g.length / 2);
-  const int track = g.length - 2 * g.arrow;
-  const Info& i = s->info;
-  const long long span = static_cast<long long>(i.max) - i.min + 1;
-  if (i.max <= i.min || (i.page > 0 && static_cast<long long>(i.page) >= span) || track < 8 ||
-      !IsWindowEnabled(hwnd) || s->arrows == ESB_DISABLE_BOTH)
-    return g;
-  g.thumbLen = i.page > 0 ? static_cast<int>(std::max<long long>(8, track * static_cast<long long>(i.page) / span))
-                          : std::min(g.breadth, track);
-  g.thumbLen = std::min(g.thumbLen, track);
-  const int top = i.max - std::max(static_cast<int>(i.page) - 1, 0);
-  const int room = track - g.thumbLen;
-  g.thumbStart = g.arrow + (top > i.min ? static_cast<int>(static_cast<long long>(room) * (pos - i.min) / (top - i.min)) : 0);
-  return g;
+  return MeasureBar(vert ? rc.bottom : rc.right, vert ? rc.right : rc.bottom, s->info, pos,
+                    IsWindowEnabled(hwnd) && s->arrows != ESB_DISABLE_BOTH);
 }
 
 int Along(HWND hwnd, POINT pt) { return Vertical(hwnd) ? pt.y : pt.x; }
 
 Part PartAt(HWND hwnd, const ScrollState* s, POINT pt) {
-  const Geometry g = Measure(hwnd, s, s->info.pos);
-  const int at = Along(hwnd, pt);
-  if (at < g.arrow) return Part::LineUp;
-  if (at >= g.length - g.arrow) return Part::LineDown;
-  if (g.thumbLen == 0) return Part::None;
-  if (at < g.thumbStart) return Part::PageUp;
-  if (at >= g.thumbStart + g.thumbLen) return Part::PageDown;
-  return Part::Thumb;
+  return BarPartAt(Measure(hwnd, s, s->info.pos), Along(hwnd, pt));
 }
 
 void Send(HWND hwnd, int code, int pos = 0) {
@@ -118,8 +90,9 @@ void SendPart(HWND hwnd, Part part) {
   }
 }
 
-RECT Span(HWND hwnd, int from, int to, int breadth) {
-  return Vertical(hwnd) ? RECT{0, from, breadth, to} : RECT{from, 0, to, breadth};
+RECT Span(const RECT& rc, bool vertical, int from, int to) {
+  return vertical ? RECT{rc.left, rc.top + from, rc.right, rc.top + to}
+                  : RECT{rc.left + from, rc.top, rc.left + to, rc.bottom};
 }
 
 void DrawButton(HDC dc, const RECT& rc, bool pressed) {
@@ -128,11 +101,11 @@ void DrawButton(HDC dc, const RECT& rc, bool pressed) {
   Frame3d(dc, rc, pressed ? lo : hi, pressed ? hi : lo);
 }
 
-void DrawArrow(HWND hwnd, HDC dc, const RECT& rc, bool up, bool enabled) {
+void DrawArrow(HDC dc, const RECT& rc, bool vertical, bool up, bool enabled) {
   const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
   const int r = std::max(2, static_cast<int>(std::min(rc.right - rc.left, rc.bottom - rc.top)) / 4);
   POINT p[3];
-  if (Vertical(hwnd)) {
+  if (vertical) {
     const int d = up ? -1 : 1;
     p[0] = {cx - r, cy - d * r / 2};
     p[1] = {cx + r, cy - d * r / 2};
@@ -156,34 +129,81 @@ void Paint(HWND hwnd, ScrollState* s, HDC dc) {
   GetClientRect(hwnd, &rc);
   const bool thumbMoving = s->pressed == Part::Thumb;
   const Geometry g = Measure(hwnd, s, thumbMoving ? s->trackPos : s->info.pos);
-  HBRUSH brush = ControlColour(hwnd, dc, WM_CTLCOLORSCROLLBAR);
-  const RECT track = Span(hwnd, g.arrow, g.length - g.arrow, g.breadth);
-  if (brush) FillRect(dc, &track, brush);
-  const bool enabled = g.thumbLen > 0;
-  const RECT up = Span(hwnd, 0, g.arrow, g.breadth), down = Span(hwnd, g.length - g.arrow, g.length, g.breadth);
-  DrawButton(dc, up, s->pressed == Part::LineUp);
-  DrawArrow(hwnd, dc, up, true, enabled);
-  DrawButton(dc, down, s->pressed == Part::LineDown);
-  DrawArrow(hwnd, dc, down, false, enabled);
-  if (enabled) DrawButton(dc, Span(hwnd, g.thumbStart, g.thumbStart + g.thumbLen, g.breadth), false);
+  DrawBar(dc, rc, Vertical(hwnd), g, s->pressed, ControlColour(hwnd, dc, WM_CTLCOLORSCROLLBAR));
 }
 
 // The position under the mouse while the thumb is dragged.
 int PosFromThumb(HWND hwnd, const ScrollState* s, POINT pt) {
-  const Geometry g = Measure(hwnd, s, s->info.pos);
-  const Info& i = s->info;
-  const int room = g.length - 2 * g.arrow - g.thumbLen;
-  const int top = i.max - std::max(static_cast<int>(i.page) - 1, 0);
-  if (room <= 0) return i.min;
-  const int start = std::clamp(Along(hwnd, pt) - s->grab, g.arrow, g.arrow + room);
-  const long long num = static_cast<long long>(start - g.arrow) * (top - i.min);
-  return i.min + static_cast<int>((num + room / 2) / room);
+  return BarPosFromThumb(Measure(hwnd, s, s->info.pos), s->info, Along(hwnd, pt), s->grab);
 }
 
 std::mutex g_barsMu;
 std::map<HWND, Info> g_bars[2];  // a window's own horizontal and vertical scroll information
+std::map<HWND, UINT> g_arrows[2];
 
 }  // namespace
+
+BarGeometry MeasureBar(int length, int breadth, const BarInfo& i, int pos, bool usable) {
+  Geometry g;
+  g.length = length;
+  g.breadth = breadth;
+  g.arrow = std::max(0, std::min(g.breadth, g.length / 2));
+  const int track = g.length - 2 * g.arrow;
+  const long long span = static_cast<long long>(i.max) - i.min + 1;
+  if (i.max <= i.min || (i.page > 0 && static_cast<long long>(i.page) >= span) || track < 8 || !usable) return g;
+  g.thumbLen = i.page > 0 ? static_cast<int>(std::max<long long>(8, track * static_cast<long long>(i.page) / span))
+                          : std::min(g.breadth, track);
+  g.thumbLen = std::min(g.thumbLen, track);
+  const int top = i.max - std::max(static_cast<int>(i.page) - 1, 0);
+  const int room = track - g.thumbLen;
+  const int at = std::clamp(pos, i.min, std::max(i.min, top));
+  g.thumbStart = g.arrow + (top > i.min ? static_cast<int>(static_cast<long long>(room) * (at - i.min) / (top - i.min)) : 0);
+  return g;
+}
+
+BarPart BarPartAt(const BarGeometry& g, int at) {
+  if (at < g.arrow) return Part::LineUp;
+  if (at >= g.length - g.arrow) return Part::LineDown;
+  if (g.thumbLen == 0) return Part::None;
+  if (at < g.thumbStart) return Part::PageUp;
+  if (at >= g.thumbStart + g.thumbLen) return Part::PageDown;
+  return Part::Thumb;
+}
+
+int BarPosFromThumb(const BarGeometry& g, const BarInfo& i, int along, int grab) {
+  const int room = g.length - 2 * g.arrow - g.thumbLen;
+  const int top = i.max - std::max(static_cast<int>(i.page) - 1, 0);
+  if (room <= 0) return i.min;
+  const int start = std::clamp(along - grab, g.arrow, g.arrow + room);
+  const long long num = static_cast<long long>(start - g.arrow) * (top - i.min);
+  return i.min + static_cast<int>((num + room / 2) / room);
+}
+
+void DrawBar(HDC dc, const RECT& rc, bool vertical, const BarGeometry& g, BarPart pressed, HBRUSH trackBrush) {
+  const RECT track = Span(rc, vertical, g.arrow, g.length - g.arrow);
+  if (trackBrush) FillRect(dc, &track, trackBrush);
+  const bool enabled = g.thumbLen > 0;
+  const RECT up = Span(rc, vertical, 0, g.arrow), down = Span(rc, vertical, g.length - g.arrow, g.length);
+  DrawButton(dc, up, pressed == Part::LineUp);
+  DrawArrow(dc, up, vertical, true, enabled);
+  DrawButton(dc, down, pressed == Part::LineDown);
+  DrawArrow(dc, down, vertical, false, enabled);
+  if (enabled) DrawButton(dc, Span(rc, vertical, g.thumbStart, g.thumbStart + g.thumbLen), false);
+}
+
+BarInfo WindowBarInfo(HWND hwnd, int bar) {
+  if (bar != SB_HORZ && bar != SB_VERT) return Info{};
+  std::lock_guard<std::mutex> lock(g_barsMu);
+  auto it = g_bars[bar].find(hwnd);
+  return it == g_bars[bar].end() ? Info{} : it->second;
+}
+
+UINT WindowBarArrows(HWND hwnd, int bar) {
+  if (bar != SB_HORZ && bar != SB_VERT) return ESB_ENABLE_BOTH;
+  std::lock_guard<std::mutex> lock(g_barsMu);
+  auto it = g_arrows[bar].find(hwnd);
+  return it == g_arrows[bar].end() ? ESB_ENABLE_BOTH : it->second;
+}
 
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<ScrollState>(hwnd);
@@ -307,22 +327,32 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (!info || !IsWindow(hwnd)) return 0;
   if (bar == SB_CTL) return static_cast<int>(SendMessageW(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
   if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::mutex> lock(g_barsMu);
-  Info& i = g_bars[bar][hwnd];
-  Apply(&i, info);
-  return i.pos;
+  int pos;
+  {
+    std::lock_guard<std::mutex> lock(g_barsMu);
+    Info& i = g_bars[bar][hwnd];
+    Apply(&i, info);
+    pos = i.pos;
+  }
+  if (redraw) platform::user::RedrawNonClient(hwnd);
+  return pos;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
   if (!info || !IsWindow(hwnd)) return FALSE;
   if (bar == SB_CTL) return static_cast<BOOL>(SendMessageW(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
   if (bar != SB_HORZ && bar != SB_VERT) return FALSE;
-  std::lock_guard<std::mutex> lock(g_barsMu);
-  auto it = g_bars[bar].find(hwnd);
-  const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
-  if (it == g_bars[bar].end() && !(style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) return FALSE;
-  const Info i = it == g_bars[bar].end() ? Info{} : it->second;
-  Fill(i, i.pos, info);
+  Info i;
+  {
+    std::lock_guard<std::mutex> lock(g_barsMu);
+    auto it = g_bars[bar].find(hwnd);
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    if (it == g_bars[bar].end() && !(style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) return FALSE;
+    if (it != g_bars[bar].end()) i = it->second;
+  }
+  int track = i.pos;
+  platform::user::TrackedThumbPos(hwnd, bar, &track);
+  Fill(i, track, info);
   return TRUE;
 }
 
@@ -353,6 +383,8 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
   return ok;
 }
 
+// Showing or hiding a window's own bar changes its client area: the window
+// hears of it as of a change of its frame (WM_NCCALCSIZE, then WM_SIZE).
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   if (!IsWindow(hwnd)) return FALSE;
   if (bar == SB_CTL) {
@@ -363,12 +395,21 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   if (bar == SB_HORZ || bar == SB_BOTH) bits |= WS_HSCROLL;
   if (bar == SB_VERT || bar == SB_BOTH) bits |= WS_VSCROLL;
   const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
-  SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(show ? (style | bits) : (style & ~bits)));
+  const DWORD wanted = show ? (style | bits) : (style & ~bits);
+  if (wanted == style) return TRUE;
+  SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wanted));
+  if (platform::user::UpdateNonClient(hwnd)) platform::user::ReportMoveSize(hwnd);
   return TRUE;
 }
 
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
   if (!IsWindow(hwnd)) return FALSE;
   if (bar == SB_CTL) return static_cast<BOOL>(SendMessageW(hwnd, SBM_ENABLE_ARROWS, arrows, 0));
+  {
+    std::lock_guard<std::mutex> lock(g_barsMu);
+    if (bar == SB_HORZ || bar == SB_BOTH) g_arrows[SB_HORZ][hwnd] = arrows;
+    if (bar == SB_VERT || bar == SB_BOTH) g_arrows[SB_VERT][hwnd] = arrows;
+  }
+  platform::user::RedrawNonClient(hwnd);
   return TRUE;
 }

@@ -58,6 +58,9 @@ using namespace platform::user;
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<Window> w = FindWin(hwnd);
   if (!w) return 0;
+  // The window's own scroll bars and the input method's messages.
+  if (LRESULT r = 0; NonClientDefault(hwnd, msg, wParam, lParam, &r) || ImeDefault(hwnd, msg, wParam, lParam, &r))
+    return r;
   switch (msg) {
     case WM_NCCREATE: {
       auto cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);

@@ -3,6 +3,8 @@
 // closing are sent as Windows sends them.
 #include "HostWidget.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCursor>
 #include <QInputMethodEvent>
@@ -77,7 +79,8 @@ bool IsPress(UINT message) {
 
 HostWidget::HostWidget(HWND hwnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), hwnd_(hwnd) {
   setMouseTracking(true);
-  // Text composed by an input method (Chinese input) arrives as WM_CHAR.
+  // Text composed by an input method (Chinese input) arrives as the
+  // composition messages.
   setAttribute(Qt::WA_InputMethodEnabled, true);
 }
 
@@ -97,6 +100,7 @@ void HostWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   if (testAttribute(Qt::WA_TranslucentBackground)) p.setCompositionMode(QPainter::CompositionMode_Source);
   for (const QRect& r : e->region()) p.drawImage(r.topLeft(), w->image, r);
+  PaintCaret(hwnd_, p);
   p.end();
   w->imageMu.unlock();
 }
@@ -171,6 +175,14 @@ bool HostWidget::MouseEvent(QMouseEvent* e) {
   LRESULT hit = HTCLIENT;
   if (HWND capture = GetCapture()) {
     target = capture;
+    if (const LRESULT bar = TrackedBar(capture)) {
+      // A pressed scroll bar of the window's own follows the mouse.
+      const UINT nc = e->type() == QEvent::MouseMove                                                ? WM_NCMOUSEMOVE
+                      : e->type() == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton ? WM_NCLBUTTONUP
+                                                                                                  : 0;
+      if (nc) PostInput(MakeMsg(capture, nc, static_cast<WPARAM>(bar), MAKELPARAM(global.x(), global.y()), global));
+      return true;
+    }
   } else {
     target = HitTarget(hwnd_, global, &hit);
     if (!IsWindow(target)) return true;
@@ -249,20 +261,33 @@ bool HostWidget::WheelEvent(QWheelEvent* e) {
 }
 
 bool HostWidget::InputMethodEvent(QInputMethodEvent* e) {
-  const std::wstring text = e->commitString().toStdWString();
   HWND target = GetFocus();
   if (!target || GetAncestor(target, GA_ROOT) != GetAncestor(hwnd_, GA_ROOT)) target = hwnd_;
-  if (!IsEnabledChain(target)) return true;
-  const QPoint global = QCursor::pos();
-  for (wchar_t c : text) PostInput(MakeMsg(target, WM_CHAR, static_cast<WPARAM>(c), 1, global));
   e->accept();
+  if (!IsEnabledChain(target)) return true;
+  const QString preedit = e->preeditString();
+  int cursor = static_cast<int>(preedit.size());
+  for (const QInputMethodEvent::Attribute& a : e->attributes())
+    if (a.type == QInputMethodEvent::Cursor) cursor = a.start;
+  // Wide characters are UTF-32 here: the cursor counts them, not UTF-16 units.
+  const QString beforeCursor = preedit.left(std::clamp(cursor, 0, static_cast<int>(preedit.size())));
+  const int wideCursor = static_cast<int>(beforeCursor.toStdWString().size());
+  InputMethodText(target, e->commitString().toStdWString(), preedit.toStdWString(), wideCursor);
   return true;
 }
 
 QVariant HostWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
   if (query == Qt::ImEnabled) return true;
   if (query == Qt::ImCursorRectangle) {
-    // Where the composing window shows: under the caret, as far as known here.
+    // The candidates open at the caret of the window that has it; without
+    // one, at the widget's left edge.
+    const HWND root = GetAncestor(hwnd_, GA_ROOT);
+    QRect caret;
+    if (root && CaretRectIn(root, &caret)) {
+      POINT origin{0, 0};
+      MapWindowPoints(hwnd_, root, &origin, 1);
+      return caret.translated(-origin.x, -origin.y);
+    }
     return QRect(0, 0, 1, height());
   }
   return QWidget::inputMethodQuery(query);

@@ -111,6 +111,8 @@ bool TakePosted(ThreadQueue& q, MSG* out, HWND hwnd, UINT first, UINT last, bool
         m.message != WM_SYSCHAR && HasHooks(WH_KEYBOARD)) {
       if (CallHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam)) continue;
     }
+    // The composition the message was queued with is what the window reads.
+    if (remove && m.message == WM_IME_COMPOSITION) CompositionTaken(m);
     *out = m;
     return true;
   }

@@ -46,9 +46,24 @@ bool Forget(HDC dc, DcRecord* record) {
 // nothing, as its update region is empty.
 QRegion NothingClip() { return QRegion(-4, -4, 1, 1); }
 
+// The client area as far as the image holds it.
 QRect ClientRect(Window& w) {
+  const QRect client = ClientArea(w);
   std::lock_guard<std::mutex> lock(w.stateMu);
-  return QRect(QPoint(0, 0), w.image.size());
+  return client & QRect(QPoint(0, 0), w.image.size());
+}
+
+// The client area of a window with its own scroll bars, in a DC made on its
+// whole image: drawing stays out of the bars.
+void KeepToClient(Window& w, HDC dc) {
+  QMargins insets;
+  {
+    std::lock_guard<std::mutex> lock(w.stateMu);
+    insets = w.ncInsets;
+  }
+  if (insets.isNull()) return;
+  const QRect client = ClientArea(w);
+  platform::gdi::SetDCSize(dc, client.width(), client.height());
 }
 
 bool IsDirty(Window& w) {
@@ -217,7 +232,9 @@ void ResizeImage(Window& w, QSize size) {
     w.image = fresh;
     const bool redrawAll = (w.cls->wc.style & (CS_HREDRAW | CS_VREDRAW)) != 0;
     QRegion added = redrawAll ? QRegion(fresh.rect()) : QRegion(fresh.rect()) - old;
-    w.update = (w.update | added) & fresh.rect();
+    const QRect client(0, 0, std::max(0, w.geom.width() - w.ncInsets.right()),
+                       std::max(0, w.geom.height() - w.ncInsets.bottom()));
+    w.update = (w.update | added) & fresh.rect() & client;
     if (!added.isEmpty()) w.erase = true;
   }
   UnlockImage(w);
@@ -225,9 +242,10 @@ void ResizeImage(Window& w, QSize size) {
 }
 
 void InvalidateWin(Window& w, const QRegion& region, bool erase) {
+  const QRect client = ClientArea(w);
   {
     std::lock_guard<std::mutex> lock(w.stateMu);
-    QRegion add = region & QRect(QPoint(0, 0), w.image.size());
+    QRegion add = region & QRect(QPoint(0, 0), w.image.size()) & client;
     if (add.isEmpty()) return;
     w.update |= add;
     if (erase) w.erase = true;
@@ -376,15 +394,17 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   if (!w || !ps) return nullptr;
   QRegion region;
   bool erase;
+  const QRect client = ClientArea(*w);
   {
     std::lock_guard<std::mutex> lock(w->stateMu);
-    region = w->update & QRect(QPoint(0, 0), w->image.size());
+    region = w->update & QRect(QPoint(0, 0), w->image.size()) & client;
     erase = w->erase;
     w->update = QRegion();
     w->erase = false;
   }
   HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true);
   if (!dc) return nullptr;
+  KeepToClient(*w, dc);
   platform::gdi::SetDCClip(dc, region.isEmpty() ? NothingClip() : region);
   const QRect bounds = region.boundingRect();
   Remember(dc, DcRecord{hwnd, w, bounds});
@@ -412,11 +432,21 @@ HDC GetDC(HWND hwnd) {
   if (!w) return nullptr;
   HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true);
   if (!dc) return nullptr;
+  KeepToClient(*w, dc);
   Remember(dc, DcRecord{hwnd, w, QRect()});
   return dc;
 }
 
-HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
+// The whole window: the client area and the window's own scroll bars.
+HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd || hwnd == DesktopHandle()) return GetDC(hwnd);
+  std::shared_ptr<Window> w = GetWin(hwnd);
+  if (!w) return nullptr;
+  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true);
+  if (!dc) return nullptr;
+  Remember(dc, DcRecord{hwnd, w, QRect()});
+  return dc;
+}
 
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD) {
   HDC dc = GetDC(hwnd);

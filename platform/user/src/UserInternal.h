@@ -23,6 +23,8 @@
 
 class QCursor;
 
+class QPainter;
+
 namespace platform::user {
 
 class HostWidget;
@@ -95,6 +97,14 @@ struct Window {
   // owned windows have been told that it is minimised.
   bool hiddenByOwner = false;
   bool ownedToldMinimized = false;
+
+  // The window's own scroll bars take the right and bottom edges of its
+  // image: the client area is the image's top-left part less these insets
+  // (guarded by stateMu; NonClient.cpp). ncClient is the client area the
+  // layer last laid out (owner thread).
+  QMargins ncInsets;
+  QRect ncClient;
+  bool ncReady = false;  // WM_NCCREATE answered: WM_NCCALCSIZE may be sent
 
   // A top-level's window (itself or a descendant) that had the keyboard
   // focus last (owner thread only).
@@ -336,6 +346,44 @@ void ShowByOwner(HWND hwnd, bool show);
 void RaiseOwnedWindows(HWND owner);
 // Raises a window, then its owned windows above it (owner thread).
 void BringToFront(HWND hwnd);
+
+// ---- the window's own scroll bars (NonClient.cpp) ------------------------------
+// The client area in the window's image coordinates (its top-left part).
+QRect ClientArea(Window& w);
+// A window with scroll bars (or that had them) asks its procedure for its
+// client area (WM_NCCALCSIZE), repaints the part of the client area its bars
+// gave back and draws the bars again; true when the client area changed.
+bool UpdateNonClient(HWND hwnd);
+// Draws the window's bars again (WM_NCPAINT), when it has any.
+void RedrawNonClient(HWND hwnd);
+// DefWindowProc's part for the bars: WM_NCCALCSIZE, WM_NCHITTEST, the
+// presses, drags and releases on them, WM_NCPAINT and WM_CAPTURECHANGED.
+// True when it answered msg (in *result).
+bool NonClientDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// The hit code of the bar the window is dragging or holding pressed (its
+// mouse goes to it as non-client messages), or 0.
+LRESULT TrackedBar(HWND hwnd);
+// While a thumb is dragged: the position it shows (GetScrollInfo's track
+// position).
+bool TrackedThumbPos(HWND hwnd, int bar, int* pos);
+
+// ---- the caret and input-method composition (Caret.cpp) -----------------------
+// The caret's rectangle in the coordinates of the window's top-level, when
+// the caret belongs to a window of that top-level.
+bool CaretRectIn(HWND topLevel, QRect* rect);
+// A window going away takes its caret with it.
+void CaretWindowGone(HWND hwnd);
+// An input method's event on a top-level: a commit goes to the focus window
+// as WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION (GCS_RESULTSTR) and
+// WM_IME_ENDCOMPOSITION; preedit is kept as the text being composed.
+void InputMethodText(HWND focus, const std::wstring& commit, const std::wstring& preedit, int preeditCursor);
+// A WM_IME_COMPOSITION left the queue: the window reads what it was queued
+// with from now on.
+void CompositionTaken(const MSG& m);
+// Draws the caret over the window's picture when it is the caret's and shown.
+void PaintCaret(HWND hwnd, QPainter& p);
+// DefWindowProc's part: WM_IME_COMPOSITION's commit as WM_CHARs.
+bool ImeDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // ---- the wall clock (ClockWatch.cpp) ------------------------------------------
 // Starts watching for the system clock being set (GUI thread, once); every

@@ -120,6 +120,7 @@ void SendNcDestroy(const std::shared_ptr<Window>& w) {
 
 void ForgetTree(const Window& w) {
   ForgetWindowInput(w.hwnd);
+  CaretWindowGone(w.hwnd);
   for (HWND h : w.children)
     if (auto c = FindWin(h)) ForgetTree(*c);
 }
@@ -263,12 +264,15 @@ void CacheGeometry(Window& w) {
     const QRect f = widget->frameGeometry();
     frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
   }
+  bool resized;
   {
     std::lock_guard<std::mutex> lock(w.stateMu);
+    resized = w.geom.size() != g.size();
     w.geom = g;
     w.frame = frame;
   }
   if (w.image.size() != g.size()) ResizeImage(w, g.size());
+  if (resized) UpdateNonClient(w.hwnd);  // a window's own bars follow its size
 }
 
 // While the layer moves, sizes, stacks or shows a widget itself, the widget's
@@ -432,6 +436,7 @@ void ChangePlace(const std::shared_ptr<Window>& w, WINDOWPOS wp, int showCmd) {
     }
     if (!StillThere(*w)) return;
     CacheGeometry(*w);
+    if (wp.flags & SWP_FRAMECHANGED) UpdateNonClient(hwnd);
   }
   if (w->parent) PictureChanged(hwnd);  // what a colour-keyed top-level shows
   const QRect after = PlaceRect(*w);
@@ -555,7 +560,7 @@ void ReportMoveSize(HWND hwnd) {
   }
   // WM_MOVE's handler may have changed the size: the size is read after it.
   if (!w->widget) return;
-  const QSize size = CachedGeom(*w).size();
+  const QSize size = ClientArea(*w).size();
   if (size != w->lastSize) {
     w->lastSize = size;
     QWidget* widget = w->widget.data();
@@ -691,6 +696,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   if (ok && !child) widget->resize(ApplyMinMax(*w, widget->size()));
   ok = ok && IsWindow(hwnd) && SendMessageW(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) != 0;
+  if (ok && IsWindow(hwnd)) {
+    // The window's own scroll bars take their part of it before WM_CREATE.
+    w->ncReady = true;
+    UpdateNonClient(hwnd);
+  }
   ok = ok && IsWindow(hwnd) && SendMessageW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1;
   if (!ok || !IsWindow(hwnd)) {
     // The procedure refused the window (FALSE to WM_NCCREATE, -1 to WM_CREATE).
@@ -882,8 +892,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   }
   std::shared_ptr<Window> w = GetWin(hwnd);
   if (!w) return FALSE;
-  QRect g = CachedGeom(*w);
-  *rect = RECT{0, 0, g.width(), g.height()};
+  const QRect client = ClientArea(*w);  // less the window's own scroll bars
+  *rect = RECT{0, 0, client.width(), client.height()};
   return TRUE;
 }
 

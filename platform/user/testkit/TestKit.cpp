@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QThread>
 #include <QWheelEvent>
@@ -212,6 +213,24 @@ void Type(HWND hwnd, const QString& text) {
     QTest::sendKeyEvent(QTest::Click, w, static_cast<Qt::Key>(key), QString(c), Qt::NoModifier);
   }
   PumpPending();
+}
+
+void ImeInput(HWND hwnd, const QString& commit, const QString& preedit) {
+  QWidget* widget = WidgetOf(hwnd);
+  if (!widget) return;
+  QList<QInputMethodEvent::Attribute> attributes;
+  if (!preedit.isEmpty())
+    attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, static_cast<int>(preedit.size()), 1);
+  QInputMethodEvent e(preedit, attributes);
+  e.setCommitString(commit);
+  QApplication::sendEvent(widget->window(), &e);
+  PumpPending();
+}
+
+QRect ImeCursorRect(HWND hwnd) {
+  QWidget* widget = WidgetOf(hwnd);
+  if (!widget) return QRect();
+  return widget->window()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
 }
 
 QImage Capture(HWND hwnd) {

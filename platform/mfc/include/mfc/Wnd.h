@@ -240,7 +240,7 @@ class CWnd : public CCmdTarget {
   void GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const {
     ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
   }
-  // The largest position the bar reaches: its maximum less its page, less one.
+  // The largest position the bar reaches: its maximum less its page, plus one.
   int GetScrollLimit(int nBar);
 
   // ---- the caret (the thread's one caret, where input methods open) ----

@@ -277,6 +277,7 @@ typedef DWORD_PTR* PDWORD_PTR;
 #define HTCAPTION 2
 #define HTHSCROLL 6
 #define HTVSCROLL 7
+#define HTBORDER 18
 #define HTLEFT 10
 #define HTRIGHT 11
 #define HTTOP 12
