@@ -223,6 +223,27 @@ TEST_F(NcScrollBarTest, ABarWithNothingToScrollTakesNoPress) {
   EXPECT_TRUE(Codes(w, WM_VSCROLL).empty()) << "a disabled bar";
 }
 
+TEST_F(NcScrollBarTest, AListShowsItsBarWhileItsItemsOverflow) {
+  HWND list = Ctl(WC_LISTBOXW, L"", WS_VSCROLL, {10, 10, 210, 110}, 8);
+  SendMessageW(list, LB_SETITEMHEIGHT, 0, 20);
+  for (int i = 0; i < 3; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"行"));
+  EXPECT_EQ(Client(list).width(), 200) << "three rows fit: no bar";
+  for (int i = 0; i < 9; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"行"));
+  EXPECT_EQ(Client(list).width(), 200 - cx);
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 11);
+  EXPECT_EQ(si.nPage, 5u);
+  kit::RunUntilIdle();
+  kit::Click(list, POINT{200 - cx / 2, 100 - cx / 2});  // the down arrow
+  kit::RunUntilIdle();
+  const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  EXPECT_GE(top, 1);
+  EXPECT_EQ(GetScrollPos(list, SB_VERT), top);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(Client(list).width(), 200) << "emptied, the bar goes";
+}
+
 TEST_F(NcScrollBarTest, AManyLineRichEditScrollsItsLinesWithItsBar) {
   std::wstring text;
   for (int i = 0; i < 30; ++i) text += L"第" + std::to_wstring(i) + L"行\r\n";
