@@ -191,6 +191,35 @@ TEST_F(MessageTest, TranslateMessageMakesCharactersFromKeys) {
   EXPECT_EQ(seen[7].wParam, 27u);
 }
 
+TEST_F(MessageTest, KeysOfTheNumericPadAndShiftedKeysKeepTheirKeyCodes) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100});
+  SetFocus(top);
+  struct Case {
+    int qtKey;
+    Qt::KeyboardModifiers mods;
+    UINT vk;
+  } const cases[] = {
+      {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},
+      {Qt::Key_Minus, Qt::KeypadModifier, VK_SUBTRACT},
+      {Qt::Key_Asterisk, Qt::KeypadModifier, VK_MULTIPLY},
+      {Qt::Key_Slash, Qt::KeypadModifier, VK_DIVIDE},
+      {Qt::Key_7, Qt::KeypadModifier, VK_NUMPAD0 + 7},
+      {Qt::Key_Plus, Qt::ShiftModifier, 0xBB},  // the "=" key with Shift
+      {Qt::Key_Underscore, Qt::ShiftModifier, 0xBD},
+      {Qt::Key_Exclam, Qt::ShiftModifier, '1'},
+      {Qt::Key_Minus, Qt::NoModifier, 0xBD},
+  };
+  for (const Case& c : cases) {
+    ClearLog();
+    kit::Key(top, c.qtKey, c.mods);
+    kit::RunUntilIdle();
+    std::vector<WPARAM> keys;
+    for (const auto& m : Log({WM_KEYDOWN}))
+      if (m.wParam != VK_SHIFT) keys.push_back(m.wParam);  // the modifier's own press
+    EXPECT_EQ(keys, std::vector<WPARAM>{c.vk}) << c.qtKey;
+  }
+}
+
 TEST_F(MessageTest, FocusMovesWithKillThenSet) {
   HWND top = Make(WS_POPUP | WS_VISIBLE);
   HWND a = Make(WS_CHILD | WS_VISIBLE, top, {0, 0, 10, 10});
