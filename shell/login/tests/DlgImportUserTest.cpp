@@ -1,3 +1,4 @@
+#include <functional>
 // The import of an existing person: a folder's person becomes an account
 // whose data stays where it is; folders without a readable person, the
 // question before an account of the same name is replaced, the commands of
@@ -211,10 +212,17 @@ TEST_F(ImportTest, CloudCommandsSayTheyComeLaterAndOnlyTheCloseButtonEndsTheDial
 TEST_F(ImportTest, TheDialogTakesItsCardsSizeAndShowsItsButtons) {
   CProbeImport dialog;
   QImage shot;
-  QTimer::singleShot(30, [&] {
+  // The picture is taken once the dialog's own loop has painted it: a timer
+  // that fires while the first paint is still under way comes back later.
+  std::function<void()> take = [&] {
+    if (::GetUpdateRect(dialog.m_hWnd, nullptr, FALSE)) {
+      QTimer::singleShot(30, take);
+      return;
+    }
     shot = kit::Capture(dialog.m_hWnd);
     dialog.EndDialog(IDCANCEL);
-  });
+  };
+  QTimer::singleShot(30, take);
   dialog.DoModal();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(QString::fromStdString(testkit::CaptureFolder() + "/import.png")));
