@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,10 +215,14 @@ struct MenuRead {
 MenuRead OpenEffectMenu(CImgEditWnd& bar, bool pick) {
   MenuRead read;
   bool looked = false;
-  QTimer::singleShot(30, [&] {
-    looked = true;
+  // Looks again until the menu is up (a loaded machine may take a while).
+  std::function<void()> look = [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
+    if (!menu) {
+      QTimer::singleShot(30, look);
+      return;
+    }
+    looked = true;
     for (QAction* action : menu->actions()) {
       if (action->isSeparator()) continue;
       ++read.items;
@@ -229,7 +234,8 @@ MenuRead OpenEffectMenu(CImgEditWnd& bar, bool pick) {
       }
     }
     menu->hide();
-  });
+  };
+  QTimer::singleShot(30, look);
   bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImgEditWnd::IDC_IMGEDIT_EFFECT, BN_CLICKED), 0);
   kit::RunUntil([&] { return looked; });
   kit::RunUntilIdle();
