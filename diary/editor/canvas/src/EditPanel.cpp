@@ -123,6 +123,11 @@ int CBaseEditPanel::LoadLayout(CXMLProfile* profile) {
 
 BOOL CBaseEditPanel::SaveAsImage(CString path) {
   if (!m_pPageDoc) return 0;
+  SavePagePicture(path, m_nBkFrame != 0);
+  return 1;
+}
+
+void CBaseEditPanel::SavePagePicture(const CString& path, BOOL frame) {
   DropSelectionForRender();
   CRect client;
   GetClientRect(&client);
@@ -132,11 +137,10 @@ BOOL CBaseEditPanel::SaveAsImage(CString path) {
   memory.CreateCompatibleDC(windowDC);
   bitmap.CreateCompatibleBitmap(windowDC, client.Width(), client.Height());
   CBitmap* old = memory.SelectObject(&bitmap);
-  RenderPage(&memory, client, m_nBkFrame != 0);
+  RenderPage(&memory, client, frame);
   CTools::SaveWndImage(&memory, client.Width(), client.Height(), path);
   memory.SelectObject(old);
   ReleaseDC(windowDC);
-  return 1;
 }
 
 // ---- the canvas's virtual operations --------------------------------------------------
@@ -519,20 +523,12 @@ void CBaseEditPanel::OnLButtonUp(UINT nFlags, CPoint point) {
     m_nDragMode = EDIT_DRAG_IDLE;
   } else if (m_nDragMode == EDIT_DRAG_RESIZE || m_nDragMode == EDIT_DRAG_ROTATE) {
     if (point != m_ptStart && selected && selected->m_bVisible) {
-      auto* command = new CExactFlexCmd;
-      command->m_before = ObjectBox::Of(selected);
+      const ObjectBox boxBefore = ObjectBox::Of(selected);
       const POINT before = GetHandleAnchor(selected, m_nActiveHandle);
       selected->Transform(m_nActiveHandle, m_ptStart.x, m_ptStart.y, point.x, point.y);
       ShowPictureBar(1);
       const POINT after = GetHandleAnchor(selected, m_nActiveHandle);
-      command->m_after = ObjectBox::Of(selected);
-      command->m_pObject = selected;
-      command->m_nHandle = m_nActiveHandle;
-      command->x1 = before.x;
-      command->y1 = before.y;
-      command->x2 = after.x;
-      command->y2 = after.y;
-      RecordCommand(command);
+      RecordCommand(NewExactFlexCmd(selected, m_nActiveHandle, before, after, boxBefore));
       m_pPageDoc->SetModified(1);
       RefreshUndoButtons();
     }

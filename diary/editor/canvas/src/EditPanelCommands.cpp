@@ -204,16 +204,7 @@ void CBaseEditPanel::OnMenuCommand(UINT nID) {
       region.bottom = region.top + (region.right - region.left) * imageHeight / imageWidth;
       photo->SetRegionRect(region);
       const POINT after = GetHandleAnchor(photo, HANDLE_BOTTOM);
-      auto* command = new CExactFlexCmd;
-      command->m_pObject = photo;
-      command->m_nHandle = HANDLE_BOTTOM;
-      command->x1 = before.x;
-      command->y1 = before.y;
-      command->x2 = after.x;
-      command->y2 = after.y;
-      command->m_before = boxBefore;
-      command->m_after = ObjectBox::Of(photo);
-      RecordCommand(command);
+      RecordCommand(NewExactFlexCmd(photo, HANDLE_BOTTOM, before, after, boxBefore));
       ShowPictureBar(1);
       break;
     }
@@ -223,15 +214,7 @@ void CBaseEditPanel::OnMenuCommand(UINT nID) {
       POINT before{0, 0}, after{0, 0};
       if (photo->FitRegionToImage(before, after) == 0 && (after.x != 0 || after.y != 0) &&
           (before.x != after.x || before.y != after.y)) {
-        auto* command = new CExactRestoreCmd;
-        command->m_pObject = photo;
-        command->x1 = before.x;
-        command->y1 = before.y;
-        command->x2 = after.x;
-        command->y2 = after.y;
-        command->m_before = boxBefore;
-        command->m_after = ObjectBox::Of(photo);
-        RecordCommand(command);
+        RecordCommand(NewExactCmd<CExactRestoreCmd>(photo, before, after, boxBefore));
         RefreshUndoButtons();
       }
       break;
@@ -310,16 +293,7 @@ int CBaseEditPanel::RotateSelected(CBaseObj* object, int angle, BOOL absolute) {
   }
   POINT to = from;
   RotatePoint(applied, c.x, c.y, to);
-  auto* command = new CExactFlexCmd;
-  command->m_pObject = object;
-  command->m_nHandle = HANDLE_ROTATE;
-  command->x1 = from.x;
-  command->y1 = from.y;
-  command->x2 = to.x;
-  command->y2 = to.y;
-  command->m_before = before;
-  command->m_after = ObjectBox::Of(object);
-  RecordCommand(command);
+  RecordCommand(NewExactFlexCmd(object, HANDLE_ROTATE, from, to, before));
   if (m_pPageDoc) m_pPageDoc->SetModified(1);
   RefreshUndoButtons();
   Invalidate(FALSE);
@@ -366,16 +340,7 @@ int CBaseEditPanel::ResizeByKey(UINT key, BOOL ctrl) {
   const POINT before = GetHandleAnchor(object, handle);
   object->Transform(handle, from.x, from.y, to.x, to.y);
   const POINT after = GetHandleAnchor(object, handle);
-  auto* command = new CExactFlexCmd;
-  command->m_pObject = object;
-  command->m_nHandle = handle;
-  command->x1 = before.x;
-  command->y1 = before.y;
-  command->x2 = after.x;
-  command->y2 = after.y;
-  command->m_before = boxBefore;
-  command->m_after = ObjectBox::Of(object);
-  RecordCommand(command);
+  RecordCommand(NewExactFlexCmd(object, handle, before, after, boxBefore));
   m_pPageDoc->SetModified(1);
   RefreshUndoButtons();
   Invalidate(FALSE);

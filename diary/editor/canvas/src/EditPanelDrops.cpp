@@ -600,12 +600,8 @@ int CBaseEditPanel::AddResourceFile(const std::wstring& path, int kind) {
     RecordCommand(NewAddCmd(photo, doc));
     RefreshUndoButtons();
   } else if (kind == RES_KIND_BKGROUND) {
-    auto* command = new CPhotoImageCmd(CPhotoImageCmd::kBackground, nullptr, doc);
-    m_nBkFrame = 0;
-    doc->SetBackground(path);
-    command->SetNewPath(path);
-    RecordCommand(command);
-    RefreshUndoButtons();
+    SetBackgroundCmd(path);
+    return 0;
   }
   Invalidate(TRUE);
   return 0;
@@ -656,24 +652,13 @@ int CBaseEditPanel::SaveAsTemplate(const std::wstring& name, const std::wstring&
                                    int youngestAge, int oldestAge) {
   if (!m_pPageDoc) return 0;
   if (!IsSafeThemeName(name)) return 0;
-  DropSelectionForRender();
-
-  CRect client;
-  GetClientRect(&client);
-  CDC* windowDC = GetDC();
-  CDC memory;
-  CBitmap bitmap;
-  memory.CreateCompatibleDC(windowDC);
-  bitmap.CreateCompatibleBitmap(windowDC, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  RenderPage(&memory, client, FALSE);
 
   const std::wstring folder = CTools::GetThemeFolder(std::wstring());
   CTools::CreateFolder(folder.c_str());
   const std::wstring picture = folder + name + L".jpg";
   const std::wstring theme = folder + name + L".tmp";
   // The theme file is the JPEG picture of the page under the theme's name.
-  CTools::SaveWndImage(&memory, client.Width(), client.Height(), CString(picture.c_str()));
+  SavePagePicture(CString(picture.c_str()), FALSE);
   ::CopyFileW(picture.c_str(), theme.c_str(), FALSE);
   ::DeleteFileW(picture.c_str());
 
@@ -687,9 +672,6 @@ int CBaseEditPanel::SaveAsTemplate(const std::wstring& name, const std::wstring&
     }
   }
   const int result = m_pPageDoc->SaveAsTemplate(name, summary, youngestAge, oldestAge);
-
-  memory.SelectObject(old);
-  ReleaseDC(windowDC);
   if (!result) return 0;
 
   // The right tool bar shows its theme sheet again.

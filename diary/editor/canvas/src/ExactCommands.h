@@ -49,3 +49,25 @@ class CExactBoxCmd : public Base {
 
 typedef CExactBoxCmd<CFlexCmd> CExactFlexCmd;
 typedef CExactBoxCmd<CRestoreCmd> CExactRestoreCmd;
+
+// A command of an object whose anchor went from `before` to `after`, with the
+// box the object had before and the one it has now.
+template <class Cmd>
+Cmd* NewExactCmd(CBaseObj* object, POINT before, POINT after, const ObjectBox& boxBefore) {
+  auto* command = new Cmd;
+  command->m_pObject = object;
+  command->x1 = before.x;
+  command->y1 = before.y;
+  command->x2 = after.x;
+  command->y2 = after.y;
+  command->m_before = boxBefore;
+  command->m_after = ObjectBox::Of(object);
+  return command;
+}
+
+inline CExactFlexCmd* NewExactFlexCmd(CBaseObj* object, int handle, POINT before, POINT after,
+                                      const ObjectBox& boxBefore) {
+  CExactFlexCmd* command = NewExactCmd<CExactFlexCmd>(object, before, after, boxBefore);
+  command->m_nHandle = handle;
+  return command;
+}

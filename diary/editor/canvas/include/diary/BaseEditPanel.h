@@ -230,6 +230,9 @@ class CBaseEditPanel : public CBaseModuleWnd {
   void DropSelectionForRender();
   // The page (white, the page, the green frame when flagged) into the DC.
   void RenderPage(CDC* dc, const RECT& client, BOOL frame);
+  // The page without its selection marks, drawn at the client size and saved
+  // as a picture file.
+  void SavePagePicture(const CString& path, BOOL frame);
   // Records a command with the history (made when missing).
   void RecordCommand(class CAbstractCmd* command);
 
