@@ -96,6 +96,13 @@ void DrawLabel(Gdiplus::Graphics& g, const wchar_t* text, float x, float y) {
   g.DrawString(text, -1, &font, Gdiplus::PointF(x, y), &ink);
 }
 
+void DrawResLabels(Gdiplus::Graphics& g, const ResLabel* labels, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const CString text = CTools::LoadResString(labels[i].id);
+    DrawLabel(g, text.GetString(), labels[i].x, labels[i].y);
+  }
+}
+
 void DrawSwatch(Gdiplus::Graphics& g, const CRect& rc, DWORD argb) {
   Gdiplus::SolidBrush fill(Gdiplus::Color(0xFF000000u | argb));
   g.FillRectangle(&fill, rc.left, rc.top, rc.Width(), rc.Height());

@@ -2,6 +2,7 @@
 // layout sections, the colour dialog and the drawing of their labels.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "diary/objects/TextObj.h"
@@ -39,6 +40,16 @@ void CreateMemoryDC(CWnd* wnd, CDC& dc, CBitmap& bitmap);
 BOOL ChooseOpaqueColor(CWnd* owner, COLORREF* customColors, DWORD* argb);
 // A label in the panels' font at a point.
 void DrawLabel(Gdiplus::Graphics& g, const wchar_t* text, float x, float y);
+// Labels of resource strings, each at its point.
+struct ResLabel {
+  UINT id;
+  float x, y;
+};
+void DrawResLabels(Gdiplus::Graphics& g, const ResLabel* labels, size_t count);
+template <size_t N>
+void DrawResLabels(Gdiplus::Graphics& g, const ResLabel (&labels)[N]) {
+  DrawResLabels(g, labels, N);
+}
 // A swatch of an ARGB colour, made opaque.
 void DrawSwatch(Gdiplus::Graphics& g, const CRect& rc, DWORD argb);
 

@@ -17,25 +17,18 @@ constexpr DWORD kOpaqueBlack = 0xFF000000u;
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CTextEditAdvancedSetWnd, CWnd)
+IMPLEMENT_DYNAMIC(CTextEditAdvancedSetWnd, CTextEditSetWnd)
 
-BEGIN_MESSAGE_MAP(CTextEditAdvancedSetWnd, CWnd)
+BEGIN_MESSAGE_MAP(CTextEditAdvancedSetWnd, CTextEditSetWnd)
   ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_HSCROLL()
-  ON_WM_CLOSE()
   ON_COMMAND_RANGE(10966, 10970, &CTextEditAdvancedSetWnd::OnCommandRange)
 END_MESSAGE_MAP()
 
 CTextEditAdvancedSetWnd::CTextEditAdvancedSetWnd(CTextObj* pTextObj, CBaseEditPanel* pOwner)
-    : m_pTextObj(pTextObj), m_pOwner(pOwner), m_rcColor(33, 89, 59, 110) {}
+    : CTextEditSetWnd(pTextObj, pOwner, CRect(33, 89, 59, 110), s_customColors) {}
 
 CTextEditAdvancedSetWnd::~CTextEditAdvancedSetWnd() {
   if (m_hWnd) DestroyWindow();
-  delete m_pSlider;
-  m_pSlider = nullptr;
 }
 
 float CTextEditAdvancedSetWnd::WidthFromPos(int pos) {
@@ -48,12 +41,9 @@ int CTextEditAdvancedSetWnd::PosFromWidth(float width) {
   return static_cast<int>(pos < 0 ? 0 : pos > 100 ? 100 : pos);
 }
 
-CDC* CTextEditAdvancedSetWnd::GetBkDC(CWnd* owner) {
-  auto* panel = dynamic_cast<CTextEditAdvancedSetWnd*>(owner);
-  return panel ? &panel->m_memDC : nullptr;
-}
+DWORD CTextEditAdvancedSetWnd::GetSwatchColor() const { return static_cast<DWORD>(m_pTextObj->ReservInt1); }
 
-void CTextEditAdvancedSetWnd::PostChange() { textedit::PostTextChanged(m_pOwner, m_pTextObj); }
+void CTextEditAdvancedSetWnd::SetSwatchColor(DWORD argb) { m_pTextObj->ReservInt1 = static_cast<int>(argb); }
 
 void CTextEditAdvancedSetWnd::SelectRange(BOOL bVertical) {
   // The selected direction shows its disabled look and cannot be pressed again.
@@ -78,12 +68,7 @@ void CTextEditAdvancedSetWnd::LoadTextObj(CTextObj* pTextObj) {
 }
 
 int CTextEditAdvancedSetWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  textedit::CreateMemoryDC(this, m_memDC, m_memBitmap);
-  CRect client;
-  GetClientRect(&client);
-  m_memDC.FillSolidRect(&client, RGB(248, 248, 248));
-
+  if (CTextEditSetWnd::OnCreate(lpCreateStruct) == -1) return -1;
   CXMLProfile* profile = GetProfile(GetProfileMap(), textedit::LayoutProfileName());
   textedit::CreateSectionCheckButton(m_btnHRange, this, IDC_ADVANCESET_HRANGE, profile, "AdvanceSet_BtnHRange",
                                      GetBkDC);
@@ -99,42 +84,9 @@ int CTextEditAdvancedSetWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
-BOOL CTextEditAdvancedSetWnd::OnEraseBkgnd(CDC*) { return TRUE; }
-
-void CTextEditAdvancedSetWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  {
-    Gdiplus::Graphics g(m_memDC.GetSafeHdc());
-    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    Gdiplus::SolidBrush back(Gdiplus::Color(0xFFF8F8F8));
-    g.FillRectangle(&back, 0, 0, client.Width(), client.Height());
-    const struct {
-      UINT id;
-      float x, y;
-    } labels[] = {{640, 2, 19}, {641, 2, 55}, {642, 2, 94}, {644, 85, 94}, {643, 189, 94}};
-    for (const auto& label : labels) {
-      const CString text = CTools::LoadResString(label.id);
-      textedit::DrawLabel(g, text.GetString(), label.x, label.y);
-    }
-    if (m_pTextObj) textedit::DrawSwatch(g, m_rcColor, static_cast<DWORD>(m_pTextObj->ReservInt1));
-  }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &m_memDC, 0, 0, SRCCOPY);
-}
-
-void CTextEditAdvancedSetWnd::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (m_rcColor.PtInRect(point)) ChooseOutlineColor();
-  CWnd::OnLButtonDown(nFlags, point);
-}
-
-void CTextEditAdvancedSetWnd::ChooseOutlineColor() {
-  if (!m_pTextObj) return;
-  DWORD argb = static_cast<DWORD>(m_pTextObj->ReservInt1);
-  if (!textedit::ChooseOpaqueColor(this, s_customColors, &argb)) return;
-  m_pTextObj->ReservInt1 = static_cast<int>(argb);
-  PostChange();
-  InvalidateRect(&m_rcColor);
+void CTextEditAdvancedSetWnd::DrawPanel(Gdiplus::Graphics& g) {
+  static const textedit::ResLabel labels[] = {{640, 2, 19}, {641, 2, 55}, {642, 2, 94}, {644, 85, 94}, {643, 189, 94}};
+  textedit::DrawResLabels(g, labels);
 }
 
 void CTextEditAdvancedSetWnd::OnCommandRange(UINT nID) {
@@ -153,28 +105,13 @@ void CTextEditAdvancedSetWnd::OnCommandRange(UINT nID) {
       m_pTextObj->m_bShadow = on ? 1 : 0;
       break;
     }
-    case IDC_ADVANCESET_COLOR: ChooseOutlineColor(); return;
+    case IDC_ADVANCESET_COLOR: ChooseSwatchColor(); return;
     default: return;
   }
   PostChange();
 }
 
-void CTextEditAdvancedSetWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (m_pSlider && m_pTextObj && pScrollBar && pScrollBar->m_hWnd == m_pSlider->m_hWnd) {
-    const int pos = m_pSlider->GetPos();
-    m_pTextObj->m_bOutline = pos > 0 ? 1 : 0;
-    m_pTextObj->m_fOutlineWidth = WidthFromPos(pos);
-    InvalidateRect(&m_rcSlider);
-    PostChange();
-  }
-  CWnd::OnHScroll(nSBCode, nPos, pScrollBar);
-}
-
-void CTextEditAdvancedSetWnd::OnClose() {
-  if (m_pSlider) {
-    if (m_pSlider->m_hWnd) m_pSlider->SendMessage(WM_CLOSE);
-    delete m_pSlider;
-    m_pSlider = nullptr;
-  }
-  CWnd::OnClose();
+void CTextEditAdvancedSetWnd::OnSliderMoved(int pos) {
+  m_pTextObj->m_bOutline = pos > 0 ? 1 : 0;
+  m_pTextObj->m_fOutlineWidth = WidthFromPos(pos);
 }

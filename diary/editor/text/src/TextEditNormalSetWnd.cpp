@@ -20,30 +20,23 @@ const CRect kPercentArea(180, 140, 210, 165);
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CTextEditNormalSetWnd, CWnd)
+IMPLEMENT_DYNAMIC(CTextEditNormalSetWnd, CTextEditSetWnd)
 
-BEGIN_MESSAGE_MAP(CTextEditNormalSetWnd, CWnd)
+BEGIN_MESSAGE_MAP(CTextEditNormalSetWnd, CTextEditSetWnd)
   ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_HSCROLL()
-  ON_WM_CLOSE()
   ON_COMMAND_RANGE(10950, 10956, &CTextEditNormalSetWnd::OnCommandRange)
   ON_CBN_SELCHANGE(IDC_NORMALSET_FONT, &CTextEditNormalSetWnd::OnFontChange)
   ON_CBN_SELCHANGE(IDC_NORMALSET_SIZE, &CTextEditNormalSetWnd::OnSizeChange)
 END_MESSAGE_MAP()
 
 CTextEditNormalSetWnd::CTextEditNormalSetWnd(CTextObj* pTextObj, CBaseEditPanel* pOwner)
-    : m_pTextObj(pTextObj), m_strPercent(L"100%"), m_pOwner(pOwner), m_rcColor(60, 58, 86, 79) {
+    : CTextEditSetWnd(pTextObj, pOwner, CRect(60, 58, 86, 79), s_customColors), m_strPercent(L"100%") {
   m_font.CreateFont(13, 0, 0, 0, 200, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
 }
 
 CTextEditNormalSetWnd::~CTextEditNormalSetWnd() {
   if (m_hWnd) DestroyWindow();
-  delete m_pSlider;
-  m_pSlider = nullptr;
 }
 
 int CTextEditNormalSetWnd::AlphaFromPos(int pos) {
@@ -57,12 +50,13 @@ int CTextEditNormalSetWnd::PosFromAlpha(int alpha) {
   return static_cast<int>(std::lround(alpha * 100.0 / 255.0));
 }
 
-CDC* CTextEditNormalSetWnd::GetBkDC(CWnd* owner) {
-  auto* panel = dynamic_cast<CTextEditNormalSetWnd*>(owner);
-  return panel ? &panel->m_memDC : nullptr;
-}
+DWORD CTextEditNormalSetWnd::GetSwatchColor() const { return m_pTextObj->m_color; }
 
-void CTextEditNormalSetWnd::PostChange() { textedit::PostTextChanged(m_pOwner, m_pTextObj); }
+void CTextEditNormalSetWnd::SetSwatchColor(DWORD argb) {
+  // The chosen colour is opaque; the slider keeps what it shows until the
+  // object is loaded again.
+  m_pTextObj->m_color = argb;
+}
 
 void CTextEditNormalSetWnd::SetPercent(int pos) {
   m_strPercent.Format(L"%d%%", pos);
@@ -96,11 +90,7 @@ void CTextEditNormalSetWnd::LoadTextObj(CTextObj* pTextObj) {
 }
 
 int CTextEditNormalSetWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  textedit::CreateMemoryDC(this, m_memDC, m_memBitmap);
-  CRect client;
-  GetClientRect(&client);
-  m_memDC.FillSolidRect(&client, RGB(248, 248, 248));
+  if (CTextEditSetWnd::OnCreate(lpCreateStruct) == -1) return -1;
 
   const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST;
   m_cbFont.Create(comboStyle, CRect(60, 5, 171, 195), this, IDC_NORMALSET_FONT);
@@ -144,45 +134,10 @@ int CTextEditNormalSetWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
-BOOL CTextEditNormalSetWnd::OnEraseBkgnd(CDC*) { return TRUE; }
-
-void CTextEditNormalSetWnd::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  {
-    Gdiplus::Graphics g(m_memDC.GetSafeHdc());
-    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    Gdiplus::SolidBrush back(Gdiplus::Color(0xFFF8F8F8));
-    g.FillRectangle(&back, 0, 0, client.Width(), client.Height());
-    const struct {
-      UINT id;
-      float x, y;
-    } labels[] = {{650, 2, 10}, {651, 2, 61}, {652, 2, 105}, {653, 95, 103}, {654, 2, 145}};
-    for (const auto& label : labels) {
-      const CString text = CTools::LoadResString(label.id);
-      textedit::DrawLabel(g, text.GetString(), label.x, label.y);
-    }
-    textedit::DrawLabel(g, m_strPercent.GetString(), 182, 145);
-    if (m_pTextObj) textedit::DrawSwatch(g, m_rcColor, m_pTextObj->m_color);
-  }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &m_memDC, 0, 0, SRCCOPY);
-}
-
-void CTextEditNormalSetWnd::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (m_rcColor.PtInRect(point)) ChooseTextColor();
-  CWnd::OnLButtonDown(nFlags, point);
-}
-
-void CTextEditNormalSetWnd::ChooseTextColor() {
-  if (!m_pTextObj) return;
-  DWORD argb = m_pTextObj->m_color;
-  if (!textedit::ChooseOpaqueColor(this, s_customColors, &argb)) return;
-  // The chosen colour is opaque; the slider keeps what it shows until the
-  // object is loaded again.
-  m_pTextObj->m_color = argb;
-  PostChange();
-  InvalidateRect(&m_rcColor);
+void CTextEditNormalSetWnd::DrawPanel(Gdiplus::Graphics& g) {
+  static const textedit::ResLabel labels[] = {{650, 2, 10}, {651, 2, 61}, {652, 2, 105}, {653, 95, 103}, {654, 2, 145}};
+  textedit::DrawResLabels(g, labels);
+  textedit::DrawLabel(g, m_strPercent.GetString(), 182, 145);
 }
 
 void CTextEditNormalSetWnd::OnCommandRange(UINT nID) {
@@ -193,7 +148,7 @@ void CTextEditNormalSetWnd::OnCommandRange(UINT nID) {
     case IDC_NORMALSET_BOLD: button = &m_btnBold; flag = &m_pTextObj->m_bBold; break;
     case IDC_NORMALSET_ITALIC: button = &m_btnItalic; flag = &m_pTextObj->m_bItalic; break;
     case IDC_NORMALSET_UNDERLINE: button = &m_btnUnderline; flag = &m_pTextObj->m_bUnderline; break;
-    case IDC_NORMALSET_COLOR: ChooseTextColor(); return;
+    case IDC_NORMALSET_COLOR: ChooseSwatchColor(); return;
     default: return;
   }
   button->m_bChecked = !button->m_bChecked;
@@ -221,25 +176,10 @@ void CTextEditNormalSetWnd::OnSizeChange() {
   PostChange();
 }
 
-void CTextEditNormalSetWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (m_pSlider && m_pTextObj && pScrollBar && pScrollBar->m_hWnd == m_pSlider->m_hWnd) {
-    const int pos = m_pSlider->GetPos();
-    const DWORD alpha = static_cast<DWORD>(AlphaFromPos(pos));
-    m_pTextObj->m_color = (m_pTextObj->m_color & 0x00FFFFFFu) | (alpha << 24);
-    m_pTextObj->ReservInt1 =
-        static_cast<int>((static_cast<DWORD>(m_pTextObj->ReservInt1) & 0x00FFFFFFu) | (alpha << 24));
-    InvalidateRect(&m_rcSlider);
-    SetPercent(pos);
-    PostChange();
-  }
-  CWnd::OnHScroll(nSBCode, nPos, pScrollBar);
-}
-
-void CTextEditNormalSetWnd::OnClose() {
-  if (m_pSlider) {
-    if (m_pSlider->m_hWnd) m_pSlider->SendMessage(WM_CLOSE);
-    delete m_pSlider;
-    m_pSlider = nullptr;
-  }
-  CWnd::OnClose();
+void CTextEditNormalSetWnd::OnSliderMoved(int pos) {
+  const DWORD alpha = static_cast<DWORD>(AlphaFromPos(pos));
+  m_pTextObj->m_color = (m_pTextObj->m_color & 0x00FFFFFFu) | (alpha << 24);
+  m_pTextObj->ReservInt1 =
+      static_cast<int>((static_cast<DWORD>(m_pTextObj->ReservInt1) & 0x00FFFFFFu) | (alpha << 24));
+  SetPercent(pos);
 }

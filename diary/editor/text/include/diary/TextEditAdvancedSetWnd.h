@@ -4,15 +4,10 @@
 // as UWM_TEXT_CHANGED to the parent of the owning canvas.
 #pragma once
 
-#include "diary/objects/TextObj.h"
-#include "foundation/CusSliderCtrl.h"
-#include "foundation/ImageButton.h"
+#include "diary/TextEditSetWnd.h"
 #include "foundation/ImageCheckButton.h"
-#include "mfc/Afx.h"
 
-class CBaseEditPanel;
-
-class CTextEditAdvancedSetWnd : public CWnd {
+class CTextEditAdvancedSetWnd : public CTextEditSetWnd {
   DECLARE_DYNAMIC(CTextEditAdvancedSetWnd)
 
  public:
@@ -39,27 +34,18 @@ class CTextEditAdvancedSetWnd : public CWnd {
   CImageCheckButton m_btnHRange;         // 10966
   CImageCheckButton m_btnVRange;         // 10967
   CButton m_btnShadow;                   // 10968
-  CImageButton m_btnColor;               // 10969
-  CCusSliderCtrl* m_pSlider = nullptr;   // 10970, made in WM_CREATE
-  CTextObj* m_pTextObj = nullptr;
-  CDC m_memDC;
-  CBitmap m_memBitmap;
-  CBaseEditPanel* m_pOwner = nullptr;
-  CRect m_rcColor;                       // the colour swatch
-  CRect m_rcSlider;
+  // m_btnColor: 10969; m_pSlider: 10970
 
  protected:
-  static CDC* GetBkDC(CWnd* owner);
-  void PostChange();
-  void ChooseOutlineColor();
   void SelectRange(BOOL bVertical);
 
+  // The swatch is the outline colour.
+  DWORD GetSwatchColor() const override;
+  void SetSwatchColor(DWORD argb) override;
+  void DrawPanel(Gdiplus::Graphics& g) override;
+  void OnSliderMoved(int pos) override;
+
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnCommandRange(UINT nID);
-  afx_msg void OnClose();
   DECLARE_MESSAGE_MAP()
 };

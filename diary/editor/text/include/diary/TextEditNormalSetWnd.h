@@ -4,16 +4,11 @@
 // UWM_TEXT_CHANGED to the parent of the owning canvas.
 #pragma once
 
-#include "diary/objects/TextObj.h"
-#include "foundation/CusSliderCtrl.h"
-#include "foundation/ImageButton.h"
+#include "diary/TextEditSetWnd.h"
 #include "foundation/ImageCheckButton.h"
-#include "mfc/Afx.h"
 #include "mfc/ComboBox.h"
 
-class CBaseEditPanel;
-
-class CTextEditNormalSetWnd : public CWnd {
+class CTextEditNormalSetWnd : public CTextEditSetWnd {
   DECLARE_DYNAMIC(CTextEditNormalSetWnd)
 
  public:
@@ -45,31 +40,22 @@ class CTextEditNormalSetWnd : public CWnd {
   CImageCheckButton m_btnBold;           // 10950
   CImageCheckButton m_btnItalic;         // 10951
   CImageCheckButton m_btnUnderline;      // 10952
-  CImageButton m_btnColor;               // 10956
-  CCusSliderCtrl* m_pSlider = nullptr;   // 10954, made in WM_CREATE
-  CTextObj* m_pTextObj = nullptr;
-  CDC m_memDC;
-  CBitmap m_memBitmap;
+  // m_btnColor: 10956; m_pSlider: 10954
   CString m_strPercent;                  // "100%" at first
-  CBaseEditPanel* m_pOwner = nullptr;
-  CRect m_rcColor;                       // the colour swatch
-  CRect m_rcSlider;
   CFont m_font;                          // the two lists' font
 
  protected:
-  static CDC* GetBkDC(CWnd* owner);
-  void PostChange();
-  void ChooseTextColor();
   void SetPercent(int pos);
 
+  // The swatch is the text colour.
+  DWORD GetSwatchColor() const override;
+  void SetSwatchColor(DWORD argb) override;
+  void DrawPanel(Gdiplus::Graphics& g) override;
+  void OnSliderMoved(int pos) override;
+
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnCommandRange(UINT nID);
   afx_msg void OnFontChange();
   afx_msg void OnSizeChange();
-  afx_msg void OnClose();
   DECLARE_MESSAGE_MAP()
 };
