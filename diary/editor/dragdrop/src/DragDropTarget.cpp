@@ -38,44 +38,49 @@ OwnerKind KindOf(CWnd* pWnd) {
   return OWNER_OTHER;
 }
 
+typedef DROPEFFECT (CBaseEditPanel::*CanvasDragProc)(CWnd*, COleDataObject*, DWORD, CPoint);
+typedef DROPEFFECT (CBKImgCtrlEx::*CellDragProc)(CWnd*, COleDataObject*, DWORD, CPoint);
+
+// Hands a drag's entry or move to the owner's own handler and sets *effect
+// to its answer; false for an owner this target does not serve. The strip
+// answers every move with its drag-enter operation.
+bool ForwardDrag(CWnd* pWnd, CanvasDragProc canvasProc, CellDragProc cellProc, COleDataObject* pDataObject,
+                 DWORD dwKeyState, CPoint point, DROPEFFECT* effect) {
+  switch (KindOf(pWnd)) {
+    case OWNER_CANVAS:
+      *effect = (static_cast<CBaseEditPanel*>(pWnd)->*canvasProc)(pWnd, pDataObject, dwKeyState, point);
+      return true;
+    case OWNER_CELL:
+      *effect = (static_cast<CBKImgCtrlEx*>(pWnd)->*cellProc)(pWnd, pDataObject, dwKeyState, point);
+      return true;
+    case OWNER_STRIP:
+      *effect = static_cast<CObjListWndEx*>(pWnd)->DragEnterItem(pWnd, pDataObject, dwKeyState, point);
+      return true;
+    case OWNER_OTHER:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 CDragDropTarget::~CDragDropTarget() = default;
 
 DROPEFFECT CDragDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject,
                                         DWORD dwKeyState, CPoint point) {
-  switch (KindOf(pWnd)) {
-    case OWNER_CANVAS:
-      return static_cast<CBaseEditPanel*>(pWnd)->OnDataDragEnter(pWnd, pDataObject, dwKeyState,
-                                                                 point);
-    case OWNER_CELL:
-      return static_cast<CBKImgCtrlEx*>(pWnd)->DragEnterItem(pWnd, pDataObject, dwKeyState,
-                                                             point);
-    case OWNER_STRIP:
-      return static_cast<CObjListWndEx*>(pWnd)->DragEnterItem(pWnd, pDataObject, dwKeyState,
-                                                              point);
-    case OWNER_OTHER:
-      break;
-  }
+  DROPEFFECT effect = DROPEFFECT_NONE;
+  if (ForwardDrag(pWnd, &CBaseEditPanel::OnDataDragEnter, &CBKImgCtrlEx::DragEnterItem, pDataObject, dwKeyState,
+                  point, &effect))
+    return effect;
   return COleDropTarget::OnDragEnter(pWnd, pDataObject, dwKeyState, point);
 }
 
 DROPEFFECT CDragDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject,
                                        DWORD dwKeyState, CPoint point) {
-  switch (KindOf(pWnd)) {
-    case OWNER_CANVAS:
-      return static_cast<CBaseEditPanel*>(pWnd)->OnDataDragOver(pWnd, pDataObject, dwKeyState,
-                                                                point);
-    case OWNER_CELL:
-      return static_cast<CBKImgCtrlEx*>(pWnd)->DragOverItem(pWnd, pDataObject, dwKeyState,
-                                                            point);
-    case OWNER_STRIP:
-      // The strip answers every move with its drag-enter operation.
-      return static_cast<CObjListWndEx*>(pWnd)->DragEnterItem(pWnd, pDataObject, dwKeyState,
-                                                              point);
-    case OWNER_OTHER:
-      break;
-  }
+  DROPEFFECT effect = DROPEFFECT_NONE;
+  if (ForwardDrag(pWnd, &CBaseEditPanel::OnDataDragOver, &CBKImgCtrlEx::DragOverItem, pDataObject, dwKeyState,
+                  point, &effect))
+    return effect;
   return COleDropTarget::OnDragOver(pWnd, pDataObject, dwKeyState, point);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "BufferedPaint.h"
+
 #include "diary/DairyEditTabPage.h"
 #include "diary/model/GetDiaryEditRes.h"
 #include "foundation/AppConfig.h"
@@ -317,16 +319,7 @@ BOOL CDairyEditTab::OnEraseBkgnd(CDC* pDC) {
 
 void CDairyEditTab::OnPaint() {
   CPaintDC paint(this);
-  RECT client;
-  GetClientRect(&client);
-  CDC buffer;
-  buffer.CreateCompatibleDC(&paint);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&paint, std::max<int>(1, client.right), std::max<int>(1, client.bottom));
-  CBitmap* old = buffer.SelectObject(&bitmap);
-  DrawWindow(&buffer);
-  paint.BitBlt(0, 0, client.right, client.bottom, &buffer, 0, 0, SRCCOPY);
-  buffer.SelectObject(old);
+  sidepanel::PaintBuffered(this, paint, [this](CDC* dc) { DrawWindow(dc); });
 }
 
 // ---- the mouse over the tabs -----------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "BufferedPaint.h"
+
 #include "diary/ObjListWndEx.h"
 #include "diary/model/GetDiaryEditRes.h"
 #include "foundation/AppConfig.h"
@@ -667,18 +669,11 @@ BOOL CSheetWnd::OnEraseBkgnd(CDC* pDC) {
 
 void CSheetWnd::OnPaint() {
   CPaintDC paint(this);
-  RECT client;
-  GetClientRect(&client);
-  CDC buffer;
-  buffer.CreateCompatibleDC(&paint);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&paint, std::max<int>(1, client.right), std::max<int>(1, client.bottom));
-  CBitmap* old = buffer.SelectObject(&bitmap);
-  DrawSkin(&buffer);
-  buffer.SetBkMode(TRANSPARENT);
-  DrawPageNumbers(&buffer);
-  paint.BitBlt(0, 0, client.right, client.bottom, &buffer, 0, 0, SRCCOPY);
-  buffer.SelectObject(old);
+  sidepanel::PaintBuffered(this, paint, [this](CDC* dc) {
+    DrawSkin(dc);
+    dc->SetBkMode(TRANSPARENT);
+    DrawPageNumbers(dc);
+  });
   // The bar follows the sheet without taking the keyboard from the window
   // the user is typing in.
   SyncScrollBar(FALSE);
