@@ -1,6 +1,6 @@
 #include "mfc/OleDataObject.h"
 
-#include <cstring>
+#include "GlobalBlock.h"
 
 namespace {
 
@@ -62,15 +62,7 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT cfFormat, FORMATETC* lpFormatEt
   // A block the giver keeps (it asks to be told when we are done) is copied,
   // so the caller always owns what it gets.
   if (!medium.pUnkForRelease) return medium.hGlobal;
-  const SIZE_T size = GlobalSize(medium.hGlobal);
-  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (copy && size) {
-    void* to = GlobalLock(copy);
-    const void* from = GlobalLock(medium.hGlobal);
-    if (to && from) std::memcpy(to, from, size);
-    GlobalUnlock(medium.hGlobal);
-    GlobalUnlock(copy);
-  }
+  HGLOBAL copy = platform::mfc::CopyGlobalBlock(medium.hGlobal);
   ReleaseStgMedium(&medium);
   return copy;
 }

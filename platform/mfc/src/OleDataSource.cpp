@@ -1,37 +1,20 @@
 #include "mfc/OleDataSource.h"
 
-#include <atomic>
-#include <cstring>
 #include <map>
 #include <mutex>
 
+#include "GlobalBlock.h"
 #include "mfc/OleDropSource.h"
 #include "mfc/WinApp.h"
 #include "mfc/Wnd.h"
+#include "user/ComObject.h"
 
 IMPLEMENT_DYNAMIC(COleDataSource, CCmdTarget)
 
 // What a data source offers, as the IDataObject drop targets read. It owns
 // the cached blocks and is shared by reference: a target still holding it
 // after the data source is gone reads nothing of freed memory.
-struct COleDataSource::Data : IDataObject {
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-      *out = static_cast<IDataObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-
+struct COleDataSource::Data : platform::user::SingleInterfaceObject<IDataObject, IID_IDataObject> {
   HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
     if (!format || !medium) return E_INVALIDARG;
     std::lock_guard<std::mutex> lock(mu_);
@@ -39,16 +22,8 @@ struct COleDataSource::Data : IDataObject {
     if (it == blocks_.end()) return DV_E_FORMATETC;
     if (!(format->tymed & TYMED_HGLOBAL)) return DV_E_TYMED;
     // Each reader gets its own copy to free; the cached block stays.
-    const SIZE_T size = GlobalSize(it->second);
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    HGLOBAL copy = platform::mfc::CopyGlobalBlock(it->second);
     if (!copy) return E_OUTOFMEMORY;
-    if (size) {
-      void* to = GlobalLock(copy);
-      const void* from = GlobalLock(it->second);
-      if (to && from) std::memcpy(to, from, size);
-      GlobalUnlock(it->second);
-      GlobalUnlock(copy);
-    }
     *medium = STGMEDIUM{TYMED_HGLOBAL, copy, nullptr};
     return S_OK;
   }
@@ -62,14 +37,8 @@ struct COleDataSource::Data : IDataObject {
     if (!format || !medium || medium->tymed != TYMED_HGLOBAL || !medium->hGlobal) return DV_E_TYMED;
     HGLOBAL block = medium->hGlobal;
     if (!release) {  // the caller keeps its block: keep a copy
-      const SIZE_T size = GlobalSize(block);
-      block = GlobalAlloc(GMEM_MOVEABLE, size);
+      block = platform::mfc::CopyGlobalBlock(block);
       if (!block) return E_OUTOFMEMORY;
-      if (size) {
-        std::memcpy(GlobalLock(block), GlobalLock(medium->hGlobal), size);
-        GlobalUnlock(medium->hGlobal);
-        GlobalUnlock(block);
-      }
     }
     Keep(format->cfFormat, block);
     return S_OK;
@@ -95,8 +64,7 @@ struct COleDataSource::Data : IDataObject {
   }
 
  private:
-  ~Data() { Empty(); }
-  std::atomic<ULONG> refs_{1};
+  ~Data() override { Empty(); }
   std::mutex mu_;
   std::map<CLIPFORMAT, HGLOBAL> blocks_;
 };

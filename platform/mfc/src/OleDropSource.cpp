@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "mfc/Wnd.h"
+#include "user/ComObject.h"
 
 IMPLEMENT_DYNAMIC(COleDropSource, CCmdTarget)
 
@@ -13,14 +14,7 @@ IMPLEMENT_DYNAMIC(COleDropSource, CCmdTarget)
 struct COleDropSource::Source : IDropSource {
   explicit Source(COleDropSource* owner) : owner_(owner) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-      *out = static_cast<IDropSource*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return platform::user::QuerySingleInterface<IDropSource>(this, IID_IDropSource, iid, out);
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override { return --refs_; }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "mfc/Wnd.h"
+#include "user/ComObject.h"
 
 IMPLEMENT_DYNAMIC(COleDropTarget, CCmdTarget)
 
@@ -40,14 +41,7 @@ struct COleDropTarget::Target : IDropTarget {
   explicit Target(COleDropTarget* owner) : owner_(owner) {}
 
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return platform::user::QuerySingleInterface<IDropTarget>(this, IID_IDropTarget, iid, out);
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {

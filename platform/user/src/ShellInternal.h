@@ -12,40 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "user/ComObject.h"
 #include "user/Ole.h"
 #include "user/ShellApi.h"
 
 namespace platform::user {
-
-// The counting half of an object that offers one interface (kIid) besides
-// IUnknown: it starts with one reference and deletes itself on the last
-// Release.
-template <class Interface, const IID& kIid>
-class SingleInterfaceObject : public Interface {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
-      AddRef();
-      *out = static_cast<Interface*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~SingleInterfaceObject() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
 
 // MIME data as plain values, so that it can cross threads before a QMimeData
 // is made on the GUI thread.
