@@ -19,6 +19,7 @@
 #include "gdiplus/GdiPlus.h"
 #include "mfc/Afx.h"
 #include "mfc/DC.h"
+#include "PagePictures.h"
 #include "store/Person.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
@@ -27,32 +28,8 @@ namespace pagetest {
 
 namespace kit = platform::user::test;
 
-// An 800 × 600 memory DC filled with one colour.
-class PageDC {
- public:
-  explicit PageDC(COLORREF fill = RGB(255, 255, 255)) {
-    dc.CreateCompatibleDC(nullptr);
-    bitmap.CreateCompatibleBitmap(&dc, 800, 600);
-    old = dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, 800, 600, fill);
-  }
-  ~PageDC() { dc.SelectObject(old); }
-  COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
-  CDC dc;
-  CBitmap bitmap;
-  CBitmap* old = nullptr;
-};
-
-inline CLSID Encoder(const wchar_t* mime) {
-  UINT count = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&count, &size);
-  std::string block(size, '\0');
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.data());
-  Gdiplus::GetImageEncoders(count, size, encoders);
-  for (UINT i = 0; i < count; ++i)
-    if (encoders[i].MimeType && std::wstring(encoders[i].MimeType) == mime) return encoders[i].Clsid;
-  return CLSID{};
-}
+using diarytest::Encoder;
+using diarytest::PageDC;
 
 // A w × h picture of one colour (PNG or JPEG by the name's extension); a
 // JPEG gets a diagonal band so its pixels are not all alike.
@@ -62,10 +39,7 @@ inline std::wstring WriteFlat(const std::wstring& path, int w, int h, Gdiplus::A
     Gdiplus::Graphics g(&bitmap);
     g.Clear(Gdiplus::Color(argb));
   }
-  const bool jpeg = path.size() > 4 && path.substr(path.size() - 4) == L".jpg";
-  const CLSID clsid = Encoder(jpeg ? L"image/jpeg" : L"image/png");
-  EXPECT_EQ(bitmap.Save(path.c_str(), &clsid), Gdiplus::Ok);
-  return path;
+  return diarytest::SaveByExtension(bitmap, path);
 }
 
 #define EXPECT_RGB_NEAR(got, r, g, b, slack)     \

@@ -16,6 +16,7 @@
 #include "diary/model/GetDiaryEditRes.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Paths.h"
+#include "PagePictures.h"
 #include "store/Person.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
@@ -29,14 +30,7 @@ inline void WritePicture(const std::wstring& path, int w, int h, Gdiplus::ARGB a
   Gdiplus::Bitmap bitmap(w, h, PixelFormat32bppARGB);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) bitmap.SetPixel(x, y, Gdiplus::Color(argb));
-  UINT count = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&count, &size);
-  std::string block(size, '\0');
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.data());
-  Gdiplus::GetImageEncoders(count, size, encoders);
-  CLSID png{};
-  for (UINT i = 0; i < count; ++i)
-    if (encoders[i].MimeType && std::wstring(encoders[i].MimeType) == L"image/png") png = encoders[i].Clsid;
+  const CLSID png = diarytest::Encoder(L"image/png");
   ASSERT_EQ(bitmap.Save(path.c_str(), &png), Gdiplus::Ok);
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PagePictures.h"
+
 #include <string>
 #include <vector>
 
@@ -94,17 +96,6 @@ class CPageHost : public CWnd {
   }
 };
 
-inline CLSID Encoder(const wchar_t* mime) {
-  UINT count = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&count, &size);
-  std::string block(size, '\0');
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.data());
-  Gdiplus::GetImageEncoders(count, size, encoders);
-  for (UINT i = 0; i < count; ++i)
-    if (encoders[i].MimeType && std::wstring(encoders[i].MimeType) == mime) return encoders[i].Clsid;
-  return CLSID{};
-}
-
 // A w × h picture: a colour running from one corner to the other, so that a
 // turn, a crop or a mirror shows in its pixels. PNG or JPEG by extension.
 inline std::wstring WritePicture(const std::wstring& path, int w, int h, Gdiplus::ARGB from, Gdiplus::ARGB to) {
@@ -115,10 +106,7 @@ inline std::wstring WritePicture(const std::wstring& path, int w, int h, Gdiplus
                                        Gdiplus::Color(to));
     g.FillRectangle(&brush, 0, 0, w, h);
   }
-  const bool jpeg = path.size() > 4 && path.substr(path.size() - 4) == L".jpg";
-  const CLSID clsid = Encoder(jpeg ? L"image/jpeg" : L"image/png");
-  EXPECT_EQ(bitmap.Save(path.c_str(), &clsid), Gdiplus::Ok);
-  return path;
+  return diarytest::SaveByExtension(bitmap, path);
 }
 
 inline bool SameRect(const RECT& a, const RECT& b) {

@@ -15,6 +15,7 @@
 #include "mfc/Afx.h"
 #include "mfc/OleDataObject.h"
 #include "mfc/OleDataSource.h"
+#include "PagePictures.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
@@ -22,16 +23,7 @@ namespace dragtest {
 
 namespace kit = platform::user::test;
 
-inline CLSID Encoder(const wchar_t* mime) {
-  UINT count = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&count, &size);
-  std::string block(size, '\0');
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.data());
-  Gdiplus::GetImageEncoders(count, size, encoders);
-  for (UINT i = 0; i < count; ++i)
-    if (encoders[i].MimeType && std::wstring(encoders[i].MimeType) == mime) return encoders[i].Clsid;
-  return CLSID{};
-}
+using diarytest::Encoder;
 
 // A w × h PNG: the left half `left`, the right half `right`.
 inline std::wstring WritePicture(const std::wstring& path, int w, int h, Gdiplus::ARGB left = 0xFFE8603C,

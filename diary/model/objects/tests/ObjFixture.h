@@ -10,40 +10,15 @@
 #include "gdiplus/GdiPlus.h"
 #include "mfc/Afx.h"
 #include "mfc/DC.h"
+#include "PagePictures.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
 namespace objtest {
 
-// An 800 × 600 memory DC, the size of a page, filled with one colour.
-class PageDC {
- public:
-  explicit PageDC(COLORREF fill = RGB(255, 255, 255)) {
-    dc.CreateCompatibleDC(nullptr);
-    bitmap.CreateCompatibleBitmap(&dc, 800, 600);
-    old = dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, 800, 600, fill);
-  }
-  ~PageDC() { dc.SelectObject(old); }
-  COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
-  RECT Page() const { return RECT{0, 0, 800, 600}; }
+using diarytest::PageDC;
 
-  CDC dc;
-  CBitmap bitmap;
-  CBitmap* old = nullptr;
-};
-
-inline CLSID PngEncoder() {
-  UINT count = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&count, &size);
-  std::string block(size, '\0');
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(block.data());
-  Gdiplus::GetImageEncoders(count, size, encoders);
-  for (UINT i = 0; i < count; ++i) {
-    if (encoders[i].MimeType && std::wstring(encoders[i].MimeType) == L"image/png") return encoders[i].Clsid;
-  }
-  return CLSID{};
-}
+inline CLSID PngEncoder() { return diarytest::Encoder(L"image/png"); }
 
 // Writes a w × h PNG whose pixel (x, y) is colour(x, y) (ARGB, straight).
 inline std::wstring WritePicture(const testkit::TempDir& dir, const std::wstring& name, int w, int h,
