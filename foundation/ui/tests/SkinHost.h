@@ -96,29 +96,7 @@ inline int FirstDrawnColumn(const QImage& image, int left, int top) {
 
 inline COLORREF Ref(QColor c) { return RGB(c.red(), c.green(), c.blue()); }
 
-// Makes wnd the main window (AfxGetMainWnd) while it lives, with a thread
-// object of its own when the test thread has none, and leaves things as they
-// were.
-class ScopedMainWnd {
- public:
-  explicit ScopedMainWnd(CWnd* wnd) {
-    thread_ = AfxGetThread();
-    if (!thread_) thread_ = own_ = new CWinThread;
-    previous_ = thread_->m_pMainWnd;
-    thread_->m_pMainWnd = wnd;
-  }
-  ~ScopedMainWnd() {
-    thread_->m_pMainWnd = previous_;
-    delete own_;
-  }
-  ScopedMainWnd(const ScopedMainWnd&) = delete;
-  ScopedMainWnd& operator=(const ScopedMainWnd&) = delete;
-
- private:
-  CWinThread* thread_ = nullptr;
-  CWinThread* own_ = nullptr;
-  CWnd* previous_ = nullptr;
-};
+using uitest::ScopedMainWnd;
 
 class SkinTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,57 @@ class CBackdropHost : public CWnd {
   }
 };
 
+// A message that reached a stand-in window.
+struct Request {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const Request& o) const {
+    return message == o.message && wParam == o.wParam && lParam == o.lParam;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Request& r) {
+  return out << "{WM_USER+" << (r.message - WM_USER) << ", " << r.wParam << ", " << r.lParam << "}";
+}
+
+// A backdrop host that keeps the messages its WindowProc records, in order.
+class CRequestHost : public CBackdropHost {
+ public:
+  std::vector<Request> requests;
+
+  std::vector<Request> Only(UINT message) const {
+    std::vector<Request> out;
+    for (const Request& r : requests)
+      if (r.message == message) out.push_back(r);
+    return out;
+  }
+};
+
+// Makes wnd the main window (AfxGetMainWnd) while it lives, with a thread
+// object of its own when the test thread has none, and leaves things as they
+// were.
+class ScopedMainWnd {
+ public:
+  explicit ScopedMainWnd(CWnd* wnd) {
+    thread_ = AfxGetThread();
+    if (!thread_) thread_ = own_ = new CWinThread;
+    previous_ = thread_->m_pMainWnd;
+    thread_->m_pMainWnd = wnd;
+  }
+  ~ScopedMainWnd() {
+    thread_->m_pMainWnd = previous_;
+    delete own_;
+  }
+  ScopedMainWnd(const ScopedMainWnd&) = delete;
+  ScopedMainWnd& operator=(const ScopedMainWnd&) = delete;
+
+ private:
+  CWinThread* thread_ = nullptr;
+  CWinThread* own_ = nullptr;
+  CWnd* previous_ = nullptr;
+};
+
 // The text a message box shows.
 struct BoxText : CCusMessageBox {
   static std::wstring Of(const CCusMessageBox& box) {
@@ -113,9 +165,10 @@ inline CCusMessageBox* OpenBox() {
   return found;
 }
 
-// Runs action; every program message box that opens meanwhile is answered
-// with Escape. Returns the boxes' texts in order.
-inline std::vector<std::wstring> CollectBoxes(const std::function<void()>& action) {
+// Runs action; every program message box that opens meanwhile is handed to
+// answer once (which ends it). Returns the boxes' texts in order.
+inline std::vector<std::wstring> AnswerEachBox(const std::function<void(CCusMessageBox*)>& answer,
+                                               const std::function<void()>& action) {
   struct State {
     bool running = true;
     HWND answered = nullptr;  // a box that was answered and may not be gone yet
@@ -123,14 +176,14 @@ inline std::vector<std::wstring> CollectBoxes(const std::function<void()>& actio
   };
   auto state = std::make_shared<State>();
   auto poll = std::make_shared<std::function<void()>>();
-  *poll = [state, weak = std::weak_ptr<std::function<void()>>(poll)] {
+  *poll = [state, answer, weak = std::weak_ptr<std::function<void()>>(poll)] {
     if (!state->running) return;
     if (state->answered && !::IsWindow(state->answered)) state->answered = nullptr;
     CCusMessageBox* box = state->answered ? nullptr : OpenBox();
     if (box) {
       state->texts.push_back(BoxText::Of(*box));
       state->answered = box->m_hWnd;
-      kit::Key(box->m_hWnd, Qt::Key_Escape);
+      answer(box);
     }
     if (auto again = weak.lock()) QTimer::singleShot(15, *again);
   };
@@ -139,6 +192,18 @@ inline std::vector<std::wstring> CollectBoxes(const std::function<void()>& actio
   kit::RunUntilIdle();
   state->running = false;
   return state->texts;
+}
+
+// Runs action; every program message box that opens meanwhile is answered
+// with Escape. Returns the boxes' texts in order.
+inline std::vector<std::wstring> CollectBoxes(const std::function<void()>& action) {
+  return AnswerEachBox([](CCusMessageBox* box) { kit::Key(box->m_hWnd, Qt::Key_Escape); }, action);
+}
+
+// Runs action; every program message box that opens meanwhile is ended with
+// `result`. Returns the boxes' texts in order.
+inline std::vector<std::wstring> AnswerBoxes(int result, const std::function<void()>& action) {
+  return AnswerEachBox([result](CCusMessageBox* box) { box->EndDialog(result); }, action);
 }
 
 }  // namespace uitest

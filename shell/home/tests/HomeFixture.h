@@ -34,32 +34,13 @@ using uitest::BoxText;
 using uitest::CollectBoxes;
 using uitest::OpenBox;
 
-struct Request {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  bool operator==(const Request& o) const {
-    return message == o.message && wParam == o.wParam && lParam == o.lParam;
-  }
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Request& r) {
-  return out << "{WM_USER+" << (r.message - WM_USER) << ", " << r.wParam << ", " << r.lParam << "}";
-}
+using uitest::Request;
 
 // The main window as the home page and the card see it.
-class CHostMain : public uitest::CBackdropHost {
+class CHostMain : public uitest::CRequestHost {
  public:
   std::set<WPARAM> modules;       // ids the module-profile query finds
-  std::vector<Request> requests;  // what reached it, in order
   int captionDrags = 0;           // WM_NCLBUTTONDOWN with HTCAPTION
-
-  std::vector<Request> Only(UINT message) const {
-    std::vector<Request> out;
-    for (const Request& r : requests)
-      if (r.message == message) out.push_back(r);
-    return out;
-  }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {

@@ -37,33 +37,14 @@ namespace sidetest {
 
 namespace kit = platform::user::test;
 
-struct Request {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  bool operator==(const Request& o) const {
-    return message == o.message && wParam == o.wParam && lParam == o.lParam;
-  }
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Request& r) {
-  return out << "{WM_USER+" << (r.message - WM_USER) << ", " << r.wParam << ", " << r.lParam << "}";
-}
+using uitest::Request;
 
 // The main window (and a tab page, for a sheet made on its own): records the
 // program messages that reach it; keeps the category names a sheet hands it.
-class CHostWnd : public uitest::CBackdropHost {
+class CHostWnd : public uitest::CRequestHost {
  public:
-  std::vector<Request> requests;
   std::vector<std::wstring> typeNames;  // the last UWM_TABPAGE_SHEET's list
   int typeSheets = 0;                   // UWM_TABPAGE_SHEET received
-
-  std::vector<Request> Only(UINT message) const {
-    std::vector<Request> out;
-    for (const Request& r : requests)
-      if (r.message == message) out.push_back(r);
-    return out;
-  }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {

@@ -58,16 +58,13 @@ inline void WriteText(const std::wstring& path, const std::string& text) {
 
 inline bool Exists(const std::wstring& path) { return std::filesystem::exists(Narrow(path)); }
 
-// What the strip tells its parent and the main window (here one window).
-struct Notice {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
+using uitest::AnswerBoxes;
+using uitest::ScopedMainWnd;
 
-class CStripHost : public uitest::CBackdropHost {
+// What the strip tells its parent and the main window (here one window):
+// requests keeps UWM_SHEET_*, UWM_OBJLIST_NOTIFY and UWM_MODULE_COMMAND.
+class CStripHost : public uitest::CRequestHost {
  public:
-  std::vector<Notice> notices;  // UWM_SHEET_*, UWM_OBJLIST_NOTIFY, UWM_MODULE_COMMAND
   std::vector<std::pair<WPARAM, std::wstring>> popupResults;
 
   BOOL CreateHost(int width, int height) {
@@ -77,13 +74,6 @@ class CStripHost : public uitest::CBackdropHost {
     return TRUE;
   }
 
-  std::vector<Notice> Of(UINT message) const {
-    std::vector<Notice> out;
-    for (const Notice& n : notices)
-      if (n.message == message) out.push_back(n);
-    return out;
-  }
-
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
@@ -91,7 +81,7 @@ class CStripHost : public uitest::CBackdropHost {
       case UWM_SHEET_REMOVED:
       case UWM_OBJLIST_NOTIFY:
       case UWM_MODULE_COMMAND:
-        notices.push_back({message, wParam, lParam});
+        requests.push_back({message, wParam, lParam});
         return 0;
       case UWM_POPUP_RESULT:
         popupResults.emplace_back(wParam, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"<null>");
@@ -100,28 +90,6 @@ class CStripHost : public uitest::CBackdropHost {
         return CBackdropHost::WindowProc(message, wParam, lParam);
     }
   }
-};
-
-// The host is the main window (AfxGetMainWnd) while it lives.
-class ScopedMainWnd {
- public:
-  explicit ScopedMainWnd(CWnd* wnd) {
-    thread_ = AfxGetThread();
-    if (!thread_) thread_ = own_ = new CWinThread;
-    previous_ = thread_->m_pMainWnd;
-    thread_->m_pMainWnd = wnd;
-  }
-  ~ScopedMainWnd() {
-    thread_->m_pMainWnd = previous_;
-    delete own_;
-  }
-  ScopedMainWnd(const ScopedMainWnd&) = delete;
-  ScopedMainWnd& operator=(const ScopedMainWnd&) = delete;
-
- private:
-  CWinThread* thread_ = nullptr;
-  CWinThread* own_ = nullptr;
-  CWnd* previous_ = nullptr;
 };
 
 // The strip as the sheet sets it up.
@@ -252,33 +220,5 @@ class StripTest : public uitest::ProgramTest {
   std::unique_ptr<ScopedMainWnd> mainWnd;
   std::vector<CObjListWndEx*> strips;
 };
-
-// Runs action; every program message box that opens meanwhile is ended with
-// `answer`. Returns the boxes' texts in order.
-inline std::vector<std::wstring> AnswerBoxes(int answer, const std::function<void()>& action) {
-  struct State {
-    bool running = true;
-    std::vector<std::wstring> texts;
-    std::vector<HWND> answered;
-  };
-  auto state = std::make_shared<State>();
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [state, answer, weak = std::weak_ptr<std::function<void()>>(poll)] {
-    if (!state->running) return;
-    if (CCusMessageBox* box = uitest::OpenBox()) {
-      if (std::find(state->answered.begin(), state->answered.end(), box->m_hWnd) == state->answered.end()) {
-        state->texts.push_back(uitest::BoxText::Of(*box));
-        state->answered.push_back(box->m_hWnd);
-        box->EndDialog(answer);
-      }
-    }
-    if (auto again = weak.lock()) QTimer::singleShot(15, *again);
-  };
-  QTimer::singleShot(15, *poll);
-  action();
-  kit::RunUntilIdle();
-  state->running = false;
-  return state->texts;
-}
 
 }  // namespace striptest

@@ -123,7 +123,7 @@ TEST_F(StripMouseTest, TheBadgeDeletesAUserItemOnceAfterAskingAndOnlyWhenRelease
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    host->notices.clear();
+    host->requests.clear();
     kit::MoveMouse(hwnd, Centre(*strip, 0));
     kit::Press(hwnd, BadgeCentre(*strip, 0));
     const POINT at = c.release.x < 0 ? BadgeCentre(*strip, 0) : c.release;
@@ -135,16 +135,16 @@ TEST_F(StripMouseTest, TheBadgeDeletesAUserItemOnceAfterAskingAndOnlyWhenRelease
     }
     EXPECT_EQ(Exists(userFiles[1]), !c.deleted);
     EXPECT_EQ(Total(), c.deleted ? 3 : 4);
-    EXPECT_EQ(host->Of(UWM_SHEET_REMOVED).size(), c.deleted ? 1u : 0u);
+    EXPECT_EQ(host->Only(UWM_SHEET_REMOVED).size(), c.deleted ? 1u : 0u);
   }
   EXPECT_TRUE(Exists(userFiles[0]));
 
   // A later press anywhere else deletes nothing more.
-  host->notices.clear();
+  host->requests.clear();
   const std::vector<std::wstring> asked = AnswerBoxes(IDYES, [&] { kit::Click(hwnd, Centre(*strip, 1)); });
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(Total(), 3);
-  EXPECT_TRUE(host->Of(UWM_SHEET_REMOVED).empty());
+  EXPECT_TRUE(host->Only(UWM_SHEET_REMOVED).empty());
 }
 
 TEST_F(StripMouseTest, TheBadgeOfAUserThemeDeletesItsFileInTheThemeFolder) {
@@ -347,14 +347,14 @@ TEST_F(StripDragTest, ACellDraggedOntoTheCanvasDropsItsPayloadAndTellsTheMainWin
   // Told in order: the drag image is made, each move gives the canvas the
   // image and then the kind, and the release ends it.
   std::vector<std::pair<UINT, WPARAM>> told;
-  for (const Notice& n : host->notices)
+  for (const uitest::Request& n : host->requests)
     if (n.message == UWM_OBJLIST_NOTIFY || n.message == UWM_MODULE_COMMAND) told.emplace_back(n.message, n.wParam);
   const std::vector<std::pair<UINT, WPARAM>> expected = {{UWM_OBJLIST_NOTIFY, 1},
                                                          {UWM_MODULE_COMMAND, OBJLIST_CMD_DRAGIMAGE},
                                                          {UWM_MODULE_COMMAND, OBJLIST_CMD_DRAGOVER},
                                                          {UWM_OBJLIST_NOTIFY, 0}};
   EXPECT_EQ(told, expected);
-  for (const Notice& n : host->Of(UWM_MODULE_COMMAND)) {
+  for (const uitest::Request& n : host->Only(UWM_MODULE_COMMAND)) {
     if (n.wParam == OBJLIST_CMD_DRAGIMAGE) {
       EXPECT_NE(n.lParam, 0);
     } else {
@@ -396,7 +396,7 @@ TEST_F(StripDragTest, AReleaseOutsideTheMainWindowEndsTheDragWithoutADrop) {
   DragCell(*strip, 0, {400, 200});
   EXPECT_TRUE(recorder.drops.empty());
   EXPECT_EQ(DragImageWindow(), nullptr);
-  const auto told = mainWindow.Of(UWM_OBJLIST_NOTIFY);
+  const auto told = mainWindow.Only(UWM_OBJLIST_NOTIFY);
   ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(told[1].wParam, 0u);
   mainWnd.reset();

@@ -95,10 +95,10 @@ TEST_F(StripPagesTest, PagesHoldTheNewestItemsFirstAndTheLastPageTheOldest) {
     }
 
     if (c.page == 1) {
-      host->notices.clear();
+      host->requests.clear();
       strip->NotifyFill();
       kit::RunUntilIdle();
-      const auto added = host->Of(UWM_SHEET_ADD);
+      const auto added = host->Only(UWM_SHEET_ADD);
       ASSERT_EQ(added.size(), 1u);
       EXPECT_EQ(added[0].wParam, 1u);
       EXPECT_EQ(added[0].lParam, c.filled);
