@@ -118,9 +118,17 @@ void Layout(HWND hwnd, EditState* s) {
     while (end < n && !IsBreak(s->text[end])) ++end;
     int start = i;
     while (wrap && end - start > 0) {
+      // A character is at least a pixel wide, so no more than the width in
+      // characters can fit: measuring only those keeps a long paragraph from
+      // being measured again whole for each of its lines.
+      int chunk = std::min(end - start, width + 1);
       int fit = 0;
       SIZE size{};
-      GetTextExtentExPointW(dc, s->text.c_str() + start, end - start, width, &fit, nullptr, &size);
+      GetTextExtentExPointW(dc, s->text.c_str() + start, chunk, width, &fit, nullptr, &size);
+      if (fit >= chunk && chunk < end - start) {  // characters without width: measure it all
+        chunk = end - start;
+        GetTextExtentExPointW(dc, s->text.c_str() + start, chunk, width, &fit, nullptr, &size);
+      }
       if (fit >= end - start) break;
       int cut = std::max(1, fit);
       for (int k = start + fit; k > start; --k)

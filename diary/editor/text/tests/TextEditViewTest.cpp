@@ -247,7 +247,7 @@ TEST_F(TextEditorTest, ClipboardPastesPlainTextAndCopiesAndCutsTheSelection) {
   EXPECT_EQ(EditText(view_), L"春天");
 
   // A long plain text is pasted whole.
-  const std::wstring huge(400, L'字');
+  const std::wstring huge(5000, L'字');
   PutClipboard(page_.m_hWnd, {{CF_UNICODETEXT, huge}});
   view_->m_richEdit.SetSel(0, -1);
   view_->SendMessage(UWM_CLIPBOARD_TEXT, 1, 0);
