@@ -39,10 +39,12 @@ class CRecordingCanvas : public CBaseEditPanel {
 };
 #endif
 
-#ifdef DRAGDROP_TEST_STRIP
-class CRecordingStrip : public CObjListWndEx {
+// A cell or a strip that only records the item operations the target hands
+// it (so no drag picture is made).
+template <class Base>
+class CRecordingItems : public Base {
  public:
-  CRecordingStrip() : CObjListWndEx(L"", UWM_APPLY_TEMPLATE_FILE, nullptr, FALSE) {}
+  using Base::Base;
   std::vector<std::string> events;
   DROPEFFECT DragEnterItem(CWnd*, COleDataObject*, DWORD, CPoint) override {
     events.push_back("enter");
@@ -62,30 +64,17 @@ class CRecordingStrip : public CObjListWndEx {
     return DROPEFFECT_MOVE;
   }
 };
+
+#ifdef DRAGDROP_TEST_STRIP
+class CRecordingStrip : public CRecordingItems<CObjListWndEx> {
+ public:
+  CRecordingStrip() : CRecordingItems(L"", UWM_APPLY_TEMPLATE_FILE, nullptr, FALSE) {}
+};
 #endif
 
-// A cell that only records (so no drag picture is made).
-class CQuietCell : public CBKImgCtrlEx {
+class CQuietCell : public CRecordingItems<CBKImgCtrlEx> {
  public:
-  CQuietCell() : CBKImgCtrlEx(L"", nullptr) {}
-  std::vector<std::string> events;
-  DROPEFFECT DragEnterItem(CWnd*, COleDataObject*, DWORD, CPoint) override {
-    events.push_back("enter");
-    return DROPEFFECT_MOVE;
-  }
-  DROPEFFECT DragOverItem(CWnd*, COleDataObject*, DWORD, CPoint) override {
-    events.push_back("over");
-    return DROPEFFECT_MOVE;
-  }
-  BOOL DropItem(CWnd*, COleDataObject*, DROPEFFECT, CPoint) override {
-    events.push_back("drop");
-    return TRUE;
-  }
-  void DragLeaveItem(CWnd*) override { events.push_back("leave"); }
-  DROPEFFECT DropExItem(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint) override {
-    events.push_back("dropex");
-    return DROPEFFECT_MOVE;
-  }
+  CQuietCell() : CRecordingItems(L"", nullptr) {}
 };
 
 // One drag as the framework runs it over a window: enter, two moves, the
