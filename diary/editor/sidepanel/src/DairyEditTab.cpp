@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "BufferedPaint.h"
+#include "PanelHelpers.h"
 
 #include "diary/DairyEditTabPage.h"
 #include "diary/model/GetDiaryEditRes.h"
@@ -342,15 +342,7 @@ void CDairyEditTab::OnMouseMove(UINT nFlags, CPoint point) {
     }
   }
   if (repaint) Invalidate(FALSE);
-  if (m_bTrack) {
-    TRACKMOUSEEVENT track = {};
-    track.cbSize = sizeof(track);
-    track.dwFlags = TME_LEAVE | TME_HOVER;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 10;
-    ::TrackMouseEvent(&track);
-    m_bTrack = FALSE;
-  }
+  sidepanel::TrackHoverAndLeave(m_hWnd, m_bTrack);
   CBaseModuleWnd::OnMouseMove(nFlags, point);
 }
 

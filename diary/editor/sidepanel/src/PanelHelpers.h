@@ -1,5 +1,6 @@
-// The side panel's windows paint through a memory bitmap of their client
-// size, so a repaint never shows half-drawn tabs or sheets.
+// What the side panel's windows share: they paint through a memory bitmap of
+// their client size, so a repaint never shows half-drawn tabs or sheets, and
+// they ask for the mouse's hover and leave notices once per visit.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +22,19 @@ void PaintBuffered(CWnd* wnd, CPaintDC& paint, Draw draw) {
   draw(&buffer);
   paint.BitBlt(0, 0, client.right, client.bottom, &buffer, 0, 0, SRCCOPY);
   buffer.SelectObject(old);
+}
+
+// Asks for the window's hover (after 10 ms) and leave notices when track is
+// set, and clears it; the leave handler sets it again.
+inline void TrackHoverAndLeave(HWND hwnd, BOOL& track) {
+  if (!track) return;
+  TRACKMOUSEEVENT request = {};
+  request.cbSize = sizeof(request);
+  request.dwFlags = TME_LEAVE | TME_HOVER;
+  request.hwndTrack = hwnd;
+  request.dwHoverTime = 10;
+  ::TrackMouseEvent(&request);
+  track = FALSE;
 }
 
 }  // namespace sidepanel

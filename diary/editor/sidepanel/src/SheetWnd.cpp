@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "BufferedPaint.h"
+#include "PanelHelpers.h"
 
 #include "diary/ObjListWndEx.h"
 #include "diary/model/GetDiaryEditRes.h"
@@ -594,15 +594,7 @@ void CSheetWnd::OnMouseMove(UINT nFlags, CPoint point) {
     }
     ::SetCursor(::LoadCursorW(nullptr, hot ? IDC_HAND : IDC_ARROW));
   }
-  if (m_bTrack) {
-    TRACKMOUSEEVENT track = {};
-    track.cbSize = sizeof(track);
-    track.dwFlags = TME_HOVER | TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 10;
-    ::TrackMouseEvent(&track);
-    m_bTrack = FALSE;
-  }
+  sidepanel::TrackHoverAndLeave(m_hWnd, m_bTrack);
   CBaseModuleWnd::OnMouseMove(nFlags, point);
 }
 
