@@ -584,19 +584,23 @@ void CObjListWndEx::UpdateScrollRange() {
   ShowScrollBar(SB_HORZ, FALSE);
 }
 
+void CObjListWndEx::EndLoader() {
+  if (m_pLoader) {
+    m_pLoader->Stop();
+    delete m_pLoader;
+    m_pLoader = nullptr;
+  }
+  if (m_hLoadEvent) {
+    CloseHandle(m_hLoadEvent);
+    m_hLoadEvent = nullptr;
+  }
+}
+
 LRESULT CObjListWndEx::OnFileReported(WPARAM wParam, LPARAM) {
   const wchar_t* name = reinterpret_cast<const wchar_t*>(wParam);
   if (!name) {
     // The loader is done.
-    if (m_pLoader) {
-      m_pLoader->Stop();
-      delete m_pLoader;
-      m_pLoader = nullptr;
-    }
-    if (m_hLoadEvent) {
-      CloseHandle(m_hLoadEvent);
-      m_hLoadEvent = nullptr;
-    }
+    EndLoader();
     if (m_nPage > 1) UpdateScrollRange();
     return 0;
   }
@@ -760,16 +764,9 @@ void CObjListWndEx::DrawItems(CDC* pDC) {
 void CObjListWndEx::DestroyCtrls() {
   EndDragImage();
   if (m_pDropTarget) m_pDropTarget->Revoke();
-  if (m_pLoader) {
-    if (m_hLoadEvent) SetEvent(m_hLoadEvent);
-    m_pLoader->Stop();
-    delete m_pLoader;
-    m_pLoader = nullptr;
-  }
-  if (m_hLoadEvent) {
-    CloseHandle(m_hLoadEvent);
-    m_hLoadEvent = nullptr;
-  }
+  // A loader waiting for its next turn wakes to see it is stopped.
+  if (m_pLoader && m_hLoadEvent) SetEvent(m_hLoadEvent);
+  EndLoader();
   for (const std::wstring& file : m_listTempFiles) DeleteFileW(file.c_str());
   m_listTempFiles.clear();
   for (CWnd* child : m_listChild) {

@@ -132,6 +132,8 @@ class CObjListWndEx : public CBaseModuleWnd {
   // The hidden horizontal scroll bar: 0 .. m_nPage × client width, page =
   // client width, position m_nScrollPos.
   void UpdateScrollRange();
+  // Stops and frees the folder loader and its event.
+  void EndLoader();
   // The strip's background (the owner's pixels under it).
   CDC* GetMemDC();
 
