@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ExifDate.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "mfc/Afx.h"
@@ -19,41 +20,7 @@ class ToolsPicturesTest : public ::testing::Test {
   void SetUp() override { platform::user::test::EnsureApplication(); }
 };
 
-void PutU16(std::string& out, uint16_t v) {
-  out += char(v & 0xFF);
-  out += char(v >> 8);
-}
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
-}
-
-// A JPEG with an EXIF block holding only the date taken: a little-endian
-// TIFF whose first directory points to the EXIF directory.
-std::string WithDateTaken(const std::string& jpeg, const std::string& date) {
-  std::string tiff = "II";
-  PutU16(tiff, 42);
-  PutU32(tiff, 8);
-  PutU16(tiff, 1);        // IFD0: one entry
-  PutU16(tiff, 0x8769);   // the EXIF directory
-  PutU16(tiff, 4);        // LONG
-  PutU32(tiff, 1);
-  PutU32(tiff, 26);
-  PutU32(tiff, 0);
-  PutU16(tiff, 1);        // EXIF directory: one entry
-  PutU16(tiff, 0x9003);   // date taken
-  PutU16(tiff, 2);        // ASCII
-  PutU32(tiff, uint32_t(date.size() + 1));
-  PutU32(tiff, 44);
-  PutU32(tiff, 0);
-  tiff += date;
-  tiff += '\0';
-  std::string app1 = "\xFF\xE1";
-  const size_t length = 2 + 6 + tiff.size();
-  app1 += char(length >> 8);
-  app1 += char(length & 0xFF);
-  app1 += std::string("Exif\0\0", 6) + tiff;
-  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
-}
+using uitest::WithDateTaken;
 
 }  // namespace
 

@@ -107,18 +107,21 @@ inline std::ostream& operator<<(std::ostream& out, const Request& r) {
   return out << "{WM_USER+" << (r.message - WM_USER) << ", " << r.wParam << ", " << r.lParam << "}";
 }
 
-// A backdrop host that keeps the messages its WindowProc records, in order.
-class CRequestHost : public CBackdropHost {
+// A backdrop host that keeps the messages its WindowProc records, in order
+// (Entry: a Request, or a host's own record with a `message` member).
+template <class Entry>
+class CRecordingHost : public CBackdropHost {
  public:
-  std::vector<Request> requests;
+  std::vector<Entry> requests;
 
-  std::vector<Request> Only(UINT message) const {
-    std::vector<Request> out;
-    for (const Request& r : requests)
+  std::vector<Entry> Only(UINT message) const {
+    std::vector<Entry> out;
+    for (const Entry& r : requests)
       if (r.message == message) out.push_back(r);
     return out;
   }
 };
+using CRequestHost = CRecordingHost<Request>;
 
 // Makes wnd the main window (AfxGetMainWnd) while it lives, with a thread
 // object of its own when the test thread has none, and leaves things as they

@@ -57,17 +57,7 @@ inline CString Text(UINT id) { return CString(CTools::LoadResString(id)); }
 
 // The main window as the page and the bars see it: every program message,
 // system command, close and caption drag is recorded, none acted on.
-class CMainStandIn : public uitest::CBackdropHost {
- public:
-  std::vector<Request> requests;
-
-  std::vector<Request> Only(UINT message) const {
-    std::vector<Request> out;
-    for (const Request& r : requests)
-      if (r.message == message) out.push_back(r);
-    return out;
-  }
-
+class CMainStandIn : public uitest::CRecordingHost<Request> {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message >= WM_USER || message == WM_SYSCOMMAND || message == WM_CLOSE ||
@@ -200,16 +190,12 @@ class PageTest : public uitest::ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     ASSERT_TRUE(main_.CreateMainBackdrop(kWidth, kHeight));
-    thread_ = AfxGetThread();
-    if (!thread_) thread_ = ownThread_ = new CWinThread;
-    previousMain_ = thread_->m_pMainWnd;
-    thread_->m_pMainWnd = &main_;
+    mainScope_ = std::make_unique<uitest::ScopedMainWnd>(&main_);
   }
   void TearDown() override {
     kit::RunUntilIdle();
     if (main_.GetSafeHwnd()) main_.DestroyWindow();
-    thread_->m_pMainWnd = previousMain_;
-    delete ownThread_;
+    mainScope_.reset();
     ProgramTest::TearDown();
   }
 
@@ -233,9 +219,7 @@ class PageTest : public uitest::ProgramTest {
   }
 
   CMainStandIn main_;
-  CWinThread* thread_ = nullptr;
-  CWinThread* ownThread_ = nullptr;
-  CWnd* previousMain_ = nullptr;
+  std::unique_ptr<uitest::ScopedMainWnd> mainScope_;
   testkit::TempDir temp_;
 };
 

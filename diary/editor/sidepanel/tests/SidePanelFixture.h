@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,16 +154,12 @@ class SidePanelTest : public uitest::ProgramTest {
     std::filesystem::create_directories(platform::NativePath(CTools::GetDataFolder()));
     config_.SetUserPhotoFolder((temp_.wpath() + L"none").c_str());
     ASSERT_TRUE(main_.CreateMainBackdrop(400, 700));
-    thread_ = AfxGetThread();
-    if (!thread_) thread_ = ownThread_ = new CWinThread;
-    previousMain_ = thread_->m_pMainWnd;
-    thread_->m_pMainWnd = &main_;
+    mainScope_ = std::make_unique<uitest::ScopedMainWnd>(&main_);
   }
   void TearDown() override {
     kit::RunUntilIdle();
     if (main_.GetSafeHwnd()) main_.DestroyWindow();
-    thread_->m_pMainWnd = previousMain_;
-    delete ownThread_;
+    mainScope_.reset();
     CSheetWnd::SetResourceRoot(std::wstring());
     ProgramTest::TearDown();
   }
@@ -216,9 +213,7 @@ class SidePanelTest : public uitest::ProgramTest {
   }
 
   CHostWnd main_;
-  CWinThread* thread_ = nullptr;
-  CWinThread* ownThread_ = nullptr;
-  CWnd* previousMain_ = nullptr;
+  std::unique_ptr<uitest::ScopedMainWnd> mainScope_;
   testkit::TempDir temp_;
   std::wstring root_;
 };

@@ -7,18 +7,11 @@
 
 #include <cstdint>
 
+#include "ExifDate.h"
 #include "StripFixture.h"
 
 namespace striptest {
 namespace {
-
-void PutU16(std::string& out, uint16_t v) {
-  out += char(v & 0xFF);
-  out += char(v >> 8);
-}
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
-}
 
 // A JPEG of w × h whose EXIF block holds only the date taken.
 void WriteJpegTaken(const std::wstring& path, int w, int h, const std::string& date) {
@@ -29,29 +22,7 @@ void WriteJpegTaken(const std::wstring& path, int w, int h, const std::string& d
   buffer.open(QIODevice::WriteOnly);
   ASSERT_TRUE(image.save(&buffer, "JPEG"));
   const std::string jpeg(bytes.constData(), static_cast<size_t>(bytes.size()));
-  std::string tiff = "II";
-  PutU16(tiff, 42);
-  PutU32(tiff, 8);
-  PutU16(tiff, 1);       // first directory: one entry,
-  PutU16(tiff, 0x8769);  // the EXIF directory
-  PutU16(tiff, 4);
-  PutU32(tiff, 1);
-  PutU32(tiff, 26);
-  PutU32(tiff, 0);
-  PutU16(tiff, 1);       // EXIF directory: one entry,
-  PutU16(tiff, 0x9003);  // the date taken
-  PutU16(tiff, 2);
-  PutU32(tiff, uint32_t(date.size() + 1));
-  PutU32(tiff, 44);
-  PutU32(tiff, 0);
-  tiff += date;
-  tiff += '\0';
-  std::string app1 = "\xFF\xE1";
-  const size_t length = 2 + 6 + tiff.size();
-  app1 += char(length >> 8);
-  app1 += char(length & 0xFF);
-  app1 += std::string("Exif\0\0", 6) + tiff;
-  WriteText(path, jpeg.substr(0, 2) + app1 + jpeg.substr(2));
+  WriteText(path, uitest::WithDateTaken(jpeg, date));
 }
 
 class StripFolderTest : public StripTest {
