@@ -385,6 +385,15 @@ int ItemAtList(HWND list, const ComboState* s, POINT pt) {
   return Valid(s, i) ? i : -1;
 }
 
+// The item under a list point becomes the highlighted one.
+void HighlightAt(HWND list, ComboState* s, POINT pt) {
+  const int i = ItemAtList(list, s, pt);
+  if (i >= 0 && i != s->hot) {
+    s->hot = i;
+    RefreshList(s);
+  }
+}
+
 void PaintList(HWND list, HWND combo, ComboState* s, HDC dc) {
   RECT rc;
   GetClientRect(list, &rc);
@@ -452,11 +461,7 @@ LRESULT ComboListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
         DragThumb(list, s, pt.y);
         return 0;
       }
-      const int i = ItemAtList(list, s, pt);
-      if (i >= 0 && i != s->hot) {
-        s->hot = i;
-        RefreshList(s);
-      }
+      HighlightAt(list, s, pt);
       return 0;
     }
     case WM_LBUTTONDOWN:
@@ -480,11 +485,7 @@ LRESULT ComboListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
-      const int i = ItemAtList(list, s, pt);
-      if (i >= 0 && i != s->hot) {
-        s->hot = i;
-        RefreshList(s);
-      }
+      HighlightAt(list, s, pt);
       return 0;
     }
     case WM_LBUTTONUP: {
