@@ -34,6 +34,7 @@
 #include "diary/objects/TextObj.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CSectionOvelle.h"
+#include "BenchPictures.h"
 #include "kernel/Paths.h"
 #include "mfc/Afx.h"
 #include "user/TestKit.h"
@@ -87,12 +88,9 @@ const TextSpec kTextSpecs[kTexts] = {
     {L"快乐每一天", 24, {4, 80, 40, 300}, 0.0, 0xFF3366AA, 0xFFFFFFFF, 1},
 };
 
-std::string Native(const std::wstring& path) { return platform::NativePath(path); }
-
-struct Files {
-  std::wstring background;
-  std::vector<std::wstring> photos, shapes, frames;
-};
+using benchpage::Argb;
+using benchpage::Files;
+using benchpage::Native;
 
 bool WritePictures(const std::string& folder, Files& files) {
   const std::wstring wfolder = platform::FromNativePath(folder + "/");
@@ -120,53 +118,7 @@ bool WritePictures(const std::string& folder, Files& files) {
     files.photos.push_back(wfolder + platform::FromNativePath(name));
     ok = ok && photo.save(QString::fromStdString(folder + "/" + name), "JPG", 88);
   }
-  for (int i = 0; i < 2; ++i) {
-    QImage shape(200, 200, QImage::Format_ARGB32);
-    shape.fill(Qt::transparent);
-    {
-      QPainter p(&shape);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setPen(Qt::NoPen);
-      p.setBrush(Qt::black);
-      if (i == 0) {
-        p.drawEllipse(QRectF(4, 4, 192, 192));
-      } else {
-        QPolygonF star;
-        for (int k = 0; k < 10; ++k) {
-          const double a = k * M_PI / 5 - M_PI / 2, r = k % 2 ? 45 : 98;
-          star << QPointF(100 + r * std::cos(a), 100 + r * std::sin(a));
-        }
-        p.drawPolygon(star);
-      }
-    }
-    const std::string name = "shape" + std::to_string(i) + ".png";
-    files.shapes.push_back(wfolder + platform::FromNativePath(name));
-    ok = ok && shape.save(QString::fromStdString(folder + "/" + name), "PNG");
-  }
-  for (int i = 0; i < 2; ++i) {
-    QImage frame(300, 240, QImage::Format_ARGB32), mask(300, 240, QImage::Format_ARGB32);
-    frame.fill(Qt::transparent);
-    mask.fill(Qt::transparent);
-    {
-      QPainter p(&frame);
-      p.setRenderHint(QPainter::Antialiasing);
-      QPainterPath border;
-      border.addRect(0, 0, 300, 240);
-      QPainterPath opening;
-      if (i == 0)
-        opening.addRoundedRect(24, 24, 252, 192, 30, 30);
-      else
-        opening.addEllipse(30, 20, 240, 200);
-      p.fillPath(border.subtracted(opening), QColor(i ? 0x8B4513 : 0xD4AF37));
-      QPainter m(&mask);
-      m.setRenderHint(QPainter::Antialiasing);
-      m.fillPath(opening, Qt::black);
-    }
-    const std::string name = "frame" + std::to_string(i);
-    files.frames.push_back(wfolder + platform::FromNativePath(name + ".png"));
-    ok = ok && frame.save(QString::fromStdString(folder + "/" + name + ".png"), "PNG");
-    ok = ok && mask.save(QString::fromStdString(folder + "/" + name + "Mask.png"), "PNG");
-  }
+  ok = ok && benchpage::WriteShapesAndFrames(folder, files);
   return ok;
 }
 
@@ -218,8 +170,6 @@ class CBenchCanvas : public CBaseEditPanel {
   }
 };
 
-QColor Argb(DWORD c) { return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF), int(c >> 24)); }
-
 // The baseline scene: the pictures decoded and cut once, as the page objects
 // keep them between draws.
 struct DirectPhoto {
@@ -236,17 +186,6 @@ struct DirectScene {
   QFont font;
 };
 
-void CutAlpha(QImage& picture, const QImage& cut, bool all) {
-  const QImage scaled = cut.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < picture.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    const auto* in = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
-      if (all || qAlpha(row[x]) == 255) row[x] = (row[x] & 0x00FFFFFFu) | (in[x] & 0xFF000000u);
-  }
-}
-
 bool PrepareDirect(const CDiaryPageDoc& page, const Files& files, DirectScene& scene) {
   scene.background = QImage(QString::fromStdString(Native(files.background)));
   if (scene.background.isNull()) return false;
@@ -261,20 +200,7 @@ bool PrepareDirect(const CDiaryPageDoc& page, const Files& files, DirectScene& s
     DirectPhoto d;
     d.picture = picture.copy(crop.left, crop.top, crop.right - crop.left, crop.bottom - crop.top)
                     .convertToFormat(QImage::Format_ARGB32);
-    if (s.frame >= 0) {
-      QImage mask(QString::fromStdString(Native(FrameMaskPath(files.frames[s.frame]))));
-      QImage frame(QString::fromStdString(Native(files.frames[s.frame])));
-      if (mask.isNull() || frame.isNull()) return false;
-      CutAlpha(d.picture, mask, true);
-      d.frame = frame.scaled(s.region.right - s.region.left, s.region.bottom - s.region.top, Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
-    }
-    if (s.shape >= 0) {
-      QImage shape(QString::fromStdString(Native(files.shapes[s.shape])));
-      if (shape.isNull()) return false;
-      CutAlpha(d.picture, shape, false);
-    }
-    d.picture = d.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!benchpage::CutLikeThePage(d.picture, s.region, s.shape, s.frame, files, &d.frame)) return false;
     d.region = QRectF(s.region.left, s.region.top, s.region.right - s.region.left, s.region.bottom - s.region.top);
     d.angle = s.angle;
     d.opacity = s.opacity / 100.0;
