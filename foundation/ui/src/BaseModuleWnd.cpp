@@ -112,19 +112,21 @@ BOOL CBaseModuleWnd::PrepareShow() { return TRUE; }
 
 CWnd* CBaseModuleWnd::GetBkOwner() const { return m_pOwner ? m_pOwner : GetParent(); }
 
+void CBaseModuleWnd::DrawOwnerBackground(CDC* dc) {
+  if (!m_pfnGetBkDC || !GetSafeHwnd()) return;
+  CWnd* owner = GetBkOwner();
+  CDC* background = owner ? m_pfnGetBkDC(owner) : nullptr;
+  if (background && background->GetSafeHdc()) {
+    RECT rc;
+    GetWindowRect(&rc);
+    owner->ScreenToClient(&rc);
+    dc->BitBlt(0, 0, rc.right - rc.left, rc.bottom - rc.top, background, rc.left, rc.top, SRCCOPY);
+  }
+}
+
 BOOL CBaseModuleWnd::DrawSkin(CDC* dc) {
   if (!dc || !dc->GetSafeHdc()) return TRUE;
-  if (m_pfnGetBkDC && GetSafeHwnd()) {
-    CWnd* owner = GetBkOwner();
-    CDC* background = owner ? m_pfnGetBkDC(owner) : nullptr;
-    if (background && background->GetSafeHdc()) {
-      RECT rc;
-      GetWindowRect(&rc);
-      owner->ScreenToClient(&rc);
-      dc->BitBlt(0, 0, rc.right - rc.left, rc.bottom - rc.top, background, rc.left, rc.top,
-                 SRCCOPY);
-    }
-  }
+  DrawOwnerBackground(dc);
   Gdiplus::Graphics graphics(dc->GetSafeHdc());
   for (LayoutPhotoItem* item : m_listPhoto) {
     if (!item || !item->pImage || !item->bVisible) continue;

@@ -79,15 +79,7 @@ CDC* CDairyEditTabPage::GetPageBkDC(CWnd* owner) {
 BOOL CDairyEditTabPage::DrawSkin(CDC* dc) {
   if (m_nKind == RES_KIND_THEME) return CBaseModuleWnd::DrawSkin(dc);
   // The other pages show the panel under them and none of their pictures.
-  if (!dc || !dc->GetSafeHdc() || !m_pfnGetBkDC || !GetSafeHwnd()) return TRUE;
-  CWnd* owner = GetBkOwner();
-  CDC* background = owner ? m_pfnGetBkDC(owner) : nullptr;
-  if (background && background->GetSafeHdc()) {
-    RECT rc;
-    GetWindowRect(&rc);
-    owner->ScreenToClient(&rc);
-    dc->BitBlt(0, 0, rc.right - rc.left, rc.bottom - rc.top, background, rc.left, rc.top, SRCCOPY);
-  }
+  if (dc && dc->GetSafeHdc()) DrawOwnerBackground(dc);
   return TRUE;
 }
 

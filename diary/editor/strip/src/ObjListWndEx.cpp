@@ -227,16 +227,7 @@ int CObjListWndEx::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_pMemBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
   m_pOldMemBitmap = m_pMemDC->SelectObject(m_pMemBitmap);
   m_pMemDC->FillSolidRect(&client, RGB(255, 255, 255));
-  if (m_pfnGetBkDC) {
-    CWnd* owner = GetBkOwner();
-    CDC* background = owner ? m_pfnGetBkDC(owner) : nullptr;
-    if (background && background->GetSafeHdc()) {
-      CRect rc;
-      GetWindowRect(&rc);
-      owner->ScreenToClient(&rc);
-      m_pMemDC->BitBlt(0, 0, client.Width(), client.Height(), background, rc.left, rc.top, SRCCOPY);
-    }
-  }
+  DrawOwnerBackground(m_pMemDC);
 
   if (m_bImportCell || m_bDefaultCell) CountRows();
   if (m_bImportCell) PlaceImportCell();

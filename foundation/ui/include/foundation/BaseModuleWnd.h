@@ -65,6 +65,9 @@ class CBaseModuleWnd : public CWnd {
  protected:
   // The window whose memory DC lies under this one.
   CWnd* GetBkOwner() const;
+  // Copies the owner's background under the window into dc (nothing without
+  // a background callback or a window).
+  void DrawOwnerBackground(CDC* dc);
   // Re-places the child windows of the wnd items for a client area cx × cy.
   void RepositionChildren(int cx, int cy);
 
