@@ -241,6 +241,18 @@ int PageRows(ComboState* s) {
   return std::max(1, (s->droppedHeight - WindowHeight(s)) / std::max(1, s->itemHeight));
 }
 
+// The dropped list highlights item i and scrolls it into view; the closed
+// field selects it as the user's choice.
+void MoveToItem(HWND hwnd, ComboState* s, int i) {
+  if (s->dropped) {
+    s->hot = i;
+    EnsureVisible(s, i);
+    RefreshList(s);
+  } else {
+    UserSelect(hwnd, s, i);
+  }
+}
+
 // Up, down, page and end keys; the dropped list moves its highlight, the
 // closed field its selection. True when the key was one of them.
 bool NavigationKey(HWND hwnd, ComboState* s, WPARAM vk) {
@@ -257,13 +269,7 @@ bool NavigationKey(HWND hwnd, ComboState* s, WPARAM vk) {
     default: return false;
   }
   i = std::clamp(i, 0, Count(s) - 1);
-  if (s->dropped) {
-    s->hot = i;
-    EnsureVisible(s, i);
-    RefreshList(s);
-  } else {
-    UserSelect(hwnd, s, i);
-  }
+  MoveToItem(hwnd, s, i);
   return true;
 }
 
@@ -291,13 +297,7 @@ void TypeAhead(HWND hwnd, ComboState* s, wchar_t c) {
   const wchar_t key[2] = {c, 0};
   const int i = Find(s, s->dropped ? s->hot : s->cur, key, false);
   if (i == CB_ERR) return;
-  if (s->dropped) {
-    s->hot = i;
-    EnsureVisible(s, i);
-    RefreshList(s);
-  } else {
-    UserSelect(hwnd, s, i);
-  }
+  MoveToItem(hwnd, s, i);
 }
 
 void DrawArrow(HDC dc, const RECT& rc, COLORREF colour) {

@@ -124,6 +124,17 @@ struct DragImage {
 std::mutex g_dragMu;
 DragImage g_drag;
 
+// What placing the drag's pop-up takes from a drag (not its pixels), copied
+// while the lock is held.
+DragImage PlacementOf(const DragImage& drag) {
+  DragImage d;
+  d.popup = drag.popup;
+  d.origin = drag.origin;
+  d.at = drag.at;
+  d.hotSpot = drag.hotSpot;
+  return d;
+}
+
 constexpr const wchar_t* kDragClass = L"OvelleDragImage";
 
 LRESULT DragImageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -243,10 +254,7 @@ BOOL ImageList_DragEnter(HWND lock, int x, int y) {
       if (GetWindowRect(lock, &rc)) g_drag.origin = POINT{rc.left, rc.top};
     }
     g_drag.at = POINT{x, y};
-    d.popup = g_drag.popup;
-    d.origin = g_drag.origin;
-    d.at = g_drag.at;
-    d.hotSpot = g_drag.hotSpot;
+    d = PlacementOf(g_drag);
   }
   PlaceDragPopup(d);
   ShowWindow(d.popup, SW_SHOWNOACTIVATE);
@@ -259,10 +267,7 @@ BOOL ImageList_DragMove(int x, int y) {
     std::lock_guard<std::mutex> guard(g_dragMu);
     if (!g_drag.popup) return FALSE;
     g_drag.at = POINT{x, y};
-    d.popup = g_drag.popup;
-    d.origin = g_drag.origin;
-    d.at = g_drag.at;
-    d.hotSpot = g_drag.hotSpot;
+    d = PlacementOf(g_drag);
   }
   PlaceDragPopup(d);
   return TRUE;
