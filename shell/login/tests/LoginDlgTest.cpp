@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <ctime>
+#include <functional>
 
 #include "LoginFixture.h"
 #include "../../../store/tests/LockingProcess.h"
@@ -398,9 +399,18 @@ TEST_F(LoginTest, CaptureShowsTheControlsOverTheCard) {
   host.m_strBkImagePath = skin + L"Login/LoginBk.png";
   QImage shot;
   CLoginDlg* page = nullptr;
-  QTimer::singleShot(50, [&] {
+  // The pictures are taken once the host's loop has painted both windows: a
+  // timer that fires while a first paint is still under way comes back later.
+  int tries = 0;
+  std::function<void()> take = [&] {
     kit::RunUntilIdle();
     page = dynamic_cast<CLoginDlg*>(host.GetHostedDialog());
+    const bool pending = !page || ::GetUpdateRect(host.m_hWnd, nullptr, FALSE) ||
+                         ::GetUpdateRect(page->m_hWnd, nullptr, FALSE);
+    if (pending && ++tries < 100) {
+      QTimer::singleShot(30, take);
+      return;
+    }
     if (page) {
       const QImage card = kit::Capture(host.m_hWnd);
       const QImage controls = kit::Capture(page->m_hWnd);
@@ -418,7 +428,8 @@ TEST_F(LoginTest, CaptureShowsTheControlsOverTheCard) {
         }
     }
     host.PostMessage(WM_CLOSE);
-  });
+  };
+  QTimer::singleShot(50, take);
   host.DoModal();
   ASSERT_NE(page, nullptr);
   ASSERT_FALSE(shot.isNull());
