@@ -1,0 +1,129 @@
+// CStoryThumbView: the lower part of the diary manage page. It shows the
+// thumbnails of the diary pages of the chosen month (or of a search) under a
+// count heading, either as a scrolled grid of four cells per row or one page
+// at a time, large. Over a cell a row of action cells appears (open, view
+// large, delete, share); their clicks become commands 11250 to 11256.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/BaseModulePage.h"
+#include "store/DiaryIndexRecord.h"
+
+class CImageButton;
+class CDiaryStore;
+struct MemoryImage;
+namespace Gdiplus {
+class Image;
+}
+
+// One diary in the list; owned by the view.
+struct ThumbItem {
+  ThumbItem() = default;
+  ~ThumbItem();
+  ThumbItem(const ThumbItem&) = delete;
+  ThumbItem& operator=(const ThumbItem&) = delete;
+
+  DiaryIndexRecord record;            // SerialNumber: the diary's date, seconds since 1970
+  MemoryImage* pThumb = nullptr;      // the thumbnail and its stream; may be null
+  RECT rc = {0, 0, 0, 0};             // the cell, recomputed on every grid paint
+
+  Gdiplus::Image* Thumbnail() const;
+};
+
+// One action cell shown over the hovered item.
+struct ThumbToolCell {
+  ThumbToolCell() = default;
+  ~ThumbToolCell();
+  ThumbToolCell(const ThumbToolCell&) = delete;
+  ThumbToolCell& operator=(const ThumbToolCell&) = delete;
+
+  Gdiplus::Image* pImages[4] = {nullptr, nullptr, nullptr, nullptr};  // normal, hover, pressed, disabled
+  RECT rc = {0, 0, 0, 0};
+  int nState = 0;                     // 0 normal, 1 hover, 2 pressed, 3 disabled
+  UINT nID = 0;                       // the command it sends
+};
+
+class CStoryThumbView : public CBaseModulePage {
+  DECLARE_DYNAMIC(CStoryThumbView)
+
+ public:
+  enum { kHeadHeight = 35, kRowHeight = 200, kColumns = 4, kPageWidth = 604, kPageHeight = 453 };
+
+  CStoryThumbView();
+  explicit CStoryThumbView(GetBkDCProc proc);
+  ~CStoryThumbView() override;
+
+  // Deletes every item; count 0; hovered and command item cleared; current and
+  // last visible index -1 (current 0 in single-page mode).
+  void ClearItems();
+  // Takes the item; inserts it before the first item of a greater serial
+  // number; count + 1; UpdateScrollBar.
+  void AddItem(ThumbItem* item);
+  // Deletes the item of that serial when listed; the count goes down in any
+  // case; UpdateScrollBar and a repaint.
+  void RemoveItem(int serial);
+  // Reads the item's index row and thumbnail again.
+  void RefreshItem(int serial);
+  // Shows or hides the vertical bar for the content height.
+  void UpdateScrollBar();
+  // The content height UpdateScrollBar uses.
+  int ContentHeight() const;
+
+  // The diary store items are read from (RefreshItem, share); not owned.
+  void SetDiaryStore(CDiaryStore* store) { m_pStore = store; }
+
+  void DestroyCtrls() override;
+  int CreateChildWnds(int flag, int param) override;
+
+  // The item whose cell holds the point in grid mode (index out), else null.
+  ThumbItem* HitItem(POINT pt, int* index) const;
+  // Single-page side under the point: -1 left, 1 right, 0 none.
+  int SideAt(POINT pt) const;
+  // The share's picture path, unique per share, in the program folder.
+  std::wstring MakeSharePicturePath() const;
+  // Quotes one command-line argument so that it reads back whole.
+  static std::wstring QuoteArgument(const std::wstring& arg);
+
+  std::vector<ThumbToolCell*> m_vecToolCells;  // in layout order
+  std::vector<ThumbItem*> m_vecItems;          // by serial number
+  int m_nItemCount = 0;                        // shown in the heading
+  BOOL m_bSearch = FALSE;
+  ThumbItem* m_pHoverItem = nullptr;
+  int m_nHoverIndex = -1;
+  ThumbItem* m_pCmdItem = nullptr;
+  int m_nPressedCell = -1;
+  BOOL m_bSinglePage = FALSE;
+  int m_nCurIndex = -1;
+  int m_nLastVisible = -1;
+  CImageButton* m_pBtnSingle = nullptr;        // 11255
+  CImageButton* m_pBtnGrid = nullptr;          // 11256
+  CDC* m_pBkDC = nullptr;
+  CBitmap* m_pBkBitmap = nullptr;
+  HCURSOR m_hCursor = nullptr;
+  int m_nTrack = 1;
+  int m_nScrollPos = 0;
+  CDiaryStore* m_pStore = nullptr;
+
+ protected:
+  void DrawGridItem(Gdiplus::Graphics& g, ThumbItem* item, int index);
+  void DrawSinglePage(Gdiplus::Graphics& g, int cx, int cy);
+  void SetCellStates(POINT pt, int stateForHit);
+  void ChooseCursor(POINT pt);
+  void ShareItem(ThumbItem* item);
+  void ScrollTo(int pos);
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnMouseMove(UINT flags, CPoint pt);
+  afx_msg void OnLButtonDown(UINT flags, CPoint pt);
+  afx_msg void OnLButtonUp(UINT flags, CPoint pt);
+  afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint pt);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg void OnCommandRange(UINT id);
+  DECLARE_MESSAGE_MAP()
+};
