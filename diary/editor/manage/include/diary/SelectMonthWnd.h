@@ -39,7 +39,11 @@ class CSelectMonthWnd : public CBaseModuleWnd {
   RECT m_rcMonth[12];
 
  protected:
+  // The local date and time the picker counts as now.
+  virtual void GetNow(SYSTEMTIME* out) const;
   BOOL InYearArea(POINT pt) const;
+  // The picture item at that position, or null when the layout lacks it.
+  LayoutPhotoItem* Picture(size_t index) const;
   void CommonInit();
   static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
 
