@@ -96,6 +96,9 @@ const DialogItemTemplate kSaveTmpItems[] = {
 };
 const DialogTemplate kSaveTmp{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 316, 180,
                               L"Dialog", nullptr, 8, kSaveTmpItems, sizeof(kSaveTmpItems) / sizeof(kSaveTmpItems[0])};
+// The empty pop-up of the floating calendar (and the head bar's weather and
+// mood pop-ups): its opener gives it its place and size.
+const DialogTemplate kFloatPopup{WS_POPUP | DS_SETFONT, 0, 0, 0, 92, 225, L"", nullptr, 8, nullptr, 0};
 const DialogTemplate kImgEdit{WS_POPUP | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 200, 30, L"", nullptr, 8, nullptr, 0};
 }  // namespace
 
@@ -118,6 +121,7 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(165, kSaveTmp);      // the theme-name dialog
     platform::RegisterDialogTemplate(174, kImgEdit);      // the photo tool bar
     platform::RegisterDialogTemplate(175, kChangeTrans);  // its transparency pop-up
+    platform::RegisterDialogTemplate(157, kFloatPopup);   // the floating calendar
   });
 }
 
