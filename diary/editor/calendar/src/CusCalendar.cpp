@@ -212,11 +212,12 @@ int CCusCalendar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   for (const ComboSpec& spec : specs) {
     auto* combo = new COvelleComboBox(&CCusCalendar::GetBkDC);
     combo->SetLayout(L"ToolBarWnd.xml", spec.prefix);
-    combo->SetComboFont(16, L"宋体", 0x484848, 0xFFFFFF, 900);
     if (!combo->Create(nullptr, spec.caption, WS_CHILD | WS_VISIBLE, spec.rect, this, spec.id)) {
       delete combo;
       continue;
     }
+    // The text part exists once the window does: the font reaches it then.
+    combo->SetComboFont(16, L"宋体", 0x484848, 0xFFFFFF, 900);
     *spec.slot = combo;
   }
 
