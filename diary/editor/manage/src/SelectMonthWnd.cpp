@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/PopupListBox.h"
+#include "gdiplus/GdiPlus.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
