@@ -297,6 +297,8 @@ std::vector<long long> CCusCalendar::QueryMonthDiaries() const {
   if (!store->m_pDiaryDB) return serials;
   long long from = 0, to = 0;
   GetMonthBounds(m_stShown.wYear, m_stShown.wMonth, &from, &to);
+  // Serial numbers are 32-bit: a month past their range holds no diary.
+  if (from < 0 || to > 0x7FFFFFFFLL) return serials;
   std::vector<DiaryIndexRecord> rows;
   if (store->m_pDiaryDB->QueryDiaries(&rows, static_cast<int>(from), static_cast<int>(to), 0, 0, nullptr,
                                       &store->m_strSubFolder) != 0)

@@ -200,6 +200,42 @@ TEST_F(CalendarTest, FebruaryFifteenFillsFourRowsAndTheTodayButtonSitsAtRowSixCo
   }
 }
 
+TEST_F(CalendarTest, TodaysNumberIsBlueAndReTargetingShowsTodaysMonthAgain) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  CFloatCalerndar* popup = Open(Local(2015, 2, 14));
+  ASSERT_NE(popup, nullptr);
+  // Handed to the open pop-up: new owner values, and the month of today.
+  COwnerWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), L"other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  popup->SetOwner(other.GetSafeHwnd(), 9, 0);
+  EXPECT_EQ(popup->m_calendar.m_hOwner, other.GetSafeHwnd());
+  EXPECT_EQ(popup->m_calendar.m_nNotifyId, 9);
+  EXPECT_EQ(popup->m_calendar.m_bMarkDiary, 0);
+  EXPECT_EQ(popup->m_calendar.m_stShown.wYear, now.wYear);
+  EXPECT_EQ(popup->m_calendar.m_stShown.wMonth, now.wMonth);
+  popup->m_calendar.UpdateWindow();
+  kit::RunUntilIdle();
+
+  GetLocalTime(&now);
+  const int cell = CCusCalendar::GetFirstWeekday(now.wYear, now.wMonth) + now.wDay - 1;
+  const QImage shot = kit::Capture(popup->m_calendar.GetSafeHwnd());
+  auto blueIn = [&shot](int index) {
+    const int x = 16 + 21 * (index % 7), y = 58 + 20 * (index / 7);
+    int blue = 0;
+    for (int py = y + 3; py < y + 21; ++py)
+      for (int px = x - 10; px < x + 9; ++px) {
+        const QColor c(shot.pixel(px, py));
+        if (c.blue() > 180 && c.red() < 90 && c.green() < 150) ++blue;
+      }
+    return blue;
+  };
+  EXPECT_GT(blueIn(cell), 0);
+  const int otherCell = now.wDay == 1 ? cell + 1 : cell - 1;
+  EXPECT_EQ(blueIn(otherCell), 0);
+  other.DestroyWindow();
+}
+
 TEST_F(CalendarTest, HitTestFindsTheDayUnderAPointAndNothingOutsideTheMonth) {
   struct Case {
     int year, month;
