@@ -267,6 +267,51 @@ TEST_F(SelectMonthTest, PickingAYear) {
   EXPECT_FALSE(list->IsWindowVisible());
 }
 
+// The cursor the picker keeps after each mouse message and sets on
+// WM_SETCURSOR: the hand over a month row and the year area, the arrow
+// elsewhere; a press on the year area shows the arrow.
+TEST_F(SelectMonthTest, CursorFollowsTheMouse) {
+  MakePerson(true, {});
+  MakePicker();
+  const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+  const HCURSOR hand = ::LoadCursor(nullptr, IDC_HAND);
+  struct Case {
+    UINT message;
+    POINT at;
+    bool hand;
+  } const cases[] = {
+      {WM_MOUSEMOVE, RowCentre(4), true},    {WM_MOUSEMOVE, {45, 77}, false},
+      {WM_MOUSEMOVE, {25, 25}, true},        {WM_MOUSEMOVE, {45, 555}, false},
+      {WM_LBUTTONDOWN, RowCentre(1), true},  {WM_LBUTTONDOWN, {25, 25}, false},
+      {WM_LBUTTONUP, {25, 25}, true},        {WM_LBUTTONUP, {45, 77}, false},
+      {WM_LBUTTONUP, RowCentre(9), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message " << c.message << " at (" << c.at.x << ", " << c.at.y << ")");
+    picker_->SendMessage(c.message, c.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(c.at.x, c.at.y));
+    EXPECT_EQ(picker_->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(picker_->m_hWnd),
+                                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              TRUE);
+    EXPECT_EQ(::GetCursor(), c.hand ? hand : arrow);
+  }
+}
+
+// One year list is open at a time: opening a second picker's list closes
+// the first one's.
+TEST_F(SelectMonthTest, OneYearListAtATime) {
+  MakePerson(true, {});
+  MakePicker();
+  CTestPicker other(&uitest::CBackdropHost::BkDC);
+  ASSERT_EQ(other.LoadLayout(GetProfile(GetProfileMap(), L"DiaryModule.xml")), 0);
+  ASSERT_TRUE(other.Create(nullptr, L"MonthWnd", WS_CHILD | WS_VISIBLE, CRect(150, 20, 240, 580), &host_, 1));
+  HoverYear();
+  ASSERT_TRUE(picker_->GetYearList()->IsWindowVisible());
+  other.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(25, 25));
+  EXPECT_FALSE(picker_->GetYearList()->IsWindowVisible());
+  EXPECT_TRUE(other.GetYearList()->IsWindowVisible());
+  other.SendMessage(WM_CLOSE);
+}
+
 // SetMonth keeps the year and month and reports them; a month outside 1-12
 // changes nothing.
 TEST_F(SelectMonthTest, SetMonth) {
