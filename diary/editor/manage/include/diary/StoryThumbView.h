@@ -16,6 +16,7 @@ class CDiaryStore;
 struct MemoryImage;
 namespace Gdiplus {
 class Image;
+class Graphics;
 }
 
 // One diary in the list; owned by the view.
@@ -85,6 +86,8 @@ class CStoryThumbView : public CBaseModulePage {
   std::wstring MakeSharePicturePath() const;
   // Quotes one command-line argument so that it reads back whole.
   static std::wstring QuoteArgument(const std::wstring& arg);
+  // The weather icon of a weather value: Res\Weather\<value + 1, two digits>.png.
+  static std::wstring WeatherIconPath(int weather);
 
   std::vector<ThumbToolCell*> m_vecToolCells;  // in layout order
   std::vector<ThumbItem*> m_vecItems;          // by serial number
@@ -101,17 +104,24 @@ class CStoryThumbView : public CBaseModulePage {
   CImageButton* m_pBtnGrid = nullptr;          // 11256
   CDC* m_pBkDC = nullptr;
   CBitmap* m_pBkBitmap = nullptr;
+  CBitmap* m_pOldBkBitmap = nullptr;
   HCURSOR m_hCursor = nullptr;
+  UINT m_nCursorId = 0;                        // program cursor shown; 0 the arrow
   int m_nTrack = 1;
   int m_nScrollPos = 0;
   CDiaryStore* m_pStore = nullptr;
+  std::wstring m_strLastShareArgs;             // the poster's command line of the last share
 
  protected:
+  CDiaryStore* Store() const;
+  Gdiplus::Image* Picture(size_t index) const;
+  void DrawGrid(Gdiplus::Graphics& g, int cx, int cy);
   void DrawGridItem(Gdiplus::Graphics& g, ThumbItem* item, int index);
   void DrawSinglePage(Gdiplus::Graphics& g, int cx, int cy);
   void SetCellStates(POINT pt, int stateForHit);
   void ChooseCursor(POINT pt);
   void ShareItem(ThumbItem* item);
+  void ShowMode(BOOL singlePage, int current);
   void ScrollTo(int pos);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -1,0 +1,435 @@
+// The diary thumbnail list: items, scrolling and painting. The mouse, the
+// commands and sharing are in StoryThumbViewMouse.cpp.
+#include "diary/StoryThumbView.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <ctime>
+
+#include "foundation/AppConfig.h"
+#include "foundation/ImageButton.h"
+#include "foundation/Tools.h"
+#include "media/ImageFromMemory.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
+#include "store/Person.h"
+
+namespace {
+
+constexpr UINT kBtnSingle = 11255;
+constexpr UINT kBtnGrid = 11256;
+constexpr UINT kHeadingMonth = 1240;   // " ● 本月共有  %d  篇日记"
+constexpr UINT kHeadingSearch = 1241;  // " ● 一共找到  %d  篇日记"
+constexpr UINT kDateFormat = 327;      // month and day
+constexpr UINT kFirstWeekday = 350;    // Sunday … 356 Saturday
+
+const wchar_t kFontName[] = L"宋体";
+
+// The view's background DC for its mode buttons.
+CDC* ViewBkDC(CWnd* owner) {
+  auto* view = dynamic_cast<CStoryThumbView*>(owner);
+  return view ? view->m_pBkDC : nullptr;
+}
+
+Gdiplus::Image* LoadPicture(const std::wstring& path) {
+  if (path.empty()) return nullptr;
+  auto* image = new Gdiplus::Bitmap(path.c_str());
+  if (image->GetLastStatus() != Gdiplus::Ok) {
+    delete image;
+    return nullptr;
+  }
+  return image;
+}
+
+void DrawLine(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font,
+              const Gdiplus::Brush& brush, Gdiplus::RectF rect, bool ellipsis) {
+  Gdiplus::StringFormat format;
+  format.SetAlignment(Gdiplus::StringAlignmentNear);
+  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+  if (ellipsis) format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+  g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, rect, &format, &brush);
+}
+
+bool LocalTime(int serial, std::tm* out) {
+  const __time64_t when = serial;
+  return _localtime64_s(out, &when) == 0;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CStoryThumbView, CBaseModulePage)
+
+BEGIN_MESSAGE_MAP(CStoryThumbView, CBaseModulePage)
+  ON_WM_CREATE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_MESSAGE(WM_MOUSELEAVE, &CStoryThumbView::OnMouseLeave)
+  ON_WM_VSCROLL()
+  ON_WM_MOUSEWHEEL()
+  ON_WM_SETCURSOR()
+  ON_COMMAND_RANGE(11250, 11256, &CStoryThumbView::OnCommandRange)
+END_MESSAGE_MAP()
+
+ThumbItem::~ThumbItem() { FreeMemoryImage(pThumb); }
+
+Gdiplus::Image* ThumbItem::Thumbnail() const { return pThumb ? pThumb->pImage : nullptr; }
+
+ThumbToolCell::~ThumbToolCell() {
+  for (Gdiplus::Image*& image : pImages) {
+    delete image;
+    image = nullptr;
+  }
+}
+
+CStoryThumbView::CStoryThumbView() { SetLayoutSection(L"StorytThumbView_"); }
+
+CStoryThumbView::CStoryThumbView(GetBkDCProc proc) : CBaseModulePage(proc) {
+  SetLayoutSection(L"StorytThumbView_");
+}
+
+CStoryThumbView::~CStoryThumbView() { DestroyCtrls(); }
+
+CDiaryStore* CStoryThumbView::Store() const {
+  if (m_pStore) return m_pStore;
+  CPerson* person = CPerson::GetCurrent();
+  void* store = nullptr;
+  if (person && SUCCEEDED(person->GetDBObject(&store, kDiaryStore))) return static_cast<CDiaryStore*>(store);
+  return nullptr;
+}
+
+// ---- items ------------------------------------------------------------------------------
+
+void CStoryThumbView::ClearItems() {
+  for (ThumbItem* item : m_vecItems) delete item;
+  m_vecItems.clear();
+  m_nItemCount = 0;
+  m_pHoverItem = nullptr;
+  m_nHoverIndex = -1;
+  m_pCmdItem = nullptr;
+  m_nCurIndex = m_bSinglePage ? 0 : -1;
+  m_nLastVisible = -1;
+}
+
+void CStoryThumbView::AddItem(ThumbItem* item) {
+  if (!item) return;
+  auto at = std::find_if(m_vecItems.begin(), m_vecItems.end(), [item](const ThumbItem* other) {
+    return other->record.SerialNumber > item->record.SerialNumber;
+  });
+  m_vecItems.insert(at, item);
+  ++m_nItemCount;
+  UpdateScrollBar();
+}
+
+void CStoryThumbView::RemoveItem(int serial) {
+  auto at = std::find_if(m_vecItems.begin(), m_vecItems.end(),
+                         [serial](const ThumbItem* item) { return item->record.SerialNumber == serial; });
+  if (at != m_vecItems.end()) {
+    ThumbItem* gone = *at;
+    m_vecItems.erase(at);
+    if (m_pHoverItem == gone) {
+      m_pHoverItem = nullptr;
+      m_nHoverIndex = -1;
+    }
+    if (m_pCmdItem == gone) m_pCmdItem = nullptr;
+    delete gone;
+    const int count = static_cast<int>(m_vecItems.size());
+    if (m_nCurIndex >= count) m_nCurIndex = count - 1;
+  }
+  // The diary is gone even when its item was never loaded.
+  --m_nItemCount;
+  UpdateScrollBar();
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CStoryThumbView::RefreshItem(int serial) {
+  auto at = std::find_if(m_vecItems.begin(), m_vecItems.end(),
+                         [serial](const ThumbItem* item) { return item->record.SerialNumber == serial; });
+  if (at == m_vecItems.end()) return;
+  ThumbItem* item = *at;
+  CDiaryStore* store = Store();
+  if (!store) return;
+  if (store->m_pDiaryDB) {
+    std::vector<DiaryIndexRecord> rows;
+    store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr, &store->m_strSubFolder);
+    if (!rows.empty()) item->record = rows.front();
+  }
+  FreeMemoryImage(item->pThumb);
+  item->pThumb = store->LoadThumbnail(serial);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+// ---- scrolling ----------------------------------------------------------------------------
+
+int CStoryThumbView::ContentHeight() const {
+  if (m_bSinglePage) {
+    if (!GetSafeHwnd()) return 0;
+    CRect client;
+    GetClientRect(&client);
+    return client.Height();
+  }
+  const int count = static_cast<int>(m_vecItems.size());
+  return kRowHeight * ((count + kColumns - 1) / kColumns) + kHeadHeight;
+}
+
+void CStoryThumbView::UpdateScrollBar() {
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int content = ContentHeight();
+  if (content <= client.Height()) {
+    m_nScrollPos = 0;
+    SetScrollPos(SB_VERT, 0, FALSE);
+    ShowScrollBar(SB_VERT, FALSE);
+    return;
+  }
+  ShowScrollBar(SB_VERT, TRUE);
+  GetClientRect(&client);  // the bar may have narrowed the client area
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = content;
+  info.nPage = static_cast<UINT>(client.Height());
+  info.nPos = m_nScrollPos;
+  SetScrollInfo(SB_VERT, &info, TRUE);
+  m_nScrollPos = GetScrollPos(SB_VERT);
+}
+
+void CStoryThumbView::ScrollTo(int pos) {
+  CRect client;
+  GetClientRect(&client);
+  const int most = std::max(0, ContentHeight() - client.Height());
+  m_nScrollPos = std::clamp(pos, 0, most);
+  SetScrollPos(SB_VERT, m_nScrollPos, TRUE);
+}
+
+// ---- creation and clean-up --------------------------------------------------------------------
+
+int CStoryThumbView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CBaseModulePage::OnCreate(lpCreateStruct) == -1) return -1;
+  CreateChildWnds(0, 0);
+  // The view draws its pictures itself.
+  for (LayoutPhotoItem* picture : m_listPhoto)
+    if (picture) picture->bVisible = FALSE;
+
+  CRect client;
+  GetClientRect(&client);
+  CClientDC dc(this);
+  m_pBkDC = new CDC;
+  m_pBkDC->CreateCompatibleDC(&dc);
+  m_pBkBitmap = new CBitmap;
+  m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
+  m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
+  m_pBkDC->FillSolidRect(&client, RGB(255, 255, 255));
+  DrawSkin(m_pBkDC);
+
+  m_hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  m_nCursorId = 0;
+  if (m_pBtnSingle) m_pBtnSingle->ShowWindow(SW_SHOW);
+  UpdateScrollBar();
+  return 0;
+}
+
+int CStoryThumbView::CreateChildWnds(int, int) {
+  std::wstring skin;
+  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
+  for (LayoutCtrlItem* item : m_listCtrl) {
+    if (!item || item->Type != L"Btn") continue;
+    if (item->WndID == static_cast<int>(kBtnSingle) || item->WndID == static_cast<int>(kBtnGrid)) {
+      CImageButton*& button = item->WndID == static_cast<int>(kBtnSingle) ? m_pBtnSingle : m_pBtnGrid;
+      if (button) continue;
+      button = new CImageButton(&ViewBkDC, this);
+      const CRect rc(item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh);
+      if (!button->Create(item->BtnName.c_str(), WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW, rc, this,
+                          static_cast<UINT>(item->WndID))) {
+        delete button;
+        button = nullptr;
+        continue;
+      }
+      button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal, skin + item->Disable);
+      continue;
+    }
+    auto* cell = new ThumbToolCell;
+    cell->nID = static_cast<UINT>(item->WndID);
+    const std::wstring* names[4] = {&item->Normal, &item->Focus, &item->Click, &item->Disable};
+    for (int i = 0; i < 4; ++i) cell->pImages[i] = names[i]->empty() ? nullptr : LoadPicture(skin + *names[i]);
+    cell->nState = item->InitState == L"Disable" ? 3 : 0;
+    m_vecToolCells.push_back(cell);
+  }
+  return 0;
+}
+
+void CStoryThumbView::DestroyCtrls() {
+  for (ThumbToolCell* cell : m_vecToolCells) delete cell;
+  m_vecToolCells.clear();
+  for (CImageButton** button : {&m_pBtnSingle, &m_pBtnGrid}) {
+    if (!*button) continue;
+    if ((*button)->GetSafeHwnd()) (*button)->DestroyWindow();
+    delete *button;
+    *button = nullptr;
+  }
+  for (ThumbItem* item : m_vecItems) delete item;
+  m_vecItems.clear();
+  m_pHoverItem = nullptr;
+  m_nHoverIndex = -1;
+  m_pCmdItem = nullptr;
+  if (m_pBkDC) {
+    if (m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
+    delete m_pBkDC;
+    m_pBkDC = nullptr;
+    m_pOldBkBitmap = nullptr;
+  }
+  delete m_pBkBitmap;
+  m_pBkBitmap = nullptr;
+  CBaseModulePage::DestroyCtrls();
+}
+
+// ---- painting -------------------------------------------------------------------------------
+
+BOOL CStoryThumbView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+Gdiplus::Image* CStoryThumbView::Picture(size_t index) const {
+  if (index >= m_listPhoto.size() || !m_listPhoto[index]) return nullptr;
+  Gdiplus::Image* image = m_listPhoto[index]->pImage;
+  return image && image->GetLastStatus() == Gdiplus::Ok ? image : nullptr;
+}
+
+void CStoryThumbView::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return;
+  CDC memory;
+  memory.CreateCompatibleDC(&dc);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+  CBitmap* old = memory.SelectObject(&bitmap);
+  memory.FillSolidRect(&client, RGB(255, 255, 255));
+  if (m_pBkDC && m_pBkDC->GetSafeHdc())
+    memory.BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
+  {
+    Gdiplus::Graphics g(memory.GetSafeHdc());
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    wchar_t heading[128];
+    std::swprintf(heading, 128, CTools::LoadResString(m_bSearch ? kHeadingSearch : kHeadingMonth), m_nItemCount);
+    const Gdiplus::Font font(kFontName, 20, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    const Gdiplus::SolidBrush red(Gdiplus::Color(255, 255, 0, 0));
+    DrawLine(g, heading, font, red,
+             Gdiplus::RectF(5, static_cast<Gdiplus::REAL>(-m_nScrollPos), static_cast<Gdiplus::REAL>(client.Width()),
+                            static_cast<Gdiplus::REAL>(kHeadHeight)),
+             false);
+    if (!m_vecItems.empty()) {
+      if (!m_bSinglePage)
+        DrawGrid(g, client.Width(), client.Height());
+      else if (m_nCurIndex >= 0 && m_nCurIndex < static_cast<int>(m_vecItems.size()))
+        DrawSinglePage(g, client.Width(), client.Height());
+    }
+  }
+  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+}
+
+void CStoryThumbView::DrawGrid(Gdiplus::Graphics& g, int cx, int cy) {
+  if (m_pBtnSingle && m_pBtnSingle->GetSafeHwnd())
+    m_pBtnSingle->MoveWindow(260, 5 - m_nScrollPos, 25, 25);
+  Gdiplus::Image* frame = Picture(1);
+  const int w = frame ? static_cast<int>(frame->GetWidth()) : 177;
+  const int h = frame ? static_cast<int>(frame->GetHeight()) : 190;
+  const int gap = (cx - kColumns * w) / (kColumns + 1);
+  const int row = std::abs((kHeadHeight - m_nScrollPos) / kRowHeight);
+  const int y0 = kHeadHeight - m_nScrollPos + kRowHeight * row;
+  const int first = kColumns * row;
+  m_nCurIndex = first < static_cast<int>(m_vecItems.size()) ? first : -1;
+  m_nLastVisible = -1;
+  for (int k = first; k < static_cast<int>(m_vecItems.size()); ++k) {
+    ThumbItem* item = m_vecItems[k];
+    const int left = gap + (w + gap) * (k % kColumns);
+    const int top = y0 + kRowHeight * ((k - first) / kColumns);
+    if (top > cy) break;
+    item->rc = {left, top, left + w, top + h};
+    DrawGridItem(g, item, k);
+    m_nLastVisible = k;
+  }
+}
+
+void CStoryThumbView::DrawGridItem(Gdiplus::Graphics& g, ThumbItem* item, int) {
+  const RECT& rc = item->rc;
+  const int w = rc.right - rc.left;
+  const bool hovered = item == m_pHoverItem;
+  if (Gdiplus::Image* frame = Picture(hovered ? 2 : 1))
+    g.DrawImage(frame, static_cast<INT>(rc.left), static_cast<INT>(rc.top), w, static_cast<INT>(rc.bottom - rc.top));
+  if (Gdiplus::Image* thumb = item->Thumbnail())
+    g.DrawImage(thumb, static_cast<INT>(rc.left + 17), static_cast<INT>(rc.top + 17), 143, 107);
+
+  const Gdiplus::Font font(kFontName, 14, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  const Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+  std::wstring date;
+  std::tm local = {};
+  if (LocalTime(item->record.SerialNumber, &local)) {
+    wchar_t text[64];
+    std::wcsftime(text, 64, L"%Y-%m-%d %H:%M:%S", &local);
+    date = text;
+  }
+  DrawLine(g, date, font, black,
+           Gdiplus::RectF(static_cast<Gdiplus::REAL>(rc.left + 10), static_cast<Gdiplus::REAL>(rc.top + 135),
+                          static_cast<Gdiplus::REAL>(w), 16),
+           true);
+  DrawLine(g, item->record.DiaryName, font, black,
+           Gdiplus::RectF(static_cast<Gdiplus::REAL>(rc.left + 10), static_cast<Gdiplus::REAL>(rc.top + 151),
+                          static_cast<Gdiplus::REAL>(w - 20), 34),
+           true);
+  if (!hovered) return;
+  if (Gdiplus::Image* bar = Picture(0))
+    g.DrawImage(bar, static_cast<INT>(rc.left + 4), static_cast<INT>(rc.top + 158),
+                static_cast<INT>(bar->GetWidth()), static_cast<INT>(bar->GetHeight()));
+  int x = rc.left + 11;
+  for (ThumbToolCell* cell : m_vecToolCells) {
+    const int cw = cell->pImages[0] ? static_cast<int>(cell->pImages[0]->GetWidth()) : 0;
+    const int ch = cell->pImages[0] ? static_cast<int>(cell->pImages[0]->GetHeight()) : 0;
+    cell->rc = {x, rc.top + 165, x + cw, rc.top + 165 + ch};
+    x = cell->rc.right + 16;
+    if (cell->nState == 3) continue;  // keeps its place, not drawn
+    Gdiplus::Image* image = cell->pImages[std::clamp(cell->nState, 0, 2)];
+    if (!image) image = cell->pImages[0];
+    if (image) g.DrawImage(image, static_cast<INT>(cell->rc.left), static_cast<INT>(cell->rc.top), cw, ch);
+  }
+}
+
+void CStoryThumbView::DrawSinglePage(Gdiplus::Graphics& g, int cx, int cy) {
+  const ThumbItem* item = m_vecItems[m_nCurIndex];
+  const int x = (cx - kPageWidth) / 2;
+  if (Gdiplus::Image* thumb = item->Thumbnail()) g.DrawImage(thumb, x, kHeadHeight, kPageWidth, kPageHeight);
+
+  const Gdiplus::Font font(kFontName, 14, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  const Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+  const Gdiplus::REAL top = static_cast<Gdiplus::REAL>(cy - 25);
+  auto line = [&](const std::wstring& text, int left) {
+    DrawLine(g, text, font, black,
+             Gdiplus::RectF(static_cast<Gdiplus::REAL>(left), top, static_cast<Gdiplus::REAL>(std::max(0, cx - left)), 25),
+             false);
+  };
+  std::tm local = {};
+  if (LocalTime(item->record.SerialNumber, &local)) {
+    wchar_t text[64];
+    std::swprintf(text, 64, CTools::LoadResString(kDateFormat), local.tm_mon + 1, local.tm_mday);
+    line(std::wstring(text) + L" ", x);
+    line(std::wstring(CTools::LoadResString(kFirstWeekday + static_cast<UINT>(local.tm_wday))) + L" ", x + 80);
+  }
+  Gdiplus::Image* weather = LoadPicture(WeatherIconPath(item->record.Weather));
+  if (weather) {
+    g.DrawImage(weather, x + 150, cy - 25 + (25 - 22) / 2, 22, 22);
+    delete weather;
+  }
+  line(item->record.DiaryName, x + 188);
+}
+
+std::wstring CStoryThumbView::WeatherIconPath(int weather) {
+  std::wstring folder;
+  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetResFolder(folder);
+  wchar_t name[32];
+  std::swprintf(name, 32, L"%02d.png", weather + 1);
+  return folder + L"Weather\\" + name;
+}
