@@ -62,6 +62,7 @@ IMPLEMENT_DYNAMIC(CStoryThumbView, CBaseModulePage)
 BEGIN_MESSAGE_MAP(CStoryThumbView, CBaseModulePage)
   ON_WM_CREATE()
   ON_WM_PAINT()
+  ON_WM_SIZE()
   ON_WM_ERASEBKGND()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDOWN()
@@ -215,8 +216,24 @@ int CStoryThumbView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   for (LayoutPhotoItem* picture : m_listPhoto)
     if (picture) picture->bVisible = FALSE;
 
+  UpdateScrollBar();
+  MakeBackground();
+
+  m_hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  m_nCursorId = 0;
+  if (m_pBtnSingle) m_pBtnSingle->ShowWindow(SW_SHOW);
+  return 0;
+}
+
+void CStoryThumbView::MakeBackground() {
   CRect client;
   GetClientRect(&client);
+  if (m_pBkDC) {
+    if (m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
+    delete m_pBkDC;
+    m_pOldBkBitmap = nullptr;
+  }
+  delete m_pBkBitmap;
   CClientDC dc(this);
   m_pBkDC = new CDC;
   m_pBkDC->CreateCompatibleDC(&dc);
@@ -225,12 +242,14 @@ int CStoryThumbView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
   m_pBkDC->FillSolidRect(&client, RGB(255, 255, 255));
   DrawSkin(m_pBkDC);
+  m_sizeBk = client.Size();
+}
 
-  m_hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-  m_nCursorId = 0;
-  if (m_pBtnSingle) m_pBtnSingle->ShowWindow(SW_SHOW);
-  UpdateScrollBar();
-  return 0;
+void CStoryThumbView::OnSize(UINT type, int cx, int cy) {
+  CBaseModulePage::OnSize(type, cx, cy);
+  // The scroll bar came or went (or the page was re-placed): the skin is
+  // drawn again at the new size.
+  if (m_pBkDC && (cx != m_sizeBk.cx || cy != m_sizeBk.cy) && cx > 0 && cy > 0) MakeBackground();
 }
 
 int CStoryThumbView::CreateChildWnds(int, int) {

@@ -105,6 +105,7 @@ class CStoryThumbView : public CBaseModulePage {
   CDC* m_pBkDC = nullptr;
   CBitmap* m_pBkBitmap = nullptr;
   CBitmap* m_pOldBkBitmap = nullptr;
+  CSize m_sizeBk;                              // the size the skin was drawn at
   HCURSOR m_hCursor = nullptr;
   UINT m_nCursorId = 0;                        // program cursor shown; 0 the arrow
   int m_nTrack = 1;
@@ -123,9 +124,11 @@ class CStoryThumbView : public CBaseModulePage {
   void ShareItem(ThumbItem* item);
   void ShowMode(BOOL singlePage, int current);
   void ScrollTo(int pos);
+  void MakeBackground();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();
+  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnMouseMove(UINT flags, CPoint pt);
   afx_msg void OnLButtonDown(UINT flags, CPoint pt);
