@@ -25,6 +25,14 @@ extern const unsigned char g_EditMoveCursor[];
 extern const std::size_t g_EditMoveCursorSize;
 extern const unsigned char g_EditRotateCursor[];
 extern const std::size_t g_EditRotateCursorSize;
+extern const unsigned char g_ThumbNextCursor[];
+extern const std::size_t g_ThumbNextCursorSize;
+extern const unsigned char g_ThumbPrevCursor[];
+extern const std::size_t g_ThumbPrevCursorSize;
+extern const unsigned char g_ThumbFirstCursor[];
+extern const std::size_t g_ThumbFirstCursorSize;
+extern const unsigned char g_ThumbLastCursor[];
+extern const std::size_t g_ThumbLastCursorSize;
 
 namespace ovelle {
 
@@ -35,6 +43,10 @@ constexpr UINT kProgramIcon = 128;
 constexpr UINT kResizeCursor = 126;
 constexpr UINT kMoveCursor = 127;
 constexpr UINT kRotateCursor = 162;
+constexpr UINT kNextPageCursor = 163;
+constexpr UINT kPrevPageCursor = 164;
+constexpr UINT kFirstPageCursor = 178;
+constexpr UINT kLastPageCursor = 179;
 // The cursors are 32 x 32; each points with its centre.
 constexpr POINT kCursorHotSpot{16, 16};
 
@@ -111,6 +123,11 @@ void RegisterProgramResources() {
     platform::RegisterProgramCursor(kResizeCursor, g_EditResizeCursor, g_EditResizeCursorSize, kCursorHotSpot);
     platform::RegisterProgramCursor(kMoveCursor, g_EditMoveCursor, g_EditMoveCursorSize, kCursorHotSpot);
     platform::RegisterProgramCursor(kRotateCursor, g_EditRotateCursor, g_EditRotateCursorSize, kCursorHotSpot);
+    // The diary list's one-page view.
+    platform::RegisterProgramCursor(kNextPageCursor, g_ThumbNextCursor, g_ThumbNextCursorSize, kCursorHotSpot);
+    platform::RegisterProgramCursor(kPrevPageCursor, g_ThumbPrevCursor, g_ThumbPrevCursorSize, kCursorHotSpot);
+    platform::RegisterProgramCursor(kFirstPageCursor, g_ThumbFirstCursor, g_ThumbFirstCursorSize, kCursorHotSpot);
+    platform::RegisterProgramCursor(kLastPageCursor, g_ThumbLastCursor, g_ThumbLastCursorSize, kCursorHotSpot);
     platform::RegisterProgramStrings(kProgramStrings, sizeof(kProgramStrings) / sizeof(kProgramStrings[0]));
     platform::RegisterDialogTemplate(100, kAbout);        // the About box
     platform::RegisterDialogTemplate(107, kToolWindow);   // the tray's notice window

@@ -97,6 +97,34 @@ QImage MarkCell(int w, int h, State state, Mark mark) {
   return image;
 }
 
+// The one-page view's side cursors: a round peach disc with a white chevron
+// towards the next or previous page, or a bar where the list ends. The hot
+// spot is the picture's centre.
+QImage SideCursor(int w, int h, bool forward, bool end) {
+  QImage image = skin::NewImage(w, h);
+  QPainter p(&image);
+  Smooth(p);
+  const QPointF c(w / 2.0, h / 2.0);
+  p.setPen(QPen(Qt::white, 2.0));
+  p.setBrush(end ? skin::kGreyInk : skin::kPeach);
+  p.drawEllipse(c, w * 0.36, h * 0.36);
+  const qreal s = forward ? 1.0 : -1.0;
+  p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  if (end) {
+    // The list ends on this side: a bar across the way.
+    p.drawLine(c + QPointF(-1 * s, -6), c + QPointF(-1 * s, 6));
+    p.drawLine(c + QPointF(4 * s, -6), c + QPointF(4 * s, 6));
+  } else {
+    QPainterPath chevron;
+    chevron.moveTo(c + QPointF(-3 * s, -6));
+    chevron.lineTo(c + QPointF(3 * s, 0));
+    chevron.lineTo(c + QPointF(-3 * s, 6));
+    p.drawPath(chevron);
+  }
+  return image;
+}
+
 template <Mark M>
 QImage Marked(int w, int h, State state) {
   return MarkCell(w, h, state, M);
@@ -112,6 +140,11 @@ const skin::Painted kDiaryListPictures[] = {
     {{SKIN_STATES("DiaryList", "ThumbShare")}, 20, 20, &Marked<Mark::Share>},
     {{SKIN_STATES("DiaryList", "ThumbSingle")}, 25, 25, &Marked<Mark::Single>},
     {{SKIN_STATES("DiaryList", "ThumbGrid")}, 25, 25, &Marked<Mark::Grid>},
+    // Cursors 163 (next page), 164 (previous), 178 (at the first), 179 (at the last).
+    {{"Cursor\\ThumbNext.png"}, 32, 32, [](int w, int h, State) { return SideCursor(w, h, true, false); }},
+    {{"Cursor\\ThumbPrev.png"}, 32, 32, [](int w, int h, State) { return SideCursor(w, h, false, false); }},
+    {{"Cursor\\ThumbFirst.png"}, 32, 32, [](int w, int h, State) { return SideCursor(w, h, false, true); }},
+    {{"Cursor\\ThumbLast.png"}, 32, 32, [](int w, int h, State) { return SideCursor(w, h, true, true); }},
 };
 
 SKIN_PICTURES(kDiaryListPictures);

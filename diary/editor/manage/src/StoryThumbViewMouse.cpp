@@ -89,7 +89,7 @@ void CStoryThumbView::ChooseCursor(POINT pt) {
     if (side == 1) id = m_nCurIndex >= last ? kCursorLast : kCursorNext;
   }
   m_nCursorId = id;
-  HCURSOR cursor = id ? ::LoadCursor(::GetModuleHandleW(nullptr), MAKEINTRESOURCE(id)) : nullptr;
+  HCURSOR cursor = id ? ::LoadCursorW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(id)) : nullptr;
   m_hCursor = cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW);
   ::SetCursor(m_hCursor);
 }

@@ -420,9 +420,32 @@ TEST_F(StoryThumbTest, OnePageModeStepsBySidesAndShowsTheSideCursors) {
     kit::RunUntilIdle(100);
     EXPECT_EQ(view_->m_nCurIndex, s.index);
     EXPECT_EQ(view_->m_nCursorId, s.cursor);
+    // The program's own cursor of that number (the arrow above the band).
+    const HCURSOR expected = s.cursor ? ::LoadCursorW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(s.cursor))
+                                      : ::LoadCursorW(nullptr, IDC_ARROW);
+    EXPECT_NE(expected, nullptr);
+    EXPECT_EQ(view_->m_hCursor, expected);
   }
   if (!testkit::CaptureFolder().empty())
     kit::Capture(view_->m_hWnd).save(QString::fromStdString(testkit::CaptureFolder() + "/story-thumb-page.png"));
+}
+
+TEST_F(StoryThumbTest, RefreshReadsTheRowAndTheThumbnailAgain) {
+  MakeView();
+  ThumbItem* item = AddDiary(9, false);
+  ASSERT_EQ(item->pThumb, nullptr);
+  item->record.DiaryName = L"stale";
+  QImage picture(80, 60, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(platform::NativePath(store_->ThumbnailPath(item->record.SerialNumber))),
+                           "JPEG"));
+  view_->RefreshItem(item->record.SerialNumber);
+  EXPECT_EQ(item->record.DiaryName, L"五月9日的日记");
+  ASSERT_NE(item->Thumbnail(), nullptr);
+  EXPECT_EQ(item->Thumbnail()->GetWidth(), 80u);
+  // A serial not in the list changes nothing.
+  view_->RefreshItem(item->record.SerialNumber + 1);
+  EXPECT_EQ(view_->m_vecItems.size(), 1u);
 }
 
 TEST_F(StoryThumbTest, WeatherIconsAreNumberedFromOne) {
