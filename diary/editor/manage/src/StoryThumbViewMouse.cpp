@@ -306,7 +306,7 @@ std::wstring CStoryThumbView::MakeSharePicturePath() const {
   const long long now = static_cast<long long>(std::time(nullptr));
   for (;;) {
     wchar_t name[96];
-    std::swprintf(name, 96, L"WeiboPhoto_%lld_%u.jpg", now, s_counter.fetch_add(1));
+    std::swprintf(name, 96, L"SharePhoto_%lld_%u.jpg", now, s_counter.fetch_add(1));
     const std::wstring path = folder + name;
     std::error_code error;
     if (!std::filesystem::exists(platform::NativePath(path), error)) return path;
