@@ -49,6 +49,22 @@ constexpr UINT kFirstPageCursor = 178;
 constexpr UINT kLastPageCursor = 179;
 // The cursors are 32 x 32; each points with its centre.
 constexpr POINT kCursorHotSpot{16, 16};
+struct ProgramCursor {
+  UINT id;
+  const unsigned char* png;
+  const std::size_t& size;
+};
+const ProgramCursor kCursors[] = {
+    // The edit canvas: over an object's handles, its body and its turn handle.
+    {kResizeCursor, g_EditResizeCursor, g_EditResizeCursorSize},
+    {kMoveCursor, g_EditMoveCursor, g_EditMoveCursorSize},
+    {kRotateCursor, g_EditRotateCursor, g_EditRotateCursorSize},
+    // The diary list's one-page view.
+    {kNextPageCursor, g_ThumbNextCursor, g_ThumbNextCursorSize},
+    {kPrevPageCursor, g_ThumbPrevCursor, g_ThumbPrevCursorSize},
+    {kFirstPageCursor, g_ThumbFirstCursor, g_ThumbFirstCursorSize},
+    {kLastPageCursor, g_ThumbLastCursor, g_ThumbLastCursorSize},
+};
 
 // The program's own texts: the OLE failure, the main frame's resource title
 // and the application title by which a second start and Monitor find the
@@ -120,14 +136,7 @@ void RegisterProgramResources() {
     platform::RegisterProgramSound(kMsgBoxChimeWave, g_MsgBoxChime, g_MsgBoxChimeSize);
     platform::RegisterProgramIcon(kAccountIcon, g_AccountIcon, g_AccountIconSize);
     platform::RegisterProgramIcon(kProgramIcon, g_ProgramIcon, g_ProgramIconSize);
-    platform::RegisterProgramCursor(kResizeCursor, g_EditResizeCursor, g_EditResizeCursorSize, kCursorHotSpot);
-    platform::RegisterProgramCursor(kMoveCursor, g_EditMoveCursor, g_EditMoveCursorSize, kCursorHotSpot);
-    platform::RegisterProgramCursor(kRotateCursor, g_EditRotateCursor, g_EditRotateCursorSize, kCursorHotSpot);
-    // The diary list's one-page view.
-    platform::RegisterProgramCursor(kNextPageCursor, g_ThumbNextCursor, g_ThumbNextCursorSize, kCursorHotSpot);
-    platform::RegisterProgramCursor(kPrevPageCursor, g_ThumbPrevCursor, g_ThumbPrevCursorSize, kCursorHotSpot);
-    platform::RegisterProgramCursor(kFirstPageCursor, g_ThumbFirstCursor, g_ThumbFirstCursorSize, kCursorHotSpot);
-    platform::RegisterProgramCursor(kLastPageCursor, g_ThumbLastCursor, g_ThumbLastCursorSize, kCursorHotSpot);
+    for (const ProgramCursor& c : kCursors) platform::RegisterProgramCursor(c.id, c.png, c.size, kCursorHotSpot);
     platform::RegisterProgramStrings(kProgramStrings, sizeof(kProgramStrings) / sizeof(kProgramStrings[0]));
     platform::RegisterDialogTemplate(100, kAbout);        // the About box
     platform::RegisterDialogTemplate(107, kToolWindow);   // the tray's notice window

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "foundation/AppConfig.h"
+#include "foundation/BufferedPaint.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
 #include "media/ImageFromMemory.h"
@@ -321,16 +322,11 @@ void CStoryThumbView::OnPaint() {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty()) return;
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&client, RGB(255, 255, 255));
-  if (m_pBkDC && m_pBkDC->GetSafeHdc())
-    memory.BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
-  {
-    Gdiplus::Graphics g(memory.GetSafeHdc());
+  PaintBuffered(this, dc, [&](CDC* memory) {
+    memory->FillSolidRect(&client, RGB(255, 255, 255));
+    if (m_pBkDC && m_pBkDC->GetSafeHdc())
+      memory->BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
+    Gdiplus::Graphics g(memory->GetSafeHdc());
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
     wchar_t heading[128];
     std::swprintf(heading, 128, CTools::LoadResString(m_bSearch ? kHeadingSearch : kHeadingMonth), m_nItemCount);
@@ -346,9 +342,7 @@ void CStoryThumbView::OnPaint() {
       else if (m_nCurIndex >= 0 && m_nCurIndex < static_cast<int>(m_vecItems.size()))
         DrawSinglePage(g, client.Width(), client.Height());
     }
-  }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+  });
 }
 
 void CStoryThumbView::DrawGrid(Gdiplus::Graphics& g, int cx, int cy) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PanelHelpers.h"
+#include "foundation/BufferedPaint.h"
 
 #include "diary/DairyEditTabPage.h"
 #include "diary/model/GetDiaryEditRes.h"
@@ -319,7 +320,7 @@ BOOL CDairyEditTab::OnEraseBkgnd(CDC* pDC) {
 
 void CDairyEditTab::OnPaint() {
   CPaintDC paint(this);
-  sidepanel::PaintBuffered(this, paint, [this](CDC* dc) { DrawWindow(dc); });
+  PaintBuffered(this, paint, [this](CDC* dc) { DrawWindow(dc); });
 }
 
 // ---- the mouse over the tabs -----------------------------------------------------------------

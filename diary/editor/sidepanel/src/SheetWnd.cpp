@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PanelHelpers.h"
+#include "foundation/BufferedPaint.h"
 
 #include "diary/ObjListWndEx.h"
 #include "diary/model/GetDiaryEditRes.h"
@@ -661,7 +662,7 @@ BOOL CSheetWnd::OnEraseBkgnd(CDC* pDC) {
 
 void CSheetWnd::OnPaint() {
   CPaintDC paint(this);
-  sidepanel::PaintBuffered(this, paint, [this](CDC* dc) {
+  PaintBuffered(this, paint, [this](CDC* dc) {
     DrawSkin(dc);
     dc->SetBkMode(TRANSPARENT);
     DrawPageNumbers(dc);

@@ -11,6 +11,7 @@
 #include "diary/DragDropTarget.h"
 #include "diary/ResItemInfo.h"
 #include "foundation/AppConfig.h"
+#include "foundation/BufferedPaint.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Thread.h"
 #include "foundation/ToolTipDlg.h"
@@ -685,27 +686,21 @@ BOOL CObjListWndEx::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CObjListWndEx::OnPaint() {
   CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  CDC memory;
-  memory.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-  CBitmap* old = memory.SelectObject(&bitmap);
-  if (m_pMemDC && m_pMemDC->GetSafeHdc())
-    memory.BitBlt(0, 0, client.Width(), client.Height(), m_pMemDC, 0, 0, SRCCOPY);
-  else
-    memory.FillSolidRect(&client, RGB(255, 255, 255));
+  PaintBuffered(this, dc, [this](CDC* memory) {
+    CRect client;
+    GetClientRect(&client);
+    if (m_pMemDC && m_pMemDC->GetSafeHdc())
+      memory->BitBlt(0, 0, client.Width(), client.Height(), m_pMemDC, 0, 0, SRCCOPY);
+    else
+      memory->FillSolidRect(&client, RGB(255, 255, 255));
 
-  DrawItems(&memory);
-  if (m_bImportCell && m_nImportState >= 0 && m_nImportState < 3 && m_pImportImages[m_nImportState]) {
-    Gdiplus::Graphics graphics(memory.GetSafeHdc());
-    graphics.DrawImage(m_pImportImages[m_nImportState], m_rcImport.left, m_rcImport.top,
-                       m_rcImport.right - m_rcImport.left, m_rcImport.bottom - m_rcImport.top);
-  }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-  memory.SelectObject(old);
+    DrawItems(memory);
+    if (m_bImportCell && m_nImportState >= 0 && m_nImportState < 3 && m_pImportImages[m_nImportState]) {
+      Gdiplus::Graphics graphics(memory->GetSafeHdc());
+      graphics.DrawImage(m_pImportImages[m_nImportState], m_rcImport.left, m_rcImport.top,
+                         m_rcImport.right - m_rcImport.left, m_rcImport.bottom - m_rcImport.top);
+    }
+  });
 }
 
 void CObjListWndEx::DrawItems(CDC* pDC) {
