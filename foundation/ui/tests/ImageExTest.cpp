@@ -114,9 +114,10 @@ TEST_F(ImageExTest, StillMissingAndBrokenPicturesStartNoThread) {
 }
 
 TEST_F(ImageExTest, PlaysEveryFrameInOrderForItsOwnDelay) {
-  // Red 300 ms, green 60 ms, blue 150 ms: a frame shown for a neighbour's
-  // delay shows up at once.
-  ImageEx image(Write("anim.gif", AnimatedGif(10, 10, {1, 2, 3}, {30, 6, 15})).c_str());
+  // Red 400 ms, green 120 ms, blue 240 ms: a frame shown for a neighbour's
+  // delay shows up at once, and even the shortest one outlasts a busy
+  // machine's pauses in the watching loop.
+  ImageEx image(Write("anim.gif", AnimatedGif(10, 10, {1, 2, 3}, {40, 12, 24})).c_str());
   ASSERT_EQ(3, image.GetFrameCount());
   image.m_hWnd = wnd_.GetSafeHwnd();
   image.m_nX = 20;
@@ -124,7 +125,7 @@ TEST_F(ImageExTest, PlaysEveryFrameInOrderForItsOwnDelay) {
   ASSERT_FALSE(image.StartAnimation());
   EXPECT_FALSE(image.StartAnimation()) << "a second start is a no-op";
 
-  const std::vector<Shown> runs = Watch([&] { return Pixel(25, 25); }, 1700);
+  const std::vector<Shown> runs = Watch([&] { return Pixel(25, 25); }, 2100);
   EXPECT_EQ(kGrey, Pixel(5, 5)) << "drawn at the origin, in the picture's own size";
   EXPECT_EQ(kGrey, Pixel(19, 25));
 

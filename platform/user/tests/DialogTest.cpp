@@ -1,5 +1,7 @@
 // Dialogs from the program's templates, the dialog keyboard, message boxes
 // and program icons.
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
@@ -83,18 +85,20 @@ TEST_F(DialogTest, TabWalksTheTabStopsAndEscapeCancels) {
   static std::vector<int> focusIds;
   focusIds.clear();
   // Each key is delivered by the dialog's loop after the timer returns, so
-  // the focus is read at the next step.
-  const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Tab, Qt::NoModifier},
-                                                        {Qt::Key_Tab, Qt::NoModifier},
-                                                        {Qt::Key_Backtab, Qt::ShiftModifier},
-                                                        {Qt::Key_Escape, Qt::NoModifier}};
-  for (int i = 0; i < 4; ++i) {
-    QTimer::singleShot(30 * (i + 1), [key = keys[i]] {
-      HWND d = FindWindowW(L"#32770", L"对话框");
-      focusIds.push_back(GetDlgCtrlID(GetFocus()));
-      kit::Key(d, key.first, key.second);
-    });
-  }
+  // the focus is read at the next step; each step arms the next one only
+  // then, so a busy machine cannot run two steps before the loop's turn.
+  static const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Tab, Qt::NoModifier},
+                                                               {Qt::Key_Tab, Qt::NoModifier},
+                                                               {Qt::Key_Backtab, Qt::ShiftModifier},
+                                                               {Qt::Key_Escape, Qt::NoModifier}};
+  static std::function<void(int)> step;
+  step = [](int i) {
+    HWND d = FindWindowW(L"#32770", L"对话框");
+    focusIds.push_back(GetDlgCtrlID(GetFocus()));
+    kit::Key(d, keys[i].first, keys[i].second);
+    if (i + 1 < 4) QTimer::singleShot(30, [i] { step(i + 1); });
+  };
+  QTimer::singleShot(30, [] { step(0); });
   INT_PTR r = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kTemplate), nullptr, DlgProc, 0);
   EXPECT_EQ(r, 66);
   EXPECT_EQ(focusIds, (std::vector<int>{kEdit, IDOK, kEdit, IDOK}));
