@@ -128,6 +128,8 @@ const DialogTemplate kSaveTmp{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
 // mood pop-ups): its opener gives it its place and size.
 const DialogTemplate kFloatPopup{WS_POPUP | DS_SETFONT, 0, 0, 0, 92, 225, L"", nullptr, 8, nullptr, 0};
 const DialogTemplate kImgEdit{WS_POPUP | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 200, 30, L"", nullptr, 8, nullptr, 0};
+// The photo crop dialog (159), which sizes and lays itself out.
+const DialogTemplate kImgClip{WS_POPUP | DS_SETFONT, 0, 0, 0, 428, 367, L"", nullptr, 8, nullptr, 0};
 }  // namespace
 
 void RegisterProgramResources() {
@@ -147,6 +149,7 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(165, kSaveTmp);      // the theme-name dialog
     platform::RegisterDialogTemplate(174, kImgEdit);      // the photo tool bar
     platform::RegisterDialogTemplate(175, kChangeTrans);  // its transparency pop-up
+    platform::RegisterDialogTemplate(159, kImgClip);      // the photo crop dialog
     platform::RegisterDialogTemplate(157, kFloatPopup);   // the floating calendar
   });
 }
