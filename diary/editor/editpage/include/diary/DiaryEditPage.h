@@ -133,6 +133,13 @@ class CDiaryEditPage : public CBaseModulePage {
   int AskSave();
   // The dialog has been opened at least once (so its header counts).
   BOOL InfoDlgOpened() const;
+  // The canvas saves the page; TRUE when it was stored (kept for the caller).
+  BOOL SavePage();
+  // The page document's serial number, 0 without one.
+  int CurrentSerial() const;
+  // 10314: a picture file chosen in an Open dialog replaces the selected
+  // photo's picture.
+  void ReplaceSelectedPicture();
   // The dialog's edited header into the page document and its index row
   // (Time = now); nothing before the dialog was opened.
   void ApplyEditedHeader();
@@ -177,4 +184,8 @@ class CDiaryEditPage : public CBaseModulePage {
   std::unique_ptr<CDiaryEditInfoParentDlg> m_pInfoDlg;
   BOOL m_bSavedByCmd = FALSE;  // set by the save command
   BOOL m_bNewDiary = FALSE;    // the module's flag at construction; the save command clears it
+  BOOL m_bLastSaveOk = FALSE;  // the last save reached the store
+  // A close or switch was just answered; the deactivation that follows does
+  // not ask again.
+  BOOL m_bLeaveAnswered = FALSE;
 };
