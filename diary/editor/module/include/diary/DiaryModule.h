@@ -107,8 +107,11 @@ class CDiaryModule : public CBaseModuleWnd, public IPlugInInterface {
  protected:
   // The page of that code among the kept pages, or null.
   CBaseModulePage* FindKeptPage(int code) const;
-  // The time value of the date chosen in the host page's right tool bar.
-  static int SelectedDateTime();
+  // A new page for the code: the edit page for 4, else a manage page.
+  virtual CBaseModulePage* MakePage(int code);
+  // The time value of the date chosen in the host page's right tool bar
+  // (now without one); -1 for a date outside the serial numbers.
+  int SelectedDateTime();
   // Save the current page as a picture: asks for the path, then SaveAsImage.
   void SavePageImage();
   // The Save As dialog; FALSE when cancelled. Tests replace it.
