@@ -127,6 +127,9 @@ const DialogTemplate kSaveTmp{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
 // The empty pop-up of the floating calendar (and the head bar's weather and
 // mood pop-ups): its opener gives it its place and size.
 const DialogTemplate kFloatPopup{WS_POPUP | DS_SETFONT, 0, 0, 0, 92, 225, L"", nullptr, 8, nullptr, 0};
+// The diary info dialog (105): a pop-up without caption that its head bar
+// fills; the edit page places and sizes it.
+const DialogTemplate kEditInfo{WS_POPUP | DS_SETFONT, 0, 0, 0, 320, 200, L"", nullptr, 9, nullptr, 0};
 const DialogTemplate kImgEdit{WS_POPUP | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 200, 30, L"", nullptr, 8, nullptr, 0};
 // The photo crop dialog (159), which sizes and lays itself out.
 const DialogTemplate kImgClip{WS_POPUP | DS_SETFONT, 0, 0, 0, 428, 367, L"", nullptr, 8, nullptr, 0};
@@ -151,6 +154,7 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(175, kChangeTrans);  // its transparency pop-up
     platform::RegisterDialogTemplate(159, kImgClip);      // the photo crop dialog
     platform::RegisterDialogTemplate(157, kFloatPopup);   // the floating calendar
+    platform::RegisterDialogTemplate(105, kEditInfo);     // the diary info dialog
   });
 }
 

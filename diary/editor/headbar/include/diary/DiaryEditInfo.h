@@ -118,6 +118,7 @@ class CDiaryEditInfo : public CBaseModuleWnd {
   CBitmap m_bkBitmap;
   CBitmap* m_pOldBkBitmap = nullptr;
   CFont m_dateFont;
+  CFont m_hintFont;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);

@@ -1,0 +1,191 @@
+// The head bar's tests: the program's resources and skin, the diary module's
+// layout, a stand-in main window that hands out that layout and records the
+// captions it is told, and a host window standing in for the info dialog
+// that records what the bar posts to it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramWindowTest.h"
+#include "diary/DiaryEditInfo.h"
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "foundation/XMLProfile.h"
+#include "store/DiaryIndexRecord.h"
+#include "user/Ole.h"
+
+namespace headbartest {
+
+namespace kit = platform::user::test;
+
+// Seconds since 1970 of a local date and time.
+inline int LocalSeconds(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  return static_cast<int>(std::mktime(&tm));
+}
+
+inline FILETIME LocalFileTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(y);
+  st.wMonth = static_cast<WORD>(mo);
+  st.wDay = static_cast<WORD>(d);
+  st.wHour = static_cast<WORD>(h);
+  st.wMinute = static_cast<WORD>(mi);
+  st.wSecond = static_cast<WORD>(s);
+  FILETIME local{}, utc{};
+  SystemTimeToFileTime(&st, &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  return utc;
+}
+
+// The main window: answers the profile question with `profileAnswer`, keeps
+// every caption it is told and closes the calendar when asked.
+class CMainStandIn : public uitest::CBackdropHost {
+ public:
+  LRESULT profileAnswer = 0;
+  std::vector<WPARAM> profileQuestions;
+  std::vector<DiaryIndexRecord> captions;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == UWM_QUERY_MODULE_VALUE) {
+      profileQuestions.push_back(wParam);
+      return profileAnswer;
+    }
+    if (message == UWM_SET_CAPTION) {
+      if (wParam) captions.push_back(*reinterpret_cast<const DiaryIndexRecord*>(wParam));
+      return 0;
+    }
+    if (message == UWM_REMOVE_MOUSE_HOOK) {
+      CTools::ClosePopups();
+      return 0;
+    }
+    return uitest::CBackdropHost::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The bar's parent: the commands and drag requests the bar posts to it.
+class CBarHost : public uitest::CBackdropHost {
+ public:
+  std::vector<WPARAM> commands;
+  std::vector<uitest::Request> dragRequests;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+      commands.push_back(LOWORD(wParam));
+      return 0;
+    }
+    if (message == WM_NCLBUTTONDOWN) {
+      dragRequests.push_back({message, wParam, lParam});
+      return 0;
+    }
+    return uitest::CBackdropHost::WindowProc(message, wParam, lParam);
+  }
+};
+
+class HeadBarTest : public uitest::ProgramTest {
+ protected:
+  static constexpr int kWidth = 400;
+  static constexpr int kHeight = 250;
+
+  void SetUp() override {
+    uitest::ProgramTest::SetUp();
+    ASSERT_TRUE(main_.CreateMainBackdrop(200, 100));
+    main_.profileAnswer = reinterpret_cast<LRESULT>(Profile());
+    scopedMain_ = std::make_unique<uitest::ScopedMainWnd>(&main_);
+  }
+  void TearDown() override {
+    CTools::ClosePopups();
+    kit::RunUntilIdle();
+    DestroyBar();
+    if (host_.GetSafeHwnd()) host_.DestroyWindow();
+    scopedMain_.reset();
+    main_.DestroyWindow();
+    uitest::ProgramTest::TearDown();
+  }
+
+  static CXMLProfile* Profile() { return GetProfile(GetProfileMap(), L"DiaryModule.xml"); }
+
+  // A head bar over the whole host, laid out from the diary module's profile
+  // (none when profile is null), showing record.
+  CDiaryEditInfo* MakeBar(const DiaryIndexRecord& record, CXMLProfile* profile = Profile()) {
+    if (!host_.GetSafeHwnd()) {
+      EXPECT_TRUE(host_.CreateBackdrop(L"info", kWidth, kHeight));
+      host_.MoveWindow(100, 100, kWidth, kHeight);
+    }
+    bar_ = new CDiaryEditInfo;
+    if (profile) {
+      EXPECT_EQ(bar_->LoadLayout(profile), 0);
+    }
+    EXPECT_TRUE(bar_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &host_, 10751));
+    bar_->SetDiaryInfo(record);
+    kit::RunUntilIdle();
+    return bar_;
+  }
+  void DestroyBar() {
+    if (!bar_) return;
+    if (bar_->GetSafeHwnd()) bar_->DestroyWindow();
+    delete bar_;
+    bar_ = nullptr;
+  }
+
+  static DiaryIndexRecord Record(const wchar_t* name = L"春游", int weather = 0, int mood = 0) {
+    DiaryIndexRecord r;
+    r.DiaryName = name;
+    r.DiaryHintContent = L"去公园看花\r\n天气很好";
+    r.SerialNumber = LocalSeconds(2014, 3, 5, 14, 25, 36);
+    r.Time = r.SerialNumber;
+    r.Weather = weather;
+    r.Mood = mood;
+    r.Editer = 4;
+    r.DiaryType = 2;
+    return r;
+  }
+
+  static CPoint Centre(const RECT& rc) { return CPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); }
+
+  CMainStandIn main_;
+  std::unique_ptr<uitest::ScopedMainWnd> scopedMain_;
+  CBarHost host_;
+  CDiaryEditInfo* bar_ = nullptr;
+};
+
+inline std::wstring ClipboardText(HWND owner) {
+  std::wstring text;
+  if (!::OpenClipboard(owner)) return text;
+  if (HANDLE block = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(block))) {
+      text = chars;
+      ::GlobalUnlock(block);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+inline void PutClipboardText(HWND owner, const std::wstring& text) {
+  ASSERT_TRUE(::OpenClipboard(owner));
+  ::EmptyClipboard();
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (text.size() + 1) * sizeof(wchar_t));
+  auto* chars = static_cast<wchar_t*>(::GlobalLock(block));
+  std::wmemcpy(chars, text.c_str(), text.size());
+  ::GlobalUnlock(block);
+  ::SetClipboardData(CF_UNICODETEXT, block);
+  ::CloseClipboard();
+}
+
+}  // namespace headbartest
