@@ -1,10 +1,16 @@
 #include "kernel/Time.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/time.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
+#include "kernel/CodePage.h"
+#include "kernel/DateFormat.h"
 #include "kernel/Errors.h"
 
 namespace {
@@ -166,6 +172,80 @@ std::wstring RenderDatePicture(const std::wstring& picture, const SYSTEMTIME& da
     i += run;
   }
   return out;
+}
+
+// The user's short date as a date picture: the date format of the locale the
+// environment names for times (LC_ALL, LC_TIME, LANG), its strftime fields
+// turned into picture letters and its other text quoted. Without a locale of
+// its own (none named, "C", "POSIX", or one that is not installed) the
+// program's Chinese short date stands.
+std::wstring PictureOfStrftime(const std::wstring& format) {
+  std::wstring picture;
+  std::wstring literal;
+  auto flush = [&] {
+    if (literal.empty()) return;
+    picture += L'\'';
+    for (wchar_t c : literal) picture += c == L'\'' ? std::wstring(L"''") : std::wstring(1, c);
+    picture += L'\'';
+    literal.clear();
+  };
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != L'%' || i + 1 == format.size()) {
+      literal += format[i];
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < format.size() && (format[j] == L'E' || format[j] == L'O' || format[j] == L'-' ||
+                                 format[j] == L'_' || format[j] == L'0' || format[j] == L'^' || format[j] == L'#'))
+      ++j;
+    if (j == format.size()) break;
+    const wchar_t* field = nullptr;
+    switch (format[j]) {
+      case L'Y': field = L"yyyy"; break;
+      case L'y': field = L"yy"; break;
+      case L'm': field = L"MM"; break;
+      case L'd': field = L"dd"; break;
+      case L'e': field = L"d"; break;
+      case L'b': case L'h': field = L"MMM"; break;
+      case L'B': field = L"MMMM"; break;
+      case L'a': field = L"ddd"; break;
+      case L'A': field = L"dddd"; break;
+      case L'F': field = L"yyyy'-'MM'-'dd"; break;
+      case L'D': field = L"MM'/'dd'/'yy"; break;
+      case L'%': literal += L'%'; break;
+      default: break;  // fields a date has no use for are left out
+    }
+    if (field) {
+      flush();
+      picture += field;
+    }
+    i = j;
+  }
+  flush();
+  return picture;
+}
+
+std::wstring UserShortDatePicture() {
+  static const std::wstring picture = [] {
+    const std::wstring fallback = L"yyyy/M/d";
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+      const char* value = std::getenv(variable);
+      if (value && *value) {
+        name = value;
+        break;
+      }
+    }
+    if (!name || !std::strcmp(name, "POSIX") || (name[0] == 'C' && (name[1] == 0 || name[1] == '.')))
+      return fallback;
+    locale_t loc = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+    if (!loc) return fallback;
+    const char* format = nl_langinfo_l(D_FMT, loc);
+    std::wstring result = format && *format ? PictureOfStrftime(platform::FromUtf8(format)) : std::wstring();
+    freelocale(loc);
+    return result.empty() ? fallback : result;
+  }();
+  return picture;
 }
 
 }  // namespace
@@ -350,7 +430,7 @@ int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LP
   else if (flags & DATE_YEARMONTH)
     picture = L"yyyy'年'M'月'";
   else
-    picture = L"yyyy/M/d";
+    picture = UserShortDatePicture();
   std::wstring text = RenderDatePicture(picture, day);
   int needed = static_cast<int>(text.size()) + 1;
   if (outSize == 0) return needed;
@@ -361,6 +441,8 @@ int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LP
   std::wmemcpy(out, text.c_str(), needed);
   return needed;
 }
+
+std::wstring platform::DatePictureOfStrftime(const std::wstring& format) { return PictureOfStrftime(format); }
 
 // ---- CTime ------------------------------------------------------------------
 

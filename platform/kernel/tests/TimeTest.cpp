@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "kernel/DateFormat.h"
 #include "kernel/Errors.h"
 #include "kernel/Time.h"
 
@@ -211,6 +212,28 @@ TEST(Time, DateFormatOfTheUser) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   SYSTEMTIME bad = Date(2024, 2, 30);
   EXPECT_EQ(GetDateFormatW(LOCALE_USER_DEFAULT, 0, &bad, nullptr, small, 4), 0);
+}
+
+// A locale's own short date keeps its order, padding and text; fields a date
+// has no use for drop out.
+TEST(Time, ShortDateOfTheUsersLocale) {
+  const SYSTEMTIME day = Date(2024, 3, 7);
+  const struct {
+    const wchar_t* format;
+    const wchar_t* want;
+  } cases[] = {
+      {L"%d/%m/%Y", L"07/03/2024"},        {L"%m/%d/%y", L"03/07/24"},
+      {L"%Y年%m月%d日", L"2024年03月07日"}, {L"%F", L"2024-03-07"},
+      {L"%e.%m.%Y %H", L"7.03.2024 "},     {L"it's %Od %%", L"it's 07 %"},
+      {L"%a %b %d", L"周四 三月 07"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.format)));
+    const std::wstring picture = platform::DatePictureOfStrftime(c.format);
+    wchar_t out[64];
+    ASSERT_GT(GetDateFormatW(LOCALE_USER_DEFAULT, 0, &day, picture.c_str(), out, 64), 0);
+    EXPECT_EQ(std::wstring(out), c.want);
+  }
 }
 
 }  // namespace
