@@ -1,6 +1,7 @@
 // The modules compiled into the program: one line per module, id and
 // constructor. A module's part adds its line here and links its library into
 // the program.
+#include "diary/DiaryModule.h"
 #include "shell/MainHomePage.h"
 #include "shell/PlnManager.h"
 
@@ -13,6 +14,7 @@ CBaseModuleWnd* Make() {
 
 const ModuleTableEntry kProgramModules[] = {
     {ID_MODULE_HOME, &Make<CMainHomePage>},
+    {ID_MODULE_DIARY, &Make<CDiaryModule>},
 };
 
 }  // namespace

@@ -141,8 +141,13 @@ TEST_F(FrameTest, MainWindowWithTheHomePage) {
   config_.m_strGuideFlag = L"0911";  // the person has seen the home page's guide
   ASSERT_NE(Make(nullptr), nullptr);
   EXPECT_EQ(CurrentId(), ID_MODULE_HOME);
-  ASSERT_EQ(frame_->m_arrModules.size(), 1u);
-  EXPECT_EQ(frame_->m_arrModules[0]->GetPageCode(), 11);
+  // The home page and the content modules of the program's table.
+  std::set<int> ids;
+  for (IPlugInInterface* module : frame_->m_arrModules) {
+    ids.insert(module->GetModuleId());
+    if (module->GetModuleId() == ID_MODULE_HOME) EXPECT_EQ(module->GetPageCode(), 11);
+  }
+  EXPECT_EQ(ids, (std::set<int>{ID_MODULE_HOME, ID_MODULE_DIARY}));
   kit::RunUntilIdle();
 
   const QImage shot = kit::Capture(hwnd_);
