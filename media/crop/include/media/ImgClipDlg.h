@@ -40,5 +40,12 @@ class CImgClipDlg : public CDialog {
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnOK10580();
   afx_msg void OnCancel10581();
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // The background as the buttons copy it from under themselves.
+  static CDC* GetBkDC(CWnd* owner);
+  CDC m_memDC;
+  CBitmap m_memBitmap;
 };
