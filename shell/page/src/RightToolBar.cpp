@@ -70,6 +70,10 @@ int FittingLength(const CString& text, int width) {
   return 0;
 }
 
+// The floating calendar's size under a date button.
+constexpr int kCalendarWidth = 159;
+constexpr int kCalendarHeight = 189;
+
 BOOL IsDateButton(int id) {
   return id == ID_RIGHTBAR_DATE_FROM || id == ID_RIGHTBAR_DATE_TO || id == ID_RIGHTBAR_MUSIC ||
          id == ID_RIGHTBAR_DATE;
@@ -483,7 +487,8 @@ void CRightToolBar::OnCommandRange(UINT id) {
     case ID_RIGHTBAR_DATE_FROM:
     case ID_RIGHTBAR_DATE_TO:
     case ID_RIGHTBAR_DATE:
-      // The floating calendar comes with the diary module.
+      ShowDateCalendar(id);
+      break;
     case ID_RIGHTBAR_MUSIC:
       // The music chooser comes with the stories.
     case ID_RIGHTBAR_SYNC:
@@ -513,6 +518,20 @@ void CRightToolBar::OnCommandRange(UINT id) {
       Forward(id);
       break;
   }
+}
+
+void CRightToolBar::ShowDateCalendar(UINT id) {
+  CImageButton* button = FindButton(id);
+  if (!button) return;
+  const FILETIME* date = id == ID_RIGHTBAR_DATE        ? &m_ftSelected
+                         : id == ID_RIGHTBAR_DATE_FROM ? &m_ftRangeStart
+                                                       : &m_ftRangeEnd;
+  // The pop-up hangs from the button's bottom-left corner; the button's id
+  // comes back with the picked date, so the date lands where it belongs.
+  RECT rc;
+  button->GetWindowRect(&rc);
+  const RECT where = {rc.left, rc.bottom, rc.left + kCalendarWidth, rc.bottom + kCalendarHeight};
+  CTools::ShowFloatCalendar(this, date, where, this, static_cast<int>(id), TRUE);
 }
 
 LRESULT CRightToolBar::OnDatePicked(WPARAM wParam, LPARAM lParam) {

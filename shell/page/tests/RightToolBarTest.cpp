@@ -10,6 +10,7 @@
 #include "PageFixture.h"
 #include "diary/DairyEditTab.h"
 #include "diary/DairyEditTabPage.h"
+#include "diary/FloatCalerndar.h"
 #include "diary/SheetWnd.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageCheckButton.h"
@@ -182,12 +183,90 @@ TEST_F(RightToolBarTest, CommandsOfLaterPartsOnlySaySo) {
   MakeBar();
   bar_->ShowPageTools(2);
   const std::wstring notice(Text(900).GetString());
-  for (UINT command : {10331u, 10332u, 10336u, 10333u, 10356u}) {
+  for (UINT command : {10333u, 10356u}) {
     main_.requests.clear();
     const auto boxes = CollectBoxes([&] { bar_->SendMessage(WM_COMMAND, command, 0); });
     EXPECT_EQ(boxes, std::vector<std::wstring>{notice}) << command;
     EXPECT_TRUE(main_.requests.empty()) << command;
   }
+}
+
+// The floating calendar that is open, if any.
+CFloatCalerndar* OpenCalendar() {
+  CFloatCalerndar* found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (auto* popup = dynamic_cast<CFloatCalerndar*>(CWnd::FromHandlePermanent(hwnd)))
+          if (::IsWindowVisible(hwnd)) *reinterpret_cast<CFloatCalerndar**>(lParam) = popup;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(RightToolBarTest, DateButtonsOpenTheFloatingCalendarUnderThemAndTakeThePickedDay) {
+  MakeBar();
+  bar_->ShowPageTools(2);
+  SYSTEMTIME noon = {};
+  noon.wYear = 2021;
+  noon.wMonth = 6;
+  noon.wDay = 15;
+  noon.wHour = 12;
+  FILETIME start;
+  ::SystemTimeToFileTime(&noon, &start);
+  for (int id : {10336, 10331, 10332}) bar_->SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&start), id);
+
+  for (int id : {10331, 10332, 10336}) {
+    SCOPED_TRACE(id);
+    main_.requests.clear();
+    CImageButton* button = Button(id);
+    ASSERT_NE(button, nullptr);
+    std::vector<std::wstring> boxes = CollectBoxes([&] { kit::Click(button->m_hWnd, {10, 10}); });
+    EXPECT_TRUE(boxes.empty());
+    CFloatCalerndar* popup = OpenCalendar();
+    ASSERT_NE(popup, nullptr);
+    CRect under, placed;
+    button->GetWindowRect(&under);
+    popup->GetWindowRect(&placed);
+    EXPECT_EQ(placed, CRect(under.left, under.bottom, under.left + 159, under.bottom + 189)) << Str(placed);
+    // It shows the button's date and answers the bar with the button's id.
+    EXPECT_EQ(popup->m_calendar.m_stShown.wYear, 2021);
+    EXPECT_EQ(popup->m_calendar.m_stShown.wMonth, 6);
+    EXPECT_EQ(popup->m_calendar.m_hOwner, bar_->m_hWnd);
+    EXPECT_EQ(popup->m_calendar.m_nNotifyId, id);
+
+    // A click on the 20th.
+    popup->m_calendar.UpdateWindow();
+    CRect client;
+    popup->m_calendar.GetClientRect(&client);
+    POINT day20 = {-1, -1};
+    for (int y = 0; y < client.Height() && day20.x < 0; ++y)
+      for (int x = 0; x < client.Width() && day20.x < 0; ++x)
+        if (popup->m_calendar.HitTestDay({x, y}) == 20) day20 = {x + 2, y + 2};
+    ASSERT_GE(day20.x, 0);
+    kit::Click(popup->m_calendar.m_hWnd, day20);
+    kit::RunUntilIdle();
+    EXPECT_EQ(button->m_strCaption, L"2021.06.20");
+    EXPECT_EQ(main_.Only(UWM_REMOVE_MOUSE_HOOK).size(), 1u);
+    EXPECT_TRUE(main_.Only(UWM_MODULE_COMMAND).empty());
+    CTools::ClosePopups();
+    kit::RunUntilIdle();
+  }
+  // Each date went where its button said.
+  FILETIME selected{};
+  SYSTEMTIME got{};
+  bar_->GetSelectedDate(&selected);
+  ::FileTimeToSystemTime(&selected, &got);
+  EXPECT_EQ(got.wDay, 20);
+  main_.requests.clear();
+  bar_->SendMessage(WM_COMMAND, 10320, 0);
+  auto range = main_.Only(UWM_SET_DATE_RANGE);
+  ASSERT_EQ(range.size(), 1u);
+  SYSTEMTIME from{}, to{};
+  ::FileTimeToSystemTime(&range[0].from, &from);
+  ::FileTimeToSystemTime(&range[0].to, &to);
+  EXPECT_EQ(from.wDay, 20);
+  EXPECT_EQ(to.wDay, 20);
 }
 
 TEST_F(RightToolBarTest, ButtonStatesComeFromTheModule) {

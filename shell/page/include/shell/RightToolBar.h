@@ -105,6 +105,8 @@ class CRightToolBar : public CBaseModuleWnd {
   void ShowPanel(int which);
   // Commands of parts still to come.
   void ShowNotYetAvailable();
+  // The floating calendar for the date of a date button.
+  void ShowDateCalendar(UINT id);
   // Draws the skin into the memory DC (after pictures changed).
   void RedrawSkin();
   void Forward(UINT id);
