@@ -45,6 +45,12 @@ BOOL LoadsAsPicture(const std::wstring& path) {
   return picture.GetLastStatus() == Gdiplus::Ok && picture.GetWidth() > 0 && picture.GetHeight() > 0;
 }
 
+// The button draws its caption member; the window text follows it.
+void SetCaption(CImageButton* button, const CString& text) {
+  button->m_strCaption = text;
+  button->SetWindowText(text);
+}
+
 // Sends WM_CLOSE, makes sure the window is gone and deletes the object.
 template <class T>
 void CloseAndDelete(T*& wnd) {
@@ -63,18 +69,18 @@ CDiaryEditInfo* CDiaryEditInfo::s_pHookOwner = nullptr;
 IMPLEMENT_DYNAMIC(CDiaryEditInfo, CBaseModuleWnd)
 
 BEGIN_MESSAGE_MAP(CDiaryEditInfo, CBaseModuleWnd)
-  ON_WM_CREATE()
-  ON_WM_ERASEBKGND()
-  ON_WM_PAINT()
-  ON_WM_CTLCOLOR()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONDOWN()
-  ON_COMMAND(IDC_EDITINFO_DATE, &CDiaryEditInfo::OnDateButton)
-  ON_COMMAND_RANGE(IDC_EDITINFO_WEATHER, IDC_EDITINFO_CANCEL, &CDiaryEditInfo::OnCommandRange)
-  ON_MESSAGE(UWM_DATE_PICKED, &CDiaryEditInfo::OnDatePicked)
-  ON_MESSAGE(UWM_DIARYINFO_TEXT, &CDiaryEditInfo::OnDiaryInfoText)
-  ON_MESSAGE(UWM_POPUP_RESULT, &CDiaryEditInfo::OnPopupResult)
-  ON_MESSAGE(UWM_CLIPBOARD_TEXT, &CDiaryEditInfo::OnClipboardText)
+ON_WM_CREATE()
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_CTLCOLOR()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_COMMAND(IDC_EDITINFO_DATE, &CDiaryEditInfo::OnDateButton)
+ON_COMMAND_RANGE(IDC_EDITINFO_WEATHER, IDC_EDITINFO_CANCEL, &CDiaryEditInfo::OnCommandRange)
+ON_MESSAGE(UWM_DATE_PICKED, &CDiaryEditInfo::OnDatePicked)
+ON_MESSAGE(UWM_DIARYINFO_TEXT, &CDiaryEditInfo::OnDiaryInfoText)
+ON_MESSAGE(UWM_POPUP_RESULT, &CDiaryEditInfo::OnPopupResult)
+ON_MESSAGE(UWM_CLIPBOARD_TEXT, &CDiaryEditInfo::OnClipboardText)
 END_MESSAGE_MAP()
 
 CDiaryEditInfo::CDiaryEditInfo() : CBaseModuleWnd() {}
@@ -262,7 +268,7 @@ void CDiaryEditInfo::SetDiaryInfo(const DiaryIndexRecord& record) {
       m_dateFont.CreateFont(kDateFontHeight, 0, 0, 0, kDateFontWeight, FALSE, FALSE, FALSE, GB2312_CHARSET,
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, kFontFace);
     date->SetBtnFont(&m_dateFont);
-    date->SetWindowText(FormatDate(m_record.SerialNumber));
+    SetCaption(date, FormatDate(m_record.SerialNumber));
   }
   if (GetSafeHwnd()) {
     SendMessage(UWM_DIARYINFO_TEXT, 1, 0);
@@ -575,7 +581,7 @@ LRESULT CDiaryEditInfo::OnDatePicked(WPARAM wParam, LPARAM lParam) {
   m_record.SerialNumber = static_cast<int>(seconds);
   m_record.Time = static_cast<int>(seconds);
   if (CImageButton* button = GetDateButton()) {
-    button->SetWindowText(FormatDate(m_record.SerialNumber));
+    SetCaption(button, FormatDate(m_record.SerialNumber));
     button->Invalidate(TRUE);
   }
   return 0;

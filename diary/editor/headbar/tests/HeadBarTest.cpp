@@ -2,7 +2,9 @@
 // which value a chosen icon gives, the pop-ups under the icons and their
 // mouse hook, the date picked in the floating calendar, copy and cut in the
 // hint editor, the name and hint read back, and the buttons' requests.
+#include <QString>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include "../../../../foundation/ui/src/ToolsPopups.h"
 #include "HeadBarFixture.h"
@@ -41,11 +43,13 @@ TEST(HeadBarIcons, ValuesAndIconFileNames) {
     const wchar_t* path;
     int value;
   } paths[] = {
-      {L"/res/Weather\\07.png", 6},   {L"/res/Mood\\01.png", 0},      {L"C:\\x\\12.png", 11},
-      {L"/res/Weather\\ab.png", -1},  {L"/res/Weather\\00.png", -1},  {L"/a.b\\03.icon.png", 2},
-      {L"/res/Weather/05.png", 4},    {L"09", 8},
+      {L"/res/Weather\\07.png", 6},  {L"/res/Mood\\01.png", 0},
+      {L"C:\\x\\12.png", 11},        {L"/res/Weather\\ab.png", -1},
+      {L"/res/Weather\\00.png", -1}, {L"/a.b\\03.icon.png", 2},
+      {L"/res/Weather/05.png", 4},   {L"09", 8},
   };
-  for (const auto& c : paths) EXPECT_EQ(CDiaryEditInfo::ValueFromIconPath(c.path), c.value) << CTools::WideToAnsi(c.path);
+  for (const auto& c : paths)
+    EXPECT_EQ(CDiaryEditInfo::ValueFromIconPath(c.path), c.value) << CTools::WideToAnsi(c.path);
 }
 
 TEST_F(HeadBarTest, ShownRecordFindsItsIconsAndFillsTheControls) {
@@ -86,8 +90,7 @@ TEST_F(HeadBarTest, ShownRecordFindsItsIconsAndFillsTheControls) {
   bar->m_pHintEdit->GetWindowText(text);
   EXPECT_EQ(std::wstring(text.GetString()), Record().DiaryHintContent);
   ASSERT_NE(bar->GetDateButton(), nullptr);
-  bar->GetDateButton()->GetWindowText(text);
-  EXPECT_EQ(text, CString(L"2014.03.05"));
+  EXPECT_EQ(bar->GetDateButton()->m_strCaption, CString(L"2014.03.05"));
   // The icon places come from the layout; their buttons stay hidden.
   CWnd* weatherBtn = bar->GetDlgItem(CDiaryEditInfo::IDC_EDITINFO_WEATHER);
   ASSERT_NE(weatherBtn, nullptr);
@@ -159,6 +162,8 @@ TEST_F(HeadBarTest, PopupsOpenUnderTheirIconsOneAtATimeAndTheGridPicks) {
   bar->GetWindowRect(&barRect);
   EXPECT_EQ(popup.TopLeft(), CPoint(barRect.left + bar->m_rcWeather.left - 28, barRect.top + bar->m_rcWeather.bottom));
   EXPECT_EQ(popup.Size(), CSize(300, 84));
+  if (const char* folder = std::getenv("OVELLE_TEST_CAPTURES"))
+    kit::SavePng(bar->m_pWeatherPopup->GetSafeHwnd(), QString::fromLocal8Bit(folder) + "/diary_info_weather.png");
 
   // The mood pop-up hides the weather pop-up.
   ClickAt(bar->GetSafeHwnd(), mood);
@@ -232,9 +237,7 @@ TEST_F(HeadBarTest, CalendarOpensUnderTheDateButtonAndAPickedDayKeepsTheTime) {
   kit::RunUntilIdle();
   EXPECT_EQ(bar->m_record.SerialNumber, LocalSeconds(2014, 3, 20, 14, 25, 36));
   EXPECT_EQ(bar->m_record.Time, bar->m_record.SerialNumber);
-  CString caption;
-  date->GetWindowText(caption);
-  EXPECT_EQ(caption, CString(L"2014.03.20"));
+  EXPECT_EQ(date->m_strCaption, CString(L"2014.03.20"));
 }
 
 TEST_F(HeadBarTest, PickedDatesOutsideTheSerialRangeAreRefused) {
@@ -252,14 +255,12 @@ TEST_F(HeadBarTest, PickedDatesOutsideTheSerialRangeAreRefused) {
   };
   for (const auto& c : cases) {
     bar->m_record.SerialNumber = bar->m_record.Time = before;
-    bar->GetDateButton()->SetWindowText(L"2014.03.05");
+    bar->GetDateButton()->m_strCaption = L"2014.03.05";
     bar->SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&c.when), 0);
     const int expected = c.expected ? c.expected : before;
     EXPECT_EQ(bar->m_record.SerialNumber, expected) << CTools::WideToAnsi(c.caption);
     EXPECT_EQ(bar->m_record.Time, expected);
-    CString caption;
-    bar->GetDateButton()->GetWindowText(caption);
-    EXPECT_EQ(caption, CString(c.caption));
+    EXPECT_EQ(bar->GetDateButton()->m_strCaption, CString(c.caption));
   }
 }
 

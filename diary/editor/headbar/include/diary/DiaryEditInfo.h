@@ -78,15 +78,15 @@ class CDiaryEditInfo : public CBaseModuleWnd {
   // "%d.%02d.%02d" of the local date of seconds since 1970.
   static CString FormatDate(int seconds);
 
-  CRichEditCtrl* m_pHintEdit = nullptr;            // 10756
-  std::vector<CTransparentEdit*> m_vecEdits;       // every other "Edit"
-  std::vector<CImageButton*> m_vecButtons;         // every other "Btn"
-  CImageCheckButton* m_pCheckBtn = nullptr;        // 10757
-  CDC* m_pBkDC = nullptr;                          // the skin, drawn once
-  DiaryIndexRecord m_record;                       // the working record
+  CRichEditCtrl* m_pHintEdit = nullptr;       // 10756
+  std::vector<CTransparentEdit*> m_vecEdits;  // every other "Edit"
+  std::vector<CImageButton*> m_vecButtons;    // every other "Btn"
+  CImageCheckButton* m_pCheckBtn = nullptr;   // 10757
+  CDC* m_pBkDC = nullptr;                     // the skin, drawn once
+  DiaryIndexRecord m_record;                  // the working record
   CTransparentDlg* m_pWeatherPopup = nullptr;
   CTransparentDlg* m_pMoodPopup = nullptr;
-  CTransparentDlg* m_pOpenPopup = nullptr;         // shown last, not owned
+  CTransparentDlg* m_pOpenPopup = nullptr;  // shown last, not owned
   RECT m_rcWeather = {71, 90, 106, 120};
   RECT m_rcMood = {180, 90, 215, 120};
   std::wstring m_strWeatherPath;
