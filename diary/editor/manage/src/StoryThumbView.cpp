@@ -75,7 +75,10 @@ BEGIN_MESSAGE_MAP(CStoryThumbView, CBaseModulePage)
   ON_COMMAND_RANGE(11250, 11256, &CStoryThumbView::OnCommandRange)
 END_MESSAGE_MAP()
 
-ThumbItem::~ThumbItem() { FreeMemoryImage(pThumb); }
+ThumbItem::~ThumbItem() {
+  delete pCell;
+  FreeMemoryImage(pThumb);
+}
 
 Gdiplus::Image* ThumbItem::Thumbnail() const { return pThumb ? pThumb->pImage : nullptr; }
 
@@ -105,6 +108,7 @@ CDiaryStore* CStoryThumbView::Store() const {
 // ---- items ------------------------------------------------------------------------------
 
 void CStoryThumbView::ClearItems() {
+  DropPagePicture();
   for (ThumbItem* item : m_vecItems) delete item;
   m_vecItems.clear();
   m_nItemCount = 0;
@@ -120,6 +124,7 @@ void CStoryThumbView::AddItem(ThumbItem* item) {
   auto at = std::find_if(m_vecItems.begin(), m_vecItems.end(), [item](const ThumbItem* other) {
     return other->record.SerialNumber > item->record.SerialNumber;
   });
+  ShrinkThumbnail(item);
   m_vecItems.insert(at, item);
   ++m_nItemCount;
   UpdateScrollBar();
@@ -136,6 +141,7 @@ void CStoryThumbView::RemoveItem(int serial) {
       m_nHoverIndex = -1;
     }
     if (m_pCmdItem == gone) m_pCmdItem = nullptr;
+    if (m_pPageItem == gone) DropPagePicture();
     delete gone;
     const int count = static_cast<int>(m_vecItems.size());
     if (m_nCurIndex >= count) m_nCurIndex = count - 1;
@@ -158,8 +164,12 @@ void CStoryThumbView::RefreshItem(int serial) {
     store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr, &store->m_strSubFolder);
     if (!rows.empty()) item->record = rows.front();
   }
+  if (m_pPageItem == item) DropPagePicture();
+  delete item->pCell;
+  item->pCell = nullptr;
   FreeMemoryImage(item->pThumb);
   item->pThumb = store->LoadThumbnail(serial);
+  ShrinkThumbnail(item);
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
@@ -177,6 +187,8 @@ int CStoryThumbView::ContentHeight() const {
 }
 
 void CStoryThumbView::UpdateScrollBar() {
+  // The manage page fills the list directly and then comes here.
+  ShrinkThumbnails();
   if (!GetSafeHwnd()) return;
   CRect client;
   GetClientRect(&client);
@@ -291,6 +303,7 @@ void CStoryThumbView::DestroyCtrls() {
     delete *button;
     *button = nullptr;
   }
+  DropPagePicture();
   for (ThumbItem* item : m_vecItems) delete item;
   m_vecItems.clear();
   m_pHoverItem = nullptr;
@@ -322,6 +335,7 @@ void CStoryThumbView::OnPaint() {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty()) return;
+  ShrinkThumbnails();
   PaintBuffered(this, dc, [&](CDC* memory) {
     memory->FillSolidRect(&client, RGB(255, 255, 255));
     if (m_pBkDC && m_pBkDC->GetSafeHdc())
@@ -345,9 +359,7 @@ void CStoryThumbView::OnPaint() {
   });
 }
 
-void CStoryThumbView::DrawGrid(Gdiplus::Graphics& g, int cx, int cy) {
-  if (m_pBtnSingle && m_pBtnSingle->GetSafeHwnd())
-    m_pBtnSingle->MoveWindow(260, 5 - m_nScrollPos, 25, 25);
+void CStoryThumbView::PlaceGrid(int cx, int cy) {
   Gdiplus::Image* frame = Picture(1);
   const int w = frame ? static_cast<int>(frame->GetWidth()) : 177;
   const int h = frame ? static_cast<int>(frame->GetHeight()) : 190;
@@ -358,24 +370,52 @@ void CStoryThumbView::DrawGrid(Gdiplus::Graphics& g, int cx, int cy) {
   m_nCurIndex = first < static_cast<int>(m_vecItems.size()) ? first : -1;
   m_nLastVisible = -1;
   for (int k = first; k < static_cast<int>(m_vecItems.size()); ++k) {
-    ThumbItem* item = m_vecItems[k];
     const int left = gap + (w + gap) * (k % kColumns);
     const int top = y0 + kRowHeight * ((k - first) / kColumns);
     if (top > cy) break;
-    item->rc = {left, top, left + w, top + h};
-    DrawGridItem(g, item, k);
+    m_vecItems[k]->rc = {left, top, left + w, top + h};
     m_nLastVisible = k;
   }
 }
 
-void CStoryThumbView::DrawGridItem(Gdiplus::Graphics& g, ThumbItem* item, int) {
-  const RECT& rc = item->rc;
-  const int w = rc.right - rc.left;
-  const bool hovered = item == m_pHoverItem;
-  if (Gdiplus::Image* frame = Picture(hovered ? 2 : 1))
-    g.DrawImage(frame, static_cast<INT>(rc.left), static_cast<INT>(rc.top), w, static_cast<INT>(rc.bottom - rc.top));
-  if (Gdiplus::Image* thumb = item->Thumbnail())
-    g.DrawImage(thumb, static_cast<INT>(rc.left + 17), static_cast<INT>(rc.top + 17), 143, 107);
+void CStoryThumbView::PlaceToolCells(const ThumbItem* item) {
+  if (!item) return;
+  int x = item->rc.left + 11;
+  for (ThumbToolCell* cell : m_vecToolCells) {
+    const int cw = cell->pImages[0] ? static_cast<int>(cell->pImages[0]->GetWidth()) : 0;
+    const int ch = cell->pImages[0] ? static_cast<int>(cell->pImages[0]->GetHeight()) : 0;
+    cell->rc = {x, item->rc.top + 165, x + cw, item->rc.top + 165 + ch};
+    x = cell->rc.right + 16;
+  }
+}
+
+void CStoryThumbView::DrawGrid(Gdiplus::Graphics& g, int cx, int cy) {
+  if (m_pBtnSingle && m_pBtnSingle->GetSafeHwnd())
+    m_pBtnSingle->MoveWindow(260, 5 - m_nScrollPos, 25, 25);
+  PlaceGrid(cx, cy);
+  // Only the cells in view keep their pictures.
+  for (int k = 0; k < static_cast<int>(m_vecItems.size()); ++k) {
+    if (m_nCurIndex >= 0 && k >= m_nCurIndex && k <= m_nLastVisible) continue;
+    delete m_vecItems[k]->pCell;
+    m_vecItems[k]->pCell = nullptr;
+  }
+  if (m_nCurIndex < 0) return;
+  // Every picture of the grid is drawn at its own size: copied, not filtered.
+  g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+  for (int k = m_nCurIndex; k <= m_nLastVisible; ++k) DrawGridItem(g, m_vecItems[k], k);
+}
+
+void CStoryThumbView::DrawCellFace(Gdiplus::Graphics& g, const ThumbItem* item, Gdiplus::Image* frame, int left,
+                                   int top, int w, int h) {
+  if (frame) g.DrawImage(frame, left, top, w, h);
+  if (Gdiplus::Image* thumb = item->Thumbnail()) {
+    // A picture smaller than the cell's place is drawn larger, smoothly.
+    const bool scaled = thumb->GetWidth() != kThumbWidth || thumb->GetHeight() != kThumbHeight;
+    const Gdiplus::InterpolationMode mode = g.GetInterpolationMode();
+    if (scaled) g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    g.DrawImage(thumb, left + 17, top + 17, kThumbWidth, kThumbHeight);
+    if (scaled) g.SetInterpolationMode(mode);
+  }
 
   const Gdiplus::Font font(kFontName, 14, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
   const Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
@@ -387,34 +427,73 @@ void CStoryThumbView::DrawGridItem(Gdiplus::Graphics& g, ThumbItem* item, int) {
     date = text;
   }
   DrawLine(g, date, font, black,
-           Gdiplus::RectF(static_cast<Gdiplus::REAL>(rc.left + 10), static_cast<Gdiplus::REAL>(rc.top + 135),
+           Gdiplus::RectF(static_cast<Gdiplus::REAL>(left + 10), static_cast<Gdiplus::REAL>(top + 135),
                           static_cast<Gdiplus::REAL>(w), 16),
            true);
   DrawLine(g, item->record.DiaryName, font, black,
-           Gdiplus::RectF(static_cast<Gdiplus::REAL>(rc.left + 10), static_cast<Gdiplus::REAL>(rc.top + 151),
+           Gdiplus::RectF(static_cast<Gdiplus::REAL>(left + 10), static_cast<Gdiplus::REAL>(top + 151),
                           static_cast<Gdiplus::REAL>(w - 20), 34),
            true);
+}
+
+Gdiplus::Image* CStoryThumbView::CellPicture(ThumbItem* item, int w, int h) {
+  // The date's line reaches 10 pixels past the frame's right edge.
+  const int width = w + 10;
+  if (item->pCell && static_cast<int>(item->pCell->GetWidth()) == width &&
+      static_cast<int>(item->pCell->GetHeight()) == h)
+    return item->pCell;
+  delete item->pCell;
+  item->pCell = nullptr;
+  if (w <= 0 || h <= 0) return nullptr;
+  auto* cell = new Gdiplus::Bitmap(width, h, PixelFormat32bppPARGB);
+  if (cell->GetLastStatus() != Gdiplus::Ok) {
+    delete cell;
+    return nullptr;
+  }
+  {
+    Gdiplus::Graphics g(cell);
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    DrawCellFace(g, item, Picture(1), 0, 0, w, h);
+  }
+  item->pCell = cell;
+  return cell;
+}
+
+void CStoryThumbView::DrawGridItem(Gdiplus::Graphics& g, ThumbItem* item, int) {
+  const RECT& rc = item->rc;
+  const int w = rc.right - rc.left;
+  const int h = rc.bottom - rc.top;
+  const bool hovered = item == m_pHoverItem;
+  // A cell not under the pointer looks the same on every paint: it is drawn
+  // once and then copied.
+  if (!hovered) {
+    if (Gdiplus::Image* cell = CellPicture(item, w, h)) {
+      g.DrawImage(cell, static_cast<INT>(rc.left), static_cast<INT>(rc.top), static_cast<INT>(cell->GetWidth()),
+                  static_cast<INT>(cell->GetHeight()));
+      return;
+    }
+  }
+  DrawCellFace(g, item, Picture(hovered ? 2 : 1), rc.left, rc.top, w, h);
   if (!hovered) return;
   if (Gdiplus::Image* bar = Picture(0))
     g.DrawImage(bar, static_cast<INT>(rc.left + 4), static_cast<INT>(rc.top + 158),
                 static_cast<INT>(bar->GetWidth()), static_cast<INT>(bar->GetHeight()));
-  int x = rc.left + 11;
+  PlaceToolCells(item);
   for (ThumbToolCell* cell : m_vecToolCells) {
-    const int cw = cell->pImages[0] ? static_cast<int>(cell->pImages[0]->GetWidth()) : 0;
-    const int ch = cell->pImages[0] ? static_cast<int>(cell->pImages[0]->GetHeight()) : 0;
-    cell->rc = {x, rc.top + 165, x + cw, rc.top + 165 + ch};
-    x = cell->rc.right + 16;
     if (cell->nState == 3) continue;  // keeps its place, not drawn
     Gdiplus::Image* image = cell->pImages[std::clamp(cell->nState, 0, 2)];
     if (!image) image = cell->pImages[0];
-    if (image) g.DrawImage(image, static_cast<INT>(cell->rc.left), static_cast<INT>(cell->rc.top), cw, ch);
+    if (image)
+      g.DrawImage(image, static_cast<INT>(cell->rc.left), static_cast<INT>(cell->rc.top),
+                  static_cast<INT>(cell->rc.right - cell->rc.left), static_cast<INT>(cell->rc.bottom - cell->rc.top));
   }
 }
 
 void CStoryThumbView::DrawSinglePage(Gdiplus::Graphics& g, int cx, int cy) {
   const ThumbItem* item = m_vecItems[m_nCurIndex];
   const int x = (cx - kPageWidth) / 2;
-  if (Gdiplus::Image* thumb = item->Thumbnail()) g.DrawImage(thumb, x, kHeadHeight, kPageWidth, kPageHeight);
+  if (Gdiplus::Image* page = PagePicture(item)) g.DrawImage(page, x, kHeadHeight, kPageWidth, kPageHeight);
 
   const Gdiplus::Font font(kFontName, 14, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
   const Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
@@ -437,6 +516,54 @@ void CStoryThumbView::DrawSinglePage(Gdiplus::Graphics& g, int cx, int cy) {
     delete weather;
   }
   line(item->record.DiaryName, x + 188);
+}
+
+// ---- the items' pictures -------------------------------------------------------------------
+
+void CStoryThumbView::ShrinkThumbnail(ThumbItem* item) {
+  if (!item || !item->pThumb || !item->pThumb->pImage) return;
+  Gdiplus::Image* picture = item->pThumb->pImage;
+  if (picture->GetWidth() <= kThumbWidth && picture->GetHeight() <= kThumbHeight) return;
+  Gdiplus::Image* small = picture->GetThumbnailImage(kThumbWidth, kThumbHeight);
+  if (!small || small->GetLastStatus() != Gdiplus::Ok) {
+    delete small;
+    return;  // keeps the whole picture; the grid scales it as it draws
+  }
+  item->pThumb->pImage = small;
+  delete picture;
+}
+
+void CStoryThumbView::ShrinkThumbnails() {
+  for (ThumbItem* item : m_vecItems) ShrinkThumbnail(item);
+}
+
+void CStoryThumbView::DropPagePicture() {
+  delete m_pPageImage;
+  m_pPageImage = nullptr;
+  m_pPageItem = nullptr;
+}
+
+Gdiplus::Image* CStoryThumbView::PagePicture(const ThumbItem* item) {
+  if (!item || !item->pThumb) return nullptr;
+  if (m_pPageItem == item && m_pPageImage) return m_pPageImage;
+  DropPagePicture();
+  Gdiplus::Image* page = nullptr;
+  if (IStream* stream = item->pThumb->pStream) {
+    LARGE_INTEGER start = {};
+    if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
+      Gdiplus::Bitmap whole(stream);
+      if (whole.GetLastStatus() == Gdiplus::Ok && whole.GetWidth() > 0)
+        page = whole.GetThumbnailImage(kPageWidth, kPageHeight);
+    }
+  }
+  if (page && page->GetLastStatus() != Gdiplus::Ok) {
+    delete page;
+    page = nullptr;
+  }
+  if (!page) return item->Thumbnail();  // no bytes to read again: the grid's picture, drawn larger
+  m_pPageImage = page;
+  m_pPageItem = item;
+  return page;
 }
 
 std::wstring CStoryThumbView::WeatherIconPath(int weather) {

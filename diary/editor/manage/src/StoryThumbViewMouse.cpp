@@ -120,18 +120,15 @@ void CStoryThumbView::OnMouseMove(UINT, CPoint pt) {
     const bool changed = item != m_pHoverItem;
     m_pHoverItem = item;
     m_nHoverIndex = index;
-    // The hovered item's cells are placed by its paint.
-    if (changed) {
-      Invalidate(FALSE);
-      UpdateWindow();
-    }
     if (item) {
+      PlaceToolCells(item);  // where its paint puts them
       SetCellStates(pt, 1);
     } else {
       for (ThumbToolCell* cell : m_vecToolCells)
         if (cell->nState != 3) cell->nState = 0;
     }
     Invalidate(FALSE);
+    if (changed) UpdateWindow();  // another item under the pointer shows at once
     return;
   }
   ChooseCursor(pt);
@@ -206,9 +203,9 @@ void CStoryThumbView::OnVScroll(UINT code, UINT, CScrollBar*) {
     default: return;
   }
   ScrollTo(pos);
-  // Rows moved under the pointer: the cells are placed again by a paint first.
-  Invalidate(FALSE);
-  UpdateWindow();
+  // Rows moved under the pointer: the cells are placed for the new position,
+  // the item under it found again, and the view painted once.
+  if (!m_bSinglePage) PlaceGrid(client.Width(), client.Height());
   POINT cursor;
   ::GetCursorPos(&cursor);
   ScreenToClient(&cursor);
@@ -216,6 +213,7 @@ void CStoryThumbView::OnVScroll(UINT code, UINT, CScrollBar*) {
   m_pHoverItem = HitItem(cursor, &index);
   m_nHoverIndex = index;
   Invalidate(FALSE);
+  UpdateWindow();
 }
 
 BOOL CStoryThumbView::OnMouseWheel(UINT, short delta, CPoint) {

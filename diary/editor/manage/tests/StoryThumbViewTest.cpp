@@ -439,13 +439,77 @@ TEST_F(StoryThumbTest, RefreshReadsTheRowAndTheThumbnailAgain) {
   picture.fill(Qt::red);
   ASSERT_TRUE(picture.save(QString::fromStdString(platform::NativePath(store_->ThumbnailPath(item->record.SerialNumber))),
                            "JPEG"));
+  Paint();  // the cell is drawn once without a picture
   view_->RefreshItem(item->record.SerialNumber);
   EXPECT_EQ(item->record.DiaryName, L"五月9日的日记");
   ASSERT_NE(item->Thumbnail(), nullptr);
   EXPECT_EQ(item->Thumbnail()->GetWidth(), 80u);
+  // The grid shows the new picture, not the cell as it was drawn before.
+  Paint();
+  const QColor thumb = kit::Capture(view_->m_hWnd).pixelColor(item->rc.left + 17 + 70, item->rc.top + 17 + 50);
+  EXPECT_GT(thumb.red(), 200);
+  EXPECT_LT(thumb.green(), 60);
   // A serial not in the list changes nothing.
   view_->RefreshItem(item->record.SerialNumber + 1);
   EXPECT_EQ(view_->m_vecItems.size(), 1u);
+}
+
+// Pictures handed in whole, as the manage page puts them straight into the
+// list: the list keeps them at the cell's size, and the one-page view reads
+// the page's bytes again, so it shows the page's detail rather than the
+// small picture drawn larger; a refreshed item shows its new picture there.
+TEST_F(StoryThumbTest, WholePagesAreKeptAtTheCellsSizeAndTheOnePageViewShowsThePage) {
+  MakeView();
+  DiaryIndexRecord record;
+  record.SerialNumber = Serial(2013, 5, 14);
+  record.DiaryName = L"条纹";
+  ASSERT_EQ(store_->m_pDiaryDB->AddDiary(record), 0);
+  const std::string path = platform::NativePath(store_->ThumbnailPath(record.SerialNumber));
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  QImage stripes(800, 600, QImage::Format_RGB32);
+  for (int x = 0; x < 800; ++x)
+    for (int y = 0; y < 600; ++y) stripes.setPixel(x, y, (x / 8) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  ASSERT_TRUE(stripes.save(QString::fromStdString(path), "PNG"));  // no JPEG fringes
+  // The store's reader picks the decoder by content, whatever the name says.
+  auto* item = new ThumbItem;
+  item->record = record;
+  item->pThumb = store_->LoadThumbnail(record.SerialNumber);
+  ASSERT_NE(item->Thumbnail(), nullptr);
+  ASSERT_EQ(item->Thumbnail()->GetWidth(), 800u);
+  view_->m_vecItems.push_back(item);
+  ++view_->m_nItemCount;
+  view_->UpdateScrollBar();
+  ASSERT_NE(item->Thumbnail(), nullptr);
+  EXPECT_EQ(item->Thumbnail()->GetWidth(), 143u);
+  EXPECT_EQ(item->Thumbnail()->GetHeight(), 107u);
+  Paint();
+
+  view_->SendMessage(WM_COMMAND, MAKEWPARAM(11255, 0), 0);
+  Paint();
+  ASSERT_TRUE(view_->m_bSinglePage);
+  const int left = (ClientWidth() - 604) / 2;
+  auto extremes = [&](int* dark, int* light) {
+    const QImage shot = kit::Capture(view_->m_hWnd);
+    *dark = *light = 0;
+    for (int x = left + 20; x < left + 584; ++x) {
+      const int v = qGray(shot.pixel(x, 35 + 200));
+      *dark += v < 40;
+      *light += v > 215;
+    }
+  };
+  int dark = 0, light = 0;
+  extremes(&dark, &light);
+  EXPECT_GT(dark, 150) << "the page's stripes, not a grey blur of the cell's picture";
+  EXPECT_GT(light, 150);
+
+  QImage red(800, 600, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(path), "JPEG"));
+  view_->RefreshItem(record.SerialNumber);
+  Paint();
+  const QColor shown = kit::Capture(view_->m_hWnd).pixelColor(left + 300, 35 + 200);
+  EXPECT_GT(shown.red(), 200);
+  EXPECT_LT(shown.green(), 60);
 }
 
 TEST_F(StoryThumbTest, WeatherIconsAreNumberedFromOne) {

@@ -27,8 +27,15 @@ struct ThumbItem {
   ThumbItem& operator=(const ThumbItem&) = delete;
 
   DiaryIndexRecord record;            // SerialNumber: the diary's date, seconds since 1970
-  MemoryImage* pThumb = nullptr;      // the thumbnail and its stream; may be null
+  // The thumbnail and the stream of the file's bytes; may be null. Once the
+  // item is in a list its picture is kept at the grid's size (a month of
+  // whole decoded pages would hold hundreds of megabytes); the one-page view
+  // decodes the page's picture again from the stream.
+  MemoryImage* pThumb = nullptr;
   RECT rc = {0, 0, 0, 0};             // the cell, recomputed on every grid paint
+  // The cell as the grid draws it when not hovered (frame, thumbnail, date
+  // and title), kept while the item is in view; null until then.
+  Gdiplus::Image* pCell = nullptr;
 
   Gdiplus::Image* Thumbnail() const;
 };
@@ -50,7 +57,10 @@ class CStoryThumbView : public CBaseModulePage {
   DECLARE_DYNAMIC(CStoryThumbView)
 
  public:
-  enum { kHeadHeight = 35, kRowHeight = 200, kColumns = 4, kPageWidth = 604, kPageHeight = 453 };
+  enum {
+    kHeadHeight = 35, kRowHeight = 200, kColumns = 4, kPageWidth = 604, kPageHeight = 453,
+    kThumbWidth = 143, kThumbHeight = 107
+  };
 
   CStoryThumbView();
   explicit CStoryThumbView(GetBkDCProc proc);
@@ -86,6 +96,11 @@ class CStoryThumbView : public CBaseModulePage {
   std::wstring MakeSharePicturePath() const;
   // Quotes one command-line argument so that it reads back whole.
   static std::wstring QuoteArgument(const std::wstring& arg);
+  // Keeps the item's picture at the grid's size (the bytes stay for the
+  // one-page view). The list does it for every item it is given; a caller
+  // that fills m_vecItems itself may do it per item, so that a month of whole
+  // decoded pages is never held at once.
+  static void ShrinkThumbnail(ThumbItem* item);
   // The weather icon of a weather value: Res\Weather\<value + 1, two digits>.png.
   static std::wstring WeatherIconPath(int weather);
 
@@ -112,12 +127,19 @@ class CStoryThumbView : public CBaseModulePage {
   int m_nScrollPos = 0;
   CDiaryStore* m_pStore = nullptr;
   std::wstring m_strLastShareArgs;             // the poster's command line of the last share
+  Gdiplus::Image* m_pPageImage = nullptr;      // the one-page view's picture, at its size
+  const ThumbItem* m_pPageItem = nullptr;      // the item it was made from
 
  protected:
   CDiaryStore* Store() const;
   Gdiplus::Image* Picture(size_t index) const;
   void DrawGrid(Gdiplus::Graphics& g, int cx, int cy);
   void DrawGridItem(Gdiplus::Graphics& g, ThumbItem* item, int index);
+  // The frame, thumbnail, date and title of an item with the cell's corner at (left, top).
+  void DrawCellFace(Gdiplus::Graphics& g, const ThumbItem* item, Gdiplus::Image* frame, int left, int top, int w,
+                    int h);
+  // The item's cell picture for a cell of w × h, made on first use.
+  Gdiplus::Image* CellPicture(ThumbItem* item, int w, int h);
   void DrawSinglePage(Gdiplus::Graphics& g, int cx, int cy);
   void SetCellStates(POINT pt, int stateForHit);
   void ChooseCursor(POINT pt);
@@ -125,6 +147,16 @@ class CStoryThumbView : public CBaseModulePage {
   void ShowMode(BOOL singlePage, int current);
   void ScrollTo(int pos);
   void MakeBackground();
+  // Brings the items' pictures down to the grid's size (those made by the
+  // manage page arrive as whole decoded pages).
+  void ShrinkThumbnails();
+  // The current item's picture at the one-page size, decoded once per item.
+  Gdiplus::Image* PagePicture(const ThumbItem* item);
+  void DropPagePicture();
+  // Places the visible items' cells for the client size (what a grid paint
+  // draws), and the hovered item's action cells.
+  void PlaceGrid(int cx, int cy);
+  void PlaceToolCells(const ThumbItem* item);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();
