@@ -165,6 +165,7 @@ void Cloud(QPainter& p, QRectF rc, QColor fill) {
   cloud.addEllipse(QRectF(rc.left() + rc.width() * 0.15, rc.top() + rc.height() * 0.2, rc.width() * 0.4,
                           rc.height() * 0.6));
   cloud.addEllipse(QRectF(rc.left() + rc.width() * 0.38, rc.top(), rc.width() * 0.5, rc.height() * 0.8));
+  cloud.setFillRule(Qt::WindingFill);
   cloud = cloud.simplified();
   p.fillPath(cloud, fill);
   p.setPen(QPen(fill.darker(135), 1.2));
