@@ -44,12 +44,18 @@ constexpr UINT kStrMonthSuffix = 373;
 constexpr UINT kStrDaySuffix = 374;
 constexpr UINT kStrDateLater = 639;
 constexpr UINT kStrNameBadChar = 692;
-constexpr UINT kStrLaterVersion = 900;
 constexpr UINT kStrFolderExists = 960;
 constexpr UINT kStrAccountNotSaved = 961;
 constexpr UINT kStrProfileNotSaved = 962;
 
 constexpr int kFirstYear = 1971;
+// The floating calendar: its size, 2 pixels under the birth date text.
+constexpr int kCalendarWidth = 244;
+constexpr int kCalendarHeight = 282;
+constexpr int kCalendarGap = 2;
+// FILETIME: 100-ns ticks since 1601.
+constexpr unsigned long long kSecondsTo1970 = 11644473600ull;
+constexpr unsigned long long kTicksPerSecond = 10000000ull;
 constexpr int kMaxNameLength = 260;
 constexpr int kMaxPasswordLength = 15;
 
@@ -639,9 +645,7 @@ void CRegParentDlg::OnButtonClicked(UINT nID) {
       break;
     }
     case IDC_REG_CALENDAR:
-      // The floating calendar comes with a later version; the lists choose
-      // the date meanwhile.
-      ShowMessage(ResString(kStrLaterVersion).c_str(), MB_OK | MB_ICONINFORMATION);
+      ShowBirthCalendar();
       break;
     case IDC_REG_TIME_UP: StepTime(1); break;
     case IDC_REG_TIME_DOWN: StepTime(-1); break;
@@ -674,6 +678,30 @@ int CRegParentDlg::ShowMessage(const wchar_t* text, UINT type) { return CTools::
 
 // ---- messages ------------------------------------------------------------------
 
+void CRegParentDlg::ShowBirthCalendar() {
+  CWnd* date = GetCtrl(IDC_REG_BIRTHDATE);
+  RECT rc = {0, 0, 0, 0};
+  if (date) {
+    date->GetWindowRect(&rc);
+  } else {
+    ClientToScreen(&rc);
+  }
+  const RECT where = {rc.left, rc.bottom + kCalendarGap, rc.left + kCalendarWidth,
+                      rc.bottom + kCalendarGap + kCalendarHeight};
+  // The kept birth time, when there is one; else the calendar shows today.
+  FILETIME shown{};
+  const FILETIME* start = nullptr;
+  if (m_tmBirth > 0) {
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(m_tmBirth) + kSecondsTo1970) * kTicksPerSecond;
+    shown.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    shown.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    start = &shown;
+  }
+  // A new person has no diaries to mark.
+  CTools::ShowFloatCalendar(this, start, where, this, IDC_REG_CALENDAR, FALSE);
+}
+
 LRESULT CRegParentDlg::OnDatePicked(WPARAM wParam, LPARAM) {
   const auto* utc = reinterpret_cast<const FILETIME*>(wParam);
   if (!utc) return 0;
@@ -694,8 +722,26 @@ LRESULT CRegParentDlg::OnDatePicked(WPARAM wParam, LPARAM) {
     text.Format(L"%d-%d-%d   ", st.wYear, st.wMonth, st.wDay);
     date->SetWindowText(text);
   }
+  // Registering reads the date lists: they take the picked day too, so the
+  // person is registered with the date that is shown.
+  SelectBirthDate(st.wYear, st.wMonth, st.wDay);
   Invalidate(FALSE);
   return 0;
+}
+
+void CRegParentDlg::SelectBirthDate(int year, int month, int day) {
+  auto* years = dynamic_cast<COvelleComboBox*>(GetCtrl(IDC_REG_YEAR));
+  auto* months = dynamic_cast<COvelleComboBox*>(GetCtrl(IDC_REG_MONTH));
+  auto* days = dynamic_cast<COvelleComboBox*>(GetCtrl(IDC_REG_DAY));
+  if (!years || !months || !days) return;
+  // The year list runs from this year down to the first year offered.
+  const int index = Today().wYear - year;
+  if (index < 0 || index >= years->GetCount() || month < 1 || month > 12) return;
+  years->SetCurSel(index);
+  months->SetCurSel(month - 1);
+  FillDays(year, month);
+  if (day >= 1 && day <= days->GetCount()) days->SetCurSel(day - 1);
+  CheckDate();
 }
 
 void CRegParentDlg::FillDays(int year, int month) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "RegisterFixture.h"
+#include "diary/FloatCalerndar.h"
 #include "foundation/UserMessages.h"
 
 namespace regtest {
@@ -157,7 +158,7 @@ TEST_F(RegisterTest, TheWaysOutOfThePage) {
       {IDC_REG_BACK, IDOK, APPSTATE_LOGIN, 1, 0},
       {IDC_REG_CANCEL, IDOK, APPSTATE_LOGIN, 1, 24},
       {IDC_REG_CANCEL, IDCANCEL, APPSTATE_REGISTER, 0, 24},
-      {IDC_REG_CALENDAR, IDOK, APPSTATE_REGISTER, 0, 900},
+      {IDC_REG_CALENDAR, IDOK, APPSTATE_REGISTER, 0, 0},  // the calendar opens
       {IDC_REG_REGISTER, IDOK, APPSTATE_REGISTER, 0, 0},  // an empty form
   };
   for (const Case& c : cases) {
@@ -174,12 +175,84 @@ TEST_F(RegisterTest, TheWaysOutOfThePage) {
       EXPECT_EQ(Res(c.asked), page.shown[0].text);
     }
     EXPECT_EQ(c.closes == 0, page.IsWindowVisible() != FALSE);
+    CTools::ClosePopups();
     page.SendMessage(WM_CLOSE);
     page.DestroyWindow();
     delete page_;
     page_ = nullptr;
   }
   EXPECT_TRUE(Accounts().empty());
+}
+
+// The floating calendar that is open, if any.
+CFloatCalerndar* OpenCalendar() {
+  CFloatCalerndar* found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (auto* popup = dynamic_cast<CFloatCalerndar*>(CWnd::FromHandlePermanent(hwnd)))
+          if (::IsWindowVisible(hwnd)) *reinterpret_cast<CFloatCalerndar**>(lParam) = popup;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(RegisterTest, TheCalendarOpensUnderTheBirthDateAndThePickedDayIsTheOneRegistered) {
+  CProbePage& page = Open();
+  // Without a birth time the calendar shows today's month.
+  Click(IDC_REG_CALENDAR);
+  CFloatCalerndar* popup = OpenCalendar();
+  ASSERT_NE(popup, nullptr);
+  const SYSTEMTIME today = Today();
+  EXPECT_EQ(popup->m_calendar.m_stShown.wYear, today.wYear);
+  EXPECT_EQ(popup->m_calendar.m_stShown.wMonth, today.wMonth);
+  CRect text, placed;
+  Ctrl(IDC_REG_BIRTHDATE)->GetWindowRect(&text);
+  popup->GetWindowRect(&placed);
+  EXPECT_EQ(placed, CRect(text.left, text.bottom + 2, text.left + 244, text.bottom + 2 + 282));
+  EXPECT_EQ(popup->m_calendar.m_hOwner, page.m_hWnd);
+  EXPECT_EQ(popup->m_calendar.m_bMarkDiary, FALSE);
+  CTools::ClosePopups();
+  kit::RunUntilIdle();
+
+  // With one, its month; a click on the 20th becomes the birth date, in the
+  // text and in the lists that registering reads.
+  struct tm fields {};
+  fields.tm_year = 2015 - 1900;
+  fields.tm_mon = 1;
+  fields.tm_mday = 10;
+  fields.tm_hour = 12;
+  fields.tm_isdst = -1;
+  page.m_tmBirth = _mktime64(&fields);
+  Click(IDC_REG_CALENDAR);
+  popup = OpenCalendar();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->m_calendar.m_stShown.wYear, 2015);
+  EXPECT_EQ(popup->m_calendar.m_stShown.wMonth, 2);
+  popup->m_calendar.UpdateWindow();
+  CRect client;
+  popup->m_calendar.GetClientRect(&client);
+  POINT day20 = {-1, -1};
+  for (int y = 0; y < client.Height() && day20.x < 0; ++y)
+    for (int x = 0; x < client.Width() && day20.x < 0; ++x)
+      if (popup->m_calendar.HitTestDay({x, y}) == 20) day20 = {x + 2, y + 2};
+  ASSERT_GE(day20.x, 0);
+  kit::Click(popup->m_calendar.m_hWnd, day20);
+  kit::RunUntilIdle();
+  EXPECT_EQ(L"2015-2-20   ", Text(IDC_REG_BIRTHDATE));
+  SYSTEMTIME birth{};
+  const __time64_t kept = page.m_tmBirth;
+  CTools::TimeToSystemTime(&kept, &birth);
+  EXPECT_EQ(birth.wYear, 2015);
+  EXPECT_EQ(birth.wMonth, 2);
+  EXPECT_EQ(birth.wDay, 20);
+  EXPECT_EQ(List(IDC_REG_YEAR)->GetCurSel(), today.wYear - 2015);
+  EXPECT_EQ(List(IDC_REG_MONTH)->GetCurSel(), 1);
+  EXPECT_EQ(List(IDC_REG_DAY)->GetCurSel(), 19);
+  EXPECT_EQ(List(IDC_REG_DAY)->GetCount(), 28);
+  EXPECT_TRUE(page.m_bDateValid);
+  EXPECT_TRUE(page.shown.empty());
+  CTools::ClosePopups();
 }
 
 TEST_F(RegisterTest, KeysAndCloseRequestsDoNotEndThePage) {

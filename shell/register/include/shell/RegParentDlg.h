@@ -136,6 +136,11 @@ class CRegParentDlg : public CDialog {
   void CheckDate();
   // Refills the day list with the days of that month.
   void FillDays(int year, int month);
+  // The floating calendar under the birth date text.
+  void ShowBirthCalendar();
+  // Selects a date in the three date lists (a year they do not offer
+  // changes nothing).
+  void SelectBirthDate(int year, int month, int day);
   // One step up (+1) or down (-1) on the last focused time field.
   void StepTime(int delta);
   // The integer shown by a list, its suffix trimmed; -1 without the list.
