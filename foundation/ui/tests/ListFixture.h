@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "foundation/UserMessages.h"
+#include "foundation/XMLProfile.h"
+#include "kernel/Paths.h"
 #include "mfc/Afx.h"
+#include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
 namespace liststest {
@@ -114,9 +119,70 @@ inline SCROLLINFO Info(int min, int max, int page, int pos) {
   return si;
 }
 
+// The layout of the list and combo-box tests, kept by the tests themselves
+// so that the installation's sections stay shaped for their own windows: a
+// 104 x 26 combo box with its text part (6, 5, 68 x 16) and a 20 x 20 drop
+// button at (80, 3) drawn from the skin, rows of 22, and 14-pixel "宋体" in
+// (91, 75, 66).
+constexpr wchar_t kTestLayout[] = L"ListTestLayout.xml";
+constexpr wchar_t kTestCombo[] = L"TestCombo_";
+
+// Puts the layout into the process's layout cache under kTestLayout (again
+// after a test emptied the cache).
+inline void RegisterTestLayout() {
+  CXMLProfileMap& cache = GetProfileMap();
+  if (cache.count(kTestLayout)) return;
+  const std::string path = testkit::RunRoot() + "/ListTestLayout.xml";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<GKConfig>
+  <Config Section="TestCombo_Text">
+    <Item Key="Type" Value="Static"/>
+    <Item Key="BtnName" Value=""/>
+    <Item Key="Left" Value="6"/>
+    <Item Key="Top" Value="5"/>
+    <Item Key="Width" Value="68"/>
+    <Item Key="Heigh" Value="16"/>
+    <Item Key="WndID" Value="10560"/>
+  </Config>
+  <Config Section="TestCombo_Drop">
+    <Item Key="Type" Value="Btn"/>
+    <Item Key="BtnName" Value=""/>
+    <Item Key="Left" Value="80"/>
+    <Item Key="Top" Value="3"/>
+    <Item Key="Width" Value="20"/>
+    <Item Key="Heigh" Value="20"/>
+    <Item Key="Normal" Value="ToolBarWnd\ComboDrop_Normal.png"/>
+    <Item Key="Focus" Value="ToolBarWnd\ComboDrop_Hover.png"/>
+    <Item Key="Click" Value="ToolBarWnd\ComboDrop_Down.png"/>
+    <Item Key="Disable" Value="ToolBarWnd\ComboDrop_Disable.png"/>
+    <Item Key="InitState" Value="Normal"/>
+    <Item Key="WndID" Value="10561"/>
+  </Config>
+  <Config Section="TestCombo_PaintSelectFont">
+    <Item Key="Type" Value="Text"/>
+    <Item Key="Height" Value="14"/>
+    <Item Key="Weight" Value="400"/>
+    <Item Key="Width" Value="0"/>
+    <Item Key="FaceName" Value="宋体"/>
+    <Item Key="ColorR" Value="91"/>
+    <Item Key="ColorG" Value="75"/>
+    <Item Key="ColorB" Value="66"/>
+  </Config>
+  <Config Section="TestCombo_ListBoxItemElement">
+    <Item Key="Type" Value="Text"/>
+    <Item Key="ItemHeigh" Value="22"/>
+  </Config>
+</GKConfig>
+)";
+  cache[kTestLayout] = new CXMLProfile(platform::FromNativePath(path));
+}
+
 class ListTest : public ::testing::Test {
  protected:
-  void SetUp() override { kit::EnsureApplication(); }
+  void SetUp() override {
+    kit::EnsureApplication();
+    RegisterTestLayout();
+  }
   void TearDown() override { kit::RunUntilIdle(); }
 };
 

@@ -19,7 +19,7 @@ using namespace liststest;
 namespace {
 
 constexpr UINT kComboId = 4321;
-constexpr int kRow = 22;  // the year chooser's row height
+constexpr int kRow = 22;  // the test layout's row height
 
 class OvelleComboBoxTest : public ListTest {
  protected:
@@ -44,7 +44,7 @@ class OvelleComboBoxTest : public ListTest {
     combos_.push_back(std::make_unique<COvelleComboBox>());
     COvelleComboBox& combo = *combos_.back();
     combo.m_bEditable = editable;
-    combo.SetLayout(L"ToolBarWnd.xml", L"ComboBoxYear_");
+    combo.SetLayout(kTestLayout, kTestCombo);
     EXPECT_TRUE(combo.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(at.x, at.y, at.x + 104, at.y + 26), &host_, id));
     combo.SetComboFont(14, L"宋体", RGB(91, 75, 66), RGB(0, 0, 0), 400);
     for (int i = 0; i < items; ++i) combo.AddString(CString(std::to_wstring(2000 + i).c_str()));
@@ -268,7 +268,7 @@ TEST_F(OvelleComboBoxTest, FaceIsCopiedFromTheOwnersBackgroundOnce) {
 
   combos_.push_back(std::make_unique<COvelleComboBox>(&OwnerBackground));
   COvelleComboBox& combo = *combos_.back();
-  combo.SetLayout(L"ToolBarWnd.xml", L"ComboBoxYear_");
+  combo.SetLayout(kTestLayout, kTestCombo);
   // Across the border of the two halves: x 150 .. 254.
   ASSERT_TRUE(combo.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(150, 60, 254, 86), &host_, kComboId));
   kit::RunUntilIdle();

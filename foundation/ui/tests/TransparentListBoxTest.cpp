@@ -24,9 +24,9 @@ class TransparentListBoxTest : public ListTest {
     host_.DestroyWindow();
     ListTest::TearDown();
   }
-  // A list laid out like the year chooser's (rows of 22), `rows` tall.
+  // A list laid out like the test combo box's (rows of 22), `rows` tall.
   void MakeList(int items, int rows = 6) {
-    list_.SetLayout(L"ToolBarWnd.xml", L"ComboBoxYear_");
+    list_.SetLayout(kTestLayout, kTestCombo);
     ASSERT_TRUE(list_.CreateList(CRect(10, 10, 210, 10 + rows * 22), &host_));
     for (int i = 0; i < items; ++i) list_.AddItem(CString(L"第") + std::to_wstring(i).c_str() + L"项", i);
     kit::RunUntilIdle();
@@ -49,7 +49,7 @@ class TransparentListBoxTest : public ListTest {
 };
 
 TEST_F(TransparentListBoxTest, LayoutGivesRowHeightFontAndColour) {
-  list_.SetLayout(L"ToolBarWnd.xml", L"ComboBoxYear_");
+  list_.SetLayout(kTestLayout, kTestCombo);
   EXPECT_EQ(list_.GetListItemHeight(), 22);
   EXPECT_EQ(list_.GetTextColour(), RGB(91, 75, 66));
   LOGFONT lf{};
@@ -59,13 +59,13 @@ TEST_F(TransparentListBoxTest, LayoutGivesRowHeightFontAndColour) {
   EXPECT_STREQ(lf.lfFaceName, L"宋体");
 
   CTransparentListBox bare;
-  bare.SetLayout(L"ToolBarWnd.xml", L"NoSuchList_");
+  bare.SetLayout(kTestLayout, L"NoSuchList_");
   EXPECT_EQ(bare.GetListItemHeight(), 0) << "a layout without ItemHeigh gives rows of 0";
   EXPECT_EQ(bare.GetTextColour(), RGB(0, 0, 0));
 }
 
 TEST_F(TransparentListBoxTest, SetItemFontReplacesTheLayoutsAndZeroWeightIsBold) {
-  list_.SetLayout(L"ToolBarWnd.xml", L"ComboBoxYear_");
+  list_.SetLayout(kTestLayout, kTestCombo);
   list_.SetItemFont(12, L"微软雅黑", RGB(1, 2, 3), RGB(4, 5, 6), FALSE, 0, 0, 0);
   LOGFONT lf{};
   list_.GetItemFont()->GetLogFont(&lf);

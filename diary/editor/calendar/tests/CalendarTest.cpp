@@ -15,8 +15,10 @@
 #include "ProgramWindowTest.h"
 #include "diary/CusCalendar.h"
 #include "diary/FloatCalerndar.h"
+#include "foundation/ImageButton.h"
 #include "foundation/OvelleComboBox.h"
 #include "foundation/Tools.h"
+#include "foundation/TransparentStatic.h"
 #include "foundation/UserMessages.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
@@ -332,6 +334,34 @@ TEST_F(CalendarTest, DaysWithADiaryAreMarkedFromTheStoreOnlyWithTheMarkFlag) {
     const QRgb plain = spot(shot, 2);
     EXPECT_EQ(spot(shot, 10) != plain, c.tenthMarked);
     for (int day : {1, 9, 11, 28}) EXPECT_EQ(spot(shot, day), plain) << "day " << day;
+  }
+}
+
+// Each chooser's text part and drop button lie inside its box, the button at
+// the right end, so both can be seen and pressed.
+TEST_F(CalendarTest, TheYearAndMonthBoxesHoldTheirTextAndDropButton) {
+  CFloatCalerndar* popup = Open(Local(2015, 2, 14, 9));
+  ASSERT_NE(popup, nullptr);
+  for (COvelleComboBox* combo : {popup->m_calendar.m_pYearCombo, popup->m_calendar.m_pMonthCombo}) {
+    ASSERT_NE(combo, nullptr);
+    SCOPED_TRACE(combo == popup->m_calendar.m_pYearCombo ? "year" : "month");
+    ASSERT_NE(combo->m_pDropBtn, nullptr);
+    ASSERT_NE(combo->m_pStatic, nullptr);
+    CRect box, drop, text;
+    combo->GetClientRect(&box);
+    combo->m_pDropBtn->GetWindowRect(&drop);
+    combo->ScreenToClient(&drop);
+    combo->m_pStatic->GetWindowRect(&text);
+    combo->ScreenToClient(&text);
+    EXPECT_TRUE(combo->m_pDropBtn->IsWindowVisible());
+    EXPECT_GE(drop.left, 0);
+    EXPECT_GE(drop.top, 0);
+    EXPECT_LE(drop.right, box.right);
+    EXPECT_LE(drop.bottom, box.bottom);
+    EXPECT_GE(drop.right, box.right - 3) << "at the right end";
+    EXPECT_GE(text.left, 0);
+    EXPECT_LE(text.right, drop.left);
+    EXPECT_GE(text.Width(), 30);
   }
 }
 
