@@ -7,6 +7,7 @@
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
+#include "media/ImgClipDlg.h"
 #include "shell/PlugInInterface.h"
 #include "store/Person.h"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr UINT kZodiacAnimals = 507;  // one character each
 constexpr UINT kStarSigns = 508;      // three characters each
 constexpr UINT kBloodTypes = 509;     // three characters each
+constexpr UINT kPhotoFilterString = 523;  // the pictures a photo may come from
 
 // The photo's size on the card.
 constexpr int kPhotoSize = 100;
@@ -357,9 +359,24 @@ void CHomeWnd::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CHomeWnd::ChangePhoto() {
-  // Cropping a picture into a new photo comes with the photo library; the
-  // crop's outcome is applied by SetClippedPhoto.
-  home::ShowNotYetAvailable();
+  const wchar_t* filter = CTools::LoadResString(kPhotoFilterString);
+  CFileDialog chooser(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING, filter,
+                      nullptr, 0, TRUE);
+  if (chooser.DoModal() != IDOK) return;
+  const CString path = chooser.GetPathName();
+  Gdiplus::Bitmap picture(path.GetString());
+  // A file that does not load leaves the photo as it was.
+  if (picture.GetLastStatus() != Gdiplus::Ok || picture.GetWidth() == 0 || picture.GetHeight() == 0) return;
+
+  // The crop starts on the picture's top-left quarter and keeps a square.
+  CImgClipDlg crop(this);
+  crop.m_pImage = &picture;
+  crop.m_rcClip = RECT{0, 0, static_cast<LONG>(picture.GetWidth() / 2), static_cast<LONG>(picture.GetHeight() / 2)};
+  crop.m_fRatio = 1.0f;
+  if (crop.DoModal() != IDOK || !crop.m_pClipWnd) return;
+  RECT clip;
+  crop.m_pClipWnd->GetClipRect(&clip);
+  SetClippedPhoto(&picture, clip);
 }
 
 LRESULT CHomeWnd::OnUserInfoChanged(WPARAM wParam, LPARAM lParam) {

@@ -4,13 +4,76 @@
 #include "HomeFixture.h"
 #include "foundation/ImageButton.h"
 #include "gdiplus/GdiPlus.h"
+#include "media/ImgClipDlg.h"
 #include "shell/HomeWnd.h"
+#include "user/CommDlg.h"
 #include "shell/PlugInInterface.h"
 
 namespace hometest {
 namespace {
 
 const RECT kCardRect = {962, 68, 962 + 236, 68 + 520};
+
+// The file dialog's stand-in while it lives: it answers with one path, or
+// cancels for an empty one, and keeps what it was asked.
+class PictureChooser {
+ public:
+  explicit PictureChooser(std::wstring path) {
+    choice = std::move(path);
+    asked = 0;
+    request = {};
+    previous_ = platform::SetFileDialogRunner(&Run);
+  }
+  ~PictureChooser() { platform::SetFileDialogRunner(previous_); }
+  PictureChooser(const PictureChooser&) = delete;
+  PictureChooser& operator=(const PictureChooser&) = delete;
+
+  static inline std::wstring choice;
+  static inline int asked = 0;
+  static inline platform::FileDialogRequest request;
+
+ private:
+  static bool Run(const platform::FileDialogRequest& r, platform::FileDialogResult* result) {
+    ++asked;
+    request = r;
+    if (choice.empty()) return false;
+    result->paths = {choice};
+    return true;
+  }
+  platform::FileDialogRunner previous_ = nullptr;
+};
+
+// Runs action; the crop dialog, when it comes up meanwhile, is handed to
+// answer once (which ends it).
+void AnswerCrop(const std::function<void(CImgClipDlg*)>& answer, const std::function<void()>& action) {
+  struct State {
+    bool running = true;
+    bool answered = false;
+  };
+  auto state = std::make_shared<State>();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [state, answer, weak = std::weak_ptr<std::function<void()>>(poll)] {
+    if (!state->running || state->answered) return;
+    CImgClipDlg* found = nullptr;
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+          if (auto* dlg = dynamic_cast<CImgClipDlg*>(CWnd::FromHandlePermanent(hwnd)))
+            if (::IsWindowVisible(hwnd) && dlg->m_pClipWnd) *reinterpret_cast<CImgClipDlg**>(lParam) = dlg;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found) {
+      state->answered = true;
+      answer(found);
+      return;
+    }
+    if (auto again = weak.lock()) QTimer::singleShot(15, *again);
+  };
+  QTimer::singleShot(15, *poll);
+  action();
+  kit::RunUntilIdle();
+  state->running = false;
+}
 
 class CardTest : public HomeTest {
  protected:
@@ -186,11 +249,93 @@ TEST_F(CardTest, APressDragsTheMainWindowAndOnThePhotoAlsoAsksForANewOne) {
   EXPECT_TRUE(beside.empty());
   EXPECT_EQ(host_.captionDrags, 1);
 
+  // On the photo: the file dialog for pictures; cancelled, nothing changes.
   const POINT onPhoto = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  PictureChooser chooser(L"");
   const std::vector<std::wstring> boxes = CollectBoxes([&] { kit::Click(card_->m_hWnd, onPhoto); });
-  EXPECT_EQ(boxes, std::vector<std::wstring>{L"此功能将在后续版本中提供。"});
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(PictureChooser::asked, 1);
+  EXPECT_FALSE(PictureChooser::request.save);
+  ASSERT_FALSE(PictureChooser::request.filters.empty());
+  EXPECT_EQ(PictureChooser::request.filters[0].patterns,
+            (std::vector<std::wstring>{L"*.jpg", L"*.jpeg", L"*.png", L"*.bmp", L"*.gif"}));
   EXPECT_EQ(host_.captionDrags, 2);  // the press still drags
   EXPECT_FALSE(card_->m_bPhotoChanged);
+}
+
+TEST_F(CardTest, ThePhotoClickCropsAChosenPictureIntoASquarePhoto) {
+  // A picture whose top-left quarter is blue and the rest yellow; it fits
+  // the crop box unscaled, so screen pixels are picture pixels.
+  QImage image(200, 160, QImage::Format_ARGB32);
+  image.fill(qRgb(0xF0, 0xD0, 0x10));
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x) image.setPixel(x, y, qRgb(0x10, 0x40, 0xE0));
+  const std::string picturePath = temp_.path() + "/quarters.png";
+  ASSERT_TRUE(image.save(QString::fromStdString(picturePath)));
+  const std::string textPath = temp_.Write("notes.png", "not a picture");
+  const QRgb blue = qRgb(0x10, 0x40, 0xE0), yellow = qRgb(0xF0, 0xD0, 0x10);
+
+  enum class Crop { None, Ok, MovedOk, Cancel };
+  struct Case {
+    const char* what;
+    std::string file;  // empty: the file dialog is cancelled
+    Crop crop;
+    bool changed;
+    QRgb left, right;  // the new photo at (10, 50) and (90, 50)
+  };
+  const Case cases[] = {
+      {"the top-left quarter's square", picturePath, Crop::Ok, true, blue, blue},
+      {"moved right by 60", picturePath, Crop::MovedOk, true, blue, yellow},
+      {"crop cancelled", picturePath, Crop::Cancel, false, 0, 0},
+      {"not a picture", textPath, Crop::None, false, 0, 0},
+      {"no file chosen", "", Crop::None, false, 0, 0},
+  };
+  MakePerson(Tom());
+  OpenCard();
+  const RECT& rc = card_->m_rcPhoto;
+  const POINT onPhoto = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    card_->m_bPhotoChanged = FALSE;
+    Gdiplus::Bitmap* before = card_->m_pPhoto;
+    PictureChooser chooser(Utf8ToWide(c.file));
+    int cropsSeen = 0;
+    RECT start{};
+    float ratio = 0;
+    AnswerCrop(
+        [&](CImgClipDlg* crop) {
+          ++cropsSeen;
+          start = crop->m_rcClip;
+          ratio = crop->m_fRatio;
+          CImgClipWnd* canvas = crop->m_pClipWnd;
+          if (c.crop == Crop::MovedOk) {
+            const POINT inside = {static_cast<LONG>(canvas->m_fX) + 20, static_cast<LONG>(canvas->m_fY) + 20};
+            kit::Press(canvas->m_hWnd, inside);
+            kit::MoveMouse(canvas->m_hWnd, {inside.x + 60, inside.y});
+            kit::Release(canvas->m_hWnd, {inside.x + 60, inside.y});
+          }
+          // The button after the drag has been delivered.
+          const UINT button = c.crop == Crop::Cancel ? CImgClipDlg::IDC_CLIP_CANCEL : CImgClipDlg::IDC_CLIP_OK;
+          QTimer::singleShot(0, [crop, button] { crop->PostMessage(WM_COMMAND, button); });
+        },
+        [&] { kit::Click(card_->m_hWnd, onPhoto); });
+    EXPECT_EQ(cropsSeen, c.crop == Crop::None ? 0 : 1);
+    if (cropsSeen) {
+      EXPECT_EQ(start.right, 100);
+      EXPECT_EQ(start.bottom, 80);
+      EXPECT_FLOAT_EQ(ratio, 1.0f);
+    }
+    EXPECT_EQ(card_->m_bPhotoChanged != FALSE, c.changed);
+    if (!c.changed) {
+      EXPECT_EQ(card_->m_pPhoto, before);
+      continue;
+    }
+    ASSERT_NE(card_->m_pPhoto, nullptr);
+    EXPECT_EQ(card_->m_pPhoto->GetWidth(), 100u);
+    EXPECT_EQ(card_->m_pPhoto->GetHeight(), 100u);
+    EXPECT_EQ(PixelOf(card_->m_pPhoto, 10, 50), c.left);
+    EXPECT_EQ(PixelOf(card_->m_pPhoto, 90, 50), c.right);
+  }
 }
 
 TEST_F(CardTest, TearDownWritesANewPhotoAndKeepsTheStoredOneWhenItCannotBeRead) {
