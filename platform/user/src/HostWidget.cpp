@@ -307,7 +307,12 @@ bool HostWidget::KeyEvent(QKeyEvent* e) {
   UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   LPARAM lParam = 1;
   if (down) {
-    lParam |= RememberKeyText(e->text().toStdWString());
+    std::wstring text = e->text().toStdWString();
+    // Ctrl with a letter types its control code (Ctrl+X is 24), whatever
+    // text the windowing system put on the key.
+    if ((e->modifiers() & Qt::ControlModifier) && !alt && vk >= 'A' && vk <= 'Z')
+      text = std::wstring(1, static_cast<wchar_t>(vk - 'A' + 1));
+    lParam |= RememberKeyText(text);
     if (e->isAutoRepeat()) lParam |= LPARAM{1} << 30;
   } else {
     lParam |= LPARAM{0xC0000000};

@@ -176,7 +176,11 @@ TEST_F(MessageTest, TranslateMessageMakesCharactersFromKeys) {
   ClearLog();
   kit::Type(top, "a中");
   kit::Key(top, Qt::Key_Escape);
+  kit::Key(top, Qt::Key_X, Qt::ControlModifier);  // a control code, as the keyboard gives it
   kit::RunUntilIdle();
+  std::vector<WPARAM> chars;
+  for (const auto& m : Log({WM_CHAR})) chars.push_back(m.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{L'a', L'中', 27, 24}));
   auto seen = Log({WM_KEYDOWN, WM_CHAR, WM_KEYUP});
   ASSERT_GE(seen.size(), 9u);
   EXPECT_EQ(seen[0].hwnd, edit);
