@@ -10,6 +10,7 @@
 
 #include "diary/model/GetDiaryEditRes.h"
 #include "media/ImgClipDlg.h"
+#include "user/CommDlg.h"
 
 namespace editpagetest {
 namespace {
@@ -318,6 +319,52 @@ TEST_F(EditPageTest, KeysAndTheWheelGoToTheCanvas) {
   int state = 0;
   page_->GetCmdState(ID_EDIT_UNDO_PAGE, &state);
   EXPECT_EQ(state, 2);
+}
+
+}  // namespace
+}  // namespace editpagetest
+
+namespace editpagetest {
+namespace {
+
+platform::FileDialogRequest g_request;
+std::vector<std::wstring> g_choice;
+
+bool ChoosingRunner(const platform::FileDialogRequest& request, platform::FileDialogResult* result) {
+  g_request = request;
+  if (g_choice.empty()) return false;
+  result->paths = g_choice;
+  return true;
+}
+
+TEST_F(EditPageTest, ReplacingThePictureTakesTheChosenFileForTheSelectedPhotoOnly) {
+  const platform::FileDialogRunner previous = platform::SetFileDialogRunner(&ChoosingRunner);
+  StoreDiary(kSerial);
+  OpenPage(kSerial, 0);
+  auto* photo = dynamic_cast<CPhotoObj*>(Doc()->GetObjectAt(0));
+  ASSERT_NE(photo, nullptr);
+  const std::wstring chosen = Picture(L"new.png", 320, 200);
+  struct Case {
+    const char* name;
+    bool choose;
+    bool selectPhoto;
+    bool replaced;
+  };
+  for (const Case& c : {Case{"cancelled", false, true, false}, Case{"nothing selected", true, false, false},
+                        Case{"the photo selected", true, true, true}}) {
+    SCOPED_TRACE(c.name);
+    g_request = {};
+    g_choice = c.choose ? std::vector<std::wstring>{chosen} : std::vector<std::wstring>{};
+    Doc()->SetSelected(c.selectPhoto ? photo : nullptr);
+    EXPECT_EQ(page_->ExecCmd(ID_REPLACE_PICTURE, 0, 0), E_FAIL);
+    EXPECT_FALSE(g_request.save);
+    EXPECT_EQ(g_request.defaultExtension, Text(331));
+    EXPECT_TRUE(g_request.initialName.empty());
+    EXPECT_EQ(photo->ImagePath == chosen, c.replaced);
+    EXPECT_EQ(photo->GetPicture() != nullptr, c.replaced);
+    EXPECT_TRUE(Canvas()->GetUndoCtrl()->GetUndoStack().empty());  // no command recorded
+  }
+  platform::SetFileDialogRunner(previous);
 }
 
 }  // namespace
