@@ -11,8 +11,9 @@
 // each item's thumbnail read by the store, AddItem, the count) up to its
 // first paint; then 100 mouse moves each over another cell of the grid,
 // each with the paints it causes; then the bar's line-down steps to the end
-// of the content, each with its paint. The memory held is the process's
-// resident size after filling less the size before it.
+// of the content, each with its paint. Each time is the fastest of a few
+// rounds. The memory held is the process's resident size after the first
+// fill less the size before it.
 //
 // The baseline reads the same files with QImageReader, keeps each at the
 // cell's size (143 × 107) and paints the same grid (the thumbnails and two
@@ -64,6 +65,8 @@ namespace kit = platform::user::test;
 constexpr int kListW = 784;  // the list's place on the manage page
 constexpr int kListH = 560;
 constexpr int kHovers = 100;
+constexpr int kRounds = 5;      // hover and scroll rounds
+constexpr int kFillRounds = 3;
 constexpr int kThumbW = 143, kThumbH = 107;
 constexpr int kYear = 2013, kMonth = 5;
 
@@ -376,7 +379,7 @@ int main(int argc, char** argv) {
     }
     list.SetDiaryStore(store);
     kit::RunUntilIdle(200);
-    // Warm up the fonts, the codecs and the skin with a small month.
+    // One fill first warms up the fonts, the codecs and the skin.
     FillMonth(list, *store);
     list.ClearItems();
     list.UpdateScrollBar();
@@ -385,13 +388,26 @@ int main(int argc, char** argv) {
     kit::RunUntilIdle(100);
 
     // ---- the list ----
-    const double before = ResidentBytes();
+    // Each measure is the fastest of a few rounds, so that a busy machine
+    // disturbs it less; the memory is that of the first fill.
     QElapsedTimer clock;
-    clock.start();
-    const int filled = FillMonth(list, *store);
-    const qint64 fillNs = clock.nsecsElapsed();
-    kit::RunUntilIdle(100);
-    const double held = ResidentBytes() - before;
+    qint64 fillNs = 0;
+    double held = 0.0;
+    int filled = 0;
+    for (int round = 0; round < kFillRounds; ++round) {
+      list.ClearItems();
+      list.UpdateScrollBar();
+      list.Invalidate(FALSE);
+      list.UpdateWindow();
+      kit::RunUntilIdle(100);
+      const double before = ResidentBytes();
+      clock.restart();
+      filled = FillMonth(list, *store);
+      const qint64 ns = clock.nsecsElapsed();
+      fillNs = round ? std::min(fillNs, ns) : ns;
+      kit::RunUntilIdle(100);
+      if (round == 0) held = ResidentBytes() - before;
+    }
 
     // Hover: each move to another visible cell, with the paints it causes.
     std::vector<POINT> cells;
@@ -405,33 +421,49 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(work);
       return 1;
     }
-    int hoverPaints = list.paints;
-    int hovered = 0;
-    clock.restart();
-    for (int i = 0; i < kHovers; ++i) {
-      const POINT pt = cells[(i * 5) % cells.size()];
-      list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-      list.UpdateWindow();
-      hovered += list.m_pHoverItem != nullptr;
+    qint64 hoverNs = 0;
+    int hoverPaints = 0, hovered = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      const int paints = list.paints;
+      hovered = 0;
+      clock.restart();
+      for (int i = 0; i < kHovers; ++i) {
+        const POINT pt = cells[(i * 5) % cells.size()];
+        list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        list.UpdateWindow();
+        hovered += list.m_pHoverItem != nullptr;
+      }
+      const qint64 ns = clock.nsecsElapsed();
+      hoverNs = round ? std::min(hoverNs, ns) : ns;
+      hoverPaints = list.paints - paints;
     }
-    const qint64 hoverNs = clock.nsecsElapsed();
-    hoverPaints = list.paints - hoverPaints;
     list.SendMessage(WM_MOUSELEAVE, 0, 0);
     list.UpdateWindow();
 
-    // Scrolling to the end line by line.
+    // Scrolling to the end line by line, from the top each round.
     std::vector<int> positions;
-    int scrollPaints = list.paints;
-    clock.restart();
-    for (int guard = 0; guard < 10000; ++guard) {
-      const int at = list.m_nScrollPos;
-      list.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    qint64 scrollNs = 0;
+    int scrollPaints = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      for (int guard = 0; guard < 10000 && list.m_nScrollPos > 0; ++guard)
+        list.SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
       list.UpdateWindow();
-      if (list.m_nScrollPos == at) break;
-      positions.push_back(list.m_nScrollPos);
+      kit::RunUntilIdle(50);
+      std::vector<int> steps;
+      const int paints = list.paints;
+      clock.restart();
+      for (int guard = 0; guard < 10000; ++guard) {
+        const int at = list.m_nScrollPos;
+        list.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        list.UpdateWindow();
+        if (list.m_nScrollPos == at) break;
+        steps.push_back(list.m_nScrollPos);
+      }
+      const qint64 ns = clock.nsecsElapsed();
+      scrollNs = round ? std::min(scrollNs, ns) : ns;
+      scrollPaints = list.paints - paints;
+      positions = steps;
     }
-    const qint64 scrollNs = clock.nsecsElapsed();
-    scrollPaints = list.paints - scrollPaints;
     const int lines = static_cast<int>(positions.size());
     // DIARY_LIST_BENCH_CAPTURE=<file.png> keeps a picture of the list at its end.
     if (const char* capture = std::getenv("DIARY_LIST_BENCH_CAPTURE")) {
@@ -468,26 +500,42 @@ int main(int argc, char** argv) {
     ReadDirect(grid, std::vector<std::string>(thumbs.begin(), thumbs.begin() + 4), rows);
     view.repaint();
     kit::RunUntilIdle(100);
-    grid.items.clear();
-    const double directBefore = ResidentBytes();
-    clock.restart();
-    ReadDirect(grid, thumbs, rows);
-    view.repaint();
-    const qint64 directFillNs = clock.nsecsElapsed();
-    const double directHeld = ResidentBytes() - directBefore;
-    clock.restart();
-    for (int i = 0; i < kHovers; ++i) {
-      view.hovered = static_cast<int>((i * 5) % cells.size());
+    qint64 directFillNs = 0;
+    double directHeld = 0.0;
+    for (int round = 0; round < kFillRounds; ++round) {
+      grid.items.clear();
       view.repaint();
+      kit::RunUntilIdle(100);
+      const double before = ResidentBytes();
+      clock.restart();
+      ReadDirect(grid, thumbs, rows);
+      view.repaint();
+      const qint64 ns = clock.nsecsElapsed();
+      directFillNs = round ? std::min(directFillNs, ns) : ns;
+      if (round == 0) directHeld = ResidentBytes() - before;
     }
-    const qint64 directHoverNs = clock.nsecsElapsed();
+    qint64 directHoverNs = 0, directScrollNs = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      clock.restart();
+      for (int i = 0; i < kHovers; ++i) {
+        view.hovered = static_cast<int>((i * 5) % cells.size());
+        view.repaint();
+      }
+      const qint64 ns = clock.nsecsElapsed();
+      directHoverNs = round ? std::min(directHoverNs, ns) : ns;
+    }
     view.hovered = -1;
-    clock.restart();
-    for (int pos : positions) {
-      view.scroll = pos;
+    for (int round = 0; round < kRounds; ++round) {
+      view.scroll = 0;
       view.repaint();
+      clock.restart();
+      for (int pos : positions) {
+        view.scroll = pos;
+        view.repaint();
+      }
+      const qint64 ns = clock.nsecsElapsed();
+      directScrollNs = round ? std::min(directScrollNs, ns) : ns;
     }
-    const qint64 directScrollNs = clock.nsecsElapsed();
     view.hide();
 
     // ---- the figures ----
@@ -510,6 +558,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %8.1f MB %8.1f MB\n", "memory held after filling", held / mb, directHeld / mb);
     std::printf("%d hover moves (%d over an item) ran %d paints; %d scroll lines to %d ran %d paints\n", kHovers,
                 hovered, hoverPaints, lines, scrollEnd, scrollPaints);
+    std::printf("times: the fastest of %d fills and of %d rounds of hovering and of scrolling\n", kFillRounds, kRounds);
     std::printf("targets: fill and each repaint <= 2.00x, a repaint < 16 ms, < 150 MB held\n");
     const bool met = fillMs <= 2.0 * directFillMs && hoverMs <= 2.0 * directHoverMs &&
                      scrollMs <= 2.0 * directScrollMs && hoverMs < 16.0 && scrollMs < 16.0 && held < 150.0 * mb;

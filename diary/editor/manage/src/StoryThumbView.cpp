@@ -337,9 +337,10 @@ void CStoryThumbView::OnPaint() {
   if (client.IsRectEmpty()) return;
   ShrinkThumbnails();
   PaintBuffered(this, dc, [&](CDC* memory) {
-    memory->FillSolidRect(&client, RGB(255, 255, 255));
-    if (m_pBkDC && m_pBkDC->GetSafeHdc())
-      memory->BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
+    const bool skin = m_pBkDC && m_pBkDC->GetSafeHdc();
+    if (!skin || m_sizeBk.cx < client.Width() || m_sizeBk.cy < client.Height())
+      memory->FillSolidRect(&client, RGB(255, 255, 255));
+    if (skin) memory->BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
     Gdiplus::Graphics g(memory->GetSafeHdc());
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
     wchar_t heading[128];
