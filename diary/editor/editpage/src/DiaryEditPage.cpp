@@ -380,6 +380,9 @@ void CDiaryEditPage::ShowInfoDialog(WPARAM wParam) {
     if (m_pInfoDlg->m_pEditInfo) m_pInfoDlg->m_pEditInfo->CommitDiaryName();
     return;
   }
+  // A request that arrives while the dialog runs (the waiting messages are
+  // run below) finds it open already.
+  if (m_pInfoDlg->GetSafeHwnd()) return;
   for (LayoutWndItem* item : m_listWnd) {
     if (!item || item->WndID != ID_EDITPAGE_INFO) continue;
     RECT client = {0, 0, 0, 0};
