@@ -1,0 +1,199 @@
+// The diary module inside the program's own main window, over a real data
+// folder: the home page's buttons reach it, a new diary gets a text and is
+// saved with the save command, and back on the list the saved diary is an
+// item of its month, its rows and its thumbnail file stored.
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "ProgramWindowTest.h"
+#include "diary/BaseEditPanel.h"
+#include "diary/DiaryEditPage.h"
+#include "diary/DiaryManagePage.h"
+#include "diary/DiaryModule.h"
+#include "diary/StoryThumbView.h"
+#include "diary/model/PageDoc.h"
+#include "diary/objects/PhotoObj.h"
+#include "diary/objects/TextObj.h"
+#include "foundation/CSectionOvelle.h"
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "kernel/Paths.h"
+#include "shell/HomeWnd.h"
+#include "shell/MainFrame.h"
+#include "shell/MainHomePage.h"
+#include "shell/MainPage.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
+#include "store/Person.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+namespace kit = platform::user::test;
+namespace fs = std::filesystem;
+
+class CProgramFrame : public CMainFrame {
+ public:
+  std::vector<std::wstring> shown;
+  using CMainFrame::CurrentModule;
+
+ protected:
+  int ShowMessage(const wchar_t* text, UINT) override {
+    shown.emplace_back(text ? text : L"");
+    return IDOK;
+  }
+};
+
+class ModuleEndToEndTest : public uitest::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    THREAD::CreateProcessLock();
+    config_.m_bHoldTrayIcon = FALSE;
+    config_.m_strGuideFlag = L"110204";  // every guide of these pages seen
+    CTools::GetInstance();
+    person_ = std::make_unique<CPerson>(data_.wpath());
+    CPerson::SetCurrent(person_.get());
+    frame_ = new CProgramFrame;
+    app_.m_pMainWnd = frame_;
+    ASSERT_TRUE(frame_->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+    hwnd_ = frame_->GetSafeHwnd();
+    kit::RunUntilIdle();
+  }
+
+  void TearDown() override {
+    if (frame_ && ::IsWindow(hwnd_)) {
+      frame_->m_bForceClose = TRUE;
+      app_.m_pMainWnd = nullptr;
+      uitest::AnswerBoxes(IDNO, [&] { ::SendMessageW(hwnd_, WM_CLOSE, 0, 0); });
+    }
+    frame_ = nullptr;
+    kit::RunUntilIdle();
+    CPerson::SetCurrent(nullptr);
+    person_.reset();
+    ProgramTest::TearDown();
+  }
+
+  CDiaryModule* Module() {
+    return dynamic_cast<CDiaryModule*>(frame_->m_plnManager.GetModule(ID_MODULE_DIARY, FALSE));
+  }
+  int CurrentModuleId() {
+    IPlugInInterface* current = frame_->CurrentModule();
+    return current ? current->GetModuleId() : 0;
+  }
+  // Delivers what the module posted to itself, then drops the information
+  // dialog that a new diary asks for (the test does not run it).
+  void DeliverModuleMessages() {
+    MSG msg;
+    for (UINT message : {UWM_DIARY_SETSTATE, UWM_SHOW_MODULE_PAGE}) {
+      while (::PeekMessageW(&msg, Module()->GetSafeHwnd(), message, message, PM_REMOVE)) ::DispatchMessageW(&msg);
+    }
+    if (CBaseModulePage* page = Module()->GetCurrentPage()) {
+      while (::PeekMessageW(&msg, page->GetSafeHwnd(), UWM_EDIT_POPUP, UWM_EDIT_POPUP, PM_REMOVE)) {
+      }
+    }
+    kit::RunUntilIdle();
+  }
+  LRESULT Command(UINT command, LPARAM argument = 0) {
+    const LRESULT result = ::SendMessageW(hwnd_, UWM_MODULE_COMMAND, command, argument);
+    kit::RunUntilIdle();
+    return result;
+  }
+
+  CWinApp app_;
+  testkit::TempDir data_;
+  std::unique_ptr<CPerson> person_;
+  CProgramFrame* frame_ = nullptr;
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(ModuleEndToEndTest, NewDiaryWithATextIsSavedAndListedUnderItsMonth) {
+  ASSERT_NE(Module(), nullptr);
+  EXPECT_EQ(CurrentModuleId(), ID_MODULE_HOME);
+
+  // The home page's diary button switches to the module: the list page.
+  auto* home = dynamic_cast<CMainHomePage*>(frame_->m_plnManager.GetModule(ID_MODULE_HOME, FALSE));
+  ASSERT_NE(home, nullptr);
+  home->SendMessage(WM_COMMAND, ID_HOME_BTN_DIARY, 0);
+  kit::RunUntilIdle();
+  ASSERT_EQ(CurrentModuleId(), ID_MODULE_DIARY);
+  ASSERT_NE(Module()->GetCurrentPage(), nullptr);
+  EXPECT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_MANAGE);
+  EXPECT_TRUE(dynamic_cast<CDiaryManagePage*>(Module()->GetCurrentPage())->IsWindowVisible());
+
+  // Back home, then the home card's write-diary button: a new diary of now.
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_HOME, 0);
+  kit::RunUntilIdle();
+  CWnd* bar = frame_->m_pMainPage->GetDlgItem(IDC_MAINPAGE_RIGHTBAR);
+  ASSERT_NE(bar, nullptr);
+  const HWND card = ::FindWindowExW(bar->GetSafeHwnd(), nullptr, nullptr, L"Home");
+  ASSERT_NE(card, nullptr);
+  const long long before = static_cast<long long>(std::time(nullptr));
+  const std::vector<std::wstring> opening = uitest::CollectBoxes([&] {
+    ::SendMessageW(card, WM_COMMAND, ID_HOME_WRITE_DIARY, 0);
+    DeliverModuleMessages();
+  });
+  EXPECT_TRUE(opening.empty()) << "a new diary always gets a page";
+  ASSERT_EQ(CurrentModuleId(), ID_MODULE_DIARY);
+  ASSERT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_EDIT);
+  int serial = 0, fresh = 0;
+  Module()->SendMessage(UWM_DIARY_GETSTATE, reinterpret_cast<WPARAM>(&serial), reinterpret_cast<LPARAM>(&fresh));
+  EXPECT_GE(serial, before);
+  EXPECT_EQ(fresh, 1);
+  auto* edit = dynamic_cast<CDiaryEditPage*>(Module()->GetCurrentPage());
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(edit->GetEditPanel(), nullptr);
+  CDiaryPageDoc* doc = edit->GetEditPanel()->GetPageDoc();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetIndexRecord().SerialNumber, serial);
+
+  // A text, then the save command.
+  const int objectsBefore = doc->GetObjectCount();
+  Command(ID_ADD_OBJECT, 1);
+  ASSERT_EQ(doc->GetObjectCount(), objectsBefore + 1);
+  Command(ID_SAVE_DIARY);
+  EXPECT_TRUE(edit->IsSavedByCommand());
+
+  void* object = nullptr;
+  ASSERT_EQ(person_->GetDBObject(&object, kDiaryStore), S_OK);
+  auto* store = static_cast<CDiaryStore*>(object);
+  std::vector<DiaryIndexRecord> rows;
+  store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr, &store->m_strSubFolder);
+  ASSERT_EQ(rows.size(), 1u);
+  std::vector<CTextObj> texts;
+  store->m_pDiaryDB->LoadTextObjects(&texts, serial, &store->m_strSubFolder);
+  EXPECT_GE(texts.size(), 1u);
+
+  // The page's picture lies in its local date's folder.
+  const __time64_t when = serial;
+  SYSTEMTIME local = {};
+  ASSERT_TRUE(CTools::TimeToSystemTime(&when, &local));
+  std::wstring thumb = store->ThumbnailPath(serial);
+  std::replace(thumb.begin(), thumb.end(), L'\\', L'/');
+  const std::wstring tail = L"y_" + std::to_wstring(local.wYear) + L"/m_" + std::to_wstring(local.wMonth) + L"/d_" +
+                            std::to_wstring(local.wDay) + L"/" + std::to_wstring(serial) + L"ss.jpg";
+  ASSERT_GE(thumb.size(), tail.size());
+  EXPECT_EQ(thumb.substr(thumb.size() - tail.size()), tail);
+  EXPECT_TRUE(fs::exists(platform::NativePath(store->ThumbnailPath(serial))));
+
+  // Back to the list: no question after the save, and the diary is listed.
+  std::vector<std::wstring> boxes = uitest::CollectBoxes([&] { Command(ID_PAGE_BACK); });
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_MANAGE);
+  auto* manage = dynamic_cast<CDiaryManagePage*>(Module()->GetCurrentPage());
+  ASSERT_NE(manage, nullptr);
+  kit::RunUntilIdle();
+  std::vector<int> listed;
+  for (const ThumbItem* item : manage->GetThumbView()->m_vecItems) listed.push_back(item->record.SerialNumber);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), serial), listed.end());
+  EXPECT_TRUE(frame_->shown.empty());
+  kit::SavePng(hwnd_, QString::fromStdString(testkit::CaptureFolder() + "/diary_module_list.png"));
+}
+
+}  // namespace
