@@ -23,6 +23,7 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/CodePage.h"
 #include "kernel/Paths.h"
 #include "media/PreviewData.h"
 #include "media/PreviewDataList.h"
@@ -107,6 +108,16 @@ class CStandInPage : public CBaseModulePage {
     Note(show ? "show" : "hide");
     return CBaseModulePage::ShowModuleWnd(show, rc);
   }
+  BOOL SaveAsImage(CString path) override {
+    m_log->events.push_back("picture " + platform::ToUtf8(path.GetString()));
+    return TRUE;
+  }
+  // Undo (10728) is disabled on these pages; other commands fail.
+  HRESULT GetCmdState(UINT command, int* state) override {
+    if (command != 10728) return E_FAIL;
+    *state = 3;
+    return S_OK;
+  }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -120,16 +131,23 @@ class CStandInPage : public CBaseModulePage {
   PageLog* m_log;
 };
 
-// The module with stand-in pages in place of the manage and edit pages.
+// The module with stand-in pages in place of the manage and edit pages, and
+// a Save As dialog that answers with a path (or is cancelled when empty).
 class CModuleUnderTest : public CDiaryModule {
  public:
   PageLog log;
+  CString savePath;
   int History() const { return m_nPageCount; }
   int Top() const { return m_pPageHead->pNext ? m_pPageHead->pNext->nPageCode : 0; }
 
  protected:
   CBaseModulePage* MakePage(int code) override {
     return new CStandInPage(code == DIARY_PAGE_EDIT ? DIARY_PAGE_EDIT : DIARY_PAGE_MANAGE, &log);
+  }
+  BOOL AskSavePath(CString* path) override {
+    if (savePath.IsEmpty()) return FALSE;
+    *path = savePath;
+    return TRUE;
   }
 };
 
@@ -373,6 +391,34 @@ TEST_F(DiaryModuleTest, NewDiaryCommandsSetTheStateAndOpenTheEditPage) {
   module_->SendMessage(UWM_DIARY_GETSTATE, reinterpret_cast<WPARAM>(&diary), reinterpret_cast<LPARAM>(&fresh));
   EXPECT_GE(diary, before);
   EXPECT_EQ(fresh, 1);
+}
+
+TEST_F(DiaryModuleTest, PagePictureAndCommandStatesOnlyWithAPageWhileActive) {
+  MakeModule();
+  LRESULT result = 5;
+  module_->savePath = L"/tmp/page.jpg";
+  // Inactive, no page: nothing.
+  module_->HandleMessage(UWM_SAVE_PAGE_IMAGE, 0, 0, &result);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(module_->Activate(&host_, nullptr), S_OK);
+  TakeEvents();
+
+  module_->HandleMessage(UWM_SAVE_PAGE_IMAGE, 0, 0, &result);
+  EXPECT_EQ(result, 1);
+  module_->savePath.Empty();  // cancelled: nothing written
+  module_->HandleMessage(UWM_SAVE_PAGE_IMAGE, 0, 0, &result);
+  EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"picture /tmp/page.jpg"}));
+
+  const UINT undo = 10728, other = 10730;
+  int state = 0;
+  EXPECT_EQ(module_->QueryPage(1, &undo, &state), S_OK);
+  EXPECT_EQ(state, 3);
+  EXPECT_EQ(module_->QueryPage(1, &other, &state), E_FAIL);
+  EXPECT_EQ(module_->QueryPage(2, &undo, &state), E_FAIL);
+
+  // Sharing with a mode no poster has answers 0 and writes nothing.
+  module_->HandleMessage(UWM_SHARE_PAGE, 9, 0, &result);
+  EXPECT_EQ(result, 0);
 }
 
 // ---- template choice -----------------------------------------------------------
