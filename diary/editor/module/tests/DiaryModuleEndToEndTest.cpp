@@ -28,6 +28,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MainHomePage.h"
 #include "shell/MainPage.h"
+#include "shell/RightToolBar.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
@@ -194,6 +195,56 @@ TEST_F(ModuleEndToEndTest, NewDiaryWithATextIsSavedAndListedUnderItsMonth) {
   EXPECT_NE(std::find(listed.begin(), listed.end(), serial), listed.end());
   EXPECT_TRUE(frame_->shown.empty());
   kit::SavePng(hwnd_, QString::fromStdString(testkit::CaptureFolder() + "/diary_module_list.png"));
+}
+
+TEST_F(ModuleEndToEndTest, SidePanelsNewDiaryTakesTheChosenDateAndASwitchAsksOnce) {
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  kit::RunUntilIdle();
+  ASSERT_EQ(CurrentModuleId(), ID_MODULE_DIARY);
+
+  // A date picked in the right tool bar (10:30 local on 4 May 2013); the
+  // side panel hands the current module 10310 without an argument: that
+  // day, at the time of day the bar gives it (the present one, in UTC).
+  std::tm fields = {};
+  fields.tm_year = 2013 - 1900;
+  fields.tm_mon = 4;
+  fields.tm_mday = 4;
+  fields.tm_hour = 10;
+  fields.tm_min = 30;
+  fields.tm_isdst = -1;
+  const int picked = static_cast<int>(_mktime64(&fields));
+  const unsigned long long ticks = (static_cast<unsigned long long>(picked) + 11644473600ULL) * 10000000ULL;
+  FILETIME utc;
+  utc.dwLowDateTime = static_cast<DWORD>(ticks);
+  utc.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  CWnd* bar = frame_->m_pMainPage->GetDlgItem(IDC_MAINPAGE_RIGHTBAR);
+  ASSERT_NE(bar, nullptr);
+  bar->SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&utc), ID_RIGHTBAR_DATE);
+  const std::vector<std::wstring> opening = uitest::CollectBoxes([&] {
+    LRESULT result = 0;
+    frame_->m_pMainPage->m_pCurModule->HandleMessage(UWM_MODULE_COMMAND, ID_NEW_DIARY, 0, &result);
+    DeliverModuleMessages();
+  });
+  EXPECT_TRUE(opening.empty());
+  ASSERT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_EDIT);
+  int serial = 0, fresh = 0;
+  Module()->SendMessage(UWM_DIARY_GETSTATE, reinterpret_cast<WPARAM>(&serial), reinterpret_cast<LPARAM>(&fresh));
+  EXPECT_EQ(serial / 86400, picked / 86400);
+  EXPECT_EQ(fresh, 1);
+
+  // A text, then back home: the save question comes once, No keeps nothing.
+  Command(ID_ADD_OBJECT, 1);
+  const std::vector<std::wstring> asked = uitest::AnswerBoxes(IDNO, [&] {
+    ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_HOME, 0);
+  });
+  EXPECT_EQ(asked, (std::vector<std::wstring>{CTools::LoadResString(370)}));
+  EXPECT_EQ(CurrentModuleId(), ID_MODULE_HOME);
+  void* object = nullptr;
+  ASSERT_EQ(person_->GetDBObject(&object, kDiaryStore), S_OK);
+  auto* store = static_cast<CDiaryStore*>(object);
+  std::vector<DiaryIndexRecord> rows;
+  store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr, &store->m_strSubFolder);
+  EXPECT_TRUE(rows.empty());
 }
 
 }  // namespace
