@@ -203,6 +203,37 @@ TEST_F(CtlEditTest, MultilineKeepsLinesAndPastesThem) {
   EXPECT_GT(SendMessageW(wrap, EM_GETLINECOUNT, 0, 0), 2);
 }
 
+// A transparent rich edit shows its parent through wherever it draws no
+// text: a caret that moved on leaves nothing behind.
+TEST_F(CtlEditTest, TransparentRichEditShowsItsParentUnderIt) {
+  On(parent_, [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+    if (msg != WM_ERASEBKGND) return false;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
+    FillRect(reinterpret_cast<HDC>(wParam), &rc, red);
+    DeleteObject(red);
+    *result = 1;
+    return true;
+  });
+  InvalidateRect(parent_, nullptr, TRUE);
+  HWND e = Ctl(MSFTEDIT_CLASS, L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, {10, 10, 210, 60}, 7);
+  ASSERT_TRUE(e);
+  SetWindowLongW(e, GWL_EXSTYLE, GetWindowLongW(e, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+  SetFocus(e);
+  kit::Type(parent_, "ab");
+  POINT end{};
+  GetCaretPos(&end);
+  ASSERT_GT(end.x, 0);
+  kit::Key(parent_, Qt::Key_Home);
+  const QImage shot = kit::Capture(parent_);
+  for (int y : {12, 25}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(shot.pixel(10 + end.x, y) & 0xFFFFFF, 0xDC0000u) << "the old caret's place";
+    EXPECT_EQ(shot.pixel(200, y) & 0xFFFFFF, 0xDC0000u) << "beyond the text";
+  }
+}
+
 TEST_F(CtlEditTest, RichEditNotifiesByItsMaskAndDrawsItsFormat) {
   HWND e = Edit(ES_MULTILINE, L"", MSFTEDIT_CLASS);
   ASSERT_TRUE(e);
