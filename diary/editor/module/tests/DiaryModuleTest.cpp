@@ -82,7 +82,7 @@ FILETIME UtcOf(int serial) {
 class CStandIn : public uitest::CRequestHost {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message >= WM_USER) {
+    if (message >= WM_USER || message == WM_NCLBUTTONDOWN) {
       requests.push_back(Request{message, wParam, lParam});
       return 0;
     }
@@ -289,6 +289,13 @@ TEST_F(DiaryModuleTest, IdentityLayoutAndInterface) {
   int state = 0;
   EXPECT_EQ(module_->QueryPage(1, &command, &state), E_FAIL);
   EXPECT_EQ(module_->SetParentWnd(&host_), 1);
+
+  // A press on the module drags the main window by its caption.
+  module_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+  POINT screen = {30, 40};
+  module_->ClientToScreen(&screen);
+  EXPECT_EQ(main_.Only(WM_NCLBUTTONDOWN),
+            (std::vector<Request>{{WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y)}}));
 }
 
 // ---- page history ------------------------------------------------------------
