@@ -145,7 +145,9 @@ TEST_F(FrameTest, MainWindowWithTheHomePage) {
   std::set<int> ids;
   for (IPlugInInterface* module : frame_->m_arrModules) {
     ids.insert(module->GetModuleId());
-    if (module->GetModuleId() == ID_MODULE_HOME) EXPECT_EQ(module->GetPageCode(), 11);
+    if (module->GetModuleId() == ID_MODULE_HOME) {
+      EXPECT_EQ(module->GetPageCode(), 11);
+    }
   }
   EXPECT_EQ(ids, (std::set<int>{ID_MODULE_HOME, ID_MODULE_DIARY}));
   kit::RunUntilIdle();
