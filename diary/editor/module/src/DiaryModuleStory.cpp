@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "diary/DiaryManagePage.h"
 #include "diary/DiaryModule.h"
 #include "diary/model/PageDoc.h"
 #include "foundation/AppConfig.h"
@@ -70,23 +71,6 @@ CString ShortDate(int serial) {
   wchar_t text[80] = {};
   if (::GetDateFormatW(LOCALE_USER_DEFAULT, 0, &local, nullptr, text, 80) <= 0) return CString();
   return CString(text);
-}
-
-// A picture of the size asked for: the image itself when it has it (handed
-// over), else a new thumbnail (the image is deleted).
-Gdiplus::Image* ToSize(Gdiplus::Image* image, int width, int height) {
-  if (!image) return nullptr;
-  if (static_cast<int>(image->GetWidth()) == width && static_cast<int>(image->GetHeight()) == height)
-    return image;
-  Gdiplus::Image* scaled = image->GetThumbnailImage(static_cast<UINT>(width), static_cast<UINT>(height));
-  delete image;
-  return scaled;
-}
-
-bool Usable(const Gdiplus::Image* image) {
-  return image && const_cast<Gdiplus::Image*>(image)->GetLastStatus() == Gdiplus::Ok &&
-         const_cast<Gdiplus::Image*>(image)->GetWidth() > 0 &&
-         const_cast<Gdiplus::Image*>(image)->GetHeight() > 0;
 }
 
 }  // namespace
@@ -164,40 +148,12 @@ HRESULT CDiaryModule::LoadPreviewThumbnail(CPreviewData* entry, WPARAM dc, LPARA
 }
 
 Gdiplus::Image* CDiaryModule::RenderStoryPage(int serial, CDC* dc, int width, int height) {
-  (void)dc;  // the page document draws into a picture of its own
   THREAD::CCSectionOvelleLock lock(&g_processLock);
   if (width <= 0 || height <= 0) {
     width = CDiaryPageDoc::kPageWidth;
     height = CDiaryPageDoc::kPageHeight;
   }
-
-  // The page's stored picture first.
-  if (CDiaryStore* store = DiaryStore()) {
-    Gdiplus::Bitmap* file = store->LoadThumbnailFile(serial);
-    if (Usable(file)) return ToSize(file, width, height);
-    delete file;
-  }
-
-  // Then the page itself.
-  {
-    CDiaryPageDoc doc(serial);
-    if (CPerson::GetCurrent() && doc.LoadFromDB() == 1) {
-      Gdiplus::Bitmap* drawn = doc.MakeThumbnail();
-      doc.Clear();
-      if (Usable(drawn)) return ToSize(drawn, width, height);
-      delete drawn;
-    }
-  }
-
-  // A diary that is not there: the demonstration page.
-  std::wstring skin;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
-  auto* demo = new Gdiplus::Image((skin + L"DiaryPage\\diaryDemo.JPG").c_str());
-  if (!Usable(demo)) {
-    delete demo;
-    return nullptr;
-  }
-  Gdiplus::Image* scaled = demo->GetThumbnailImage(static_cast<UINT>(width), static_cast<UINT>(height));
-  delete demo;
-  return scaled;
+  // The manage page renders a diary for the story: its stored picture, else
+  // the page drawn, else the demonstration page.
+  return CDiaryManagePage::RenderDiaryThumbnail(serial, dc, width, height);
 }
