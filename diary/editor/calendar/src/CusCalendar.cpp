@@ -386,9 +386,11 @@ void CCusCalendar::PickDate(POINT p) {
   if (!SystemTimeToFileTime(&date, &local) || !LocalFileTimeToFileTime(&local, &utc)) return;
   ::SendMessageW(NoticeTarget(), UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&utc),
                  static_cast<LPARAM>(m_nNotifyId));
-  if (CWnd* main = AfxGetMainWnd()) {
-    if (main->GetSafeHwnd()) main->PostMessage(UWM_REMOVE_MOUSE_HOOK, 0, 0);
-  }
+  // The main window closes the pop-up; before there is one (the start
+  // pages) the window that asked for the date does.
+  CWnd* main = AfxGetMainWnd();
+  const HWND closer = main && main->GetSafeHwnd() ? main->GetSafeHwnd() : NoticeTarget();
+  if (closer) ::PostMessageW(closer, UWM_REMOVE_MOUSE_HOOK, 0, 0);
 }
 
 void CCusCalendar::OnTimer(UINT_PTR nIDEvent) {

@@ -65,9 +65,15 @@ class COwnerWnd : public CWnd {
   std::vector<LPARAM> pickedIds;
   std::vector<bool> openWhilePicked;
   std::vector<std::pair<WPARAM, LPARAM>> notices;
+  int closeRequests = 0;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == UWM_REMOVE_MOUSE_HOOK) {
+      ++closeRequests;
+      CTools::ClosePopups();
+      return 0;
+    }
     if (message == UWM_DATE_PICKED) {
       picked.push_back(ToLocal(*reinterpret_cast<const FILETIME*>(wParam)));
       pickedIds.push_back(lParam);
@@ -295,6 +301,22 @@ TEST_F(CalendarTest, APickedDateReachesTheOwnerInUtcWithTheShownTimeOfDayThenThe
   EXPECT_EQ(main_.closeRequests, 1);
   EXPECT_EQ(tools_popups::CalendarSlot(), nullptr);
   EXPECT_EQ(tools_popups::MouseHookSlot(), nullptr);
+  EXPECT_FALSE(IsWindow(popupWnd));
+}
+
+// Before the main window exists (the registration page), the window that
+// asked for the date closes the pop-up.
+TEST_F(CalendarTest, WithoutAMainWindowTheOwnerClosesThePopup) {
+  app_.m_pMainWnd = nullptr;
+  CFloatCalerndar* popup = Open(Local(2015, 2, 14, 9, 0, 0));
+  ASSERT_NE(popup, nullptr);
+  const HWND popupWnd = popup->GetSafeHwnd();
+  kit::Click(popup->m_calendar.GetSafeHwnd(), CellPoint(4, 0));  // a blank cell first
+  kit::Click(popup->m_calendar.GetSafeHwnd(), CellPoint(1, 2));
+  kit::RunUntilIdle();
+  ASSERT_EQ(owner_.picked.size(), 1u);
+  EXPECT_EQ(owner_.closeRequests, 1);
+  EXPECT_EQ(main_.closeRequests, 0);
   EXPECT_FALSE(IsWindow(popupWnd));
 }
 
