@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "diary/model/GetDiaryEditRes.h"
+#include "diary/objects/TextObj.h"
 #include "media/ImgClipDlg.h"
 #include "user/CommDlg.h"
 
@@ -182,6 +183,20 @@ TEST_F(EditPageTest, StripNoticesReachTheCanvasWithTheirWholeArgument) {
   page_->SendMessage(UWM_APPLY_RESOURCE_FILE, reinterpret_cast<WPARAM>(&background), 0);
   EXPECT_EQ(Doc()->GetObjectCount(), before + 2);
   EXPECT_TRUE(Canvas()->IsModified());
+
+  // The text panels' working copy reaches the page's text of its identity.
+  CTextObj* text = Doc()->AddTextObject(RECT{100, 400, 300, 440}, L"", L"小树苗", 0xFF000000);
+  ASSERT_NE(text, nullptr);
+  CTextObj copy;
+  copy.CopyFrom(*text);
+  copy.FontSize = 40;
+  page_->SendMessage(UWM_TEXT_CHANGED, reinterpret_cast<WPARAM>(&copy), 0);
+  EXPECT_EQ(text->FontSize, 40);
+
+  // Saving as a picture renders the page into the file (the module's save as).
+  const std::wstring shot = files_.wpath() + L"page.png";
+  EXPECT_TRUE(page_->SaveAsImage(CString(shot.c_str())));
+  EXPECT_TRUE(std::filesystem::exists(platform::ToUtf8(shot.c_str())));
 }
 
 TEST_F(EditPageTest, ADroppedTemplateReplacesThePageOnlyAfterYes) {
