@@ -96,16 +96,18 @@ class CDiaryEditPage : public CBaseModulePage {
   int LoadLayout(CXMLProfile* profile) override;
   // The canvas renders the page into the picture file; its result.
   BOOL SaveAsImage(CString path) override;
-  // Makes the canvas from item 10750; items 10750 and 10751 stay where the
-  // layout puts them. param: the client RECT* (unused). 0.
+  // Makes the canvas from item 10750 (its layout from the diary module's
+  // profile, asked of the main window); items 10750 and 10751 stay where
+  // the layout puts them. Arguments unused; 0.
   int CreateChildWnds(int flag, int param) override;
 
   // ---- overridden operations of the page base ---------------------------------
   // -1 without a canvas or its history; else 0 with 10314 -> 2 and the undo
   // (10728) and redo (10729) buttons 2 or 3 by their stacks.
   HRESULT GetCmdState(UINT command, int* state) override;
-  // The command table (leave prompt, replace picture, drag notices, undo,
-  // redo, save); E_FAIL for the rest.
+  // The command table (leave prompt, replace picture, undo, redo, save);
+  // E_FAIL for the rest. The strip's drag notices (10331, 10332) are taken
+  // whole in OnPageMessage, never here.
   HRESULT ExecCmd(UINT command, int x, int y) override;
   // Keys, close and switch prompts, wheel, add object, pop-up results, the
   // information dialog, save and upload, strip drags; the base runs after
@@ -113,11 +115,13 @@ class CDiaryEditPage : public CBaseModulePage {
   HRESULT OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   // ---- own operations ------------------------------------------------------------
-  // With ask, the save prompt first (any answer but IDYES returned at once);
+  // With ask, the save prompt first (any answer but IDYES returned at once;
+  // right after a close or switch was answered, 7 without asking again);
   // then the dialog's header into the page and the page saved. The answer:
   // 6 IDYES, 7 IDNO, 2 IDCANCEL, 8 the box's close button.
   int SaveDiary(BOOL ask);
-  // Uploads the saved diary to the cloud disk: 1 done, -1 refused.
+  // Uploads the saved diary to the cloud disk: 1 done, -1 refused (also
+  // while the program has no cloud-disk client: the next sync uploads it).
   int SaveAndUpload();
 
   // ---- state the module and the tests read ---------------------------------------
