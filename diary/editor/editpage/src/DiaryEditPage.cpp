@@ -56,10 +56,14 @@ CDiaryEditPage::CDiaryEditPage(BOOL newDiary)
 }
 
 CDiaryEditPage::~CDiaryEditPage() {
+  // A page deleted without DestroyCtrls still frees its canvas and the
+  // canvas's page and history.
   if (m_pEditPanel) {
-    if (m_pEditPanel->GetSafeHwnd()) m_pEditPanel->DestroyWindow();
-    delete m_pEditPanel;
+    CBaseEditPanel* canvas = m_pEditPanel;
     m_pEditPanel = nullptr;
+    canvas->DestroyCtrls();
+    if (canvas->GetSafeHwnd()) canvas->DestroyWindow();
+    delete canvas;
   }
 }
 
