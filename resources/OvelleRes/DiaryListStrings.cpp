@@ -17,7 +17,7 @@ const ResourceString kDiaryListStrings[] = {
     {355, L"星期五"},
     {356, L"星期六"},
     // A page that cannot be read is not shared.
-    {371, L"这篇日记无法读取，不能分享。"},
+    {371, L"这篇日记无法读取。"},
     // Asked before a diary is deleted from the list.
     {451, L"确定要删除这篇日记吗？"},
     // The heading over a month's diaries and over search results.

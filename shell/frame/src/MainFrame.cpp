@@ -16,6 +16,7 @@
 #include "shell/MainPage.h"
 #include "shell/OvelleApp.h"
 #include "shell/RightToolBar.h"
+#include "store/DiaryIndexRecord.h"
 #include "store/Person.h"
 #include "user/ShellApi.h"
 
@@ -402,9 +403,9 @@ LRESULT CMainFrame::OnUserInfoChanged(WPARAM, LPARAM) {
 }
 
 LRESULT CMainFrame::OnSetCaption(WPARAM wParam, LPARAM) {
-  // A diary's caption is made by the caption formatter of the online
-  // services; until that part is in, there is no caption to show.
-  (void)wParam;
+  // A diary's title and date, shown by the host page.
+  const auto* record = reinterpret_cast<const DiaryIndexRecord*>(wParam);
+  if (record && m_pMainPage && m_pMainPage->GetSafeHwnd()) m_pMainPage->SetCaption(CTools::FormatDiaryCaption(*record));
   return 0;
 }
 

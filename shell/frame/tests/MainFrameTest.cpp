@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "FrameFixture.h"
+#include "foundation/Tools.h"
+#include "shell/BottomToolBar.h"
 #include "shell/OvelleApp.h"
+#include "store/DiaryIndexRecord.h"
 #include "store/Person.h"
 #include "user/ShellApi.h"
 
@@ -296,6 +299,23 @@ TEST_F(FrameTest, ClockOrPersonChangesRedrawTheHeader) {
   ::SendMessageW(hwnd_, UWM_USERINFO_CHANGED, 0, 0);
   kit::RunUntilIdle();
   EXPECT_EQ(header(), before);
+}
+
+// A diary's caption reaches the bottom bar as its title and date; a
+// notice without a diary changes nothing.
+TEST_F(FrameTest, DiaryCaptionReachesTheBottomBar) {
+  ASSERT_NE(Make(), nullptr);
+  CBottomToolBar* bar = frame_->m_pMainPage->m_pBottomToolBar;
+  ASSERT_NE(bar, nullptr);
+  DiaryIndexRecord record;
+  record.DiaryName = L"第一次微笑";
+  record.SerialNumber = 1797000000;
+  ::SendMessageW(hwnd_, UWM_SET_CAPTION, reinterpret_cast<WPARAM>(&record), 0);
+  EXPECT_EQ(std::wstring(bar->m_strCaption.GetString()),
+            std::wstring(CTools::FormatDiaryCaption(record).GetString()));
+  EXPECT_NE(bar->m_strCaption.Find(L"第一次微笑"), -1);
+  ::SendMessageW(hwnd_, UWM_SET_CAPTION, 0, 0);
+  EXPECT_NE(bar->m_strCaption.Find(L"第一次微笑"), -1);
 }
 
 // ---- closing ------------------------------------------------------------------------
