@@ -127,6 +127,7 @@ BEGIN_MESSAGE_MAP(CRegParentDlg, CDialog)
   ON_BN_CLICKED(IDC_REG_BACK, &CRegParentDlg::OnBack)
   ON_BN_CLICKED(IDC_REG_MINIMIZE, &CRegParentDlg::OnMinimize)
   ON_MESSAGE(UWM_DATE_PICKED, &CRegParentDlg::OnDatePicked)
+  ON_MESSAGE(UWM_REMOVE_MOUSE_HOOK, &CRegParentDlg::OnRemoveMouseHook)
   ON_MESSAGE(UWM_LISTBOX_SELCHANGE, &CRegParentDlg::OnListSelChange)
   ON_MESSAGE(UWM_REGISTER_DONE, &CRegParentDlg::OnRegisterDone)
   ON_MESSAGE(UWM_REGISTER_CANCEL, &CRegParentDlg::OnRegisterCancel)
@@ -726,6 +727,12 @@ LRESULT CRegParentDlg::OnDatePicked(WPARAM wParam, LPARAM) {
   // person is registered with the date that is shown.
   SelectBirthDate(st.wYear, st.wMonth, st.wDay);
   Invalidate(FALSE);
+  return 0;
+}
+
+LRESULT CRegParentDlg::OnRemoveMouseHook(WPARAM, LPARAM) {
+  // Before the main window exists the calendar asks the page to close it.
+  CTools::ClosePopups();
   return 0;
 }
 

@@ -252,7 +252,9 @@ TEST_F(RegisterTest, TheCalendarOpensUnderTheBirthDateAndThePickedDayIsTheOneReg
   EXPECT_EQ(List(IDC_REG_DAY)->GetCount(), 28);
   EXPECT_TRUE(page.m_bDateValid);
   EXPECT_TRUE(page.shown.empty());
-  CTools::ClosePopups();
+  // There is no main window yet: the page closes the pop-up after the pick.
+  ASSERT_EQ(AfxGetMainWnd(), nullptr);
+  EXPECT_EQ(OpenCalendar(), nullptr);
 }
 
 TEST_F(RegisterTest, KeysAndCloseRequestsDoNotEndThePage) {

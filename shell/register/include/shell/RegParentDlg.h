@@ -164,6 +164,7 @@ class CRegParentDlg : public CDialog {
   afx_msg void OnBack();
   afx_msg void OnMinimize();
   afx_msg LRESULT OnDatePicked(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoveMouseHook(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnListSelChange(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRegisterDone(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRegisterCancel(WPARAM wParam, LPARAM lParam);
