@@ -293,6 +293,8 @@ ThumbItem* CDiaryManagePage::MakeThumbItem(const DiaryIndexRecord& record) const
   auto* item = new ThumbItem;
   item->record = record;
   if (CDiaryStore* store = Store()) item->pThumb = store->LoadThumbnail(record.SerialNumber);
+  // Kept at the cell's size at once: a month of whole pages is never held.
+  CStoryThumbView::ShrinkThumbnail(item);
   return item;
 }
 
