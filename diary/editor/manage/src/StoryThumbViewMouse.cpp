@@ -341,6 +341,15 @@ void CStoryThumbView::ShareItem(ThumbItem* item) {
 
   const std::wstring args = QuoteArgument(path) + L" " + QuoteArgument(text) + L" " + QuoteArgument(L"1");
   m_strLastShareArgs = args;
-  const std::wstring poster = ExeFolder() + L"Plovan.exe";
-  ::ShellExecuteW(m_hWnd, L"open", poster.c_str(), args.c_str(), nullptr, SW_SHOWNORMAL);
+  // The poster deletes the picture when it is done; a poster that could not
+  // be started leaves nobody to do so.
+  if (!StartPoster(ExeFolder() + L"Plovan.exe", args)) {
+    std::error_code error;
+    std::filesystem::remove(platform::NativePath(path), error);
+  }
+}
+
+BOOL CStoryThumbView::StartPoster(const std::wstring& poster, const std::wstring& args) {
+  const HINSTANCE started = ::ShellExecuteW(m_hWnd, L"open", poster.c_str(), args.c_str(), nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(started) > 32;
 }

@@ -86,8 +86,8 @@ class StoryThumbTest : public uitest::ProgramTest {
     uitest::ProgramTest::TearDown();
   }
 
-  void MakeView(int height = 580) {
-    view_ = std::make_unique<CStoryThumbView>(&uitest::CBackdropHost::BkDC);
+  void MakeView(int height = 580, std::unique_ptr<CStoryThumbView> view = nullptr) {
+    view_ = view ? std::move(view) : std::make_unique<CStoryThumbView>(&uitest::CBackdropHost::BkDC);
     ASSERT_EQ(view_->LoadLayout(GetProfile(GetProfileMap(), L"DiaryModule.xml")), 0);
     ASSERT_TRUE(view_->Create(nullptr, L"StoryThumbView", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL,
                               CRect(20, 20, 780, 20 + height), &host_, kViewId));
@@ -539,8 +539,25 @@ TEST_F(StoryThumbTest, ArgumentsAreQuotedSoThatTheyReadBackWhole) {
   for (const Case& c : cases) EXPECT_EQ(CStoryThumbView::QuoteArgument(c.in), c.out) << c.in;
 }
 
+// Stands in for the poster: records what it is started with, and can fail
+// to start as a missing program does.
+class CPostingView : public CStoryThumbView {
+ public:
+  CPostingView() : CStoryThumbView(&uitest::CBackdropHost::BkDC) {}
+  BOOL starts = TRUE;
+  std::vector<std::wstring> posters;
+
+ protected:
+  BOOL StartPoster(const std::wstring& poster, const std::wstring& args) override {
+    posters.push_back(poster + L" " + args);
+    return starts;
+  }
+};
+
 TEST_F(StoryThumbTest, ShareWritesAPictureOfItsOwnAndSkipsAnUnreadablePage) {
-  MakeView();
+  auto posting = std::make_unique<CPostingView>();
+  CPostingView* poster = posting.get();
+  MakeView(580, std::move(posting));
   ThumbItem* stored = AddDiary(7);
   // The page has a background: something of it is stored.
   std::wstring background = store_->ThumbnailPath(stored->record.SerialNumber);
@@ -570,6 +587,16 @@ TEST_F(StoryThumbTest, ShareWritesAPictureOfItsOwnAndSkipsAnUnreadablePage) {
   }
   EXPECT_NE(pictures[0], pictures[1]);
   for (const std::string& p : pictures) std::filesystem::remove(p);
+  ASSERT_EQ(poster->posters.size(), 2u);
+  EXPECT_NE(poster->posters[0].find(L"Plovan.exe \""), std::wstring::npos);
+
+  // A poster that cannot start leaves no picture behind.
+  poster->starts = FALSE;
+  view_->m_strLastShareArgs.clear();
+  uitest::CollectBoxes([&] { ClickCell(stored, 3); });
+  const std::wstring& args = view_->m_strLastShareArgs;
+  ASSERT_FALSE(args.empty());
+  EXPECT_FALSE(std::filesystem::exists(platform::NativePath(args.substr(1, args.find(L"\" \"") - 1))));
 
   // The page that cannot be read: a notice, no picture, no poster.
   view_->m_strLastShareArgs.clear();
@@ -577,6 +604,7 @@ TEST_F(StoryThumbTest, ShareWritesAPictureOfItsOwnAndSkipsAnUnreadablePage) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], std::wstring(CTools::LoadResString(371)));
   EXPECT_TRUE(view_->m_strLastShareArgs.empty());
+  EXPECT_EQ(poster->posters.size(), 3u);
 }
 
 TEST_F(StoryThumbTest, AnEmptyListShowsOnlyItsHeading) {

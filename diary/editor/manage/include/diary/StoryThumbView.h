@@ -144,6 +144,8 @@ class CStoryThumbView : public CBaseModulePage {
   void SetCellStates(POINT pt, int stateForHit);
   void ChooseCursor(POINT pt);
   void ShareItem(ThumbItem* item);
+  // Starts the poster with its command line; FALSE when it could not start.
+  virtual BOOL StartPoster(const std::wstring& poster, const std::wstring& args);
   void ShowMode(BOOL singlePage, int current);
   void ScrollTo(int pos);
   void MakeBackground();
