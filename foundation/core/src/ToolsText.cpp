@@ -1,5 +1,6 @@
 // CTools and the free text functions: text conversions, date and time texts,
 // star signs, MIME types and the fitting of a picture into a box.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -79,6 +80,28 @@ bool CTools::TimeToSystemTime(const __time64_t* time, SYSTEMTIME* out) {
   out->wSecond = static_cast<WORD>(local.tm_sec);
   out->wMilliseconds = 0;
   return true;
+}
+
+__time64_t CTools::FileTimeToTime(const FILETIME& utc, SYSTEMTIME* local) {
+  FILETIME localTime;
+  SYSTEMTIME fields;
+  if (!FileTimeToLocalFileTime(&utc, &localTime) || !FileTimeToSystemTime(&localTime, &fields)) return -1;
+  if (local) *local = fields;
+  return CTime(fields).GetTime();
+}
+
+int CTools::FileTimeToSerial(const FILETIME& utc, SYSTEMTIME* local) {
+  const __time64_t time = FileTimeToTime(utc, local);
+  return time < 0 || time > INT_MAX ? -1 : static_cast<int>(time);
+}
+
+FILETIME CTools::TimeToFileTime(__time64_t time) {
+  // Seconds from 1601 to 1970, and 100-ns units a second.
+  const ULONGLONG units = (static_cast<ULONGLONG>(time) + 11644473600ULL) * 10000000ULL;
+  FILETIME out;
+  out.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFFULL);
+  out.dwHighDateTime = static_cast<DWORD>(units >> 32);
+  return out;
 }
 
 void CTools::FileTimeToTexts(FILETIME time, std::wstring& year, std::wstring& month,

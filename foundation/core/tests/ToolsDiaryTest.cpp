@@ -2,33 +2,13 @@
 // diary's local date in the user's short form; only the date without a title.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "foundation/Tools.h"
 #include "store/DiaryIndexRecord.h"
+#include "testkit/LocalTime.h"
 
 namespace {
-
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    const char* old = std::getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 std::wstring Caption(const std::wstring& title, int serial) {
   DiaryIndexRecord record;
@@ -38,7 +18,7 @@ std::wstring Caption(const std::wstring& title, int serial) {
 }
 
 TEST(ToolsDiaryCaption, TitleCutAtTwelveThenTheLocalShortDate) {
-  ZoneGuard zone("CST-8");
+  testkit::ScopedTimeZone zone("CST-8");
   const int serial = 1368201600;  // 2013-05-10 16:00 UTC, 2013-05-11 00:00 in the zone
   const struct {
     std::wstring title, expected;
@@ -56,11 +36,11 @@ TEST(ToolsDiaryCaption, TitleCutAtTwelveThenTheLocalShortDate) {
 TEST(ToolsDiaryCaption, DateFollowsTheLocalZone) {
   const int serial = 1368201600;
   {
-    ZoneGuard zone("UTC0");
+    testkit::ScopedTimeZone zone("UTC0");
     EXPECT_EQ(Caption(L"", serial), L"2013/5/10");
   }
   {
-    ZoneGuard zone("CST-8");
+    testkit::ScopedTimeZone zone("CST-8");
     EXPECT_EQ(Caption(L"a", serial), L"a,2013/5/11");
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -11,43 +12,13 @@
 
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
+#include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
 namespace {
 
-// The moment of a local calendar date and time.
-__time64_t LocalMoment(int year, int month, int day, int hour = 12, int minute = 0,
-                       int second = 0) {
-  std::tm fields = {};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  fields.tm_isdst = -1;
-  return static_cast<__time64_t>(std::mktime(&fields));
-}
-
-// Runs a test body in another time zone, then restores the machine's.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    const char* old = std::getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
+using testkit::LocalMoment;
+using testkit::ScopedTimeZone;
 
 bool IsFolder(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -285,6 +256,71 @@ TEST(ToolsDates, DurationAndTimeTexts) {
   EXPECT_EQ(local.wSecond, 22);
   EXPECT_EQ(local.wMilliseconds, 0);
   EXPECT_FALSE(CTools::TimeToSystemTime(nullptr, &local));
+}
+
+namespace {
+
+// The 100-ns units of a FILETIME since 1601.
+ULONGLONG Units(const FILETIME& time) {
+  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+TEST(ToolsDates, PickedFileTimeReadsThroughItsLocalFields) {
+  const struct {
+    const char* zone;
+    int year, month, day, hour, minute, second;
+  } cases[] = {
+      {"CST-8", 2014, 3, 5, 14, 25, 36},
+      {"CST-8", 1971, 1, 1, 0, 0, 0},
+      // A summer day read in winter keeps its summer offset, both ways.
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 2013, 7, 1, 9, 30, 0},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 2013, 12, 1, 9, 30, 0},
+      {"EST5EDT,M3.2.0,M11.1.0", 2037, 12, 31, 23, 59, 59},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.zone << " " << c.year << "-" << c.month << "-" << c.day);
+    ScopedTimeZone zone(c.zone);
+    FILETIME picked = testkit::UtcOfLocal(c.year, c.month, c.day, c.hour, c.minute, c.second);
+    const __time64_t expected = LocalMoment(c.year, c.month, c.day, c.hour, c.minute, c.second);
+    SYSTEMTIME local = {};
+    EXPECT_EQ(CTools::FileTimeToTime(picked, &local), expected);
+    EXPECT_EQ(local.wYear, c.year);
+    EXPECT_EQ(local.wMonth, c.month);
+    EXPECT_EQ(local.wDay, c.day);
+    EXPECT_EQ(local.wHour, c.hour);
+    EXPECT_EQ(local.wMinute, c.minute);
+    EXPECT_EQ(local.wSecond, c.second);
+    EXPECT_EQ(CTools::FileTimeToSerial(picked), static_cast<int>(expected));
+    EXPECT_EQ(Units(CTools::TimeToFileTime(expected)), Units(picked));
+    // The fraction of a second is dropped, never rounded up.
+    const ULONGLONG later = Units(picked) + 9999999;
+    picked.dwLowDateTime = static_cast<DWORD>(later);
+    picked.dwHighDateTime = static_cast<DWORD>(later >> 32);
+    EXPECT_EQ(CTools::FileTimeToTime(picked), expected);
+  }
+}
+
+TEST(ToolsDates, FileTimesBeyondTheSerialNumbersAreRefused) {
+  ScopedTimeZone zone("CST-8");
+  EXPECT_EQ(Units(CTools::TimeToFileTime(0)), 116444736000000000ULL);
+  EXPECT_EQ(Units(CTools::TimeToFileTime(1368201600)), 130126752000000000ULL);
+  EXPECT_EQ(CTools::FileTimeToSerial(CTools::TimeToFileTime(0)), 0);
+  EXPECT_EQ(CTools::FileTimeToSerial(CTools::TimeToFileTime(INT_MAX)), INT_MAX);
+  // One second past the 32-bit numbers is a time value, but no serial number.
+  const __time64_t past = static_cast<__time64_t>(INT_MAX) + 1;
+  EXPECT_EQ(CTools::FileTimeToTime(CTools::TimeToFileTime(past)), past);
+  EXPECT_EQ(CTools::FileTimeToSerial(CTools::TimeToFileTime(past)), -1);
+  EXPECT_EQ(CTools::FileTimeToSerial(CTools::TimeToFileTime(-3600)), -1);
+  // Midnight of 1 January 1601 UTC has no local fields west of Greenwich:
+  // no time, and the caller's fields are left alone.
+  ScopedTimeZone west("EST5");
+  SYSTEMTIME local = {};
+  local.wYear = 7;
+  EXPECT_EQ(CTools::FileTimeToTime(FILETIME{0, 0}, &local), -1);
+  EXPECT_EQ(CTools::FileTimeToSerial(FILETIME{0, 0}, &local), -1);
+  EXPECT_EQ(local.wYear, 7);
 }
 
 TEST(ToolsDates, FileTimeTextIsLocalWithPaddedFields) {

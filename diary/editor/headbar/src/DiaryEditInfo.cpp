@@ -21,9 +21,6 @@ constexpr wchar_t kFontFace[] = L"宋体";
 constexpr int kTextFontHeight = 16;
 constexpr int kDateFontHeight = 18;
 constexpr int kDateFontWeight = 600;
-// Seconds between 1601 and 1970 in FILETIME units, and the units per second.
-constexpr ULONGLONG kEpochUnits = 116444736000000000ULL;
-constexpr ULONGLONG kUnitsPerSecond = 10000000ULL;
 // The dates a diary may carry: its serial number is 32-bit seconds.
 constexpr int kFirstYear = 1971;
 constexpr int kLastYear = 2037;
@@ -551,11 +548,7 @@ void CDiaryEditInfo::OnDateButton() {
   button->GetWindowRect(&b);
   const RECT where = {b.right - kCalendarWidth, b.bottom + kCalendarGap, b.right,
                       b.bottom + kCalendarGap + kCalendarHeight};
-  const ULONGLONG units =
-      kEpochUnits + static_cast<ULONGLONG>(static_cast<LONGLONG>(m_record.SerialNumber)) * kUnitsPerSecond;
-  FILETIME date;
-  date.dwLowDateTime = static_cast<DWORD>(units & 0xFFFFFFFFULL);
-  date.dwHighDateTime = static_cast<DWORD>(units >> 32);
+  const FILETIME date = CTools::TimeToFileTime(m_record.SerialNumber);
   CTools::ShowFloatCalendar(this, &date, where, this, 0, 1);
 }
 
@@ -563,23 +556,13 @@ LRESULT CDiaryEditInfo::OnDatePicked(WPARAM wParam, LPARAM lParam) {
   (void)lParam;
   const auto* utc = reinterpret_cast<const FILETIME*>(wParam);
   if (!utc) return 0;
-  FILETIME localTime;
   SYSTEMTIME local{};
-  if (!::FileTimeToLocalFileTime(utc, &localTime) || !::FileTimeToSystemTime(&localTime, &local)) return 0;
-  // A date the 32-bit serial number cannot hold is refused, never wrapped.
-  if (local.wYear < kFirstYear || local.wYear > kLastYear) return 0;
-  struct tm fields {};
-  fields.tm_year = local.wYear - 1900;
-  fields.tm_mon = local.wMonth - 1;
-  fields.tm_mday = local.wDay;
-  fields.tm_hour = local.wHour;
-  fields.tm_min = local.wMinute;
-  fields.tm_sec = local.wSecond;
-  fields.tm_isdst = -1;
-  const __time64_t seconds = _mktime64(&fields);
-  if (seconds < 0 || seconds > 0x7FFFFFFF) return 0;
-  m_record.SerialNumber = static_cast<int>(seconds);
-  m_record.Time = static_cast<int>(seconds);
+  const int serial = CTools::FileTimeToSerial(*utc, &local);
+  // A date the 32-bit serial number cannot hold is refused, never wrapped;
+  // only whole years of it are offered.
+  if (serial < 0 || local.wYear < kFirstYear || local.wYear > kLastYear) return 0;
+  m_record.SerialNumber = serial;
+  m_record.Time = serial;
   if (CImageButton* button = GetDateButton()) {
     SetCaption(button, FormatDate(m_record.SerialNumber));
     button->Invalidate(TRUE);

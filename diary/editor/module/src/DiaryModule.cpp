@@ -419,20 +419,7 @@ int CDiaryModule::SelectedDateTime() {
     host->GetSelectedDate(&utc);
   else
     ::GetSystemTimeAsFileTime(&utc);
-  FILETIME local = {};
-  SYSTEMTIME fields = {};
-  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &fields)) return -1;
-  struct tm parts = {};
-  parts.tm_year = fields.wYear - 1900;
-  parts.tm_mon = fields.wMonth - 1;
-  parts.tm_mday = fields.wDay;
-  parts.tm_hour = fields.wHour;
-  parts.tm_min = fields.wMinute;
-  parts.tm_sec = fields.wSecond;
-  parts.tm_isdst = -1;
-  const long long time = static_cast<long long>(_mktime64(&parts));
-  if (time < 0 || time > INT_MAX) return -1;
-  return static_cast<int>(time);
+  return CTools::FileTimeToSerial(utc);
 }
 
 BOOL CDiaryModule::AskSavePath(CString* path) {

@@ -173,6 +173,16 @@ class CTools {
   // ---- dates and times -----------------------------------------------------
   // Local calendar fields of the time, milliseconds 0; false on failure.
   static bool TimeToSystemTime(const __time64_t* time, SYSTEMTIME* out);
+  // The time value of a UTC FILETIME read through its local calendar fields,
+  // to the second, the zone deciding daylight saving for those fields (how a
+  // day picked on a calendar is kept); the fields go to *local when asked.
+  // -1 when the FILETIME has no local fields or the fields no time value.
+  static __time64_t FileTimeToTime(const FILETIME& utc, SYSTEMTIME* local = nullptr);
+  // The same as a diary serial number: -1 outside 0 to INT_MAX, so a day the
+  // 32-bit number cannot hold is refused, never wrapped.
+  static int FileTimeToSerial(const FILETIME& utc, SYSTEMTIME* local = nullptr);
+  // The UTC FILETIME of a time value (a calendar's starting day).
+  static FILETIME TimeToFileTime(__time64_t time);
   // The fields of the FILETIME read as they stand (no zone conversion), as
   // decimal texts without leading zeros.
   static void FileTimeToTexts(FILETIME time, std::wstring& year, std::wstring& month,

@@ -1,0 +1,63 @@
+// Local dates in tests: the time value of a local date and time (a diary's
+// serial number is one), the UTC FILETIME of one, and a time zone set for
+// one test.
+#pragma once
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "kernel/Time.h"
+
+namespace testkit {
+
+// Seconds since 1970 of a local date and time, the zone deciding daylight
+// saving; -1 when the date has none.
+inline __time64_t LocalMoment(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
+  return CTime(year, month, day, hour, minute, second).GetTime();
+}
+
+// The same as a 32-bit serial number.
+inline int LocalSerial(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
+  return static_cast<int>(LocalMoment(year, month, day, hour, minute, second));
+}
+
+// The UTC FILETIME of a local date and time, as a calendar reports a pick.
+inline FILETIME UtcOfLocal(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
+  SYSTEMTIME fields = {};
+  fields.wYear = static_cast<WORD>(year);
+  fields.wMonth = static_cast<WORD>(month);
+  fields.wDay = static_cast<WORD>(day);
+  fields.wHour = static_cast<WORD>(hour);
+  fields.wMinute = static_cast<WORD>(minute);
+  fields.wSecond = static_cast<WORD>(second);
+  FILETIME local = {}, utc = {};
+  SystemTimeToFileTime(&fields, &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  return utc;
+}
+
+// Runs a test body in another time zone (a TZ text such as "CST-8"), then
+// puts the old one back.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+}  // namespace testkit
