@@ -123,6 +123,20 @@ class CRecordingHost : public CBackdropHost {
 };
 using CRequestHost = CRecordingHost<Request>;
 
+// A stand-in for a module's host or the main window: keeps every program
+// message it gets (WM_USER and above) and every request to drag it
+// (WM_NCLBUTTONDOWN), and answers them with 0.
+class CProgramMessageHost : public CRequestHost {
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= WM_USER || message == WM_NCLBUTTONDOWN) {
+      requests.push_back(Request{message, wParam, lParam});
+      return 0;
+    }
+    return CRequestHost::WindowProc(message, wParam, lParam);
+  }
+};
+
 // Makes wnd the main window (AfxGetMainWnd) while it lives, with a thread
 // object of its own when the test thread has none, and leaves things as they
 // were.

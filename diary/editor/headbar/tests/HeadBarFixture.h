@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -18,38 +17,15 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "store/DiaryIndexRecord.h"
+#include "testkit/LocalTime.h"
 #include "user/Ole.h"
 
 namespace headbartest {
 
 namespace kit = platform::user::test;
 
-// Seconds since 1970 of a local date and time.
-inline int LocalSeconds(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  return static_cast<int>(std::mktime(&tm));
-}
-
-inline FILETIME LocalFileTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(mo);
-  st.wDay = static_cast<WORD>(d);
-  st.wHour = static_cast<WORD>(h);
-  st.wMinute = static_cast<WORD>(mi);
-  st.wSecond = static_cast<WORD>(s);
-  FILETIME local{}, utc{};
-  SystemTimeToFileTime(&st, &local);
-  LocalFileTimeToFileTime(&local, &utc);
-  return utc;
-}
+using testkit::LocalSerial;
+using testkit::UtcOfLocal;
 
 // The main window: answers the profile question with `profileAnswer`, keeps
 // every caption it is told and closes the calendar when asked.
@@ -147,7 +123,7 @@ class HeadBarTest : public uitest::ProgramTest {
     DiaryIndexRecord r;
     r.DiaryName = name;
     r.DiaryHintContent = L"去公园看花\r\n天气很好";
-    r.SerialNumber = LocalSeconds(2014, 3, 5, 14, 25, 36);
+    r.SerialNumber = LocalSerial(2014, 3, 5, 14, 25, 36);
     r.Time = r.SerialNumber;
     r.Weather = weather;
     r.Mood = mood;

@@ -235,7 +235,7 @@ TEST_F(HeadBarTest, CalendarOpensUnderTheDateButtonAndAPickedDayKeepsTheTime) {
   calendar->m_calendar.UpdateWindow();
   kit::Click(calendar->m_calendar.GetSafeHwnd(), POINT{16 + 21 * 4 - 10, 58 + 20 * 3 + 8});
   kit::RunUntilIdle();
-  EXPECT_EQ(bar->m_record.SerialNumber, LocalSeconds(2014, 3, 20, 14, 25, 36));
+  EXPECT_EQ(bar->m_record.SerialNumber, LocalSerial(2014, 3, 20, 14, 25, 36));
   EXPECT_EQ(bar->m_record.Time, bar->m_record.SerialNumber);
   EXPECT_EQ(date->m_strCaption, CString(L"2014.03.20"));
 }
@@ -248,10 +248,10 @@ TEST_F(HeadBarTest, PickedDatesOutsideTheSerialRangeAreRefused) {
     int expected;  // 0: unchanged
     const wchar_t* caption;
   } cases[] = {
-      {LocalFileTime(1969, 12, 31, 14, 25, 36), 0, L"2014.03.05"},
-      {LocalFileTime(2038, 2, 1, 14, 25, 36), 0, L"2014.03.05"},
-      {LocalFileTime(1971, 1, 1, 8, 0, 0), LocalSeconds(1971, 1, 1, 8, 0, 0), L"1971.01.01"},
-      {LocalFileTime(2037, 12, 31, 9, 30, 0), LocalSeconds(2037, 12, 31, 9, 30, 0), L"2037.12.31"},
+      {UtcOfLocal(1969, 12, 31, 14, 25, 36), 0, L"2014.03.05"},
+      {UtcOfLocal(2038, 2, 1, 14, 25, 36), 0, L"2014.03.05"},
+      {UtcOfLocal(1971, 1, 1, 8, 0, 0), LocalSerial(1971, 1, 1, 8, 0, 0), L"1971.01.01"},
+      {UtcOfLocal(2037, 12, 31, 9, 30, 0), LocalSerial(2037, 12, 31, 9, 30, 0), L"2037.12.31"},
   };
   for (const auto& c : cases) {
     bar->m_record.SerialNumber = bar->m_record.Time = before;

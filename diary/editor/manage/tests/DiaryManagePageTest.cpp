@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DiaryPerson.h"
 #include "ProgramWindowTest.h"
 #include "diary/DiaryManagePage.h"
 #include "diary/SelectMonthWnd.h"
@@ -26,6 +27,7 @@
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
+#include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -37,31 +39,8 @@ using uitest::Request;
 constexpr int kPageWidth = 936;   // the module card at the main window's first size
 constexpr int kPageHeight = 596;
 
-// Seconds since 1970 of a local date and time.
-int Serial(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
-  std::tm fields = {};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  fields.tm_isdst = -1;
-  return static_cast<int>(_mktime64(&fields));
-}
-
-// Records every program message it gets: the module (the page's parent) or
-// the main window.
-class CStandIn : public uitest::CRequestHost {
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message >= WM_USER || message == WM_NCLBUTTONDOWN) {
-      requests.push_back(Request{message, wParam, lParam});
-      return 0;
-    }
-    return uitest::CRequestHost::WindowProc(message, wParam, lParam);
-  }
-};
+using Thumb = diarytest::DiaryPerson::Thumb;
+using testkit::LocalSerial;
 
 class ManagePageTest : public uitest::ProgramTest {
  protected:
@@ -71,12 +50,7 @@ class ManagePageTest : public uitest::ProgramTest {
     ASSERT_TRUE(module_.CreateMainBackdrop(kPageWidth + 20, kPageHeight + 20));
     ASSERT_TRUE(main_.CreateBackdrop(L"MyOvelle", 40, 40));
     mainScope_ = std::make_unique<uitest::ScopedMainWnd>(&main_);
-    person_ = std::make_unique<CPerson>(data_.wpath());
-    CPerson::SetCurrent(person_.get());
-    void* object = nullptr;
-    ASSERT_EQ(person_->GetDBObject(&object, kDiaryStore), S_OK);
-    store_ = static_cast<CDiaryStore*>(object);
-    ASSERT_NE(store_->m_pDiaryDB, nullptr);
+    ASSERT_NO_FATAL_FAILURE(diaries_.Open());
   }
 
   void TearDown() override {
@@ -85,8 +59,7 @@ class ManagePageTest : public uitest::ProgramTest {
     if (module_.GetSafeHwnd()) module_.DestroyWindow();
     mainScope_.reset();
     if (main_.GetSafeHwnd()) main_.DestroyWindow();
-    CPerson::SetCurrent(nullptr);
-    person_.reset();
+    diaries_.Close();
     kit::RunUntilIdle(100);
     uitest::ProgramTest::TearDown();
   }
@@ -105,36 +78,26 @@ class ManagePageTest : public uitest::ProgramTest {
 
   // A stored diary; its thumbnail "<serial>ss.jpg" is a picture of one hue,
   // none, or bytes that are no picture.
-  enum class Thumb { Picture, None, Broken };
   int AddDiary(int serial, const std::wstring& title = L"日记", Thumb thumb = Thumb::Picture) {
     DiaryIndexRecord record;
     record.SerialNumber = serial;
     record.Time = serial;
     record.DiaryName = title;
-    EXPECT_EQ(store_->m_pDiaryDB->AddDiary(record), 0);
-    const std::string path = platform::NativePath(store_->ThumbnailPath(serial));
-    fs::create_directories(fs::path(path).parent_path());
-    if (thumb == Thumb::Picture) {
-      QImage picture(800, 600, QImage::Format_RGB32);
-      picture.fill(QColor(0x40, 0x90, 0xD0));
-      EXPECT_TRUE(picture.save(QString::fromStdString(path), "JPEG"));
-    } else if (thumb == Thumb::Broken) {
-      std::ofstream(path, std::ios::binary) << "not a picture";
-    }
+    diaries_.AddDiary(record, thumb);
     return serial;
   }
 
   bool Stored(int serial) const {
     std::vector<DiaryIndexRecord> rows;
-    store_->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
+    diaries_.store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
     return !rows.empty();
   }
   bool ThumbFileExists(int serial) const {
-    return fs::exists(platform::NativePath(store_->ThumbnailPath(serial)));
+    return fs::exists(platform::NativePath(diaries_.store->ThumbnailPath(serial)));
   }
   std::vector<int> LocalDeleted() const {
     std::vector<int> out;
-    store_->m_pDiaryDB->GetLocalDeleteDiaries(&out);
+    diaries_.store->m_pDiaryDB->GetLocalDeleteDiaries(&out);
     return out;
   }
 
@@ -158,11 +121,9 @@ class ManagePageTest : public uitest::ProgramTest {
   }
 
   CWinApp app_;  // the page model reads the current person through the application
-  testkit::TempDir data_;
-  std::unique_ptr<CPerson> person_;
-  CDiaryStore* store_ = nullptr;
-  CStandIn module_;
-  CStandIn main_;
+  diarytest::DiaryPerson diaries_;
+  uitest::CProgramMessageHost module_;
+  uitest::CProgramMessageHost main_;
   std::unique_ptr<uitest::ScopedMainWnd> mainScope_;
   std::unique_ptr<CDiaryManagePage> page_;
 };
@@ -174,13 +135,13 @@ TEST(ManagePageMonth, RangeRunsFromTheFirstMidnightToTheLastSecond) {
     int from, to;  // when ok
   };
   const Case cases[] = {
-      {2013, 5, TRUE, Serial(2013, 5, 1, 0), Serial(2013, 6, 1, 0) - 1},
-      {2013, 12, TRUE, Serial(2013, 12, 1, 0), Serial(2014, 1, 1, 0) - 1},
-      {2012, 2, TRUE, Serial(2012, 2, 1, 0), Serial(2012, 3, 1, 0) - 1},
-      {1971, 1, TRUE, Serial(1971, 1, 1, 0), Serial(1971, 2, 1, 0) - 1},
-      {2037, 12, TRUE, Serial(2037, 12, 1, 0), Serial(2038, 1, 1, 0) - 1},
+      {2013, 5, TRUE, LocalSerial(2013, 5, 1, 0), LocalSerial(2013, 6, 1, 0) - 1},
+      {2013, 12, TRUE, LocalSerial(2013, 12, 1, 0), LocalSerial(2014, 1, 1, 0) - 1},
+      {2012, 2, TRUE, LocalSerial(2012, 2, 1, 0), LocalSerial(2012, 3, 1, 0) - 1},
+      {1971, 1, TRUE, LocalSerial(1971, 1, 1, 0), LocalSerial(1971, 2, 1, 0) - 1},
+      {2037, 12, TRUE, LocalSerial(2037, 12, 1, 0), LocalSerial(2038, 1, 1, 0) - 1},
       // The last 32-bit serial number falls in January 2038.
-      {2038, 1, TRUE, Serial(2038, 1, 1, 0), INT_MAX},
+      {2038, 1, TRUE, LocalSerial(2038, 1, 1, 0), INT_MAX},
       {2038, 2, FALSE, 0, 0},
       {1970, 12, FALSE, 0, 0},
       {1900, 1, FALSE, 0, 0},
@@ -199,11 +160,11 @@ TEST(ManagePageMonth, RangeRunsFromTheFirstMidnightToTheLastSecond) {
 }
 
 TEST_F(ManagePageTest, MonthListsItsDiariesOnlyAndStartsOnThisMonth) {
-  const int firstOfMay = AddDiary(Serial(2013, 5, 1, 0));
-  const int lastOfMay = AddDiary(Serial(2013, 5, 31, 23, 59, 59));
-  const int firstOfJune = AddDiary(Serial(2013, 6, 1, 0));
-  const int lastOfDec = AddDiary(Serial(2013, 12, 31, 23, 59, 59));
-  const int newYear = AddDiary(Serial(2014, 1, 1, 0));
+  const int firstOfMay = AddDiary(LocalSerial(2013, 5, 1, 0));
+  const int lastOfMay = AddDiary(LocalSerial(2013, 5, 31, 23, 59, 59));
+  const int firstOfJune = AddDiary(LocalSerial(2013, 6, 1, 0));
+  const int lastOfDec = AddDiary(LocalSerial(2013, 12, 31, 23, 59, 59));
+  const int newYear = AddDiary(LocalSerial(2014, 1, 1, 0));
   const int today = AddDiary(static_cast<int>(_time64(nullptr)));
   MakePage();
   // The picker reports this month when it is made.
@@ -236,9 +197,9 @@ TEST_F(ManagePageTest, MonthListsItsDiariesOnlyAndStartsOnThisMonth) {
 }
 
 TEST_F(ManagePageTest, ItemsCarryTheirThumbnailOrNone) {
-  const int good = AddDiary(Serial(2013, 5, 2), L"有图", Thumb::Picture);
-  const int missing = AddDiary(Serial(2013, 5, 3), L"没有图", Thumb::None);
-  const int broken = AddDiary(Serial(2013, 5, 4), L"坏图", Thumb::Broken);
+  const int good = AddDiary(LocalSerial(2013, 5, 2), L"有图", Thumb::Picture);
+  const int missing = AddDiary(LocalSerial(2013, 5, 3), L"没有图", Thumb::None);
+  const int broken = AddDiary(LocalSerial(2013, 5, 4), L"坏图", Thumb::Broken);
   MakePage();
   ShowMonth(2013, 5);
   ASSERT_EQ(Listed(), (std::vector<int>{good, missing, broken}));
@@ -278,7 +239,7 @@ TEST_F(ManagePageTest, NoDiaryPictureShowsUntilTheFirstSaveAndAfterTheLastDelete
   EXPECT_EQ(shot.pixelColor(5, kPageHeight - 5), QColor(0xE9, 0xD8, 0xC4));
 
   // The first diary is saved in another month: the picker moves there and lists it.
-  const int first = AddDiary(Serial(2013, 5, 20));
+  const int first = AddDiary(LocalSerial(2013, 5, 20));
   page_->SendMessage(UWM_DIARY_SAVED, first, 1);
   kit::RunUntilIdle(100);
   EXPECT_FALSE(page_->HasNoDiary());
@@ -298,12 +259,12 @@ TEST_F(ManagePageTest, NoDiaryPictureShowsUntilTheFirstSaveAndAfterTheLastDelete
 }
 
 TEST_F(ManagePageTest, DeleteRemovesFilesAndRowsAndRecordsItForTheSync) {
-  const int keep = AddDiary(Serial(2013, 5, 6));
-  const int gone = AddDiary(Serial(2013, 5, 7));
-  ASSERT_EQ(store_->m_pDiaryDB->AddLocalDiary({keep, gone}), 0);
+  const int keep = AddDiary(LocalSerial(2013, 5, 6));
+  const int gone = AddDiary(LocalSerial(2013, 5, 7));
+  ASSERT_EQ(diaries_.store->m_pDiaryDB->AddLocalDiary({keep, gone}), 0);
   MakePage();
   ShowMonth(2013, 5);
-  const fs::path folder = fs::path(platform::NativePath(store_->ThumbnailPath(gone))).parent_path();
+  const fs::path folder = fs::path(platform::NativePath(diaries_.store->ThumbnailPath(gone))).parent_path();
   ASSERT_TRUE(ThumbFileExists(gone));
 
   EXPECT_EQ(page_->SendMessage(UWM_DIARYLIST_ACTION, 2, gone), 0);
@@ -314,7 +275,7 @@ TEST_F(ManagePageTest, DeleteRemovesFilesAndRowsAndRecordsItForTheSync) {
   EXPECT_TRUE(ThumbFileExists(keep));
   EXPECT_EQ(LocalDeleted(), std::vector<int>{gone});
   std::vector<int> changed;
-  store_->m_pDiaryDB->GetLocalDiaries(&changed);
+  diaries_.store->m_pDiaryDB->GetLocalDiaries(&changed);
   EXPECT_EQ(changed, std::vector<int>{keep});
   EXPECT_FALSE(page_->HasNoDiary());
 
@@ -327,18 +288,17 @@ TEST_F(ManagePageTest, DeleteRemovesFilesAndRowsAndRecordsItForTheSync) {
 }
 
 TEST_F(ManagePageTest, AStoreThatCannotBeReadShowsNoDiaryAndDeletesNothing) {
-  const int serial = AddDiary(Serial(2013, 5, 8));
+  const int serial = AddDiary(LocalSerial(2013, 5, 8));
   // The diary database is replaced by bytes that are no database.
-  const std::string db = data_.path() + "/UserData.db";
-  CPerson::SetCurrent(nullptr);
-  person_.reset();
+  const std::string db = diaries_.data.path() + "/UserData.db";
+  diaries_.Close();
   ASSERT_TRUE(fs::exists(db));
   std::ofstream(db, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
-  person_ = std::make_unique<CPerson>(data_.wpath());
-  CPerson::SetCurrent(person_.get());
+  diaries_.person = std::make_unique<CPerson>(diaries_.data.wpath());
+  CPerson::SetCurrent(diaries_.person.get());
   void* object = nullptr;
-  person_->GetDBObject(&object, kDiaryStore);
-  store_ = static_cast<CDiaryStore*>(object);
+  diaries_.person->GetDBObject(&object, kDiaryStore);
+  diaries_.store = static_cast<CDiaryStore*>(object);
 
   MakePage();
   EXPECT_TRUE(page_->HasNoDiary());
@@ -349,8 +309,8 @@ TEST_F(ManagePageTest, AStoreThatCannotBeReadShowsNoDiaryAndDeletesNothing) {
 }
 
 TEST_F(ManagePageTest, SavedNoticeRefreshesInsertsAndReplaces) {
-  const int may9 = AddDiary(Serial(2013, 5, 9), L"旧标题");
-  const int may10 = AddDiary(Serial(2013, 5, 10));
+  const int may9 = AddDiary(LocalSerial(2013, 5, 9), L"旧标题");
+  const int may10 = AddDiary(LocalSerial(2013, 5, 10));
   MakePage();
   ShowMonth(2013, 5);
   ASSERT_EQ(Listed(), (std::vector<int>{may9, may10}));
@@ -360,20 +320,20 @@ TEST_F(ManagePageTest, SavedNoticeRefreshesInsertsAndReplaces) {
   record.SerialNumber = may9;
   record.Time = may9;
   record.DiaryName = L"新标题 \"引号\"";
-  ASSERT_EQ(store_->m_pDiaryDB->UpdateDiary(record), 1);
+  ASSERT_EQ(diaries_.store->m_pDiaryDB->UpdateDiary(record), 1);
   page_->SendMessage(UWM_DIARY_SAVED, may9, 0);
   EXPECT_EQ(Item(may9)->record.DiaryName, L"新标题 \"引号\"");
 
   // (serial, 1): a new diary of the shown month is put in order, once.
-  const int may5 = AddDiary(Serial(2013, 5, 5));
+  const int may5 = AddDiary(LocalSerial(2013, 5, 5));
   page_->SendMessage(UWM_DIARY_SAVED, may5, 1);
   page_->SendMessage(UWM_DIARY_SAVED, may5, 1);
   EXPECT_EQ(Listed(), (std::vector<int>{may5, may9, may10}));
   EXPECT_EQ(page_->GetThumbView()->m_nItemCount, 3);
   // A new diary of another month is not listed here; one not stored adds nothing.
-  const int july = AddDiary(Serial(2013, 7, 1));
+  const int july = AddDiary(LocalSerial(2013, 7, 1));
   page_->SendMessage(UWM_DIARY_SAVED, july, 1);
-  page_->SendMessage(UWM_DIARY_SAVED, Serial(2013, 5, 28), 1);
+  page_->SendMessage(UWM_DIARY_SAVED, LocalSerial(2013, 5, 28), 1);
   kit::RunUntilIdle(100);
   EXPECT_EQ(Listed(), (std::vector<int>{may5, may9, may10}));
   EXPECT_EQ(page_->GetMonthWnd()->GetMonthIndex(), 4);
@@ -386,13 +346,13 @@ TEST_F(ManagePageTest, DateChangeReplacesTheItemAndDeletesTheOldDiary) {
     bool listedNew;
   };
   const Case cases[] = {
-      {"same month", Serial(2013, 5, 25), true},
-      {"other month", Serial(2013, 8, 3), false},
+      {"same month", LocalSerial(2013, 5, 25), true},
+      {"other month", LocalSerial(2013, 8, 3), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int old = AddDiary(Serial(2013, 5, 11));
-    const int other = AddDiary(Serial(2013, 5, 12));
+    const int old = AddDiary(LocalSerial(2013, 5, 11));
+    const int other = AddDiary(LocalSerial(2013, 5, 12));
     MakePage();
     ShowMonth(2013, 5);
     ASSERT_EQ(Listed(), (std::vector<int>{old, other}));
@@ -418,9 +378,9 @@ TEST_F(ManagePageTest, DateChangeReplacesTheItemAndDeletesTheOldDiary) {
     for (int serial : {other, c.newSerial}) {
       DiaryIndexRecord gone;
       gone.SerialNumber = serial;
-      store_->DeleteDiaryFiles(gone);
+      diaries_.store->DeleteDiaryFiles(gone);
     }
-    store_->m_pDiaryDB->ClearLocalDeleteDiaries();
+    diaries_.store->m_pDiaryDB->ClearLocalDeleteDiaries();
   }
 }
 
@@ -431,7 +391,7 @@ TEST_F(ManagePageTest, ListActionsHandTheDiaryToTheModule) {
     int action;
     std::vector<Request> sent;
   };
-  const int v = Serial(2013, 5, 13);
+  const int v = LocalSerial(2013, 5, 13);
   const Case cases[] = {
       {0, {{UWM_DIARY_SETSTATE, WPARAM(v), 0}, {UWM_SHOW_MODULE_PAGE, 10380, 4}}},
       {1, {{UWM_DIARY_SETSTATE, WPARAM(v), 0}, {UWM_SHOW_MODULE_PAGE, 10380, 3}}},
@@ -493,9 +453,9 @@ TEST_F(ManagePageTest, ShowingTellsTheMainWindowAndCommandsAreNotThePages) {
 }
 
 TEST_F(ManagePageTest, SearchListsMatchingTitlesOrSaysNoneWereFound) {
-  const int a = AddDiary(Serial(2012, 3, 1), L"去公园 \"放风筝\"");
-  const int b = AddDiary(Serial(2013, 5, 14), L"公园里的花");
-  AddDiary(Serial(2013, 5, 15), L"在家");
+  const int a = AddDiary(LocalSerial(2012, 3, 1), L"去公园 \"放风筝\"");
+  const int b = AddDiary(LocalSerial(2013, 5, 14), L"公园里的花");
+  AddDiary(LocalSerial(2013, 5, 15), L"在家");
   MakePage();
   ShowMonth(2013, 5);
   const std::vector<int> month = Listed();
@@ -528,7 +488,7 @@ TEST_F(ManagePageTest, SearchListsMatchingTitlesOrSaysNoneWereFound) {
 
   // While results show, a new diary of the picker's month is not slipped in;
   // choosing a month leaves the results.
-  const int c = AddDiary(Serial(2013, 5, 16));
+  const int c = AddDiary(LocalSerial(2013, 5, 16));
   page_->SendMessage(UWM_DIARY_SAVED, c, 1);
   EXPECT_EQ(Listed(), std::vector<int>{a});
   ShowMonth(2013, 5);
@@ -537,15 +497,15 @@ TEST_F(ManagePageTest, SearchListsMatchingTitlesOrSaysNoneWereFound) {
 }
 
 TEST_F(ManagePageTest, StoryPictureComesFromTheThumbnailOrThePage) {
-  const int withThumb = AddDiary(Serial(2013, 5, 17));
+  const int withThumb = AddDiary(LocalSerial(2013, 5, 17));
   // A page without a thumbnail file, drawn from its rows: a green background.
-  const int bare = AddDiary(Serial(2013, 5, 18), L"只有记录", Thumb::None);
-  const std::string source = data_.path() + "/green.png";
+  const int bare = AddDiary(LocalSerial(2013, 5, 18), L"只有记录", Thumb::None);
+  const std::string source = diaries_.data.path() + "/green.png";
   QImage green(800, 600, QImage::Format_RGB32);
   green.fill(QColor(0x60, 0xB0, 0x40));
   ASSERT_TRUE(green.save(QString::fromStdString(source), "PNG"));
   std::wstring background = platform::FromNativePath(source);
-  ASSERT_EQ(store_->m_pDiaryDB->SaveBackground(background, L"", bare), 0);
+  ASSERT_EQ(diaries_.store->m_pDiaryDB->SaveBackground(background, L"", bare), 0);
 
   struct Case {
     int serial;
@@ -575,7 +535,7 @@ TEST_F(ManagePageTest, StoryPictureComesFromTheThumbnailOrThePage) {
     EXPECT_NEAR(colour.GetB(), c.colour.blue(), 10);
   }
   // A diary that does not exist: the demonstration picture, when the skin has it.
-  std::unique_ptr<Gdiplus::Image> demo(CDiaryManagePage::RenderDiaryThumbnail(Serial(2013, 5, 19), nullptr, 134, 100));
+  std::unique_ptr<Gdiplus::Image> demo(CDiaryManagePage::RenderDiaryThumbnail(LocalSerial(2013, 5, 19), nullptr, 134, 100));
   if (demo) {
     EXPECT_EQ(demo->GetWidth(), 134u);
     EXPECT_EQ(demo->GetHeight(), 100u);

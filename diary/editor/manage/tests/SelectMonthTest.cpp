@@ -19,6 +19,7 @@
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
+#include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -55,16 +56,7 @@ class CPageHost : public uitest::CRequestHost {
   }
 };
 
-// Seconds since 1970 of a local date at noon.
-int Serial(int year, int month, int day) {
-  struct tm fields = {};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = 12;
-  fields.tm_isdst = -1;
-  return static_cast<int>(_mktime64(&fields));
-}
+using testkit::LocalSerial;
 
 Request Month(int year, int month) { return Request{UWM_MONTH_SELECTED, WPARAM(year), LPARAM(month)}; }
 
@@ -199,11 +191,11 @@ TEST_F(SelectMonthTest, YearListHoldsTheYearsWithDiaries) {
     std::vector<std::wstring> years;
   } const cases[] = {
       {"no diary", true, {}, {L"2013"}},
-      {"2010 and 2012", true, {Serial(2010, 6, 1), Serial(2012, 3, 4), Serial(2012, 9, 9)},
+      {"2010 and 2012", true, {LocalSerial(2010, 6, 1), LocalSerial(2012, 3, 4), LocalSerial(2012, 9, 9)},
        {L"2013", L"2012", L"2010"}},
-      {"this year and 2011", true, {Serial(2011, 2, 2), Serial(2013, 1, 15)}, {L"2013", L"2011"}},
-      {"only this year", true, {Serial(2013, 4, 1)}, {L"2013"}},
-      {"no profile", false, {Serial(2010, 6, 1)}, {L"2013"}},
+      {"this year and 2011", true, {LocalSerial(2011, 2, 2), LocalSerial(2013, 1, 15)}, {L"2013", L"2011"}},
+      {"only this year", true, {LocalSerial(2013, 4, 1)}, {L"2013"}},
+      {"no profile", false, {LocalSerial(2010, 6, 1)}, {L"2013"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,7 +217,7 @@ TEST_F(SelectMonthTest, YearListHoldsTheYearsWithDiaries) {
 // its 1-pixel frame), and shows at most five rows.
 TEST_F(SelectMonthTest, YearListPlaceAndHeight) {
   std::vector<int> diaries;
-  for (int year = 2005; year <= 2013; ++year) diaries.push_back(Serial(year, 7, 1));
+  for (int year = 2005; year <= 2013; ++year) diaries.push_back(LocalSerial(year, 7, 1));
   MakePerson(true, diaries);
   MakePicker();
   HoverYear();
@@ -241,7 +233,7 @@ TEST_F(SelectMonthTest, YearListPlaceAndHeight) {
 // picker's id, then the new year with the chosen month; the year already
 // shown sends only the notice. A press outside the list closes it.
 TEST_F(SelectMonthTest, PickingAYear) {
-  MakePerson(true, {Serial(2010, 6, 1), Serial(2012, 3, 4)});
+  MakePerson(true, {LocalSerial(2010, 6, 1), LocalSerial(2012, 3, 4)});
   MakePicker();
   picker_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(RowCentre(2).x, RowCentre(2).y));
   HoverYear();

@@ -32,6 +32,7 @@
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
+#include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -205,18 +206,8 @@ TEST_F(ModuleEndToEndTest, SidePanelsNewDiaryTakesTheChosenDateAndASwitchAsksOnc
   // A date picked in the right tool bar (10:30 local on 4 May 2013); the
   // side panel hands the current module 10310 without an argument: that
   // day, at the time of day the bar gives it (the present one, in UTC).
-  std::tm fields = {};
-  fields.tm_year = 2013 - 1900;
-  fields.tm_mon = 4;
-  fields.tm_mday = 4;
-  fields.tm_hour = 10;
-  fields.tm_min = 30;
-  fields.tm_isdst = -1;
-  const int picked = static_cast<int>(_mktime64(&fields));
-  const unsigned long long ticks = (static_cast<unsigned long long>(picked) + 11644473600ULL) * 10000000ULL;
-  FILETIME utc;
-  utc.dwLowDateTime = static_cast<DWORD>(ticks);
-  utc.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  const int picked = testkit::LocalSerial(2013, 5, 4, 10, 30);
+  const FILETIME utc = CTools::TimeToFileTime(picked);
   CWnd* bar = frame_->m_pMainPage->GetDlgItem(IDC_MAINPAGE_RIGHTBAR);
   ASSERT_NE(bar, nullptr);
   bar->SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&utc), ID_RIGHTBAR_DATE);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "DiaryPerson.h"
 #include "ProgramWindowTest.h"
 #include "diary/DiaryModule.h"
 #include "foundation/CSectionOvelle.h"
@@ -34,6 +35,7 @@
 #include "store/TemplateDBInfo.h"
 #include "store/TemplateRecord.h"
 #include "store/TemplateStore.h"
+#include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -42,18 +44,8 @@ namespace kit = platform::user::test;
 namespace fs = std::filesystem;
 using uitest::Request;
 
-// Seconds since 1970 of a local date and time.
-int Serial(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
-  std::tm fields = {};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  fields.tm_isdst = -1;
-  return static_cast<int>(_mktime64(&fields));
-}
+using Thumb = diarytest::DiaryPerson::Thumb;
+using testkit::LocalSerial;
 
 // A local date and time as the stored birthday keeps it: a FILETIME of the
 // local calendar fields.
@@ -68,27 +60,6 @@ FILETIME LocalFileTime(int year, int month, int day, int hour = 0, int minute = 
   ::SystemTimeToFileTime(&fields, &out);
   return out;
 }
-
-// The UTC FILETIME of a time value.
-FILETIME UtcOf(int serial) {
-  const unsigned long long ticks = (static_cast<unsigned long long>(serial) + 11644473600ULL) * 10000000ULL;
-  FILETIME out;
-  out.dwLowDateTime = static_cast<DWORD>(ticks);
-  out.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return out;
-}
-
-// Records every program message it gets: the host page or the main window.
-class CStandIn : public uitest::CRequestHost {
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message >= WM_USER || message == WM_NCLBUTTONDOWN) {
-      requests.push_back(Request{message, wParam, lParam});
-      return 0;
-    }
-    return uitest::CRequestHost::WindowProc(message, wParam, lParam);
-  }
-};
 
 // What happened to the stand-in pages, in order: "made 2", "show 4",
 // "hide 2", "close 4", "gone 4"; and the program messages they got.
@@ -160,13 +131,9 @@ class DiaryModuleTest : public uitest::ProgramTest {
     ASSERT_TRUE(host_.CreateMainBackdrop(980, 640));
     ASSERT_TRUE(main_.CreateBackdrop(L"MyOvelle", 40, 40));
     mainScope_ = std::make_unique<uitest::ScopedMainWnd>(&main_);
-    person_ = std::make_unique<CPerson>(data_.wpath());
-    CPerson::SetCurrent(person_.get());
+    ASSERT_NO_FATAL_FAILURE(diaries_.Open());
     void* object = nullptr;
-    ASSERT_EQ(person_->GetDBObject(&object, kDiaryStore), S_OK);
-    store_ = static_cast<CDiaryStore*>(object);
-    ASSERT_NE(store_->m_pDiaryDB, nullptr);
-    ASSERT_EQ(person_->GetDBObject(&object, kTemplateStore), S_OK);
+    ASSERT_EQ(diaries_.person->GetDBObject(&object, kTemplateStore), S_OK);
     templates_ = static_cast<CTemplateStore*>(object);
     delete templates_->m_pTemplateDB;
     fs::create_directories(theme_.path() + "/Theme");
@@ -182,8 +149,7 @@ class DiaryModuleTest : public uitest::ProgramTest {
     if (host_.GetSafeHwnd()) host_.DestroyWindow();
     mainScope_.reset();
     if (main_.GetSafeHwnd()) main_.DestroyWindow();
-    CPerson::SetCurrent(nullptr);
-    person_.reset();
+    diaries_.Close();
     g_bPreviewMode = 0;
     kit::RunUntilIdle(100);
     uitest::ProgramTest::TearDown();
@@ -217,11 +183,11 @@ class DiaryModuleTest : public uitest::ProgramTest {
 
   void SetPerson(const FILETIME& birthday, const std::wstring& sex) {
     PersonRecord record;
-    person_->GetBasicInfo(record);
+    diaries_.person->GetBasicInfo(record);
     record.Sex = sex;
     record.LowBirthday = static_cast<int>(birthday.dwLowDateTime);
     record.HighBirthday = static_cast<int>(birthday.dwHighDateTime);
-    person_->SaveBasicInfo(record);
+    diaries_.person->SaveBasicInfo(record);
   }
   void AddTemplate(int serial, int from, int to, int type) {
     TemplateRecord record;
@@ -236,7 +202,6 @@ class DiaryModuleTest : public uitest::ProgramTest {
 
   // A stored diary; its thumbnail "<serial>ss.jpg" is a picture of one hue,
   // none, or bytes that are no picture.
-  enum class Thumb { Picture, None, Broken };
   void AddDiary(int serial, const std::wstring& title, const std::wstring& hint = L"", int editer = 1,
                 Thumb thumb = Thumb::None) {
     DiaryIndexRecord record;
@@ -245,26 +210,15 @@ class DiaryModuleTest : public uitest::ProgramTest {
     record.DiaryName = title;
     record.DiaryHintContent = hint;
     record.Editer = editer;
-    ASSERT_EQ(store_->m_pDiaryDB->AddDiary(record), 0);
-    const std::string path = platform::NativePath(store_->ThumbnailPath(serial));
-    fs::create_directories(fs::path(path).parent_path());
-    if (thumb == Thumb::Picture) {
-      QImage picture(800, 600, QImage::Format_RGB32);
-      picture.fill(QColor(0x40, 0x90, 0xD0));
-      ASSERT_TRUE(picture.save(QString::fromStdString(path), "JPEG"));
-    } else if (thumb == Thumb::Broken) {
-      std::ofstream(path, std::ios::binary) << "not a picture";
-    }
+    diaries_.AddDiary(record, thumb);
   }
 
   CWinApp app_;  // the page model reads the current person through the application
-  testkit::TempDir data_;
+  diarytest::DiaryPerson diaries_;
   testkit::TempDir theme_;
-  std::unique_ptr<CPerson> person_;
-  CDiaryStore* store_ = nullptr;
   CTemplateStore* templates_ = nullptr;
-  CStandIn host_;
-  CStandIn main_;
+  uitest::CProgramMessageHost host_;
+  uitest::CProgramMessageHost main_;
   std::unique_ptr<uitest::ScopedMainWnd> mainScope_;
   std::unique_ptr<CModuleUnderTest> module_;
 };
@@ -437,17 +391,17 @@ TEST(DiaryModuleAge, AgeAndTypeByCalendarDays) {
     int day;
     int age, type;
   } cases[] = {
-      {LocalFileTime(2013, 3, 10, 8, 30), L"XY", Serial(2013, 3, 10, 23, 59), 0, 1},
-      {LocalFileTime(2013, 3, 10, 8, 30), L"XX", Serial(2013, 3, 10, 0, 0), 0, 2},
-      {LocalFileTime(2013, 3, 10, 23, 0), L"XY", Serial(2013, 3, 9, 23, 59), 42, 0},
-      {LocalFileTime(2013, 3, 10, 23, 0), L"XY", Serial(2013, 3, 11, 0, 1), 1, 0},
-      {LocalFileTime(2013, 3, 10), L"XX", Serial(2013, 4, 10, 6), 31, 21},
-      {LocalFileTime(2013, 2, 10), L"XY", Serial(2013, 3, 10), 28, 21},
-      {LocalFileTime(2013, 3, 10), L"XY", Serial(2013, 4, 9), 30, 0},
+      {LocalFileTime(2013, 3, 10, 8, 30), L"XY", LocalSerial(2013, 3, 10, 23, 59), 0, 1},
+      {LocalFileTime(2013, 3, 10, 8, 30), L"XX", LocalSerial(2013, 3, 10, 0, 0), 0, 2},
+      {LocalFileTime(2013, 3, 10, 23, 0), L"XY", LocalSerial(2013, 3, 9, 23, 59), 42, 0},
+      {LocalFileTime(2013, 3, 10, 23, 0), L"XY", LocalSerial(2013, 3, 11, 0, 1), 1, 0},
+      {LocalFileTime(2013, 3, 10), L"XX", LocalSerial(2013, 4, 10, 6), 31, 21},
+      {LocalFileTime(2013, 2, 10), L"XY", LocalSerial(2013, 3, 10), 28, 21},
+      {LocalFileTime(2013, 3, 10), L"XY", LocalSerial(2013, 4, 9), 30, 0},
       // Born on 31 January: no day 31 falls 28 to 31 days later.
-      {LocalFileTime(2013, 1, 31), L"XY", Serial(2013, 2, 28), 28, 0},
-      {LocalFileTime(2013, 1, 31), L"XY", Serial(2013, 3, 3), 31, 0},
-      {LocalFileTime(2012, 3, 10), L"XY", Serial(2013, 3, 10), 365, 0},
+      {LocalFileTime(2013, 1, 31), L"XY", LocalSerial(2013, 2, 28), 28, 0},
+      {LocalFileTime(2013, 1, 31), L"XY", LocalSerial(2013, 3, 3), 31, 0},
+      {LocalFileTime(2012, 3, 10), L"XY", LocalSerial(2013, 3, 10), 365, 0},
   };
   for (const auto& c : cases) {
     int type = -1;
@@ -460,7 +414,7 @@ TEST_F(DiaryModuleTest, TemplateChoiceFollowsAgeAndType) {
   MakeModule();
   // No templates at all: 0.
   SetPerson(LocalFileTime(2013, 3, 10, 9), L"XY");
-  module_->SendMessage(UWM_DIARY_SETSTATE, Serial(2013, 3, 10, 20), 1);
+  module_->SendMessage(UWM_DIARY_SETSTATE, LocalSerial(2013, 3, 10, 20), 1);
   EXPECT_EQ(module_->SendMessage(UWM_DIARY_RELOAD, 1, 0), 0);
 
   AddTemplate(101, 0, 0, 1);     // boy's birth day
@@ -473,12 +427,12 @@ TEST_F(DiaryModuleTest, TemplateChoiceFollowsAgeAndType) {
     int diary;
     std::vector<int> allowed;
   } cases[] = {
-      {L"XY", Serial(2013, 3, 10, 20), {101}},
-      {L"XX", Serial(2013, 3, 10, 1), {102}},
-      {L"XY", Serial(2013, 4, 10, 12), {121}},
-      {L"XY", Serial(2013, 4, 9, 12), {121, 200}},      // day 30: any type whose range covers it
-      {L"XY", Serial(2013, 3, 9, 12), {200, 300}},      // the day before birth counts as 42
-      {L"XY", Serial(2014, 3, 10, 12), {}},             // a year old: none
+      {L"XY", LocalSerial(2013, 3, 10, 20), {101}},
+      {L"XX", LocalSerial(2013, 3, 10, 1), {102}},
+      {L"XY", LocalSerial(2013, 4, 10, 12), {121}},
+      {L"XY", LocalSerial(2013, 4, 9, 12), {121, 200}},      // day 30: any type whose range covers it
+      {L"XY", LocalSerial(2013, 3, 9, 12), {200, 300}},      // the day before birth counts as 42
+      {L"XY", LocalSerial(2014, 3, 10, 12), {}},             // a year old: none
   };
   for (const auto& c : cases) {
     SetPerson(LocalFileTime(2013, 3, 10, 9), c.sex);
@@ -494,7 +448,7 @@ TEST_F(DiaryModuleTest, TemplateChoiceFollowsAgeAndType) {
     EXPECT_EQ(module_->SendMessage(UWM_DIARY_RELOAD, 0, 0), chosen);
   }
   // The list load chooses too and answers 0.
-  module_->SendMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(Serial(2013, 4, 10, 12)), 1);
+  module_->SendMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(LocalSerial(2013, 4, 10, 12)), 1);
   EXPECT_EQ(module_->SendMessage(UWM_DIARY_LOADLIST, 0, 0), 0);
   EXPECT_EQ(module_->m_nTemplateSerial, 121);
 }
@@ -504,7 +458,7 @@ TEST_F(DiaryModuleTest, TemplateRequestFillsTheCallersRecordButNotItsThumbnail) 
   AddTemplate(121, 28, 31, 21);
   AddTemplate(555, 100, 200, 0);
   SetPerson(LocalFileTime(2013, 3, 10), L"XY");
-  module_->SendMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(Serial(2013, 4, 10)), 1);
+  module_->SendMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(LocalSerial(2013, 4, 10)), 1);
   ASSERT_EQ(module_->SendMessage(UWM_DIARY_RELOAD, 1, 0), 121);
 
   // From the cache, a caller with its own thumbnail block keeps it.
@@ -575,12 +529,12 @@ TEST_F(DiaryModuleTest, SavedDiaryReachesTheManagePageInThreeForms) {
 
 TEST_F(DiaryModuleTest, StoryEntriesCardsOnlyWhilePlayingAndAPlaceholderOnlyWithout) {
   MakeModule();
-  AddDiary(Serial(2013, 5, 3, 9), L"第一天", L"长长的提示", 1);
-  AddDiary(Serial(2013, 5, 4, 9), L"第二天", L"短提", 2);  // two characters: no card
-  AddDiary(Serial(2013, 5, 5, 9), L"第三天", L"", 1);
-  AddDiary(Serial(2013, 6, 1, 9), L"六月", L"六月的提示", 1);
-  const FILETIME from = UtcOf(Serial(2013, 5, 1, 15));
-  const FILETIME to = UtcOf(Serial(2013, 5, 31, 3));
+  AddDiary(LocalSerial(2013, 5, 3, 9), L"第一天", L"长长的提示", 1);
+  AddDiary(LocalSerial(2013, 5, 4, 9), L"第二天", L"短提", 2);  // two characters: no card
+  AddDiary(LocalSerial(2013, 5, 5, 9), L"第三天", L"", 1);
+  AddDiary(LocalSerial(2013, 6, 1, 9), L"六月", L"六月的提示", 1);
+  const FILETIME from = CTools::TimeToFileTime(LocalSerial(2013, 5, 1, 15));
+  const FILETIME to = CTools::TimeToFileTime(LocalSerial(2013, 5, 31, 3));
 
   struct Entry {
     int kind, item;
@@ -606,7 +560,7 @@ TEST_F(DiaryModuleTest, StoryEntriesCardsOnlyWhilePlayingAndAPlaceholderOnlyWith
     ::GetDateFormatW(LOCALE_USER_DEFAULT, 0, &local, nullptr, text, 40);
     return std::wstring(text);
   };
-  const int d1 = Serial(2013, 5, 3, 9), d2 = Serial(2013, 5, 4, 9), d3 = Serial(2013, 5, 5, 9);
+  const int d1 = LocalSerial(2013, 5, 3, 9), d2 = LocalSerial(2013, 5, 4, 9), d3 = LocalSerial(2013, 5, 5, 9);
   EXPECT_EQ(Date(d1), L"2013/5/3");
 
   HRESULT hr = E_FAIL;
@@ -626,7 +580,7 @@ TEST_F(DiaryModuleTest, StoryEntriesCardsOnlyWhilePlayingAndAPlaceholderOnlyWith
   EXPECT_EQ(Collect(0, 0, nullptr, nullptr, &hr).size(), 4u);
 
   // A month without diaries: nothing while playing, one placeholder without.
-  const FILETIME julyFrom = UtcOf(Serial(2013, 7, 1)), julyTo = UtcOf(Serial(2013, 7, 31));
+  const FILETIME julyFrom = CTools::TimeToFileTime(LocalSerial(2013, 7, 1)), julyTo = CTools::TimeToFileTime(LocalSerial(2013, 7, 31));
   EXPECT_TRUE(Collect(1, 0, &julyFrom, &julyTo, &hr).empty());
   EXPECT_EQ(hr, E_FAIL);
   const std::vector<Entry> placeholder = Collect(0, 0, &julyFrom, &julyTo, &hr);
@@ -664,8 +618,8 @@ bool Near(const QColor& a, const QColor& b) {
 
 TEST_F(DiaryModuleTest, StoryPictureFromTheThumbnailThePageOrTheDemonstration) {
   MakeModule();
-  const int withThumb = Serial(2013, 5, 3, 9);
-  const int brokenThumb = Serial(2013, 5, 4, 9);
+  const int withThumb = LocalSerial(2013, 5, 3, 9);
+  const int brokenThumb = LocalSerial(2013, 5, 4, 9);
   AddDiary(withThumb, L"有图", L"", 1, Thumb::Picture);
   AddDiary(brokenThumb, L"坏图", L"", 1, Thumb::Broken);
 
@@ -719,7 +673,7 @@ TEST_F(DiaryModuleTest, StoryPictureFromTheThumbnailThePageOrTheDemonstration) {
 
 TEST_F(DiaryModuleTest, StoryPicturesFromAWorkerWaitForTheProcessLock) {
   MakeModule();
-  const int serial = Serial(2013, 5, 3, 9);
+  const int serial = LocalSerial(2013, 5, 3, 9);
   AddDiary(serial, L"有图", L"", 1, Thumb::Picture);
 
   std::vector<std::unique_ptr<CPreviewData>> entries;
