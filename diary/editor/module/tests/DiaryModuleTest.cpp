@@ -45,21 +45,8 @@ namespace fs = std::filesystem;
 using uitest::Request;
 
 using Thumb = diarytest::DiaryPerson::Thumb;
+using testkit::FieldsFileTime;
 using testkit::LocalSerial;
-
-// A local date and time as the stored birthday keeps it: a FILETIME of the
-// local calendar fields.
-FILETIME LocalFileTime(int year, int month, int day, int hour = 0, int minute = 0) {
-  SYSTEMTIME fields = {};
-  fields.wYear = static_cast<WORD>(year);
-  fields.wMonth = static_cast<WORD>(month);
-  fields.wDay = static_cast<WORD>(day);
-  fields.wHour = static_cast<WORD>(hour);
-  fields.wMinute = static_cast<WORD>(minute);
-  FILETIME out = {};
-  ::SystemTimeToFileTime(&fields, &out);
-  return out;
-}
 
 // What happened to the stand-in pages, in order: "made 2", "show 4",
 // "hide 2", "close 4", "gone 4"; and the program messages they got.
@@ -391,17 +378,17 @@ TEST(DiaryModuleAge, AgeAndTypeByCalendarDays) {
     int day;
     int age, type;
   } cases[] = {
-      {LocalFileTime(2013, 3, 10, 8, 30), L"XY", LocalSerial(2013, 3, 10, 23, 59), 0, 1},
-      {LocalFileTime(2013, 3, 10, 8, 30), L"XX", LocalSerial(2013, 3, 10, 0, 0), 0, 2},
-      {LocalFileTime(2013, 3, 10, 23, 0), L"XY", LocalSerial(2013, 3, 9, 23, 59), 42, 0},
-      {LocalFileTime(2013, 3, 10, 23, 0), L"XY", LocalSerial(2013, 3, 11, 0, 1), 1, 0},
-      {LocalFileTime(2013, 3, 10), L"XX", LocalSerial(2013, 4, 10, 6), 31, 21},
-      {LocalFileTime(2013, 2, 10), L"XY", LocalSerial(2013, 3, 10), 28, 21},
-      {LocalFileTime(2013, 3, 10), L"XY", LocalSerial(2013, 4, 9), 30, 0},
+      {FieldsFileTime(2013, 3, 10, 8, 30), L"XY", LocalSerial(2013, 3, 10, 23, 59), 0, 1},
+      {FieldsFileTime(2013, 3, 10, 8, 30), L"XX", LocalSerial(2013, 3, 10, 0, 0), 0, 2},
+      {FieldsFileTime(2013, 3, 10, 23, 0), L"XY", LocalSerial(2013, 3, 9, 23, 59), 42, 0},
+      {FieldsFileTime(2013, 3, 10, 23, 0), L"XY", LocalSerial(2013, 3, 11, 0, 1), 1, 0},
+      {FieldsFileTime(2013, 3, 10), L"XX", LocalSerial(2013, 4, 10, 6), 31, 21},
+      {FieldsFileTime(2013, 2, 10), L"XY", LocalSerial(2013, 3, 10), 28, 21},
+      {FieldsFileTime(2013, 3, 10), L"XY", LocalSerial(2013, 4, 9), 30, 0},
       // Born on 31 January: no day 31 falls 28 to 31 days later.
-      {LocalFileTime(2013, 1, 31), L"XY", LocalSerial(2013, 2, 28), 28, 0},
-      {LocalFileTime(2013, 1, 31), L"XY", LocalSerial(2013, 3, 3), 31, 0},
-      {LocalFileTime(2012, 3, 10), L"XY", LocalSerial(2013, 3, 10), 365, 0},
+      {FieldsFileTime(2013, 1, 31), L"XY", LocalSerial(2013, 2, 28), 28, 0},
+      {FieldsFileTime(2013, 1, 31), L"XY", LocalSerial(2013, 3, 3), 31, 0},
+      {FieldsFileTime(2012, 3, 10), L"XY", LocalSerial(2013, 3, 10), 365, 0},
   };
   for (const auto& c : cases) {
     int type = -1;
@@ -413,7 +400,7 @@ TEST(DiaryModuleAge, AgeAndTypeByCalendarDays) {
 TEST_F(DiaryModuleTest, TemplateChoiceFollowsAgeAndType) {
   MakeModule();
   // No templates at all: 0.
-  SetPerson(LocalFileTime(2013, 3, 10, 9), L"XY");
+  SetPerson(FieldsFileTime(2013, 3, 10, 9), L"XY");
   module_->SendMessage(UWM_DIARY_SETSTATE, LocalSerial(2013, 3, 10, 20), 1);
   EXPECT_EQ(module_->SendMessage(UWM_DIARY_RELOAD, 1, 0), 0);
 
@@ -435,7 +422,7 @@ TEST_F(DiaryModuleTest, TemplateChoiceFollowsAgeAndType) {
       {L"XY", LocalSerial(2014, 3, 10, 12), {}},             // a year old: none
   };
   for (const auto& c : cases) {
-    SetPerson(LocalFileTime(2013, 3, 10, 9), c.sex);
+    SetPerson(FieldsFileTime(2013, 3, 10, 9), c.sex);
     module_->SendMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(c.diary), 1);
     const int chosen = static_cast<int>(module_->SendMessage(UWM_DIARY_RELOAD, 1, 0));
     if (c.allowed.empty()) {
@@ -457,7 +444,7 @@ TEST_F(DiaryModuleTest, TemplateRequestFillsTheCallersRecordButNotItsThumbnail) 
   MakeModule();
   AddTemplate(121, 28, 31, 21);
   AddTemplate(555, 100, 200, 0);
-  SetPerson(LocalFileTime(2013, 3, 10), L"XY");
+  SetPerson(FieldsFileTime(2013, 3, 10), L"XY");
   module_->SendMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(LocalSerial(2013, 4, 10)), 1);
   ASSERT_EQ(module_->SendMessage(UWM_DIARY_RELOAD, 1, 0), 121);
 

@@ -1,6 +1,6 @@
 // Local dates in tests: the time value of a local date and time (a diary's
-// serial number is one), the UTC FILETIME of one, and a time zone set for
-// one test.
+// serial number is one), the FILETIME of calendar fields and the UTC
+// FILETIME of a local date, and a time zone set for one test.
 #pragma once
 
 #include <cstdlib>
@@ -22,8 +22,9 @@ inline int LocalSerial(int year, int month, int day, int hour = 12, int minute =
   return static_cast<int>(LocalMoment(year, month, day, hour, minute, second));
 }
 
-// The UTC FILETIME of a local date and time, as a calendar reports a pick.
-inline FILETIME UtcOfLocal(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
+// The FILETIME of calendar fields as they stand, no zone applied (how a
+// person's birthday is kept); midnight unless a time is given.
+inline FILETIME FieldsFileTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
   SYSTEMTIME fields = {};
   fields.wYear = static_cast<WORD>(year);
   fields.wMonth = static_cast<WORD>(month);
@@ -31,8 +32,15 @@ inline FILETIME UtcOfLocal(int year, int month, int day, int hour = 12, int minu
   fields.wHour = static_cast<WORD>(hour);
   fields.wMinute = static_cast<WORD>(minute);
   fields.wSecond = static_cast<WORD>(second);
-  FILETIME local = {}, utc = {};
-  SystemTimeToFileTime(&fields, &local);
+  FILETIME out = {};
+  SystemTimeToFileTime(&fields, &out);
+  return out;
+}
+
+// The UTC FILETIME of a local date and time, as a calendar reports a pick.
+inline FILETIME UtcOfLocal(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
+  const FILETIME local = FieldsFileTime(year, month, day, hour, minute, second);
+  FILETIME utc = {};
   LocalFileTimeToFileTime(&local, &utc);
   return utc;
 }
