@@ -53,9 +53,6 @@ constexpr int kFirstYear = 1971;
 constexpr int kCalendarWidth = 244;
 constexpr int kCalendarHeight = 282;
 constexpr int kCalendarGap = 2;
-// FILETIME: 100-ns ticks since 1601.
-constexpr unsigned long long kSecondsTo1970 = 11644473600ull;
-constexpr unsigned long long kTicksPerSecond = 10000000ull;
 constexpr int kMaxNameLength = 260;
 constexpr int kMaxPasswordLength = 15;
 
@@ -690,15 +687,8 @@ void CRegParentDlg::ShowBirthCalendar() {
   const RECT where = {rc.left, rc.bottom + kCalendarGap, rc.left + kCalendarWidth,
                       rc.bottom + kCalendarGap + kCalendarHeight};
   // The kept birth time, when there is one; else the calendar shows today.
-  FILETIME shown{};
-  const FILETIME* start = nullptr;
-  if (m_tmBirth > 0) {
-    const unsigned long long ticks =
-        (static_cast<unsigned long long>(m_tmBirth) + kSecondsTo1970) * kTicksPerSecond;
-    shown.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
-    shown.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    start = &shown;
-  }
+  const FILETIME shown = CTools::TimeToFileTime(m_tmBirth);
+  const FILETIME* start = m_tmBirth > 0 ? &shown : nullptr;
   // A new person has no diaries to mark.
   CTools::ShowFloatCalendar(this, start, where, this, IDC_REG_CALENDAR, FALSE);
 }
@@ -706,18 +696,10 @@ void CRegParentDlg::ShowBirthCalendar() {
 LRESULT CRegParentDlg::OnDatePicked(WPARAM wParam, LPARAM) {
   const auto* utc = reinterpret_cast<const FILETIME*>(wParam);
   if (!utc) return 0;
-  FILETIME local{};
   SYSTEMTIME st{};
-  if (!::FileTimeToLocalFileTime(utc, &local) || !::FileTimeToSystemTime(&local, &st)) return 0;
-  struct tm fields {};
-  fields.tm_year = st.wYear - 1900;
-  fields.tm_mon = st.wMonth - 1;
-  fields.tm_mday = st.wDay;
-  fields.tm_hour = st.wHour;
-  fields.tm_min = st.wMinute;
-  fields.tm_sec = st.wSecond;
-  fields.tm_isdst = -1;
-  m_tmBirth = _mktime64(&fields);
+  const __time64_t picked = CTools::FileTimeToTime(*utc, &st);
+  if (picked < 0) return 0;
+  m_tmBirth = picked;
   if (CWnd* date = GetCtrl(IDC_REG_BIRTHDATE)) {
     CString text;
     text.Format(L"%d-%d-%d   ", st.wYear, st.wMonth, st.wDay);
@@ -856,14 +838,7 @@ int CRegParentDlg::RegisterUser() {
 
   // The birth time is local; the birthday keeps the same fields as a
   // FILETIME, with no zone conversion.
-  struct tm fields {};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_isdst = -1;
-  m_tmBirth = _mktime64(&fields);
+  m_tmBirth = CTime(year, month, day, hour, minute, 0).GetTime();
   SYSTEMTIME birth{};
   birth.wYear = static_cast<WORD>(year);
   birth.wMonth = static_cast<WORD>(month);
