@@ -43,6 +43,13 @@ CPerson* CPerson::GetCurrent() { return g_currentPerson.load(); }
 
 void CPerson::SetCurrent(CPerson* person) { g_currentPerson.store(person); }
 
+CDiaryStore* CPerson::CurrentDiaryStore() {
+  CPerson* person = GetCurrent();
+  void* object = nullptr;
+  if (!person || person->GetDBObject(&object, kDiaryStore) != S_OK) return nullptr;
+  return static_cast<CDiaryStore*>(object);
+}
+
 HRESULT CPerson::GetDBObject(void** out, int kind) {
   if (!out) return E_FAIL;
   *out = nullptr;

@@ -18,12 +18,8 @@ namespace {
 // a person or a store.
 CDiaryStore* CurrentDiaryStore() {
   if (!AfxGetApp()) return nullptr;
-  CPerson* person = CPerson::GetCurrent();
-  if (!person) return nullptr;
-  void* object = nullptr;
-  if (person->GetDBObject(&object, kDiaryStore) != S_OK || !object) return nullptr;
-  auto* store = static_cast<CDiaryStore*>(object);
-  return store->m_pDiaryDB ? store : nullptr;
+  CDiaryStore* store = CPerson::CurrentDiaryStore();
+  return store && store->m_pDiaryDB ? store : nullptr;
 }
 
 // A stored page's photo: the placement every row has, then its flags, colour

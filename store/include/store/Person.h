@@ -44,6 +44,9 @@ class CPerson {
   // S_OK, or E_FAIL with a null out pointer (allocation failed or unknown
   // kind). The caller borrows the object.
   HRESULT GetDBObject(void** out, int kind);
+  // The current person's diary store; null while nobody is logged in or when
+  // it cannot be made.
+  static CDiaryStore* CurrentDiaryStore();
   // A new non-empty folder different from the current one: taken, and every
   // cached store deleted (remade on the new folder at the next use).
   void SetDataFolder(const std::wstring& folder);

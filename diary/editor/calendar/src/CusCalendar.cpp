@@ -289,12 +289,8 @@ CDC* CCusCalendar::GetBkDC(CWnd* window) {
 
 std::vector<long long> CCusCalendar::QueryMonthDiaries() const {
   std::vector<long long> serials;
-  CPerson* person = CPerson::GetCurrent();
-  if (!person) return serials;
-  void* object = nullptr;
-  if (person->GetDBObject(&object, kDiaryStore) != S_OK || !object) return serials;
-  auto* store = static_cast<CDiaryStore*>(object);
-  if (!store->m_pDiaryDB) return serials;
+  CDiaryStore* store = CPerson::CurrentDiaryStore();
+  if (!store || !store->m_pDiaryDB) return serials;
   long long from = 0, to = 0;
   GetMonthBounds(m_stShown.wYear, m_stShown.wMonth, &from, &to);
   // Serial numbers are 32-bit: a month past their range holds no diary.

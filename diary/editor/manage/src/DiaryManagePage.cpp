@@ -62,13 +62,6 @@ bool Usable(Gdiplus::Image* picture) {
   return picture && picture->GetLastStatus() == Gdiplus::Ok && picture->GetWidth() > 0 && picture->GetHeight() > 0;
 }
 
-CDiaryStore* CurrentDiaryStore() {
-  CPerson* person = CPerson::GetCurrent();
-  void* store = nullptr;
-  if (person && SUCCEEDED(person->GetDBObject(&store, kDiaryStore))) return static_cast<CDiaryStore*>(store);
-  return nullptr;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CDiaryManagePage, CBaseModulePage)
@@ -156,7 +149,7 @@ CDC* CDiaryManagePage::GetBkDC(CWnd* owner) {
   return page ? page->m_pBkDC : nullptr;
 }
 
-CDiaryStore* CDiaryManagePage::Store() const { return CurrentDiaryStore(); }
+CDiaryStore* CDiaryManagePage::Store() const { return CPerson::CurrentDiaryStore(); }
 
 CWnd* CDiaryManagePage::ModuleWnd() const { return GetParent(); }
 
@@ -458,7 +451,7 @@ void CDiaryManagePage::OnDiarySaved(int serial, int other) {
 
 Gdiplus::Image* CDiaryManagePage::RenderDiaryThumbnail(int serial, CDC* dc, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
-  CDiaryStore* store = CurrentDiaryStore();
+  CDiaryStore* store = CPerson::CurrentDiaryStore();
   if (store) {
     Gdiplus::Bitmap* file = store->LoadThumbnailFile(serial);
     if (Usable(file)) return Fitted(file, width, height);

@@ -98,11 +98,7 @@ CStoryThumbView::CStoryThumbView(GetBkDCProc proc) : CBaseModulePage(proc) {
 CStoryThumbView::~CStoryThumbView() { DestroyCtrls(); }
 
 CDiaryStore* CStoryThumbView::Store() const {
-  if (m_pStore) return m_pStore;
-  CPerson* person = CPerson::GetCurrent();
-  void* store = nullptr;
-  if (person && SUCCEEDED(person->GetDBObject(&store, kDiaryStore))) return static_cast<CDiaryStore*>(store);
-  return nullptr;
+  return m_pStore ? m_pStore : CPerson::CurrentDiaryStore();
 }
 
 // ---- items ------------------------------------------------------------------------------

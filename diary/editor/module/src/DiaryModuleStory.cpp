@@ -31,14 +31,6 @@ constexpr int kThumbHeight = 100;
 // Any instance stands for the one process-wide section.
 THREAD::CCSectionOvelle g_processLock;
 
-CDiaryStore* DiaryStore() {
-  CPerson* person = CPerson::GetCurrent();
-  if (!person) return nullptr;
-  void* object = nullptr;
-  if (FAILED(person->GetDBObject(&object, kDiaryStore)) || !object) return nullptr;
-  return static_cast<CDiaryStore*>(object);
-}
-
 // The time value of the FILETIME's local day at hh:mm:ss, clamped into the
 // serial numbers (1 to INT_MAX) so that no range wraps or drops its filter.
 int LocalDayTime(const FILETIME& utc, int hour, int minute, int second) {
@@ -79,7 +71,7 @@ HRESULT CDiaryModule::GetPreviewItems(CPreviewDataList* list, const FILETIME* fr
                                       int mode) {
   if (!list) return E_FAIL;
   const int before = list->GetCount();
-  CDiaryStore* store = DiaryStore();
+  CDiaryStore* store = CPerson::CurrentDiaryStore();
   if (!store || !store->m_pDiaryDB) return E_FAIL;
 
   int first = 0;
