@@ -56,11 +56,13 @@
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
+#include "testkit/LocalTime.h"
 #include "user/TestKit.h"
 
 namespace {
 
 namespace kit = platform::user::test;
+using testkit::LocalSerial;
 
 constexpr int kListW = 784;  // the list's place on the manage page
 constexpr int kListH = 560;
@@ -84,17 +86,6 @@ double ResidentBytes() {
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-int LocalSerial(int year, int month, int day, int hour, int minute) {
-  std::tm fields = {};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_isdst = -1;
-  return static_cast<int>(std::mktime(&fields));
 }
 
 // A photo-like page: a sky-to-ground gradient, soft discs and a band of text,

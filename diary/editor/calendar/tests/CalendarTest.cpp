@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../../../foundation/ui/src/ToolsPopups.h"
+#include "DiaryPerson.h"
 #include "ProgramWindowTest.h"
 #include "diary/CusCalendar.h"
 #include "diary/FloatCalerndar.h"
@@ -20,35 +21,19 @@
 #include "foundation/Tools.h"
 #include "foundation/TransparentStatic.h"
 #include "foundation/UserMessages.h"
-#include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
-#include "store/Person.h"
+#include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
 namespace {
 
 namespace kit = platform::user::test;
+using testkit::LocalSerial;
+using testkit::UtcOfLocal;
 
 constexpr int kNotifyId = 7;
 
-SYSTEMTIME Local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(mo);
-  st.wDay = static_cast<WORD>(d);
-  st.wHour = static_cast<WORD>(h);
-  st.wMinute = static_cast<WORD>(mi);
-  st.wSecond = static_cast<WORD>(s);
-  return st;
-}
-
-FILETIME ToUtc(const SYSTEMTIME& local) {
-  FILETIME lft{}, utc{};
-  SystemTimeToFileTime(&local, &lft);
-  LocalFileTimeToFileTime(&lft, &utc);
-  return utc;
-}
-
+// The local calendar fields of a UTC FILETIME, as the owner reads a pick.
 SYSTEMTIME ToLocal(const FILETIME& utc) {
   FILETIME lft{};
   SYSTEMTIME st{};
@@ -109,8 +94,8 @@ class CalendarTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
     uitest::ProgramTest::SetUp();
-    person_ = new CPerson(data_.wpath());
-    CPerson::SetCurrent(person_);
+    person_.Open();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(main_.CreateEx(0, AfxRegisterWndClass(0), L"main", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
     app_.m_pMainWnd = &main_;
     ASSERT_TRUE(owner_.CreateEx(0, AfxRegisterWndClass(0), L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200,
@@ -122,14 +107,12 @@ class CalendarTest : public uitest::ProgramTest {
     owner_.DestroyWindow();
     app_.m_pMainWnd = nullptr;
     main_.DestroyWindow();
-    CPerson::SetCurrent(nullptr);
-    delete person_;
+    person_.Close();
     uitest::ProgramTest::TearDown();
   }
 
-  // Opens the pop-up at screen (300, 300) on the month of date.
-  CFloatCalerndar* Open(const SYSTEMTIME& date, int markFlag = 1) {
-    const FILETIME utc = ToUtc(date);
+  // Opens the pop-up at screen (300, 300) on the month of the date (UTC).
+  CFloatCalerndar* Open(const FILETIME& utc, int markFlag = 1) {
     EXPECT_EQ(CTools::ShowFloatCalendar(&owner_, &utc, RECT{300, 300, 459, 489}, &owner_, kNotifyId, markFlag), 1);
     kit::RunUntilIdle();
     auto* popup = dynamic_cast<CFloatCalerndar*>(tools_popups::CalendarSlot());
@@ -138,29 +121,17 @@ class CalendarTest : public uitest::ProgramTest {
     return popup;
   }
 
-  IDiaryDBInfo* DiaryDB() {
-    void* object = nullptr;
-    EXPECT_EQ(person_->GetDBObject(&object, kDiaryStore), S_OK);
-    return object ? static_cast<CDiaryStore*>(object)->m_pDiaryDB : nullptr;
-  }
-  void AddDiaryAt(const SYSTEMTIME& local) {
-    std::tm tm{};
-    tm.tm_year = local.wYear - 1900;
-    tm.tm_mon = local.wMonth - 1;
-    tm.tm_mday = local.wDay;
-    tm.tm_hour = local.wHour;
-    tm.tm_min = local.wMinute;
-    tm.tm_isdst = -1;
+  // Stores a diary of that serial number, without a thumbnail.
+  void AddDiaryAt(int serial) {
     DiaryIndexRecord record;
-    record.SerialNumber = static_cast<int>(std::mktime(&tm));
+    record.SerialNumber = serial;
     record.Time = record.SerialNumber;
     record.Editer = 1;
-    ASSERT_EQ(DiaryDB()->AddDiary(record), 0);
+    person_.AddDiary(record, diarytest::DiaryPerson::Thumb::None);
   }
 
   CWinApp app_;
-  testkit::TempDir data_;
-  CPerson* person_ = nullptr;
+  diarytest::DiaryPerson person_;
   CMainStandIn main_;
   COwnerWnd owner_;
 };
@@ -188,7 +159,7 @@ TEST(CalendarArithmetic, FirstWeekdayAndLengthOfMonths) {
 }
 
 TEST_F(CalendarTest, FebruaryFifteenFillsFourRowsAndTheTodayButtonSitsAtRowSixColumnSix) {
-  CFloatCalerndar* popup = Open(Local(2015, 2, 14, 9));
+  CFloatCalerndar* popup = Open(UtcOfLocal(2015, 2, 14, 9));
   ASSERT_NE(popup, nullptr);
   const QImage shot = kit::Capture(popup->m_calendar.GetSafeHwnd());
   ASSERT_FALSE(shot.isNull());
@@ -211,7 +182,7 @@ TEST_F(CalendarTest, FebruaryFifteenFillsFourRowsAndTheTodayButtonSitsAtRowSixCo
 TEST_F(CalendarTest, TodaysNumberIsBlueAndReTargetingShowsTodaysMonthAgain) {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  CFloatCalerndar* popup = Open(Local(2015, 2, 14));
+  CFloatCalerndar* popup = Open(UtcOfLocal(2015, 2, 14, 0));
   ASSERT_NE(popup, nullptr);
   // Handed to the open pop-up: new owner values, and the month of today.
   COwnerWnd other;
@@ -267,14 +238,14 @@ TEST_F(CalendarTest, HitTestFindsTheDayUnderAPointAndNothingOutsideTheMonth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + " at " + std::to_string(c.point.x) +
                  "," + std::to_string(c.point.y));
-    CFloatCalerndar* popup = Open(Local(c.year, c.month, 3, 12));
+    CFloatCalerndar* popup = Open(UtcOfLocal(c.year, c.month, 3, 12));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->m_calendar.HitTestDay(c.point), c.day);
   }
 }
 
 TEST_F(CalendarTest, APickedDateReachesTheOwnerInUtcWithTheShownTimeOfDayThenThePopupCloses) {
-  CFloatCalerndar* popup = Open(Local(2015, 2, 14, 14, 30, 15));
+  CFloatCalerndar* popup = Open(UtcOfLocal(2015, 2, 14, 14, 30, 15));
   ASSERT_NE(popup, nullptr);
   const HWND calendar = popup->m_calendar.GetSafeHwnd();
   const HWND popupWnd = popup->GetSafeHwnd();
@@ -308,7 +279,7 @@ TEST_F(CalendarTest, APickedDateReachesTheOwnerInUtcWithTheShownTimeOfDayThenThe
 // asked for the date closes the pop-up.
 TEST_F(CalendarTest, WithoutAMainWindowTheOwnerClosesThePopup) {
   app_.m_pMainWnd = nullptr;
-  CFloatCalerndar* popup = Open(Local(2015, 2, 14, 9, 0, 0));
+  CFloatCalerndar* popup = Open(UtcOfLocal(2015, 2, 14, 9, 0, 0));
   ASSERT_NE(popup, nullptr);
   const HWND popupWnd = popup->GetSafeHwnd();
   kit::Click(popup->m_calendar.GetSafeHwnd(), CellPoint(4, 0));  // a blank cell first
@@ -321,7 +292,7 @@ TEST_F(CalendarTest, WithoutAMainWindowTheOwnerClosesThePopup) {
 }
 
 TEST_F(CalendarTest, TheTodayButtonPicksTheCurrentDate) {
-  CFloatCalerndar* popup = Open(Local(2015, 2, 14, 14));
+  CFloatCalerndar* popup = Open(UtcOfLocal(2015, 2, 14, 14));
   ASSERT_NE(popup, nullptr);
   SYSTEMTIME before;
   GetLocalTime(&before);
@@ -337,9 +308,9 @@ TEST_F(CalendarTest, TheTodayButtonPicksTheCurrentDate) {
 }
 
 TEST_F(CalendarTest, DaysWithADiaryAreMarkedFromTheStoreOnlyWithTheMarkFlag) {
-  AddDiaryAt(Local(2015, 2, 10, 9, 15));
-  AddDiaryAt(Local(2015, 3, 1, 0, 0));    // 00:00 of the next month: returned, marks nothing here
-  AddDiaryAt(Local(2015, 1, 31, 23, 59));  // the month before
+  AddDiaryAt(LocalSerial(2015, 2, 10, 9, 15));
+  AddDiaryAt(LocalSerial(2015, 3, 1, 0, 0));    // 00:00 of the next month: returned, marks nothing here
+  AddDiaryAt(LocalSerial(2015, 1, 31, 23, 59));  // the month before
   auto spot = [](const QImage& shot, int day) {
     const int cell = day - 1;  // February 2015 starts on a Sunday
     return shot.pixel(16 + 21 * (cell % 7) - 1, 58 + 20 * (cell / 7) + 5);
@@ -350,7 +321,7 @@ TEST_F(CalendarTest, DaysWithADiaryAreMarkedFromTheStoreOnlyWithTheMarkFlag) {
   } cases[] = {{1, true}, {0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE("mark flag " + std::to_string(c.markFlag));
-    CFloatCalerndar* popup = Open(Local(2015, 2, 14, 9), c.markFlag);
+    CFloatCalerndar* popup = Open(UtcOfLocal(2015, 2, 14, 9), c.markFlag);
     ASSERT_NE(popup, nullptr);
     const QImage shot = kit::Capture(popup->m_calendar.GetSafeHwnd());
     const QRgb plain = spot(shot, 2);
@@ -362,7 +333,7 @@ TEST_F(CalendarTest, DaysWithADiaryAreMarkedFromTheStoreOnlyWithTheMarkFlag) {
 // Each chooser's text part and drop button lie inside its box, the button at
 // the right end, so both can be seen and pressed.
 TEST_F(CalendarTest, TheYearAndMonthBoxesHoldTheirTextAndDropButton) {
-  CFloatCalerndar* popup = Open(Local(2015, 2, 14, 9));
+  CFloatCalerndar* popup = Open(UtcOfLocal(2015, 2, 14, 9));
   ASSERT_NE(popup, nullptr);
   for (COvelleComboBox* combo : {popup->m_calendar.m_pYearCombo, popup->m_calendar.m_pMonthCombo}) {
     ASSERT_NE(combo, nullptr);
@@ -388,7 +359,7 @@ TEST_F(CalendarTest, TheYearAndMonthBoxesHoldTheirTextAndDropButton) {
 }
 
 TEST_F(CalendarTest, TheYearListRunsFromThisYearBackAHundredYearsButNotBefore1971) {
-  CFloatCalerndar* popup = Open(Local(2015, 2, 14));
+  CFloatCalerndar* popup = Open(UtcOfLocal(2015, 2, 14, 0));
   ASSERT_NE(popup, nullptr);
   COvelleComboBox* years = popup->m_calendar.m_pYearCombo;
   COvelleComboBox* months = popup->m_calendar.m_pMonthCombo;
@@ -425,10 +396,10 @@ TEST_F(CalendarTest, TheYearListRunsFromThisYearBackAHundredYearsButNotBefore197
 }
 
 TEST_F(CalendarTest, OnePopupAtATimeAndAPressOutsideClosesItWithoutANotice) {
-  CFloatCalerndar* first = Open(Local(2015, 2, 14));
+  CFloatCalerndar* first = Open(UtcOfLocal(2015, 2, 14, 0));
   ASSERT_NE(first, nullptr);
   const HWND firstWnd = first->GetSafeHwnd();
-  CFloatCalerndar* second = Open(Local(2015, 3, 14));
+  CFloatCalerndar* second = Open(UtcOfLocal(2015, 3, 14, 0));
   ASSERT_NE(second, nullptr);
   EXPECT_FALSE(IsWindow(firstWnd));
   EXPECT_EQ(tools_popups::CalendarSlot(), second);

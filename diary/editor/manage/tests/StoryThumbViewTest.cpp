@@ -7,12 +7,12 @@
 #include <QImage>
 #include <QString>
 
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DiaryPerson.h"
 #include "ProgramWindowTest.h"
 #include "diary/StoryThumbView.h"
 #include "foundation/CSectionOvelle.h"
@@ -23,12 +23,13 @@
 #include "kernel/Paths.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
-#include "store/Person.h"
+#include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
 namespace {
 
 namespace kit = platform::user::test;
+using testkit::LocalSerial;
 using uitest::Request;
 
 constexpr int kViewId = 10760;
@@ -49,29 +50,14 @@ class CListHost : public uitest::CRequestHost {
   }
 };
 
-// Seconds since 1970 of a local date and time.
-int Serial(int year, int month, int day, int hour = 12) {
-  struct tm fields = {};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_isdst = -1;
-  return static_cast<int>(_mktime64(&fields));
-}
-
 class StoryThumbTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
     uitest::ProgramTest::SetUp();
     THREAD::CreateProcessLock();
     ASSERT_TRUE(host_.CreateMainBackdrop(800, 620));
-    person_ = std::make_unique<CPerson>(data_.wpath());
-    CPerson::SetCurrent(person_.get());
-    void* object = nullptr;
-    ASSERT_EQ(person_->GetDBObject(&object, kDiaryStore), S_OK);
-    store_ = static_cast<CDiaryStore*>(object);
-    ASSERT_NE(store_->m_pDiaryDB, nullptr);
+    person_.Open();
+    if (HasFatalFailure()) return;
     kit::MoveMouse(host_.m_hWnd, POINT{799, 619});
     kit::RunUntilIdle(100);
   }
@@ -80,8 +66,7 @@ class StoryThumbTest : public uitest::ProgramTest {
     if (view_ && view_->GetSafeHwnd()) view_->DestroyWindow();
     view_.reset();
     if (host_.GetSafeHwnd()) host_.DestroyWindow();
-    CPerson::SetCurrent(nullptr);
-    person_.reset();
+    person_.Close();
     kit::RunUntilIdle(100);
     uitest::ProgramTest::TearDown();
   }
@@ -98,22 +83,16 @@ class StoryThumbTest : public uitest::ProgramTest {
   // (none when withThumb is false), added to the list.
   ThumbItem* AddDiary(int day, bool withThumb = true, int hour = 12) {
     DiaryIndexRecord record;
-    record.SerialNumber = Serial(2013, 5, day, hour);
+    record.SerialNumber = LocalSerial(2013, 5, day, hour);
     record.Time = record.SerialNumber;
     record.DiaryName = L"五月" + std::to_wstring(day) + L"日的日记";
     record.DiaryHintContent = L"去公园 \"放风筝\"";
     record.Weather = day % 6;
-    EXPECT_EQ(store_->m_pDiaryDB->AddDiary(record), 0);
-    if (withThumb) {
-      QImage picture(800, 600, QImage::Format_RGB32);
-      picture.fill(QColor::fromHsv((day * 37) % 360, 120, 230));
-      const std::string path = platform::NativePath(store_->ThumbnailPath(record.SerialNumber));
-      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-      EXPECT_TRUE(picture.save(QString::fromStdString(path), "JPEG"));
-    }
+    person_.AddDiary(record, withThumb ? diarytest::DiaryPerson::Thumb::Picture : diarytest::DiaryPerson::Thumb::None,
+                     QColor::fromHsv((day * 37) % 360, 120, 230));
     auto* item = new ThumbItem;
     item->record = record;
-    item->pThumb = store_->LoadThumbnail(record.SerialNumber);
+    item->pThumb = person_.store->LoadThumbnail(record.SerialNumber);
     view_->AddItem(item);
     return item;
   }
@@ -154,9 +133,7 @@ class StoryThumbTest : public uitest::ProgramTest {
   }
 
   CWinApp app_;  // the page model reads the current person through the application
-  testkit::TempDir data_;
-  std::unique_ptr<CPerson> person_;
-  CDiaryStore* store_ = nullptr;
+  diarytest::DiaryPerson person_;
   CListHost host_;
   std::unique_ptr<CStoryThumbView> view_;
 };
@@ -437,8 +414,8 @@ TEST_F(StoryThumbTest, RefreshReadsTheRowAndTheThumbnailAgain) {
   item->record.DiaryName = L"stale";
   QImage picture(80, 60, QImage::Format_RGB32);
   picture.fill(Qt::red);
-  ASSERT_TRUE(picture.save(QString::fromStdString(platform::NativePath(store_->ThumbnailPath(item->record.SerialNumber))),
-                           "JPEG"));
+  const std::string path = platform::NativePath(person_.store->ThumbnailPath(item->record.SerialNumber));
+  ASSERT_TRUE(picture.save(QString::fromStdString(path), "JPEG"));
   Paint();  // the cell is drawn once without a picture
   view_->RefreshItem(item->record.SerialNumber);
   EXPECT_EQ(item->record.DiaryName, L"五月9日的日记");
@@ -461,10 +438,10 @@ TEST_F(StoryThumbTest, RefreshReadsTheRowAndTheThumbnailAgain) {
 TEST_F(StoryThumbTest, WholePagesAreKeptAtTheCellsSizeAndTheOnePageViewShowsThePage) {
   MakeView();
   DiaryIndexRecord record;
-  record.SerialNumber = Serial(2013, 5, 14);
+  record.SerialNumber = LocalSerial(2013, 5, 14);
   record.DiaryName = L"条纹";
-  ASSERT_EQ(store_->m_pDiaryDB->AddDiary(record), 0);
-  const std::string path = platform::NativePath(store_->ThumbnailPath(record.SerialNumber));
+  ASSERT_EQ(person_.store->m_pDiaryDB->AddDiary(record), 0);
+  const std::string path = platform::NativePath(person_.store->ThumbnailPath(record.SerialNumber));
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   QImage stripes(800, 600, QImage::Format_RGB32);
   for (int x = 0; x < 800; ++x)
@@ -473,7 +450,7 @@ TEST_F(StoryThumbTest, WholePagesAreKeptAtTheCellsSizeAndTheOnePageViewShowsTheP
   // The store's reader picks the decoder by content, whatever the name says.
   auto* item = new ThumbItem;
   item->record = record;
-  item->pThumb = store_->LoadThumbnail(record.SerialNumber);
+  item->pThumb = person_.store->LoadThumbnail(record.SerialNumber);
   ASSERT_NE(item->Thumbnail(), nullptr);
   ASSERT_EQ(item->Thumbnail()->GetWidth(), 800u);
   view_->m_vecItems.push_back(item);
@@ -560,10 +537,10 @@ TEST_F(StoryThumbTest, ShareWritesAPictureOfItsOwnAndSkipsAnUnreadablePage) {
   MakeView(580, std::move(posting));
   ThumbItem* stored = AddDiary(7);
   // The page has a background: something of it is stored.
-  std::wstring background = store_->ThumbnailPath(stored->record.SerialNumber);
-  ASSERT_EQ(store_->m_pDiaryDB->SaveBackground(background, L"", stored->record.SerialNumber), 0);
+  std::wstring background = person_.store->ThumbnailPath(stored->record.SerialNumber);
+  ASSERT_EQ(person_.store->m_pDiaryDB->SaveBackground(background, L"", stored->record.SerialNumber), 0);
   auto* lost = new ThumbItem;  // listed, but nothing of it is stored
-  lost->record.SerialNumber = Serial(2013, 5, 8);
+  lost->record.SerialNumber = LocalSerial(2013, 5, 8);
   view_->AddItem(lost);
   Paint();
 
