@@ -24,6 +24,7 @@
 #include "foundation/XMLProfile.h"
 #include "mfc/Afx.h"
 #include "store/Person.h"
+#include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
@@ -63,19 +64,9 @@ class CHostMain : public uitest::CRequestHost {
   }
 };
 
-// The local FILETIME of a date at midnight, as the profile stores a birthday.
-inline FILETIME LocalDate(int year, int month, int day) {
-  SYSTEMTIME st = {};
-  st.wYear = static_cast<WORD>(year);
-  st.wMonth = static_cast<WORD>(month);
-  st.wDay = static_cast<WORD>(day);
-  FILETIME ft = {};
-  ::SystemTimeToFileTime(&st, &ft);
-  return ft;
-}
-
+// The birthday at midnight, kept as the FILETIME of its fields.
 inline void SetBirthday(PersonRecord& record, int year, int month, int day) {
-  const FILETIME ft = LocalDate(year, month, day);
+  const FILETIME ft = testkit::FieldsFileTime(year, month, day);
   record.LowBirthday = static_cast<int>(ft.dwLowDateTime);
   record.HighBirthday = static_cast<int>(ft.dwHighDateTime);
 }

@@ -8,24 +8,12 @@
 #include "RegisterFixture.h"
 #include "foundation/UserMessages.h"
 #include "shell/PlugInInterface.h"
+#include "testkit/LocalTime.h"
 
 namespace regtest {
 namespace {
 
 std::string Bytes(const std::string& path) { return testkit::ReadFileBytes(path); }
-
-// The FILETIME halves of a local date and time, read as they stand.
-std::pair<int, int> Halves(int year, int month, int day, int hour, int minute) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(year);
-  st.wMonth = static_cast<WORD>(month);
-  st.wDay = static_cast<WORD>(day);
-  st.wHour = static_cast<WORD>(hour);
-  st.wMinute = static_cast<WORD>(minute);
-  FILETIME ft{};
-  ::SystemTimeToFileTime(&st, &ft);
-  return {static_cast<int>(ft.dwHighDateTime), static_cast<int>(ft.dwLowDateTime)};
-}
 
 TEST_F(RegisterTest, RegisteringWritesTheAccountTheProfileAndTheFolder) {
   struct Case {
@@ -82,9 +70,9 @@ TEST_F(RegisterTest, RegisteringWritesTheAccountTheProfileAndTheFolder) {
     EXPECT_EQ(L"PassWord", profile.PassWord);
     EXPECT_EQ(std::wstring(L"小") + c.name, profile.NickName);
     EXPECT_EQ(c.sex, profile.Sex);
-    const auto halves = Halves(c.year, c.month, c.day, c.hour, c.minute);
-    EXPECT_EQ(halves.first, profile.HighBirthday);
-    EXPECT_EQ(halves.second, profile.LowBirthday);
+    const FILETIME birth = testkit::FieldsFileTime(c.year, c.month, c.day, c.hour, c.minute);
+    EXPECT_EQ(static_cast<int>(birth.dwHighDateTime), profile.HighBirthday);
+    EXPECT_EQ(static_cast<int>(birth.dwLowDateTime), profile.LowBirthday);
     EXPECT_EQ(c.animal, profile.Animal);
     EXPECT_EQ(c.star, profile.Star);
     EXPECT_EQ(0, profile.Blood);
