@@ -1,0 +1,145 @@
+// CPhotoManagerView: the time line of the photo library. It shows the
+// library as year sections, newest year first, each a row-wrapped set of
+// month tiles (cover, month, number of photos), newest month first; above
+// them, once pictures were imported while the view exists, an import section
+// with one tile per month of the imported pictures. A click on a tile asks the
+// page for that month (UWM_PHOTOVIEW_SELECT). The view also runs the picture
+// import under the modal progress dialog, files each imported picture under
+// the month it was taken, and keeps counts and covers right when the grid
+// deletes a photo (UWM_THUMBVIEW_NOTIFY).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/BaseModuleWnd.h"
+#include "store/PhotoRecord.h"
+
+class CXMLProfile;
+namespace Gdiplus {
+class Image;
+class Graphics;
+}  // namespace Gdiplus
+namespace THREAD {
+class CLoadImgToManagerThread;
+}
+
+// One month tile.
+struct PhotoMonthGroup {
+  PhotoMonthGroup() = default;
+  ~PhotoMonthGroup();  // deletes the cover
+  PhotoMonthGroup(const PhotoMonthGroup&) = delete;
+  PhotoMonthGroup& operator=(const PhotoMonthGroup&) = delete;
+
+  std::wstring strKey;                 // year and month, "%d%02d" ("201209")
+  // The records of the pictures imported into the month (import groups
+  // only; library groups leave it empty).
+  std::vector<PhotoRecord> vecPhotos;
+  Gdiplus::Image* pCover = nullptr;    // fitted into 120 x 90; owned; may be null
+  RECT rcTile = {0, 0, 0, 0};          // client coordinates, set when painted
+  int nCount = 0;                      // photos of the month
+};
+
+// One year section.
+struct PhotoYearGroup {
+  PhotoYearGroup() = default;
+  ~PhotoYearGroup();  // deletes the months
+  PhotoYearGroup(const PhotoYearGroup&) = delete;
+  PhotoYearGroup& operator=(const PhotoYearGroup&) = delete;
+
+  int nYear = 0;
+  std::vector<PhotoMonthGroup*> vecMonths;  // newest first; owned
+};
+
+class CPhotoManagerView : public CBaseModuleWnd {
+  DECLARE_DYNAMIC(CPhotoManagerView)
+
+ public:
+  enum {
+    kTileWidth = 120, kTileHeight = 90, kRowStep = 150, kHeaderHeight = 31, kYearHead = 60,
+    kHoverLift = 10, kTextBelow = 30, kTimerReload = 1, kReloadDelay = 200
+  };
+
+  CPhotoManagerView();
+  explicit CPhotoManagerView(GetBkDCProc proc);
+  ~CPhotoManagerView() override;
+
+  // Section prefix "PhotoManagerView_", remembers the profile, base LoadLayout.
+  int LoadLayout(CXMLProfile* profile) override;
+  // Deletes the import worker, the groups and the background, then the base's.
+  void DestroyCtrls() override;
+
+  // Rebuilds the years from the current person's photo store (the import
+  // groups stay). Callable from the import worker: the change is made on the
+  // view's thread.
+  void Reload();
+  // Imports the files under the modal progress dialog; returns when the
+  // import has ended.
+  void StartImport(const std::vector<std::wstring>& files);
+  // Files one imported picture (the source file's path, the stored record)
+  // into the import groups by the month it was taken. Called by the import
+  // worker on its thread; the change is made on the view's thread.
+  static void AddImportedPhoto(CPhotoManagerView* view, const wchar_t* filePath,
+                               const PhotoRecord& record);
+
+  // Shows or hides the vertical bar for the content height.
+  void UpdateScrollBar();
+  // 150 · rows of the import section + 20 (when it has tiles), plus 60 + 150
+  // · rows for each year.
+  int ContentHeight() const;
+  // The group whose tile (extended 30 px down for its texts) holds the
+  // client point; null when none.
+  PhotoMonthGroup* HitTest(POINT pt) const;
+  // The left of the tile of index i for a client width cw.
+  static int TileLeft(int cw, int index);
+  // A cover for the picture file: a thumbnail fitted into 120 x 90, or null
+  // when the file cannot be read.
+  static Gdiplus::Image* MakeCover(const std::wstring& path);
+  // The [from, to) day range of a month: local midnights of its first day and
+  // of the first day of the next month.
+  static void MonthRange(int year, int month, int* from, int* to);
+
+  CXMLProfile* m_pProfile = nullptr;                  // not owned
+  BOOL m_bTrackLeave = TRUE;                          // leave-tracking needed
+  CDC* m_pBkDC = nullptr;                             // the skin as drawn at creation
+  CBitmap* m_pBkBitmap = nullptr;
+  CBitmap* m_pOldBkBitmap = nullptr;
+  std::vector<PhotoMonthGroup*> m_vecImportGroups;    // owned, in the order met
+  std::vector<PhotoYearGroup*> m_vecYears;            // owned, newest first
+  PhotoMonthGroup* m_pHoverGroup = nullptr;
+  PhotoMonthGroup* m_pSelGroup = nullptr;
+  HCURSOR m_hCursor = nullptr;
+  THREAD::CLoadImgToManagerThread* m_pImportThread = nullptr;  // owned
+  std::vector<std::wstring> m_vecImportedFiles;       // the worker's list of sources
+
+ protected:
+  // Builds the years from the store (any thread; touches no member).
+  static std::vector<PhotoYearGroup*> LoadYears();
+  // Takes the years built by LoadYears in place of the present ones.
+  void SwapYears(std::vector<PhotoYearGroup*>* years);
+  void FileImported(const std::wstring& filePath, const PhotoRecord& record);
+  void OnPhotoDeleted(const std::wstring& photoPath);
+  void Paint(Gdiplus::Graphics& g, int cw, int ch);
+  void DrawTile(Gdiplus::Graphics& g, PhotoMonthGroup* group, int left, int top, bool importTile);
+  void ChooseCursor();
+  void MakeBackground();
+  void FreeBackground();
+  void ClearYears();
+  // True on the thread that made the window (or without a window).
+  bool OnViewThread() const;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnMouseMove(UINT flags, CPoint pt);
+  afx_msg void OnLButtonDown(UINT flags, CPoint pt);
+  afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM);
+  afx_msg int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint pt);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg LRESULT OnThumbViewNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRunOnView(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};
