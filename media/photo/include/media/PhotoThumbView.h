@@ -1,0 +1,166 @@
+// CPhotoThumbView: the month's photos of the photo manage page, as a grid of
+// three cells per row under the month caption, or one photo at a time
+// enlarged. Over the cell under the mouse a strip of drawn buttons appears
+// (view, delete, share); two image buttons switch between the grid and the
+// one-by-one view.
+//
+// The grid keeps no decoded photo: an item holds the file's bytes (the
+// stream of its picture holder) and a thumbnail of the cell's size; the
+// one-by-one view decodes the shown photo alone, at the size it is drawn.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/BaseModuleWnd.h"
+#include "foundation/DrawnButton.h"
+#include "store/PhotoRecord.h"
+
+class CImageButton;
+struct MemoryImage;
+namespace Gdiplus {
+class Bitmap;
+class Graphics;
+class Image;
+}  // namespace Gdiplus
+
+// One photo of the grid: the photo's row followed by what the thumbnail
+// worker reads for it. The page allocates items; the grid owns them once
+// they are added.
+struct PhotoThumbItem : public PhotoRecord {
+  PhotoThumbItem() = default;
+  explicit PhotoThumbItem(const PhotoRecord& record) : PhotoRecord(record) {}
+  ~PhotoThumbItem();
+  PhotoThumbItem(const PhotoThumbItem&) = delete;
+  PhotoThumbItem& operator=(const PhotoThumbItem&) = delete;
+
+  // The file's picture and the stream of its bytes; null until read. The
+  // grid frees a decoded picture it holds as soon as the thumbnail exists and
+  // keeps the stream.
+  MemoryImage* pPicture = nullptr;
+  Gdiplus::Bitmap* pThumbnail = nullptr;  // fitted into 200 × 150; null until made
+  RECT rcCell = {0, 0, 0, 0};             // client coordinates, set by every grid paint
+};
+
+class CPhotoThumbView : public CBaseModuleWnd {
+  DECLARE_DYNAMIC(CPhotoThumbView)
+
+ public:
+  enum {
+    kHeadHeight = 35, kRowHeight = 190, kColumns = 3, kBoxWidth = 650, kBoxHeight = 465, kBandHeight = 453,
+    kToolLeft = 45, kToolTop = 140, kToolGap = 35
+  };
+
+  CPhotoThumbView();
+  explicit CPhotoThumbView(GetBkDCProc proc);
+  ~CPhotoThumbView() override;
+
+  // Section prefix "PhotoThumbView_", the profile kept, the base reading.
+  int LoadLayout(CXMLProfile* profile) override;
+  // Drawn buttons, image buttons, photos and the background DC, then the base.
+  void DestroyCtrls() override;
+
+  // Takes the item. The first photo after a clear names the month ("%Y.%m"
+  // of its PhotoDay in local time).
+  void AddPhoto(PhotoThumbItem* item);
+  // Deletes every item; hovered and target photo dropped; first index -1
+  // (0 in single-photo mode), last painted -1, caption empty.
+  void ClearPhotos();
+  // Shows or hides the vertical bar for the content height.
+  void UpdateScrollBar();
+  // Deletes the first item of the photo's PhotoPath; bar updated, repainted.
+  void RemovePhoto(const PhotoThumbItem* photo);
+  // Starts the poster with the library photo itself, no text and delete flag 0.
+  void SharePhoto(const PhotoThumbItem* photo);
+
+  // For the thumbnail worker (any thread). The number of photos now listed.
+  int GetPhotoCount();
+  // The PhotoPath of the photo at index; FALSE past the end.
+  BOOL GetPhotoPath(int index, std::wstring* path);
+  // Hands the picture and thumbnail read for the photo at index to its item
+  // when that item still has that PhotoPath and no pictures (the list may have
+  // changed meanwhile), and invalidates its cell (the whole view in
+  // single-photo mode). FALSE when they were not taken: the caller frees them.
+  BOOL StorePictures(int index, const std::wstring& path, MemoryImage* picture, Gdiplus::Bitmap* thumbnail);
+
+  // The background callback of the two image buttons: the view's background DC.
+  static CDC* GetBkDC(CWnd* owner);
+
+  // 35 + separator height + 190 per row of three (client height in
+  // single-photo mode).
+  int ContentHeight() const;
+  // The photo painted in the grid whose cell holds the point (index out).
+  PhotoThumbItem* HitPhoto(POINT pt, int* index) const;
+  // The one-by-one view's side under the point: -1 left, 1 right, 0 neither.
+  int SideAt(POINT pt) const;
+  // Quotes one command-line argument so that it reads back whole.
+  static std::wstring QuoteArgument(const std::wstring& arg);
+
+  std::vector<DrawnButton*> m_vecButtons;  // the layout's drawn buttons, in order
+  CXMLProfile* m_pProfile = nullptr;       // not owned
+  int m_nPressedButton = -1;
+  BOOL m_bTrackLeave = TRUE;
+  CDC* m_pBkDC = nullptr;
+  std::vector<PhotoThumbItem*> m_vecPhotos;
+  PhotoThumbItem* m_pHoverPhoto = nullptr;
+  PhotoThumbItem* m_pCmdPhoto = nullptr;
+  int m_nHoverIndex = -1;
+  int m_nMode = 0;  // 0 grid, 1 single photo
+  int m_nFirstIndex = -1;
+  int m_nLastPainted = -1;
+  HCURSOR m_hCursor = nullptr;
+  UINT m_nCursorId = 0;  // program cursor shown; 0 the arrow
+  CImageButton* m_pBtnViewAll = nullptr;  // 11255
+  CImageButton* m_pBtnGrid = nullptr;     // 11256
+  std::wstring m_strMonth;
+  int m_nScrollPos = 0;
+  std::wstring m_strLastShareArgs;  // the poster's command line of the last share
+  // Held while the photo list or an item's pictures change (and while the
+  // grid reads them); the thumbnail worker runs beside the UI thread.
+  std::recursive_mutex m_lockPhotos;
+
+ protected:
+  Gdiplus::Image* Picture(size_t index) const;
+  int CreateButtons();
+  void MakeBackground();
+  void FreeBackground();
+  void PlaceGrid(int cx, int cy);
+  void PlaceButtons(const PhotoThumbItem* photo);
+  void DrawGrid(Gdiplus::Graphics& g, int cx, int cy);
+  void DrawCell(Gdiplus::Graphics& g, PhotoThumbItem* photo);
+  void DrawSinglePhoto(Gdiplus::Graphics& g, int cx);
+  // The shown photo fitted into the 650 × 465 box, decoded from its bytes
+  // once per shown photo.
+  Gdiplus::Image* ShownPicture(const PhotoThumbItem* photo);
+  void DropShownPicture();
+  // Frees the decoded pictures of items that have their thumbnail.
+  void DropDecodedPictures();
+  void SetButtonStates(POINT pt, BOOL press);
+  void ChooseCursor(POINT pt);
+  void ShowMode(int mode, int first);
+  void ScrollTo(int pos);
+  void SetCursorId(UINT id);
+  // Starts the poster; FALSE when it could not start.
+  virtual BOOL StartPoster(const std::wstring& poster, const std::wstring& args);
+
+  Gdiplus::Image* m_pShownImage = nullptr;
+  const PhotoThumbItem* m_pShownItem = nullptr;
+  CBitmap* m_pBkBitmap = nullptr;
+  CBitmap* m_pOldBkBitmap = nullptr;
+  CSize m_sizeBk;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnMouseMove(UINT flags, CPoint pt);
+  afx_msg void OnLButtonDown(UINT flags, CPoint pt);
+  afx_msg void OnLButtonUp(UINT flags, CPoint pt);
+  afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint pt);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg void OnCommandRange(UINT id);
+  DECLARE_MESSAGE_MAP()
+};
