@@ -83,10 +83,15 @@ void DragFinish(HDROP drop);
 BOOL ChangeWindowMessageFilter(UINT message, DWORD action);
 
 // ---- folder browser -------------------------------------------------------------
-// A folder id is an opaque block from CoTaskMemAlloc; free it with
-// CoTaskMemFree.
-typedef struct _ITEMIDLIST {
+// A folder id is a block from CoTaskMemAlloc; free it with CoTaskMemFree.
+// It is a run of items, each a byte count (counting itself) and its bytes,
+// ended by a count of 0 (ShlObj.h says what the items hold).
+typedef struct _SHITEMID {
+  USHORT cb;
   BYTE abID[1];
+} SHITEMID;
+typedef struct _ITEMIDLIST {
+  SHITEMID mkid;
 } ITEMIDLIST;
 typedef ITEMIDLIST* LPITEMIDLIST;
 typedef const ITEMIDLIST* LPCITEMIDLIST;
