@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <vector>
 
 #include "ShellInternal.h"
 #include "UserInternal.h"
@@ -75,9 +76,42 @@ UINT_PTR SHAppBarMessage(DWORD message, PAPPBARDATA) {
   return state;
 }
 
+namespace {
+struct ComClassEntry {
+  CLSID clsid;
+  platform::ComClassMaker maker;
+};
+std::mutex& ComClassMutex() {
+  static std::mutex mu;
+  return mu;
+}
+std::vector<ComClassEntry>& ComClasses() {
+  static std::vector<ComClassEntry> classes;
+  return classes;
+}
+}  // namespace
+
+void platform::RegisterComClass(const CLSID& clsid, ComClassMaker maker) {
+  std::lock_guard<std::mutex> lock(ComClassMutex());
+  for (ComClassEntry& entry : ComClasses()) {
+    if (IsEqualGUID(entry.clsid, clsid)) {
+      entry.maker = maker;
+      return;
+    }
+  }
+  ComClasses().push_back({clsid, maker});
+}
+
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD, REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  platform::ComClassMaker maker = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(ComClassMutex());
+    for (const ComClassEntry& entry : ComClasses())
+      if (IsEqualGUID(entry.clsid, clsid)) maker = entry.maker;
+  }
+  if (maker) return maker(outer, iid, out);
   if (!IsEqualGUID(clsid, CLSID_ActiveDesktop)) return REGDB_E_CLASSNOTREG;
   if (outer) return CLASS_E_NOAGGREGATION;
   auto* made = new ActiveDesktop;

@@ -109,7 +109,8 @@ extern const IID IID_IDropTarget;
 #define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
 
 // Makes an object of a class the layer provides (the shell's active desktop,
-// ShellApi.h); REGDB_E_CLASSNOTREG for any other class.
+// ShellApi.h) or one registered with platform::RegisterComClass;
+// REGDB_E_CLASSNOTREG for any other class.
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD context, REFIID iid, void** out);
 // A new random identifier.
 HRESULT CoCreateGuid(GUID* guid);
@@ -136,4 +137,10 @@ void ReleaseStgMedium(STGMEDIUM* medium);
 namespace platform {
 // A data object of the process that keeps what SetData gives it, by format.
 HRESULT CreateDataObject(IDataObject** out);
+
+// Makes an object of one class for CoCreateInstance (outer is passed on).
+typedef HRESULT (*ComClassMaker)(IUnknown* outer, REFIID iid, void** out);
+// Lets CoCreateInstance make objects of the class (layers of their own,
+// such as the media graph, register theirs). A later maker replaces one.
+void RegisterComClass(const CLSID& clsid, ComClassMaker maker);
 }  // namespace platform
