@@ -35,6 +35,8 @@ class CImageButton : public CButton, public CBtnRngWnd {
   void SetToolTip(LPCTSTR text);
   // The button keeps its own copy of the font.
   void SetBtnFont(CFont* font);
+  // Replaces the caption the button draws; no repaint (callers invalidate).
+  void SetCaptionText(CString text);
 
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;

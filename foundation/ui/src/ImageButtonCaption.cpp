@@ -1,0 +1,3 @@
+#include "foundation/ImageButton.h"
+
+void CImageButton::SetCaptionText(CString text) { m_strCaption = text; }
