@@ -47,6 +47,13 @@ class CLoadImgToManagerThread : public CThread {
 
   CPhotoManagerView* m_pView;             // not owned
   std::vector<std::wstring>* m_pFiles;    // not owned
+
+ protected:
+  // Where the import reports: the progress dialog's percentage, each stored
+  // photo to the time line, the time line's reload at the end.
+  virtual void ReportProgress(CProgressDlg* dialog, int percent);
+  virtual void ReportImported(const std::wstring& source, const PhotoRecord& record);
+  virtual void ReportDone();
 };
 
 }  // namespace THREAD

@@ -1,0 +1,99 @@
+// The grid's thumbnail worker: every listed photo's file read and fitted
+// into the 200 × 150 box, handed to the grid one by one.
+#include "media/LoadImgThumbThread.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Tools.h"
+#include "gdiplus/GdiPlus.h"
+#include "kernel/Files.h"
+#include "media/ImageFromMemory.h"
+#include "media/PhotoThumbView.h"
+#include "store/Person.h"
+
+namespace THREAD {
+
+namespace {
+
+constexpr int kBoxWidth = 200;
+constexpr int kBoxHeight = 150;
+// A file larger than this is no photo the grid can show.
+constexpr LONGLONG kMaxFileBytes = 512LL * 1024 * 1024;
+
+// The whole file, opened for shared reading; false when it cannot be read.
+bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>* out) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size = {};
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxFileBytes;
+  if (ok) {
+    out->resize(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    while (ok && done < out->size()) {
+      DWORD read = 0;
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(out->size() - done, 1u << 30));
+      ok = ReadFile(file, out->data() + done, want, &read, nullptr) && read > 0;
+      done += read;
+    }
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+// The picture drawn whole into a new bitmap of its fitted size; null when it
+// has no size or cannot be drawn.
+Gdiplus::Bitmap* MakeThumbnail(Gdiplus::Image* picture) {
+  const int width = static_cast<int>(picture->GetWidth());
+  const int height = static_cast<int>(picture->GetHeight());
+  if (width <= 0 || height <= 0) return nullptr;
+  const RECT fit = CTools::CalcFitRect(kBoxWidth, kBoxHeight, width, height);
+  const int fitWidth = fit.right - fit.left;
+  const int fitHeight = fit.bottom - fit.top;
+  if (fitWidth <= 0 || fitHeight <= 0) return nullptr;
+  auto thumbnail = std::make_unique<Gdiplus::Bitmap>(fitWidth, fitHeight, PixelFormat32bppARGB);
+  if (thumbnail->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  {
+    Gdiplus::Graphics g(thumbnail.get());
+    if (g.DrawImage(picture, 0, 0, fitWidth, fitHeight) != Gdiplus::Ok) return nullptr;
+  }
+  return thumbnail.release();
+}
+
+}  // namespace
+
+CLoadImgThumbThread::CLoadImgThumbThread() = default;
+
+CLoadImgThumbThread::~CLoadImgThumbThread() {
+  // Stopped here, while the derived part still exists for a running Run.
+  Stop();
+}
+
+DWORD CLoadImgThumbThread::Run(LPVOID param) {
+  auto* grid = static_cast<CPhotoThumbView*>(param);
+  if (!grid) return 0;
+  CPerson* person = CPerson::GetCurrent();
+  const std::wstring dataFolder = person ? person->GetDataFolder() : std::wstring();
+  for (int index = 0; !IsStopRequested() && index < grid->GetPhotoCount(); ++index) {
+    std::wstring relative;
+    if (!grid->GetPhotoPath(index, &relative)) break;
+    MemoryImage* picture = nullptr;
+    Gdiplus::Bitmap* thumbnail = nullptr;
+    std::vector<BYTE> bytes;
+    if (person && ReadWholeFile(dataFolder + relative, &bytes)) {
+      picture = LoadImageFromMemory(bytes.data(), bytes.size());
+      if (picture && picture->pImage) thumbnail = MakeThumbnail(picture->pImage);
+    }
+    // A missing or unreadable file still has its cell repainted (without a
+    // picture); an item that changed meanwhile does not take them.
+    if (!grid->StorePictures(index, relative, picture, thumbnail)) {
+      delete thumbnail;
+      FreeMemoryImage(picture);
+    }
+  }
+  return 0;
+}
+
+}  // namespace THREAD

@@ -1,0 +1,195 @@
+// The photo import worker: copy, stored thumbnail, row, and the report to the
+// time line for every chosen picture.
+#include "media/LoadImgToManagerThread.h"
+
+#include <ctime>
+
+#include "foundation/ProgressDlg.h"
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "kernel/Files.h"
+#include "kernel/Time.h"
+#include "media/LibraryFiles.h"
+#include "media/PhotoManagerView.h"
+#include "media/PhotoScalers.h"
+#include "store/PhotoDBInfo.h"
+#include "store/PhotoRecord.h"
+#include "store/Person.h"
+
+namespace THREAD {
+
+namespace {
+
+constexpr int kThumbWidth = 200;
+constexpr int kThumbHeight = 150;
+
+bool IsDigits(const CString& text, int from, int count) {
+  for (int i = from; i < from + count; ++i)
+    if (text[i] < L'0' || text[i] > L'9') return false;
+  return true;
+}
+
+int Number(const CString& text, int from, int count) {
+  int value = 0;
+  for (int i = from; i < from + count; ++i) value = value * 10 + (text[i] - L'0');
+  return value;
+}
+
+// The first 19 characters when they read "YYYY:MM:DD hh:mm:ss" with a real
+// day and time that a 32-bit day value can hold; empty otherwise.
+CString WellFormedTakenTime(const CString& text) {
+  if (text.GetLength() < 19) return CString();
+  if (!IsDigits(text, 0, 4) || text[4] != L':' || !IsDigits(text, 5, 2) || text[7] != L':' ||
+      !IsDigits(text, 8, 2) || text[10] != L' ' || !IsDigits(text, 11, 2) || text[13] != L':' ||
+      !IsDigits(text, 14, 2) || text[16] != L':' || !IsDigits(text, 17, 2))
+    return CString();
+  if (Number(text, 11, 2) > 23 || Number(text, 14, 2) > 59 || Number(text, 17, 2) > 60)
+    return CString();
+  const CString head = text.Left(19);
+  if (CLoadImgToManagerThread::TakenTimeToDay(head) < 0) return CString();
+  return head;
+}
+
+}  // namespace
+
+CLoadImgToManagerThread::CLoadImgToManagerThread(CPhotoManagerView* view,
+                                                 std::vector<std::wstring>* files)
+    : m_pView(view), m_pFiles(files) {}
+
+CLoadImgToManagerThread::~CLoadImgToManagerThread() {
+  // Stopped here, while the derived part still exists for a running Run.
+  Stop();
+}
+
+int CLoadImgToManagerThread::MakeUniqueName(const std::wstring& dataFolder,
+                                            std::wstring* relativePath) {
+  if (!relativePath) return 0;
+  int changed = 0;
+  std::wstring path = *relativePath;
+  // Every round makes the name longer, so a name the file system cannot hold
+  // any more ends the loop (it exists no longer).
+  while (PathFileExistsW((dataFolder + path).c_str())) {
+    const size_t separator = path.find_last_of(L"\\/");
+    const size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || dot < nameStart)
+      path += L"_Copy";  // no extension: the mark goes at the end
+    else
+      path.insert(dot, L"_Copy");
+    changed = 1;
+  }
+  *relativePath = path;
+  return changed;
+}
+
+CString CLoadImgToManagerThread::GetTakenTime(const wchar_t* path) {
+  if (!path || !*path) return CString();
+  CString exif;
+  CTools::GetPhotoTakenTime(path, &exif);
+  CString taken = WellFormedTakenTime(exif);
+  if (!taken.IsEmpty()) return taken;
+  // No date, or a zero or garbled one: the file's own time.
+  return WellFormedTakenTime(CTools::GetFileTimeText(path));
+}
+
+int CLoadImgToManagerThread::TakenTimeToDay(const CString& takenTime) {
+  if (takenTime.GetLength() < 10 || !IsDigits(takenTime, 0, 4) || !IsDigits(takenTime, 5, 2) ||
+      !IsDigits(takenTime, 8, 2))
+    return -1;
+  const int year = Number(takenTime, 0, 4);
+  const int month = Number(takenTime, 5, 2);
+  const int day = Number(takenTime, 8, 2);
+  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return -1;
+  struct tm fields = {};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_isdst = -1;  // the system decides daylight saving
+  const __time64_t value = _mktime64(&fields);
+  // A day the month does not have (30 February) comes back moved.
+  if (value < 0 || value > 0x7FFFFFFF || fields.tm_mday != day || fields.tm_mon != month - 1)
+    return -1;
+  return static_cast<int>(value);
+}
+
+int CLoadImgToManagerThread::ImportOne(const std::wstring& dataFolder, const std::wstring& source,
+                                       PhotoRecord* record) {
+  const CString taken = GetTakenTime(source.c_str());
+  if (taken.IsEmpty()) return -1;
+  const int day = TakenTimeToDay(taken);
+  if (day < 0) return -1;
+
+  std::wstring month(static_cast<const wchar_t*>(taken.Left(7)));
+  month.erase(month.find(L':'), 1);
+
+  // The name after the last separator of either kind; a path without one
+  // after its first character names no file.
+  const size_t separator = source.find_last_of(L"\\/");
+  if (separator == std::wstring::npos || separator == 0 || separator + 1 >= source.size()) return -1;
+  std::wstring name = source.substr(separator + 1);
+
+  std::wstring relative = L"\\PersonalPhoto\\" + month + L"\\" + name;
+  if (MakeUniqueName(dataFolder, &relative)) name = relative.substr(relative.find_last_of(L"\\/") + 1);
+
+  if (CopyPhotosToLibrary(dataFolder, {CopyJob{month, source, name}}) != 0) return -1;
+
+  const std::wstring copy = dataFolder + relative;
+  BYTE* thumb = BuildStoredThumbnail(copy.c_str(), kThumbWidth, kThumbHeight);
+  PhotoRecord row;
+  row.PhotoDay = day;
+  row.PhotoTime = static_cast<const wchar_t*>(taken);
+  row.PhotoPath = relative;
+  row.PhotoName = name;
+  row.PhotoThumb = thumb;
+  int stored = -1;
+  {
+    CPhotoDBInfo store(dataFolder);
+    stored = store.AddPhoto(row);
+  }
+  delete[] thumb;
+  row.PhotoThumb = nullptr;
+  if (stored != 0) {
+    // No row, no copy: a locked or broken store leaves nothing behind.
+    DeleteFileW(copy.c_str());
+    return -1;
+  }
+  if (record) *record = row;
+  return 0;
+}
+
+DWORD CLoadImgToManagerThread::Run(LPVOID param) {
+  auto* dialog = static_cast<CProgressDlg*>(param);
+  CPerson* person = CPerson::GetCurrent();
+  if (m_pView && !IsStopRequested() && person) {
+    const std::wstring dataFolder = person->GetDataFolder();
+    const size_t count = m_pFiles ? m_pFiles->size() : 0;
+    // The list is the caller's; the copy keeps the loop safe from changes.
+    const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
+    for (size_t i = 0; i < count; ++i) {
+      PhotoRecord record;
+      if (ImportOne(dataFolder, files[i], &record) == 0) ReportImported(files[i], record);
+      ReportProgress(dialog, static_cast<int>(static_cast<double>(i + 1) * 100.0 /
+                                              static_cast<double>(count)));
+    }
+    ReportDone();
+  }
+  // The dialog is told in every case, so it never waits for a job that does
+  // not run.
+  if (dialog && ::IsWindow(dialog->GetSafeHwnd()))
+    ::PostMessageW(dialog->GetSafeHwnd(), UWM_THREAD_DONE, 0, 0);
+  return 0;
+}
+
+void CLoadImgToManagerThread::ReportProgress(CProgressDlg* dialog, int percent) {
+  if (dialog) dialog->SetProgress(percent);
+}
+
+void CLoadImgToManagerThread::ReportImported(const std::wstring& source, const PhotoRecord& record) {
+  CPhotoManagerView::AddImportedPhoto(m_pView, source.c_str(), record);
+}
+
+void CLoadImgToManagerThread::ReportDone() {
+  if (m_pView) m_pView->Reload();
+}
+
+}  // namespace THREAD
