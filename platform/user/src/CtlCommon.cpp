@@ -150,6 +150,7 @@ void RegisterStandardControls() {
     const BuiltinClass common[] = {
         {TRACKBAR_CLASSW, TrackBarProc, kRedraw, IDC_ARROW},
         {WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, IDC_ARROW},
+        {WC_TREEVIEWW, TreeViewProc, CS_DBLCLKS, IDC_ARROW},
         {TOOLTIPS_CLASSW, ToolTipProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW},
     };
     for (const BuiltinClass& c : common) {
