@@ -41,6 +41,7 @@ typedef const WCHAR* LPCOLESTR;
 #define VFW_E_INVALID_FILE_FORMAT ((HRESULT)0x8004022FL)
 #define VFW_E_UNSUPPORTED_STREAM ((HRESULT)0x80040265L)
 #define VFW_E_DUPLICATE_NAME ((HRESULT)0x8004028EL)
+#define VFW_S_DUPLICATE_NAME ((HRESULT)0x0004022DL)
 
 // ---- events ----------------------------------------------------------------------
 #define EC_COMPLETE 0x01    // every stream reached its end (param1 S_OK)
@@ -147,7 +148,8 @@ struct IEnumFilters : IUnknown {
 // ---- the graph manager ----------------------------------------------------------------
 struct IFilterGraph : IUnknown {
   // The graph keeps a reference. A name in use gets a suffix (and
-  // VFW_S_DUPLICATE_NAME); a null name gets one made up.
+  // VFW_S_DUPLICATE_NAME); a null name gets one made up. A filter is in one
+  // graph at most (VFW_E_DUPLICATE_NAME when it is in this one already).
   virtual HRESULT AddFilter(IBaseFilter* filter, LPCWSTR name) = 0;
   // Disconnects the filter's pins and drops the graph's reference.
   virtual HRESULT RemoveFilter(IBaseFilter* filter) = 0;

@@ -1,0 +1,188 @@
+#include "MediaFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/Errors.h"
+#include "kernel/Paths.h"
+
+namespace platform::media {
+
+namespace {
+// 100-nanosecond units of one tick of a time base.
+REFERENCE_TIME ToReferenceTime(int64_t ticks, AVRational base) {
+  return av_rescale_q(ticks, base, AVRational{1, 10000000});
+}
+int64_t FromReferenceTime(REFERENCE_TIME time, AVRational base) {
+  return av_rescale_q(time, AVRational{1, 10000000}, base);
+}
+// Packets read past a seek before giving up on a picture.
+constexpr int kMaxPacketsPerPicture = 4000;
+}  // namespace
+
+std::shared_ptr<MediaFile> MediaFile::Open(const std::wstring& path, HRESULT* hr) {
+  // Files that cannot be read are answered with a result, not a log line.
+  static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+  (void)quiet;
+  *hr = S_OK;
+  const std::string native = platform::NativePath(path);
+  if (FILE* f = std::fopen(native.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    *hr = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  std::shared_ptr<MediaFile> file(new MediaFile);
+  file->path_ = path;
+  if (avformat_open_input(&file->format_, native.c_str(), nullptr, nullptr) < 0 ||
+      avformat_find_stream_info(file->format_, nullptr) < 0) {
+    *hr = VFW_E_UNSUPPORTED_STREAM;
+    return nullptr;
+  }
+  AVFormatContext* fmt = file->format_;
+  for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+    const AVStream* s = fmt->streams[i];
+    const AVCodecParameters* par = s->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && file->video_ < 0 &&
+        !(s->disposition & AV_DISPOSITION_ATTACHED_PIC) && par->width > 0 && par->height > 0 &&
+        avcodec_find_decoder(par->codec_id))
+      file->video_ = static_cast<int>(i);
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && file->audio_ < 0 && avcodec_find_decoder(par->codec_id))
+      file->audio_ = static_cast<int>(i);
+  }
+  if (file->video_ < 0 && file->audio_ < 0) {
+    *hr = VFW_E_UNSUPPORTED_STREAM;
+    return nullptr;
+  }
+  if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) {
+    file->duration_ = ToReferenceTime(fmt->duration, AVRational{1, AV_TIME_BASE});
+  } else {
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+      const AVStream* s = fmt->streams[i];
+      if (s->duration != AV_NOPTS_VALUE)
+        file->duration_ = std::max(file->duration_, ToReferenceTime(s->duration, s->time_base));
+    }
+  }
+  return file;
+}
+
+MediaFile::~MediaFile() {
+  sws_freeContext(scaler_);
+  avcodec_free_context(&videoCodec_);
+  avformat_close_input(&format_);
+}
+
+std::string MediaFile::FormatName() const { return format_->iformat ? format_->iformat->name : ""; }
+
+int MediaFile::CodecId(int stream) const {
+  if (stream < 0 || stream >= static_cast<int>(format_->nb_streams)) return AV_CODEC_ID_NONE;
+  return format_->streams[stream]->codecpar->codec_id;
+}
+
+int MediaFile::Width() const { return video_ < 0 ? 0 : format_->streams[video_]->codecpar->width; }
+int MediaFile::Height() const { return video_ < 0 ? 0 : format_->streams[video_]->codecpar->height; }
+int MediaFile::SampleRate() const { return audio_ < 0 ? 0 : format_->streams[audio_]->codecpar->sample_rate; }
+int MediaFile::Channels() const {
+  return audio_ < 0 ? 0 : format_->streams[audio_]->codecpar->ch_layout.nb_channels;
+}
+
+REFERENCE_TIME MediaFile::FrameDuration() const {
+  if (video_ < 0) return 0;
+  const AVRational rate = format_->streams[video_]->avg_frame_rate;
+  if (rate.num <= 0 || rate.den <= 0) return 0;
+  return av_rescale(10000000, rate.den, rate.num);
+}
+
+bool MediaFile::Seekable() const { return format_->pb && (format_->pb->seekable & AVIO_SEEKABLE_NORMAL); }
+
+bool MediaFile::OpenVideoDecoder() {
+  if (videoCodec_) return true;
+  const AVCodecParameters* par = format_->streams[video_]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+  if (!codec) return false;
+  videoCodec_ = avcodec_alloc_context3(codec);
+  if (!videoCodec_ || avcodec_parameters_to_context(videoCodec_, par) < 0 ||
+      avcodec_open2(videoCodec_, codec, nullptr) < 0) {
+    avcodec_free_context(&videoCodec_);
+    return false;
+  }
+  return true;
+}
+
+bool MediaFile::DecodePictureAt(REFERENCE_TIME time, Picture* picture) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (video_ < 0 || !OpenVideoDecoder()) return false;
+  AVStream* stream = format_->streams[video_];
+  const int64_t target = FromReferenceTime(std::max<REFERENCE_TIME>(time, 0), stream->time_base);
+  const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  av_seek_frame(format_, video_, start + target, AVSEEK_FLAG_BACKWARD);
+  avcodec_flush_buffers(videoCodec_);
+
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  AVFrame* kept = av_frame_alloc();
+  bool have = false, done = false, draining = false;
+  for (int n = 0; !done && n < kMaxPacketsPerPicture; ++n) {
+    if (!draining) {
+      const int read = av_read_frame(format_, packet);
+      if (read < 0) {
+        draining = true;
+        avcodec_send_packet(videoCodec_, nullptr);
+      } else {
+        if (packet->stream_index == video_) avcodec_send_packet(videoCodec_, packet);
+        av_packet_unref(packet);
+      }
+    }
+    for (;;) {
+      const int got = avcodec_receive_frame(videoCodec_, frame);
+      if (got < 0) {
+        if (draining) done = true;
+        break;
+      }
+      av_frame_unref(kept);
+      av_frame_move_ref(kept, frame);
+      have = true;
+      const int64_t pts = kept->best_effort_timestamp != AV_NOPTS_VALUE ? kept->best_effort_timestamp - start : target;
+      if (pts >= target) {
+        done = true;
+        break;
+      }
+    }
+  }
+  bool ok = false;
+  if (have && kept->width > 0 && kept->height > 0) {
+    const int w = kept->width, h = kept->height;
+    scaler_ = sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(kept->format), w, h, AV_PIX_FMT_BGR24,
+                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (scaler_) {
+      const int stride = Rgb24Stride(w);
+      std::vector<BYTE> topDown(static_cast<size_t>(stride) * h);
+      uint8_t* planes[4] = {topDown.data(), nullptr, nullptr, nullptr};
+      int strides[4] = {stride, 0, 0, 0};
+      sws_scale(scaler_, kept->data, kept->linesize, 0, h, planes, strides);
+      picture->bytes.resize(topDown.size());
+      for (int y = 0; y < h; ++y)
+        std::memcpy(&picture->bytes[static_cast<size_t>(h - 1 - y) * stride], &topDown[static_cast<size_t>(y) * stride],
+                    stride);
+      picture->width = w;
+      picture->height = h;
+      const int64_t pts = kept->best_effort_timestamp != AV_NOPTS_VALUE ? kept->best_effort_timestamp - start : 0;
+      picture->time = ToReferenceTime(pts, stream->time_base);
+      ok = true;
+    }
+  }
+  av_frame_free(&kept);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  return ok;
+}
+
+}  // namespace platform::media

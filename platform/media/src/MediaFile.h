@@ -1,0 +1,72 @@
+// A local media file opened with FFmpeg: its streams, its length and the
+// picture shown at a given time. Internal to the media layer.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dshow/DShow.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct SwsContext;
+
+namespace platform::media {
+
+// A decoded picture as the graph passes it on: rows of blue, green, red
+// from the bottom row up, each row padded to 4 bytes.
+struct Picture {
+  std::vector<BYTE> bytes;
+  int width = 0;
+  int height = 0;
+  REFERENCE_TIME time = 0;
+};
+
+// Bytes of one RGB24 row of the given width, padded to 4.
+inline int Rgb24Stride(int width) { return (width * 3 + 3) & ~3; }
+
+class MediaFile {
+ public:
+  // Null (and *hr the reason) when FFmpeg cannot read the file.
+  static std::shared_ptr<MediaFile> Open(const std::wstring& path, HRESULT* hr);
+  ~MediaFile();
+  MediaFile(const MediaFile&) = delete;
+  MediaFile& operator=(const MediaFile&) = delete;
+
+  const std::wstring& Path() const { return path_; }
+  // FFmpeg's name of the container ("mov,mp4,…", "asf", "avi", "mp3").
+  std::string FormatName() const;
+  // -1 when the file has no such stream (a cover picture is no video).
+  int VideoStream() const { return video_; }
+  int AudioStream() const { return audio_; }
+  // FFmpeg's codec id of a stream.
+  int CodecId(int stream) const;
+  int Width() const;
+  int Height() const;
+  int SampleRate() const;
+  int Channels() const;
+  REFERENCE_TIME FrameDuration() const;
+  REFERENCE_TIME Duration() const { return duration_; }
+  bool Seekable() const;
+
+  // The picture shown at `time` (the first one at or after it, or the last
+  // of the file). False when none can be decoded.
+  bool DecodePictureAt(REFERENCE_TIME time, Picture* picture);
+
+ private:
+  MediaFile() = default;
+  bool OpenVideoDecoder();
+
+  std::mutex mu_;
+  std::wstring path_;
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* videoCodec_ = nullptr;
+  SwsContext* scaler_ = nullptr;
+  int video_ = -1;
+  int audio_ = -1;
+  REFERENCE_TIME duration_ = 0;
+};
+
+}  // namespace platform::media

@@ -1,0 +1,500 @@
+// The media graph on clips made at test time by the ffmpeg program: graphs
+// built filter by filter as the program builds them, then played, sought,
+// run to the end and sampled.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dshow/DShow.h"
+#include "kernel/Paths.h"
+#include "testkit/TestFolders.h"
+#include "user/TestKit.h"
+
+namespace {
+
+constexpr REFERENCE_TIME kSecond = 10000000;
+
+// The clips: a picture whose top half is red and bottom half blue.
+struct Clip {
+  const char* name;
+  const char* args;  // between the inputs and the output file
+  bool sound;        // made with a sound track
+};
+const char* const kPicture =
+    "-f lavfi -i 'color=c=red:s=%dx%d:d=%s,drawbox=y=ih/2:w=iw:h=ih/2:color=blue:t=fill'";
+
+std::string MakeClip(const std::string& folder, const std::string& name, const std::string& inputs,
+                     const std::string& codecs) {
+  const std::string path = folder + "/" + name;
+  const std::string command = "ffmpeg -nostdin -loglevel error -y " + inputs + " " + codecs + " '" + path + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return path;
+}
+
+std::string PictureInput(int w, int h, const char* seconds) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, kPicture, w, h, seconds);
+  return buf;
+}
+
+const std::string kSine = " -f lavfi -i sine=frequency=440:duration=2";
+
+class MediaGraph : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new testkit::TempDir;
+    const std::string& dir = folder_->path() + "/片段 clips";
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    mp4_ = MakeClip(dir, "h264 aac.mp4", PictureInput(160, 120, "2") + kSine,
+                    "-c:v libx264 -pix_fmt yuv420p -c:a aac -shortest");
+    avi_ = MakeClip(dir, "mpeg4.avi", PictureInput(150, 100, "1.5"), "-c:v mpeg4 -q:v 2");
+    wmv_ = MakeClip(dir, "视频.WMV", PictureInput(160, 120, "2") + kSine, "-c:v wmv2 -c:a wmav2 -shortest");
+    mp3_ = MakeClip(dir, "song.mp3", "-f lavfi -i sine=frequency=440:duration=2", "-c:a libmp3lame");
+    junk_ = folder_->Write("junk.mp4", std::string(4096, '\x5a'));
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static std::wstring Wide(const std::string& native) { return platform::FromNativePath(native); }
+
+  static testkit::TempDir* folder_;
+  static std::string mp4_, avi_, wmv_, mp3_, junk_;
+};
+testkit::TempDir* MediaGraph::folder_ = nullptr;
+std::string MediaGraph::mp4_, MediaGraph::avi_, MediaGraph::wmv_, MediaGraph::mp3_, MediaGraph::junk_;
+
+template <class T>
+T* Make(const CLSID& clsid, const IID& iid) {
+  T* made = nullptr;
+  CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&made));
+  return made;
+}
+
+template <class T>
+void SafeRelease(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+IPin* FirstFreePin(IBaseFilter* filter, PIN_DIRECTION want) {
+  IEnumPins* pins = nullptr;
+  if (!filter || FAILED(filter->EnumPins(&pins))) return nullptr;
+  IPin* pin = nullptr;
+  IPin* found = nullptr;
+  while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
+    PIN_DIRECTION dir;
+    IPin* peer = nullptr;
+    pin->QueryDirection(&dir);
+    if (dir == want && pin->ConnectedTo(&peer) == VFW_E_NOT_CONNECTED)
+      found = pin;
+    else
+      pin->Release();
+    SafeRelease(peer);
+  }
+  pins->Release();
+  return found;
+}
+
+// The graph the program builds for one file: source by extension, the
+// splitter (else the Windows Media reader), decoders, a grabber in front of
+// the video renderer, sound to the sound renderer; unconnected renderers go.
+struct Graph {
+  IGraphBuilder* builder = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaEventEx* events = nullptr;
+  IMediaSeeking* seeking = nullptr;
+  IBasicAudio* audio = nullptr;
+  ISampleGrabber* grabber = nullptr;
+  HRESULT opened = E_FAIL;
+
+  explicit Graph(const std::wstring& path) {
+    builder = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+    builder->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    builder->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events));
+    builder->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
+    builder->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&audio));
+    opened = Open(path);
+  }
+  ~Graph() {
+    SafeRelease(grabber);
+    SafeRelease(audio);
+    SafeRelease(seeking);
+    SafeRelease(events);
+    SafeRelease(control);
+    SafeRelease(builder);
+  }
+
+  IBaseFilter* Add(const CLSID& clsid, const wchar_t* name) {
+    IBaseFilter* f = Make<IBaseFilter>(clsid, IID_IBaseFilter);
+    if (f) builder->AddFilter(f, name);
+    return f;
+  }
+  bool Joins(IBaseFilter* up, IBaseFilter* down) {
+    IPin* out = FirstFreePin(up, PINDIR_OUTPUT);
+    IPin* in = FirstFreePin(down, PINDIR_INPUT);
+    bool ok = false;
+    IEnumPins* pins = nullptr;
+    if (in && up && SUCCEEDED(up->EnumPins(&pins))) {
+      IPin* pin = nullptr;
+      while (!ok && pins->Next(1, &pin, nullptr) == S_OK) {
+        PIN_DIRECTION dir;
+        pin->QueryDirection(&dir);
+        ok = dir == PINDIR_OUTPUT && SUCCEEDED(builder->ConnectDirect(pin, in, nullptr));
+        pin->Release();
+      }
+      pins->Release();
+    }
+    SafeRelease(out);
+    SafeRelease(in);
+    return ok;
+  }
+  IBaseFilter* Decoder(IBaseFilter* up, const CLSID& clsid, const CLSID& wmClass, const GUID& category,
+                       const wchar_t* name) {
+    IBaseFilter* d = Add(clsid, name);
+    if (Joins(up, d)) return d;
+    builder->RemoveFilter(d);
+    SafeRelease(d);
+    d = Add(CLSID_DMOWrapperFilter, L"DMO");
+    IDMOWrapperFilter* wrapper = nullptr;
+    d->QueryInterface(IID_IDMOWrapperFilter, reinterpret_cast<void**>(&wrapper));
+    wrapper->Init(wmClass, category);
+    wrapper->Release();
+    if (Joins(up, d)) return d;
+    builder->RemoveFilter(d);
+    SafeRelease(d);
+    return nullptr;
+  }
+  static bool Connected(IBaseFilter* f) {
+    IEnumPins* pins = nullptr;
+    f->EnumPins(&pins);
+    IPin* pin = nullptr;
+    bool any = false;
+    while (pins->Next(1, &pin, nullptr) == S_OK) {
+      IPin* peer = nullptr;
+      any = SUCCEEDED(pin->ConnectedTo(&peer)) || any;
+      SafeRelease(peer);
+      pin->Release();
+    }
+    pins->Release();
+    return any;
+  }
+
+  HRESULT Open(const std::wstring& path) {
+    const std::wstring tail = path.size() >= 4 ? path.substr(path.size() - 4) : L"";
+    const bool windowsMedia = _wcsicmp(tail.c_str(), L".wmv") == 0 || _wcsicmp(tail.c_str(), L".wma") == 0 ||
+                              _wcsicmp(tail.c_str(), L".asf") == 0;
+    IBaseFilter* source = Add(windowsMedia ? CLSID_WMAsfReader : CLSID_AsyncReader, L"File Source Async");
+    IFileSourceFilter* file = nullptr;
+    source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file));
+    HRESULT hr = file->Load(path.c_str(), nullptr);
+    file->Release();
+    if (FAILED(hr)) {
+      source->Release();
+      return hr;
+    }
+    IBaseFilter* video = Add(CLSID_EnhancedVideoRenderer, L"Video Rendered");
+    IBaseFilter* sound = Add(CLSID_DSoundRender, L"Audio Renderer");
+    IBaseFilter* splitter = Add(CLSID_MediaSplitter, L"Splitter");
+    if (!Joins(source, splitter)) {
+      builder->RemoveFilter(splitter);
+      SafeRelease(splitter);
+      LPOLESTR name = nullptr;
+      source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file));
+      file->GetCurFile(&name, nullptr);
+      file->Release();
+      builder->RemoveFilter(source);
+      splitter = Add(CLSID_WMAsfReader, L"ASF Reader");
+      splitter->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file));
+      hr = file->Load(name, nullptr);
+      file->Release();
+      CoTaskMemFree(name);
+    }
+    source->Release();
+    IBaseFilter* videoDecoder = nullptr;
+    if (SUCCEEDED(hr)) {
+      videoDecoder = Decoder(splitter, CLSID_MediaVideoDecoder, CLSID_CWMVDecMediaObject, DMOCATEGORY_VIDEO_DECODER,
+                             L"Video Decoder");
+      IBaseFilter* grab = Add(CLSID_SampleGrabber, L"Sample Graber Filter");
+      grab->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&grabber));
+      Joins(videoDecoder, grab);
+      AM_MEDIA_TYPE rgb{};
+      rgb.majortype = MEDIATYPE_Video;
+      rgb.subtype = MEDIASUBTYPE_RGB24;
+      grabber->SetMediaType(&rgb);
+      grabber->SetOneShot(TRUE);
+      grabber->SetBufferSamples(TRUE);
+      IPin* out = FirstFreePin(grab, PINDIR_OUTPUT);
+      hr = builder->Render(out);
+      SafeRelease(out);
+      grab->Release();
+    }
+    if (SUCCEEDED(hr)) {
+      if (IBaseFilter* a = Decoder(splitter, CLSID_MediaAudioDecoder, CLSID_CWMADecMediaObject,
+                                   DMOCATEGORY_AUDIO_DECODER, L"Audio Decoder")) {
+        Joins(a, sound);
+        a->Release();
+      }
+      if (!Connected(sound)) builder->RemoveFilter(sound);
+      if (!Connected(video)) builder->RemoveFilter(video);
+    }
+    SafeRelease(videoDecoder);
+    SafeRelease(splitter);
+    video->Release();
+    sound->Release();
+    return hr;
+  }
+
+  bool Has(const wchar_t* name) {
+    IBaseFilter* f = nullptr;
+    const bool found = SUCCEEDED(builder->FindFilterByName(name, &f));
+    SafeRelease(f);
+    return found;
+  }
+  LONGLONG Position() {
+    LONGLONG at = -1;
+    seeking->GetCurrentPosition(&at);
+    return at;
+  }
+  LONGLONG Duration() {
+    LONGLONG d = -1;
+    seeking->GetDuration(&d);
+    return d;
+  }
+  OAFilterState State() {
+    OAFilterState s = -1;
+    control->GetState(50, &s);
+    return s;
+  }
+};
+
+TEST_F(MediaGraph, OpensEachKindOfFileWithItsLengthAndSound) {
+  struct Case {
+    std::string* file;
+    HRESULT opened;
+    REFERENCE_TIME duration;
+    bool reader;  // the Windows Media reader feeds the decoders
+    bool sound;
+  } cases[] = {
+      {&mp4_, S_OK, 2 * kSecond, false, true},
+      {&avi_, S_OK, 3 * kSecond / 2, false, false},
+      {&wmv_, S_OK, 2 * kSecond, true, true},
+      {&mp3_, VFW_E_CANNOT_RENDER, 0, false, true},  // sound only: nothing for the pictures
+      {&junk_, VFW_E_CANNOT_RENDER, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.file);
+    Graph g(Wide(*c.file));
+    if (c.file == &junk_) {
+      EXPECT_TRUE(FAILED(g.opened));
+      continue;
+    }
+    EXPECT_EQ(g.opened, c.opened);
+    if (FAILED(c.opened)) continue;
+    EXPECT_NEAR(static_cast<double>(g.Duration()), static_cast<double>(c.duration), kSecond / 10.0);
+    EXPECT_EQ(g.Has(L"ASF Reader"), c.reader);
+    EXPECT_EQ(g.Has(L"Audio Renderer"), c.sound);
+    EXPECT_TRUE(g.Has(L"Video Rendered"));
+    long volume = 1;
+    if (c.sound) {
+      EXPECT_EQ(g.audio->put_Volume(-2500), S_OK);
+      EXPECT_EQ(g.audio->get_Volume(&volume), S_OK);
+      EXPECT_EQ(volume, -2500);
+      EXPECT_EQ(g.audio->put_Volume(-10001), E_INVALIDARG);
+    } else {
+      EXPECT_EQ(g.audio->put_Volume(-2500), E_NOTIMPL);
+    }
+  }
+}
+
+TEST_F(MediaGraph, MissingFileIsRefusedBySource) {
+  Graph g(Wide(folder_->path() + "/none.mp4"));
+  EXPECT_EQ(g.opened, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(MediaGraph, StateFollowsRunPauseAndStop) {
+  Graph g(Wide(mp4_));
+  ASSERT_EQ(g.opened, S_OK);
+  struct Step {
+    HRESULT (IMediaControl::*call)();
+    OAFilterState state;
+  } steps[] = {
+      {&IMediaControl::Pause, State_Paused}, {&IMediaControl::Run, State_Running},
+      {&IMediaControl::Pause, State_Paused}, {&IMediaControl::Stop, State_Stopped},
+      {&IMediaControl::Run, State_Running},  {&IMediaControl::Stop, State_Stopped},
+  };
+  EXPECT_EQ(g.State(), State_Stopped);
+  for (const Step& s : steps) {
+    EXPECT_EQ((g.control->*s.call)(), S_OK);
+    EXPECT_EQ(g.State(), s.state);
+  }
+  // Connections change only while stopped.
+  g.control->Pause();
+  IBaseFilter* grab = nullptr;
+  ASSERT_EQ(g.builder->FindFilterByName(L"Sample Graber Filter", &grab), S_OK);
+  IPin* in = nullptr;
+  IEnumPins* pins = nullptr;
+  grab->EnumPins(&pins);
+  pins->Next(1, &in, nullptr);
+  EXPECT_EQ(g.builder->Disconnect(in), VFW_E_WRONG_STATE);
+  in->Release();
+  pins->Release();
+  grab->Release();
+}
+
+TEST_F(MediaGraph, SeeksAreKeptInsideTheFile) {
+  Graph g(Wide(mp4_));
+  ASSERT_EQ(g.opened, S_OK);
+  DWORD caps = 0;
+  g.seeking->GetCapabilities(&caps);
+  EXPECT_TRUE(caps & AM_SEEKING_CanSeekAbsolute);
+  GUID format{};
+  EXPECT_EQ(g.seeking->GetTimeFormat(&format), S_OK);
+  EXPECT_TRUE(IsEqualGUID(format, TIME_FORMAT_MEDIA_TIME));
+  EXPECT_EQ(g.seeking->SetTimeFormat(&MEDIATYPE_Video), E_INVALIDARG);
+  EXPECT_EQ(g.seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME), S_OK);
+
+  const LONGLONG duration = g.Duration();
+  g.control->Pause();
+  struct Case {
+    LONGLONG asked;
+    LONGLONG kept;
+  } cases[] = {{kSecond, kSecond}, {-5 * kSecond, 0}, {duration + 3 * kSecond, duration}, {duration, duration}};
+  for (const Case& c : cases) {
+    LONGLONG at = c.asked, stop = duration + kSecond;
+    EXPECT_EQ(g.seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning),
+              S_OK);
+    EXPECT_EQ(g.Position(), c.kept) << c.asked;
+    LONGLONG kept = 0;
+    g.seeking->GetStopPosition(&kept);
+    EXPECT_EQ(kept, duration);
+  }
+  // Relative moves from where the graph is.
+  LONGLONG at = kSecond / 2, back = -kSecond / 4;
+  g.seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  g.seeking->SetPositions(&back, AM_SEEKING_RelativePositioning, nullptr, AM_SEEKING_NoPositioning);
+  EXPECT_EQ(g.Position(), kSecond / 4);
+}
+
+TEST_F(MediaGraph, RunsToTheEndAndAnnouncesIt) {
+  platform::user::test::EnsureApplication();
+  HWND window = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  constexpr UINT kMessage = WM_APP + 7;
+  Graph g(Wide(avi_));
+  ASSERT_EQ(g.opened, S_OK);
+  g.events->SetNotifyWindow(reinterpret_cast<OAHWND>(window), kMessage, 42);
+  long code = -1;
+  EXPECT_EQ(g.events->WaitForCompletion(0, &code), VFW_E_WRONG_STATE);
+
+  const LONGLONG duration = g.Duration();
+  LONGLONG at = duration - kSecond / 5;
+  g.seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  EXPECT_EQ(g.events->WaitForCompletion(10000, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(g.Position(), duration);  // the end, and it stays there
+  EXPECT_EQ(g.State(), State_Running);
+
+  MSG msg{};
+  ASSERT_TRUE(platform::user::test::WaitForPostedMessage(window, kMessage, 5000, &msg));
+  EXPECT_EQ(msg.lParam, 42);
+  LONG_PTR p1 = -1, p2 = -1;
+  EXPECT_EQ(g.events->GetEvent(&code, &p1, &p2, 0), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(g.events->FreeEventParams(code, p1, p2), S_OK);
+  EXPECT_EQ(g.events->GetEvent(&code, &p1, &p2, 0), E_ABORT);  // one event, once
+
+  // From the start, a short wait times out before the end.
+  g.control->Stop();
+  at = 0;
+  g.seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  g.control->Run();
+  EXPECT_EQ(g.events->WaitForCompletion(10, &code), E_ABORT);
+  g.control->Stop();
+  DestroyWindow(window);
+}
+
+// Bottom-up rows of blue, green, red, padded to 4 bytes: the last rows
+// are the picture's top (red), the first its bottom (blue).
+TEST_F(MediaGraph, GrabberHoldsTheFirstPictureAsBottomUpRgb24) {
+  struct Case {
+    std::string* file;
+    int width, height;
+  } cases[] = {{&mp4_, 160, 120}, {&avi_, 150, 100}, {&wmv_, 160, 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.file);
+    Graph g(Wide(*c.file));
+    ASSERT_EQ(g.opened, S_OK);
+    long size = 0;
+    EXPECT_EQ(g.grabber->GetCurrentBuffer(&size, nullptr), VFW_E_WRONG_STATE);  // nothing before a run
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_EQ(g.control->Pause(), S_OK);
+    const int stride = (c.width * 3 + 3) & ~3;
+    ASSERT_EQ(g.grabber->GetCurrentBuffer(&size, nullptr), S_OK);
+    ASSERT_EQ(size, stride * c.height);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    long small = size - 1;
+    EXPECT_EQ(g.grabber->GetCurrentBuffer(&small, reinterpret_cast<long*>(bytes.data())), E_INVALIDARG);
+    ASSERT_EQ(g.grabber->GetCurrentBuffer(&size, reinterpret_cast<long*>(bytes.data())), S_OK);
+    auto pixel = [&](int x, int rowFromBottom) {
+      const BYTE* p = &bytes[static_cast<size_t>(rowFromBottom) * stride + x * 3];
+      return std::vector<int>{p[2], p[1], p[0]};  // red, green, blue
+    };
+    const std::vector<int> top = pixel(c.width / 2, c.height - 4), bottom = pixel(c.width / 2, 3);
+    EXPECT_GT(top[0], 200);
+    EXPECT_LT(top[2], 60);
+    EXPECT_LT(bottom[0], 60);
+    EXPECT_GT(bottom[2], 200);
+
+    AM_MEDIA_TYPE type{};
+    ASSERT_EQ(g.grabber->GetConnectedMediaType(&type), S_OK);
+    EXPECT_TRUE(IsEqualGUID(type.majortype, MEDIATYPE_Video));
+    EXPECT_TRUE(IsEqualGUID(type.subtype, MEDIASUBTYPE_RGB24));
+    ASSERT_TRUE(IsEqualGUID(type.formattype, FORMAT_VideoInfo));
+    ASSERT_GE(type.cbFormat, 88u);
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+    EXPECT_EQ(info->bmiHeader.biSize, 40u);
+    EXPECT_EQ(info->bmiHeader.biWidth, c.width);
+    EXPECT_EQ(info->bmiHeader.biHeight, c.height);
+    EXPECT_EQ(info->bmiHeader.biBitCount, 24);
+    EXPECT_EQ(info->bmiHeader.biCompression, static_cast<DWORD>(BI_RGB));
+    EXPECT_EQ(info->bmiHeader.biSizeImage, static_cast<DWORD>(size));
+    FreeMediaType(type);
+    g.control->Stop();
+  }
+}
+
+TEST_F(MediaGraph, PinsConnectOnceAndOnlyToTypesTheyTake) {
+  Graph g(Wide(mp4_));
+  ASSERT_EQ(g.opened, S_OK);
+  IBaseFilter* splitter = nullptr;
+  ASSERT_EQ(g.builder->FindFilterByName(L"Splitter", &splitter), S_OK);
+  IBaseFilter* extra = g.Add(CLSID_DSoundRender, L"Audio Renderer");  // a second one, renamed
+  FILTER_INFO info{};
+  extra->QueryFilterInfo(&info);
+  EXPECT_NE(std::wstring(info.achName), L"Audio Renderer");
+  ASSERT_NE(info.pGraph, nullptr);
+  info.pGraph->Release();
+
+  IEnumPins* pins = nullptr;
+  splitter->EnumPins(&pins);
+  IPin* list[4] = {};
+  ULONG n = 0;
+  pins->Next(4, list, &n);
+  pins->Release();
+  ASSERT_EQ(n, 3u);  // input, video, audio
+  IPin* sound = FirstFreePin(extra, PINDIR_INPUT);
+  EXPECT_EQ(g.builder->ConnectDirect(list[1], sound, nullptr), VFW_E_ALREADY_CONNECTED);
+  EXPECT_EQ(g.builder->ConnectDirect(sound, list[1], nullptr), VFW_E_INVALID_DIRECTION);
+  IPin* peer = nullptr;
+  EXPECT_EQ(sound->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  for (ULONG i = 0; i < n; ++i) list[i]->Release();
+  sound->Release();
+  extra->Release();
+  splitter->Release();
+}
+
+}  // namespace
