@@ -282,35 +282,6 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
   return TRUE;
 }
 
-PIDLIST_ABSOLUTE ILCreateFromPathW(LPCWSTR path) {
-  if (!path) return nullptr;
-  const std::wstring full = platform::NormalizePath(path);
-  if (full.empty() || full[0] != L'/') return nullptr;
-  const QByteArray utf8 = QString::fromStdWString(full).toUtf8();
-  if (utf8.size() > 0xFFFF - 2) return nullptr;
-  const size_t item = 2 + static_cast<size_t>(utf8.size());
-  auto* block = static_cast<unsigned char*>(CoTaskMemAlloc(item + 2));
-  const uint16_t size = static_cast<uint16_t>(item);
-  std::memcpy(block, &size, 2);
-  std::memcpy(block + 2, utf8.constData(), static_cast<size_t>(utf8.size()));
-  block[item] = block[item + 1] = 0;
-  return reinterpret_cast<PIDLIST_ABSOLUTE>(block);
-}
-
-void ILFree(LPITEMIDLIST pidl) { CoTaskMemFree(pidl); }
-
-BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR path) {
-  if (!pidl || !path) return FALSE;
-  path[0] = L'\0';
-  const auto* bytes = reinterpret_cast<const unsigned char*>(pidl);
-  uint16_t size;
-  std::memcpy(&size, bytes, 2);
-  if (size < 2) return FALSE;
-  const std::wstring text =
-      QString::fromUtf8(reinterpret_cast<const char*>(bytes + 2), size - 2).toStdWString();
-  return CopyOut(text, path, MAX_PATH) ? TRUE : FALSE;
-}
-
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info) {
   if (!info) return nullptr;
   BrowseState state;
