@@ -40,7 +40,7 @@ class FilterGraph : public IGraphBuilder,
                     public IMediaPosition,
                     public IBasicAudio {
  public:
-  FilterGraph() : watcher_([this] { Watch(); }) {}
+  FilterGraph() : watcher_([this] { Watch(); }), streamer_([this] { Stream(); }) {}
 
   // ---- IUnknown ----
   HRESULT QueryInterface(REFIID iid, void** out) override {
@@ -369,7 +369,7 @@ class FilterGraph : public IGraphBuilder,
       ++epoch_;
     }
     clockCv_.notify_all();
-    if (moved && state_ == State_Paused) CueLocked();
+    if (moved && state_ != State_Stopped) CueLocked();
     return S_OK;
   }
   HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override {
@@ -447,6 +447,7 @@ class FilterGraph : public IGraphBuilder,
     }
     clockCv_.notify_all();
     watcher_.join();
+    streamer_.join();
     std::lock_guard<std::recursive_mutex> lock(mu_);
     for (Filter* f : filters_) f->DisconnectAll();
     for (Filter* f : filters_) {
@@ -548,6 +549,39 @@ class FilterGraph : public IGraphBuilder,
     }
   }
 
+  // The streamer: while the graph runs, the decoders pass on each picture
+  // when the clock reaches it.
+  void Stream() {
+    for (;;) {
+      uint64_t epoch;
+      REFERENCE_TIME wait = -1;
+      {
+        std::lock_guard<std::recursive_mutex> graph(mu_);
+        REFERENCE_TIME now;
+        {
+          std::lock_guard<std::mutex> clock(clockMu_);
+          if (quit_) return;
+          epoch = epoch_;
+          now = state_ == State_Running ? PositionLocked() : -1;
+        }
+        if (now >= 0) {
+          REFERENCE_TIME next = -1;
+          for (Filter* f : filters_) {
+            const REFERENCE_TIME t = f->PlayUntil(now);
+            if (t >= 0 && (next < 0 || t < next)) next = t;
+          }
+          if (next >= 0) wait = std::max<REFERENCE_TIME>(next - now, 0);
+        }
+      }
+      std::unique_lock<std::mutex> lock(clockMu_);
+      const auto woken = [&] { return quit_ || epoch_ != epoch; };
+      if (wait >= 0)
+        clockCv_.wait_for(lock, std::chrono::microseconds(wait / 10 + 500), woken);
+      else
+        clockCv_.wait(lock, woken);
+    }
+  }
+
   template <class Fn>
   HRESULT ForEachSound(Fn fn) {
     std::lock_guard<std::recursive_mutex> lock(mu_);
@@ -633,6 +667,7 @@ class FilterGraph : public IGraphBuilder,
   LONG_PTR notifyInstance_ = 0;
   long notifyFlags_ = 0;
   std::thread watcher_;
+  std::thread streamer_;
 };
 
 FILTER_STATE GraphState(FilterGraph* graph) { return graph ? graph->State() : State_Stopped; }

@@ -101,6 +101,9 @@ class Filter : public IBaseFilter {
   virtual void Receive(Pin*, const Picture&) {}
   // A decoder: make the picture at `time` and pass it downstream.
   virtual void Cue(REFERENCE_TIME) {}
+  // A decoder while the graph runs: passes on the newest picture due by
+  // `now` and returns when the next one is due, -1 when none will come.
+  virtual REFERENCE_TIME PlayUntil(REFERENCE_TIME) { return -1; }
   // The stopped graph starts a new stream.
   virtual void OnStreamStart() {}
   // The length of the media behind this filter, -1 when it has none.

@@ -125,16 +125,28 @@ bool MediaFile::DecodePictureAt(REFERENCE_TIME time, Picture* picture) {
   const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   av_seek_frame(format_, video_, start + target, AVSEEK_FLAG_BACKWARD);
   avcodec_flush_buffers(videoCodec_);
+  draining_ = false;
+  return DecodeFrom(target, picture);
+}
 
+bool MediaFile::NextPicture(Picture* picture) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (video_ < 0 || !OpenVideoDecoder()) return false;
+  return DecodeFrom(INT64_MIN, picture);
+}
+
+bool MediaFile::DecodeFrom(int64_t target, Picture* picture) {
+  AVStream* stream = format_->streams[video_];
+  const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   AVFrame* kept = av_frame_alloc();
-  bool have = false, done = false, draining = false;
+  bool have = false, done = false;
   for (int n = 0; !done && n < kMaxPacketsPerPicture; ++n) {
-    if (!draining) {
+    if (!draining_) {
       const int read = av_read_frame(format_, packet);
       if (read < 0) {
-        draining = true;
+        draining_ = true;
         avcodec_send_packet(videoCodec_, nullptr);
       } else {
         if (packet->stream_index == video_) avcodec_send_packet(videoCodec_, packet);
@@ -144,7 +156,7 @@ bool MediaFile::DecodePictureAt(REFERENCE_TIME time, Picture* picture) {
     for (;;) {
       const int got = avcodec_receive_frame(videoCodec_, frame);
       if (got < 0) {
-        if (draining) done = true;
+        if (draining_) done = true;
         break;
       }
       av_frame_unref(kept);
@@ -157,6 +169,8 @@ bool MediaFile::DecodePictureAt(REFERENCE_TIME time, Picture* picture) {
       }
     }
   }
+  // Past the end a sequential read has nothing more to give.
+  if (target == INT64_MIN && !done) have = false;
   bool ok = false;
   if (have && kept->width > 0 && kept->height > 0) {
     const int w = kept->width, h = kept->height;

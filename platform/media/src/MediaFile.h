@@ -54,10 +54,15 @@ class MediaFile {
   // The picture shown at `time` (the first one at or after it, or the last
   // of the file). False when none can be decoded.
   bool DecodePictureAt(REFERENCE_TIME time, Picture* picture);
+  // The picture after the last one decoded; false at the end.
+  bool NextPicture(Picture* picture);
 
  private:
   MediaFile() = default;
   bool OpenVideoDecoder();
+  // Decodes on until a picture at or after target (in stream ticks from
+  // the start; INT64_MIN: the next one).
+  bool DecodeFrom(int64_t target, Picture* picture);
 
   std::mutex mu_;
   std::wstring path_;
@@ -66,6 +71,7 @@ class MediaFile {
   SwsContext* scaler_ = nullptr;
   int video_ = -1;
   int audio_ = -1;
+  bool draining_ = false;
   REFERENCE_TIME duration_ = 0;
 };
 

@@ -16,6 +16,7 @@ extern "C" {
 #include "kernel/Errors.h"
 #include "kernel/Memory.h"
 #include "kernel/Paths.h"
+#include "user/WinUser.h"
 
 namespace platform::media {
 
@@ -257,9 +258,33 @@ class Decoder : public Filter, public IDMOWrapperFilter {
   }
   void Cue(REFERENCE_TIME time) override {
     Pin* out = FirstPin(PINDIR_OUTPUT);
+    hasPending_ = false;
+    ended_ = false;
     if (kind_ != kVideo || !file_ || !out || !out->Peer()) return;
     Picture picture;
     if (file_->DecodePictureAt(time, &picture)) out->Deliver(picture);
+  }
+  REFERENCE_TIME PlayUntil(REFERENCE_TIME now) override {
+    Pin* out = FirstPin(PINDIR_OUTPUT);
+    if (kind_ != kVideo || !file_ || !out || !out->Peer() || ended_) return -1;
+    // Late pictures are skipped: only the newest one due is passed on.
+    bool due = false;
+    Picture latest;
+    for (int n = 0; n < 1000; ++n) {
+      if (!hasPending_) {
+        if (!file_->NextPicture(&pending_)) {
+          ended_ = true;
+          break;
+        }
+        hasPending_ = true;
+      }
+      if (pending_.time > now) break;
+      latest = std::move(pending_);
+      hasPending_ = false;
+      due = true;
+    }
+    if (due) out->Deliver(latest);
+    return hasPending_ ? pending_.time : -1;
   }
 
  private:
@@ -273,6 +298,9 @@ class Decoder : public Filter, public IDMOWrapperFilter {
 
   Kind kind_ = kNone;
   bool windowsMediaOnly_ = false;
+  Picture pending_;
+  bool hasPending_ = false;
+  bool ended_ = false;
   std::shared_ptr<MediaFile> file_;
 };
 
@@ -387,8 +415,9 @@ class SampleGrabber : public Filter, public ISampleGrabber {
 
 // ---- renderers ------------------------------------------------------------------------
 
-// Keeps the last picture and the display settings; drawing into the window
-// comes with the window side of the renderer.
+// Draws each picture into the video window's backing image, inside the
+// destination rectangle (black bars where the kept aspect leaves room);
+// nothing before both a window and a destination are set.
 class VideoRenderer : public Filter, public IMFGetService, public IMFVideoDisplayControl {
  public:
   VideoRenderer() : Filter(CLSID_EnhancedVideoRenderer) { AddPin(PINDIR_INPUT, L"EVR Input0"); }
@@ -426,6 +455,7 @@ class VideoRenderer : public Filter, public IMFGetService, public IMFVideoDispla
     if (dest) {
       dest_ = *dest;
       hasDest_ = true;
+      PaintLocked();
     }
     return S_OK;
   }
@@ -437,6 +467,7 @@ class VideoRenderer : public Filter, public IMFGetService, public IMFVideoDispla
   }
   HRESULT SetAspectRatioMode(DWORD mode) override {
     if (mode > MFVideoARMode_PreservePicture) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(mu_);
     aspect_ = mode;
     return S_OK;
   }
@@ -446,6 +477,8 @@ class VideoRenderer : public Filter, public IMFGetService, public IMFVideoDispla
     return S_OK;
   }
   HRESULT SetVideoWindow(HWND hwnd) override {
+    if (hwnd && !IsWindow(hwnd)) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(mu_);
     window_ = hwnd;
     return S_OK;
   }
@@ -454,7 +487,11 @@ class VideoRenderer : public Filter, public IMFGetService, public IMFVideoDispla
     *hwnd = window_;
     return S_OK;
   }
-  HRESULT RepaintVideo() override { return S_OK; }
+  HRESULT RepaintVideo() override {
+    std::lock_guard<std::mutex> lock(mu_);
+    PaintLocked();
+    return S_OK;
+  }
 
   HRESULT CheckInput(Pin*, const MediaType& type) override {
     return IsEqualGUID(type.major, MEDIATYPE_Video) && IsEqualGUID(type.sub, MEDIASUBTYPE_RGB24) &&
@@ -465,9 +502,39 @@ class VideoRenderer : public Filter, public IMFGetService, public IMFVideoDispla
   void Receive(Pin*, const Picture& picture) override {
     std::lock_guard<std::mutex> lock(mu_);
     last_ = picture;
+    PaintLocked();
   }
 
  private:
+  void PaintLocked() {
+    const int dw = dest_.right - dest_.left, dh = dest_.bottom - dest_.top;
+    if (!window_ || !hasDest_ || dw <= 0 || dh <= 0 || last_.bytes.empty() || !IsWindow(window_)) return;
+    RECT to = dest_;
+    if (aspect_ == MFVideoARMode_PreservePicture) {
+      // The largest rectangle of the picture's shape, centred.
+      const double scale = std::min(double(dw) / last_.width, double(dh) / last_.height);
+      const int w = std::max(1, int(last_.width * scale + 0.5)), h = std::max(1, int(last_.height * scale + 0.5));
+      to.left = dest_.left + (dw - w) / 2;
+      to.top = dest_.top + (dh - h) / 2;
+      to.right = to.left + w;
+      to.bottom = to.top + h;
+    }
+    HDC dc = GetDC(window_);
+    if (!dc) return;
+    if (to.left != dest_.left || to.top != dest_.top || to.right != dest_.right || to.bottom != dest_.bottom)
+      FillRect(dc, &dest_, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = last_.width;
+    info.bmiHeader.biHeight = last_.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, 0, 0, last_.width, last_.height,
+                  last_.bytes.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(window_, dc);
+  }
+
   std::mutex mu_;
   HWND window_ = nullptr;
   DWORD aspect_ = MFVideoARMode_PreservePicture;

@@ -49,7 +49,10 @@ class MediaGraph : public ::testing::Test {
     std::system(("mkdir -p '" + dir + "'").c_str());
     mp4_ = MakeClip(dir, "h264 aac.mp4", PictureInput(160, 120, "2") + kSine,
                     "-c:v libx264 -pix_fmt yuv420p -c:a aac -shortest");
-    avi_ = MakeClip(dir, "mpeg4.avi", PictureInput(150, 100, "1.5"), "-c:v mpeg4 -q:v 2");
+    // From 0.7 s on the whole picture is green.
+    std::string later = PictureInput(150, 100, "1.5");
+    later.insert(later.size() - 1, ",drawbox=w=iw:h=ih:color=green:t=fill:enable=gte(t\\,0.7)");
+    avi_ = MakeClip(dir, "mpeg4.avi", later, "-c:v mpeg4 -q:v 2");
     wmv_ = MakeClip(dir, "视频.WMV", PictureInput(160, 120, "2") + kSine, "-c:v wmv2 -c:a wmav2 -shortest");
     mp3_ = MakeClip(dir, "song.mp3", "-f lavfi -i sine=frequency=440:duration=2", "-c:a libmp3lame");
     junk_ = folder_->Write("junk.mp4", std::string(4096, '\x5a'));
@@ -495,6 +498,92 @@ TEST_F(MediaGraph, PinsConnectOnceAndOnlyToTypesTheyTake) {
   sound->Release();
   extra->Release();
   splitter->Release();
+}
+
+// The picture the grabber holds: the colour at the middle of its top row.
+COLORREF TopMiddle(ISampleGrabber* grabber, int width, int height) {
+  long size = 0;
+  if (FAILED(grabber->GetCurrentBuffer(&size, nullptr))) return CLR_INVALID;
+  std::vector<BYTE> bytes(static_cast<size_t>(size));
+  grabber->GetCurrentBuffer(&size, reinterpret_cast<long*>(bytes.data()));
+  const int stride = (width * 3 + 3) & ~3;
+  const BYTE* p = &bytes[static_cast<size_t>(height - 2) * stride + width / 2 * 3];
+  return RGB(p[2], p[1], p[0]);
+}
+
+bool Near(COLORREF c, COLORREF want) {
+  return std::abs(GetRValue(c) - GetRValue(want)) < 70 && std::abs(GetGValue(c) - GetGValue(want)) < 70 &&
+         std::abs(GetBValue(c) - GetBValue(want)) < 70;
+}
+
+TEST_F(MediaGraph, PicturesFollowTheClockAndTheSeeks) {
+  Graph g(Wide(avi_));
+  ASSERT_EQ(g.opened, S_OK);
+  g.grabber->SetOneShot(FALSE);
+  struct Case {
+    LONGLONG at;
+    COLORREF top;
+  } seeks[] = {{kSecond, RGB(0, 128, 0)}, {kSecond / 5, RGB(255, 0, 0)}, {kSecond * 13 / 10, RGB(0, 128, 0)}};
+  g.control->Pause();
+  for (const Case& c : seeks) {
+    LONGLONG at = c.at;
+    g.seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    EXPECT_TRUE(Near(TopMiddle(g.grabber, 150, 100), c.top)) << c.at;
+  }
+  // Played from the start, the pictures change with the clock.
+  g.control->Stop();
+  LONGLONG start = 0;
+  g.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  g.control->Run();
+  EXPECT_TRUE(Near(TopMiddle(g.grabber, 150, 100), RGB(255, 0, 0)));
+  long code = 0;
+  ASSERT_EQ(g.events->WaitForCompletion(10000, &code), S_OK);
+  EXPECT_TRUE(Near(TopMiddle(g.grabber, 150, 100), RGB(0, 128, 0)));
+}
+
+TEST_F(MediaGraph, RendererDrawsIntoItsWindowOnlyOnceItHasADestination) {
+  platform::user::test::EnsureApplication();
+  HWND window =
+      CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  platform::user::test::RunUntilIdle();
+  Graph g(Wide(mp4_));
+  ASSERT_EQ(g.opened, S_OK);
+  IBaseFilter* renderer = nullptr;
+  ASSERT_EQ(g.builder->FindFilterByName(L"Video Rendered", &renderer), S_OK);
+  IMFGetService* service = nullptr;
+  ASSERT_EQ(renderer->QueryInterface(IID_IMFGetService, reinterpret_cast<void**>(&service)), S_OK);
+  IMFVideoDisplayControl* display = nullptr;
+  ASSERT_EQ(service->GetService(MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, reinterpret_cast<void**>(&display)),
+            S_OK);
+  display->SetVideoWindow(window);
+  display->SetAspectRatioMode(MFVideoARMode_PreservePicture);
+  SIZE size{};
+  display->GetNativeVideoSize(&size, nullptr);
+  EXPECT_EQ(size.cx, 160);
+  EXPECT_EQ(size.cy, 120);
+
+  g.control->Pause();  // a picture arrives, but there is nowhere to draw it
+  platform::user::test::RunUntilIdle();
+  EXPECT_FALSE(Near(platform::user::test::PixelAt(window, 100, 20), RGB(255, 0, 0)));
+
+  // 160 x 120 in 200 x 100 keeps its shape: 133 x 100 in the middle.
+  const RECT dest{0, 0, 200, 100};
+  ASSERT_EQ(display->SetVideoPosition(nullptr, &dest), S_OK);
+  platform::user::test::RunUntilIdle();
+  struct Point {
+    int x, y;
+    COLORREF colour;
+  } points[] = {{10, 50, RGB(0, 0, 0)}, {190, 50, RGB(0, 0, 0)}, {100, 20, RGB(255, 0, 0)}, {100, 80, RGB(0, 0, 255)},
+                {40, 20, RGB(255, 0, 0)}};
+  for (const Point& p : points)
+    EXPECT_TRUE(Near(platform::user::test::PixelAt(window, p.x, p.y), p.colour)) << p.x << "," << p.y;
+  platform::user::test::SavePng(window, QString::fromStdString(testkit::CaptureFolder() + "/media_renderer.png"));
+  g.control->Stop();
+  display->Release();
+  service->Release();
+  renderer->Release();
+  DestroyWindow(window);
 }
 
 }  // namespace
