@@ -108,6 +108,8 @@ class CPhotoManagerView : public CBaseModuleWnd {
   std::vector<PhotoYearGroup*> m_vecYears;            // owned, newest first
   PhotoMonthGroup* m_pHoverGroup = nullptr;
   PhotoMonthGroup* m_pSelGroup = nullptr;
+  // The selected month's key; kept when a reload or a delete frees the group.
+  std::wstring m_strSelKey;
   HCURSOR m_hCursor = nullptr;
   THREAD::CLoadImgToManagerThread* m_pImportThread = nullptr;  // owned
   std::vector<std::wstring> m_vecImportedFiles;       // the worker's list of sources

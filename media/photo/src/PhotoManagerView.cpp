@@ -1,0 +1,601 @@
+// The photo time line: its groups, the store reading, the import and the
+// painting. The mouse and scrolling are in PhotoManagerViewMouse.cpp.
+#include "media/PhotoManagerView.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <ctime>
+#include <functional>
+
+#include "foundation/AppConfig.h"
+#include "foundation/BufferedPaint.h"
+#include "foundation/ProgressDlg.h"
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "foundation/XMLProfile.h"
+#include "gdiplus/GdiPlus.h"
+#include "media/LoadImgToManagerThread.h"
+#include "store/Person.h"
+#include "store/PhotoDBInfo.h"
+
+namespace {
+
+constexpr UINT kYearText = 372;    // after a year
+constexpr UINT kMonthText = 373;   // after a month
+constexpr UINT kCountText = 774;   // after a number of photos
+constexpr UINT kImportTitle = 529; // the import's progress line
+
+const wchar_t kFontName[] = L"宋体";
+
+// Hands a job from the import worker to the view's thread.
+constexpr UINT kRunOnView = WM_APP + 0x122;
+
+CPhotoDBInfo* PhotoStore() {
+  CPerson* person = CPerson::GetCurrent();
+  if (!person) return nullptr;
+  void* object = nullptr;
+  if (FAILED(person->GetDBObject(&object, kPhotoDB))) return nullptr;
+  return static_cast<CPhotoDBInfo*>(object);
+}
+
+std::wstring DataFolder() {
+  CPerson* person = CPerson::GetCurrent();
+  return person ? person->GetDataFolder() : std::wstring();
+}
+
+// The month's newest photo in the store made into a cover; null when the
+// month has none or its file cannot be read.
+Gdiplus::Image* CoverOfMonth(CPhotoDBInfo* store, int year, int month) {
+  if (!store) return nullptr;
+  int from = 0, to = 0;
+  CPhotoManagerView::MonthRange(year, month, &from, &to);
+  std::vector<PhotoRecord> latest;
+  store->GetLatestPhoto(&latest, from, to);
+  if (latest.empty()) return nullptr;
+  return CPhotoManagerView::MakeCover(DataFolder() + latest.front().PhotoPath);
+}
+
+void DrawCentred(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font,
+                 const Gdiplus::Brush& brush, Gdiplus::RectF rect, bool ellipsis) {
+  Gdiplus::StringFormat format;
+  format.SetAlignment(Gdiplus::StringAlignmentCenter);
+  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+  if (ellipsis) format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
+  g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, rect, &format, &brush);
+}
+
+std::wstring Res(UINT id) {
+  const wchar_t* text = CTools::LoadResString(id);
+  return text ? std::wstring(text) : std::wstring();
+}
+
+int KeyNumber(const std::wstring& text) {
+  int value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return -1;
+    value = value * 10 + (c - L'0');
+  }
+  return text.empty() ? -1 : value;
+}
+
+}  // namespace
+
+PhotoMonthGroup::~PhotoMonthGroup() {
+  try {
+    delete pCover;
+  } catch (...) {
+  }
+}
+
+PhotoYearGroup::~PhotoYearGroup() {
+  for (PhotoMonthGroup* month : vecMonths) delete month;
+}
+
+IMPLEMENT_DYNAMIC(CPhotoManagerView, CBaseModuleWnd)
+
+BEGIN_MESSAGE_MAP(CPhotoManagerView, CBaseModuleWnd)
+  ON_WM_CREATE()
+  ON_WM_TIMER()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDOWN()
+  ON_MESSAGE(WM_MOUSELEAVE, &CPhotoManagerView::OnMouseLeave)
+  ON_WM_MOUSEACTIVATE()
+  ON_WM_MOUSEWHEEL()
+  ON_WM_VSCROLL()
+  ON_WM_SETCURSOR()
+  ON_MESSAGE(UWM_THUMBVIEW_NOTIFY, &CPhotoManagerView::OnThumbViewNotify)
+  ON_MESSAGE(kRunOnView, &CPhotoManagerView::OnRunOnView)
+END_MESSAGE_MAP()
+
+CPhotoManagerView::CPhotoManagerView() { SetLayoutSection(L"PhotoManagerView_"); }
+
+CPhotoManagerView::CPhotoManagerView(GetBkDCProc proc) : CBaseModuleWnd(proc) {
+  SetLayoutSection(L"PhotoManagerView_");
+}
+
+CPhotoManagerView::~CPhotoManagerView() { DestroyCtrls(); }
+
+int CPhotoManagerView::LoadLayout(CXMLProfile* profile) {
+  SetLayoutSection(L"PhotoManagerView_");
+  m_pProfile = profile;
+  return CBaseModuleWnd::LoadLayout(profile);
+}
+
+void CPhotoManagerView::DestroyCtrls() {
+  try {
+    delete m_pImportThread;
+  } catch (...) {
+  }
+  m_pImportThread = nullptr;
+  for (PhotoMonthGroup* group : m_vecImportGroups) delete group;
+  m_vecImportGroups.clear();
+  ClearYears();
+  m_pHoverGroup = nullptr;
+  m_pSelGroup = nullptr;
+  FreeBackground();
+  CBaseModuleWnd::DestroyCtrls();
+}
+
+void CPhotoManagerView::ClearYears() {
+  for (PhotoYearGroup* year : m_vecYears) {
+    for (PhotoMonthGroup* month : year->vecMonths) {
+      if (m_pHoverGroup == month) m_pHoverGroup = nullptr;
+      if (m_pSelGroup == month) m_pSelGroup = nullptr;
+    }
+    delete year;
+  }
+  m_vecYears.clear();
+}
+
+// ---- helpers ---------------------------------------------------------------------------------
+
+int CPhotoManagerView::TileLeft(int cw, int index) {
+  const int gap = (cw - 4 * kTileWidth) / 5;
+  return gap + (index % 4) * (kTileWidth + gap);
+}
+
+void CPhotoManagerView::MonthRange(int year, int month, int* from, int* to) {
+  auto midnight = [](int y, int m) {
+    std::tm day = {};
+    day.tm_year = y - 1900;
+    day.tm_mon = m - 1;
+    day.tm_mday = 1;
+    day.tm_isdst = -1;
+    return static_cast<int>(std::mktime(&day));
+  };
+  if (from) *from = midnight(year, month);
+  // December runs to the first of January of the next year.
+  if (to) *to = month >= 12 ? midnight(year + 1, 1) : midnight(year, month + 1);
+}
+
+Gdiplus::Image* CPhotoManagerView::MakeCover(const std::wstring& path) {
+  if (path.empty()) return nullptr;
+  Gdiplus::Image picture(path.c_str());
+  if (picture.GetLastStatus() != Gdiplus::Ok) return nullptr;
+  const int w = static_cast<int>(picture.GetWidth());
+  const int h = static_cast<int>(picture.GetHeight());
+  if (w <= 0 || h <= 0) return nullptr;
+  const RECT fit = CTools::CalcFitRect(kTileWidth, kTileHeight, w, h);
+  const int fw = std::max<int>(1, fit.right - fit.left);
+  const int fh = std::max<int>(1, fit.bottom - fit.top);
+  Gdiplus::Image* cover = picture.GetThumbnailImage(static_cast<UINT>(fw), static_cast<UINT>(fh));
+  if (cover && cover->GetLastStatus() != Gdiplus::Ok) {
+    delete cover;
+    cover = nullptr;
+  }
+  return cover;
+}
+
+bool CPhotoManagerView::OnViewThread() const {
+  if (!::IsWindow(m_hWnd)) return true;
+  return ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
+}
+
+LRESULT CPhotoManagerView::OnRunOnView(WPARAM wParam, LPARAM) {
+  if (auto* job = reinterpret_cast<std::function<void()>*>(wParam)) (*job)();
+  return 0;
+}
+
+// ---- the library --------------------------------------------------------------------------
+
+std::vector<PhotoYearGroup*> CPhotoManagerView::LoadYears() {
+  std::vector<PhotoYearGroup*> years;
+  CPhotoDBInfo* store = PhotoStore();
+  if (!store) return years;
+  std::vector<int> groups;
+  store->LoadGroups(&groups);
+  const std::wstring folder = DataFolder();
+  for (int groupTime : groups) {
+    const __time64_t when = groupTime;
+    std::tm local = {};
+    if (_localtime64_s(&local, &when) != 0) continue;
+    const int year = local.tm_year + 1900;
+    const int month = local.tm_mon + 1;
+    if (years.empty() || years.back()->nYear != year) {
+      auto* section = new PhotoYearGroup;
+      section->nYear = year;
+      years.push_back(section);
+    }
+    int from = 0, to = 0;
+    MonthRange(year, month, &from, &to);
+    std::vector<PhotoRecord> latest;
+    store->GetLatestPhoto(&latest, from, to);
+    if (latest.empty()) continue;  // a month row without photos gives no tile
+    auto* group = new PhotoMonthGroup;
+    wchar_t key[16];
+    std::swprintf(key, 16, L"%d%02d", year, month);
+    group->strKey = key;
+    group->pCover = MakeCover(folder + latest.front().PhotoPath);
+    int count = 0;
+    store->CountPhotos(&count, from, to);
+    group->nCount = count;
+    years.back()->vecMonths.push_back(group);
+  }
+  return years;
+}
+
+void CPhotoManagerView::SwapYears(std::vector<PhotoYearGroup*>* years) {
+  ClearYears();
+  m_vecYears.swap(*years);
+  // The selected month lives on in the new groups under its key.
+  if (!m_strSelKey.empty())
+    for (PhotoYearGroup* year : m_vecYears)
+      for (PhotoMonthGroup* month : year->vecMonths)
+        if (!m_pSelGroup && month->strKey == m_strSelKey) m_pSelGroup = month;
+}
+
+void CPhotoManagerView::Reload() {
+  // The store and the pictures are read on the calling thread; the groups
+  // change on the view's, so painting and hit tests never see them half made.
+  std::vector<PhotoYearGroup*> years = LoadYears();
+  std::function<void()> job = [this, &years] {
+    SwapYears(&years);
+    UpdateScrollBar();
+    if (::IsWindow(m_hWnd)) {
+      Invalidate(TRUE);
+      UpdateWindow();
+    }
+  };
+  if (OnViewThread())
+    job();
+  else
+    ::SendMessage(m_hWnd, kRunOnView, reinterpret_cast<WPARAM>(&job), 0);
+  for (PhotoYearGroup* year : years) delete year;  // not taken: the window went away
+}
+
+// ---- the import ---------------------------------------------------------------------------
+
+void CPhotoManagerView::StartImport(const std::vector<std::wstring>& files) {
+  try {
+    delete m_pImportThread;
+  } catch (...) {
+  }
+  m_pImportThread = nullptr;
+  m_vecImportedFiles = files;
+  m_pImportThread = new THREAD::CLoadImgToManagerThread(this, &m_vecImportedFiles);
+
+  std::wstring skin;
+  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
+  CProgressDlg progress(TRUE, nullptr);
+  progress.SetAnimImage(CString((skin + L"ToolBarWnd\\DownLoad.gif").c_str()));
+  progress.SetTitle(CString(Res(kImportTitle).c_str()));
+  progress.SetBkImage(CString((skin + L"ToolBarWnd\\ProgressBK.png").c_str()));
+  if (!m_pImportThread->m_hThread) m_pImportThread->Start(&progress);
+  progress.DoModal();
+  // The dialog closes at 100 %; the worker then rebuilds the years through
+  // this thread. The import has ended when the worker has.
+  const HANDLE worker = m_pImportThread->m_hThread;
+  while (worker && ::MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  }
+  UpdateScrollBar();
+}
+
+void CPhotoManagerView::AddImportedPhoto(CPhotoManagerView* view, const wchar_t* filePath,
+                                         const PhotoRecord& record) {
+  if (!view) return;
+  const std::wstring path = filePath ? filePath : L"";
+  if (view->OnViewThread()) {
+    view->FileImported(path, record);
+    return;
+  }
+  std::function<void()> job = [view, &path, &record] { view->FileImported(path, record); };
+  ::SendMessage(view->m_hWnd, kRunOnView, reinterpret_cast<WPARAM>(&job), 0);
+}
+
+void CPhotoManagerView::FileImported(const std::wstring& filePath, const PhotoRecord& record) {
+  // The month the picture was taken: "2012:09:11 …" gives "201209".
+  const CString taken = THREAD::CLoadImgToManagerThread::GetTakenTime(filePath.c_str());
+  std::wstring key;
+  for (int i = 0; i < taken.GetLength() && i < 7; ++i)
+    if (taken[i] != L':') key += taken[i];
+  auto found = std::find_if(m_vecImportGroups.begin(), m_vecImportGroups.end(),
+                            [&key](const PhotoMonthGroup* group) { return group->strKey == key; });
+  PhotoMonthGroup* group = found != m_vecImportGroups.end() ? *found : nullptr;
+  if (!group) {
+    group = new PhotoMonthGroup;
+    group->strKey = key;
+    group->pCover = MakeCover(filePath);
+    m_vecImportGroups.push_back(group);
+  }
+  ++group->nCount;
+  PhotoRecord copy = record;
+  copy.PhotoThumb = nullptr;  // the worker frees the thumbnail after the call
+  group->vecPhotos.push_back(copy);
+}
+
+// ---- a photo deleted in the grid ------------------------------------------------------------
+
+void CPhotoManagerView::OnPhotoDeleted(const std::wstring& photoPath) {
+  const std::wstring& key = m_strSelKey;
+  if (key.size() < 5) return;
+  const int yearNumber = KeyNumber(key.substr(0, 4));
+  const int monthNumber = KeyNumber(key.substr(4));
+  if (yearNumber < 0 || monthNumber < 1 || monthNumber > 12) return;
+  auto forget = [this](PhotoMonthGroup* group) {
+    if (m_pHoverGroup == group) m_pHoverGroup = nullptr;
+    if (m_pSelGroup == group) m_pSelGroup = nullptr;
+    delete group;
+  };
+
+  auto year = std::find_if(m_vecYears.begin(), m_vecYears.end(),
+                           [yearNumber](const PhotoYearGroup* y) { return y->nYear == yearNumber; });
+  if (year != m_vecYears.end()) {
+    std::vector<PhotoMonthGroup*>& months = (*year)->vecMonths;
+    auto month = std::find_if(months.begin(), months.end(),
+                              [&key](const PhotoMonthGroup* m) { return m->strKey == key; });
+    if (month != months.end()) {
+      PhotoMonthGroup* group = *month;
+      if (group->nCount <= 1) {
+        months.erase(month);
+        forget(group);
+        if (months.empty()) {
+          delete *year;
+          m_vecYears.erase(year);
+        }
+      } else {
+        --group->nCount;
+        // The year's newest month shows the newest photo; it may have gone.
+        if (month == months.begin()) {
+          delete group->pCover;
+          group->pCover = CoverOfMonth(PhotoStore(), yearNumber, monthNumber);
+        }
+      }
+    }
+  }
+
+  // The import section counts the pictures it imported: a month's group
+  // changes only when the deleted photo is one of them.
+  auto imported = std::find_if(m_vecImportGroups.begin(), m_vecImportGroups.end(),
+                               [&key](const PhotoMonthGroup* g) { return g->strKey == key; });
+  if (imported != m_vecImportGroups.end()) {
+    PhotoMonthGroup* group = *imported;
+    auto photo = std::find_if(group->vecPhotos.begin(), group->vecPhotos.end(),
+                              [&photoPath](const PhotoRecord& r) { return r.PhotoPath == photoPath; });
+    if (photo != group->vecPhotos.end()) {
+      if (group->nCount <= 1) {
+        m_vecImportGroups.erase(imported);
+        forget(group);
+      } else {
+        --group->nCount;
+        group->vecPhotos.erase(photo);
+        delete group->pCover;
+        group->pCover = CoverOfMonth(PhotoStore(), yearNumber, monthNumber);
+      }
+    }
+  }
+  UpdateScrollBar();
+}
+
+LRESULT CPhotoManagerView::OnThumbViewNotify(WPARAM, LPARAM lParam) {
+  if (const auto* path = reinterpret_cast<const std::wstring*>(lParam)) OnPhotoDeleted(*path);
+  return 0;
+}
+
+// ---- sizes and scrolling ------------------------------------------------------------------
+
+int CPhotoManagerView::ContentHeight() const {
+  auto rows = [](size_t n) { return static_cast<int>((n + 3) / 4); };
+  int height = 0;
+  // The import section: its 31-px bar and 20-px gap, then its rows.
+  if (!m_vecImportGroups.empty()) height += kRowStep * rows(m_vecImportGroups.size()) + 51;
+  // A year without tiles still takes the row the painter gives it.
+  for (const PhotoYearGroup* year : m_vecYears)
+    height += kYearHead + kRowStep * std::max(1, rows(year->vecMonths.size()));
+  return height;
+}
+
+void CPhotoManagerView::UpdateScrollBar() {
+  if (!::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  const int content = ContentHeight();
+  if (client.Height() >= content) {
+    SetScrollPos(SB_VERT, 0, FALSE);
+    ShowScrollBar(SB_VERT, FALSE);
+    return;
+  }
+  ShowScrollBar(SB_VERT, TRUE);
+  GetClientRect(&client);
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = content;
+  info.nPage = static_cast<UINT>(client.Height());
+  info.nPos = GetScrollPos(SB_VERT);
+  SetScrollInfo(SB_VERT, &info, TRUE);
+}
+
+// ---- creation and painting ----------------------------------------------------------------
+
+int CPhotoManagerView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  // The view draws its pictures itself.
+  for (LayoutPhotoItem* picture : m_listPhoto)
+    if (picture) picture->bVisible = FALSE;
+  MakeBackground();
+  m_hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  SetTimer(kTimerReload, kReloadDelay, nullptr);
+  return 0;
+}
+
+void CPhotoManagerView::MakeBackground() {
+  FreeBackground();
+  CRect client;
+  GetClientRect(&client);
+  CClientDC dc(this);
+  m_pBkDC = new CDC;
+  m_pBkDC->CreateCompatibleDC(&dc);
+  m_pBkBitmap = new CBitmap;
+  m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
+  m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
+  m_pBkDC->FillSolidRect(&client, RGB(255, 255, 255));
+  DrawSkin(m_pBkDC);
+}
+
+void CPhotoManagerView::FreeBackground() {
+  if (m_pBkDC && m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
+  delete m_pBkDC;
+  delete m_pBkBitmap;
+  m_pBkDC = nullptr;
+  m_pBkBitmap = nullptr;
+  m_pOldBkBitmap = nullptr;
+}
+
+void CPhotoManagerView::OnTimer(UINT_PTR id) {
+  if (id == kTimerReload) {
+    HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    Reload();
+    KillTimer(kTimerReload);
+    Default();
+    ::SetCursor(previous);
+    return;
+  }
+  Default();
+}
+
+BOOL CPhotoManagerView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CPhotoManagerView::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return;
+  PaintBuffered(this, dc, [&](CDC* memory) {
+    memory->FillSolidRect(&client, RGB(255, 255, 255));
+    if (m_pBkDC && m_pBkDC->GetSafeHdc())
+      memory->BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
+    Gdiplus::Graphics g(memory->GetSafeHdc());
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    Paint(g, client.Width(), client.Height());
+  });
+}
+
+namespace {
+
+Gdiplus::Image* PictureOf(const LayoutPhotoList& list, size_t index) {
+  if (index >= list.size() || !list[index]) return nullptr;
+  Gdiplus::Image* image = list[index]->pImage;
+  return image && image->GetLastStatus() == Gdiplus::Ok ? image : nullptr;
+}
+
+void DrawOwnSize(Gdiplus::Graphics& g, Gdiplus::Image* image, int x, int y) {
+  if (image)
+    g.DrawImage(image, x, y, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+}
+
+}  // namespace
+
+void CPhotoManagerView::Paint(Gdiplus::Graphics& g, int cw, int ch) {
+  const int s = GetScrollPos(SB_VERT);
+  Gdiplus::Image* separator = PictureOf(m_listPhoto, 0);
+  Gdiplus::Image* importBar = PictureOf(m_listPhoto, 1);
+  Gdiplus::Image* yearBar = PictureOf(m_listPhoto, 2);
+  const int barWidth = importBar ? static_cast<int>(importBar->GetWidth()) : cw - 10;
+  auto drawSeparator = [&](int top) {
+    if (separator) g.DrawImage(separator, 75, top + 11, static_cast<INT>(separator->GetWidth()), 8);
+  };
+
+  // The import section: its bar, then its tiles from the first row in view.
+  const int n = static_cast<int>(m_vecImportGroups.size());
+  if (n > 0) {
+    DrawOwnSize(g, importBar, 5, -s);
+    drawSeparator(-s);
+    const int firstRow = s > 31 ? (s - 31) / kRowStep : 0;
+    for (int i = 0; i < n; ++i) {
+      const int left = TileLeft(cw, i);
+      const int top = 51 - s + kRowStep * (i / 4);
+      m_vecImportGroups[i]->rcTile = {left, top, left + kTileWidth, top + kTileHeight};
+    }
+    for (int i = 4 * firstRow; i < n; ++i) {
+      PhotoMonthGroup* group = m_vecImportGroups[i];
+      if (group->rcTile.top > ch) break;
+      DrawTile(g, group, group->rcTile.left, group->rcTile.top, true);
+    }
+  }
+
+  // The years, each below the one before.
+  int y = (n > 0 ? kRowStep * ((n + 3) / 4) + 51 : 0) - s;
+  const Gdiplus::Font regular(kFontName, 20, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+  const Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+  for (PhotoYearGroup* year : m_vecYears) {
+    if (yearBar) g.DrawImage(yearBar, 5, y, barWidth, kHeaderHeight);
+    drawSeparator(y);
+    wchar_t title[32];
+    std::swprintf(title, 32, L"%d%ls", year->nYear, Res(kYearText).c_str());
+    DrawCentred(g, title, regular, black,
+                Gdiplus::RectF(5, static_cast<Gdiplus::REAL>(y), static_cast<Gdiplus::REAL>(barWidth),
+                               static_cast<Gdiplus::REAL>(kHeaderHeight)),
+                false);
+    y += kYearHead;
+    for (size_t i = 0; i < year->vecMonths.size(); ++i) {
+      if (i > 0 && i % 4 == 0) y += kRowStep;
+      DrawTile(g, year->vecMonths[i], TileLeft(cw, static_cast<int>(i)), y, false);
+    }
+    y += kRowStep;
+  }
+}
+
+void CPhotoManagerView::DrawTile(Gdiplus::Graphics& g, PhotoMonthGroup* group, int left, int top,
+                                 bool importTile) {
+  const bool hovered = group == m_pHoverGroup;
+  if (hovered)
+    DrawOwnSize(g, PictureOf(m_listPhoto, 5), left - 8, top - 18);
+  else
+    DrawOwnSize(g, PictureOf(m_listPhoto, 4), left - 8, top - 8);
+  if (group->pCover) {
+    const RECT fit = CTools::CalcFitRect(kTileWidth, kTileHeight, static_cast<int>(group->pCover->GetWidth()),
+                                         static_cast<int>(group->pCover->GetHeight()));
+    DrawOwnSize(g, group->pCover, left + fit.left, top + fit.top - (hovered ? kHoverLift : 0));
+  }
+  DrawOwnSize(g, PictureOf(m_listPhoto, 3), left - 9, top + 50);
+
+  std::wstring title;
+  if (importTile)
+    title = group->strKey.substr(0, 4) + Res(kYearText) + (group->strKey.size() > 4 ? group->strKey.substr(4, 2) : L"") +
+            Res(kMonthText);
+  else
+    title = std::to_wstring(KeyNumber(group->strKey.size() > 4 ? group->strKey.substr(4, 2) : L"")) +
+            Res(kMonthText);
+  wchar_t count[32];
+  std::swprintf(count, 32, L"%d%ls", group->nCount, Res(kCountText).c_str());
+  const Gdiplus::Font bold(kFontName, 20, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+  const Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+  const auto box = [left](int y) {
+    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(left - 9), static_cast<Gdiplus::REAL>(y), 138, 30);
+  };
+  DrawCentred(g, title, bold, white, box(top + 60), importTile);
+  DrawCentred(g, count, bold, white, box(top + 90), importTile);
+
+  if (!importTile)
+    group->rcTile = hovered ? RECT{left, top - kHoverLift, left + kTileWidth, top + kTileHeight + kHoverLift}
+                            : RECT{left, top, left + kTileWidth, top + kTileHeight};
+}
