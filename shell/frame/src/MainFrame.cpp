@@ -8,6 +8,7 @@
 #include "foundation/Tools.h"
 #include "foundation/TransparentContainer.h"
 #include "foundation/UserMessages.h"
+#include "media/ToolBarPlayWnd.h"
 #include "mfc/WinApp.h"
 #include "shell/BottomToolBar.h"
 #include "shell/GuideMgr.h"
@@ -348,8 +349,10 @@ LRESULT CMainFrame::OnMediaCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnPlaybarMode(WPARAM wParam, LPARAM lParam) {
   PassToCurrentModule(UWM_PLAYBAR_MODE, wParam, lParam);
-  // The right bar's play panel follows the mode; it comes with the photo
-  // library, and until then the bar has none.
+  // Then the right bar's play panel shows the buttons of that mode.
+  CToolBarPlayWnd* play =
+      m_pMainPage && m_pMainPage->m_pRightToolBar ? m_pMainPage->m_pRightToolBar->GetPlayWnd() : nullptr;
+  if (play && play->GetSafeHwnd()) play->ShowButtonsForMode(static_cast<int>(wParam));
   return 0;
 }
 

@@ -8,8 +8,11 @@
 
 #include "FrameFixture.h"
 #include "foundation/Tools.h"
+#include "foundation/ImageButton.h"
+#include "media/ToolBarPlayWnd.h"
 #include "shell/BottomToolBar.h"
 #include "shell/OvelleApp.h"
+#include "shell/RightToolBar.h"
 #include "store/DiaryIndexRecord.h"
 #include "store/Person.h"
 #include "user/ShellApi.h"
@@ -316,6 +319,28 @@ TEST_F(FrameTest, DiaryCaptionReachesTheBottomBar) {
   EXPECT_NE(bar->m_strCaption.Find(L"第一次微笑"), -1);
   ::SendMessageW(hwnd_, UWM_SET_CAPTION, 0, 0);
   EXPECT_NE(bar->m_strCaption.Find(L"第一次微笑"), -1);
+}
+
+TEST_F(FrameTest, PlayBarModeReachesTheModuleThenThePlayPanel) {
+  ASSERT_NE(Make(), nullptr);
+  CRightToolBar* bar = frame_->m_pMainPage->m_pRightToolBar;
+  ASSERT_NE(bar, nullptr);
+  // Without the panel (the photo page was never shown) only the module hears it.
+  ::SendMessageW(hwnd_, UWM_PLAYBAR_MODE, 0, 0);
+  EXPECT_EQ(Fake(ID_MODULE_HOME)->CountOf(UWM_PLAYBAR_MODE), 1);
+  bar->ShowPageTools(13);
+  CToolBarPlayWnd* play = bar->GetPlayWnd();
+  ASSERT_NE(play, nullptr);
+  struct Row {
+    int mode;
+    int shown, hidden;  // a button of each kind
+  };
+  for (const Row& row : {Row{0, ID_PLAYBAR_BACK, ID_PLAYBAR_IMPORT}, Row{1, ID_PLAYBAR_IMPORT, ID_PLAYBAR_BACK}}) {
+    ::SendMessageW(hwnd_, UWM_PLAYBAR_MODE, row.mode, 0);
+    EXPECT_TRUE(play->FindButton(row.shown)->GetStyle() & WS_VISIBLE) << row.mode;
+    EXPECT_FALSE(play->FindButton(row.hidden)->GetStyle() & WS_VISIBLE) << row.mode;
+  }
+  EXPECT_EQ(Fake(ID_MODULE_HOME)->CountOf(UWM_PLAYBAR_MODE), 3);
 }
 
 // ---- closing ------------------------------------------------------------------------

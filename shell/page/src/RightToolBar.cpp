@@ -12,6 +12,7 @@
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
+#include "media/ToolBarPlayWnd.h"
 #include "shell/HomeWnd.h"
 #include "shell/MainPage.h"
 #include "shell/PlugInInterface.h"
@@ -255,9 +256,9 @@ void CRightToolBar::ShowPageTools(int pageCode) {
   m_nPageMode = pageCode;
   ShowStoryTools(FALSE);
 
-  // The play panel comes with its part.
   if (m_pHomeWnd && m_pHomeWnd->GetSafeHwnd()) m_pHomeWnd->ShowWindow(SW_HIDE);
   if (m_pTabWnd && m_pTabWnd->GetSafeHwnd()) m_pTabWnd->ShowWindow(SW_HIDE);
+  if (m_pPlayWnd && m_pPlayWnd->GetSafeHwnd()) m_pPlayWnd->ShowWindow(SW_HIDE);
   for (CImageCheckButton* check : m_pCheckBtns)
     if (check && check->GetSafeHwnd()) check->ShowWindow(SW_HIDE);
 
@@ -306,8 +307,9 @@ void CRightToolBar::ShowPageTools(int pageCode) {
 }
 
 void CRightToolBar::ShowPanel(int which) {
-  if (which == 2) return;  // the photo page's play panel: its part
-  CBaseModuleWnd* panel = which == 0 ? static_cast<CBaseModuleWnd*>(m_pHomeWnd) : m_pTabWnd;
+  CBaseModuleWnd* panel = which == 0   ? static_cast<CBaseModuleWnd*>(m_pHomeWnd)
+                          : which == 1 ? static_cast<CBaseModuleWnd*>(m_pTabWnd)
+                                       : static_cast<CBaseModuleWnd*>(m_pPlayWnd);
   if (panel) {
     if (panel->GetSafeHwnd()) panel->ShowWindow(SW_SHOW);
     return;
@@ -318,13 +320,18 @@ void CRightToolBar::ShowPanel(int which) {
   if (which == 0) {
     m_pHomeWnd = new CHomeWnd(m_pfnGetBkDC);
     panel = m_pHomeWnd;
-  } else {
+  } else if (which == 1) {
     m_pTabWnd = new CDairyEditTab(m_pfnGetBkDC);
     panel = m_pTabWnd;
+  } else {
+    m_pPlayWnd = new CToolBarPlayWnd(m_pfnGetBkDC);
+    panel = m_pPlayWnd;
   }
   panel->LoadLayout(m_pProfile);
   panel->m_pOwner = GetParent();
-  panel->Create(nullptr, which == 0 ? L"Home" : L"Tab", WS_CHILD | WS_CLIPCHILDREN, rc, this, item.WndID);
+  static const wchar_t* const kNames[] = {L"Home", L"Tab", L"PlayWnd"};
+  const DWORD style = which == 2 ? WS_CHILD | WS_CLIPSIBLINGS : WS_CHILD | WS_CLIPCHILDREN;
+  panel->Create(nullptr, kNames[which], style, rc, this, item.WndID);
   panel->ShowWindow(SW_SHOW);
 }
 
@@ -630,6 +637,8 @@ void CRightToolBar::DestroyCtrls() {
   m_pHomeWnd = nullptr;
   closeAndDelete(m_pTabWnd);
   m_pTabWnd = nullptr;
+  closeAndDelete(m_pPlayWnd);
+  m_pPlayWnd = nullptr;
   if (m_pSlider) {
     try {
       if (m_pSlider->GetSafeHwnd()) m_pSlider->DestroyWindow();

@@ -14,6 +14,7 @@
 #include "diary/SheetWnd.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageCheckButton.h"
+#include "media/ToolBarPlayWnd.h"
 #include "shell/HomeWnd.h"
 
 using namespace pagetest;
@@ -110,6 +111,32 @@ TEST_F(RightToolBarTest, EachPageShowsItsTools) {
       EXPECT_EQ(name, L"Home");
       EXPECT_TRUE(SameRect(RectIn(card, bar_.get()), RECT{6, 8, 242, 528})) << Str(RectIn(card, bar_.get()));
     }
+  }
+}
+
+TEST_F(RightToolBarTest, PhotoPageShowsThePlayPanelMadeOnce) {
+  MakeBar();
+  EXPECT_EQ(bar_->GetPlayWnd(), nullptr);
+  CToolBarPlayWnd* panel = nullptr;
+  for (int page : {13, 2, 14, 13, 11, 13}) {
+    bar_->ShowPageTools(page);
+    kit::RunUntilIdle();
+    if (page != 13) {
+      EXPECT_FALSE(Visible(bar_->GetPlayWnd())) << page;
+      continue;
+    }
+    ASSERT_NE(bar_->GetPlayWnd(), nullptr);
+    if (!panel) panel = bar_->GetPlayWnd();
+    EXPECT_EQ(bar_->GetPlayWnd(), panel);
+    EXPECT_TRUE(Visible(panel));
+    CString name;
+    panel->GetWindowText(name);
+    EXPECT_EQ(name, L"PlayWnd");
+    EXPECT_TRUE(panel->GetStyle() & WS_CLIPSIBLINGS);
+    EXPECT_TRUE(SameRect(RectIn(panel, bar_.get()), RECT{0, 0, 248, 560})) << Str(RectIn(panel, bar_.get()));
+    // Its own buttons, from the bar's profile.
+    EXPECT_EQ(panel->m_arrButtons.size(), 7u);
+    EXPECT_NE(panel->FindButton(ID_PLAYBAR_PLAY), nullptr);
   }
 }
 
