@@ -194,6 +194,7 @@ class FilterGraph : public IGraphBuilder,
     }
     if (completed_) QueueEvent(EC_COMPLETE, S_OK, 0);
     clockCv_.notify_all();
+    for (Filter* f : filters_) f->OnRun(position_);
     return S_OK;
   }
   HRESULT Pause() override {
@@ -203,12 +204,15 @@ class FilterGraph : public IGraphBuilder,
   }
   HRESULT Stop() override {
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    std::lock_guard<std::mutex> clock(clockMu_);
-    if (state_ == State_Running) position_ = PositionLocked();
-    state_ = State_Stopped;
-    completed_ = false;
-    ++epoch_;
+    {
+      std::lock_guard<std::mutex> clock(clockMu_);
+      if (state_ == State_Running) position_ = PositionLocked();
+      state_ = State_Stopped;
+      completed_ = false;
+      ++epoch_;
+    }
     clockCv_.notify_all();
+    for (Filter* f : filters_) f->OnHalt();
     return S_OK;
   }
   HRESULT GetState(LONG, OAFilterState* state) override {
@@ -370,6 +374,8 @@ class FilterGraph : public IGraphBuilder,
     }
     clockCv_.notify_all();
     if (moved && state_ != State_Stopped) CueLocked();
+    if (moved && state_ == State_Running)
+      for (Filter* f : filters_) f->OnRun(position_);
     return S_OK;
   }
   HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override {
@@ -491,6 +497,8 @@ class FilterGraph : public IGraphBuilder,
       ++epoch_;
     }
     clockCv_.notify_all();
+    if (was == State_Running)
+      for (Filter* f : filters_) f->OnHalt();
     if (was == State_Stopped) {
       for (Filter* f : filters_) f->OnStreamStart();
       CueLocked();

@@ -106,6 +106,10 @@ class Filter : public IBaseFilter {
   virtual REFERENCE_TIME PlayUntil(REFERENCE_TIME) { return -1; }
   // The stopped graph starts a new stream.
   virtual void OnStreamStart() {}
+  // The graph runs from the position on (also after a seek while running),
+  // or no longer runs.
+  virtual void OnRun(REFERENCE_TIME) {}
+  virtual void OnHalt() {}
   // The length of the media behind this filter, -1 when it has none.
   virtual REFERENCE_TIME Duration() const { return -1; }
   virtual bool Seekable() const { return false; }

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "Filters.h"
+#include "SoundOutput.h"
 #include "kernel/Errors.h"
 #include "kernel/Memory.h"
 #include "kernel/Paths.h"
@@ -205,7 +206,12 @@ class Decoder : public Filter, public IDMOWrapperFilter {
   }
   HRESULT OnInputConnected(Pin* in) override {
     file_ = in->Peer()->file;
-    return file_ ? S_OK : VFW_E_NOT_CONNECTED;
+    if (!file_) return VFW_E_NOT_CONNECTED;
+    // The output carries the same stream on, decoded.
+    Pin* out = FirstPin(PINDIR_OUTPUT);
+    out->file = file_;
+    out->stream = in->Peer()->stream;
+    return S_OK;
   }
   void OnInputDisconnected(Pin*) override {
     Pin* out = FirstPin(PINDIR_OUTPUT);
@@ -543,7 +549,8 @@ class VideoRenderer : public Filter, public IMFGetService, public IMFVideoDispla
   Picture last_;
 };
 
-// Takes PCM; the graph's clock runs whether or not a device plays it.
+// Takes PCM and plays the file's sound on the audio device while the graph
+// runs; the graph's clock runs whether or not a device plays it.
 class AudioRenderer : public Filter, public IBasicAudio {
  public:
   AudioRenderer() : Filter(CLSID_DSoundRender) { AddPin(PINDIR_INPUT, L"Audio Input pin (rendered)"); }
@@ -556,6 +563,8 @@ class AudioRenderer : public Filter, public IBasicAudio {
   HRESULT put_Volume(long volume) override {
     if (volume < -10000 || volume > 0) return E_INVALIDARG;
     volume_ = volume;
+    std::lock_guard<std::mutex> lock(mu_);
+    if (sound_) sound_->SetVolume(volume);
     return S_OK;
   }
   HRESULT get_Volume(long* volume) override {
@@ -579,8 +588,28 @@ class AudioRenderer : public Filter, public IBasicAudio {
                : VFW_E_TYPE_NOT_ACCEPTED;
   }
   bool IsAudioRenderer() const override { return true; }
+  void OnRun(REFERENCE_TIME from) override {
+    Pin* in = FirstPin(PINDIR_INPUT);
+    if (!in->Peer() || !in->Peer()->file) return;
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!sound_) {
+      sound_ = std::make_unique<SoundOutput>(in->Peer()->file->Path());
+      sound_->SetVolume(volume_);
+    }
+    sound_->Play(from);
+  }
+  void OnHalt() override {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (sound_) sound_->Halt();
+  }
+  void OnInputDisconnected(Pin*) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    sound_.reset();
+  }
 
  private:
+  std::mutex mu_;
+  std::unique_ptr<SoundOutput> sound_;
   std::atomic<long> volume_{0};
   std::atomic<long> balance_{0};
 };

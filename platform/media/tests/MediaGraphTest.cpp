@@ -54,7 +54,11 @@ class MediaGraph : public ::testing::Test {
     later.insert(later.size() - 1, ",drawbox=w=iw:h=ih:color=green:t=fill:enable=gte(t\\,0.7)");
     avi_ = MakeClip(dir, "mpeg4.avi", later, "-c:v mpeg4 -q:v 2");
     wmv_ = MakeClip(dir, "视频.WMV", PictureInput(160, 120, "2") + kSine, "-c:v wmv2 -c:a wmav2 -shortest");
-    mp3_ = MakeClip(dir, "song.mp3", "-f lavfi -i sine=frequency=440:duration=2", "-c:a libmp3lame");
+    // A song with a cover picture: still no video.
+    mp3_ = MakeClip(dir, "song.mp3",
+                    "-f lavfi -i sine=frequency=440:duration=2 -f lavfi -i color=c=white:s=64x64:d=0.04",
+                    "-map 0:a -map 1:v -c:a libmp3lame -c:v png -frames:v 1 -disposition:v:0 attached_pic "
+                    "-id3v2_version 3");
     junk_ = folder_->Write("junk.mp4", std::string(4096, '\x5a'));
   }
   static void TearDownTestSuite() {
