@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kThumbWidth = 200;
 constexpr int kThumbHeight = 150;
+// 10-ms slices the worker waits at most for its progress dialog's window.
+constexpr int kDialogWaitSlices = 1000;
 
 bool IsDigits(const CString& text, int from, int count) {
   for (int i = from; i < from + count; ++i)
@@ -159,6 +161,18 @@ int CLoadImgToManagerThread::ImportOne(const std::wstring& dataFolder, const std
 
 DWORD CLoadImgToManagerThread::Run(LPVOID param) {
   auto* dialog = static_cast<CProgressDlg*>(param);
+  // The starter runs the dialog just after starting the worker: a job that
+  // ended before the dialog had a window could not close it, so the worker
+  // waits (bounded) for the window. Its handle, not the dialog, is used at
+  // the end: the dialog that reached 100 closes itself and leaves its
+  // starter's stack.
+  HWND dialogWnd = nullptr;
+  if (dialog) {
+    for (int i = 0; i < kDialogWaitSlices && !dialogWnd; ++i) {
+      dialogWnd = dialog->GetSafeHwnd();
+      if (!dialogWnd) Sleep(10);
+    }
+  }
   CPerson* person = CPerson::GetCurrent();
   if (m_pView && !IsStopRequested() && person) {
     const std::wstring dataFolder = person->GetDataFolder();
@@ -175,8 +189,7 @@ DWORD CLoadImgToManagerThread::Run(LPVOID param) {
   }
   // The dialog is told in every case, so it never waits for a job that does
   // not run.
-  if (dialog && ::IsWindow(dialog->GetSafeHwnd()))
-    ::PostMessageW(dialog->GetSafeHwnd(), UWM_THREAD_DONE, 0, 0);
+  if (dialogWnd && ::IsWindow(dialogWnd)) ::PostMessageW(dialogWnd, UWM_THREAD_DONE, 0, 0);
   return 0;
 }
 

@@ -1,0 +1,490 @@
+// The photo import over a real person folder: month folders and days from the
+// date taken or the file's time, unique names, stored thumbnails and rows,
+// month rows, progress, and a store that refuses the row; the picture
+// scalers and the library's copy routines.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <utime.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+
+#include <climits>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ExifDate.h"
+#include "ProgramWindowTest.h"
+#include "foundation/ProgressDlg.h"
+#include "foundation/UserMessages.h"
+#include "foundation/CSectionOvelle.h"
+#include "gdiplus/GdiPlus.h"
+#include "kernel/Paths.h"
+#include "media/LibraryFiles.h"
+#include "media/LoadImgToManagerThread.h"
+#include "media/PhotoManagerView.h"
+#include "media/PhotoScalers.h"
+#include "store/PhotoDBInfo.h"
+#include "store/PhotoRecord.h"
+#include "store/Person.h"
+#include "testkit/LocalTime.h"
+#include "testkit/TestFolders.h"
+#include "user/TestKit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::LocalSerial;
+
+const QColor kRed(220, 30, 40);
+
+std::string Encode(const QImage& picture, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, format);
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+std::string Picture(int width, int height, const char* format, QColor colour = kRed) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(colour);
+  return Encode(picture, format);
+}
+
+// A small JPEG whose frame header claims width × height.
+std::string HugeJpeg(int width, int height) {
+  std::string bytes = Picture(16, 16, "JPEG");
+  for (size_t i = 2; i + 9 < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) == 0xFF && (static_cast<unsigned char>(bytes[i + 1]) & 0xF0) == 0xC0 &&
+        static_cast<unsigned char>(bytes[i + 1]) != 0xC4) {
+      bytes[i + 5] = char(height >> 8);
+      bytes[i + 6] = char(height & 0xFF);
+      bytes[i + 7] = char(width >> 8);
+      bytes[i + 8] = char(width & 0xFF);
+      break;
+    }
+  }
+  return bytes;
+}
+
+std::string DatedJpeg(const std::string& taken) {
+  return uitest::WithDateTaken(Picture(64, 48, "JPEG"), taken);
+}
+
+// Sets the file's last-write time to a local date and time.
+void SetFileTime(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
+  struct utimbuf times;
+  times.actime = times.modtime = static_cast<time_t>(testkit::LocalMoment(y, mo, d, h, mi, s));
+  ASSERT_EQ(utime(path.c_str(), &times), 0);
+}
+
+// The import with its reports kept instead of handed to the time line.
+class CRecordingImport : public THREAD::CLoadImgToManagerThread {
+ public:
+  using THREAD::CLoadImgToManagerThread::CLoadImgToManagerThread;
+  std::vector<int> progress;
+  std::vector<std::pair<std::wstring, PhotoRecord>> imported;
+  int reloads = 0;
+  bool showProgress = false;  // hand the percentages on to the dialog too
+
+ protected:
+  void ReportProgress(CProgressDlg* dialog, int percent) override {
+    progress.push_back(percent);
+    if (showProgress) CLoadImgToManagerThread::ReportProgress(dialog, percent);
+  }
+  void ReportImported(const std::wstring& source, const PhotoRecord& record) override {
+    imported.emplace_back(source, record);
+  }
+  void ReportDone() override { ++reloads; }
+};
+
+class PhotoImportTest : public uitest::ProgramTest {
+ protected:
+  void SetUp() override {
+    uitest::ProgramTest::SetUp();
+    THREAD::CreateProcessLock();
+    folder_ = data_.wpath();
+    while (!folder_.empty() && folder_.back() == L'/') folder_.pop_back();
+    person_ = std::make_unique<CPerson>(folder_);
+    CPerson::SetCurrent(person_.get());
+  }
+  void TearDown() override {
+    CPerson::SetCurrent(nullptr);
+    uitest::ProgramTest::TearDown();
+  }
+
+  std::wstring Source(const std::string& name, const std::string& bytes) {
+    return platform::FromNativePath(sources_.Write(name, bytes));
+  }
+
+  // Runs the whole import of files on this thread.
+  std::unique_ptr<CRecordingImport> Import(std::vector<std::wstring> files) {
+    files_ = std::move(files);
+    auto worker = std::make_unique<CRecordingImport>(&view_, &files_);
+    worker->Run(nullptr);
+    return worker;
+  }
+
+  std::vector<PhotoRecord> Rows() {
+    std::vector<PhotoRecord> rows;
+    CPhotoDBInfo store(folder_);
+    store.QueryPhotos(&rows, 0, INT_MAX);
+    return rows;
+  }
+
+  std::string Native(const std::wstring& relative) { return platform::NativePath(folder_ + relative); }
+
+  // The stored thumbnail of the row with that path, straight from the file.
+  std::string StoredThumb(const std::wstring& photoPath) {
+    std::string blob;
+    sqlite3* db = nullptr;
+    const std::string file = Native(L"\\PersonalPhoto\\Photo.db");
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return blob;
+    }
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray path = QString::fromStdWString(photoPath).toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT PhotoThumb FROM PhotoIndexTable WHERE PhotoPath = ?", -1,
+                           &statement, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(statement, 1, path.constData(), path.size(), SQLITE_TRANSIENT);
+      if (sqlite3_step(statement) == SQLITE_ROW) {
+        const void* bytes = sqlite3_column_blob(statement, 0);
+        blob.assign(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+      }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return blob;
+  }
+
+  testkit::ScopedTimeZone zone_{"CET-1CEST,M3.5.0,M10.5.0/3"};
+  testkit::TempDir data_;
+  testkit::TempDir sources_;
+  std::wstring folder_;
+  std::unique_ptr<CPerson> person_;
+  CPhotoManagerView view_;
+  std::vector<std::wstring> files_;
+};
+
+// The colour of pixel (x, y) of a 200-px-wide blue-green-red-alpha buffer.
+QColor PixelOf(const std::string& thumb, int x, int y, int width = 200) {
+  const size_t at = (static_cast<size_t>(y) * width + x) * 4;
+  if (at + 3 >= thumb.size()) return QColor();
+  return QColor(static_cast<unsigned char>(thumb[at + 2]), static_cast<unsigned char>(thumb[at + 1]),
+                static_cast<unsigned char>(thumb[at]), static_cast<unsigned char>(thumb[at + 3]));
+}
+
+bool Near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+         std::abs(a.blue() - b.blue()) < 24 && a.alpha() == b.alpha();
+}
+
+}  // namespace
+
+TEST_F(PhotoImportTest, MonthFolderDayAndTimeComeFromTheDateTakenElseTheFileTime) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const wchar_t* folder;
+    const wchar_t* time;
+    int year, month, day;
+  };
+  const std::string notAPicture = "these bytes are no picture at all";
+  const Case cases[] = {
+      {"taken.jpg", DatedJpeg("2012:09:11 10:20:30"), L"201209", L"2012:09:11 10:20:30", 2012, 9, 11},
+      // The day the clocks go forward: its midnight is still standard time.
+      {"spring.jpg", DatedJpeg("2012:03:25 23:59:59"), L"201203", L"2012:03:25 23:59:59", 2012, 3, 25},
+      {"newyear.jpg", DatedJpeg("2012:12:31 23:59:59"), L"201212", L"2012:12:31 23:59:59", 2012, 12, 31},
+      // No usable date taken: the file's time (set below to 5 March 2011).
+      {"zero.jpg", DatedJpeg("0000:00:00 00:00:00"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
+      {"garbled.jpg", DatedJpeg("2012:13:45 99:00:00"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
+      {"feb30.jpg", DatedJpeg("2012:02:30 10:00:00"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
+      {"dashes.jpg", DatedJpeg("2012-09-11 10:20:30"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
+      {"plain.png", Picture(30, 20, "PNG"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
+      {"enormous.jpg", HugeJpeg(60000, 60000), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
+      {"broken.jpg", notAPicture, L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
+      {"truncated.jpg", Picture(300, 200, "JPEG").substr(0, 300), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
+  };
+  std::vector<std::wstring> files;
+  for (const Case& c : cases) {
+    files.push_back(Source(c.name, c.bytes));
+    SetFileTime(platform::NativePath(files.back()), 2011, 3, 5, 8, 9, 10);
+  }
+  auto worker = Import(files);
+  ASSERT_EQ(worker->imported.size(), std::size(cases));
+  const std::vector<PhotoRecord> rows = Rows();
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::wstring name = platform::FromNativePath(c.name);
+    const std::wstring path = std::wstring(L"\\PersonalPhoto\\") + c.folder + L"\\" + name;
+    const PhotoRecord& record = worker->imported[i].second;
+    EXPECT_EQ(worker->imported[i].first, files[i]);
+    EXPECT_EQ(record.PhotoPath, path);
+    EXPECT_EQ(record.PhotoName, name);
+    EXPECT_EQ(record.PhotoTime, c.time);
+    EXPECT_EQ(record.PhotoDay, LocalSerial(c.year, c.month, c.day, 0, 0, 0));
+    EXPECT_EQ(record.PhotoThumb, nullptr);
+    EXPECT_TRUE(fs::exists(Native(path)));
+    bool stored = false;
+    for (const PhotoRecord& row : rows)
+      if (row.PhotoPath == path) {
+        stored = true;
+        EXPECT_EQ(row.PhotoTime, c.time);
+        EXPECT_EQ(row.PhotoDay, record.PhotoDay);
+        EXPECT_EQ(row.PhotoName, name);
+      }
+    EXPECT_TRUE(stored);
+  }
+  // A picture that cannot be read is stored with a white thumbnail.
+  const std::string white = StoredThumb(L"\\PersonalPhoto\\201103\\broken.jpg");
+  ASSERT_EQ(white.size(), size_t(CPhotoDBInfo::kThumbBytes));
+  EXPECT_EQ(white, std::string(CPhotoDBInfo::kThumbBytes, '\xFF'));
+}
+
+TEST_F(PhotoImportTest, TakenNamesGetCopyMarksAndNamesSplitAtEitherSeparator) {
+  const std::wstring a = Source("a.jpg", DatedJpeg("2012:09:11 10:20:30"));
+  const std::wstring scan = Source("scans/scan", DatedJpeg("2012:09:12 09:00:00"));
+  // The same file named with the other separator.
+  std::wstring backslashed = a;
+  for (wchar_t& ch : backslashed)
+    if (ch == L'/') ch = L'\\';
+  auto worker = Import({a, a, backslashed, scan, scan, L"a.jpg"});
+  std::vector<std::wstring> names;
+  for (const auto& entry : worker->imported) names.push_back(entry.second.PhotoPath);
+  const std::vector<std::wstring> expected = {
+      L"\\PersonalPhoto\\201209\\a.jpg", L"\\PersonalPhoto\\201209\\a_Copy.jpg",
+      L"\\PersonalPhoto\\201209\\a_Copy_Copy.jpg", L"\\PersonalPhoto\\201209\\scan",
+      L"\\PersonalPhoto\\201209\\scan_Copy"};
+  EXPECT_EQ(names, expected);  // a name without a folder is skipped
+  for (const std::wstring& path : expected) EXPECT_TRUE(fs::exists(Native(path))) << Native(path);
+  EXPECT_EQ(worker->imported[2].second.PhotoName, L"a_Copy_Copy.jpg");
+  EXPECT_EQ(Rows().size(), expected.size());
+  EXPECT_EQ(worker->progress.back(), 100);
+}
+
+TEST_F(PhotoImportTest, UniqueNamesLeaveFoldersAloneAndEnd) {
+  sources_.Write("lib/PersonalPhoto/201209/a.jpg", "x");
+  sources_.Write("lib/PersonalPhoto/201209/a_Copy.jpg", "x");
+  sources_.Write("lib/v1.2/scan", "x");
+  sources_.Write("lib/v1.2/.jpg", "x");
+  std::wstring base = platform::FromNativePath(sources_.path() + "/lib");
+  struct Case {
+    const wchar_t* in;
+    const wchar_t* out;
+    int changed;
+  } const cases[] = {
+      {L"\\PersonalPhoto\\201209\\b.jpg", L"\\PersonalPhoto\\201209\\b.jpg", 0},
+      {L"\\PersonalPhoto\\201209\\a.jpg", L"\\PersonalPhoto\\201209\\a_Copy_Copy.jpg", 1},
+      {L"\\v1.2\\scan", L"\\v1.2\\scan_Copy", 1},
+      {L"\\v1.2\\.jpg", L"\\v1.2\\_Copy.jpg", 1},
+  };
+  for (const Case& c : cases) {
+    std::wstring path = c.in;
+    EXPECT_EQ(THREAD::CLoadImgToManagerThread::MakeUniqueName(base, &path), c.changed);
+    EXPECT_EQ(path, c.out);
+  }
+}
+
+TEST_F(PhotoImportTest, ProgressAndMonthRowsOnTheWorkerThread) {
+  files_ = {Source("one.jpg", DatedJpeg("2012:09:01 00:00:00")),
+            Source("two.jpg", DatedJpeg("2012:09:30 23:59:59")),
+            Source("three.jpg", DatedJpeg("2012:10:01 00:00:00"))};
+  CRecordingImport worker(&view_, &files_);
+  ASSERT_TRUE(worker.Start(nullptr));
+  ASSERT_EQ(WaitForSingleObject(worker.m_hThread, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(worker.progress, (std::vector<int>{33, 66, 100}));
+  EXPECT_EQ(worker.imported.size(), 3u);
+  EXPECT_EQ(worker.reloads, 1);
+  std::vector<int> groups;
+  CPhotoDBInfo store(folder_);
+  store.LoadGroups(&groups);
+  EXPECT_EQ(groups, (std::vector<int>{LocalSerial(2012, 10, 1, 0, 0, 0), LocalSerial(2012, 9, 1, 0, 0, 0)}));
+
+  // Nothing chosen: no progress, the time line still reloads.
+  auto none = Import({});
+  EXPECT_TRUE(none->progress.empty());
+  EXPECT_EQ(none->reloads, 1);
+}
+
+TEST_F(PhotoImportTest, TheProgressDialogClosesEvenWhenTheImportEndsBeforeItOpens) {
+  // Started just before the dialog runs, as the time line does; an import of
+  // nothing ends at once.
+  for (size_t count : {size_t(0), size_t(2)}) {
+    SCOPED_TRACE(count);
+    files_.clear();
+    for (size_t i = 0; i < count; ++i) files_.push_back(Source("quick.jpg", DatedJpeg("2012:09:01 10:00:00")));
+    CRecordingImport worker(&view_, &files_);
+    worker.showProgress = true;
+    CProgressDlg dialog(TRUE, nullptr);
+    ASSERT_TRUE(worker.Start(&dialog));
+    // A dialog nobody closes is ended as cancelled after a generous while,
+    // so a fault fails the test instead of hanging it.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool closed = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> hold(lock);
+      if (!ended.wait_for(hold, std::chrono::seconds(30), [&] { return closed; }))
+        ::PostMessageW(dialog.GetSafeHwnd(), UWM_THREAD_DONE, 1, 1);
+    });
+    const INT_PTR result = dialog.DoModal();
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      closed = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(WaitForSingleObject(worker.m_hThread, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(worker.reloads, 1);
+    EXPECT_EQ(worker.imported.size(), count);
+  }
+}
+
+TEST_F(PhotoImportTest, StopBeforeStartOrNoViewImportsNothing) {
+  files_ = {Source("one.jpg", DatedJpeg("2012:09:01 10:00:00"))};
+  CRecordingImport stopped(&view_, &files_);
+  SetEvent(stopped.m_hStopEvent);
+  stopped.Run(nullptr);
+  CRecordingImport orphan(nullptr, &files_);
+  orphan.Run(nullptr);
+  for (CRecordingImport* worker : {&stopped, &orphan}) {
+    EXPECT_TRUE(worker->progress.empty());
+    EXPECT_EQ(worker->reloads, 0);
+  }
+  EXPECT_FALSE(fs::exists(Native(L"\\PersonalPhoto\\201209")));
+}
+
+TEST_F(PhotoImportTest, StoredThumbnailIsTheFittedPhotoOnWhite) {
+  const std::wstring wide = Source("wide.png", Picture(400, 100, "PNG"));
+  auto worker = Import({wide});
+  ASSERT_EQ(worker->imported.size(), 1u);
+  const std::string thumb = StoredThumb(worker->imported[0].second.PhotoPath);
+  ASSERT_EQ(thumb.size(), size_t(CPhotoDBInfo::kThumbBytes));
+  const QColor white(255, 255, 255, 255);
+  EXPECT_TRUE(Near(PixelOf(thumb, 0, 49), white));
+  EXPECT_TRUE(Near(PixelOf(thumb, 0, 50), kRed));
+  EXPECT_TRUE(Near(PixelOf(thumb, 199, 99), kRed));
+  EXPECT_TRUE(Near(PixelOf(thumb, 199, 100), white));
+  EXPECT_TRUE(Near(PixelOf(thumb, 100, 149), white));
+}
+
+TEST(PhotoScalersTest, PicturesFitIntoTheBoxCentredOnWhite) {
+  platform::user::test::EnsureApplication();
+  testkit::TempDir dir;
+  struct Case {
+    int width, height;
+    RECT drawn;  // in the 200 × 150 box
+  } const cases[] = {
+      {400, 100, {0, 50, 200, 100}},   // halved
+      {100, 50, {50, 50, 150, 100}},   // smaller: its own size
+      {150, 300, {62, 0, 137, 150}},   // tall: 75 wide
+      {200, 150, {0, 0, 200, 150}},    // exactly the box
+      {250, 150, {0, 15, 200, 135}},   // as tall as the box: scaled
+      {200, 100, {0, 25, 200, 125}},   // as wide as the box: scaled (by 1)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const RECT fit = FitPictureIntoBox(200, 150, c.width, c.height);
+    EXPECT_EQ(fit.left, c.drawn.left);
+    EXPECT_EQ(fit.top, c.drawn.top);
+    EXPECT_EQ(fit.right, c.drawn.right);
+    EXPECT_EQ(fit.bottom, c.drawn.bottom);
+    const std::wstring path = platform::FromNativePath(dir.Write("p.png", Picture(c.width, c.height, "PNG")));
+    std::unique_ptr<BYTE[]> bytes(BuildStoredThumbnail(path.c_str(), 200, 150));
+    ASSERT_TRUE(bytes);
+    const std::string thumb(reinterpret_cast<const char*>(bytes.get()), 120000);
+    const RECT& r = c.drawn;
+    EXPECT_TRUE(Near(PixelOf(thumb, r.left, r.top), kRed));
+    EXPECT_TRUE(Near(PixelOf(thumb, r.right - 1, r.bottom - 1), kRed));
+    const QColor white(255, 255, 255);
+    if (r.left > 0) {
+      EXPECT_TRUE(Near(PixelOf(thumb, r.left - 1, r.top), white));
+    }
+    if (r.top > 0) {
+      EXPECT_TRUE(Near(PixelOf(thumb, r.left, r.top - 1), white));
+    }
+    if (r.bottom < 150) {
+      EXPECT_TRUE(Near(PixelOf(thumb, r.right - 1, r.bottom), white));
+    }
+  }
+  // Nothing readable: a white box.
+  for (const std::wstring& path : {platform::FromNativePath(dir.Write("bad.jpg", "no picture")),
+                                   platform::FromNativePath(dir.path() + "/missing.jpg")}) {
+    std::unique_ptr<BYTE[]> bytes(BuildStoredThumbnail(path.c_str(), 200, 150));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.get()), 120000), std::string(120000, '\xFF'));
+  }
+
+  // The list thumbnail: 24-bit, 120 × 90, white around the fitted picture.
+  const std::wstring wide = platform::FromNativePath(dir.Write("wide.png", Picture(400, 100, "PNG")));
+  HBITMAP list = MakeListThumbnail(wide.c_str(), 120, 90);
+  ASSERT_NE(list, nullptr);
+  {
+    Gdiplus::Bitmap copy(list, nullptr);
+    ASSERT_EQ(copy.GetWidth(), 120u);
+    ASSERT_EQ(copy.GetHeight(), 90u);
+    Gdiplus::Color above, inside;
+    copy.GetPixel(60, 29, &above);
+    copy.GetPixel(60, 45, &inside);
+    EXPECT_TRUE(Near(QColor(above.GetR(), above.GetG(), above.GetB()), QColor(255, 255, 255)));
+    EXPECT_TRUE(Near(QColor(inside.GetR(), inside.GetG(), inside.GetB()), kRed));
+  }
+  DeleteObject(list);
+}
+
+TEST_F(PhotoImportTest, ARefusedRowLeavesNoCopy) {
+  // A store file that is no database refuses every row.
+  fs::create_directories(Native(L"\\PersonalPhoto"));
+  {
+    FILE* file = fopen(Native(L"\\PersonalPhoto\\Photo.db").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string junk(4096, 'j');
+    fwrite(junk.data(), 1, junk.size(), file);
+    fclose(file);
+  }
+  auto worker = Import({Source("a.jpg", DatedJpeg("2012:09:11 10:20:30"))});
+  EXPECT_TRUE(worker->imported.empty());
+  EXPECT_EQ(worker->progress, std::vector<int>{100});
+  EXPECT_FALSE(fs::exists(Native(L"\\PersonalPhoto\\201209\\a.jpg")));
+}
+
+TEST(LibraryFilesTest, CopiesStopAtAnExistingTargetAndDeletesSkipMissingFiles) {
+  testkit::TempDir dir;
+  const std::wstring person = platform::FromNativePath(dir.path() + "/person");
+  fs::create_directories(dir.path() + "/person");
+  const std::wstring one = platform::FromNativePath(dir.Write("src/one.jpg", "1"));
+  const std::wstring two = platform::FromNativePath(dir.Write("src/two.jpg", "2"));
+  dir.Write("person/PersonalVideo/201209/taken.jpg", "old");
+  EXPECT_EQ(CopyVideosToLibrary(person, {CopyJob{L"201209", one, L"one.jpg"}, CopyJob{L"201209", two, L"taken.jpg"},
+                                         CopyJob{L"201209", two, L"two.jpg"}}),
+            -1);
+  const std::string video = dir.path() + "/person/PersonalVideo/201209/";
+  EXPECT_EQ(testkit::ReadFileBytes(video + "one.jpg"), "1");
+  EXPECT_EQ(testkit::ReadFileBytes(video + "taken.jpg"), "old");
+  EXPECT_FALSE(fs::exists(video + "two.jpg"));
+
+  // The library and month folders are made when missing.
+  EXPECT_EQ(CopyPhotosToLibrary(person, {CopyJob{L"201210", two, L"two.jpg"}}), 0);
+  const std::string photo = dir.path() + "/person/PersonalPhoto/201210/two.jpg";
+  EXPECT_EQ(testkit::ReadFileBytes(photo), "2");
+
+  EXPECT_EQ(DeleteExistingFiles({platform::FromNativePath(photo), person + L"/missing.jpg",
+                                 platform::FromNativePath(video + "one.jpg")}),
+            0);
+  EXPECT_FALSE(fs::exists(photo));
+  EXPECT_FALSE(fs::exists(video + "one.jpg"));
+  EXPECT_TRUE(fs::exists(video + "taken.jpg"));
+}
