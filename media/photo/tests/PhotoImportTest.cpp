@@ -205,6 +205,7 @@ TEST_F(PhotoImportTest, MonthFolderDayAndTimeComeFromTheDateTakenElseTheFileTime
       // The day the clocks go forward: its midnight is still standard time.
       {"spring.jpg", DatedJpeg("2012:03:25 23:59:59"), L"201203", L"2012:03:25 23:59:59", 2012, 3, 25},
       {"newyear.jpg", DatedJpeg("2012:12:31 23:59:59"), L"201212", L"2012:12:31 23:59:59", 2012, 12, 31},
+      {"海边 照片.jpg", DatedJpeg("2013:07:04 06:05:04"), L"201307", L"2013:07:04 06:05:04", 2013, 7, 4},
       // No usable date taken: the file's time (set below to 5 March 2011).
       {"zero.jpg", DatedJpeg("0000:00:00 00:00:00"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
       {"garbled.jpg", DatedJpeg("2012:13:45 99:00:00"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
