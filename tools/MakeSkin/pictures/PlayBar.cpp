@@ -46,8 +46,9 @@ QImage TextCard(int width, int height, State) {
            kCream.lighter(104));
   Stitches(p, QPointF(area.left() + 20, area.bottom() + 14), QPointF(area.right() - 20, area.bottom() + 14),
            kCream.lighter(104));
-  Heart(p, QPointF(area.right() - 26, area.bottom() - 24), 16, kPeach.lighter(120));
-  Heart(p, QPointF(area.left() + 28, area.top() + 26), 12, kCream);
+  // The marks keep out of the text's box.
+  Heart(p, QPointF(area.right() - 12, area.bottom() - 11), 12, kPeach.lighter(120));
+  Heart(p, QPointF(area.left() + 12, area.top() + 11), 10, kCream);
   Star(p, QPointF(width * 0.1, height * 0.15), 14, kCream);
   Star(p, QPointF(width * 0.9, height * 0.85), 12, kPeach.lighter(125));
   return image;
