@@ -323,12 +323,21 @@ TEST_F(PhotoTimeLineTest, ScrollingReachesTheLastRow) {
   kit::RunUntilIdle(100);
   EXPECT_EQ(view_->GetScrollPos(SB_VERT), 150);
 
+  // An import section above the years: its bar and the 20 px under it count.
+  const std::string picture = data_.Write("in/a.jpg", JpegBytes(320, 240, Qt::red));
+  PhotoRecord record;
+  CPhotoManagerView::AddImportedPhoto(view_.get(), QString::fromStdString(picture).toStdWString().c_str(), record);
+  view_->UpdateScrollBar();
+  EXPECT_EQ(view_->ContentHeight(), 201 + 1440);
+
   for (int i = 0; i < 20; ++i) view_->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
   Paint();
-  // The oldest year's second row, with its texts, lies inside the client area.
+  // The oldest year's second row, with its texts, lies inside the client
+  // area, and the content ends where that row's 150 px end.
   const PhotoMonthGroup* last = view_->m_vecYears.back()->vecMonths.back();
   EXPECT_GE(last->rcTile.top, 0);
   EXPECT_LE(last->rcTile.bottom + 30, ClientHeight());
+  EXPECT_EQ(last->rcTile.top + view_->GetScrollPos(SB_VERT) + 150, view_->ContentHeight());
 }
 
 TEST_F(PhotoTimeLineTest, ImportedPicturesAreFiledByTheirDateTaken) {
@@ -451,8 +460,9 @@ TEST_F(PhotoTimeLineTest, DeletesKeepCountsAndCoversRight) {
 TEST_F(PhotoTimeLineTest, ImportRunsUnderItsProgressDialogAndRebuildsTheYears) {
   testkit::ScopedTimeZone zone("Asia/Shanghai");
   AddPhoto(2010, 6, 1, Qt::gray);
+  const std::wstring earlier = AddPhoto(2012, 9, 1, Qt::white);  // in the library before the import
   MakeView();
-  ASSERT_EQ(Keys(), (std::vector<std::wstring>{L"201006"}));
+  ASSERT_EQ(Keys(), (std::vector<std::wstring>{L"201209", L"201006"}));
   std::vector<std::wstring> files;
   const char* dates[] = {"2012:09:11 08:30:00", "2012:09:12 09:00:00", "2013:03:02 10:00:00"};
   for (int i = 0; i < 3; ++i)
@@ -470,10 +480,32 @@ TEST_F(PhotoTimeLineTest, ImportRunsUnderItsProgressDialogAndRebuildsTheYears) {
   EXPECT_EQ(groups[0]->nCount, 2);
   EXPECT_EQ(groups[1]->strKey, L"201303");
   EXPECT_EQ(Keys(), (std::vector<std::wstring>{L"201303", L"201209", L"201006"}));
-  EXPECT_EQ(Month(L"201209")->nCount, 2);
+  EXPECT_EQ(Month(L"201209")->nCount, 3);
   EXPECT_TRUE(std::filesystem::exists(platform::NativePath(folder_ + L"/PersonalPhoto/201209/p1.jpg")));
   // Import section (one row + 51) and three years of one row each.
   EXPECT_EQ(view_->ContentHeight(), 201 + 3 * 210);
+
+  // Deleting the imported pictures of September from the grid: both the
+  // import tile and the library month count down, then go.
+  Paint();
+  kit::MoveMouse(view_->m_hWnd, Centre(groups[0]->rcTile));
+  kit::RunUntilIdle(100);
+  kit::Click(view_->m_hWnd, Centre(groups[0]->rcTile));
+  kit::RunUntilIdle(100);
+  ASSERT_EQ(view_->m_strSelKey, L"201209");
+  // A photo of the month that was not imported leaves the import tile as it is.
+  DeleteInGrid(earlier);
+  EXPECT_EQ(groups[0]->nCount, 2);
+  EXPECT_EQ(Month(L"201209")->nCount, 2);
+  DeleteInGrid(L"\\PersonalPhoto\\201209\\p0.jpg");
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0]->nCount, 1);
+  EXPECT_EQ(groups[0]->vecPhotos.size(), 1u);
+  EXPECT_EQ(Month(L"201209")->nCount, 1);
+  DeleteInGrid(L"\\PersonalPhoto\\201209\\p1.jpg");
+  EXPECT_EQ(groups.size(), 1u);
+  EXPECT_EQ(Month(L"201209"), nullptr);
+  EXPECT_EQ(view_->m_pSelGroup, nullptr);
 }
 
 TEST_F(PhotoTimeLineTest, CaptureShowsYearsTilesAndTheImportSection) {
