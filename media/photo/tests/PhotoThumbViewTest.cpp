@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Paths.h"
 #include "media/ImageFromMemory.h"
+#include "media/LoadImgThumbThread.h"
 #include "media/PhotoThumbView.h"
 #include "store/Person.h"
 #include "store/PhotoDBInfo.h"
@@ -585,6 +588,36 @@ TEST_F(PhotoThumbTest, ShareHandsThePosterTheLibraryPhotoWhichStays) {
                           {L"C:\\dir\\", L"\"C:\\dir\\\\\""},
                           {L"x\\\"y", L"\"x\\\\\\\"y\""}};
   for (const Quote& q : quotes) EXPECT_EQ(CPhotoThumbView::QuoteArgument(q.in), q.out);
+}
+
+TEST_F(PhotoThumbTest, PhotosRemovedWhileTheWorkerReadsNeverTakeAnotherPhotosPictures) {
+  MakeView();
+  std::map<std::wstring, QColor> colours;
+  std::vector<PhotoThumbItem*> photos;
+  for (int i = 0; i < 24; ++i) {
+    const QColor colour = QColor::fromHsv((i * 47) % 360, 200, 220);
+    photos.push_back(AddPhoto(L"w" + std::to_wstring(i) + L".jpg", 2012, 9, 1 + i % 28, colour));
+    colours[photos.back()->PhotoPath] = colour;
+  }
+  view_->UpdateScrollBar();
+  THREAD::CLoadImgThumbThread worker;
+  ASSERT_TRUE(worker.Start(view_.get()));
+  // Every third photo leaves the grid while the worker goes through it.
+  for (int i = 0; i < 24; i += 3) {
+    view_->RemovePhoto(photos[i]);
+    kit::RunUntilIdle(5);
+  }
+  worker.Stop();
+  Paint();
+  ASSERT_EQ(view_->m_vecPhotos.size(), 16u);
+  for (PhotoThumbItem* item : view_->m_vecPhotos) {
+    if (!item->pThumbnail) continue;
+    Gdiplus::Color pixel;
+    ASSERT_EQ(item->pThumbnail->GetPixel(item->pThumbnail->GetWidth() / 2, item->pThumbnail->GetHeight() / 2, &pixel),
+              Gdiplus::Ok);
+    EXPECT_TRUE(Near(QColor(pixel.GetR(), pixel.GetG(), pixel.GetB()), colours[item->PhotoPath]))
+        << platform::NativePath(item->PhotoPath);
+  }
 }
 
 }  // namespace
