@@ -524,6 +524,15 @@ TEST_F(PhotoTimeLineTest, CaptureShowsYearsTilesAndTheImportSection) {
   const POINT inCover = Centre(december->rcTile);
   EXPECT_TRUE(Near(kit::PixelAt(view_->m_hWnd, inCover.x, december->rcTile.top + 20),
                    QColor::fromHsv(12 * 29 % 360, 150, 230)));
+  // Hovered, the November tile lifts its cover 10 px.
+  const PhotoMonthGroup* november = Month(L"201211");
+  ASSERT_NE(november, nullptr);
+  const RECT before = november->rcTile;
+  kit::MoveMouse(view_->m_hWnd, Centre(before));
+  kit::RunUntilIdle(100);
+  ASSERT_EQ(view_->m_pHoverGroup, november);
+  const QColor novemberColour = QColor::fromHsv(11 * 29 % 360, 150, 230);
+  EXPECT_TRUE(Near(kit::PixelAt(view_->m_hWnd, Centre(before).x, before.top + 20 - 10 + 1), novemberColour));
   EXPECT_TRUE(kit::SavePng(view_->m_hWnd,
                            QString::fromStdString(testkit::CaptureFolder() + "/photo_time_line.png")));
 }
