@@ -206,7 +206,8 @@ TEST_F(PhotoTimeLineTest, YearsAndMonthsNewestFirstWithCountsAndCovers) {
   AddPhoto(2012, 12, 31, Qt::green, 400, 100);
   AddPhoto(2013, 1, 1, Qt::blue);
   AddPhoto(2012, 3, 5, Qt::yellow);
-  AddPhoto(2011, 7, 9, Qt::cyan);
+  const std::wstring broken = AddPhoto(2011, 7, 9, Qt::cyan);
+  std::ofstream(platform::NativePath(folder_ + broken), std::ios::binary | std::ios::trunc) << "not a picture";
   MakeView();
   ASSERT_EQ(view_->m_vecYears.size(), 3u);
   EXPECT_EQ(view_->m_vecYears[0]->nYear, 2013);
@@ -221,12 +222,16 @@ TEST_F(PhotoTimeLineTest, YearsAndMonthsNewestFirstWithCountsAndCovers) {
       {L"201301", 1, 120, 90},
       {L"201212", 2, 120, 30},  // the newest photo (400 × 100) is the cover
       {L"201203", 1, 120, 90},
-      {L"201107", 1, 120, 90},
+      {L"201107", 1, 0, 0},  // an unreadable file: a tile without cover
   };
   for (const Expect& e : expects) {
     PhotoMonthGroup* month = Month(e.key);
     ASSERT_NE(month, nullptr) << e.key;
     EXPECT_EQ(month->nCount, e.count);
+    if (e.coverWidth == 0) {
+      EXPECT_EQ(month->pCover, nullptr);
+      continue;
+    }
     ASSERT_NE(month->pCover, nullptr);
     EXPECT_EQ(static_cast<int>(month->pCover->GetWidth()), e.coverWidth);
     EXPECT_EQ(static_cast<int>(month->pCover->GetHeight()), e.coverHeight);
