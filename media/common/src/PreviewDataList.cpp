@@ -25,9 +25,7 @@ constexpr int kCardBottomRoom = 110;
 
 }  // namespace
 
-IPlugInInterface* FindLoadedModuleOfMainWnd(int moduleId);  // PreviewModuleHost.cpp
-
-CPreviewDataList::FindModuleProc CPreviewDataList::s_pfnFindModule = &FindLoadedModuleOfMainWnd;
+CPreviewDataList::FindModuleProc CPreviewDataList::s_pfnFindModule = nullptr;
 
 CPreviewDataList::CPreviewDataList() {
   // A family that is missing falls back to the generic sans-serif one.

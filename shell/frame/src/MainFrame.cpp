@@ -8,6 +8,7 @@
 #include "foundation/Tools.h"
 #include "foundation/TransparentContainer.h"
 #include "foundation/UserMessages.h"
+#include "media/PreviewDataList.h"
 #include "media/ToolBarPlayWnd.h"
 #include "mfc/WinApp.h"
 #include "shell/BottomToolBar.h"
@@ -125,6 +126,12 @@ CMainFrame::CMainFrame() : CMainFrame(ProgramModuleTable()) {}
 CMainFrame::CMainFrame(const ModuleTable& modules) : m_plnManager(modules) {
   m_plnManager.m_pMainWnd = this;
   m_plnManager.m_pfnHostBkDC = &CMainPage::GetBkDC;
+  // The story's entry list finds its modules in the main window's host,
+  // never loading one.
+  CPreviewDataList::s_pfnFindModule = [](int moduleId) -> IPlugInInterface* {
+    CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return frame ? frame->m_plnManager.GetModule(moduleId, FALSE) : nullptr;
+  };
 }
 
 CMainFrame::~CMainFrame() = default;

@@ -9,6 +9,7 @@
 #include "FrameFixture.h"
 #include "foundation/Tools.h"
 #include "foundation/ImageButton.h"
+#include "media/PreviewDataList.h"
 #include "media/ToolBarPlayWnd.h"
 #include "shell/BottomToolBar.h"
 #include "shell/OvelleApp.h"
@@ -341,6 +342,18 @@ TEST_F(FrameTest, PlayBarModeReachesTheModuleThenThePlayPanel) {
     EXPECT_FALSE(play->FindButton(row.hidden)->GetStyle() & WS_VISIBLE) << row.mode;
   }
   EXPECT_EQ(Fake(ID_MODULE_HOME)->CountOf(UWM_PLAYBAR_MODE), 3);
+}
+
+TEST_F(FrameTest, StoryListFindsTheFramesModulesWithoutLoadingThem) {
+  ASSERT_NE(Make(), nullptr);
+  ASSERT_NE(CPreviewDataList::s_pfnFindModule, nullptr);
+  for (int id : {ID_MODULE_HOME, ID_MODULE_DIARY, ID_MODULE_PHOTO})
+    EXPECT_EQ(CPreviewDataList::s_pfnFindModule(id), frame_->m_plnManager.GetModule(id, FALSE)) << id;
+  EXPECT_EQ(CPreviewDataList::s_pfnFindModule(12345), nullptr);
+  CFakeModule* photo = Fake(ID_MODULE_PHOTO);
+  const BOOL initialised = photo->m_nInitialized;
+  CPreviewDataList::s_pfnFindModule(ID_MODULE_PHOTO);
+  EXPECT_EQ(photo->m_nInitialized, initialised);
 }
 
 // ---- closing ------------------------------------------------------------------------

@@ -53,8 +53,9 @@ class CPreviewDataList {
   // Clear, then frees the card background and the last card.
   void Release();
 
-  // Finds a loaded module by id without loading it. By default the main
-  // window's module host answers; a test may stand in.
+  // Finds a loaded module by id without loading it: the main frame sets its
+  // module host's answer when it is made (a test may stand in). Without one
+  // no module is found.
   typedef IPlugInInterface* (*FindModuleProc)(int moduleId);
   static FindModuleProc s_pfnFindModule;
 
