@@ -439,21 +439,23 @@ QImage PaintIcon(int which, int size) {
   return image;
 }
 
+// Made on first use. A list that a caller destroyed after all (it belongs
+// to the system) is made again rather than handed out dead.
 HIMAGELIST SystemList(bool small) {
-  static std::once_flag once;
+  static std::mutex mu;
   static HIMAGELIST lists[2] = {nullptr, nullptr};
-  std::call_once(once, [] {
-    for (int s = 0; s < 2; ++s) {
-      const int size = s ? 16 : 32;
-      lists[s] = ImageList_Create(size, size, ILC_COLOR32, kIconCount, 1);
-      for (int i = 0; i < kIconCount; ++i) {
-        HICON icon = platform::gdi::MakeIcon(PaintIcon(i, size));
-        ImageList_ReplaceIcon(lists[s], -1, icon);
-        DestroyIcon(icon);
-      }
+  std::lock_guard<std::mutex> lock(mu);
+  HIMAGELIST& list = lists[small ? 1 : 0];
+  if (!list || ImageList_GetImageCount(list) != kIconCount) {
+    const int size = small ? 16 : 32;
+    list = ImageList_Create(size, size, ILC_COLOR32, kIconCount, 1);
+    for (int i = 0; i < kIconCount; ++i) {
+      HICON icon = platform::gdi::MakeIcon(PaintIcon(i, size));
+      ImageList_ReplaceIcon(list, -1, icon);
+      DestroyIcon(icon);
     }
-  });
-  return lists[small ? 1 : 0];
+  }
+  return list;
 }
 
 int IconOf(Kind kind, bool open) {

@@ -273,6 +273,7 @@ TEST_F(ShellNamespaceTest, SystemIconListsKeepOneIndexPerKind) {
   EXPECT_EQ(kinds.size(), 6u);
   for (int k : kinds) EXPECT_TRUE(k >= 0 && k < ImageList_GetImageCount(list)) << k;
   EXPECT_EQ(SHGetFileInfoW((desk + L"/gone").c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON), 0u);
+  EXPECT_EQ(ImageList_GetImageCount(list), 7);
 
   // The tree's root: the desktop by its empty id, with its name and icon.
   const BYTE empty[2] = {0, 0};
@@ -324,6 +325,12 @@ TEST_F(ShellNamespaceTest, SystemIconListsKeepOneIndexPerKind) {
     DeleteObject(target);
   }
   EXPECT_TRUE(strip.save(QString::fromStdString(testkit::CaptureFolder() + "/ShellIcons.png")));
+
+  // A caller that destroys the system's list gets a live one the next time.
+  ImageList_Destroy(list);
+  HIMAGELIST again = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  EXPECT_EQ(ImageList_GetImageCount(again), 7);
 }
 
 TEST_F(ShellNamespaceTest, ShellAllocatorCopiesWhatTheFoldersHandOut) {
