@@ -504,6 +504,53 @@ TEST_F(MediaGraph, PinsConnectOnceAndOnlyToTypesTheyTake) {
   splitter->Release();
 }
 
+// A whole graph from the file alone (how background music is played), with
+// positions in seconds.
+TEST_F(MediaGraph, RenderFileBuildsTheWholeGraph) {
+  struct Case {
+    std::string* file;
+    HRESULT rendered;
+    double seconds;
+    bool pictures;
+  } cases[] = {{&mp3_, S_OK, 2.0, false}, {&mp4_, S_OK, 2.0, true}, {&junk_, VFW_E_UNSUPPORTED_STREAM, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.file);
+    IGraphBuilder* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+    ASSERT_EQ(graph->RenderFile(Wide(*c.file).c_str(), nullptr), c.rendered);
+    IMediaPosition* position = nullptr;
+    IMediaControl* control = nullptr;
+    IMediaEvent* events = nullptr;
+    graph->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position));
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
+    if (SUCCEEDED(c.rendered)) {
+      REFTIME length = 0, at = 0;
+      EXPECT_EQ(position->get_Duration(&length), S_OK);
+      EXPECT_NEAR(length, c.seconds, 0.1);
+      IBaseFilter* renderer = nullptr;
+      EXPECT_EQ(SUCCEEDED(graph->FindFilterByName(L"Video Renderer", &renderer)), c.pictures);
+      SafeRelease(renderer);
+      EXPECT_EQ(graph->FindFilterByName(L"Audio Renderer", &renderer), S_OK);
+      SafeRelease(renderer);
+      EXPECT_EQ(position->put_CurrentPosition(length - 0.2), S_OK);
+      position->get_CurrentPosition(&at);
+      EXPECT_NEAR(at, length - 0.2, 1e-6);
+      control->Run();
+      long code = 0;
+      EXPECT_EQ(events->WaitForCompletion(10000, &code), S_OK);
+      EXPECT_EQ(code, EC_COMPLETE);
+      control->Stop();
+    } else {
+      REFTIME length = -1;
+      EXPECT_EQ(position->get_Duration(&length), E_NOTIMPL);  // nothing stayed in the graph
+    }
+    position->Release();
+    control->Release();
+    events->Release();
+    graph->Release();
+  }
+}
+
 // The picture the grabber holds: the colour at the middle of its top row.
 COLORREF TopMiddle(ISampleGrabber* grabber, int width, int height) {
   long size = 0;
