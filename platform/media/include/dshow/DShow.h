@@ -153,6 +153,7 @@ struct IFilterGraph : IUnknown {
   virtual HRESULT AddFilter(IBaseFilter* filter, LPCWSTR name) = 0;
   // Disconnects the filter's pins and drops the graph's reference.
   virtual HRESULT RemoveFilter(IBaseFilter* filter) = 0;
+  // Not provided (E_NOTIMPL).
   virtual HRESULT EnumFilters(IEnumFilters** filters) = 0;
   virtual HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** filter) = 0;
   // Connects an output pin straight to an input pin, no filter put between;
@@ -181,6 +182,7 @@ struct IMediaControl : IUnknown {
 };
 
 struct IMediaEvent : IUnknown {
+  // Not provided (E_NOTIMPL): events are announced by SetNotifyWindow.
   virtual HRESULT GetEventHandle(OAEVENT* event) = 0;
   // The oldest event, waiting at most msTimeout; E_ABORT when none came.
   virtual HRESULT GetEvent(long* eventCode, LONG_PTR* param1, LONG_PTR* param2, long msTimeout) = 0;
@@ -229,6 +231,7 @@ struct IMediaSeeking : IUnknown {
   virtual HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) = 0;
   virtual HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) = 0;
   virtual HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) = 0;
+  // Only the normal rate, 1.0.
   virtual HRESULT SetRate(double rate) = 0;
   virtual HRESULT GetRate(double* rate) = 0;
 };
@@ -284,6 +287,7 @@ struct ISampleGrabber : IUnknown {
   // VFW_E_WRONG_STATE before any sample was kept, E_INVALIDARG when the
   // buffer is too small.
   virtual HRESULT GetCurrentBuffer(long* size, long* buffer) = 0;
+  // Not provided (E_NOTIMPL): samples are had through GetCurrentBuffer.
   virtual HRESULT GetCurrentSample(IMediaSample** sample) = 0;
   virtual HRESULT SetCallback(ISampleGrabberCB* callback, long whichMethod) = 0;
 };
