@@ -130,24 +130,26 @@ TEST_F(BoxTest, FocusAndHoverStatesFollowKeysAndMouse) {
   box.onInit = [&](CProbeBox& b) {
     b.Snapshot();
     seen.push_back(b.states);  // Yes highlighted at start
-    Later(50, [&] { kit::Key(b.m_hWnd, Qt::Key_Tab); });
-    Later(100, [&] {
-      b.Snapshot();
-      seen.push_back(b.states);
-      // (The pointer may rest over Close from an earlier box: it leaves first.)
-      kit::MoveMouse(b.m_hWnd, POINT{6, 61});
-      kit::MoveMouse(b.m_hWnd, b.Centre(2));  // over Close
-    });
-    Later(200, [&] {
-      b.Snapshot();
-
-      seen.push_back(b.states);
-      kit::MoveMouse(b.m_hWnd, POINT{5, 60});  // over nothing
-    });
-    Later(300, [&] {
-      b.Snapshot();
-      seen.push_back(b.states);
-      b.EndDialog(0);
+    // Each step runs once the box has taken the one before it.
+    Later(50, [&] {
+      kit::Key(b.m_hWnd, Qt::Key_Tab);
+      LaterWhenTaken(50, [&] {
+        b.Snapshot();
+        seen.push_back(b.states);
+        // (The pointer may rest over Close from an earlier box: it leaves first.)
+        kit::MoveMouse(b.m_hWnd, POINT{6, 61});
+        kit::MoveMouse(b.m_hWnd, b.Centre(2));  // over Close
+        LaterWhenTaken(100, [&] {
+          b.Snapshot();
+          seen.push_back(b.states);
+          kit::MoveMouse(b.m_hWnd, POINT{5, 60});  // over nothing
+          LaterWhenTaken(100, [&] {
+            b.Snapshot();
+            seen.push_back(b.states);
+            b.EndDialog(0);
+          });
+        });
+      });
     });
   };
   box.DoModal();
