@@ -36,5 +36,6 @@
 #include "mfc/ToolTipCtrl.h"
 #include "mfc/ImageList.h"
 #include "mfc/ListCtrl.h"
+#include "mfc/TreeCtrl.h"
 #include "mfc/RichEditCtrl.h"
 #include "mfc/FileDialog.h"
