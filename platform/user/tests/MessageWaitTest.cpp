@@ -47,7 +47,19 @@ TEST_F(MessageWaitTest, SendFromAnotherThreadEndsAWaitThatAsksForSentMessages) {
       answer = SendMessageW(h, kAsk, 21, 0);
       answered = true;
     });
-    const DWORD result = MsgWaitForMultipleObjects(c.handles, c.handles ? &never : nullptr, FALSE, c.timeoutMs, c.mask);
+    DWORD result = MsgWaitForMultipleObjects(c.handles, c.handles ? &never : nullptr, FALSE, c.timeoutMs, c.mask);
+    // A message that another program posts to every window may end a wait
+    // for posted messages; the send alone must not. Such a message is taken
+    // and the wait goes on for the rest of its time.
+    const DWORD start = GetTickCount();
+    MSG posted;
+    while (c.expected == WAIT_TIMEOUT && result != WAIT_TIMEOUT &&
+           PeekMessageW(&posted, nullptr, 0, 0, PM_REMOVE)) {
+      const DWORD spent = GetTickCount() - start;
+      result = spent >= c.timeoutMs ? WAIT_TIMEOUT
+                                    : MsgWaitForMultipleObjects(c.handles, c.handles ? &never : nullptr, FALSE,
+                                                                c.timeoutMs - spent, c.mask);
+    }
     if (c.expected == WAIT_TIMEOUT) {
       EXPECT_EQ(result, static_cast<DWORD>(WAIT_TIMEOUT));
     } else {
