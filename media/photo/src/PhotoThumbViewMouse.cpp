@@ -2,6 +2,7 @@
 // buttons and sharing a photo.
 #include <algorithm>
 
+#include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -185,22 +186,7 @@ void CPhotoThumbView::OnVScroll(UINT code, UINT, CScrollBar*) {
   CRect client;
   GetClientRect(&client);
   int pos = m_nScrollPos;
-  switch (code) {
-    case SB_LINEUP: pos -= kRowHeight; break;
-    case SB_LINEDOWN: pos += kRowHeight; break;
-    case SB_PAGEUP: pos -= client.Height(); break;
-    case SB_PAGEDOWN: pos += client.Height(); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO info = {};
-      info.cbSize = sizeof(info);
-      info.fMask = SIF_TRACKPOS;
-      GetScrollInfo(SB_VERT, &info);
-      pos = info.nTrackPos;
-      break;
-    }
-    default: break;
-  }
+  content_scroll::Target(this, code, m_nScrollPos, kRowHeight, &pos);
   ScrollTo(pos);
   Invalidate(FALSE);
   UpdateWindow();

@@ -8,6 +8,7 @@
 
 #include "foundation/AppConfig.h"
 #include "foundation/BufferedPaint.h"
+#include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
 #include "media/ImageFromMemory.h"
@@ -186,34 +187,11 @@ void CStoryThumbView::UpdateScrollBar() {
   // The manage page fills the list directly and then comes here.
   ShrinkThumbnails();
   if (!GetSafeHwnd()) return;
-  CRect client;
-  GetClientRect(&client);
-  const int content = ContentHeight();
-  if (content <= client.Height()) {
-    m_nScrollPos = 0;
-    SetScrollPos(SB_VERT, 0, FALSE);
-    ShowScrollBar(SB_VERT, FALSE);
-    return;
-  }
-  ShowScrollBar(SB_VERT, TRUE);
-  GetClientRect(&client);  // the bar may have narrowed the client area
-  SCROLLINFO info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  info.nMin = 0;
-  info.nMax = content;
-  info.nPage = static_cast<UINT>(client.Height());
-  info.nPos = m_nScrollPos;
-  SetScrollInfo(SB_VERT, &info, TRUE);
-  m_nScrollPos = GetScrollPos(SB_VERT);
+  m_nScrollPos = content_scroll::UpdateBar(this, ContentHeight(), m_nScrollPos);
 }
 
 void CStoryThumbView::ScrollTo(int pos) {
-  CRect client;
-  GetClientRect(&client);
-  const int most = std::max(0, ContentHeight() - client.Height());
-  m_nScrollPos = std::clamp(pos, 0, most);
-  SetScrollPos(SB_VERT, m_nScrollPos, TRUE);
+  m_nScrollPos = content_scroll::ScrollTo(this, ContentHeight(), pos);
 }
 
 // ---- creation and clean-up --------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "diary/StoryThumbView.h"
 #include "diary/model/PageDoc.h"
+#include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -186,22 +187,7 @@ void CStoryThumbView::OnVScroll(UINT code, UINT, CScrollBar*) {
   CRect client;
   GetClientRect(&client);
   int pos = m_nScrollPos;
-  switch (code) {
-    case SB_LINEUP: pos -= kRowHeight; break;
-    case SB_LINEDOWN: pos += kRowHeight; break;
-    case SB_PAGEUP: pos -= client.Height(); break;
-    case SB_PAGEDOWN: pos += client.Height(); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO info = {};
-      info.cbSize = sizeof(info);
-      info.fMask = SIF_TRACKPOS;
-      GetScrollInfo(SB_VERT, &info);
-      pos = info.nTrackPos;
-      break;
-    }
-    default: return;
-  }
+  if (!content_scroll::Target(this, code, m_nScrollPos, kRowHeight, &pos)) return;
   ScrollTo(pos);
   // Rows moved under the pointer: the cells are placed for the new position,
   // the item under it found again, and the view painted once.
