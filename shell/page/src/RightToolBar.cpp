@@ -6,6 +6,7 @@
 #include "diary/DairyEditTab.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CusSliderCtrl.h"
+#include "foundation/FileTimeDays.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/ImageEx.h"
@@ -26,7 +27,6 @@ constexpr int kSliderMin = 3;
 constexpr int kSliderMax = 10;
 constexpr int kDefaultDelayMs = 3000;
 constexpr int kSyncButtonIndex = 8;  // the ninth image button of the layout
-constexpr ULONGLONG kDay = 864000000000ULL;  // 100-ns units
 
 // The picture items of the layout the bar moves and shows.
 enum {
@@ -46,14 +46,6 @@ std::wstring SkinFolder() {
   std::wstring folder;
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
   return folder;
-}
-
-FILETIME AddDays(FILETIME time, int days) {
-  ULARGE_INTEGER value;
-  value.LowPart = time.dwLowDateTime;
-  value.HighPart = time.dwHighDateTime;
-  value.QuadPart += static_cast<LONGLONG>(days) * static_cast<LONGLONG>(kDay);
-  return FILETIME{value.LowPart, value.HighPart};
 }
 
 // The number of characters of text that fit width pixels, measured as the
@@ -99,8 +91,10 @@ CRightToolBar::CRightToolBar(HWND notify, GetBkDCProc proc) : CBaseModuleWnd(pro
   FILETIME now;
   ::GetSystemTimeAsFileTime(&now);
   m_ftSelected = now;
-  m_ftRangeStart = AddDays(now, -30);
-  m_ftRangeEnd = AddDays(now, 1);
+  m_ftRangeStart = now;
+  AddDaysToFileTime(&m_ftRangeStart, -30);
+  m_ftRangeEnd = now;
+  AddDaysToFileTime(&m_ftRangeEnd, 1);
 }
 
 CRightToolBar::~CRightToolBar() { CRightToolBar::DestroyCtrls(); }
