@@ -1,0 +1,114 @@
+// CPhotoManagePage: the photo module's one page (page code 13). It fills the
+// module's client area with the library's month time line and, in its place
+// once a month is chosen, the month's thumbnail grid; it starts and stops the
+// grid's thumbnail worker, deletes a photo the grid gives up (its row first,
+// then its file), runs the picture import and shows a picture of its own
+// while the library holds no photo.
+//
+// Importing without the dialog: ImportFiles(files) does what the page does
+// after the import dialog returned IDOK with those files (the time line's
+// import under its progress dialog, then the time line shown); it returns
+// when the import has ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/BaseModulePage.h"
+#include "media/LoadImgThumbThread.h"
+#include "media/PhotoManagerView.h"
+#include "media/PhotoThumbView.h"
+#include "mfc/Afx.h"
+
+class CPhotoDBInfo;
+
+#ifndef ID_LIST_FIRST_PAGE
+#define ID_LIST_FIRST_PAGE 10774
+#endif
+
+class CPhotoManagePage : public CBaseModulePage {
+  DECLARE_DYNAMIC(CPhotoManagePage)
+
+ public:
+  enum {
+    kPageCode = 13,
+    kGridItem = 11300,       // the grid's window item
+    kTimeLineItem = 11301,   // the time line's window item
+    kViewId = 10760,         // the control id of both views
+    kEmptyPicture = 2,       // the picture item drawn while the library is empty
+  };
+
+  CPhotoManagePage();
+  explicit CPhotoManagePage(GetBkDCProc proc);
+  // Stops the thumbnail worker, then frees the memory DC and the views.
+  ~CPhotoManagePage() override;
+
+  // Posts UWM_PAGE_ACTIVATED (13, 1) to the main window when showing, then
+  // the base operation.
+  HRESULT ShowModuleWnd(BOOL show, const RECT* rc) override;
+  // Closes the grid and the time line, then the base operation.
+  void DestroyCtrls() override;
+  // Sections "PhotoManagePage_…" of the profile.
+  int LoadLayout(CXMLProfile* profile) override;
+  // UWM_MEDIA_COMMAND imports (*result = 1); UWM_PLAYBAR_MODE 0 shows the
+  // grid, non-zero goes back to the time line; others are left.
+  HRESULT OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+  // Runs the import dialog, then ImportFiles with its files on IDOK.
+  void ImportPictures();
+  // The import of these files as if the dialog had returned them: nothing for
+  // an empty list; else the page is repainted, the time line imports them
+  // (returning when the import has ended) and is shown.
+  void ImportFiles(const std::vector<std::wstring>& files);
+  // Grid mode: the time line hidden, the grid shown.
+  void ShowGrid();
+  // Back to the time line: the worker stopped, the grid emptied, the time
+  // line shown (or the empty-library picture when the store has no photo).
+  void ShowTimeLine();
+  // The month the time line asks for (its group; withRecords: the group
+  // carries its photo records) fills the grid and starts the worker. 0.
+  LRESULT OnPhotoViewSelect(WPARAM wParam, LPARAM lParam);
+  // The grid gives up a photo (lParam: its std::wstring PhotoPath): the row
+  // goes, then the file, then the time line is told. 0 (the grid removes the
+  // cell) — or 1 when the store could not delete the row: then file, row and
+  // cell all stay.
+  LRESULT OnThumbViewNotify(WPARAM wParam, LPARAM lParam);
+
+  // The number of photos in the store, -1 when it cannot be read.
+  int CountLibraryPhotos();
+  // The background callback of both views: the page's memory DC.
+  static CDC* GetBkDC(CWnd* owner);
+
+  CPhotoThumbView* GetThumbView() { return &m_wndThumbView; }
+  CPhotoManagerView* GetManagerView() { return &m_wndManagerView; }
+  BOOL IsLibraryEmpty() const { return m_bLibraryEmpty; }
+  THREAD::CLoadImgThumbThread* GetThumbThread() { return &m_thumbThread; }
+
+ protected:
+  // The import dialog: FALSE when cancelled; the chosen files in *files.
+  // Tests replace it.
+  virtual BOOL ChooseImportFiles(std::vector<std::wstring>* files);
+  // The current person's photo store, or null.
+  virtual CPhotoDBInfo* PhotoStore();
+  void CreateViews();
+  void FreeBackground();
+
+  // ---- members, in order ----
+  CPhotoThumbView m_wndThumbView;
+  CPhotoManagerView m_wndManagerView;
+  CDC* m_pBkDC = nullptr;
+  CBitmap* m_pBkBitmap = nullptr;
+  CBitmap* m_pOldBkBitmap = nullptr;
+  BOOL m_bLibraryEmpty = FALSE;
+  THREAD::CLoadImgThumbThread m_thumbThread;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnClose();
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnFirstPage();
+  afx_msg LRESULT OnPhotoViewSelectMsg(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnThumbViewNotifyMsg(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};
