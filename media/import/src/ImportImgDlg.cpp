@@ -1,0 +1,3 @@
+#include "media/ImportImgDlg.h"
+
+#include "media/LoadImgFromFolderThread.h"
