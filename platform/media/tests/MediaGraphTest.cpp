@@ -9,6 +9,7 @@
 
 #include "dshow/DShow.h"
 #include "kernel/Paths.h"
+#include "testkit/MediaClips.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
@@ -16,60 +17,29 @@ namespace {
 
 constexpr REFERENCE_TIME kSecond = 10000000;
 
-// The clips: a picture whose top half is red and bottom half blue.
-struct Clip {
-  const char* name;
-  const char* args;  // between the inputs and the output file
-  bool sound;        // made with a sound track
-};
-const char* const kPicture =
-    "-f lavfi -i 'color=c=red:s=%dx%d:d=%s,drawbox=y=ih/2:w=iw:h=ih/2:color=blue:t=fill'";
-
-std::string MakeClip(const std::string& folder, const std::string& name, const std::string& inputs,
-                     const std::string& codecs) {
-  const std::string path = folder + "/" + name;
-  const std::string command = "ffmpeg -nostdin -loglevel error -y " + inputs + " " + codecs + " '" + path + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return path;
-}
-
-std::string PictureInput(int w, int h, const char* seconds) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, kPicture, w, h, seconds);
-  return buf;
-}
-
-const std::string kSine = " -f lavfi -i sine=frequency=440:duration=2";
-
 class MediaGraph : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new testkit::TempDir;
-    const std::string& dir = folder_->path() + "/片段 clips";
-    std::system(("mkdir -p '" + dir + "'").c_str());
-    mp4_ = MakeClip(dir, "h264 aac.mp4", PictureInput(160, 120, "2") + kSine,
-                    "-c:v libx264 -pix_fmt yuv420p -c:a aac -shortest");
-    // From 0.7 s on the whole picture is green.
-    std::string later = PictureInput(150, 100, "1.5");
-    later.insert(later.size() - 1, ",drawbox=w=iw:h=ih:color=green:t=fill:enable=gte(t\\,0.7)");
-    avi_ = MakeClip(dir, "mpeg4.avi", later, "-c:v mpeg4 -q:v 2");
-    wmv_ = MakeClip(dir, "视频.WMV", PictureInput(160, 120, "2") + kSine, "-c:v wmv2 -c:a wmav2 -shortest");
-    // A song with a cover picture: still no video.
-    mp3_ = MakeClip(dir, "song.mp3",
-                    "-f lavfi -i sine=frequency=440:duration=2 -f lavfi -i color=c=white:s=64x64:d=0.04",
-                    "-map 0:a -map 1:v -c:a libmp3lame -c:v png -frames:v 1 -disposition:v:0 attached_pic "
-                    "-id3v2_version 3");
-    junk_ = folder_->Write("junk.mp4", std::string(4096, '\x5a'));
+    clips_ = new testkit::MediaClips;
+    folder_ = &clips_->folder;
+    mp4_ = clips_->mp4;
+    avi_ = clips_->avi;
+    wmv_ = clips_->wmv;
+    mp3_ = clips_->mp3;
+    junk_ = clips_->junk;
   }
   static void TearDownTestSuite() {
-    delete folder_;
+    delete clips_;
+    clips_ = nullptr;
     folder_ = nullptr;
   }
   static std::wstring Wide(const std::string& native) { return platform::FromNativePath(native); }
 
+  static testkit::MediaClips* clips_;
   static testkit::TempDir* folder_;
   static std::string mp4_, avi_, wmv_, mp3_, junk_;
 };
+testkit::MediaClips* MediaGraph::clips_ = nullptr;
 testkit::TempDir* MediaGraph::folder_ = nullptr;
 std::string MediaGraph::mp4_, MediaGraph::avi_, MediaGraph::wmv_, MediaGraph::mp3_, MediaGraph::junk_;
 

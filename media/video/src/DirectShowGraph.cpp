@@ -1,0 +1,4 @@
+#include "media/DirectShowGraph.h"
+
+CComInitial::CComInitial() { CoInitialize(nullptr); }
+CComInitial::~CComInitial() { CoUninitialize(); }
