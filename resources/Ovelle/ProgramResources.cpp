@@ -133,6 +133,21 @@ const DialogTemplate kEditInfo{WS_POPUP | DS_SETFONT, 0, 0, 0, 320, 200, L"", nu
 const DialogTemplate kImgEdit{WS_POPUP | DS_SETFONT, WS_EX_TOOLWINDOW, 0, 0, 200, 30, L"", nullptr, 8, nullptr, 0};
 // The photo crop dialog (159), which sizes and lays itself out.
 const DialogTemplate kImgClip{WS_POPUP | DS_SETFONT, 0, 0, 0, 428, 367, L"", nullptr, 8, nullptr, 0};
+// The background-music chooser (190): the folder tree, the folder's MP3
+// files with check boxes and the chosen files; it sizes and places them from
+// its skin.
+const DialogItemTemplate kSelBackMusicItems[] = {
+    {L"SysTreeView32", L"", 1030,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+         TVS_SHOWSELALWAYS,
+     0, 2, 25, 118, 200},
+    {L"SysListView32", L"", 1045,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOLABELWRAP, 0, 122,
+     25, 130, 200},
+    {L"SysListView32", L"", 1046, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT, 0, 254, 25, 130, 200},
+};
+const DialogTemplate kSelBackMusic{WS_POPUP | DS_SETFONT, 0, 0, 0, 390, 260, L"", nullptr, 8, kSelBackMusicItems,
+                                   sizeof(kSelBackMusicItems) / sizeof(kSelBackMusicItems[0])};
 }  // namespace
 
 void RegisterProgramResources() {
@@ -155,6 +170,7 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(159, kImgClip);      // the photo crop dialog
     platform::RegisterDialogTemplate(157, kFloatPopup);   // the floating calendar
     platform::RegisterDialogTemplate(105, kEditInfo);     // the diary info dialog
+    platform::RegisterDialogTemplate(190, kSelBackMusic);  // the background-music chooser
   });
 }
 

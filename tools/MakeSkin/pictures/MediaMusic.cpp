@@ -1,0 +1,95 @@
+// Pictures of the background-music chooser: its card (a peach header band
+// with a music note and the title, three sunken frames where the folder tree
+// and the two lists lie, a deeper foot under the count and the buttons) and
+// its OK, Cancel and close buttons.
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "../Painted.h"
+
+using namespace skin;
+
+namespace {
+
+// Where the dialog places the tree and the two lists on the 640 x 440 card.
+const QRectF kFrames[] = {
+    QRectF(3, 38, 177, 362),
+    QRectF(183, 38, 225, 362),
+    QRectF(411, 38, 225, 362),
+};
+
+void Note(QPainter& p, QPointF base, QColor colour) {
+  // Two quavers joined by a beam.
+  p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(colour);
+  p.drawEllipse(QRectF(base.x(), base.y() + 12, 7, 5.5));
+  p.drawEllipse(QRectF(base.x() + 12, base.y() + 9, 7, 5.5));
+  p.drawLine(QPointF(base.x() + 6.5, base.y() + 14.5), QPointF(base.x() + 6.5, base.y()));
+  p.drawLine(QPointF(base.x() + 18.5, base.y() + 11.5), QPointF(base.x() + 18.5, base.y() - 3));
+  p.setPen(QPen(colour, 3.2, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(base.x() + 6.5, base.y() + 1), QPointF(base.x() + 18.5, base.y() - 2));
+}
+
+QImage Background(int width, int height) {
+  QImage image = NewImage(width, height, kCream);
+  QPainter p(&image);
+  Smooth(p);
+  const QRectF card(0.5, 0.5, width - 1, height - 1);
+  const QPainterPath shape = Rounded(card, 4);
+  QLinearGradient body(card.topLeft(), card.bottomLeft());
+  body.setColorAt(0, kCream.lighter(102));
+  body.setColorAt(1, kCream);
+  p.fillPath(shape, body);
+  p.save();
+  p.setClipPath(shape);
+  const QRectF band(0, 0, width, 34);
+  QLinearGradient warm(band.topLeft(), band.topRight());
+  warm.setColorAt(0, kPeach.lighter(118));
+  warm.setColorAt(1, kCreamDeep);
+  p.fillRect(band, warm);
+  Stitches(p, QPointF(14, band.bottom() - 4), QPointF(width - 44, band.bottom() - 4), kCoral.lighter(125));
+  const QRectF foot(0, height - 36, width, 36);
+  QLinearGradient footFill(foot.topLeft(), foot.bottomLeft());
+  footFill.setColorAt(0, kCream);
+  footFill.setColorAt(1, kCreamDeep);
+  p.fillRect(foot, footFill);
+  p.restore();
+
+  Note(p, QPointF(16, 10), kInk);
+  p.setPen(kInk);
+  p.setFont(Font(15, true));
+  p.drawText(QRectF(46, 4, 300, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("选择背景音乐"));
+  Heart(p, QPointF(160, 17), 9, kCoral);
+
+  // Soft sunken frames around the tree and the lists.
+  for (const QRectF& frame : kFrames) {
+    p.setPen(QPen(kLine.darker(108), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(frame.adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
+  }
+  p.setPen(QPen(kLine, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(shape);
+  return image;
+}
+
+QImage Card(int width, int height, State) { return Background(width, height); }
+QImage Ok(int width, int height, State state) {
+  return TextButton(width, height, QStringLiteral("确定"), Tone::Peach, state);
+}
+QImage Cancel(int width, int height, State state) {
+  return TextButton(width, height, QStringLiteral("取消"), Tone::Cream, state);
+}
+QImage Close(int width, int height, State state) { return GlyphButton(width, height, Glyph::Close, state); }
+
+const Painted kMusicPictures[] = {
+    {{"Music\\MusicBk.png"}, 640, 440, &Card},
+    {{SKIN_STATES("Music", "OK")}, 100, 30, &Ok},
+    {{SKIN_STATES("Music", "Cancel")}, 100, 30, &Cancel},
+    {{SKIN_STATES("Music", "Close")}, 24, 24, &Close},
+};
+
+}  // namespace
+
+SKIN_PICTURES(kMusicPictures);
