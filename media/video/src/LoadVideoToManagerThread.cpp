@@ -1,18 +1,234 @@
-// The video import worker.
+// The video import worker: copy, row with the default thumbnail, and the
+// reports to the view for every chosen video.
 #include "media/LoadVideoToManagerThread.h"
 
+#include <ctime>
+#include <memory>
+
+#include "foundation/AppConfig.h"
+#include "foundation/ProgressDlg.h"
+#include "foundation/UserMessages.h"
+#include "gdiplus/GdiPlus.h"
+#include "kernel/Files.h"
+#include "kernel/Time.h"
+#include "media/LibraryFiles.h"
+#include "media/LoadImgToManagerThread.h"
+#include "media/VideoManagerView.h"
+#include "store/Person.h"
+#include "store/VideoDBInfo.h"
+#include "store/VideoRecord.h"
+
 namespace THREAD {
+
+namespace {
+
+// 10-ms slices the worker waits at most for its progress dialog's window.
+constexpr int kDialogWaitSlices = 1000;
+// The pause after each file.
+constexpr DWORD kFilePauseMs = 50;
+
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// The stand-in for a missing default picture, in the skin's warm colours: a
+// cream plate with a peach play mark in its middle.
+std::vector<BYTE> GeneratedThumbnail() {
+  constexpr int w = CLoadVideoToManagerThread::kThumbWidth;
+  constexpr int h = CLoadVideoToManagerThread::kThumbHeight;
+  std::vector<BYTE> pixels(CLoadVideoToManagerThread::kThumbBytes);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      // A triangle pointing right, 30 px wide and 30 px high, centred.
+      const int dx = x - (w / 2 - 12);
+      const int dy = y - h / 2;
+      const bool mark = dx >= 0 && dx < 30 && 2 * (dy < 0 ? -dy : dy) <= 30 - dx;
+      BYTE* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = mark ? 0x8C : 0xDC;  // blue
+      p[1] = mark ? 0xA8 : 0xEB;  // green
+      p[2] = mark ? 0xF2 : 0xF7;  // red
+      p[3] = 0xFF;
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
 
 CLoadVideoToManagerThread::CLoadVideoToManagerThread(CVideoManagerView* view,
                                                      std::vector<std::wstring>* files)
     : m_pView(view), m_pFiles(files) {}
 
-CLoadVideoToManagerThread::~CLoadVideoToManagerThread() { Stop(); }
+CLoadVideoToManagerThread::~CLoadVideoToManagerThread() {
+  // Stopped here, while the derived part still exists for a running Run.
+  Stop();
+}
 
-DWORD CLoadVideoToManagerThread::Run(LPVOID) { return 0; }
-void CLoadVideoToManagerThread::ReportProgress(CProgressDlg*, int) {}
-void CLoadVideoToManagerThread::ReportImported(const std::wstring&, const VideoRecord&) {}
-void CLoadVideoToManagerThread::ReportLibraryPath(const std::wstring&) {}
-void CLoadVideoToManagerThread::ReportDone() {}
+CString CLoadVideoToManagerThread::GetVideoTimeText(const wchar_t* path) {
+  CString text;
+  if (!path || !*path) return text;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return text;
+  FILETIME local;
+  SYSTEMTIME fields;
+  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+      !FileTimeToSystemTime(&local, &fields))
+    return text;
+  // The library's own form: the day carries no leading zero.
+  text.Format(L"%02d:%02d:%d %02d:%02d:%02d", fields.wYear, fields.wMonth, fields.wDay,
+              fields.wHour, fields.wMinute, fields.wSecond);
+  return text;
+}
+
+int CLoadVideoToManagerThread::VideoTimeToDay(const CString& timeText) {
+  if (timeText.GetLength() < 9) return -1;
+  for (int i = 0; i < 4; ++i)
+    if (!IsDigit(timeText[i])) return -1;
+  if (!IsDigit(timeText[5]) || !IsDigit(timeText[6]) || !IsDigit(timeText[8])) return -1;
+  const int year = (timeText[0] - L'0') * 1000 + (timeText[1] - L'0') * 100 +
+                   (timeText[2] - L'0') * 10 + (timeText[3] - L'0');
+  const int month = (timeText[5] - L'0') * 10 + (timeText[6] - L'0');
+  int day = timeText[8] - L'0';
+  // A one-digit day is followed by the blank before the time.
+  if (timeText.GetLength() > 9 && IsDigit(timeText[9])) day = day * 10 + (timeText[9] - L'0');
+  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return -1;
+  struct tm fields = {};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_isdst = -1;  // the system decides daylight saving
+  const __time64_t value = _mktime64(&fields);
+  // A day the month does not have (31 April) comes back moved.
+  if (value < 0 || value > 0x7FFFFFFF || fields.tm_mday != day || fields.tm_mon != month - 1)
+    return -1;
+  return static_cast<int>(value);
+}
+
+std::vector<BYTE> CLoadVideoToManagerThread::DefaultThumbnail(const std::wstring& skinFolder) {
+  const std::wstring file = skinFolder + L"DiaryPage\\VideoDefault.png";
+  std::unique_ptr<Gdiplus::Bitmap> picture(Gdiplus::Bitmap::FromFile(file.c_str()));
+  if (!picture || picture->GetLastStatus() != Gdiplus::Ok ||
+      static_cast<int>(picture->GetWidth()) < kThumbWidth ||
+      static_cast<int>(picture->GetHeight()) < kThumbHeight)
+    return GeneratedThumbnail();
+  Gdiplus::Rect rect(0, 0, kThumbWidth, kThumbHeight);
+  Gdiplus::BitmapData data = {};
+  if (picture->LockBits(&rect, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
+          Gdiplus::Ok ||
+      !data.Scan0)
+    return GeneratedThumbnail();
+  // Row by row by the lock's stride: the stored rows are 640 bytes, top first.
+  std::vector<BYTE> pixels(kThumbBytes);
+  const size_t rowBytes = static_cast<size_t>(kThumbWidth) * 4;
+  for (int y = 0; y < kThumbHeight; ++y)
+    memcpy(&pixels[y * rowBytes], static_cast<const BYTE*>(data.Scan0) + y * data.Stride, rowBytes);
+  picture->UnlockBits(&data);
+  return pixels;
+}
+
+int CLoadVideoToManagerThread::ImportOne(const std::wstring& dataFolder,
+                                         const std::vector<BYTE>& thumbnail,
+                                         const std::wstring& source, VideoRecord* record,
+                                         std::wstring* libraryPath) {
+  if (libraryPath) libraryPath->clear();
+  const CString timeText = GetVideoTimeText(source.c_str());
+  if (timeText.IsEmpty()) return -1;
+  const std::wstring year(static_cast<const wchar_t*>(timeText.Left(4)));
+
+  // The name after the last separator of either kind; a path without one
+  // after its first character names no file.
+  const size_t separator = source.find_last_of(L"\\/");
+  if (separator == std::wstring::npos || separator == 0 || separator + 1 >= source.size())
+    return -1;
+  std::wstring name = source.substr(separator + 1);
+
+  std::wstring relative = L"\\PersonalVideo\\" + year + L"\\" + name;
+  if (CLoadImgToManagerThread::MakeUniqueName(dataFolder, &relative))
+    name = relative.substr(relative.find_last_of(L"\\/") + 1);
+  const std::wstring copy = dataFolder + relative;
+  if (libraryPath) *libraryPath = copy;
+
+  if (CopyVideosToLibrary(dataFolder, {CopyJob{year, source, name}}) != 0) return -1;
+
+  VideoRecord row;
+  row.VideoDay = VideoTimeToDay(timeText);
+  row.VideoTime = static_cast<const wchar_t*>(timeText);
+  row.VideoPath = relative;
+  row.VideoName = name;
+  // The store copies the pixels; a wrong-sized buffer is stored as none.
+  row.VideoThumb = thumbnail.size() == static_cast<size_t>(kThumbBytes)
+                       ? const_cast<BYTE*>(thumbnail.data())
+                       : nullptr;
+  int stored = -1;
+  if (row.VideoDay >= 0) {
+    CVideoDBInfo store(dataFolder);
+    stored = store.AddVideo(row);
+  }
+  row.VideoThumb = nullptr;
+  if (stored != 0) {
+    // No row, no copy: a locked or broken store leaves nothing behind.
+    DeleteFileW(copy.c_str());
+    return -1;
+  }
+  if (record) *record = row;
+  return 0;
+}
+
+DWORD CLoadVideoToManagerThread::Run(LPVOID param) {
+  auto* dialog = static_cast<CProgressDlg*>(param);
+  // The starter runs the dialog just after starting the worker: a job that
+  // ended before the dialog had a window could not close it, so the worker
+  // waits (bounded) for the window. Its handle, not the dialog, is used at
+  // the end.
+  HWND dialogWnd = nullptr;
+  if (dialog) {
+    for (int i = 0; i < kDialogWaitSlices && !dialogWnd; ++i) {
+      dialogWnd = dialog->GetSafeHwnd();
+      if (!dialogWnd) Sleep(10);
+    }
+  }
+  CPerson* person = CPerson::GetCurrent();
+  if (m_pView && !IsStopRequested() && person) {
+    const std::wstring dataFolder = person->GetDataFolder();
+    std::wstring skinFolder;
+    if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skinFolder);
+    const std::vector<BYTE> thumbnail = DefaultThumbnail(skinFolder);
+    // The list is the caller's; the copy keeps the loop safe from changes.
+    const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
+    const size_t count = files.size();
+    for (size_t i = 0; i < count; ++i) {
+      VideoRecord record;
+      std::wstring libraryPath;
+      if (ImportOne(dataFolder, thumbnail, files[i], &record, &libraryPath) == 0)
+        ReportImported(files[i], record);
+      // A failed copy still names the place the file would have had.
+      if (!libraryPath.empty()) ReportLibraryPath(libraryPath);
+      const float share = static_cast<float>(i + 1) / static_cast<float>(count);
+      ReportProgress(dialog, static_cast<int>(share * 100.0f - 1.0f));
+      Sleep(kFilePauseMs);
+    }
+    ReportDone();
+  }
+  // The dialog is told in every case, so it never waits for a job that does
+  // not run.
+  if (dialogWnd && ::IsWindow(dialogWnd)) ::PostMessageW(dialogWnd, UWM_THREAD_DONE, 0, 0);
+  return 0;
+}
+
+void CLoadVideoToManagerThread::ReportProgress(CProgressDlg* dialog, int percent) {
+  if (dialog) dialog->SetProgress(percent);
+}
+
+void CLoadVideoToManagerThread::ReportImported(const std::wstring& source,
+                                               const VideoRecord& record) {
+  if (m_pView) m_pView->AddImportedVideo(CString(source.c_str()), record);
+}
+
+void CLoadVideoToManagerThread::ReportLibraryPath(const std::wstring& libraryPath) {
+  // The view reads its list only after the import's dialog has closed.
+  if (m_pView) m_pView->m_vecImportedFiles.push_back(libraryPath);
+}
+
+void CLoadVideoToManagerThread::ReportDone() {
+  if (m_pView) m_pView->Reload();
+}
 
 }  // namespace THREAD
