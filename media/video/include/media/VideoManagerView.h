@@ -16,6 +16,7 @@
 #include "store/VideoRecord.h"
 
 class CPreviewDataList;
+class CVideoDBInfo;
 class CXMLProfile;
 namespace Gdiplus {
 class Graphics;
@@ -120,6 +121,10 @@ class CVideoManagerView : public CBaseModuleWnd {
   std::vector<std::wstring> m_vecImportedFiles;  // library paths, filled by the import worker
 
  protected:
+  // The current person's video store and data folder (null and empty
+  // without a person).
+  static CVideoDBInfo* VideoStore();
+  static std::wstring DataFolder();
   // Builds the years from the store (any thread; touches no member) and
   // lists the full paths of rows without a grabbed thumbnail.
   static std::vector<VideoYearGroup*> LoadYears(std::vector<CString>* toGrab);

@@ -1,0 +1,183 @@
+// The video library view: the cream bars of the new imports and of a year
+// with the peach stitched line across them, a cell's card around the
+// thumbnail's mat, the picture a freshly imported video shows until its frame
+// is grabbed, the plate under a cell's caption, and the two buttons over the
+// hovered cell (a round peach play button and a small coral delete cross).
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include "../Painted.h"
+
+namespace {
+
+using skin::Rounded;
+using skin::Smooth;
+using skin::State;
+
+// A soft band fading out downwards (or upwards): kept in the layout, not drawn
+// by the view.
+QImage Shade(int w, int h, bool top) {
+  QImage image = skin::NewImage(w, h);
+  QPainter p(&image);
+  QLinearGradient ramp(0, 0, 0, h);
+  QColor edge = skin::kLine;
+  edge.setAlpha(90);
+  QColor clear = edge;
+  clear.setAlpha(0);
+  ramp.setColorAt(top ? 0.0 : 1.0, edge);
+  ramp.setColorAt(top ? 1.0 : 0.0, clear);
+  p.fillRect(QRectF(0, 0, w, h), ramp);
+  return image;
+}
+
+// A section bar: a cream band, green-edged with a label for the new imports.
+QImage SectionBar(int w, int h, bool imports) {
+  QImage image = skin::NewImage(w, h);
+  QPainter p(&image);
+  Smooth(p);
+  const QRectF band(0.5, 0.5, w - 1, h - 1);
+  p.fillPath(Rounded(band, h / 2.0), imports ? QColor(0xEE, 0xF6, 0xE2) : skin::kCreamDeep);
+  p.setPen(QPen(imports ? skin::kGreen : skin::kLine, 1.2));
+  p.drawPath(Rounded(band, h / 2.0));
+  if (imports) {
+    p.setFont(skin::Font(16, true));
+    p.setPen(skin::kInk);
+    p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, QString::fromUtf8("新导入的视频"));
+  }
+  return image;
+}
+
+// The stitched line across a bar, open in the middle where the title sits.
+QImage Separator(int w, int h, State) {
+  QImage image = skin::NewImage(w, h);
+  QPainter p(&image);
+  Smooth(p);
+  const qreal y = h / 2.0;
+  const qreal gapFrom = w / 2.0 - 80, gapTo = w / 2.0 + 80;
+  skin::Stitches(p, QPointF(4, y), QPointF(gapFrom, y), skin::kPeach);
+  skin::Stitches(p, QPointF(gapTo, y), QPointF(w - 4, y), skin::kPeach);
+  p.setPen(Qt::NoPen);
+  p.setBrush(skin::kGreen);
+  for (qreal x : {gapFrom + 6, gapTo - 6}) p.drawEllipse(QPointF(x, y), 3, 3);
+  return image;
+}
+
+// A cell: a rounded card with a soft shadow around a dark mat at (11, 11)
+// where the thumbnail lies; the glow variant is a peach ring.
+QImage Cell(int w, int h, bool glow) {
+  QImage image = skin::NewImage(w, h);
+  QPainter p(&image);
+  Smooth(p);
+  const QRectF card(1.5, 1.5, w - 4, h - 4);
+  if (glow) {
+    p.setPen(QPen(skin::kPeach, 3));
+    p.drawPath(Rounded(card, 9));
+    return image;
+  }
+  skin::Shadow(p, card, 9, 2, 1, 26, 9);
+  p.fillPath(Rounded(card, 9), skin::kCream);
+  p.setPen(QPen(skin::kLine, 1.2));
+  p.drawPath(Rounded(card, 9));
+  const QRectF mat(10.5, 10.5, w - 21, h - 21);
+  p.fillPath(Rounded(mat, 3), QColor(0x3A, 0x33, 0x2E));
+  return image;
+}
+
+// A film frame with a play mark: what a video shows before its own frame.
+QImage NewVideo(int w, int h, State) {
+  QImage image = skin::NewImage(w, h, QColor(0xF6, 0xE7, 0xD6));
+  QPainter p(&image);
+  Smooth(p);
+  QLinearGradient ramp(0, 0, 0, h);
+  ramp.setColorAt(0.0, QColor(0xFB, 0xEF, 0xE2));
+  ramp.setColorAt(1.0, QColor(0xF1, 0xD9, 0xC2));
+  p.fillRect(QRectF(0, 0, w, h), ramp);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x8C, 0x6E, 0x58));
+  for (int x = 6; x < w - 6; x += 14) {
+    p.drawRoundedRect(QRectF(x, 4, 8, 6), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(x, h - 10, 8, 6), 1.5, 1.5);
+  }
+  p.setBrush(skin::kPeach);
+  p.drawEllipse(QPointF(w / 2.0, h / 2.0), 20, 20);
+  QPainterPath mark;
+  mark.moveTo(w / 2.0 - 6, h / 2.0 - 10);
+  mark.lineTo(w / 2.0 + 11, h / 2.0);
+  mark.lineTo(w / 2.0 - 6, h / 2.0 + 10);
+  mark.closeSubpath();
+  p.fillPath(mark, Qt::white);
+  return image;
+}
+
+// The plate under a cell's caption: a half-transparent warm brown pill.
+QImage CaptionPlate(int w, int h, State) {
+  QImage image = skin::NewImage(w, h);
+  QPainter p(&image);
+  Smooth(p);
+  QColor body = skin::kPeach.darker(140);
+  body.setAlpha(200);
+  p.fillPath(Rounded(QRectF(0.5, 0.5, w - 1, h - 1), h / 2.0), body);
+  return image;
+}
+
+// The play button: a peach disc with a white triangle, green under the mouse.
+QImage PlayButton(int w, int h, State state) {
+  QImage image = skin::NewImage(w, h);
+  QPainter p(&image);
+  Smooth(p);
+  QColor fill = skin::kPeach;
+  if (state == State::Hover) fill = skin::kGreen;
+  if (state == State::Pressed) fill = fill.darker(125);
+  if (state == State::Disabled) fill = skin::kGreyFill;
+  fill.setAlpha(state == State::Normal ? 220 : 255);
+  p.setPen(QPen(Qt::white, 2));
+  p.setBrush(fill);
+  p.drawEllipse(QRectF(1.5, 1.5, w - 3, h - 3));
+  const qreal u = w / 40.0;
+  QPainterPath mark;
+  mark.moveTo(16 * u, 12 * u);
+  mark.lineTo(29 * u, 20 * u);
+  mark.lineTo(16 * u, 28 * u);
+  mark.closeSubpath();
+  p.fillPath(mark, Qt::white);
+  return image;
+}
+
+// The delete button: a small coral disc with a white cross.
+QImage DeleteButton(int w, int h, State state) {
+  QImage image = skin::NewImage(w, h);
+  QPainter p(&image);
+  Smooth(p);
+  QColor fill = skin::kCoral;
+  if (state == State::Hover) fill = skin::kGreen;
+  if (state == State::Pressed) fill = fill.darker(125);
+  if (state == State::Disabled) fill = skin::kGreyFill;
+  QPainterPath round;
+  round.addEllipse(QRectF(0.5, 0.5, w - 1, h - 1));
+  p.fillPath(round, fill);
+  const qreal u = w / 20.0;
+  p.setPen(QPen(Qt::white, 1.8 * u, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(6 * u, 6 * u), QPointF(14 * u, 14 * u));
+  p.drawLine(QPointF(6 * u, 14 * u), QPointF(14 * u, 6 * u));
+  return image;
+}
+
+const skin::Painted kVideoViewPictures[] = {
+    {{"VideoView\\ViewTopShade.png"}, 760, 4, [](int w, int h, State) { return Shade(w, h, true); }},
+    {{"VideoView\\ViewBottomShade.png"}, 760, 4, [](int w, int h, State) { return Shade(w, h, false); }},
+    {{"VideoView\\CellGlow.png"}, 180, 112, [](int w, int h, State) { return Cell(w, h, true); }},
+    {{"VideoView\\Separator.png"}, 620, 8, &Separator},
+    {{"VideoView\\ImportBar.png"}, 760, 31, [](int w, int h, State) { return SectionBar(w, h, true); }},
+    {{"VideoView\\YearBar.png"}, 760, 31, [](int w, int h, State) { return SectionBar(w, h, false); }},
+    {{"VideoView\\Cell.png"}, 180, 112, [](int w, int h, State) { return Cell(w, h, false); }},
+    {{"VideoView\\NewVideo.png"}, 160, 90, &NewVideo},
+    {{"VideoView\\CaptionPlate.png"}, 152, 22, &CaptionPlate},
+    {{SKIN_STATES("VideoView", "Play")}, 40, 40, &PlayButton},
+    {{SKIN_STATES("VideoView", "Delete")}, 20, 20, &DeleteButton},
+};
+
+SKIN_PICTURES(kVideoViewPictures);
+
+}  // namespace
