@@ -74,7 +74,8 @@ class CPhotoManagePage : public CBaseModulePage {
   // cell all stay.
   LRESULT OnThumbViewNotify(WPARAM wParam, LPARAM lParam);
 
-  // The number of photos in the store, -1 when it cannot be read.
+  // The number of photos in the store, -1 when it cannot be read (also
+  // before the first photo made its table).
   int CountLibraryPhotos();
   // The background callback of both views: the page's memory DC.
   static CDC* GetBkDC(CWnd* owner);

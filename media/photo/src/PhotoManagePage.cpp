@@ -1,0 +1,328 @@
+#include "media/PhotoManagePage.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "foundation/XMLProfile.h"
+#include "gdiplus/GdiPlus.h"
+#include "media/LibraryFiles.h"
+#include "store/PhotoDBInfo.h"
+#include "store/Person.h"
+
+#if defined(OVELLE_HAVE_IMPORT_DIALOG)
+#include "media/ImportImgDlg.h"
+#endif
+
+namespace {
+
+constexpr wchar_t kProfileName[] = L"DiaryModule.xml";
+
+bool Usable(Gdiplus::Image* picture) {
+  return picture && picture->GetLastStatus() == Gdiplus::Ok && picture->GetWidth() > 0 && picture->GetHeight() > 0;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CPhotoManagePage, CBaseModulePage)
+
+BEGIN_MESSAGE_MAP(CPhotoManagePage, CBaseModulePage)
+  ON_WM_CREATE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_CLOSE()
+  ON_WM_LBUTTONDOWN()
+  ON_COMMAND(ID_LIST_FIRST_PAGE, &CPhotoManagePage::OnFirstPage)
+  ON_MESSAGE(UWM_PHOTOVIEW_SELECT, &CPhotoManagePage::OnPhotoViewSelectMsg)
+  ON_MESSAGE(UWM_THUMBVIEW_NOTIFY, &CPhotoManagePage::OnThumbViewNotifyMsg)
+END_MESSAGE_MAP()
+
+CPhotoManagePage::CPhotoManagePage() { m_nPageCode = kPageCode; }
+
+CPhotoManagePage::CPhotoManagePage(GetBkDCProc proc) : CBaseModulePage(proc) { m_nPageCode = kPageCode; }
+
+CPhotoManagePage::~CPhotoManagePage() {
+  // The worker reads the grid: it ends before the grid goes.
+  m_thumbThread.Stop();
+  if (GetSafeHwnd()) DestroyWindow();
+  CPhotoManagePage::DestroyCtrls();
+}
+
+// ---- the module's operations ---------------------------------------------------------------
+
+int CPhotoManagePage::LoadLayout(CXMLProfile* profile) {
+  SetLayoutSection(L"PhotoManagePage_");
+  return CBaseModulePage::LoadLayout(profile);
+}
+
+HRESULT CPhotoManagePage::ShowModuleWnd(BOOL show, const RECT* rc) {
+  if (show) {
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
+      main->PostMessage(UWM_PAGE_ACTIVATED, kPageCode, 1);
+  }
+  return CBaseModulePage::ShowModuleWnd(show, rc);
+}
+
+void CPhotoManagePage::DestroyCtrls() {
+  m_thumbThread.Stop();
+  if (m_wndThumbView.GetSafeHwnd()) m_wndThumbView.SendMessage(WM_CLOSE);
+  if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.SendMessage(WM_CLOSE);
+  FreeBackground();
+  CBaseModulePage::DestroyCtrls();
+}
+
+void CPhotoManagePage::FreeBackground() {
+  if (m_pBkDC) {
+    if (m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
+    delete m_pBkDC;
+    m_pBkDC = nullptr;
+    m_pOldBkBitmap = nullptr;
+  }
+  delete m_pBkBitmap;
+  m_pBkBitmap = nullptr;
+}
+
+HRESULT CPhotoManagePage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
+  switch (msg) {
+    case UWM_MEDIA_COMMAND:
+      ImportPictures();
+      if (result) *result = 1;
+      break;
+    case UWM_PLAYBAR_MODE:
+      if (wParam == 0)
+        ShowGrid();
+      else
+        ShowTimeLine();
+      break;
+    default:
+      break;
+  }
+  return S_OK;
+}
+
+CDC* CPhotoManagePage::GetBkDC(CWnd* owner) {
+  auto* page = dynamic_cast<CPhotoManagePage*>(owner);
+  return page ? page->m_pBkDC : nullptr;
+}
+
+CPhotoDBInfo* CPhotoManagePage::PhotoStore() {
+  CPerson* person = CPerson::GetCurrent();
+  if (!person) return nullptr;
+  void* object = nullptr;
+  if (FAILED(person->GetDBObject(&object, kPhotoDB)) || !object) return nullptr;
+  return static_cast<CPhotoDBInfo*>(object);
+}
+
+int CPhotoManagePage::CountLibraryPhotos() {
+  CPhotoDBInfo* store = PhotoStore();
+  if (!store) return -1;
+  int count = 0;
+  if (store->CountPhotos(&count, 0, 0) != 0) return -1;
+  return count;
+}
+
+// ---- switching between the views -----------------------------------------------------------
+
+void CPhotoManagePage::ShowGrid() {
+  if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_HIDE);
+  if (m_wndThumbView.GetSafeHwnd()) m_wndThumbView.ShowWindow(SW_SHOW);
+}
+
+void CPhotoManagePage::ShowTimeLine() {
+  // The worker reads the grid's items: it ends before they go.
+  m_thumbThread.Stop();
+  m_wndThumbView.ClearPhotos();
+  if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_SHOW);
+  if (m_wndThumbView.GetSafeHwnd()) m_wndThumbView.ShowWindow(SW_HIDE);
+  if (CountLibraryPhotos() <= 0) {
+    m_bLibraryEmpty = TRUE;
+    if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_HIDE);
+    if (GetSafeHwnd()) Invalidate();
+  }
+}
+
+// ---- the import ------------------------------------------------------------------------------
+
+BOOL CPhotoManagePage::ChooseImportFiles(std::vector<std::wstring>* files) {
+#if defined(OVELLE_HAVE_IMPORT_DIALOG)
+  CImportImgDlg dialog(AfxGetMainWnd());
+  if (dialog.DoModal() != IDOK) return FALSE;
+  if (files) *files = dialog.m_arrResult;
+  return TRUE;
+#else
+  (void)files;
+  return FALSE;
+#endif
+}
+
+void CPhotoManagePage::ImportPictures() {
+  std::vector<std::wstring> files;
+  if (!ChooseImportFiles(&files)) return;
+  ImportFiles(files);
+}
+
+void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files) {
+  if (files.empty()) return;
+  if (GetSafeHwnd()) {
+    Invalidate(TRUE);
+    UpdateWindow();
+  }
+  // The worker and its modal progress dialog run to the end in here.
+  m_wndManagerView.StartImport(files);
+  m_bLibraryEmpty = FALSE;
+  if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_SHOW);
+}
+
+// ---- the two views' requests -----------------------------------------------------------------
+
+LRESULT CPhotoManagePage::OnPhotoViewSelect(WPARAM wParam, LPARAM lParam) {
+  auto* group = reinterpret_cast<PhotoMonthGroup*>(wParam);
+  // The frame hands grid mode back to this page and switches the play bar.
+  if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd()) main->SendMessage(UWM_PLAYBAR_MODE, 0, 0);
+  CWaitCursor wait;
+  m_wndThumbView.UpdateScrollBar();
+
+  if (group) {
+    if (lParam) {
+      for (const PhotoRecord& record : group->vecPhotos) m_wndThumbView.AddPhoto(new PhotoThumbItem(record));
+    } else {
+      // The key is the year followed by the two-digit month ("201209").
+      wchar_t* end = nullptr;
+      const long key = std::wcstol(group->strKey.c_str(), &end, 10);
+      const bool whole = end && *end == L'\0' && group->strKey.size() >= 3;
+      const int year = whole ? static_cast<int>(key / 100) : 0;
+      const int month = whole ? static_cast<int>(key % 100) : 0;
+      int from = 0;
+      int to = 0;
+      CPhotoDBInfo* store = PhotoStore();
+      if (store && year > 0 && month >= 1 && month <= 12) {
+        CPhotoManagerView::MonthRange(year, month, &from, &to);
+        std::vector<PhotoRecord> photos;
+        store->QueryPhotos(&photos, from, to);
+        for (const PhotoRecord& record : photos) m_wndThumbView.AddPhoto(new PhotoThumbItem(record));
+      }
+    }
+  }
+  m_wndThumbView.UpdateScrollBar();
+  if (!m_thumbThread.m_hThread) m_thumbThread.Start(&m_wndThumbView);
+  return 0;
+}
+
+LRESULT CPhotoManagePage::OnThumbViewNotify(WPARAM, LPARAM lParam) {
+  const auto* relative = reinterpret_cast<const std::wstring*>(lParam);
+  if (!relative) return 1;
+  // The row goes first: a photo whose row the store kept keeps its file and
+  // its cell, so the library never lists a picture that is gone.
+  CPhotoDBInfo* store = PhotoStore();
+  if (!store || store->DeletePhotoByPath(*relative) != 0) return 1;
+  CPerson* person = CPerson::GetCurrent();
+  const std::wstring folder = person ? person->GetDataFolder() : std::wstring();
+  DeleteExistingFiles({folder + *relative});
+  if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.SendMessage(UWM_THUMBVIEW_NOTIFY, 0, lParam);
+  return 0;
+}
+
+LRESULT CPhotoManagePage::OnPhotoViewSelectMsg(WPARAM wParam, LPARAM lParam) {
+  return OnPhotoViewSelect(wParam, lParam);
+}
+
+LRESULT CPhotoManagePage::OnThumbViewNotifyMsg(WPARAM wParam, LPARAM lParam) {
+  return OnThumbViewNotify(wParam, lParam);
+}
+
+// ---- creation and painting -------------------------------------------------------------------
+
+int CPhotoManagePage::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CBaseModulePage::OnCreate(lpCreateStruct) == -1) return -1;
+  ModifyStyle(0, WS_CHILD);
+  CreateViews();
+  // A library not made yet (or that cannot be read) holds no photo.
+  if (CountLibraryPhotos() <= 0) {
+    m_bLibraryEmpty = TRUE;
+    if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_HIDE);
+  }
+  return 0;
+}
+
+void CPhotoManagePage::CreateViews() {
+  CXMLProfile* profile = GetProfile(GetProfileMap(), kProfileName);
+  CRect client;
+  GetClientRect(&client);
+
+  CClientDC dc(this);
+  m_pBkDC = new CDC;
+  m_pBkDC->CreateCompatibleDC(&dc);
+  m_pBkBitmap = new CBitmap;
+  m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
+  m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
+  // The empty-library picture is painted by the page itself, only while needed.
+  if (m_listPhoto.size() > kEmptyPicture && m_listPhoto[kEmptyPicture])
+    m_listPhoto[kEmptyPicture]->bVisible = FALSE;
+  DrawSkin(m_pBkDC);
+
+  // Both views keep the rectangles the layout gives them.
+  for (LayoutWndItem* item : m_listWnd) {
+    if (!item) continue;
+    const CRect rc(item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh);
+    if (item->WndID == kTimeLineItem && !m_wndManagerView.GetSafeHwnd()) {
+      m_wndManagerView.LoadLayout(profile);
+      m_wndManagerView.m_pfnGetBkDC = &CPhotoManagePage::GetBkDC;
+      m_wndManagerView.m_pOwner = this;
+      m_wndManagerView.Create(nullptr, L"PhotoThumbview", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, this,
+                              kViewId);
+    } else if (item->WndID == kGridItem && !m_wndThumbView.GetSafeHwnd()) {
+      m_wndThumbView.LoadLayout(profile);
+      m_wndThumbView.m_pfnGetBkDC = &CPhotoManagePage::GetBkDC;
+      m_wndThumbView.m_pOwner = this;
+      m_wndThumbView.Create(nullptr, L"PhotoThumbview", WS_CHILD | WS_CLIPCHILDREN, rc, this, kViewId);
+    }
+  }
+}
+
+BOOL CPhotoManagePage::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CPhotoManagePage::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  if (!m_bLibraryEmpty) {
+    if (m_pBkDC) dc.BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
+    return;
+  }
+  CDC mem;
+  mem.CreateCompatibleDC(&dc);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
+  CBitmap* old = mem.SelectObject(&bitmap);
+  DrawOwnerBackground(&mem);
+  if (m_listPhoto.size() > kEmptyPicture) {
+    LayoutPhotoItem* item = m_listPhoto[kEmptyPicture];
+    if (item && Usable(item->pImage)) {
+      Gdiplus::Graphics g(mem.GetSafeHdc());
+      g.DrawImage(item->pImage, static_cast<INT>(item->rc.left), static_cast<INT>(item->rc.top),
+                  static_cast<INT>(item->rc.right - item->rc.left), static_cast<INT>(item->rc.bottom - item->rc.top));
+    }
+  }
+  dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
+  mem.SelectObject(old);
+}
+
+void CPhotoManagePage::OnClose() {
+  DestroyCtrls();
+  CWnd::OnClose();
+}
+
+void CPhotoManagePage::OnLButtonDown(UINT flags, CPoint pt) {
+  CBaseModulePage::OnLButtonDown(flags, pt);
+  CWnd* main = AfxGetMainWnd();
+  if (!main || !main->GetSafeHwnd()) return;
+  CPoint screen = pt;
+  ClientToScreen(&screen);
+  main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+}
+
+void CPhotoManagePage::OnFirstPage() {
+  if (CWnd* module = GetParent()) module->PostMessage(UWM_SHOW_MODULE_PAGE, 0, 1);
+}
