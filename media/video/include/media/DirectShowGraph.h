@@ -102,8 +102,8 @@ class CDirectShowGraph {
   HRESULT MakeDmoDecoder(REFCLSID dmo, REFCLSID category, LPCWSTR name, IBaseFilter** made);
   HRESULT AddFilter(REFCLSID clsid, LPCWSTR name, IBaseFilter** made);
   void RemoveIfUnconnected(IBaseFilter*& renderer);
+  // The grabber's kept picture as a new bitmap, or null.
   Gdiplus::Image* TakeFrame();
-  static HRESULT WriteBitmap(LPCWSTR file, const BYTE* format, ULONG formatSize, const BYTE* bits, long size);
   void ApplyVolume();
   void TearDown();
 

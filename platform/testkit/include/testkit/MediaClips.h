@@ -34,7 +34,9 @@ inline std::string PictureInput(int w, int h, const char* seconds) {
 
 // A 440 Hz tone as an ffmpeg input.
 inline std::string SineInput(const char* seconds) {
-  return std::string(" -f lavfi -i sine=frequency=440:duration=") + seconds;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, " -f lavfi -i sine=frequency=440:duration=%s", seconds);
+  return buf;
 }
 
 // The usual set, in a folder whose name has a space and Chinese characters:
