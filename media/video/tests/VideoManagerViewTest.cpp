@@ -31,6 +31,7 @@
 #include "store/Person.h"
 #include "store/VideoDBInfo.h"
 #include "testkit/LocalTime.h"
+#include "testkit/MediaClips.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -560,6 +561,92 @@ TEST_F(VideoViewTest, GrabResultsAreStoredLetterboxedAndNotAskedForAgain) {
   ASSERT_NE(reloaded, nullptr);
   EXPECT_TRUE(Near(kit::PixelAt(view_->m_hWnd, reloaded->rcCell.left + 12, reloaded->rcCell.top + 50), Qt::black));
   EXPECT_TRUE(Near(kit::PixelAt(view_->m_hWnd, Centre(reloaded->rcCell).x, reloaded->rcCell.top + 30), Qt::red));
+}
+
+TEST_F(VideoViewTest, ImportShowsNewCellsThenGrabbedFramesAndDurations) {
+  testkit::MediaClips clips;
+  MakeView();
+  const std::vector<CString> chosen = {CString(QString::fromStdString(clips.mp4).toStdWString().c_str()),
+                                       CString(QString::fromStdString(clips.mp3).toStdWString().c_str()),
+                                       CString(QString::fromStdString(clips.junk).toStdWString().c_str())};
+  view_->StartImport(chosen);  // returns when the progress dialog has closed
+  kit::RunUntilIdle(100);
+
+  // Three new cells in the order chosen, each with the placeholder picture,
+  // and the same videos in their year after the worker's reload.
+  ASSERT_EQ(view_->m_vecNewItems.size(), 3u);
+  const std::wstring mp4Path = view_->m_vecNewItems[0]->record.VideoPath;
+  EXPECT_NE(mp4Path.find(L"h264 aac.mp4"), std::wstring::npos);
+  EXPECT_NE(view_->m_vecNewItems[1]->record.VideoPath.find(L"song.mp3"), std::wstring::npos);
+  ASSERT_EQ(view_->m_vecYears.size(), 1u);
+  EXPECT_EQ(view_->m_vecYears[0]->vecItems.size(), 3u);
+  EXPECT_EQ(view_->m_vecImportedFiles.size(), 3u);
+  // The grabs run on the library copies of the three files.
+  ASSERT_NE(view_->m_pGrabThread, nullptr);
+  ASSERT_EQ(view_->m_grabRequest.arrPaths.size(), 3u);
+  EXPECT_EQ(std::wstring(view_->m_grabRequest.arrPaths[0].GetString()), folder_ + mp4Path);
+
+  // The clip's frame and length arrive; the song and the junk get none.
+  ASSERT_TRUE(kit::RunUntil([&] { return Find(mp4Path) && Find(mp4Path)->record.HasThumb == 1; }, 30000));
+  ASSERT_TRUE(kit::RunUntil(
+      [&] { return ::WaitForSingleObject(view_->m_pGrabThread->m_hThread, 0) == WAIT_OBJECT_0; }, 30000));
+  kit::RunUntilIdle(100);
+  EXPECT_EQ(Find(mp4Path)->record.VideoDuration, L"00:00:02");
+  EXPECT_EQ(view_->m_vecNewItems[0]->record.VideoDuration, L"00:00:02");
+  EXPECT_EQ(view_->m_vecNewItems[1]->record.VideoDuration, L"");
+  Paint();
+  // The cell shows the 4:3 frame, red over blue.
+  const VideoViewItem* cell = Find(mp4Path);
+  POINT middle = Centre(cell->rcCell);
+  EXPECT_TRUE(Near(kit::PixelAt(view_->m_hWnd, middle.x, cell->rcCell.top + 20), Qt::red));
+  EXPECT_TRUE(Near(kit::PixelAt(view_->m_hWnd, middle.x, cell->rcCell.top + 80), Qt::blue));
+
+  // Reloaded, only the two videos without a frame are asked for again, and
+  // the cell shows the stored picture: the frame letterboxed on black.
+  view_->Reload();
+  ASSERT_NE(view_->m_pGrabThread, nullptr);
+  EXPECT_EQ(view_->m_grabRequest.arrPaths.size(), 2u);
+  Paint();
+  cell = Find(mp4Path);
+  middle = Centre(cell->rcCell);
+  EXPECT_TRUE(Near(kit::PixelAt(view_->m_hWnd, cell->rcCell.left + 15, middle.y - 20), Qt::black));
+  EXPECT_TRUE(Near(kit::PixelAt(view_->m_hWnd, middle.x, cell->rcCell.top + 20), Qt::red));
+
+  // A second import of the same clip: both batches stay, in import order.
+  view_->StartImport({chosen[0]});
+  kit::RunUntilIdle(100);
+  ASSERT_EQ(view_->m_vecNewItems.size(), 4u);
+  EXPECT_NE(view_->m_vecNewItems[3]->record.VideoPath.find(L"h264 aac_Copy.mp4"), std::wstring::npos);
+  EXPECT_EQ(view_->m_vecYears[0]->vecItems.size(), 4u);
+}
+
+TEST_F(VideoViewTest, AWorkerWaitingForTheViewIsReleasedAndItsResultDropped) {
+  testkit::MediaClips clips;
+  testkit::ScopedTimeZone zone("Asia/Shanghai");
+  const std::wstring clip = AddVideo(2012, 8, 1, Qt::gray, 0);
+  std::filesystem::copy_file(clips.mp4, platform::NativePath(folder_ + clip),
+                             std::filesystem::copy_options::overwrite_existing);
+  MakeView();
+  ASSERT_NE(view_->m_pGrabThread, nullptr);
+  // The worker posts its frame and waits; the view does not take it yet.
+  MSG msg;
+  bool posted = false;
+  for (int i = 0; i < 3000 && !posted; ++i) {
+    posted = ::PeekMessage(&msg, view_->m_hWnd, UWM_VIDEOVIEW_NOTIFY, UWM_VIDEOVIEW_NOTIFY, PM_NOREMOVE);
+    if (!posted) ::Sleep(10);
+  }
+  ASSERT_TRUE(posted);
+  // A new grab replaces the worker: it is released and ends, and its result,
+  // whose picture went with it, is never read.
+  view_->GrabThumbnails({CString((folder_ + L"\\PersonalVideo\\2012\\missing.mp4").c_str())});
+  EXPECT_FALSE(::PeekMessage(&msg, view_->m_hWnd, UWM_VIDEOVIEW_NOTIFY, UWM_VIDEOVIEW_NOTIFY, PM_NOREMOVE));
+  kit::RunUntilIdle(200);
+  EXPECT_EQ(Find(clip)->record.HasThumb, 0);
+  EXPECT_EQ(Find(clip)->record.VideoDuration, L"00:01:00");
+  // Closing the view while a worker runs ends it too.
+  view_->SendMessage(WM_CLOSE);
+  EXPECT_EQ(view_->m_pGrabThread, nullptr);
+  EXPECT_EQ(view_->m_hGrabEvent, nullptr);
 }
 
 TEST_F(VideoViewTest, PlayItemsAreTheKeysYearOrTheNewImports) {
