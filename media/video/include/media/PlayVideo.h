@@ -28,6 +28,10 @@ class CPlayVideo : public CWnd, public GraphEventCallback {
   // the owner it stopped.
   void StopAtEnd();
 
+  // The volume, level 0 (silent) to 100: the graph takes it at once, and a
+  // graph made later starts with it.
+  void SetVolume(int level);
+
   void SetOwnerWnd(HWND owner) { m_hOwner = owner; }
   HWND OwnerWnd() const { return m_hOwner; }
   int ItemId() const { return m_nItemId; }
@@ -55,4 +59,5 @@ class CPlayVideo : public CWnd, public GraphEventCallback {
   HWND m_hOwner = nullptr;
   LONGLONG m_llDuration = 0;
   CDirectShowGraph* m_pGraph = nullptr;
+  int m_nVolume = 100;  // what a new graph starts with
 };
