@@ -165,8 +165,12 @@ void CSelBackMusicDlg::OnCheckChanged(const CString& name, BOOL checked) {
 
 LRESULT CSelBackMusicDlg::OnListChecked(WPARAM wParam, LPARAM lParam) {
   const int item = static_cast<int>(wParam);
-  if (m_listFiles.GetSafeHwnd() && item >= 0 && item < m_listFiles.GetItemCount())
-    OnCheckChanged(m_listFiles.GetItemText(item, 0), lParam != 0);
+  if (!m_listFiles.GetSafeHwnd() || item < 0 || item >= m_listFiles.GetItemCount()) return 0;
+  // The notice is posted: when the list was filled anew before it came, the
+  // item may be another folder's file now, whose box says otherwise.
+  const BOOL checked = lParam != 0;
+  if ((m_listFiles.GetCheck(item) != FALSE) != (checked != FALSE)) return 0;
+  OnCheckChanged(m_listFiles.GetItemText(item, 0), checked);
   return 0;
 }
 
