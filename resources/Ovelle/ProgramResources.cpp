@@ -148,6 +148,19 @@ const DialogItemTemplate kSelBackMusicItems[] = {
 };
 const DialogTemplate kSelBackMusic{WS_POPUP | DS_SETFONT, 0, 0, 0, 390, 260, L"", nullptr, 8, kSelBackMusicItems,
                                    sizeof(kSelBackMusicItems) / sizeof(kSelBackMusicItems[0])};
+// The import pictures dialog (189): the folder tree and the thumbnail list
+// in icon mode; it sizes and places them from its skin.
+const DialogItemTemplate kImportImgItems[] = {
+    {L"SysListView32", L"", 1027,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_ICON | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE, 0, 122, 25,
+     262, 200},
+    {L"SysTreeView32", L"", 1030,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+         TVS_SHOWSELALWAYS,
+     0, 2, 25, 118, 200},
+};
+const DialogTemplate kImportImg{WS_POPUP | DS_SETFONT, 0, 0, 0, 390, 260, L"", nullptr, 8, kImportImgItems,
+                                sizeof(kImportImgItems) / sizeof(kImportImgItems[0])};
 }  // namespace
 
 void RegisterProgramResources() {
@@ -170,6 +183,7 @@ void RegisterProgramResources() {
     platform::RegisterDialogTemplate(159, kImgClip);      // the photo crop dialog
     platform::RegisterDialogTemplate(157, kFloatPopup);   // the floating calendar
     platform::RegisterDialogTemplate(105, kEditInfo);     // the diary info dialog
+    platform::RegisterDialogTemplate(189, kImportImg);    // the import pictures dialog
     platform::RegisterDialogTemplate(190, kSelBackMusic);  // the background-music chooser
   });
 }

@@ -12,6 +12,8 @@ namespace THREAD {
 class CLoadImgFromFolderThread : public CThread {
  public:
   explicit CLoadImgFromFolderThread(CImportImgDlg* pDlg) : m_pDlg(pDlg) {}
+  // Stopped here, while the derived part still exists for a running Run.
+  ~CLoadImgFromFolderThread() override { Stop(); }
 
   // param: a window told UWM_THREAD_DONE at the end, or null.
   DWORD Run(LPVOID param) override;

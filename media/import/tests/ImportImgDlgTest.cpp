@@ -1,0 +1,416 @@
+// The import pictures dialog over a temporary home with a desktop of its
+// own: the folder tree fills a folder only when it is expanded; a folder
+// lists only the pictures that decode (whatever their extension), never a
+// cut, enormous or false one; Ctrl+A, Enter and Escape; the import gives the
+// chosen full paths and a cancel none.
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramWindowTest.h"
+#include "kernel/Paths.h"
+#include "media/ImportImgDlg.h"
+#include "media/LoadImgFromFolderThread.h"
+#include "testkit/ScopedEnv.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+namespace kit = platform::user::test;
+
+const wchar_t kAlbum[] = L"照片 2012";
+
+// A picture of one colour with some noise (so that it does not shrink to
+// nothing), encoded in `format`.
+std::string Picture(int width, int height, QColor colour, const char* format) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  QRandomGenerator random(7);
+  for (int y = 0; y < height; y += 3)
+    for (int x = 0; x < width; x += 3) {
+      const int d = static_cast<int>(random.bounded(9)) - 4;
+      image.setPixel(x, y, qRgb(std::clamp(colour.red() + d, 0, 255), std::clamp(colour.green() + d, 0, 255),
+                                std::clamp(colour.blue() + d, 0, 255)));
+    }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format, 90);
+  return bytes.toStdString();
+}
+
+std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ImportImgDlgTest : public uitest::ProgramTest {
+ protected:
+  void SetUp() override {
+    uitest::ProgramTest::SetUp();
+    InitCommonControls();  // the program registers them as it starts
+    home_ = std::make_unique<testkit::TempDir>();
+    homeEnv_ = std::make_unique<testkit::ScopedEnv>("HOME", home_->path().c_str());
+    configEnv_ = std::make_unique<testkit::ScopedEnv>("XDG_CONFIG_HOME", (home_->path() + "/.config").c_str());
+    desktop_ = home_->path() + "/Desktop";
+    album_ = desktop_ + "/" + QString::fromStdWString(kAlbum).toStdString();
+    // On the desktop itself: two pictures and a false one.
+    home_->Write("Desktop/Sun.JPG", Picture(400, 300, QColor(250, 200, 40), "JPG"));
+    home_->Write("Desktop/leaf.png", Picture(300, 400, QColor(60, 170, 70), "PNG"));
+    home_->Write("Desktop/notes.jpg", "these are notes, not a picture");
+    // An album whose folders nest, and folders without pictures.
+    home_->Write("Desktop/" + QString::fromStdWString(kAlbum).toStdString() + "/子/深/x.txt", "x");
+    std::filesystem::create_directories(desktop_ + "/empty");
+    std::filesystem::create_directories(desktop_ + "/.hidden");
+  }
+  void TearDown() override {
+    dlg_.reset();
+    kit::RunUntilIdle();
+    configEnv_.reset();
+    homeEnv_.reset();
+    home_.reset();
+    uitest::ProgramTest::TearDown();
+  }
+
+  // The dialog made modeless and shown, its desktop listed.
+  CImportImgDlg& Open() {
+    dlg_ = std::make_unique<CImportImgDlg>();
+    EXPECT_TRUE(dlg_->Create(CImportImgDlg::IDD, nullptr));
+    dlg_->ShowWindow(SW_SHOW);
+    kit::RunUntilIdle();
+    return *dlg_;
+  }
+
+  // The child of parent with the text, or null.
+  HTREEITEM Child(HTREEITEM parent, const std::wstring& text) const {
+    CTreeCtrl& tree = dlg_->m_treeCtrl;
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item))
+      if (std::wstring(static_cast<LPCWSTR>(tree.GetItemText(item))) == text) return item;
+    return nullptr;
+  }
+  std::vector<std::wstring> Children(HTREEITEM parent) const {
+    std::vector<std::wstring> out;
+    CTreeCtrl& tree = dlg_->m_treeCtrl;
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item))
+      out.emplace_back(static_cast<LPCWSTR>(tree.GetItemText(item)));
+    return out;
+  }
+  // Selects the item as a click would and lets the worker end.
+  void Choose(HTREEITEM item) {
+    ASSERT_NE(item, nullptr);
+    dlg_->m_treeCtrl.SelectItem(item);
+    WaitForThumbnails();
+  }
+  void WaitForThumbnails() {
+    ASSERT_TRUE(kit::RunUntil([&] {
+      return !dlg_->m_pThread || dlg_->m_pThread->m_bFinished;
+    }, 20000));
+    kit::RunUntilIdle();
+  }
+  std::vector<std::wstring> ListTexts() const {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < dlg_->m_listCtrl.GetItemCount(); ++i)
+      out.emplace_back(static_cast<LPCWSTR>(dlg_->m_listCtrl.GetItemText(i, 0)));
+    return out;
+  }
+  // The colour at the centre of list image `index`.
+  COLORREF ThumbnailCentre(int index) const {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, CImportImgDlg::THUMB_WIDTH, CImportImgDlg::THUMB_HEIGHT);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    RECT all{0, 0, CImportImgDlg::THUMB_WIDTH, CImportImgDlg::THUMB_HEIGHT};
+    HBRUSH black = ::CreateSolidBrush(RGB(0, 0, 0));
+    ::FillRect(dc, &all, black);
+    ::DeleteObject(black);
+    ImageList_Draw(dlg_->m_imageList.GetSafeHandle(), index, dc, 0, 0, ILD_NORMAL);
+    const COLORREF c = ::GetPixel(dc, CImportImgDlg::THUMB_WIDTH / 2, CImportImgDlg::THUMB_HEIGHT / 2);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return c;
+  }
+
+  std::unique_ptr<testkit::TempDir> home_;
+  std::unique_ptr<testkit::ScopedEnv> homeEnv_;
+  std::unique_ptr<testkit::ScopedEnv> configEnv_;
+  std::string desktop_;
+  std::string album_;
+  std::unique_ptr<CImportImgDlg> dlg_;
+};
+
+TEST_F(ImportImgDlgTest, PicturesAreThoseTheDecoderReadsWhateverTheirName) {
+  const std::string jpeg = Picture(640, 480, QColor(200, 80, 60), "JPG");
+  home_->Write("pics/whole.jpg", jpeg);
+  home_->Write("pics/cut.jpg", jpeg.substr(0, jpeg.size() * 6 / 10));
+  home_->Write("pics/photo.png", Picture(64, 48, Qt::blue, "PNG"));
+  const std::string png = Picture(200, 200, Qt::red, "PNG");
+  home_->Write("pics/cut.png", png.substr(0, png.size() / 2));
+  home_->Write("pics/picture.dat", Picture(64, 48, Qt::green, "PNG"));
+  home_->Write("pics/picture.bmp", Picture(64, 48, Qt::green, "BMP"));
+  home_->Write("pics/false.png", "PNG? no");
+  home_->Write("pics/empty.jpg", "");
+  home_->Write("pics/enormous.png", Picture(40000, 8, Qt::gray, "PNG"));
+  const struct {
+    const char* name;
+    BOOL listed;
+  } cases[] = {
+      {"whole.jpg", TRUE},    {"cut.jpg", FALSE},   {"photo.png", TRUE},      {"cut.png", FALSE},
+      {"picture.dat", TRUE},  {"picture.bmp", TRUE}, {"false.png", FALSE},    {"empty.jpg", FALSE},
+      {"enormous.png", FALSE}, {"missing.jpg", FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring path = Wide(home_->path() + "/pics/" + c.name);
+    EXPECT_EQ(CImportImgDlg::IsImageFile(path.c_str()), c.listed);
+  }
+}
+
+TEST_F(ImportImgDlgTest, TreeFillsAFolderOnlyWhenItIsExpanded) {
+  CImportImgDlg& dlg = Open();
+  CTreeCtrl& tree = dlg.m_treeCtrl;
+  HTREEITEM root = tree.GetRootItem();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(tree.GetNextSiblingItem(root), nullptr);  // the desktop is the one root
+  EXPECT_EQ(tree.GetItemData(root), 0u);
+  EXPECT_EQ(tree.GetSelectedItem(), root);
+  // The desktop's folders, hidden ones and files left out; the album, not
+  // yet expanded, has a button but no items.
+  const std::vector<std::wstring> top = Children(root);
+  EXPECT_NE(std::find(top.begin(), top.end(), kAlbum), top.end());
+  EXPECT_NE(std::find(top.begin(), top.end(), L"empty"), top.end());
+  for (const wchar_t* absent : {L".hidden", L"notes.jpg", L"Sun.JPG"})
+    EXPECT_EQ(std::find(top.begin(), top.end(), absent), top.end()) << absent;
+  HTREEITEM album = Child(root, kAlbum);
+  ASSERT_NE(album, nullptr);
+  EXPECT_TRUE(tree.ItemHasChildren(album));
+  EXPECT_EQ(tree.GetChildItem(album), nullptr);
+  EXPECT_FALSE(tree.ItemHasChildren(Child(root, L"empty")));
+
+  // Expanding fills one level: the album's folder, whose own folder waits.
+  tree.Expand(album, TVE_EXPAND);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Children(album), std::vector<std::wstring>{L"子"});
+  HTREEITEM sub = Child(album, L"子");
+  EXPECT_TRUE(tree.ItemHasChildren(sub));
+  EXPECT_EQ(tree.GetChildItem(sub), nullptr);
+  // Collapsing and expanding again does not fill twice.
+  tree.Expand(album, TVE_COLLAPSE);
+  tree.Expand(album, TVE_EXPAND);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Children(album).size(), 1u);
+
+  // A folder chosen before it was expanded is filled as it is chosen.
+  Choose(sub);
+  EXPECT_EQ(Children(sub), std::vector<std::wstring>{L"深"});
+  tree.Expand(sub, TVE_EXPAND);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Children(sub).size(), 1u);
+}
+
+TEST_F(ImportImgDlgTest, AFolderListsItsDecodablePicturesInLowerCaseWithTheirThumbnails) {
+  home_->Write("Desktop/" + QString::fromStdWString(kAlbum).toStdString() + "/Red Flower.JPEG",
+               Picture(500, 300, QColor(220, 30, 30), "JPG"));
+  home_->Write("Desktop/" + QString::fromStdWString(kAlbum).toStdString() + "/scan.bin",
+               Picture(90, 120, QColor(30, 30, 220), "PNG"));
+  home_->Write("Desktop/" + QString::fromStdWString(kAlbum).toStdString() + "/broken.jpg", "no");
+  CImportImgDlg& dlg = Open();
+  WaitForThumbnails();
+  // The desktop first: its two pictures, not the false one.
+  EXPECT_EQ(Sorted(dlg.m_arrFileNames), (std::vector<std::wstring>{L"leaf.png", L"sun.jpg"}));
+  EXPECT_EQ(dlg.m_strFolder, CString(Wide(desktop_).c_str()));
+
+  Choose(Child(dlg.m_treeCtrl.GetRootItem(), kAlbum));
+  EXPECT_EQ(dlg.m_strFolder, CString(Wide(album_).c_str()));
+  EXPECT_EQ(Sorted(dlg.m_arrFileNames), (std::vector<std::wstring>{L"red flower.jpeg", L"scan.bin"}));
+  EXPECT_EQ(ListTexts(), dlg.m_arrFileNames);
+  ASSERT_EQ(dlg.m_imageList.GetImageCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const COLORREF centre = ThumbnailCentre(i);
+    const bool red = dlg.m_arrFileNames[static_cast<size_t>(i)] == L"red flower.jpeg";
+    EXPECT_GT(red ? GetRValue(centre) : GetBValue(centre), 180) << std::hex << centre;
+    EXPECT_LT(red ? GetBValue(centre) : GetRValue(centre), 80) << std::hex << centre;
+    EXPECT_EQ(dlg.m_listCtrl.GetItemData(i), 1u);
+  }
+
+  // A folder without pictures: an empty list, the count 0, import disabled.
+  Choose(Child(dlg.m_treeCtrl.GetRootItem(), L"empty"));
+  EXPECT_EQ(dlg.m_listCtrl.GetItemCount(), 0);
+  EXPECT_EQ(dlg.m_imageList.GetImageCount(), 0);
+  EXPECT_EQ(dlg.m_nSelectedCount, 0);
+  ASSERT_NE(dlg.m_pImportBtn, nullptr);
+  EXPECT_EQ(dlg.m_pImportBtn->GetImageState(), IMAGEBTN_DISABLED);
+}
+
+TEST_F(ImportImgDlgTest, AFolderWithoutAPlaceOnDiskEmptiesTheList) {
+  CImportImgDlg& dlg = Open();
+  WaitForThumbnails();
+  ASSERT_EQ(dlg.m_listCtrl.GetItemCount(), 2);
+  // The computer is a folder of the tree alone.
+  HTREEITEM computer = Child(dlg.m_treeCtrl.GetRootItem(), L"计算机");
+  Choose(computer);
+  EXPECT_EQ(dlg.m_listCtrl.GetItemCount(), 0);
+  EXPECT_TRUE(dlg.m_arrFileNames.empty());
+  // Its folder "/" has a path again.
+  dlg.m_treeCtrl.Expand(computer, TVE_EXPAND);
+  kit::RunUntilIdle();
+  HTREEITEM root = dlg.m_treeCtrl.GetChildItem(computer);
+  ASSERT_NE(root, nullptr);
+  Choose(root);
+  EXPECT_EQ(dlg.m_strFolder, CString(L"/"));
+}
+
+TEST_F(ImportImgDlgTest, SwitchingFoldersWhileThumbnailsLoadShowsOnlyTheNewFolders) {
+  for (int i = 0; i < 12; ++i)
+    home_->Write("Desktop/many/red" + std::to_string(i) + ".jpg", Picture(1600, 1200, QColor(230, 20, 20), "JPG"));
+  home_->Write("Desktop/blue/only.png", Picture(160, 120, QColor(20, 20, 230), "PNG"));
+  CImportImgDlg& dlg = Open();
+  WaitForThumbnails();
+  HTREEITEM root = dlg.m_treeCtrl.GetRootItem();
+  dlg.m_treeCtrl.SelectItem(Child(root, L"many"));
+  // At once, without waiting for the red thumbnails.
+  Choose(Child(root, L"blue"));
+  ASSERT_EQ(dlg.m_arrFileNames, std::vector<std::wstring>{L"only.png"});
+  ASSERT_EQ(dlg.m_imageList.GetImageCount(), 1);
+  const COLORREF centre = ThumbnailCentre(0);
+  EXPECT_GT(GetBValue(centre), 180) << std::hex << centre;
+  EXPECT_LT(GetRValue(centre), 80) << std::hex << centre;
+}
+
+// The modal dialog as the user meets it: keys arrive through its loop.
+class ImportImgModalTest : public ImportImgDlgTest {
+ protected:
+  // A step of a modal run: true when done, false to be asked again once the
+  // loop has gone round.
+  using ModalStep = std::function<bool(CImportImgDlg&)>;
+
+  // Runs the dialog; the steps run one after another once it is shown, each
+  // when the loop has taken what the one before did.
+  INT_PTR RunModal(std::vector<ModalStep> steps) {
+    dlg_ = std::make_unique<CImportImgDlg>();
+    steps_ = std::move(steps);
+    next_ = 0;
+    QTimer::singleShot(0, [this] { Step(); });
+    // Should a step never end the dialog, the test still ends.
+    QTimer::singleShot(30000, [this] {
+      if (dlg_ && dlg_->GetSafeHwnd()) dlg_->EndDialog(-2);
+    });
+    return dlg_->DoModal();
+  }
+  void Step() {
+    if (!dlg_ || !dlg_->GetSafeHwnd() || next_ >= steps_.size()) return;
+    if (steps_[next_](*dlg_)) ++next_;
+    QTimer::singleShot(next_ < steps_.size() ? 0 : 1, [this] { Step(); });
+  }
+  static bool ThumbnailsDone(CImportImgDlg& d) { return !d.m_pThread || d.m_pThread->m_bFinished; }
+  HWND List() const { return dlg_->m_listCtrl.GetSafeHwnd(); }
+
+  // Ctrl held down while A is pressed, as a hand does it: the dialog's loop
+  // takes both presses (one step) before the keys are let go (the next).
+  static QWindow* KeyWindow() { return QGuiApplication::focusWindow(); }
+  static bool PressCtrlA(CImportImgDlg&) {
+    QTest::keyPress(KeyWindow(), Qt::Key_Control);
+    QTest::keyPress(KeyWindow(), Qt::Key_A, Qt::ControlModifier);
+    return true;
+  }
+  static bool ReleaseCtrlA(CImportImgDlg&) {
+    QTest::keyRelease(KeyWindow(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(KeyWindow(), Qt::Key_Control);
+    return true;
+  }
+
+  std::vector<ModalStep> steps_;
+  size_t next_ = 0;
+};
+
+TEST_F(ImportImgModalTest, EnterWithoutSelectionAndEscapeLeaveItOpenCtrlAThenEnterImportsEveryPicture) {
+  bool openAfterKeys = false;
+  int stateBefore = -1;
+  int stateAfter = -1;
+  const INT_PTR result = RunModal({
+      &ThumbnailsDone,
+      [&](CImportImgDlg& d) {
+        stateBefore = d.m_pImportBtn ? d.m_pImportBtn->GetImageState() : -1;
+        d.m_listCtrl.SetFocus();
+        kit::Key(List(), Qt::Key_Return);
+        kit::Key(List(), Qt::Key_Escape);
+        return true;
+      },
+      [&](CImportImgDlg& d) {
+        openAfterKeys = ::IsWindow(d.GetSafeHwnd()) && ::IsWindowVisible(d.GetSafeHwnd());
+        return true;
+      },
+      &PressCtrlA,
+      &ReleaseCtrlA,
+      [&](CImportImgDlg& d) {
+        if (d.m_nSelectedCount != 2) return false;
+        stateAfter = d.m_pImportBtn ? d.m_pImportBtn->GetImageState() : -1;
+        d.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        if (!testkit::CaptureFolder().empty())
+          kit::Capture(d.GetSafeHwnd()).save(QString::fromStdString(testkit::CaptureFolder() + "/import-dialog.png"));
+        kit::Key(List(), Qt::Key_Return);
+        return true;
+      },
+  });
+  EXPECT_TRUE(openAfterKeys);
+  EXPECT_EQ(stateBefore, IMAGEBTN_DISABLED);
+  EXPECT_EQ(stateAfter, IMAGEBTN_NORMAL);
+  ASSERT_EQ(result, IDOK);
+  const std::wstring folder = Wide(desktop_);
+  EXPECT_EQ(Sorted(dlg_->m_arrResult), (std::vector<std::wstring>{folder + L"\\leaf.png", folder + L"\\sun.jpg"}));
+  // Each path names the file it stands for.
+  for (const std::wstring& path : dlg_->m_arrResult) EXPECT_TRUE(std::filesystem::exists(platform::NativePath(path)));
+}
+
+TEST_F(ImportImgModalTest, TheImportButtonGivesTheSelectedPicturesAndCancelGivesNone) {
+  const INT_PTR chosen = RunModal({
+      &ThumbnailsDone,
+      [&](CImportImgDlg& d) {
+        const int leaf = d.m_arrFileNames[0] == L"leaf.png" ? 0 : 1;
+        d.m_listCtrl.SetItemState(leaf, LVIS_SELECTED, LVIS_SELECTED);
+        return true;
+      },
+      [&](CImportImgDlg& d) {
+        if (d.m_nSelectedCount != 1 || !d.m_pImportBtn) return false;
+        kit::Click(d.m_pImportBtn->GetSafeHwnd(), {50, 15});
+        return true;
+      },
+  });
+  ASSERT_EQ(chosen, IDOK);
+  EXPECT_EQ(dlg_->m_arrResult, std::vector<std::wstring>{Wide(desktop_) + L"\\leaf.png"});
+
+  for (UINT id : {CImportImgDlg::IDC_IMPORT_CANCEL, CImportImgDlg::IDC_IMPORT_CLOSE}) {
+    SCOPED_TRACE(id);
+    const INT_PTR cancelled = RunModal({
+        &ThumbnailsDone,
+        [&](CImportImgDlg& d) {
+          d.m_listCtrl.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+          return true;
+        },
+        [&](CImportImgDlg& d) {
+          if (d.m_nSelectedCount != 1) return false;
+          d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+          return true;
+        },
+    });
+    EXPECT_EQ(cancelled, IDCANCEL);
+    EXPECT_TRUE(dlg_->m_arrResult.empty());
+  }
+}
+
+}  // namespace

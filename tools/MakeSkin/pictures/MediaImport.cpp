@@ -1,0 +1,106 @@
+// Pictures of the import pictures dialog: its card (a peach header band with
+// a small photo and the title, sunken frames where the folder tree and the
+// thumbnail list lie, a deeper foot under the count and the buttons) and its
+// import, cancel and close buttons.
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "../Painted.h"
+
+using namespace skin;
+
+namespace {
+
+constexpr int kWidth = 720;
+constexpr int kHeight = 500;
+
+// Where the dialog places the tree and the list on the card.
+const QRectF kFrames[] = {
+    QRectF(3, 38, 177, kHeight - 78),
+    QRectF(183, 38, kWidth - 186, kHeight - 78),
+};
+
+// A small framed photo: a sun over two hills.
+void Photo(QPainter& p, QRectF box) {
+  p.setPen(QPen(kInk, 1.6));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(box, 2.5, 2.5);
+  const QRectF inner = box.adjusted(3, 3, -3, -3);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kPeach.lighter(115));
+  p.drawRect(inner);
+  p.setBrush(kCoral);
+  p.drawEllipse(QPointF(inner.right() - 5, inner.top() + 5), 2.6, 2.6);
+  QPainterPath hills;
+  hills.moveTo(inner.bottomLeft());
+  hills.lineTo(inner.left() + inner.width() * 0.35, inner.top() + inner.height() * 0.45);
+  hills.lineTo(inner.left() + inner.width() * 0.6, inner.bottom() - inner.height() * 0.3);
+  hills.lineTo(inner.left() + inner.width() * 0.75, inner.top() + inner.height() * 0.6);
+  hills.lineTo(inner.bottomRight());
+  hills.closeSubpath();
+  p.setBrush(kGreen);
+  p.drawPath(hills);
+}
+
+QImage Background(int width, int height) {
+  QImage image = NewImage(width, height, kCream);
+  QPainter p(&image);
+  Smooth(p);
+  const QRectF card(0.5, 0.5, width - 1, height - 1);
+  const QPainterPath shape = Rounded(card, 4);
+  QLinearGradient body(card.topLeft(), card.bottomLeft());
+  body.setColorAt(0, kCream.lighter(102));
+  body.setColorAt(1, kCream);
+  p.fillPath(shape, body);
+  p.save();
+  p.setClipPath(shape);
+  const QRectF band(0, 0, width, 34);
+  QLinearGradient warm(band.topLeft(), band.topRight());
+  warm.setColorAt(0, kPeach.lighter(118));
+  warm.setColorAt(1, kCreamDeep);
+  p.fillRect(band, warm);
+  Stitches(p, QPointF(14, band.bottom() - 4), QPointF(width - 44, band.bottom() - 4), kCoral.lighter(125));
+  const QRectF foot(0, height - 36, width, 36);
+  QLinearGradient footFill(foot.topLeft(), foot.bottomLeft());
+  footFill.setColorAt(0, kCream);
+  footFill.setColorAt(1, kCreamDeep);
+  p.fillRect(foot, footFill);
+  p.restore();
+
+  Photo(p, QRectF(14, 8, 24, 19));
+  p.setPen(kInk);
+  p.setFont(Font(15, true));
+  p.drawText(QRectF(46, 4, 300, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("导入图片"));
+  Heart(p, QPointF(126, 17), 9, kCoral);
+
+  for (const QRectF& frame : kFrames) {
+    p.setPen(QPen(kLine.darker(108), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(frame.adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
+  }
+  p.setPen(QPen(kLine, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(shape);
+  return image;
+}
+
+QImage Card(int width, int height, State) { return Background(width, height); }
+QImage Import(int width, int height, State state) {
+  return TextButton(width, height, QStringLiteral("导入"), Tone::Peach, state);
+}
+QImage Cancel(int width, int height, State state) {
+  return TextButton(width, height, QStringLiteral("取消"), Tone::Cream, state);
+}
+QImage Close(int width, int height, State state) { return GlyphButton(width, height, Glyph::Close, state); }
+
+const Painted kImportPictures[] = {
+    {{"Import\\ImportBk.png"}, kWidth, kHeight, &Card},
+    {{SKIN_STATES("Import", "OK")}, 100, 30, &Import},
+    {{SKIN_STATES("Import", "Cancel")}, 100, 30, &Cancel},
+    {{SKIN_STATES("Import", "Close")}, 24, 24, &Close},
+};
+
+}  // namespace
+
+SKIN_PICTURES(kImportPictures);
