@@ -64,8 +64,8 @@ class CVideoManagePage : public CBaseModulePage {
 
   // ---- members, in order (the page code is the base's) ----
   CVideoManagerView m_wndView;
-  CDC m_dcBk;       // the page's skin, drawn once on creation
-  int m_nEmpty = 0; // 1 while the empty-library picture is painted
+  CDC* m_pBkDC = nullptr;  // the page's skin, drawn once on creation
+  int m_nEmpty = 0;        // 1 while the empty-library picture is painted
 
  protected:
   // The file dialog: the chosen paths in its order; FALSE when cancelled.
@@ -73,6 +73,12 @@ class CVideoManagePage : public CBaseModulePage {
   virtual BOOL AskImportFiles(std::vector<CString>* files);
   // The background DC and the view (from WM_CREATE).
   void CreateChildren();
+  void FreeBackground();
+  // The empty-library state: the flag, the view hidden or shown, a repaint.
+  void SetEmpty(BOOL empty);
+
+  CBitmap* m_pBkBitmap = nullptr;
+  CBitmap* m_pOldBkBitmap = nullptr;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();

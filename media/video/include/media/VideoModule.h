@@ -74,6 +74,9 @@ class CVideoModule : public CBaseModuleWnd, public IPlugInInterface {
  protected:
   // The first listed page of that code, or null.
   CBaseModulePage* FindKeptPage(int code) const;
+  // A new manage page (code 14) with the module's background callback; tests
+  // replace it.
+  virtual CVideoManagePage* MakePage();
   // The date chosen on the host page (now without one) as a local time value.
   long long SelectedDateTime();
   // The module's client rectangle.

@@ -1,0 +1,123 @@
+// The video module inside the program's own main window over a real data
+// folder: the module table makes it, the switch reaches its manage page with
+// the library view, the right tool bar shows the import button for the page,
+// and the bottom bar's commands that the page keeps go no further.
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "ProgramWindowTest.h"
+#include "foundation/CSectionOvelle.h"
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "kernel/CodePage.h"
+#include "media/VideoManagePage.h"
+#include "media/VideoManagerView.h"
+#include "media/VideoModule.h"
+#include "shell/MainFrame.h"
+#include "shell/MainPage.h"
+#include "shell/RightToolBar.h"
+#include "store/Person.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+namespace kit = platform::user::test;
+
+class CProgramFrame : public CMainFrame {
+ public:
+  using CMainFrame::CurrentModule;
+
+ protected:
+  int ShowMessage(const wchar_t*, UINT) override { return IDOK; }
+};
+
+class VideoModuleFrameTest : public uitest::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    THREAD::CreateProcessLock();
+    config_.m_bHoldTrayIcon = FALSE;
+    config_.m_strGuideFlag = L"110214";  // every guide of these pages seen
+    CTools::GetInstance();
+    person_ = std::make_unique<CPerson>(platform::FromUtf8(data_.path()));
+    CPerson::SetCurrent(person_.get());
+    frame_ = new CProgramFrame;
+    app_.m_pMainWnd = frame_;
+    ASSERT_TRUE(frame_->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+    hwnd_ = frame_->GetSafeHwnd();
+    kit::RunUntilIdle();
+  }
+
+  void TearDown() override {
+    if (frame_ && ::IsWindow(hwnd_)) {
+      frame_->m_bForceClose = TRUE;
+      app_.m_pMainWnd = nullptr;
+      uitest::AnswerBoxes(IDNO, [&] { ::SendMessageW(hwnd_, WM_CLOSE, 0, 0); });
+    }
+    frame_ = nullptr;
+    kit::RunUntilIdle();
+    CPerson::SetCurrent(nullptr);
+    person_.reset();
+    ProgramTest::TearDown();
+  }
+
+  CVideoModule* Module() {
+    return dynamic_cast<CVideoModule*>(frame_->m_plnManager.GetModule(ID_MODULE_VIDEO, FALSE));
+  }
+
+  CWinApp app_;
+  testkit::TempDir data_;
+  std::unique_ptr<CPerson> person_;
+  CProgramFrame* frame_ = nullptr;
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(VideoModuleFrameTest, ModuleTableReachesTheManagePage) {
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_VIDEO, 0);
+  kit::RunUntilIdle();
+  ASSERT_NE(Module(), nullptr);
+  IPlugInInterface* current = frame_->CurrentModule();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->GetModuleId(), ID_MODULE_VIDEO);
+  EXPECT_EQ(Module()->GetDlgCtrlID(), ID_MODULE_VIDEO);
+  EXPECT_TRUE(Module()->IsWindowVisible());
+
+  CVideoManagePage* page = Module()->GetManagePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Module()->GetCurrentPageCode(), VIDEO_PAGE_MANAGE);
+  EXPECT_TRUE(page->IsWindowVisible());
+  // An empty library: the page's own picture, the view hidden but made.
+  EXPECT_TRUE(page->IsLibraryEmpty());
+  ASSERT_NE(page->GetView()->GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(page->GetView()->IsWindowVisible());
+  EXPECT_EQ(page->GetDlgItem(CVideoManagePage::kViewCtrlId), page->GetView());
+
+  // The right tool bar shows the import button of the video page.
+  ASSERT_NE(frame_->m_pMainPage, nullptr);
+  CRightToolBar* bar = frame_->m_pMainPage->m_pRightToolBar;
+  ASSERT_NE(bar, nullptr);
+  CWnd* import = bar->GetDlgItem(ID_RIGHTBAR_VIDEO);
+  ASSERT_NE(import, nullptr);
+  EXPECT_TRUE(import->IsWindowVisible());
+
+  // The bottom bar's commands the page keeps reach no other handler.
+  LRESULT result = 0;
+  EXPECT_EQ(current->HandleMessage(UWM_MODULE_COMMAND, 10722, 0, &result), S_OK);
+  EXPECT_EQ(result, 1);
+
+  {
+    QImage shown = kit::Capture(hwnd_);
+    shown.save(QString::fromStdString(testkit::CaptureFolder() + "/video_module_in_frame.png"));
+  }
+
+  // Back home: the module and its page hidden, the page kept.
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_HOME, 0);
+  kit::RunUntilIdle();
+  EXPECT_FALSE(Module()->IsWindowVisible());
+  EXPECT_EQ(Module()->GetManagePage(), page);
+}
+
+}  // namespace
