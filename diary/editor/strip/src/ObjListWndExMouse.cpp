@@ -4,16 +4,20 @@
 // user photos' context menu, the Import cell, the delete badge of a user
 // item, and the drop-target callbacks.
 #include <algorithm>
+#include <list>
 
 #include "diary/DragDropTarget.h"
 #include "diary/DragItemInfo.h"
 #include "diary/ObjListWndEx.h"
 #include "diary/ResItemInfo.h"
+#include "diary/model/ExportImgThread.h"
 #include "StripPaths.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ImageListWnd.h"
+#include "foundation/ProgressDlg.h"
 #include "foundation/ToolTipDlg.h"
 #include "foundation/Tools.h"
+#include "media/ImportImgDlg.h"
 #include "mfc/OleDataObject.h"
 
 namespace {
@@ -27,8 +31,28 @@ constexpr UINT kEditText = 772;
 constexpr UINT kPropertiesText = 773;
 // The question before a user item's file is deleted.
 constexpr UINT kDeleteQuestion = 1140;
+// The import's progress title, and the notice of chosen pictures that could
+// not be imported.
+constexpr UINT kImportTitle = 529;
+constexpr UINT kUnreadablePicture = 453;
 // TrackMouseEvent's hover time.
 constexpr DWORD kHoverMs = 10;
+
+// The import worker, started before its progress dialog opens: it begins
+// once the dialog has its window, so that its last step, which closes the
+// dialog, always finds one (or when it is asked to stop).
+class CStripImportWorker : public CExportImgThread {
+ public:
+  ~CStripImportWorker() override { Stop(); }
+  DWORD Run(LPVOID param) override {
+    const auto* request = static_cast<const ExportImgParam*>(param);
+    while (request && request->pProgressDlg && !request->pProgressDlg->GetSafeHwnd()) {
+      if (IsStopRequested()) return 0;
+      Sleep(5);
+    }
+    return CExportImgThread::Run(param);
+  }
+};
 
 std::wstring LoadText(UINT id) {
   const wchar_t* text = CTools::LoadResString(id);
@@ -381,8 +405,38 @@ void CObjListWndEx::OnMenuCommand(UINT nID) {
 }
 
 void CObjListWndEx::OnImport() {
-  // The photo library's import dialog chooses the files; it comes with the
-  // photo module, and until then the Import cell imports nothing.
+  std::list<CString> files;
+  {
+    CImportImgDlg dialog(AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK) return;
+    for (const std::wstring& file : dialog.m_arrResult) files.emplace_back(file.c_str());
+  }
+  if (files.empty()) return;
+
+  std::wstring skin;
+  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
+  CProgressDlg progress(TRUE, nullptr);
+  progress.SetAnimImage(CString((skin + L"ToolBarWnd\\DownLoad.gif").c_str()));
+  progress.SetTitle(CString(LoadText(kImportTitle).c_str()));
+  progress.SetBkImage(CString((skin + L"ToolBarWnd\\ProgressBK.png").c_str()));
+
+  ExportImgParam request;
+  request.files = files;
+  request.pResLib = m_pResLib;
+  request.nKind = m_nKind;
+  request.pProgressDlg = &progress;
+  CStripImportWorker worker;
+  if (worker.Start(&request)) progress.DoModal();
+  worker.Stop();  // the worker may still be on its last file when the dialog closes
+
+  if (CWnd* parent = GetParent()) {
+    int full = m_nCols * m_nRows;
+    if (m_bImportCell) --full;
+    parent->PostMessage(UWM_SHEET_ADD, static_cast<WPARAM>(files.size()),
+                        static_cast<int>(m_listItems.size()) >= full);
+  }
+  // A chosen file that did not become an item is not passed over in silence.
+  if (!request.failedFiles.empty()) CTools::ShowMsgBox(LoadText(kUnreadablePicture).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void CObjListWndEx::OnMouseLeave() {

@@ -41,7 +41,12 @@ class CCommandStrip : public CObjListWndEx {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    if (message == WM_COMMAND) {
+      commands.push_back(LOWORD(wParam));
+      // Only that the command comes is asked here; the import it runs (a
+      // modal dialog) is StripImportTest's.
+      if (LOWORD(wParam) == ID_OBJLIST_IMPORT) return 0;
+    }
     return CObjListWndEx::WindowProc(message, wParam, lParam);
   }
 };
