@@ -355,6 +355,13 @@ TEST_F(VideoModuleTest, ModuleCommandsWalkTheHistoryAndNewPagesStayInFront) {
   EXPECT_EQ(module_->m_arrPages.size(), 3u);
   EXPECT_EQ(module_->Top(), 2);
 
+  // The layout's first-list button asks the module for page 1; the range
+  // 10765-10769 is taken and does nothing.
+  for (UINT id = 10765; id <= 10769; ++id) Page()->SendMessage(WM_COMMAND, id, 0);
+  Page()->SendMessage(WM_COMMAND, ID_LIST_FIRST_PAGE, 0);
+  EXPECT_EQ(TakePosted(self, UWM_SHOW_MODULE_PAGE), (std::vector<Request>{{UWM_SHOW_MODULE_PAGE, 0, 1}}));
+  EXPECT_EQ(module_->m_arrPages.size(), 3u);
+
   // Every page goes with Uninitialize.
   module_->Uninitialize();
   EXPECT_TRUE(module_->m_arrPages.empty());
