@@ -10,6 +10,7 @@
 #include "foundation/TextFit.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "media/SelBackMusicDlg.h"
 
 IMPLEMENT_DYNAMIC(CToolBarPlayWnd, CBaseModuleWnd)
 
@@ -24,7 +25,6 @@ constexpr int kCalendarWidth = 159;
 constexpr int kCalendarHeight = 189;
 constexpr UINT kIdsNoMusic = 752;
 constexpr UINT kIdsDelay = 324;
-constexpr UINT kIdsNotYet = 900;
 constexpr int kModuleHome = 10385;
 constexpr int kModulePhoto = 10386;
 
@@ -184,11 +184,13 @@ void CToolBarPlayWnd::OnCommandRange(UINT id) {
     case ID_PLAYBAR_DATE_TO:
       ShowDateCalendar(id);
       break;
-    case ID_PLAYBAR_MUSIC:
-      // The background-music chooser comes with its own part; until then the
-      // button says so.
-      CTools::ShowMsgBox(CTools::LoadResString(kIdsNotYet), MB_OK | MB_ICONINFORMATION);
+    case ID_PLAYBAR_MUSIC: {
+      // The chooser replaces the music list only on OK; the button then
+      // names the first file.
+      CSelBackMusicDlg chooser(AfxGetMainWnd());
+      if (chooser.DoModal() == IDOK) UpdateMusicCaption();
       break;
+    }
     case ID_PLAYBAR_PLAY:
       if (main) {
         ::SendMessageW(main, UWM_SET_DATE_RANGE, reinterpret_cast<WPARAM>(&m_ftFrom),

@@ -1,9 +1,12 @@
 // The play tool bar: the page delay it shows and stores, its date captions
 // and range, the buttons of each mode, what its commands send to the main
-// window, the floating calendar under its date buttons and the music caption.
+// window, the floating calendar under its date buttons, the music chooser
+// its music button runs and the music caption.
 #include <QImage>
+#include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,7 +20,10 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "foundation/TextFit.h"
+#include "media/SelBackMusicDlg.h"
 #include "media/ToolBarPlayWnd.h"
+#include "testkit/TestFolders.h"
+#include "user/CommCtrl.h"
 #include "user/TestKit.h"
 
 namespace {
@@ -243,13 +249,6 @@ TEST_F(ToolBarPlayWndTest, CommandsGoToTheMainWindow) {
       EXPECT_EQ(got.lParam, row.requests[i].lParam) << row.command;
     }
   }
-  // Until the music chooser comes, its button says so and sends nothing.
-  main_.requests.clear();
-  const std::vector<std::wstring> boxes =
-      uitest::CollectBoxes([&] { kit::Click(bar_->FindButton(11404)->m_hWnd, {20, 10}); });
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], std::wstring(CTools::LoadResString(900)));
-  EXPECT_TRUE(main_.requests.empty());
 }
 
 // The floating calendar that is open, if any.
@@ -333,6 +332,85 @@ TEST_F(ToolBarPlayWndTest, MusicCaptionIsTheFirstFileCutToTheButtonWithItsPathAs
     EXPECT_EQ(name.Left(kept.GetLength()), kept);
     // Two characters more than it keeps still end before the button's edge.
     EXPECT_EQ(GetFittingTextLength(music, name), kept.GetLength());
+  }
+}
+
+// The music chooser that is up, if any.
+CSelBackMusicDlg* OpenChooser() {
+  CSelBackMusicDlg* found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (auto* dlg = dynamic_cast<CSelBackMusicDlg*>(CWnd::FromHandlePermanent(hwnd)))
+          if (::IsWindowVisible(hwnd)) *reinterpret_cast<CSelBackMusicDlg**>(lParam) = dlg;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Runs step once the modal loop entered next has taken everything queued
+// before it.
+void LaterWhenTaken(std::function<void()> step) {
+  QTimer::singleShot(5, [step = std::move(step)]() mutable {
+    if (HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE)) != 0) {
+      LaterWhenTaken(std::move(step));
+      return;
+    }
+    step();
+  });
+}
+
+TEST_F(ToolBarPlayWndTest, MusicButtonRunsTheChooserAndItsOkNamesTheFirstFile) {
+  ::InitCommonControls();  // as the program does at its start
+  testkit::TempDir music;
+  music.Write("摇篮曲.mp3", "x");
+  music.Write("星星.mp3", "x");
+  const CString folder(Utf8ToWide(music.path()).c_str());
+  MakeBar();
+  CImageButton* button = bar_->FindButton(ID_PLAYBAR_MUSIC);
+  const CString none(CTools::LoadResString(752));
+  struct Row {
+    const char* what;
+    const wchar_t* check;  // the file checked in the chooser
+    UINT end;              // the chooser's button that ends it
+    const wchar_t* caption;
+    std::vector<std::wstring> music;
+  };
+  const std::wstring first = std::wstring(folder.GetString()) + L"/星星.mp3";
+  const Row rows[] = {
+      {"cancel", L"星星.mp3", CSelBackMusicDlg::ID_MUSIC_CANCEL, nullptr, {}},
+      {"OK", L"星星.mp3", CSelBackMusicDlg::ID_MUSIC_OK, L"星星.mp3", {first}},
+      // Nothing chosen: no music, and the caption stays as it was.
+      {"OK with none", nullptr, CSelBackMusicDlg::ID_MUSIC_OK, L"星星.mp3", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    main_.requests.clear();
+    bool ran = false;
+    LaterWhenTaken([&] {
+      CSelBackMusicDlg* dlg = OpenChooser();
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(dlg->m_pParentWnd, &main_);
+      dlg->LoadMp3Folder(folder);
+      for (int i = 0; row.check && i < dlg->m_listFiles.GetItemCount(); ++i)
+        if (dlg->m_listFiles.GetItemText(i, 0) == row.check) dlg->m_listFiles.SetCheck(i, TRUE);
+      LaterWhenTaken([&, dlg] {
+        ran = true;
+        kit::Click(dlg->GetDlgItem(row.end)->m_hWnd, {10, 10});
+      });
+    });
+    kit::Click(button->m_hWnd, {20, 10});
+    kit::RunUntilIdle();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(OpenChooser(), nullptr);
+    std::vector<std::wstring> chosen;
+    for (const CString& path : config_.m_arrMusic) chosen.emplace_back(path.GetString());
+    EXPECT_EQ(chosen, row.music);
+    EXPECT_EQ(button->m_strCaption, row.caption ? CString(row.caption) : none);
+    if (!row.music.empty()) {
+      EXPECT_EQ(button->m_strTip, CString(row.music.front().c_str()));
+    }
+    EXPECT_TRUE(main_.requests.empty());
   }
 }
 
