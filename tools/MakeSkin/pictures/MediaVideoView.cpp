@@ -1,8 +1,9 @@
 // The video library view: the cream bars of the new imports and of a year
 // with the peach stitched line across them, a cell's card around the
 // thumbnail's mat, the picture a freshly imported video shows until its frame
-// is grabbed, the plate under a cell's caption, and the two buttons over the
-// hovered cell (a round peach play button and a small coral delete cross).
+// is grabbed, the picture a video is stored with until then, the plate under
+// a cell's caption, and the two buttons over the hovered cell (a round peach
+// play button and a small coral delete cross).
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,6 +112,38 @@ QImage NewVideo(int w, int h, State) {
   return image;
 }
 
+// The picture every imported video is stored with until its own frame is
+// grabbed: a warm dark screen on a film strip with a cream camera.
+QImage DefaultThumbnail(int w, int h, State) {
+  QImage image = skin::NewImage(w, h, QColor(0x5A, 0x48, 0x3E));
+  QPainter p(&image);
+  Smooth(p);
+  QLinearGradient ramp(0, 0, 0, h);
+  ramp.setColorAt(0.0, QColor(0x6E, 0x58, 0x4A));
+  ramp.setColorAt(1.0, QColor(0x48, 0x3A, 0x32));
+  p.fillRect(QRectF(0, 12, w, h - 24), ramp);
+  p.setPen(Qt::NoPen);
+  p.setBrush(skin::kCream);
+  for (int x = 6; x < w - 6; x += 14) {
+    p.drawRoundedRect(QRectF(x, 3, 8, 6), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(x, h - 9, 8, 6), 1.5, 1.5);
+  }
+  const QRectF body(w / 2.0 - 24, h / 2.0 - 14, 34, 28);
+  p.setBrush(skin::kPeach);
+  p.drawRoundedRect(body, 6, 6);
+  QPainterPath lens;
+  lens.moveTo(body.right() + 2, h / 2.0);
+  lens.lineTo(body.right() + 16, h / 2.0 - 11);
+  lens.lineTo(body.right() + 16, h / 2.0 + 11);
+  lens.closeSubpath();
+  p.fillPath(lens, skin::kPeach);
+  p.setBrush(skin::kCream);
+  p.drawEllipse(QPointF(body.center().x(), body.center().y()), 7, 7);
+  p.setBrush(skin::kGreen);
+  p.drawEllipse(QPointF(body.center().x(), body.center().y()), 3.5, 3.5);
+  return image;
+}
+
 // The plate under a cell's caption: a half-transparent warm brown pill.
 QImage CaptionPlate(int w, int h, State) {
   QImage image = skin::NewImage(w, h);
@@ -173,6 +206,7 @@ const skin::Painted kVideoViewPictures[] = {
     {{"VideoView\\YearBar.png"}, 760, 31, [](int w, int h, State) { return SectionBar(w, h, false); }},
     {{"VideoView\\Cell.png"}, 180, 112, [](int w, int h, State) { return Cell(w, h, false); }},
     {{"VideoView\\NewVideo.png"}, 160, 90, &NewVideo},
+    {{"DiaryPage\\VideoDefault.png"}, 160, 90, &DefaultThumbnail},
     {{"VideoView\\CaptionPlate.png"}, 152, 22, &CaptionPlate},
     {{SKIN_STATES("VideoView", "Play")}, 40, 40, &PlayButton},
     {{SKIN_STATES("VideoView", "Delete")}, 20, 20, &DeleteButton},
