@@ -369,9 +369,12 @@ void CSelBackMusicDlg::OnMusicOK() {
 void CSelBackMusicDlg::OnMusicCancel() { EndDialog(IDCANCEL); }
 
 void CSelBackMusicDlg::OnDestroy() {
+  // The buttons go with the window, so a dialog run again makes its own.
   for (CImageButton* button : m_arrButtons) {
     if (button && button->GetSafeHwnd()) button->SendMessage(WM_CLOSE);
     if (button && button->GetSafeHwnd()) button->DestroyWindow();
+    delete button;
   }
+  m_arrButtons.clear();
   CDialog::OnDestroy();
 }

@@ -314,6 +314,26 @@ TEST_F(SelBackMusicDlgTest, EnterEscapeAndTheSystemCloseLeaveItOpen) {
   EXPECT_EQ(Wide(config_.m_arrMusic), std::vector<std::wstring>{L"C:\\kept.mp3"});
 }
 
+TEST_F(SelBackMusicDlgTest, ARunAgainStartsWithNothingChosen) {
+  config_.m_arrMusic = {L"C:\\kept.mp3"};
+  CSelBackMusicDlg dlg(&main_);
+  std::vector<size_t> buttons;
+  Chain({[&] { dlg.m_listFiles.SetCheck(0, TRUE); },
+         [&] {
+           EXPECT_EQ(dlg.m_listChosen.GetItemCount(), 1);
+           dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CSelBackMusicDlg::ID_MUSIC_CANCEL, BN_CLICKED), 0);
+         }});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  Chain({[&] {
+    EXPECT_EQ(dlg.m_listChosen.GetItemCount(), 0);
+    buttons.push_back(dlg.m_arrButtons.size());
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CSelBackMusicDlg::ID_MUSIC_OK, BN_CLICKED), 0);
+  }});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(buttons, std::vector<size_t>{3});
+  EXPECT_TRUE(config_.m_arrMusic.empty());
+}
+
 // The tree item under parent whose text is text, or null.
 HTREEITEM ChildNamed(CTreeCtrl& tree, HTREEITEM parent, const wchar_t* text) {
   for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item))
