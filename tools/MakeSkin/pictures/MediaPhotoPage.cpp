@@ -83,7 +83,7 @@ QImage NoPhoto(int w, int h, State) {
 }
 
 const skin::Painted kPhotoPagePictures[] = {
-    {{"PhotoPage\\ManageCard.png"}, 928, 588, &ManageCard},
+    {{"PhotoPage\\ManageCard.png"}, 928, 568, &ManageCard},
     {{"PhotoPage\\ManageStitches.png"}, 896, 4, &ManageStitches},
     {{"PhotoPage\\NoPhoto.png"}, 400, 300, &NoPhoto},
 };
