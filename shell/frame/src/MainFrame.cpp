@@ -332,6 +332,8 @@ LRESULT CMainFrame::OnSwitchModule(WPARAM wParam, LPARAM lParam) {
     current->HandleMessage(UWM_SWITCH_MODULE, wParam, lParam, &handled);
     if (handled) return 0;
   }
+  // A video left playing would go on behind the new module.
+  if (CloseVideoWindow()) LeavePreviewState();
   SwitchModule(static_cast<int>(wParam));
   // The host page has no module tab strip to mark the current module in.
   return 0;
@@ -466,7 +468,8 @@ void CMainFrame::OnClose() {
     module->HandleMessage(WM_CLOSE, 0, 0, &veto);
     if (veto) return;
   }
-  // The video and story windows stop here once they exist.
+  CloseVideoWindow();
+  // The story window stops here once it exists.
   if (COvelleApp* app = GetOvelleApp()) CTools::FreeUpdateList(&app->m_update.pFileList);
   m_arrModules.clear();
   m_plnManager.CloseAll();
@@ -574,10 +577,9 @@ LRESULT CMainFrame::OnShowGuide(WPARAM wParam, LPARAM) {
 }
 
 // ---- story and video jobs -----------------------------------------------------------
-// The story window, the video window, the story strip and the export come
-// with the stories and the photo and video libraries. Until then no module
-// offers entries, so every preview finds none, and the requests that only
-// those windows send find nothing to act on.
+// The story window, the story strip and the export come with the stories.
+// Until then no module offers entries, so every preview finds none, and the
+// requests that only those windows send find nothing to act on.
 
 BOOL CMainFrame::CollectPreviews(const std::vector<IPlugInInterface*>& modules, int mode) {
   (void)modules;
@@ -641,6 +643,14 @@ LRESULT CMainFrame::OnPreviewPage(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMainFrame::OnPreviewSelect(WPARAM, LPARAM lParam) {
+  if (m_wndVideo.GetSafeHwnd() && m_pMainPage) {
+    CString path;
+    if (m_pMainPage->GetPlayItemLabel(&path, static_cast<int>(lParam)) > 0 &&
+        m_wndVideo.OpenVideo(path, static_cast<int>(lParam))) {
+      m_nShownItemId = static_cast<int>(lParam);
+      m_wndVideo.Play();
+    }
+  }
   SendMessage(UWM_PREVIEW_PAGE, static_cast<WPARAM>(lParam), 0);
   return 0;
 }
@@ -653,6 +663,7 @@ LRESULT CMainFrame::OnPreviewState(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMainFrame::OnPreviewStopped(WPARAM, LPARAM) {
+  if (m_wndVideo.GetSafeHwnd()) m_wndVideo.SendMessage(WM_CLOSE);
   LeavePreviewState();
   return 0;
 }
@@ -664,18 +675,79 @@ LRESULT CMainFrame::OnPreviewPosition(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFrame::OnPlayControl(WPARAM, LPARAM) { return 0; }
+// ---- video playback ------------------------------------------------------------------------
 
-LRESULT CMainFrame::OnSetVolume(WPARAM, LPARAM) { return 0; }
-
-LRESULT CMainFrame::OnShowPlayArea(WPARAM, LPARAM) {
-  // No video window to open the file in: the request fails as an unopened
-  // video does.
-  return -1;
+BOOL CMainFrame::CloseVideoWindow() {
+  if (!m_wndVideo.GetSafeHwnd()) return FALSE;
+  m_wndVideo.Stop();
+  m_wndVideo.SendMessage(WM_CLOSE);
+  return TRUE;
 }
 
-LRESULT CMainFrame::OnVideoState(WPARAM, LPARAM) { return -1; }
+LRESULT CMainFrame::OnPlayControl(WPARAM wParam, LPARAM lParam) {
+  if (m_wndVideo.GetSafeHwnd()) m_wndVideo.PostMessage(UWM_PLAY_CONTROL, wParam, lParam);
+  return 0;
+}
 
-LRESULT CMainFrame::OnVideoTime(WPARAM, LPARAM) { return -1; }
+LRESULT CMainFrame::OnSetVolume(WPARAM wParam, LPARAM lParam) {
+  // Kept for the players still to come, and given to the one that plays.
+  m_bVideoMute = wParam != 0;
+  m_nVideoVolume = static_cast<int>(lParam);
+  if (m_wndVideo.GetSafeHwnd()) m_wndVideo.SetVolume(m_bVideoMute ? 0 : m_nVideoVolume);
+  return 0;
+}
+
+LRESULT CMainFrame::OnShowPlayArea(WPARAM wParam, LPARAM lParam) {
+  IPlugInInterface* current = CurrentModule();
+  const auto* path = reinterpret_cast<LPCWSTR>(wParam);
+  if (!current || !path) return -1;
+  CWnd* host = GetPreviewHost();
+  if (!host || !host->GetSafeHwnd()) return -1;
+  host->ModifyStyle(0, WS_CLIPCHILDREN);
+  if (!m_wndVideo.GetSafeHwnd()) {
+    CRect area;
+    host->GetClientRect(&area);
+    if (!m_wndVideo.Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area, host, CPlayVideo::kControlId))
+      return -1;
+    // A new player starts at the sound the bottom bar has.
+    m_wndVideo.SetVolume(m_bVideoMute ? 0 : m_nVideoVolume);
+  }
+  m_wndVideo.SetOwnerWnd(m_hWnd);
+  const int itemId = static_cast<int>(lParam);
+  if (!m_wndVideo.OpenVideo(path, itemId)) return -1;
+
+  current->Deactivate();
+  if (m_pMainPage) m_pMainPage->EnterPreview(FALSE);
+  m_wndVideo.PostMessage(UWM_PLAY_CONTROL, 0, 7);
+  m_nShownItemId = itemId;
+  PostMessage(UWM_PREVIEW_PAGE, static_cast<WPARAM>(itemId), 0);
+  if (m_pMainPage) m_pMainPage->ShowPlayItems(itemId);
+  return 0;
+}
+
+LRESULT CMainFrame::OnVideoState(WPARAM wParam, LPARAM lParam) {
+  if (!m_wndVideo.GetSafeHwnd()) return -1;
+  CString path;
+  int next = 0;
+  if (m_pMainPage && m_pMainPage->GetAdjacentPlayItem(static_cast<int>(lParam), &path, wParam != 0, &next) > 0 &&
+      m_wndVideo.OpenVideo(path, next)) {
+    m_nShownItemId = next;
+    m_wndVideo.Play();
+  } else {
+    m_wndVideo.StopAtEnd();
+  }
+  PostMessage(UWM_PREVIEW_PAGE, static_cast<WPARAM>(m_nShownItemId), 0);
+  return 0;
+}
+
+LRESULT CMainFrame::OnVideoTime(WPARAM wParam, LPARAM lParam) {
+  if (!m_wndVideo.GetSafeHwnd()) return -1;
+  // The player sends the length and the position in milliseconds.
+  CString text;
+  text.Format(L"%s/%s", static_cast<LPCWSTR>(CTools::FormatDuration(static_cast<UINT>(lParam))),
+              static_cast<LPCWSTR>(CTools::FormatDuration(static_cast<UINT>(wParam))));
+  if (m_pMainPage) m_pMainPage->SetCaption(text);
+  return 0;
+}
 
 LRESULT CMainFrame::OnPackStory(WPARAM, LPARAM) { return 0; }

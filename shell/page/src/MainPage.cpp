@@ -13,6 +13,8 @@
 #include "foundation/TransparentContainer.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
+#include "media/PreviewData.h"
+#include "media/PreviewDataList.h"
 #include "shell/AboutDlg.h"
 #include "shell/BottomToolBar.h"
 #include "shell/RightToolBar.h"
@@ -126,6 +128,8 @@ CMainPage::CMainPage() {
 CMainPage::~CMainPage() {
   StopSyncThread();
   CMainPage::DestroyCtrls();
+  delete m_pPlayData;
+  m_pPlayData = nullptr;
 }
 
 HWND CMainPage::MainHwnd() {
@@ -543,14 +547,33 @@ void CMainPage::ShowSideBars(BOOL hide) {
 
 // ---- the play list ---------------------------------------------------------------------------
 
-void CMainPage::EmptyPlayList() { m_arrPlayList.clear(); }
+void CMainPage::EmptyPlayList() {
+  m_arrPlayList.clear();
+  if (!m_pPlayData) return;
+  // The entries show pictures lent by the module that made them.
+  for (int i = 0; i < m_pPlayData->GetCount(); ++i) {
+    if (CPreviewData* entry = m_pPlayData->GetAt(i)) {
+      entry->m_pPageImage = nullptr;
+      entry->m_pThumbnail = nullptr;
+    }
+  }
+  m_pPlayData->Clear();
+}
 
 void CMainPage::ShowPlayItems(int param) {
   EmptyPlayList();
-  if (!m_pCurModule || !m_pPlayData) return;
-  // The media part fills m_arrPlayList and the story strip from the entries
-  // here; until it gives the page its list, no module is asked.
-  if (FAILED(m_pCurModule->GetPlayItems(m_pPlayData, param, 0))) return;
+  if (!m_pCurModule) return;
+  if (!m_pPlayData) m_pPlayData = new CPreviewDataList;
+  if (FAILED(m_pCurModule->GetPlayItems(m_pPlayData, param, 0))) {
+    EmptyPlayList();
+    return;
+  }
+  // Each entry's label is the video's full path. The story strip shows the
+  // entries once the stories give the page one.
+  for (int i = 0; i < m_pPlayData->GetCount(); ++i) {
+    if (const CPreviewData* entry = m_pPlayData->GetAt(i))
+      m_arrPlayList.push_back(PlayItem{entry->m_nItemId, entry->m_strLabel});
+  }
 }
 
 int CMainPage::GetPlayItemLabel(CString* out, int itemId) {

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "media/PlayVideo.h"
 #include "mfc/FrameWnd.h"
 #include "shell/PlnManager.h"
 #include "shell/PlugInInterface.h"
@@ -76,6 +77,11 @@ class CMainFrame : public CFrameWnd {
   CPlnManager m_plnManager;           // the module host
   CMainPage* m_pMainPage = nullptr;   // owned host page
   std::vector<IPlugInInterface*> m_arrModules;  // content modules 10380..10387, not owned
+  CPlayVideo m_wndVideo;              // the video play window; its window is made on first use
+  // The bottom bar's last sound setting (UWM_SET_VOLUME), handed on to every
+  // new video player; the bar's slider starts at 80 with the sound on.
+  BOOL m_bVideoMute = FALSE;
+  int m_nVideoVolume = 80;
 
  protected:
   // The program's message box; the frame's texts and questions go through it.
@@ -92,6 +98,9 @@ class CMainFrame : public CFrameWnd {
   BOOL CollectPreviews(const std::vector<IPlugInInterface*>& modules, int mode);
   // The preview view and the tool bars back to normal after playback.
   void LeavePreviewState();
+  // Stops the video play window and closes it, when it has a window; TRUE
+  // when there was one.
+  BOOL CloseVideoWindow();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
