@@ -139,6 +139,14 @@ TEST_F(VideoFrameTest, PlayRequestOpensThePlayerInThePreviewAreaAndFillsThePlayL
   kit::RunUntilIdle();
   EXPECT_EQ(PlayState(), CDirectShowGraph::kPaused);
 
+  // A pick on the play strip plays that video.
+  ::SendMessageW(hwnd_, UWM_PREVIEW_SELECT, 1, 24);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Player().ItemId(), 24);
+  EXPECT_EQ(frame_->m_nShownItemId, 24);
+  EXPECT_EQ(frame_->m_pMainPage->m_nStripItemId, 24);
+  EXPECT_EQ(PlayState(), CDirectShowGraph::kRunning);
+
   // The time caption: position / length, each as hours:minutes:seconds of
   // the milliseconds the player sends.
   EXPECT_EQ(::SendMessageW(hwnd_, UWM_VIDEO_TIME, 3723000, 61999), 0);
