@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PhotoLibrary.h"
@@ -392,6 +393,29 @@ TEST_F(PhotoModuleTest, StoryPagesAreLetterboxedOnBlackAndMissingFilesBlack) {
     EXPECT_EQ(module_->LoadPreviewThumbnail(&entry, 0, 320, 240), S_OK);
     EXPECT_EQ(entry.m_pPageImage, page);
   }
+}
+
+TEST_F(PhotoModuleTest, AStoryPageIsRenderedOnceWhenTheWorkerAndTheUiAskTogether) {
+  const PhotoRecord photo = library_.Add(2012, 3, 10, QColor(220, 30, 30), 640, 480);
+  MakeModule();
+  CPreviewData entry;
+  entry.m_nModuleId = ID_MODULE_PHOTO;
+  entry.m_nKind = PREVIEW_MODULE_PAGE;
+  entry.m_nItemId = photo.PriKey;
+  Gdiplus::Image* seen[2] = {nullptr, nullptr};
+  HRESULT results[2] = {E_FAIL, E_FAIL};
+  std::thread worker([&] {
+    results[1] = module_->LoadPreviewThumbnail(&entry, 0, 800, 600);
+    seen[1] = entry.m_pPageImage;
+  });
+  results[0] = module_->LoadPreviewThumbnail(&entry, 0, 800, 600);
+  seen[0] = entry.m_pPageImage;
+  worker.join();
+  EXPECT_EQ(results[0], S_OK);
+  EXPECT_EQ(results[1], S_OK);
+  ASSERT_NE(seen[0], nullptr);
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(entry.m_pPageImage, seen[0]);
 }
 
 // ---- the manage page -------------------------------------------------------------------------
