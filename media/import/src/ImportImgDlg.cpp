@@ -1,6 +1,7 @@
 #include "media/ImportImgDlg.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <string>
 
@@ -54,6 +55,34 @@ bool JpegIsCut(const wchar_t* path) {
   }
   CloseHandle(file);
   return cut;
+}
+
+// Files past this size are never offered; past the smaller one only a
+// file that starts as a common picture format does is read at all.
+constexpr LONGLONG kMaxFileBytes = 512LL * 1024 * 1024;
+constexpr LONGLONG kSniffFromBytes = 32LL * 1024 * 1024;
+
+bool StartsAsPicture(const unsigned char* b, DWORD n) {
+  auto starts = [&](const char* sig, DWORD len) { return n >= len && std::memcmp(b, sig, len) == 0; };
+  return starts("\xFF\xD8\xFF", 3) || starts("\x89PNG", 4) || starts("GIF8", 4) || starts("BM", 2) ||
+         starts("II*\0", 4) || starts("MM\0*", 4) || (starts("RIFF", 4) && n >= 12 && std::memcmp(b + 8, "WEBP", 4) == 0);
+}
+
+// Whether the file is worth decoding: not empty, not enormous, and a large
+// one must start as a picture does (so a folder of videos is not read whole).
+bool MayBePicture(const wchar_t* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kMaxFileBytes;
+  if (ok && size.QuadPart > kSniffFromBytes) {
+    unsigned char head[12] = {};
+    DWORD read = 0;
+    ok = ReadFile(file, head, sizeof head, &read, nullptr) && StartsAsPicture(head, read);
+  }
+  CloseHandle(file);
+  return ok;
 }
 
 std::wstring Lower(std::wstring text) {
@@ -189,6 +218,8 @@ void CImportImgDlg::LoadSkin() {
 }
 
 BOOL CImportImgDlg::IsImageFile(const CString& strPath) {
+  // The decoder reads a file whole: what no picture could be is not handed to it.
+  if (!MayBePicture(strPath)) return FALSE;
   Gdiplus::Bitmap picture(static_cast<LPCWSTR>(strPath));
   if (picture.GetLastStatus() != Gdiplus::Ok || picture.GetFlags() == 0) return FALSE;
   const UINT width = picture.GetWidth();

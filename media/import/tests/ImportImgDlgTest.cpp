@@ -165,13 +165,16 @@ TEST_F(ImportImgDlgTest, PicturesAreThoseTheDecoderReadsWhateverTheirName) {
   home_->Write("pics/false.png", "PNG? no");
   home_->Write("pics/empty.jpg", "");
   home_->Write("pics/enormous.png", Picture(40000, 8, Qt::gray, "PNG"));
+  // A film of a gigabyte named as a picture (sparse: nothing is written).
+  home_->Write("pics/film.jpg", "");
+  std::filesystem::resize_file(home_->path() + "/pics/film.jpg", 1LL << 30);
   const struct {
     const char* name;
     BOOL listed;
   } cases[] = {
       {"whole.jpg", TRUE},    {"cut.jpg", FALSE},   {"photo.png", TRUE},      {"cut.png", FALSE},
       {"picture.dat", TRUE},  {"picture.bmp", TRUE}, {"false.png", FALSE},    {"empty.jpg", FALSE},
-      {"enormous.png", FALSE}, {"missing.jpg", FALSE},
+      {"enormous.png", FALSE}, {"film.jpg", FALSE},     {"missing.jpg", FALSE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,6 +276,11 @@ TEST_F(ImportImgDlgTest, AFolderWithoutAPlaceOnDiskEmptiesTheList) {
   ASSERT_NE(root, nullptr);
   Choose(root);
   EXPECT_EQ(dlg.m_strFolder, CString(L"/"));
+  // A folder that cannot be read lists nothing.
+  dlg.LoadFolder(Wide(desktop_ + "/gone").c_str());
+  WaitForThumbnails();
+  EXPECT_EQ(dlg.m_listCtrl.GetItemCount(), 0);
+  EXPECT_TRUE(dlg.m_arrFileNames.empty());
 }
 
 TEST_F(ImportImgDlgTest, SwitchingFoldersWhileThumbnailsLoadShowsOnlyTheNewFolders) {
