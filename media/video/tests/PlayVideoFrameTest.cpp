@@ -199,12 +199,16 @@ TEST_F(VideoFrameTest, NewPlayersStartAtTheBottomBarsSound) {
   ::SendMessageW(hwnd_, UWM_SET_VOLUME, 0, 60);
   EXPECT_EQ(GraphVolume(), -2000);
 
-  // Leaving the preview closes the player; sound off while there is none,
-  // and the next one is made muted.
+  // Leaving the preview closes the player and brings the module back
+  // active; sound off while there is no player, and the next one is made
+  // muted.
+  Journal().clear();
   ::SendMessageW(hwnd_, UWM_PLAY_CONTROL, 0, 9);
   kit::RunUntilIdle();
   EXPECT_EQ(Player().GetSafeHwnd(), nullptr);
   EXPECT_EQ(g_bPreviewMode, 0);
+  EXPECT_EQ(Journal(), std::vector<std::string>{"10387:Activate"});
+  EXPECT_TRUE(Fake(ID_MODULE_VIDEO)->IsWindowVisible());
   ::SendMessageW(hwnd_, UWM_SET_VOLUME, 1, 60);
   const std::wstring path = Wide(clips_->wmv);
   ASSERT_EQ(::SendMessageW(hwnd_, UWM_SHOW_PLAY_AREA, reinterpret_cast<WPARAM>(path.c_str()), 24), 0);

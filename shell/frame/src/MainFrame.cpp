@@ -663,8 +663,13 @@ LRESULT CMainFrame::OnPreviewState(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMainFrame::OnPreviewStopped(WPARAM, LPARAM) {
-  if (m_wndVideo.GetSafeHwnd()) m_wndVideo.SendMessage(WM_CLOSE);
+  const BOOL video = m_wndVideo.GetSafeHwnd() != nullptr;
+  if (video) m_wndVideo.SendMessage(WM_CLOSE);
   LeavePreviewState();
+  // The module was deactivated for the video, which hid its page: it comes
+  // back active, as the host page brings back its current module.
+  IPlugInInterface* current = CurrentModule();
+  if (video && current && current->m_nActive <= 0 && m_pMainPage) m_pMainPage->ShowModule(current);
   return 0;
 }
 
