@@ -167,13 +167,96 @@ bool ReadWholeStream(IStream* stream, QByteArray* out) {
   }
 }
 
-Status DecodeImage(const QByteArray& bytes, ImageData* out) {
+namespace {
+
+void RaiseAllocationLimit() {
   // Photos from today's cameras pass Qt's default allocation limit.
   static const bool limitRaised = [] {
     QImageReader::setAllocationLimit(1024);
     return true;
   }();
   (void)limitRaised;
+}
+
+// Decoders hand out straight colour; it stays straight.
+QImage::Format StorageOf(const QImage& frame) {
+  return !frame.hasAlphaChannel()                                   ? QImage::Format_RGB32
+         : frame.format() == QImage::Format_ARGB32_Premultiplied ? QImage::Format_ARGB32_Premultiplied
+                                                                    : QImage::Format_ARGB32;
+}
+
+// The resolution a JPEG's JFIF header gives, as the decoder would set it on
+// the picture; a default picture's where the header gives none.
+void JfifResolution(const QByteArray& bytes, ImageData* out) {
+  QImage plain(1, 1, QImage::Format_RGB32);
+  int dpmX = plain.dotsPerMeterX(), dpmY = plain.dotsPerMeterY();
+  const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  // The segments after SOI up to the frame: an APP0 "JFIF\0" holds the
+  // version, the units and the X and Y density.
+  qsizetype at = 2;
+  while (at + 4 <= n && b[at] == 0xFF) {
+    const uchar marker = b[at + 1];
+    if (marker == 0xDA || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC))
+      break;
+    if (marker == 0xE0 && at + 18 <= n && std::memcmp(b + at + 4, "JFIF", 5) == 0) break;
+    at += 2 + ((b[at + 2] << 8) | b[at + 3]);
+  }
+  if (at + 18 <= n && b[at] == 0xFF && b[at + 1] == 0xE0 && std::memcmp(b + at + 4, "JFIF", 5) == 0) {
+    const int units = b[at + 11];
+    const int x = (b[at + 12] << 8) | b[at + 13], y = (b[at + 14] << 8) | b[at + 15];
+    if (units == 1) {
+      dpmX = int(100. * x / 2.54);
+      dpmY = int(100. * y / 2.54);
+    } else if (units == 2) {
+      dpmX = int(100. * x);
+      dpmY = int(100. * y);
+    }
+  }
+  if (dpmX > 0) out->dpiX = REAL(dpmX * 0.0254);
+  if (dpmY > 0) out->dpiY = REAL(dpmY * 0.0254);
+}
+
+}  // namespace
+
+QImage DecodePixels(const QByteArray& bytes, QSize scaled) {
+  RaiseAllocationLimit();
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(false);
+  if (scaled.isValid()) reader.setScaledSize(scaled);
+  QImage frame;
+  if (!reader.read(&frame) || frame.isNull()) return QImage();
+  return frame.convertToFormat(StorageOf(frame));
+}
+
+void ImageData::DecodeWhole() const {
+  if (!lazy.pending.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> hold(lazy.lock);
+  if (!lazy.pending.load()) return;
+  // Every ImageData is made with new, so the frames may change here.
+  auto* self = const_cast<ImageData*>(this);
+  // Undecodable after all: one null frame, so the picture reads as empty.
+  self->frames.assign(1, DecodePixels(lazy.bytes));
+  self->active = 0;
+  lazy.bytes.clear();
+  lazy.reduced = QImage();
+  lazy.pending.store(false, std::memory_order_release);
+}
+
+QImage ImageData::Reduced(QSize size) const {
+  if (!Pending() || size.isEmpty()) return QImage();
+  std::lock_guard<std::mutex> hold(lazy.lock);
+  if (!lazy.pending.load()) return QImage();
+  if (size.width() * 2 > lazy.size.width() || size.height() * 2 > lazy.size.height()) return QImage();
+  if (lazy.reduced.size() != size) lazy.reduced = DecodePixels(lazy.bytes, size);
+  return lazy.reduced;
+}
+
+Status DecodeImage(const QByteArray& bytes, ImageData* out) {
+  RaiseAllocationLimit();
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -181,6 +264,26 @@ Status DecodeImage(const QByteArray& bytes, ImageData* out) {
   reader.setAutoTransform(false);
   const QByteArray format = reader.format();
   if (format.isEmpty() || !reader.canRead()) return UnknownImageFormat;
+
+  // A JPEG whose header gives its size is only read now; the decoder
+  // reports its pixel format from the header too.
+  if (format == "jpeg" || format == "jpg") {
+    const QSize size = reader.size();
+    const QImage::Format pixels = reader.imageFormat();
+    if (size.isValid() && !size.isEmpty() && pixels != QImage::Format_Invalid) {
+      out->frames.clear();
+      out->active = 0;
+      out->fromFile = true;
+      out->rawFormat = ImageFormatJPEG;
+      out->format = ReportedFormat(QImage(1, 1, pixels));
+      JfifResolution(bytes, out);
+      out->lazy.bytes = bytes;
+      out->lazy.size = size;
+      out->lazy.pending = true;
+      ReadExifProperties(bytes, out);
+      return Ok;
+    }
+  }
 
   const bool animated = format == "gif";
   std::vector<uint32_t> delays;
@@ -194,12 +297,7 @@ Status DecodeImage(const QByteArray& bytes, ImageData* out) {
       if (frame.dotsPerMeterX() > 0) out->dpiX = REAL(frame.dotsPerMeterX() * 0.0254);
       if (frame.dotsPerMeterY() > 0) out->dpiY = REAL(frame.dotsPerMeterY() * 0.0254);
     }
-    // Decoders hand out straight colour; it stays straight.
-    const QImage::Format storage = !frame.hasAlphaChannel() ? QImage::Format_RGB32
-                                   : frame.format() == QImage::Format_ARGB32_Premultiplied
-                                       ? QImage::Format_ARGB32_Premultiplied
-                                       : QImage::Format_ARGB32;
-    out->frames.push_back(frame.convertToFormat(storage));
+    out->frames.push_back(frame.convertToFormat(StorageOf(frame)));
     delays.push_back(uint32_t(qMax(0, reader.nextImageDelay()) / 10));
     if (!animated || !reader.canRead()) break;
   }

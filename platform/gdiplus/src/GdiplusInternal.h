@@ -37,6 +37,26 @@ struct PremultipliedTwin {
   PremultipliedTwin& operator=(const PremultipliedTwin&) = delete;
 };
 
+// A JPEG read from a file keeps its bytes and decodes its pixels only when
+// first needed: whole for drawing at more than half its size, for pixel
+// access and for writing into it (and kept from then on), or reduced in the
+// decoder itself for thumbnails and small draws, which never need it whole.
+struct LazyPixels {
+  mutable std::mutex lock;
+  std::atomic<bool> pending{false};  // the bytes are not decoded whole yet
+  QByteArray bytes;                  // the encoded picture, until then
+  QSize size;                        // its size, as its header gives it
+  QImage reduced;                    // the last reduced decode, reused at its size
+  LazyPixels() = default;
+  LazyPixels(const LazyPixels& other) {
+    std::lock_guard<std::mutex> hold(other.lock);
+    pending = other.pending.load();
+    bytes = other.bytes;
+    size = other.size;
+  }
+  LazyPixels& operator=(const LazyPixels&) = delete;
+};
+
 struct ImageData {
   struct Property {
     PROPID id;
@@ -79,8 +99,24 @@ struct ImageData {
   // What a painter or a DC draws into for the active frame.
   QImage* PaintTarget();
   // The active frame's size and format, which its twin shares.
-  const QImage& Frame() const { return frames[size_t(active)]; }
-  bool Empty() const { return frames.empty() || frames[0].isNull(); }
+  const QImage& Frame() const {
+    DecodeWhole();
+    return frames[size_t(active)];
+  }
+  // No pixels to be had; a picture whose bytes turned out undecodable is
+  // empty from then on.
+  bool Empty() const { return !lazy.pending.load() && (frames.empty() || frames[0].isNull()); }
+  // Not decoded yet: its size and format are known from its header.
+  bool Pending() const { return lazy.pending.load(); }
+  int Width() const { return Pending() ? lazy.size.width() : Frame().width(); }
+  int Height() const { return Pending() ? lazy.size.height() : Frame().height(); }
+  // The whole picture decoded from its bytes, once, and kept.
+  void DecodeWhole() const;
+  // The picture decoded reduced to `size` in the decoder, when it is still
+  // undecoded and `size` is at most half its own; otherwise a null image and
+  // the caller takes the whole picture.
+  QImage Reduced(QSize size) const;
+  mutable LazyPixels lazy;
 
  private:
   bool HasTwin() const;
@@ -139,7 +175,12 @@ void DrawLaidOutText(QPainter& p, const TextLayoutResult& r, const QFont& font);
 void AddLaidOutText(QPainterPath& path, const TextLayoutResult& r, const QFont& font);
 
 // ---- codecs ----
+// Reads size, format, resolution and properties; a JPEG's pixels are left
+// to ImageData::DecodeWhole and Reduced, every other format's decoded now.
 Status DecodeImage(const QByteArray& bytes, ImageData* out);
+// One picture's pixels in the layer's storage format, at `scaled` when given
+// (reduced in the decoder where the format can); null when undecodable.
+QImage DecodePixels(const QByteArray& bytes, QSize scaled = QSize());
 Status EncodeImage(const QImage& image, PixelFormat format, const CLSID* clsid, const EncoderParameters* params,
                    QByteArray* out);
 void ReadExifProperties(const QByteArray& bytes, ImageData* out);

@@ -531,6 +531,21 @@ QImage TiledImage(const QImage& picture, const QRect& area, WrapMode wrap) {
   }
   return out;
 }
+
+// Draws `source` of `pixels` into `target`; large reductions are averaged
+// first, as a high-quality filter would.
+void DrawPixels(QPainter& p, QImage pixels, QRectF source, const QRectF& target) {
+  const QTransform t = p.transform();
+  const QRectF device = t.mapRect(target);
+  if (!t.isRotating() && !pixels.isNull() && device.width() > 0 && device.height() > 0 &&
+      (device.width() * 2 < source.width() || device.height() * 2 < source.height())) {
+    const QRect part = source.toAlignedRect().intersected(pixels.rect());
+    pixels = pixels.copy(part).scaled(qMax(1, qRound(device.width())), qMax(1, qRound(device.height())),
+                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    source = QRectF(pixels.rect());
+  }
+  p.drawImage(target, pixels, source);
+}
 }  // namespace
 
 Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight,
@@ -543,6 +558,31 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
   QRectF source(srcX * unit, srcY * unit, srcWidth * unit, srcHeight * unit);
   const bool recolour =
       attributes && (Internal::Attributes(attributes).hasKey || Internal::Attributes(attributes).hasMatrix);
+  const QRectF target(dest.X, dest.Y, dest.Width, dest.Height);
+  // A picture not decoded yet, drawn plainly at half its size or less, is
+  // decoded reduced to the size it lands at and never whole.
+  const bool wraps = attributes && Internal::Attributes(attributes).wrap != WrapModeClamp;
+  if (d->Pending() && !recolour && image != data_->image &&
+      (!wraps || QRectF(0, 0, d->Width(), d->Height()).contains(source.toAlignedRect()))) {
+    OVELLE_CANVAS(c);
+    const QTransform t = c.p().transform();
+    const QRectF device = t.mapRect(target);
+    if (!t.isRotating() && device.width() > 0 && device.height() > 0) {
+      const qreal fx = device.width() / source.width(), fy = device.height() / source.height();
+      const QSize want(qMax(1, qRound(d->Width() * fx)), qMax(1, qRound(d->Height() * fy)));
+      const QImage reduced = d->Reduced(want);
+      if (!reduced.isNull()) {
+        const qreal sx = qreal(reduced.width()) / d->Width(), sy = qreal(reduced.height()) / d->Height();
+        c.p().drawImage(target, reduced,
+                        QRectF(source.x() * sx, source.y() * sy, source.width() * sx, source.height() * sy));
+        return Ok;
+      }
+    }
+    const QImage whole = d->DrawSource();
+    if (whole.isNull()) return status_ = InvalidParameter;  // the bytes would not decode
+    DrawPixels(c.p(), whole, source, target);
+    return Ok;
+  }
   // Recolouring works on straight colour; plain drawing reads premultiplied
   // pixels, which Qt blends fastest.
   QImage frame = recolour ? d->Current() : d->DrawSource();
@@ -568,18 +608,7 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
     pixels = self ? frame.copy() : frame;
   }
   OVELLE_CANVAS(c);
-  QRectF target(dest.X, dest.Y, dest.Width, dest.Height);
-  // Large reductions are averaged first, as a high-quality filter would.
-  const QTransform t = c.p().transform();
-  const QRectF device = t.mapRect(target);
-  if (!t.isRotating() && d->frames.size() >= 1 && device.width() > 0 && device.height() > 0 &&
-      (device.width() * 2 < source.width() || device.height() * 2 < source.height())) {
-    const QRect part = source.toAlignedRect().intersected(pixels.rect());
-    pixels = pixels.copy(part).scaled(qMax(1, qRound(device.width())), qMax(1, qRound(device.height())),
-                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    source = QRectF(pixels.rect());
-  }
-  c.p().drawImage(target, pixels, source);
+  DrawPixels(c.p(), pixels, source, target);
   return Ok;
 }
 

@@ -27,6 +27,7 @@ void ImageData::RefreshTwin() {
 }
 
 QImage& ImageData::Current() {
+  DecodeWhole();
   QImage& frame = frames[size_t(active)];
   if (!twin.painted) return frame;
   std::lock_guard<std::mutex> hold(twin.lock);
@@ -62,6 +63,7 @@ QImage& ImageData::Straight() {
 }
 
 QImage ImageData::DrawSource() {
+  DecodeWhole();
   if (!HasTwin()) return Frame();
   std::lock_guard<std::mutex> hold(twin.lock);
   RefreshTwin();
@@ -69,6 +71,7 @@ QImage ImageData::DrawSource() {
 }
 
 QImage* ImageData::PaintTarget() {
+  DecodeWhole();
   if (!HasTwin()) return &frames[size_t(active)];
   std::lock_guard<std::mutex> hold(twin.lock);
   RefreshTwin();
@@ -116,6 +119,8 @@ Status Image::SetStatus(Status s) const {
 
 Status Image::GetLastStatus() const {
   if (loadStatus_ != Ok) return loadStatus_;
+  // Bytes that opened well but would not decode keep saying so.
+  if (data_->fromFile && data_->Empty()) return UnknownImageFormat;
   const Status s = status_;
   status_ = Ok;
   return s;
@@ -126,7 +131,9 @@ Image* Image::Clone() const {
     SetStatus(loadStatus_ != Ok ? loadStatus_ : InvalidParameter);
     return nullptr;
   }
-  data_->Current();  // the active frame as drawn so far
+  // The active frame as drawn so far; an undecoded picture's copy stays
+  // undecoded, sharing its bytes.
+  if (!data_->Pending()) data_->Current();
   auto* d = new ImageData(*data_);
   // Deep copies: a clone never shares pixels (or a caller's memory) with us.
   for (QImage& f : d->frames) f = f.copy();
@@ -136,8 +143,8 @@ Image* Image::Clone() const {
   return Internal::MakeImage(d, true);
 }
 
-UINT Image::GetWidth() const { return data_->Empty() ? 0 : UINT(data_->Frame().width()); }
-UINT Image::GetHeight() const { return data_->Empty() ? 0 : UINT(data_->Frame().height()); }
+UINT Image::GetWidth() const { return data_->Empty() ? 0 : UINT(data_->Width()); }
+UINT Image::GetHeight() const { return data_->Empty() ? 0 : UINT(data_->Height()); }
 
 Status Image::GetPhysicalDimension(SizeF* size) const {
   if (!size || data_->Empty()) return SetStatus(InvalidParameter);
@@ -156,7 +163,10 @@ PixelFormat Image::GetPixelFormat() const { return data_->Empty() ? PixelFormatU
 
 UINT Image::GetFlags() const {
   if (data_->Empty()) return ImageFlagsNone;
-  UINT flags = IsAlphaPixelFormat(data_->format) || data_->Frame().hasAlphaChannel() ? ImageFlagsHasAlpha : 0;
+  // A picture not decoded yet is a JPEG, which has no alpha.
+  UINT flags = IsAlphaPixelFormat(data_->format) || (!data_->Pending() && data_->Frame().hasAlphaChannel())
+                   ? ImageFlagsHasAlpha
+                   : 0;
   if (data_->fromFile)
     flags |= ImageFlagsReadOnly | ImageFlagsHasRealPixelSize | ImageFlagsHasRealDPI | ImageFlagsColorSpaceRGB;
   return flags;
@@ -179,10 +189,20 @@ Image* Image::GetThumbnailImage(UINT width, UINT height, GetThumbnailImageAbort,
     return nullptr;
   }
   if (width == 0 || height == 0) width = height = 120;
+  const QSize size{int(width), int(height)};
+  // Reduced in the decoder where the picture is undecoded and the thumbnail
+  // at most half its size: the whole picture is never decoded for it.
+  QImage pixels = data_->Reduced(size);
+  if (pixels.isNull())
+    pixels = data_->DrawSource()
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                 .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (pixels.isNull()) {
+    SetStatus(data_->Empty() ? InvalidParameter : OutOfMemory);
+    return nullptr;
+  }
   auto* d = new ImageData;
-  d->frames.push_back(data_->DrawSource()
-                          .convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                          .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  d->frames.push_back(pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   d->format = PixelFormat32bppPARGB;
   return Internal::MakeImage(d, true);
 }
@@ -239,7 +259,9 @@ Status Image::GetFrameDimensionsList(GUID* dimensions, UINT count) const {
 UINT Image::GetFrameCount(const GUID* dimension) const {
   if (!dimension || data_->Empty()) return 0;
   const GUID& ours = data_->timeFrames ? FrameDimensionTime : FrameDimensionPage;
-  return SameGuid(*dimension, ours) ? UINT(data_->frames.size()) : 0;
+  // A picture not decoded yet is a JPEG of one frame.
+  const UINT frames = data_->Pending() ? 1 : UINT(data_->frames.size());
+  return SameGuid(*dimension, ours) ? frames : 0;
 }
 
 Status Image::SelectActiveFrame(const GUID* dimension, UINT index) {

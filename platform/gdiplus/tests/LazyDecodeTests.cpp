@@ -1,0 +1,248 @@
+// JPEGs decoded on demand: opening reads the header and EXIF only;
+// thumbnails and draws at half size or less are decoded reduced; a larger
+// draw decodes the whole picture and keeps it.
+#include <libexif/exif-data.h>
+
+#include <QImageReader>
+
+#include <cmath>
+
+#include "GdiplusFixture.h"
+
+namespace gdiplus_test {
+namespace {
+
+// A picture with broad colour areas and soft gradients, as photos have, in
+// pixels the caller fills (24-bit rows, top first).
+struct Picture {
+  int width, height, stride;
+  std::vector<BYTE> bytes;
+  Picture(int w, int h) : width(w), height(h), stride(((w * 3) + 3) & ~3), bytes(size_t(stride) * size_t(h)) {
+    for (int y = 0; y < h; ++y) {
+      BYTE* row = bytes.data() + size_t(y) * size_t(stride);
+      for (int x = 0; x < w; ++x) {
+        const int block = ((x * 4 / w) + (y * 3 / h)) % 3;  // 4 × 3 coloured fields
+        row[x * 3 + 0] = BYTE(block == 0 ? 200 : 40 + (x * 150) / w);  // blue
+        row[x * 3 + 1] = BYTE(block == 1 ? 210 : 60 + (y * 120) / h);  // green
+        row[x * 3 + 2] = BYTE(block == 2 ? 230 : 90);                   // red
+      }
+    }
+  }
+};
+
+// The picture written as a JPEG by this layer's encoder.
+std::string JpegOf(Picture& pic) {
+  testkit::TempDir dir;
+  Bitmap bmp(pic.width, pic.height, pic.stride, PixelFormat24bppRGB, pic.bytes.data());
+  const CLSID jpeg = EncoderFor(L"image/jpeg");
+  EXPECT_EQ(Ok, bmp.Save((dir.wpath() + L"p.jpg").c_str(), &jpeg));
+  return testkit::ReadFileBytes(dir.path() + "/p.jpg");
+}
+
+// The JPEG with an APP1 EXIF block holding DateTimeOriginal after its SOI.
+std::string WithExifDate(const std::string& jpeg, const char* date) {
+  ExifData* exif = exif_data_new();
+  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
+  ExifEntry* entry = exif_entry_new();
+  exif_content_add_entry(exif->ifd[EXIF_IFD_EXIF], entry);
+  exif_entry_initialize(entry, EXIF_TAG_DATE_TIME_ORIGINAL);
+  std::memcpy(entry->data, date, std::min<size_t>(entry->size, std::strlen(date) + 1));
+  exif_entry_unref(entry);
+  unsigned char* block = nullptr;
+  unsigned int length = 0;
+  exif_data_save_data(exif, &block, &length);
+  exif_data_unref(exif);
+  std::string app1 = "\xFF\xE1";
+  app1 += char(((length + 2) >> 8) & 0xFF);
+  app1 += char((length + 2) & 0xFF);
+  app1.append(reinterpret_cast<const char*>(block), length);
+  free(block);
+  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
+std::string DateTaken(const Image& image) {
+  const UINT size = image.GetPropertyItemSize(PropertyTagExifDTOrig);
+  if (size <= sizeof(PropertyItem)) return {};
+  std::vector<unsigned char> buffer(size);
+  auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+  if (image.GetPropertyItem(PropertyTagExifDTOrig, size, item) != Ok) return {};
+  return static_cast<const char*>(item->value);
+}
+
+// Mean and largest difference of colour channels over two same-sized bitmaps.
+struct Difference {
+  double mean = 0;
+  int largest = 0;
+};
+Difference Compare(Bitmap& a, Bitmap& b) {
+  Difference d;
+  EXPECT_EQ(a.GetWidth(), b.GetWidth());
+  EXPECT_EQ(a.GetHeight(), b.GetHeight());
+  long long sum = 0, count = 0;
+  for (UINT y = 0; y < a.GetHeight(); ++y)
+    for (UINT x = 0; x < a.GetWidth(); ++x) {
+      const ARGB p = PixelAt(a, int(x), int(y)), q = PixelAt(b, int(x), int(y));
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int diff = std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+        sum += diff;
+        ++count;
+        d.largest = std::max(d.largest, diff);
+      }
+    }
+  d.mean = count ? double(sum) / double(count) : 0;
+  return d;
+}
+
+// Qt's allocation limit for decoded pictures, set for one scope.
+struct DecodeLimit {
+  int was = QImageReader::allocationLimit();
+  explicit DecodeLimit(int megabytes) { QImageReader::setAllocationLimit(megabytes); }
+  ~DecodeLimit() { QImageReader::setAllocationLimit(was); }
+};
+
+TEST(GdiplusLazyDecode, DamagedBodyStillReportsSizeFormatResolutionAndExif) {
+  Picture pic(640, 480);
+  std::string jpeg = WithExifDate(JpegOf(pic), "2012:09:14 08:30:00");
+  // Units of dots per inch, 300 × 150, in the JFIF header the encoder wrote.
+  const size_t jfif = jpeg.find("JFIF");
+  ASSERT_NE(std::string::npos, jfif);
+  jpeg[jfif + 7] = 1;
+  jpeg[jfif + 8] = 0x01, jpeg[jfif + 9] = char(0x2C);
+  jpeg[jfif + 10] = 0x00, jpeg[jfif + 11] = char(0x96);
+  // The scan's data replaced with noise and cut short.
+  const size_t scan = jpeg.find("\xFF\xDA");
+  ASSERT_NE(std::string::npos, scan);
+  jpeg.resize(scan + 40);
+  for (int i = 0; i < 500; ++i) jpeg += char((i * 37) & 0x7F);
+
+  testkit::TempDir dir;
+  dir.Write("damaged.jpg", jpeg);
+  Image image((dir.wpath() + L"damaged.jpg").c_str());
+  ASSERT_EQ(Ok, image.GetLastStatus());
+  EXPECT_EQ(640u, image.GetWidth());
+  EXPECT_EQ(480u, image.GetHeight());
+  EXPECT_EQ(PixelFormat24bppRGB, image.GetPixelFormat());
+  EXPECT_NEAR(300.0, image.GetHorizontalResolution(), 0.05);
+  EXPECT_NEAR(150.0, image.GetVerticalResolution(), 0.05);
+  GUID format{};
+  ASSERT_EQ(Ok, image.GetRawFormat(&format));
+  EXPECT_EQ(0, std::memcmp(&format, &ImageFormatJPEG, sizeof format));
+  EXPECT_EQ(0u, image.GetFlags() & ImageFlagsHasAlpha);
+  EXPECT_EQ(1u, image.GetFrameCount(&FrameDimensionPage));
+  EXPECT_EQ("2012:09:14 08:30:00", DateTaken(image));
+  // Undecoded copies keep all of it.
+  std::unique_ptr<Image> copy(image.Clone());
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(640u, copy->GetWidth());
+  EXPECT_EQ("2012:09:14 08:30:00", DateTaken(*copy));
+}
+
+TEST(GdiplusLazyDecode, ReducedDrawsMatchTheWholePictureScaledDown) {
+  Picture pic(1600, 1200);
+  testkit::TempDir dir;
+  dir.Write("p.jpg", JpegOf(pic));
+  const std::wstring path = dir.wpath() + L"p.jpg";
+  // The reference: the same file decoded whole first (a pixel read does it).
+  Bitmap whole(path.c_str());
+  Color first;
+  ASSERT_EQ(Ok, whole.GetPixel(0, 0, &first));
+
+  struct Case {
+    const char* what;
+    RectF dest;
+    RectF source;
+    int canvasW, canvasH;
+  } cases[] = {
+      {"a tenth", RectF(0, 0, 160, 120), RectF(0, 0, 1600, 1200), 160, 120},
+      {"a quarter, placed", RectF(10, 5, 400, 300), RectF(0, 0, 1600, 1200), 420, 310},
+      {"exactly half", RectF(0, 0, 800, 600), RectF(0, 0, 1600, 1200), 800, 600},
+      {"a part of it", RectF(0, 0, 150, 100), RectF(400, 300, 600, 400), 150, 100},
+      {"squeezed", RectF(0, 0, 200, 60), RectF(0, 0, 1600, 1200), 200, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bitmap lazy(path.c_str());
+    Bitmap got(c.canvasW, c.canvasH, PixelFormat32bppARGB), want(c.canvasW, c.canvasH, PixelFormat32bppARGB);
+    Graphics gg(&got), gw(&want);
+    gg.Clear(Color(0xFFFFFFFF));
+    gw.Clear(Color(0xFFFFFFFF));
+    ASSERT_EQ(Ok, gg.DrawImage(&lazy, c.dest, c.source.X, c.source.Y, c.source.Width, c.source.Height, UnitPixel));
+    ASSERT_EQ(Ok, gw.DrawImage(&whole, c.dest, c.source.X, c.source.Y, c.source.Width, c.source.Height, UnitPixel));
+    const Difference d = Compare(got, want);
+    EXPECT_LT(d.mean, 3.0);
+    EXPECT_LT(d.largest, 64);
+  }
+
+  // Thumbnails too; a later full-size draw decodes whole and gives the
+  // whole picture's pixels exactly.
+  Bitmap lazy(path.c_str());
+  std::unique_ptr<Image> thumb(lazy.GetThumbnailImage(200, 150));
+  std::unique_ptr<Image> reference(whole.GetThumbnailImage(200, 150));
+  ASSERT_NE(nullptr, thumb);
+  ASSERT_NE(nullptr, reference);
+  EXPECT_EQ(200u, thumb->GetWidth());
+  EXPECT_EQ(150u, thumb->GetHeight());
+  const Difference d = Compare(*static_cast<Bitmap*>(thumb.get()), *static_cast<Bitmap*>(reference.get()));
+  EXPECT_LT(d.mean, 3.0);
+  Bitmap full(1600, 1200, PixelFormat32bppARGB);
+  Graphics g(&full);
+  ASSERT_EQ(Ok, g.DrawImage(&lazy, 0, 0, 1600, 1200));
+  for (const auto& [x, y] : {std::pair{0, 0}, {799, 599}, {1599, 1199}, {1234, 77}})
+    EXPECT_EQ(PixelAt(whole, x, y), PixelAt(lazy, x, y)) << x << "," << y;
+}
+
+TEST(GdiplusLazyDecode, LargeJpegThumbnailNeverDecodesWhole) {
+  testkit::TempDir dir;
+  {
+    Picture pic(4000, 3000);
+    dir.Write("big.jpg", WithExifDate(JpegOf(pic), "2013:01:02 03:04:05"));
+  }
+  const std::wstring path = dir.wpath() + L"big.jpg";
+  Bitmap image(path.c_str());
+  ASSERT_EQ(Ok, image.GetLastStatus());
+  EXPECT_EQ(4000u, image.GetWidth());
+  EXPECT_EQ(3000u, image.GetHeight());
+  {
+    // 16 MB of decoded pixels at most: far from the whole picture's 48 MB.
+    DecodeLimit limit(16);
+    std::unique_ptr<Image> thumb(image.GetThumbnailImage(200, 150));
+    ASSERT_NE(nullptr, thumb);
+    auto* t = static_cast<Bitmap*>(thumb.get());
+    // The fields' colours where they lie: top-left blue, the next one green.
+    EXPECT_TRUE(Near(PixelAt(*t, 10, 10) & 0xFF, 200, 12)) << std::hex << PixelAt(*t, 10, 10);
+    EXPECT_TRUE(Near((PixelAt(*t, 75, 10) >> 8) & 0xFF, 210, 12)) << std::hex << PixelAt(*t, 75, 10);
+
+    Bitmap half(2000, 1500, PixelFormat32bppARGB);
+    Graphics g(&half);
+    EXPECT_EQ(Ok, g.DrawImage(&image, 0, 0, 2000, 1500));
+    EXPECT_TRUE(Near(PixelAt(half, 100, 100) & 0xFF, 200, 12));
+    EXPECT_EQ("2013:01:02 03:04:05", DateTaken(image));
+
+    // Under the same limit a whole decode fails: the picture then reports
+    // it and turns empty everywhere instead of handing out no pixels as Ok.
+    Bitmap other(path.c_str());
+    ASSERT_EQ(Ok, other.GetLastStatus());
+    Color c;
+    EXPECT_EQ(InvalidParameter, other.GetPixel(0, 0, &c));
+    EXPECT_EQ(UnknownImageFormat, other.GetLastStatus());
+    EXPECT_EQ(0u, other.GetWidth());
+    EXPECT_EQ(nullptr, other.Clone());
+    EXPECT_EQ(nullptr, other.GetThumbnailImage(20, 15));
+    BitmapData bits{};
+    EXPECT_NE(Ok, other.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &bits));
+    EXPECT_NE(Ok, g.DrawImage(&other, 0, 0, 100, 75));
+  }
+  // With room again, a full-size draw decodes the picture whole and keeps it.
+  Bitmap full(4000, 3000, PixelFormat32bppARGB);
+  Graphics g(&full);
+  ASSERT_EQ(Ok, g.DrawImage(&image, 0, 0, 4000, 3000));
+  EXPECT_TRUE(Near(PixelAt(full, 3990, 2990), PixelAt(image, 3990, 2990), 0));
+  {
+    DecodeLimit limit(16);
+    Color c;
+    EXPECT_EQ(Ok, image.GetPixel(2500, 10, &c)) << "kept, not decoded again";
+  }
+}
+
+}  // namespace
+}  // namespace gdiplus_test
