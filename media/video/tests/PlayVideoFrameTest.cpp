@@ -139,6 +139,17 @@ TEST_F(VideoFrameTest, PlayRequestOpensThePlayerInThePreviewAreaAndFillsThePlayL
   kit::RunUntilIdle();
   EXPECT_EQ(PlayState(), CDirectShowGraph::kPaused);
 
+  // The picture fills the player, its aspect kept: red over blue.
+  Player().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  kit::RunUntilIdle();
+  kit::SavePng(hwnd_, QString::fromStdString(testkit::CaptureFolder() + "/video_playing.png"));
+  const COLORREF top = kit::PixelAt(Player().GetSafeHwnd(), player.Width() / 2, player.Height() / 4);
+  const COLORREF bottom = kit::PixelAt(Player().GetSafeHwnd(), player.Width() / 2, player.Height() * 3 / 4);
+  EXPECT_GT(GetRValue(top), 200);
+  EXPECT_LT(GetBValue(top), 60);
+  EXPECT_LT(GetRValue(bottom), 60);
+  EXPECT_GT(GetBValue(bottom), 200);
+
   // A pick on the play strip plays that video.
   ::SendMessageW(hwnd_, UWM_PREVIEW_SELECT, 1, 24);
   kit::RunUntilIdle();
