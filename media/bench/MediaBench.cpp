@@ -1,0 +1,292 @@
+// media_bench: the photo library's workers against doing the same work with
+// the libraries directly. Run by hand:
+//
+//   media_bench [pictures]     (default 20)
+//   media_bench --short        (3 pictures, as the test run does)
+//
+// Makes 12-megapixel JPEGs with an EXIF date taken, then
+// 1. imports them through the import worker (date, copy into the person's
+//    library, 200 × 150 stored thumbnail, store row) against a plain copy,
+//    the date read with libexif, QImageReader decoding reduced to the
+//    thumbnail's fit painted on white, and the same store insert;
+// 2. makes the grid's thumbnails through its thumbnail worker against
+//    QImageReader decoding reduced to the fit alone.
+// Prints the times, their ratios (target: at most 1.5) and the peak memory
+// each part of (2) added.
+#include <QBuffer>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <libexif/exif-data.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/CSectionOvelle.h"
+#include "kernel/Paths.h"
+#include "media/LoadImgThumbThread.h"
+#include "media/LoadImgToManagerThread.h"
+#include "media/PhotoScalers.h"
+#include "media/PhotoThumbView.h"
+#include "store/Person.h"
+#include "store/PhotoDBInfo.h"
+#include "store/PhotoRecord.h"
+#include "user/TestKit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000;
+constexpr int kBoxW = 200, kBoxH = 150;
+
+// A photo-like picture: soft gradients, broad shapes and fine texture.
+QByteArray MakeJpeg() {
+  QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+  unsigned seed = 7;
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < kWidth; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int grain = int((seed >> 16) & 15) - 8;
+      const bool sun = (x - 2800) * (x - 2800) + (y - 900) * (y - 900) < 500 * 500;
+      const int r = (sun ? 250 : 80 + x * 120 / kWidth) + grain;
+      const int g = (sun ? 220 : 120 + y * 100 / kHeight) + grain;
+      const int b = (y > 2000 ? 60 : 200 - y * 60 / kHeight) + grain;
+      row[x] = qRgb(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(90);
+  writer.write(picture);
+  return bytes;
+}
+
+// The JPEG with an APP1 EXIF block holding DateTimeOriginal after its SOI.
+QByteArray WithDate(const QByteArray& jpeg, const std::string& date) {
+  ExifData* exif = exif_data_new();
+  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
+  ExifEntry* entry = exif_entry_new();
+  exif_content_add_entry(exif->ifd[EXIF_IFD_EXIF], entry);
+  exif_entry_initialize(entry, EXIF_TAG_DATE_TIME_ORIGINAL);
+  std::memcpy(entry->data, date.c_str(), std::min<size_t>(entry->size, date.size() + 1));
+  exif_entry_unref(entry);
+  unsigned char* block = nullptr;
+  unsigned int length = 0;
+  exif_data_save_data(exif, &block, &length);
+  exif_data_unref(exif);
+  QByteArray app1("\xFF\xE1", 2);
+  app1.append(char(((length + 2) >> 8) & 0xFF));
+  app1.append(char((length + 2) & 0xFF));
+  app1.append(reinterpret_cast<const char*>(block), qsizetype(length));
+  free(block);
+  return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+// "YYYY:MM:DD hh:mm:ss" of a file's EXIF date taken, through libexif.
+std::string ExifDate(const std::string& path) {
+  ExifData* exif = exif_data_new_from_file(path.c_str());
+  if (!exif) return {};
+  std::string out;
+  if (ExifEntry* e = exif_content_get_entry(exif->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL)) {
+    char value[64] = {};
+    exif_entry_get_value(e, value, sizeof value);
+    out = value;
+  }
+  exif_data_unref(exif);
+  return out;
+}
+
+// The picture decoded reduced to its fit in the box, as QImageReader does it.
+QImage ReducedFit(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(false);
+  const QSize size = reader.size();
+  const RECT fit = FitPictureIntoBox(kBoxW, kBoxH, size.width(), size.height());
+  reader.setScaledSize(QSize(fit.right - fit.left, fit.bottom - fit.top));
+  return reader.read();
+}
+
+// Local midnight of a "YYYY:MM:DD" day.
+int DayOf(const std::string& date) {
+  struct tm t = {};
+  t.tm_year = std::atoi(date.substr(0, 4).c_str()) - 1900;
+  t.tm_mon = std::atoi(date.substr(5, 2).c_str()) - 1;
+  t.tm_mday = std::atoi(date.substr(8, 2).c_str());
+  t.tm_isdst = -1;
+  return int(mktime(&t));
+}
+
+// The import done directly: copy, libexif date, reduced decode painted on
+// white into the stored thumbnail's bytes, the same store insert.
+bool ImportDirectly(const std::string& dataFolder, const std::string& source, int index) {
+  const std::string date = ExifDate(source);
+  if (date.size() < 19) return false;
+  const std::string month = date.substr(0, 4) + date.substr(5, 2);
+  const std::string name = "p" + std::to_string(index) + ".jpg";
+  const fs::path target = fs::path(dataFolder) / "PersonalPhoto" / month / name;
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec)) return false;
+
+  const QImage reduced = ReducedFit(QString::fromStdString(target.string()));
+  if (reduced.isNull()) return false;
+  QImage thumb(kBoxW, kBoxH, QImage::Format_ARGB32);
+  thumb.fill(Qt::white);
+  {
+    QPainter p(&thumb);
+    const RECT fit = FitPictureIntoBox(kBoxW, kBoxH, reduced.width(), reduced.height());
+    p.drawImage(QPoint(fit.left, fit.top), reduced);
+  }
+  PhotoRecord row;
+  row.PhotoDay = DayOf(date);
+  row.PhotoTime = std::wstring(date.begin(), date.begin() + 19);
+  const std::wstring wideMonth(month.begin(), month.end()), wideName(name.begin(), name.end());
+  row.PhotoPath = L"\\PersonalPhoto\\" + wideMonth + L"\\" + wideName;
+  row.PhotoName = wideName;
+  row.PhotoThumb = thumb.bits();
+  CPhotoDBInfo store(std::wstring(dataFolder.begin(), dataFolder.end()));
+  return store.AddPhoto(row) == 0;
+}
+
+// The peak resident memory since the last reset, in kilobytes.
+long PeakKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+// Starts a new peak at today's resident size (Linux: "5" to clear_refs).
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 20;
+  if (argc > 1) count = std::strcmp(argv[1], "--short") == 0 ? 3 : std::max(1, std::atoi(argv[1]));
+  char pattern[] = "/tmp/media_bench_XXXXXX";
+  if (!mkdtemp(pattern)) return 2;
+  const fs::path root(pattern);
+  // Nothing the libraries write may land outside the work folder.
+  setenv("HOME", pattern, 1);
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::user::test::EnsureApplication();
+  THREAD::CreateProcessLock();
+  const std::string sources = (root / "camera").string();
+  const std::string workerFolder = (root / "worker").string();
+  const std::string directFolder = (root / "direct").string();
+  for (const std::string& f : {sources, workerFolder, directFolder}) fs::create_directories(f);
+
+  std::printf("making %d JPEGs of %d x %d with an EXIF date...\n", count, kWidth, kHeight);
+  const QByteArray jpeg = MakeJpeg();
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) {
+    char date[32];
+    std::snprintf(date, sizeof date, "2012:%02d:%02d 10:%02d:00", 1 + i % 12, 1 + i % 28, i % 60);
+    const std::string path = sources + "/IMG_" + std::to_string(1000 + i) + ".jpg";
+    std::ofstream(path, std::ios::binary) << WithDate(jpeg, date).toStdString();
+    files.push_back(path);
+  }
+  std::printf("each file %.1f MB\n", double(jpeg.size()) / 1e6);
+
+  int failures = 0;
+  // ---- (1) the import ----
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < count; ++i) failures += ImportDirectly(directFolder, files[size_t(i)], i) ? 0 : 1;
+  const double directMs = double(timer.nsecsElapsed()) / 1e6;
+
+  CPerson person(Wide(workerFolder));
+  CPerson::SetCurrent(&person);
+  std::vector<std::wstring> wideFiles;
+  for (const std::string& f : files) wideFiles.push_back(Wide(f));
+  THREAD::CLoadImgToManagerThread importer(nullptr, &wideFiles);
+  timer.restart();
+  for (const std::wstring& f : wideFiles) {
+    PhotoRecord record;
+    failures += importer.ImportOne(person.GetDataFolder(), f, &record) == 0 ? 0 : 1;
+  }
+  const double workerMs = double(timer.nsecsElapsed()) / 1e6;
+  std::printf("\nimport of %d photos\n", count);
+  std::printf("  import worker          %8.1f ms  (%.1f ms a photo)\n", workerMs, workerMs / count);
+  std::printf("  copy+libexif+reduced   %8.1f ms  (%.1f ms a photo)\n", directMs, directMs / count);
+  std::printf("  ratio                  %8.2f  (target at most 1.5)\n", workerMs / directMs);
+
+  // ---- (2) the grid's thumbnails ----
+  std::vector<std::wstring> stored;
+  {
+    std::vector<PhotoRecord> rows;
+    CPhotoDBInfo store(person.GetDataFolder());
+    store.QueryPhotos(&rows, 0, 0x7FFFFFFF);
+    for (const PhotoRecord& r : rows) stored.push_back(r.PhotoPath);
+  }
+  if (int(stored.size()) != count) ++failures;
+
+  ResetPeak();
+  long before = ResidentKb();
+  timer.restart();
+  int decoded = 0;
+  for (const std::wstring& relative : stored) {
+    const std::string path = platform::NativePath(person.GetDataFolder() + relative);
+    decoded += ReducedFit(QString::fromStdString(path)).isNull() ? 0 : 1;
+  }
+  const double directThumbMs = double(timer.nsecsElapsed()) / 1e6;
+  const long directPeak = PeakKb() - before;
+  if (decoded != count) ++failures;
+
+  CPhotoThumbView grid;
+  for (const std::wstring& relative : stored) {
+    auto* item = new PhotoThumbItem;
+    item->PhotoPath = relative;
+    grid.AddPhoto(item);
+  }
+  ResetPeak();
+  before = ResidentKb();
+  timer.restart();
+  THREAD::CLoadImgThumbThread thumbnailer;
+  thumbnailer.Run(&grid);
+  const double workerThumbMs = double(timer.nsecsElapsed()) / 1e6;
+  const long workerPeak = PeakKb() - before;
+  for (const PhotoThumbItem* item : grid.m_vecPhotos) failures += item->pThumbnail ? 0 : 1;
+  std::printf("\ngrid thumbnails of %d photos\n", count);
+  std::printf("  thumbnail worker       %8.1f ms  peak +%ld KB\n", workerThumbMs, workerPeak);
+  std::printf("  reduced decoding       %8.1f ms  peak +%ld KB\n", directThumbMs, directPeak);
+  std::printf("  ratio                  %8.2f  (target at most 1.5)\n", workerThumbMs / directThumbMs);
+  std::printf("  (a whole decoded photo would take %d KB)\n", kWidth * kHeight * 4 / 1024);
+
+  grid.ClearPhotos();
+  CPerson::SetCurrent(nullptr);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  if (failures) std::printf("\n%d steps failed\n", failures);
+  return failures ? 1 : 0;
+}
