@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include <cmath>
+#include <thread>
 
 #include "GdiplusFixture.h"
 
@@ -241,6 +242,43 @@ TEST(GdiplusLazyDecode, LargeJpegThumbnailNeverDecodesWhole) {
     DecodeLimit limit(16);
     Color c;
     EXPECT_EQ(Ok, image.GetPixel(2500, 10, &c)) << "kept, not decoded again";
+  }
+}
+
+TEST(GdiplusLazyDecode, ThreadsDrawingOneUndecodedPictureEachGetItsPixels) {
+  // A grid's worker makes a thumbnail while the window draws the same
+  // picture larger: reduced and whole decodes race on one picture.
+  Picture pic(1200, 900);
+  testkit::TempDir dir;
+  dir.Write("p.jpg", JpegOf(pic));
+  const std::wstring path = dir.wpath() + L"p.jpg";
+  Bitmap whole(path.c_str());
+  Color first;
+  ASSERT_EQ(Ok, whole.GetPixel(0, 0, &first));
+
+  const int sizes[][2] = {{120, 90}, {300, 225}, {1200, 900}, {60, 45}, {600, 450}, {150, 112}};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Bitmap shared(path.c_str());
+    std::vector<std::unique_ptr<Bitmap>> got, want;
+    for (const auto& s : sizes) {
+      got.push_back(std::make_unique<Bitmap>(s[0], s[1], PixelFormat32bppARGB));
+      want.push_back(std::make_unique<Bitmap>(s[0], s[1], PixelFormat32bppARGB));
+      Graphics g(want.back().get());
+      g.DrawImage(&whole, 0, 0, s[0], s[1]);
+    }
+    std::vector<Status> results(std::size(sizes), GenericError);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < std::size(sizes); ++i)
+      threads.emplace_back([&, i] {
+        Graphics g(got[i].get());
+        results[i] = g.DrawImage(&shared, 0, 0, sizes[i][0], sizes[i][1]);
+      });
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+      EXPECT_EQ(Ok, results[i]) << sizes[i][0];
+      EXPECT_LT(Compare(*got[i], *want[i]).mean, 3.0) << sizes[i][0];
+    }
   }
 }
 
