@@ -183,6 +183,52 @@ TEST_F(ImportImgDlgTest, PicturesAreThoseTheDecoderReadsWhateverTheirName) {
   }
 }
 
+TEST_F(ImportImgDlgTest, TheDialogTakesItsCardsSizeWithTheTreeAndTheListOnIt) {
+  CImportImgDlg& dlg = Open();
+  ASSERT_NE(dlg.m_pBkImage, nullptr);
+  const int width = static_cast<int>(dlg.m_pBkImage->GetWidth());
+  const int height = static_cast<int>(dlg.m_pBkImage->GetHeight());
+  CRect client;
+  dlg.GetClientRect(&client);
+  EXPECT_EQ(client.Size(), CSize(width, height));
+  // Without a parent the dialog is centred on the screen.
+  CRect window;
+  dlg.GetWindowRect(&window);
+  EXPECT_EQ(window.TopLeft(),
+            CPoint((GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2));
+  const struct {
+    CWnd* control;
+    CRect expected;
+  } placed[] = {
+      {&dlg.m_treeCtrl, CRect(3, 38, 3 + 177, height - 40)},
+      {&dlg.m_listCtrl, CRect(183, 38, width - 3, height - 40)},
+  };
+  for (const auto& p : placed) {
+    CRect rc;
+    p.control->GetWindowRect(&rc);
+    dlg.ScreenToClient(&rc);
+    EXPECT_EQ(rc, p.expected);
+  }
+  // Import waits for a selection; cancel and close are there.
+  ASSERT_NE(dlg.m_pImportBtn, nullptr);
+  EXPECT_EQ(dlg.m_pImportBtn->GetImageState(), IMAGEBTN_DISABLED);
+  for (UINT id : {CImportImgDlg::IDC_IMPORT_CANCEL, CImportImgDlg::IDC_IMPORT_CLOSE})
+    EXPECT_NE(dlg.GetDlgItem(static_cast<int>(id)), nullptr) << id;
+
+  // With a parent its top-left corner lies on the parent's client origin.
+  uitest::CBackdropHost host;
+  ASSERT_TRUE(host.CreateMainBackdrop(900, 700));
+  host.SetWindowPos(nullptr, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  CImportImgDlg child(&host);
+  ASSERT_TRUE(child.Create(CImportImgDlg::IDD, &host));
+  CPoint origin(0, 0);
+  host.ClientToScreen(&origin);
+  child.GetWindowRect(&window);
+  EXPECT_EQ(window.TopLeft(), origin);
+  child.DestroyWindow();
+  host.DestroyWindow();
+}
+
 TEST_F(ImportImgDlgTest, TreeFillsAFolderOnlyWhenItIsExpanded) {
   CImportImgDlg& dlg = Open();
   CTreeCtrl& tree = dlg.m_treeCtrl;
