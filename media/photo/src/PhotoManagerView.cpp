@@ -361,11 +361,10 @@ void CPhotoManagerView::OnPhotoDeleted(const std::wstring& photoPath) {
         }
       } else {
         --group->nCount;
-        // The year's newest month shows the newest photo; it may have gone.
-        if (month == months.begin()) {
-          delete group->pCover;
-          group->pCover = CoverOfMonth(PhotoStore(), yearNumber, monthNumber);
-        }
+        // Every month shows its newest photo, which may be the one that went:
+        // the cover is made again from what the month has left.
+        delete group->pCover;
+        group->pCover = CoverOfMonth(PhotoStore(), yearNumber, monthNumber);
       }
     }
   }

@@ -416,6 +416,8 @@ TEST_F(PhotoTimeLineTest, DeletesKeepCountsAndCoversRight) {
   AddPhoto(2012, 9, 3, Qt::red);
   const std::wstring newest = AddPhoto(2012, 9, 20, Qt::blue);
   const std::wstring august = AddPhoto(2012, 8, 1, Qt::green);
+  AddPhoto(2012, 7, 2, Qt::red);
+  const std::wstring july = AddPhoto(2012, 7, 9, Qt::blue);
   const std::wstring lonely = AddPhoto(2010, 5, 5, Qt::yellow);
   MakeView();
   Paint();
@@ -444,6 +446,14 @@ TEST_F(PhotoTimeLineTest, DeletesKeepCountsAndCoversRight) {
   ASSERT_NE(Month(L"201209"), nullptr);
   EXPECT_EQ(Month(L"201209")->nCount, 1);
   EXPECT_TRUE(Near(coverPixel(L"201209"), Qt::red));
+
+  // A later month of the year loses its newest photo: its cover was that
+  // photo and is made again from the month's newest left.
+  Paint();
+  select(L"201207");
+  EXPECT_TRUE(Near(coverPixel(L"201207"), Qt::blue));
+  DeleteInGrid(july);
+  EXPECT_TRUE(Near(coverPixel(L"201207"), Qt::red));
 
   // A month's only photo: its tile goes, the year stays.
   Paint();
