@@ -4,6 +4,7 @@
 // (tests) a stand-in answers the request instead.
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QThread>
@@ -70,9 +71,16 @@ bool DesktopFileDialog(const platform::FileDialogRequest& request, platform::Fil
     dialog.setNameFilters(lines);
     dialog.selectNameFilter(lines.value(request.filterIndex, lines.first()));
   }
-  if (!request.initialFolder.empty()) dialog.setDirectory(Q(request.initialFolder));
+  // A dialog given no folder opens where the last one was left, else in the
+  // home folder: never in the program's working folder.
+  static QString lastFolder;
+  if (!request.initialFolder.empty())
+    dialog.setDirectory(Q(request.initialFolder));
+  else
+    dialog.setDirectory(lastFolder.isEmpty() ? QDir::homePath() : lastFolder);
   if (!request.initialName.empty()) dialog.selectFile(Q(request.initialName));
   if (dialog.exec() != QDialog::Accepted) return false;
+  lastFolder = dialog.directory().absolutePath();
   for (const QString& path : dialog.selectedFiles()) result->paths.push_back(path.toStdWString());
   result->filterIndex = std::max<int>(0, static_cast<int>(lines.indexOf(dialog.selectedNameFilter())));
   return !result->paths.empty();
