@@ -289,7 +289,10 @@ HRESULT CDirectShowGraph::RenderStreams(IBaseFilter* source) {
       rgb.majortype = MEDIATYPE_Video;
       rgb.subtype = MEDIASUBTYPE_RGB24;
       m_pGrabber->SetMediaType(&rgb);
-      m_pGrabber->SetOneShot(TRUE);
+      // Playing, the grabber passes every picture on to the renderer (one
+      // picture only would freeze the video at its first while the sound
+      // and the clock go on); a frame grab asks for the first one alone.
+      m_pGrabber->SetOneShot(FALSE);
       m_pGrabber->SetBufferSamples(TRUE);
       IPin* grabbed = FirstFreePin(grabberFilter, PINDIR_OUTPUT);
       hr = grabbed ? m_pGraph->Render(grabbed) : VFW_E_CANNOT_RENDER;
@@ -347,6 +350,7 @@ BOOL CDirectShowGraph::GrabFrame(LPCWSTR path, GrabResult* result) {
   THREAD::CCSectionOvelleLock lock(&g_processLock);
   if (!m_hVideoWnd) m_hVideoWnd = m_hNotifyWnd;
   if (FAILED(Open(path))) return FALSE;
+  if (m_pGrabber) m_pGrabber->SetOneShot(TRUE);
 
   const LONG kept = m_lVolume;
   m_lVolume = kSilent;

@@ -182,6 +182,11 @@ TEST_F(PlayVideoTest, EndOfAVideoAsksForTheNextAndTimesTravelInMilliseconds) {
   ASSERT_TRUE(kit::RunUntil([&] { return !main_.Take(UWM_VIDEO_STATE).empty(); }, 20000));
   kit::RunUntilIdle();
   EXPECT_EQ(main_.Take(UWM_VIDEO_STATE).front(), (Posted{UWM_VIDEO_STATE, 1, 7}));
+  // The pictures moved on while it played: the clip ends all green, where a
+  // picture kept from the start would still be red.
+  const COLORREF shown = kit::PixelAt(player_.GetSafeHwnd(), 160, 60);
+  EXPECT_LT(GetRValue(shown), 64);
+  EXPECT_GT(GetGValue(shown), 96);
   const std::vector<Posted> times = main_.Take(UWM_VIDEO_TIME);
   ASSERT_FALSE(times.empty());
   for (const Posted& t : times) {

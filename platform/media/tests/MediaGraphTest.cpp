@@ -608,3 +608,43 @@ TEST_F(MediaGraph, RendererDrawsIntoItsWindowOnlyOnceItHasADestination) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the graph runs, every picture reaches the renderer's window: the
+// clip turns green at 0.7 s, so its window ends green.
+TEST_F(MediaGraph, RendererFollowsThePicturesWhileRunning) {
+  platform::user::test::EnsureApplication();
+  HWND window =
+      CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 150, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  platform::user::test::RunUntilIdle();
+  Graph g(Wide(avi_));
+  ASSERT_EQ(g.opened, S_OK);
+  g.grabber->SetOneShot(FALSE);
+  IBaseFilter* renderer = nullptr;
+  ASSERT_EQ(g.builder->FindFilterByName(L"Video Rendered", &renderer), S_OK);
+  IMFGetService* service = nullptr;
+  ASSERT_EQ(renderer->QueryInterface(IID_IMFGetService, reinterpret_cast<void**>(&service)), S_OK);
+  IMFVideoDisplayControl* display = nullptr;
+  ASSERT_EQ(service->GetService(MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, reinterpret_cast<void**>(&display)),
+            S_OK);
+  display->SetVideoWindow(window);
+  const RECT dest{0, 0, 150, 100};
+  display->SetVideoPosition(nullptr, &dest);
+  g.control->Pause();
+  platform::user::test::RunUntilIdle();
+  EXPECT_TRUE(Near(platform::user::test::PixelAt(window, 75, 20), RGB(255, 0, 0)));
+  g.control->Run();
+  long code = 0;
+  ASSERT_EQ(g.events->WaitForCompletion(10000, &code), S_OK);
+  platform::user::test::RunUntilIdle();
+  EXPECT_TRUE(Near(platform::user::test::PixelAt(window, 75, 20), RGB(0, 128, 0)));
+  g.control->Stop();
+  display->Release();
+  service->Release();
+  renderer->Release();
+  DestroyWindow(window);
+}
+
+}  // namespace
