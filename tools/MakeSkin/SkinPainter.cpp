@@ -522,4 +522,105 @@ QImage BusyFrame(int size, int frame, int frames, QColor background) {
   return image;
 }
 
+// ---- the dialogs' cards ----------------------------------------------------------------------
+
+QPainterPath DialogCard(QPainter& p, int width, int height, qreal bandHeight, qreal stitchLift, qreal stitchEnd,
+                        qreal footTop) {
+  const QRectF card(0.5, 0.5, width - 1, height - 1);
+  const QPainterPath shape = Rounded(card, 4);
+  QLinearGradient body(card.topLeft(), card.bottomLeft());
+  body.setColorAt(0, kCream.lighter(102));
+  body.setColorAt(1, kCream);
+  p.fillPath(shape, body);
+  p.save();
+  p.setClipPath(shape);
+  const QRectF band(0, 0, width, bandHeight);
+  QLinearGradient warm(band.topLeft(), band.topRight());
+  warm.setColorAt(0, kPeach.lighter(118));
+  warm.setColorAt(1, kCreamDeep);
+  p.fillRect(band, warm);
+  Stitches(p, QPointF(14, band.bottom() - stitchLift), QPointF(width - stitchEnd, band.bottom() - stitchLift),
+           kCoral.lighter(125));
+  const QRectF foot(0, footTop, width, height - footTop);
+  QLinearGradient footFill(foot.topLeft(), foot.bottomLeft());
+  footFill.setColorAt(0, kCream);
+  footFill.setColorAt(1, kCreamDeep);
+  p.fillRect(foot, footFill);
+  p.restore();
+  return shape;
+}
+
+void CardBorder(QPainter& p, const QPainterPath& shape) {
+  p.setPen(QPen(kLine, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(shape);
+}
+
+void SunkenFrame(QPainter& p, const QRectF& frame) {
+  p.setPen(QPen(kLine.darker(108), 1));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(frame.adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
+}
+
+// ---- the media pages ---------------------------------------------------------------------------
+
+QImage PageCard(int width, int height) {
+  QImage image = NewImage(width, height);
+  QPainter p(&image);
+  Smooth(p);
+  const QRectF card(3, 2, width - 7, height - 6);
+  Shadow(p, card, 14, 3, 2, 22, 7);
+  QColor body = kCream;
+  body.setAlpha(235);
+  p.fillPath(Rounded(card, 14), body);
+  p.setPen(QPen(kLine, 1.2));
+  p.drawPath(Rounded(card, 14));
+  return image;
+}
+
+QImage StitchLine(int width, int height, QColor colour) {
+  QImage image = NewImage(width, height);
+  QPainter p(&image);
+  Smooth(p);
+  Stitches(p, QPointF(4, height / 2.0), QPointF(width - 4, height / 2.0), colour);
+  return image;
+}
+
+QImage SectionBar(int width, int height, bool edged, const QString& label) {
+  QImage image = NewImage(width, height);
+  QPainter p(&image);
+  Smooth(p);
+  const QRectF band(0.5, 0.5, width - 1, height - 1);
+  p.fillPath(Rounded(band, height / 2.0), edged ? QColor(0xEE, 0xF6, 0xE2) : kCreamDeep);
+  p.setPen(QPen(edged ? kGreen : kLine, 1.2));
+  p.drawPath(Rounded(band, height / 2.0));
+  if (!label.isEmpty()) {
+    p.setFont(Font(16, true));
+    p.setPen(kInk);
+    p.drawText(QRectF(0, 0, width, height), Qt::AlignCenter, label);
+  }
+  return image;
+}
+
+QImage GappedStitches(int width, int height, qreal halfGap, QColor knots) {
+  QImage image = NewImage(width, height);
+  QPainter p(&image);
+  Smooth(p);
+  const qreal y = height / 2.0;
+  const qreal gapFrom = width / 2.0 - halfGap, gapTo = width / 2.0 + halfGap;
+  Stitches(p, QPointF(4, y), QPointF(gapFrom, y), kPeach);
+  Stitches(p, QPointF(gapTo, y), QPointF(width - 4, y), kPeach);
+  p.setPen(Qt::NoPen);
+  p.setBrush(knots);
+  for (qreal x : {gapFrom + 6, gapTo - 6}) p.drawEllipse(QPointF(x, y), 3, 3);
+  return image;
+}
+
+QColor ButtonFill(QColor normal, State state) {
+  if (state == State::Hover) return kGreen;
+  if (state == State::Pressed) return normal.darker(125);
+  if (state == State::Disabled) return kGreyFill;
+  return normal;
+}
+
 }  // namespace skin

@@ -89,4 +89,29 @@ QImage ProgramIcon(int size);
 // One frame of the busy animation: dots chasing round a circle.
 QImage BusyFrame(int size, int frame, int frames, QColor background);
 
+// The pieces of the dialogs' cards.
+// A card filling the picture: the rounded cream body, a warm header band
+// bandHeight tall with stitches stitchLift above its foot (from x 14 to
+// stitchEnd short of the right edge) and a deeper foot from footTop down.
+// Returns the card's outline, which CardBorder strokes last.
+QPainterPath DialogCard(QPainter& p, int width, int height, qreal bandHeight, qreal stitchLift, qreal stitchEnd,
+                        qreal footTop);
+void CardBorder(QPainter& p, const QPainterPath& shape);
+// A white sunken frame just outside the rectangle where a tree or list lies.
+void SunkenFrame(QPainter& p, const QRectF& frame);
+
+// The pieces of the media pages.
+// A manage page's card: soft cream, shadowed and rounded.
+QImage PageCard(int width, int height);
+// A stitched line across the picture's middle.
+QImage StitchLine(int width, int height, QColor colour);
+// A section bar: a cream pill, green-edged (and lighter) when edged, with a
+// centred bold label when one is given.
+QImage SectionBar(int width, int height, bool edged, const QString& label);
+// The stitched line across a section bar, open halfGap each side of the
+// middle where the title sits, with a knot at each end of the opening.
+QImage GappedStitches(int width, int height, qreal halfGap, QColor knots);
+// A round button's fill in a state, from its normal colour.
+QColor ButtonFill(QColor normal, State state);
+
 }  // namespace skin

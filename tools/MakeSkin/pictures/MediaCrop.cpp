@@ -1,7 +1,6 @@
 // Pictures of the photo crop dialog: its card (a peach header band with a
 // crop mark, a sunken frame where the crop canvas sits, a deeper foot under
 // the buttons) and its OK and Cancel buttons.
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,26 +18,7 @@ QImage Background(int width, int height) {
   QImage image = NewImage(width, height, kCream);
   QPainter p(&image);
   Smooth(p);
-  const QRectF card(0.5, 0.5, width - 1, height - 1);
-  const QPainterPath shape = Rounded(card, 4);
-  QLinearGradient body(card.topLeft(), card.bottomLeft());
-  body.setColorAt(0, kCream.lighter(102));
-  body.setColorAt(1, kCream);
-  p.fillPath(shape, body);
-  p.save();
-  p.setClipPath(shape);
-  const QRectF band(0, 0, width, 38);
-  QLinearGradient warm(band.topLeft(), band.topRight());
-  warm.setColorAt(0, kPeach.lighter(118));
-  warm.setColorAt(1, kCreamDeep);
-  p.fillRect(band, warm);
-  Stitches(p, QPointF(14, band.bottom() - 5), QPointF(width - 14, band.bottom() - 5), kCoral.lighter(125));
-  const QRectF foot(0, kCanvas.bottom() + 4, width, height - kCanvas.bottom() - 4);
-  QLinearGradient footFill(foot.topLeft(), foot.bottomLeft());
-  footFill.setColorAt(0, kCream);
-  footFill.setColorAt(1, kCreamDeep);
-  p.fillRect(foot, footFill);
-  p.restore();
+  const QPainterPath shape = DialogCard(p, width, height, 38, 5, 14, kCanvas.bottom() + 4);
 
   // The crop mark in the header: two interlocking right angles.
   p.setPen(QPen(kInk, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -57,8 +37,7 @@ QImage Background(int width, int height) {
   // A soft sunken frame around the canvas.
   p.setPen(QPen(kLine.darker(108), 1));
   p.drawRoundedRect(kCanvas.adjusted(-2.5, -2.5, 2.5, 2.5), 3, 3);
-  p.setPen(QPen(kLine, 1.5));
-  p.drawPath(shape);
+  CardBorder(p, shape);
   return image;
 }
 

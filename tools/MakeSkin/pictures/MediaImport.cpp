@@ -2,7 +2,6 @@
 // a small photo and the title, sunken frames where the folder tree and the
 // thumbnail list lie, a deeper foot under the count and the buttons) and its
 // import, cancel and close buttons.
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,26 +46,7 @@ QImage Background(int width, int height) {
   QImage image = NewImage(width, height, kCream);
   QPainter p(&image);
   Smooth(p);
-  const QRectF card(0.5, 0.5, width - 1, height - 1);
-  const QPainterPath shape = Rounded(card, 4);
-  QLinearGradient body(card.topLeft(), card.bottomLeft());
-  body.setColorAt(0, kCream.lighter(102));
-  body.setColorAt(1, kCream);
-  p.fillPath(shape, body);
-  p.save();
-  p.setClipPath(shape);
-  const QRectF band(0, 0, width, 34);
-  QLinearGradient warm(band.topLeft(), band.topRight());
-  warm.setColorAt(0, kPeach.lighter(118));
-  warm.setColorAt(1, kCreamDeep);
-  p.fillRect(band, warm);
-  Stitches(p, QPointF(14, band.bottom() - 4), QPointF(width - 44, band.bottom() - 4), kCoral.lighter(125));
-  const QRectF foot(0, height - 36, width, 36);
-  QLinearGradient footFill(foot.topLeft(), foot.bottomLeft());
-  footFill.setColorAt(0, kCream);
-  footFill.setColorAt(1, kCreamDeep);
-  p.fillRect(foot, footFill);
-  p.restore();
+  const QPainterPath shape = DialogCard(p, width, height, 34, 4, 44, height - 36);
 
   Photo(p, QRectF(14, 8, 24, 19));
   p.setPen(kInk);
@@ -74,14 +54,8 @@ QImage Background(int width, int height) {
   p.drawText(QRectF(46, 4, 300, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("导入图片"));
   Heart(p, QPointF(126, 17), 9, kCoral);
 
-  for (const QRectF& frame : kFrames) {
-    p.setPen(QPen(kLine.darker(108), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(frame.adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
-  }
-  p.setPen(QPen(kLine, 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(shape);
+  for (const QRectF& frame : kFrames) SunkenFrame(p, frame);
+  CardBorder(p, shape);
   return image;
 }
 

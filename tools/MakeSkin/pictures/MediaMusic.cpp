@@ -2,7 +2,6 @@
 // with a music note and the title, three sunken frames where the folder tree
 // and the two lists lie, a deeper foot under the count and the buttons) and
 // its OK, Cancel and close buttons.
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -35,26 +34,7 @@ QImage Background(int width, int height) {
   QImage image = NewImage(width, height, kCream);
   QPainter p(&image);
   Smooth(p);
-  const QRectF card(0.5, 0.5, width - 1, height - 1);
-  const QPainterPath shape = Rounded(card, 4);
-  QLinearGradient body(card.topLeft(), card.bottomLeft());
-  body.setColorAt(0, kCream.lighter(102));
-  body.setColorAt(1, kCream);
-  p.fillPath(shape, body);
-  p.save();
-  p.setClipPath(shape);
-  const QRectF band(0, 0, width, 34);
-  QLinearGradient warm(band.topLeft(), band.topRight());
-  warm.setColorAt(0, kPeach.lighter(118));
-  warm.setColorAt(1, kCreamDeep);
-  p.fillRect(band, warm);
-  Stitches(p, QPointF(14, band.bottom() - 4), QPointF(width - 44, band.bottom() - 4), kCoral.lighter(125));
-  const QRectF foot(0, height - 36, width, 36);
-  QLinearGradient footFill(foot.topLeft(), foot.bottomLeft());
-  footFill.setColorAt(0, kCream);
-  footFill.setColorAt(1, kCreamDeep);
-  p.fillRect(foot, footFill);
-  p.restore();
+  const QPainterPath shape = DialogCard(p, width, height, 34, 4, 44, height - 36);
 
   Note(p, QPointF(16, 10), kInk);
   p.setPen(kInk);
@@ -63,14 +43,8 @@ QImage Background(int width, int height) {
   Heart(p, QPointF(160, 17), 9, kCoral);
 
   // Soft sunken frames around the tree and the lists.
-  for (const QRectF& frame : kFrames) {
-    p.setPen(QPen(kLine.darker(108), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(frame.adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
-  }
-  p.setPen(QPen(kLine, 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(shape);
+  for (const QRectF& frame : kFrames) SunkenFrame(p, frame);
+  CardBorder(p, shape);
   return image;
 }
 

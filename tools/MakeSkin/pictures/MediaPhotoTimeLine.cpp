@@ -15,33 +15,10 @@ using skin::Smooth;
 using skin::State;
 
 // A section bar: a soft cream band, green-edged for the import section.
-QImage SectionBar(int w, int h, bool import) {
-  QImage image = skin::NewImage(w, h);
-  QPainter p(&image);
-  Smooth(p);
-  const QRectF band(0.5, 0.5, w - 1, h - 1);
-  p.fillPath(Rounded(band, h / 2.0), import ? QColor(0xEE, 0xF6, 0xE2) : skin::kCreamDeep);
-  p.setPen(QPen(import ? skin::kGreen : skin::kLine, 1.2));
-  p.drawPath(Rounded(band, h / 2.0));
-  return image;
-}
+QImage SectionBar(int w, int h, bool import) { return skin::SectionBar(w, h, import, QString()); }
 
 // The stitched line across a bar, with a gap in the middle for the title.
-QImage Separator(int w, int h, State) {
-  QImage image = skin::NewImage(w, h);
-  QPainter p(&image);
-  Smooth(p);
-  const qreal y = h / 2.0;
-  const qreal gapFrom = w / 2.0 - 75, gapTo = w / 2.0 + 75;
-  skin::Stitches(p, QPointF(4, y), QPointF(gapFrom, y), skin::kPeach);
-  skin::Stitches(p, QPointF(gapTo, y), QPointF(w - 4, y), skin::kPeach);
-  for (qreal x : {gapFrom + 6, gapTo - 6}) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(skin::kPeach);
-    p.drawEllipse(QPointF(x, y), 3, 3);
-  }
-  return image;
-}
+QImage Separator(int w, int h, State) { return skin::GappedStitches(w, h, 75, skin::kPeach); }
 
 // A month tile's card: the 120 x 90 cover sits at (8, 8) (hovered: at (8, 8)
 // of a card drawn 10 px taller, the cover lifted with it), the plate below.

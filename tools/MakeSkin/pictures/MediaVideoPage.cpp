@@ -14,27 +14,9 @@ using skin::Rounded;
 using skin::Smooth;
 using skin::State;
 
-QImage ManageCard(int w, int h, State) {
-  QImage image = skin::NewImage(w, h);
-  QPainter p(&image);
-  Smooth(p);
-  const QRectF card(3, 2, w - 7, h - 6);
-  skin::Shadow(p, card, 14, 3, 2, 22, 7);
-  QColor body = skin::kCream;
-  body.setAlpha(235);
-  p.fillPath(Rounded(card, 14), body);
-  p.setPen(QPen(skin::kLine, 1.2));
-  p.drawPath(Rounded(card, 14));
-  return image;
-}
+QImage ManageCard(int w, int h, State) { return skin::PageCard(w, h); }
 
-QImage ManageStitches(int w, int h, State) {
-  QImage image = skin::NewImage(w, h);
-  QPainter p(&image);
-  Smooth(p);
-  skin::Stitches(p, QPointF(4, h / 2.0), QPointF(w - 4, h / 2.0), skin::kGreen.lighter(115));
-  return image;
-}
+QImage ManageStitches(int w, int h, State) { return skin::StitchLine(w, h, skin::kGreen.lighter(115)); }
 
 // A reel: a cream disc with a peach rim and five holes round the hub.
 void Reel(QPainter& p, QPointF centre, qreal r) {

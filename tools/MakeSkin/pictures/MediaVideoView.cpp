@@ -35,35 +35,11 @@ QImage Shade(int w, int h, bool top) {
 
 // A section bar: a cream band, green-edged with a label for the new imports.
 QImage SectionBar(int w, int h, bool imports) {
-  QImage image = skin::NewImage(w, h);
-  QPainter p(&image);
-  Smooth(p);
-  const QRectF band(0.5, 0.5, w - 1, h - 1);
-  p.fillPath(Rounded(band, h / 2.0), imports ? QColor(0xEE, 0xF6, 0xE2) : skin::kCreamDeep);
-  p.setPen(QPen(imports ? skin::kGreen : skin::kLine, 1.2));
-  p.drawPath(Rounded(band, h / 2.0));
-  if (imports) {
-    p.setFont(skin::Font(16, true));
-    p.setPen(skin::kInk);
-    p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, QString::fromUtf8("新导入的视频"));
-  }
-  return image;
+  return skin::SectionBar(w, h, imports, imports ? QString::fromUtf8("新导入的视频") : QString());
 }
 
 // The stitched line across a bar, open in the middle where the title sits.
-QImage Separator(int w, int h, State) {
-  QImage image = skin::NewImage(w, h);
-  QPainter p(&image);
-  Smooth(p);
-  const qreal y = h / 2.0;
-  const qreal gapFrom = w / 2.0 - 80, gapTo = w / 2.0 + 80;
-  skin::Stitches(p, QPointF(4, y), QPointF(gapFrom, y), skin::kPeach);
-  skin::Stitches(p, QPointF(gapTo, y), QPointF(w - 4, y), skin::kPeach);
-  p.setPen(Qt::NoPen);
-  p.setBrush(skin::kGreen);
-  for (qreal x : {gapFrom + 6, gapTo - 6}) p.drawEllipse(QPointF(x, y), 3, 3);
-  return image;
-}
+QImage Separator(int w, int h, State) { return skin::GappedStitches(w, h, 80, skin::kGreen); }
 
 // A cell: a rounded card with a soft shadow around a dark mat at (11, 11)
 // where the thumbnail lies; the glow variant is a peach ring.
@@ -160,10 +136,7 @@ QImage PlayButton(int w, int h, State state) {
   QImage image = skin::NewImage(w, h);
   QPainter p(&image);
   Smooth(p);
-  QColor fill = skin::kPeach;
-  if (state == State::Hover) fill = skin::kGreen;
-  if (state == State::Pressed) fill = fill.darker(125);
-  if (state == State::Disabled) fill = skin::kGreyFill;
+  QColor fill = skin::ButtonFill(skin::kPeach, state);
   fill.setAlpha(state == State::Normal ? 220 : 255);
   p.setPen(QPen(Qt::white, 2));
   p.setBrush(fill);
@@ -183,10 +156,7 @@ QImage DeleteButton(int w, int h, State state) {
   QImage image = skin::NewImage(w, h);
   QPainter p(&image);
   Smooth(p);
-  QColor fill = skin::kCoral;
-  if (state == State::Hover) fill = skin::kGreen;
-  if (state == State::Pressed) fill = fill.darker(125);
-  if (state == State::Disabled) fill = skin::kGreyFill;
+  const QColor fill = skin::ButtonFill(skin::kCoral, state);
   QPainterPath round;
   round.addEllipse(QRectF(0.5, 0.5, w - 1, h - 1));
   p.fillPath(round, fill);
