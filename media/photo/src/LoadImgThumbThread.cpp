@@ -3,6 +3,7 @@
 #include "media/LoadImgThumbThread.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,24 @@ DWORD CLoadImgThumbThread::Run(LPVOID param) {
   if (!grid) return 0;
   CPerson* person = CPerson::GetCurrent();
   const std::wstring dataFolder = person ? person->GetDataFolder() : std::wstring();
-  for (int index = 0; !IsStopRequested() && index < grid->GetPhotoCount(); ++index) {
+  // The grid's list may lose photos while the worker runs (a delete shifts
+  // the later ones back a place): each round takes the first photo not yet
+  // done, from the start of the list, so none is skipped.
+  std::set<std::wstring> done;
+  while (!IsStopRequested()) {
+    int index = -1;
     std::wstring relative;
-    if (!grid->GetPhotoPath(index, &relative)) break;
+    const int count = grid->GetPhotoCount();
+    for (int i = 0; i < count; ++i) {
+      std::wstring path;
+      if (!grid->GetPhotoPath(i, &path)) break;
+      if (!done.count(path)) {
+        index = i;
+        relative = path;
+        break;
+      }
+    }
+    if (index < 0) break;
     MemoryImage* picture = nullptr;
     Gdiplus::Bitmap* thumbnail = nullptr;
     std::vector<BYTE> bytes;
@@ -91,7 +107,11 @@ DWORD CLoadImgThumbThread::Run(LPVOID param) {
     if (!grid->StorePictures(index, relative, picture, thumbnail)) {
       delete thumbnail;
       FreeMemoryImage(picture);
+      // The photo moved while it was read: the next round finds it again.
+      std::wstring now;
+      if (!grid->GetPhotoPath(index, &now) || now != relative) continue;
     }
+    done.insert(relative);
   }
   return 0;
 }

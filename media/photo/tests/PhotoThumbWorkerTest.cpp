@@ -9,6 +9,10 @@
 #include <QColor>
 #include <QImage>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -116,4 +120,35 @@ TEST_F(PhotoThumbWorkerTest, AStopAskedBeforeTheStartReadsNothing) {
   worker.Run(&grid_);
   EXPECT_EQ(grid_.m_vecPhotos[0]->pThumbnail, nullptr);
   EXPECT_EQ(worker.Run(nullptr), 0u);
+}
+
+// A photo deleted while the worker runs shifts the later ones back a place:
+// the worker still reaches every photo left. The second photo's file is a
+// pipe, so the worker waits on it until the test has deleted the first.
+TEST_F(PhotoThumbWorkerTest, APhotoDeletedDuringTheRunSkipsNoOther) {
+  const std::string red = Png(40, 30, QColor(200, 30, 30));
+  List(L"\\PersonalPhoto\\201209\\a.png", &red);
+  List(L"\\PersonalPhoto\\201209\\b.png", nullptr);
+  List(L"\\PersonalPhoto\\201209\\c.png", &red);
+  const std::string pipe = data_.path() + "/PersonalPhoto/201209/b.png";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+  THREAD::CLoadImgThumbThread worker;
+  ASSERT_TRUE(worker.Start(&grid_));
+  // Each time the worker opens the pipe, a writer lets it go on; the first
+  // time, the first photo is deleted meanwhile.
+  bool deleted = false;
+  while (WaitForSingleObject(worker.m_hThread, 5) == WAIT_TIMEOUT) {
+    const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) continue;  // the worker is not reading the pipe yet
+    if (!deleted) {
+      grid_.RemovePhoto(grid_.m_vecPhotos.front());
+      deleted = true;
+    }
+    close(writer);
+  }
+  ASSERT_TRUE(deleted);
+  ASSERT_EQ(grid_.m_vecPhotos.size(), 2u);
+  EXPECT_EQ(grid_.m_vecPhotos[1]->PhotoPath, L"\\PersonalPhoto\\201209\\c.png");
+  EXPECT_NE(grid_.m_vecPhotos[1]->pThumbnail, nullptr);
 }
