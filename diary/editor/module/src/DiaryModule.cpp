@@ -16,7 +16,7 @@
 #include "store/TemplateStore.h"
 #include "store/ITemplateDBInfo.h"
 
-IMPLEMENT_DYNAMIC(CDiaryModule, CBaseModuleWnd)
+IMPLEMENT_DYNAMIC(CDiaryModule, CPagedModule)
 
 namespace {
 
@@ -31,13 +31,6 @@ long long DaysFromCivil(int year, int month, int day) {
   const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
   const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
-}
-
-template <class T>
-void CloseAndDelete(T* window) {
-  if (!window) return;
-  if (window->GetSafeHwnd()) window->SendMessage(WM_CLOSE);
-  delete window;
 }
 
 // Every string and number of the record, but not the caller's thumbnail
@@ -89,45 +82,17 @@ BEGIN_MESSAGE_MAP(CDiaryModule, CBaseModuleWnd)
   ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
-CDiaryModule::CDiaryModule() {
-  m_info.dwModuleId = ID_MODULE_DIARY;
-  std::wcscpy(m_info.szDescription, L"Edit and display diary.");
-  std::wcscpy(m_info.szName, L"Diary");
-  m_pCurrentPage = nullptr;
-}
+CDiaryModule::CDiaryModule()
+    : CPagedModule(ID_MODULE_DIARY, L"Edit and display diary.", L"Diary", DIARY_PAGE_MANAGE) {}
 
 CDiaryModule::~CDiaryModule() {
-  // The pages and templates themselves went with Uninitialize; a module torn
-  // down without it still frees what it holds.
   for (TemplateRecord* record : m_arrTemplates) DeleteTemplateRecord(record);
   m_arrTemplates.clear();
-  for (CBaseModulePage* page : m_arrPages) {
-    if (page == m_pCurrentPage) m_pCurrentPage = nullptr;
-    CloseAndDelete(page);
-  }
-  m_arrPages.clear();
-  CloseAndDelete(m_pCurrentPage);
-  m_pCurrentPage = nullptr;
+  // The pages go while the module is whole: an edit page may still talk to it.
+  ReleasePages();
 }
 
 // ---- the window side ------------------------------------------------------
-
-HRESULT CDiaryModule::GetPlugInInterface(IPlugInInterface** out) {
-  if (out) *out = static_cast<IPlugInInterface*>(this);
-  return S_OK;
-}
-
-RECT CDiaryModule::ClientRect() {
-  RECT rc = {0, 0, 0, 0};
-  if (GetSafeHwnd()) GetClientRect(&rc);
-  return rc;
-}
-
-CBaseModulePage* CDiaryModule::FindKeptPage(int code) const {
-  for (CBaseModulePage* page : m_arrPages)
-    if (page && page->m_nPageCode == code) return page;
-  return nullptr;
-}
 
 CBaseModulePage* CDiaryModule::MakePage(int code) {
   CBaseModulePage* page = nullptr;
@@ -141,46 +106,17 @@ CBaseModulePage* CDiaryModule::MakePage(int code) {
   return page;
 }
 
+bool CDiaryModule::KeepsPage(const CBaseModulePage* page) const {
+  return page->m_nPageCode != DIARY_PAGE_EDIT;
+}
+
+int CDiaryModule::HistoryCode(int asked) const {
+  return m_pCurrentPage ? m_pCurrentPage->m_nPageCode : asked;
+}
+
 int CDiaryModule::ShowPage(int code, RECT* rc) {
   // A foreign code shows the manage page: there is only ever one.
-  if (code != DIARY_PAGE_EDIT) code = DIARY_PAGE_MANAGE;
-  if (CWnd* parent = GetSafeHwnd() ? GetParent() : nullptr)
-    parent->PostMessage(UWM_BOTTOMBAR_MODE, static_cast<WPARAM>(code), 0);
-
-  CBaseModulePage* previous = nullptr;
-  if (m_pCurrentPage) {
-    if (m_pCurrentPage->m_nPageCode == code) {
-      m_pCurrentPage->ShowModuleWnd(TRUE, rc);
-      return 1;
-    }
-    previous = m_pCurrentPage;
-    m_pCurrentPage = nullptr;
-  }
-
-  m_pCurrentPage = FindKeptPage(code);
-  if (!m_pCurrentPage) {
-    CBaseModulePage* page = MakePage(code);
-    page->m_pOwner = GetSafeHwnd() ? GetParent() : nullptr;
-    if (page->m_nPageCode != DIARY_PAGE_EDIT) m_arrPages.push_back(page);
-    page->LoadLayout(m_pProfile);
-    const RECT client = ClientRect();
-    if (GetSafeHwnd()) page->Create(nullptr, L"", WS_CHILD, client, this, static_cast<UINT>(code));
-    m_pCurrentPage = page;
-  }
-  m_pCurrentPage->ShowModuleWnd(TRUE, rc);
-
-  if (previous) {
-    previous->ShowModuleWnd(FALSE, nullptr);
-    if (!FindKeptPage(previous->m_nPageCode)) CloseAndDelete(previous);
-  }
-
-  const int shown = m_pCurrentPage->m_nPageCode;
-  CAppConfig* config = CAppConfig::GetCurrent();
-  if (config && config->IsGuideUnseen(shown)) {
-    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(UWM_SHOW_GUIDE, static_cast<WPARAM>(shown), 0);
-    config->SetGuideSeen(shown);
-  }
-  return 1;
+  return CPagedModule::ShowPage(code == DIARY_PAGE_EDIT ? DIARY_PAGE_EDIT : DIARY_PAGE_MANAGE, rc);
 }
 
 // ---- the module interface -------------------------------------------------
@@ -188,29 +124,7 @@ int CDiaryModule::ShowPage(int code, RECT* rc) {
 void CDiaryModule::Uninitialize() {
   for (TemplateRecord* record : m_arrTemplates) DeleteTemplateRecord(record);
   m_arrTemplates.clear();
-  const int current = m_pCurrentPage ? m_pCurrentPage->m_nPageCode : -1;
-  for (CBaseModulePage* page : m_arrPages) {
-    if (page == m_pCurrentPage) continue;
-    if (page->m_nPageCode != current) CloseAndDelete(page);
-  }
-  m_arrPages.clear();
-  CloseAndDelete(m_pCurrentPage);
-  m_pCurrentPage = nullptr;
-  IPlugInInterface::Uninitialize();
-}
-
-HRESULT CDiaryModule::Activate(CWnd* host, const RECT* area) {
-  IPlugInInterface::Activate(host, area);
-  if (GetSafeHwnd()) {
-    PrepareShow();
-    if (area)
-      MoveWindow(area->left, area->top, area->right - area->left, area->bottom - area->top, TRUE);
-    ShowWindow(SW_SHOW);
-  }
-  RECT rc = ClientRect();
-  const int shown = ShowPage(DIARY_PAGE_MANAGE, &rc);
-  PushPage(DIARY_PAGE_MANAGE);
-  return shown ? S_OK : E_FAIL;
+  CPagedModule::Uninitialize();
 }
 
 HRESULT CDiaryModule::Deactivate() {
@@ -218,114 +132,37 @@ HRESULT CDiaryModule::Deactivate() {
     // The answer cannot keep the module: the prompt only offers the save.
     if (auto* edit = dynamic_cast<CDiaryEditPage*>(m_pCurrentPage)) edit->SaveDiary(TRUE);
   }
-  if (GetSafeHwnd()) ShowWindow(SW_HIDE);
-  if (m_pCurrentPage) m_pCurrentPage->ShowModuleWnd(FALSE, nullptr);
-  IPlugInInterface::Deactivate();
-  return S_OK;
+  return CPagedModule::Deactivate();
 }
 
-HRESULT CDiaryModule::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  LRESULT scratch = 0;
-  if (!result) result = &scratch;
-  *result = 0;
-  if (m_pCurrentPage) {
-    m_pCurrentPage->OnPageMessage(msg, wParam, lParam, result);
-    if (*result) return S_OK;
-  }
-
+void CDiaryModule::HandleModuleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (msg) {
-    case UWM_MODULE_COMMAND:
-      switch (static_cast<UINT>(wParam)) {
-        case ID_NEW_DIARY: {
-          const long long now = static_cast<long long>(_time64(nullptr));
-          const int time = lParam ? (now >= 0 && now <= INT_MAX ? static_cast<int>(now) : -1)
-                                  : SelectedDateTime();
-          // A date past the serial numbers is not started.
-          if (time < 0 || !GetSafeHwnd()) break;
-          PostMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(time), 1);
-          PostMessage(UWM_SHOW_MODULE_PAGE, ID_MODULE_DIARY, DIARY_PAGE_EDIT);
-          break;
-        }
-        case ID_PAGE_BACK: {
-          int code = 0;
-          PopPage(&code);
-          if (m_nPageCount > 0) {
-            RECT rc = ClientRect();
-            *result = ShowPage(code, &rc);
-          } else if (GetSafeHwnd()) {
-            PostMessage(UWM_SHOW_MODULE_PAGE, ID_MODULE_DIARY, DIARY_PAGE_MANAGE);
-          }
-          break;
-        }
-        case ID_SET_DIARY_DATE: {
-          const int time = SelectedDateTime();
-          if (time >= 0 && GetSafeHwnd()) PostMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(time), 1);
-          break;
-        }
-        default:
-          break;
-      }
-      break;
-    case UWM_MODULE_SHOW:
-      ShowModuleWnd(TRUE, reinterpret_cast<const RECT*>(wParam));
-      *result = 1;
-      break;
-    case UWM_SHOW_LIST_PAGE: {
-      PushPage(DIARY_PAGE_MANAGE);
-      RECT rc = ClientRect();
-      *result = ShowPage(DIARY_PAGE_MANAGE, &rc);
-      break;
-    }
     case UWM_BROADCAST:
       FillTemplateRequest(static_cast<int>(wParam), reinterpret_cast<TemplateRecord*>(lParam));
-      break;
+      return;
     case UWM_DIARY_GETSTATE:
       OnDiaryGetState(wParam, lParam);
       *result = 1;
-      break;
+      return;
     case UWM_DIARY_SETSTATE:
       OnDiarySetState(wParam, lParam);
       *result = 1;
-      break;
+      return;
     case UWM_SAVE_PAGE_IMAGE:
       if (m_nActive && m_pCurrentPage) {
         SavePageImage();
         *result = 1;
       }
-      break;
+      return;
     case UWM_SHARE_PAGE:
       if (m_nActive && m_pCurrentPage)
         *result = CTools::SharePagePicture(m_pCurrentPage, static_cast<int>(wParam), static_cast<int>(lParam));
-      break;
+      return;
     default:
-      // UWM_DIARYLIST_ACTION went to the current page above.
-      break;
+      // UWM_DIARYLIST_ACTION went to the current page before.
+      CPagedModule::HandleModuleMessage(msg, wParam, lParam, result);
+      return;
   }
-  return S_OK;
-}
-
-HRESULT CDiaryModule::ReservedMethod(WPARAM, LPARAM, LPARAM) { return S_OK; }
-
-HRESULT CDiaryModule::QueryPage(int request, const UINT* commandId, int* state) {
-  if (request != 1 || !m_pCurrentPage || !commandId) return E_FAIL;
-  int value = 2;
-  if (FAILED(m_pCurrentPage->GetCmdState(*commandId, &value))) return E_FAIL;
-  if (state) *state = value;
-  return S_OK;
-}
-
-const wchar_t* CDiaryModule::GetLayoutFile() { return L"DiaryModule.xml"; }
-
-int CDiaryModule::SetParentWnd(CWnd* parent) {
-  if (!GetSafeHwnd()) return 0;
-  const HWND current = ::GetParent(GetSafeHwnd());
-  const HWND wanted = parent ? parent->GetSafeHwnd() : nullptr;
-  if (current && current == wanted) return 1;
-  return ::SetParent(GetSafeHwnd(), wanted) ? 1 : 0;
-}
-
-void CDiaryModule::Show(BOOL show) {
-  if (GetSafeHwnd()) ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 BOOL CDiaryModule::WantsPreviewEndNotice() { return 1; }
@@ -412,16 +249,6 @@ void CDiaryModule::RelayDiarySaved(WPARAM serial) {
 
 // ---- helpers ------------------------------------------------------------------
 
-int CDiaryModule::SelectedDateTime() {
-  FILETIME utc = {};
-  CMainPage* host = GetSafeHwnd() ? dynamic_cast<CMainPage*>(GetParent()) : nullptr;
-  if (host)
-    host->GetSelectedDate(&utc);
-  else
-    ::GetSystemTimeAsFileTime(&utc);
-  return CTools::FileTimeToSerial(utc);
-}
-
 BOOL CDiaryModule::AskSavePath(CString* path) {
   const CString filter = CTools::LoadResString(kIdsImageFilter);
   CFileDialog dialog(FALSE, L"", L"", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, nullptr, 0,
@@ -438,14 +265,6 @@ void CDiaryModule::SavePageImage() {
 }
 
 // ---- window messages ----------------------------------------------------------
-
-LRESULT CDiaryModule::OnShowModulePage(WPARAM, LPARAM lParam) {
-  RECT rc = ClientRect();
-  ShowPage(static_cast<int>(lParam), &rc);
-  const int shown = m_pCurrentPage ? m_pCurrentPage->m_nPageCode : static_cast<int>(lParam);
-  if (m_nPageCount == 0 || m_pPageHead->pNext->nPageCode != shown) PushPage(shown);
-  return 0;
-}
 
 LRESULT CDiaryModule::OnDiaryGetState(WPARAM wParam, LPARAM lParam) {
   if (int* diary = reinterpret_cast<int*>(wParam)) *diary = m_nDiaryToOpen;
@@ -472,30 +291,4 @@ LRESULT CDiaryModule::OnDiaryLoadList(WPARAM, LPARAM) {
 LRESULT CDiaryModule::OnDiarySaved(WPARAM wParam, LPARAM) {
   RelayDiarySaved(wParam);
   return 0;
-}
-
-void CDiaryModule::OnPaint() {
-  CPaintDC dc(this);
-  RECT client = ClientRect();
-  if (client.right <= 0 || client.bottom <= 0) return;
-  CDC memDC;
-  memDC.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, client.right, client.bottom);
-  CBitmap* old = memDC.SelectObject(&bitmap);
-  DrawSkin(&memDC);
-  dc.BitBlt(0, 0, client.right, client.bottom, &memDC, 0, 0, SRCCOPY);
-  memDC.SelectObject(old);
-}
-
-BOOL CDiaryModule::OnEraseBkgnd(CDC*) { return TRUE; }
-
-void CDiaryModule::OnLButtonDown(UINT nFlags, CPoint point) {
-  // A press on an empty part of the module drags the main window.
-  if (CWnd* main = AfxGetMainWnd()) {
-    CPoint screen = point;
-    ClientToScreen(&screen);
-    main->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
-  }
-  CBaseModuleWnd::OnLButtonDown(nFlags, point);
 }

@@ -31,30 +31,6 @@ constexpr int kThumbHeight = 100;
 // Any instance stands for the one process-wide section.
 THREAD::CCSectionOvelle g_processLock;
 
-// The time value of the FILETIME's local day at hh:mm:ss, clamped into the
-// serial numbers (1 to INT_MAX) so that no range wraps or drops its filter.
-int LocalDayTime(const FILETIME& utc, int hour, int minute, int second) {
-  FILETIME local = {};
-  SYSTEMTIME fields = {};
-  if (!::FileTimeToLocalFileTime(&utc, &local) || !::FileTimeToSystemTime(&local, &fields)) return 1;
-  struct tm parts = {};
-  parts.tm_year = fields.wYear - 1900;
-  parts.tm_mon = fields.wMonth - 1;
-  parts.tm_mday = fields.wDay;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_sec = second;
-  parts.tm_isdst = -1;
-  const long long time = static_cast<long long>(_mktime64(&parts));
-  if (time < 1) return 1;
-  if (time > INT_MAX) return INT_MAX;
-  return static_cast<int>(time);
-}
-
-bool IsZero(const FILETIME* time) {
-  return !time || (time->dwLowDateTime == 0 && time->dwHighDateTime == 0);
-}
-
 // The user's short date of a serial number's local day.
 CString ShortDate(int serial) {
   const __time64_t time = serial;
@@ -76,7 +52,7 @@ HRESULT CDiaryModule::GetPreviewItems(CPreviewDataList* list, const FILETIME* fr
 
   int first = 0;
   int last = 0;
-  if (!IsZero(from) && !IsZero(to)) {
+  if (!IsZeroTime(from) && !IsZeroTime(to)) {
     first = LocalDayTime(*from, 0, 0, 0);
     last = LocalDayTime(*to, 23, 59, 59);
     // A range wholly before the serial numbers holds no diary.

@@ -11,8 +11,7 @@
 #include <ctime>
 #include <vector>
 
-#include "foundation/BaseModulePage.h"
-#include "shell/PlugInInterface.h"
+#include "shell/PagedModule.h"
 
 struct TemplateRecord;
 struct DiaryIndexRecord;
@@ -21,47 +20,30 @@ namespace Gdiplus {
 class Image;
 }
 
-// Module commands (UWM_MODULE_COMMAND's wParam).
-#ifndef ID_NEW_DIARY
-#define ID_NEW_DIARY 10310
-#endif
-#ifndef ID_PAGE_BACK
-#define ID_PAGE_BACK 10311
-#endif
-#ifndef ID_SET_DIARY_DATE
-#define ID_SET_DIARY_DATE 10323
-#endif
-
 // The diary's page codes.
 #define DIARY_PAGE_MANAGE 2
 #define DIARY_PAGE_EDIT 4
 
-class CDiaryModule : public CBaseModuleWnd, public IPlugInInterface {
+class CDiaryModule : public CPagedModule {
   DECLARE_DYNAMIC(CDiaryModule)
 
  public:
   // Module information 10380 "Edit and display diary." / "Diary"; no page.
   CDiaryModule();
-  // Frees the storage of both lists; pages and templates go in Uninitialize.
+  // Frees the templates still held; pages and templates normally go in
+  // Uninitialize.
   ~CDiaryModule() override;
 
   // ---- the window side ----
-  // The interface part; S_OK (nothing written for a null pointer).
-  HRESULT GetPlugInInterface(IPlugInInterface** out) override;
-  // Shows the page of that code (made on first request) in rc; 1.
-  virtual int ShowPage(int code, RECT* rc);
+  // Shows the page of that code (made on first request) in rc; a code other
+  // than the edit page's shows the manage page; 1.
+  int ShowPage(int code, RECT* rc) override;
 
   // ---- the module interface ----
+  // Frees the templates, then the pages.
   void Uninitialize() override;
-  HRESULT Activate(CWnd* host, const RECT* area) override;
+  // Saves a diary left open on the edit page first.
   HRESULT Deactivate() override;
-  HRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  HRESULT ReservedMethod(WPARAM a, LPARAM b, LPARAM c) override;
-  // Request 1: the current page's state of the command in *commandId.
-  HRESULT QueryPage(int request, const UINT* commandId, int* state) override;
-  // "DiaryModule.xml".
-  const wchar_t* GetLayoutFile() override;
-  int SetParentWnd(CWnd* parent) override;
   // Appends the diaries of the range as story entries (see the .cpp).
   HRESULT GetPreviewItems(CPreviewDataList* list, const FILETIME* from, const FILETIME* to,
                           int mode) override;
@@ -69,7 +51,6 @@ class CDiaryModule : public CBaseModuleWnd, public IPlugInInterface {
   // 134 x 100 thumbnail when it has none, under the process-wide lock. Safe
   // from any thread.
   HRESULT LoadPreviewThumbnail(CPreviewData* entry, WPARAM dc, LPARAM width, LPARAM height) override;
-  void Show(BOOL show) override;
   BOOL WantsPreviewEndNotice() override;
   HRESULT GetPlayItems(CPreviewDataList* list, LPARAM param, LPARAM reserved) override;
 
@@ -99,34 +80,30 @@ class CDiaryModule : public CBaseModuleWnd, public IPlugInInterface {
 
   // ---- members, in order ----
   std::vector<TemplateRecord*> m_arrTemplates;  // owned: the last template choice's finds
-  std::vector<CBaseModulePage*> m_arrPages;     // owned: every manage page made, in order
+  // m_arrPages (shared part) keeps every manage page made, in order.
   int m_nDiaryToOpen = 0;     // serial number, or a new diary's time value
   int m_nNewDiary = 0;        // 1 when the diary to open is new
   int m_nTemplateSerial = 0;  // the template chosen for a new diary, 0 none
 
  protected:
-  // The page of that code among the kept pages, or null.
-  CBaseModulePage* FindKeptPage(int code) const;
+  // The template request, the diary state, the page picture's save and
+  // share; the rest goes to the shared table.
+  void HandleModuleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // A new page for the code: the edit page for 4, else a manage page.
-  virtual CBaseModulePage* MakePage(int code);
-  // The time value of the date chosen in the host page's right tool bar
-  // (now without one); -1 for a date outside the serial numbers.
-  int SelectedDateTime();
+  CBaseModulePage* MakePage(int code) override;
+  // Only manage pages are kept; an edit page is made anew each time.
+  bool KeepsPage(const CBaseModulePage* page) const override;
+  // The history takes the code of the page shown.
+  int HistoryCode(int asked) const override;
   // Save the current page as a picture: asks for the path, then SaveAsImage.
   void SavePageImage();
   // The Save As dialog; FALSE when cancelled. Tests replace it.
   virtual BOOL AskSavePath(CString* path);
-  // The module's client rectangle.
-  RECT ClientRect();
 
-  afx_msg LRESULT OnShowModulePage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDiaryGetState(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDiarySetState(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDiaryReload(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDiaryLoadList(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDiarySaved(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 };
