@@ -283,3 +283,14 @@ void CProgressDlg::OnDestroy() {
   m_pAnimation = nullptr;
   CDialog::OnDestroy();
 }
+
+HWND WaitForProgressWindow(const CProgressDlg* dialog, int maxSlices, DWORD sliceMs,
+                           const std::function<bool()>& stop) {
+  if (!dialog) return nullptr;
+  for (int i = 0; maxSlices <= 0 || i < maxSlices; ++i) {
+    if (HWND window = dialog->GetSafeHwnd()) return window;
+    if (stop && stop()) return nullptr;
+    Sleep(sliceMs);
+  }
+  return nullptr;
+}

@@ -166,13 +166,7 @@ DWORD CLoadImgToManagerThread::Run(LPVOID param) {
   // waits (bounded) for the window. Its handle, not the dialog, is used at
   // the end: the dialog that reached 100 closes itself and leaves its
   // starter's stack.
-  HWND dialogWnd = nullptr;
-  if (dialog) {
-    for (int i = 0; i < kDialogWaitSlices && !dialogWnd; ++i) {
-      dialogWnd = dialog->GetSafeHwnd();
-      if (!dialogWnd) Sleep(10);
-    }
-  }
+  const HWND dialogWnd = WaitForProgressWindow(dialog, kDialogWaitSlices, 10);
   CPerson* person = CPerson::GetCurrent();
   if (m_pView && !IsStopRequested() && person) {
     const std::wstring dataFolder = person->GetDataFolder();

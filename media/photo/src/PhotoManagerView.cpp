@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "foundation/AppConfig.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/BufferedPaint.h"
 #include "foundation/ProgressDlg.h"
 #include "foundation/Tools.h"
@@ -449,23 +450,13 @@ void CPhotoManagerView::MakeBackground() {
   FreeBackground();
   CRect client;
   GetClientRect(&client);
-  CClientDC dc(this);
-  m_pBkDC = new CDC;
-  m_pBkDC->CreateCompatibleDC(&dc);
-  m_pBkBitmap = new CBitmap;
-  m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
+  MakeBackgroundDC(this, client, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
   m_pBkDC->FillSolidRect(&client, RGB(255, 255, 255));
   DrawSkin(m_pBkDC);
 }
 
 void CPhotoManagerView::FreeBackground() {
-  if (m_pBkDC && m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
-  delete m_pBkDC;
-  delete m_pBkBitmap;
-  m_pBkDC = nullptr;
-  m_pBkBitmap = nullptr;
-  m_pOldBkBitmap = nullptr;
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
 }
 
 void CPhotoManagerView::OnTimer(UINT_PTR id) {

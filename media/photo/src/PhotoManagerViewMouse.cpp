@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/UserMessages.h"
+#include "foundation/TrackMouse.h"
 #include "media/PhotoManagerView.h"
 
 namespace {
@@ -28,15 +29,7 @@ void CPhotoManagerView::ChooseCursor() {
 }
 
 void CPhotoManagerView::OnMouseMove(UINT, CPoint pt) {
-  if (m_bTrackLeave) {
-    TRACKMOUSEEVENT track = {};
-    track.cbSize = sizeof(track);
-    track.dwFlags = TME_HOVER | TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 10;
-    ::TrackMouseEvent(&track);
-    m_bTrackLeave = FALSE;
-  }
+  TrackHoverAndLeave(m_hWnd, m_bTrackLeave);
   PhotoMonthGroup* hit = HitTest(pt);
   if (hit != m_pHoverGroup) {
     m_pHoverGroup = hit;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/AppConfig.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/BufferedPaint.h"
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
@@ -264,26 +265,14 @@ int CPhotoThumbView::CreateButtons() {
 }
 
 void CPhotoThumbView::FreeBackground() {
-  if (m_pBkDC) {
-    if (m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
-    delete m_pBkDC;
-    m_pBkDC = nullptr;
-    m_pOldBkBitmap = nullptr;
-  }
-  delete m_pBkBitmap;
-  m_pBkBitmap = nullptr;
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
 }
 
 void CPhotoThumbView::MakeBackground() {
   CRect client;
   GetClientRect(&client);
   FreeBackground();
-  CClientDC dc(this);
-  m_pBkDC = new CDC;
-  m_pBkDC->CreateCompatibleDC(&dc);
-  m_pBkBitmap = new CBitmap;
-  m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
+  MakeBackgroundDC(this, client, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
   m_pBkDC->FillSolidRect(&client, RGB(255, 255, 255));
   DrawSkin(m_pBkDC);
   m_sizeBk = client.Size();

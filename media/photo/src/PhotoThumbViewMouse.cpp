@@ -5,6 +5,7 @@
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
+#include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
 #include "kernel/Process.h"
 #include "media/PhotoThumbView.h"
@@ -99,15 +100,7 @@ BOOL CPhotoThumbView::OnSetCursor(CWnd*, UINT, UINT) {
 // ---- mouse ----------------------------------------------------------------------------------------
 
 void CPhotoThumbView::OnMouseMove(UINT, CPoint pt) {
-  if (m_bTrackLeave) {
-    TRACKMOUSEEVENT track = {};
-    track.cbSize = sizeof(track);
-    track.dwFlags = TME_HOVER | TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 10;
-    ::TrackMouseEvent(&track);
-    m_bTrackLeave = FALSE;
-  }
+  TrackHoverAndLeave(m_hWnd, m_bTrackLeave);
   if (m_nMode != 0) {
     ChooseCursor(pt);
     return;

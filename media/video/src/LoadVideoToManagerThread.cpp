@@ -178,13 +178,7 @@ DWORD CLoadVideoToManagerThread::Run(LPVOID param) {
   // ended before the dialog had a window could not close it, so the worker
   // waits (bounded) for the window. Its handle, not the dialog, is used at
   // the end.
-  HWND dialogWnd = nullptr;
-  if (dialog) {
-    for (int i = 0; i < kDialogWaitSlices && !dialogWnd; ++i) {
-      dialogWnd = dialog->GetSafeHwnd();
-      if (!dialogWnd) Sleep(10);
-    }
-  }
+  const HWND dialogWnd = WaitForProgressWindow(dialog, kDialogWaitSlices, 10);
   CPerson* person = CPerson::GetCurrent();
   if (m_pView && !IsStopRequested() && person) {
     const std::wstring dataFolder = person->GetDataFolder();

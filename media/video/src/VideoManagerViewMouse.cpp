@@ -5,6 +5,7 @@
 
 #include "foundation/ContentScroll.h"
 #include "foundation/Tools.h"
+#include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
 #include "media/VideoManagerView.h"
 #include "store/Person.h"
@@ -92,15 +93,7 @@ LRESULT CVideoManagerView::OnThumbViewNotify(WPARAM, LPARAM) {
 // ---- the mouse -----------------------------------------------------------------------------------
 
 void CVideoManagerView::OnMouseMove(UINT, CPoint pt) {
-  if (m_bTrackLeave) {
-    TRACKMOUSEEVENT track = {};
-    track.cbSize = sizeof(track);
-    track.dwFlags = TME_HOVER | TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 10;
-    ::TrackMouseEvent(&track);
-    m_bTrackLeave = FALSE;
-  }
+  TrackHoverAndLeave(m_hWnd, m_bTrackLeave);
   VideoViewItem* hit = HitTest(pt.x, pt.y);
   if (hit) {
     ButtonTest(pt, false);

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "foundation/AppConfig.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/BufferedPaint.h"
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
@@ -215,18 +216,8 @@ int CStoryThumbView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CStoryThumbView::MakeBackground() {
   CRect client;
   GetClientRect(&client);
-  if (m_pBkDC) {
-    if (m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
-    delete m_pBkDC;
-    m_pOldBkBitmap = nullptr;
-  }
-  delete m_pBkBitmap;
-  CClientDC dc(this);
-  m_pBkDC = new CDC;
-  m_pBkDC->CreateCompatibleDC(&dc);
-  m_pBkBitmap = new CBitmap;
-  m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
+  MakeBackgroundDC(this, client, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
   m_pBkDC->FillSolidRect(&client, RGB(255, 255, 255));
   DrawSkin(m_pBkDC);
   m_sizeBk = client.Size();
@@ -283,14 +274,7 @@ void CStoryThumbView::DestroyCtrls() {
   m_pHoverItem = nullptr;
   m_nHoverIndex = -1;
   m_pCmdItem = nullptr;
-  if (m_pBkDC) {
-    if (m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
-    delete m_pBkDC;
-    m_pBkDC = nullptr;
-    m_pOldBkBitmap = nullptr;
-  }
-  delete m_pBkBitmap;
-  m_pBkBitmap = nullptr;
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
   CBaseModulePage::DestroyCtrls();
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
+#include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
 #include "kernel/Paths.h"
 #include "kernel/Process.h"
@@ -106,15 +107,7 @@ BOOL CStoryThumbView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
 // ---- mouse ------------------------------------------------------------------------------------
 
 void CStoryThumbView::OnMouseMove(UINT, CPoint pt) {
-  if (m_nTrack) {
-    TRACKMOUSEEVENT track = {};
-    track.cbSize = sizeof(track);
-    track.dwFlags = TME_HOVER | TME_LEAVE;
-    track.hwndTrack = m_hWnd;
-    track.dwHoverTime = 10;
-    ::TrackMouseEvent(&track);
-    m_nTrack = 0;
-  }
+  TrackHoverAndLeave(m_hWnd, m_nTrack);
   if (!m_bSinglePage) {
     int index = -1;
     ThumbItem* item = HitItem(pt, &index);

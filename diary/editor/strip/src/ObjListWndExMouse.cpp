@@ -46,10 +46,9 @@ class CStripImportWorker : public CExportImgThread {
   ~CStripImportWorker() override { Stop(); }
   DWORD Run(LPVOID param) override {
     const auto* request = static_cast<const ExportImgParam*>(param);
-    while (request && request->pProgressDlg && !request->pProgressDlg->GetSafeHwnd()) {
-      if (IsStopRequested()) return 0;
-      Sleep(5);
-    }
+    if (request && request->pProgressDlg &&
+        !WaitForProgressWindow(request->pProgressDlg, 0, 5, [this] { return IsStopRequested(); }))
+      return 0;
     return CExportImgThread::Run(param);
   }
 };

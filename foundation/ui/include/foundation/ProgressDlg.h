@@ -9,6 +9,8 @@
 // when the user cancelled or the worker posted a non-zero lParam.
 #pragma once
 
+#include <functional>
+
 #include "foundation/DialogTemplates.h"
 #include "foundation/ImageButton.h"
 #include "foundation/UserMessages.h"
@@ -94,3 +96,11 @@ class CProgressDlg : public CDialog {
   afx_msg LRESULT OnThreadDone(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
+
+// For a worker started just before its starter runs the dialog: a job that
+// ended before the dialog had a window could not close it, so the worker
+// first waits for that window. Looks every sliceMs milliseconds, at most
+// maxSlices times (0: without bound), and gives up at once when stop returns
+// true. Returns the window, or nullptr when it gave up or none came.
+HWND WaitForProgressWindow(const CProgressDlg* dialog, int maxSlices, DWORD sliceMs,
+                           const std::function<bool()>& stop = {});
