@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "PhotoLibrary.h"
-#include "ProgramWindowTest.h"
+#include "ProgramFrameTest.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
@@ -30,42 +30,20 @@ namespace {
 
 namespace kit = platform::user::test;
 
-class CProgramFrame : public CMainFrame {
- public:
-  using CMainFrame::CurrentModule;
-
- protected:
-  int ShowMessage(const wchar_t*, UINT) override { return IDOK; }
-};
-
-class PhotoModuleFrameTest : public uitest::ProgramTest {
+class PhotoModuleFrameTest : public shelltest::ProgramFrameTest {
  protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    THREAD::CreateProcessLock();
-    config_.m_bHoldTrayIcon = FALSE;
-    config_.m_strGuideFlag = L"11020413";  // every guide of these pages seen
-    CTools::GetInstance();
+    SetUpProgram(L"11020413");  // every guide of these pages seen
     ASSERT_TRUE(library_.Open());
     library_.Add(2012, 12, 1, QColor(240, 150, 90));
     library_.Add(2012, 12, 24, QColor(150, 200, 110));
-    frame_ = new CProgramFrame;
-    app_.m_pMainWnd = frame_;
-    ASSERT_TRUE(frame_->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
-    hwnd_ = frame_->GetSafeHwnd();
-    kit::RunUntilIdle();
+    OpenFrame();
   }
 
   void TearDown() override {
-    if (frame_ && ::IsWindow(hwnd_)) {
-      frame_->m_bForceClose = TRUE;
-      app_.m_pMainWnd = nullptr;
-      uitest::AnswerBoxes(IDNO, [&] { ::SendMessageW(hwnd_, WM_CLOSE, 0, 0); });
-    }
-    frame_ = nullptr;
-    kit::RunUntilIdle();
+    CloseFrame();
     library_.Close();
-    ProgramTest::TearDown();
+    ProgramFrameTest::TearDown();
   }
 
   CPhotoModule* Module() {
@@ -88,10 +66,7 @@ class PhotoModuleFrameTest : public uitest::ProgramTest {
     kit::SavePng(hwnd_, QString::fromStdString(testkit::CaptureFolder() + "/" + name));
   }
 
-  CWinApp app_;
   phototest::PhotoLibrary library_;
-  CProgramFrame* frame_ = nullptr;
-  HWND hwnd_ = nullptr;
 };
 
 TEST_F(PhotoModuleFrameTest, TheModuleTableReachesThePageAndThePlayBarDrivesIt) {

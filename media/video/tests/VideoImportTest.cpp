@@ -10,18 +10,15 @@
 #include <QColor>
 #include <QImage>
 
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "ProgramWindowTest.h"
+#include "ProgressDialogRun.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/ProgressDlg.h"
 #include "foundation/UserMessages.h"
@@ -283,23 +280,7 @@ TEST_F(VideoImportTest, TheProgressDialogShows99AndClosesOnTheEnd) {
     worker.showProgress = true;
     CProgressDlg dialog(TRUE, nullptr);
     ASSERT_TRUE(worker.Start(&dialog));
-    // A dialog nobody closes is ended as cancelled after a generous while,
-    // so a fault fails the test instead of hanging it.
-    std::mutex lock;
-    std::condition_variable ended;
-    bool closed = false;
-    std::thread watchdog([&] {
-      std::unique_lock<std::mutex> hold(lock);
-      if (!ended.wait_for(hold, std::chrono::seconds(30), [&] { return closed; }))
-        ::PostMessageW(dialog.GetSafeHwnd(), UWM_THREAD_DONE, 1, 1);
-    });
-    const INT_PTR result = dialog.DoModal();
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      closed = true;
-    }
-    ended.notify_all();
-    watchdog.join();
+    const INT_PTR result = uitest::RunProgressDialog(dialog);
     EXPECT_EQ(result, IDOK);
     ASSERT_EQ(WaitForSingleObject(worker.m_hThread, 60000), WAIT_OBJECT_0);
     EXPECT_EQ(worker.reloads, 1);

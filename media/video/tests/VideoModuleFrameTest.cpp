@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ProgramWindowTest.h"
+#include "ProgramFrameTest.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -26,53 +26,19 @@ namespace {
 
 namespace kit = platform::user::test;
 
-class CProgramFrame : public CMainFrame {
- public:
-  using CMainFrame::CurrentModule;
-
- protected:
-  int ShowMessage(const wchar_t*, UINT) override { return IDOK; }
-};
-
-class VideoModuleFrameTest : public uitest::ProgramTest {
+class VideoModuleFrameTest : public shelltest::ProgramFrameTest {
  protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    THREAD::CreateProcessLock();
-    config_.m_bHoldTrayIcon = FALSE;
-    config_.m_strGuideFlag = L"110214";  // every guide of these pages seen
-    CTools::GetInstance();
-    person_ = std::make_unique<CPerson>(platform::FromUtf8(data_.path()));
-    CPerson::SetCurrent(person_.get());
-    frame_ = new CProgramFrame;
-    app_.m_pMainWnd = frame_;
-    ASSERT_TRUE(frame_->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
-    hwnd_ = frame_->GetSafeHwnd();
-    kit::RunUntilIdle();
-  }
-
-  void TearDown() override {
-    if (frame_ && ::IsWindow(hwnd_)) {
-      frame_->m_bForceClose = TRUE;
-      app_.m_pMainWnd = nullptr;
-      uitest::AnswerBoxes(IDNO, [&] { ::SendMessageW(hwnd_, WM_CLOSE, 0, 0); });
-    }
-    frame_ = nullptr;
-    kit::RunUntilIdle();
-    CPerson::SetCurrent(nullptr);
-    person_.reset();
-    ProgramTest::TearDown();
+    SetUpProgram(L"110214");  // every guide of these pages seen
+    UsePerson(platform::FromUtf8(data_.path()));
+    OpenFrame();
   }
 
   CVideoModule* Module() {
     return dynamic_cast<CVideoModule*>(frame_->m_plnManager.GetModule(ID_MODULE_VIDEO, FALSE));
   }
 
-  CWinApp app_;
   testkit::TempDir data_;
-  std::unique_ptr<CPerson> person_;
-  CProgramFrame* frame_ = nullptr;
-  HWND hwnd_ = nullptr;
 };
 
 TEST_F(VideoModuleFrameTest, ModuleTableReachesTheManagePage) {

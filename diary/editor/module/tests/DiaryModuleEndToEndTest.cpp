@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "ProgramWindowTest.h"
+#include "ProgramFrameTest.h"
 #include "diary/BaseEditPanel.h"
 #include "diary/DiaryEditPage.h"
 #include "diary/DiaryManagePage.h"
@@ -40,46 +40,12 @@ namespace {
 namespace kit = platform::user::test;
 namespace fs = std::filesystem;
 
-class CProgramFrame : public CMainFrame {
- public:
-  std::vector<std::wstring> shown;
-  using CMainFrame::CurrentModule;
-
- protected:
-  int ShowMessage(const wchar_t* text, UINT) override {
-    shown.emplace_back(text ? text : L"");
-    return IDOK;
-  }
-};
-
-class ModuleEndToEndTest : public uitest::ProgramTest {
+class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
  protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    THREAD::CreateProcessLock();
-    config_.m_bHoldTrayIcon = FALSE;
-    config_.m_strGuideFlag = L"110204";  // every guide of these pages seen
-    CTools::GetInstance();
-    person_ = std::make_unique<CPerson>(data_.wpath());
-    CPerson::SetCurrent(person_.get());
-    frame_ = new CProgramFrame;
-    app_.m_pMainWnd = frame_;
-    ASSERT_TRUE(frame_->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
-    hwnd_ = frame_->GetSafeHwnd();
-    kit::RunUntilIdle();
-  }
-
-  void TearDown() override {
-    if (frame_ && ::IsWindow(hwnd_)) {
-      frame_->m_bForceClose = TRUE;
-      app_.m_pMainWnd = nullptr;
-      uitest::AnswerBoxes(IDNO, [&] { ::SendMessageW(hwnd_, WM_CLOSE, 0, 0); });
-    }
-    frame_ = nullptr;
-    kit::RunUntilIdle();
-    CPerson::SetCurrent(nullptr);
-    person_.reset();
-    ProgramTest::TearDown();
+    SetUpProgram(L"110204");  // every guide of these pages seen
+    UsePerson(data_.wpath());
+    OpenFrame();
   }
 
   CDiaryModule* Module() {
@@ -108,11 +74,7 @@ class ModuleEndToEndTest : public uitest::ProgramTest {
     return result;
   }
 
-  CWinApp app_;
   testkit::TempDir data_;
-  std::unique_ptr<CPerson> person_;
-  CProgramFrame* frame_ = nullptr;
-  HWND hwnd_ = nullptr;
 };
 
 TEST_F(ModuleEndToEndTest, NewDiaryWithATextIsSavedAndListedUnderItsMonth) {
