@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "foundation/BackgroundDC.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
@@ -19,10 +20,6 @@
 namespace {
 
 constexpr wchar_t kProfileName[] = L"DiaryModule.xml";
-
-bool Usable(Gdiplus::Image* picture) {
-  return picture && picture->GetLastStatus() == Gdiplus::Ok && picture->GetWidth() > 0 && picture->GetHeight() > 0;
-}
 
 }  // namespace
 
@@ -74,14 +71,7 @@ void CPhotoManagePage::DestroyCtrls() {
 }
 
 void CPhotoManagePage::FreeBackground() {
-  if (m_pBkDC) {
-    if (m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
-    delete m_pBkDC;
-    m_pBkDC = nullptr;
-    m_pOldBkBitmap = nullptr;
-  }
-  delete m_pBkBitmap;
-  m_pBkBitmap = nullptr;
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
 }
 
 HRESULT CPhotoManagePage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* result) {
@@ -251,16 +241,8 @@ void CPhotoManagePage::CreateViews() {
   CRect client;
   GetClientRect(&client);
 
-  CClientDC dc(this);
-  m_pBkDC = new CDC;
-  m_pBkDC->CreateCompatibleDC(&dc);
-  m_pBkBitmap = new CBitmap;
-  m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
   // The empty-library picture is painted by the page itself, only while needed.
-  if (m_listPhoto.size() > kEmptyPicture && m_listPhoto[kEmptyPicture])
-    m_listPhoto[kEmptyPicture]->bVisible = FALSE;
-  DrawSkin(m_pBkDC);
+  MakeKeptBackground(kEmptyPicture, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
 
   // Both views keep the rectangles the layout gives them.
   for (LayoutWndItem* item : m_listWnd) {
@@ -285,28 +267,7 @@ BOOL CPhotoManagePage::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CPhotoManagePage::OnPaint() {
   CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (!m_bLibraryEmpty) {
-    if (m_pBkDC) dc.BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
-    return;
-  }
-  CDC mem;
-  mem.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  CBitmap* old = mem.SelectObject(&bitmap);
-  DrawOwnerBackground(&mem);
-  if (m_listPhoto.size() > kEmptyPicture) {
-    LayoutPhotoItem* item = m_listPhoto[kEmptyPicture];
-    if (item && Usable(item->pImage)) {
-      Gdiplus::Graphics g(mem.GetSafeHdc());
-      g.DrawImage(item->pImage, static_cast<INT>(item->rc.left), static_cast<INT>(item->rc.top),
-                  static_cast<INT>(item->rc.right - item->rc.left), static_cast<INT>(item->rc.bottom - item->rc.top));
-    }
-  }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  PaintKeptBackground(&dc, m_pBkDC, m_bLibraryEmpty, kEmptyPicture);
 }
 
 void CPhotoManagePage::OnClose() {

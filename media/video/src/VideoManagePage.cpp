@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/BackgroundDC.h"
 #include "foundation/PendingMessages.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -23,10 +24,6 @@ constexpr WPARAM kSwallowedCommands[] = {10722, 10723};
 // The file dialog's buffer, and the part of it the dialog is told about.
 constexpr DWORD kFileBufferChars = 4000;
 constexpr DWORD kFileBufferAnnounced = 2000;
-
-bool Usable(Gdiplus::Image* picture) {
-  return picture && picture->GetLastStatus() == Gdiplus::Ok && picture->GetWidth() > 0 && picture->GetHeight() > 0;
-}
 
 // True while the view's grab worker still runs.
 bool GrabRunning(const CVideoManagerView& view) {
@@ -174,16 +171,8 @@ void CVideoManagePage::CreateChildren() {
   GetClientRect(&client);
 
   FreeBackground();
-  CClientDC dc(this);
-  m_pBkDC = new CDC;
-  m_pBkDC->CreateCompatibleDC(&dc);
-  m_pBkBitmap = new CBitmap;
-  m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
   // The empty-library picture is painted by the page itself, only while needed.
-  if (m_listPhoto.size() > kEmptyPicture && m_listPhoto[kEmptyPicture])
-    m_listPhoto[kEmptyPicture]->bVisible = FALSE;
-  DrawSkin(m_pBkDC);
+  MakeKeptBackground(kEmptyPicture, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
 
   for (LayoutWndItem* item : m_listWnd) {
     if (!item || item->WndID != kViewItemId || m_wndView.GetSafeHwnd()) continue;
@@ -199,14 +188,7 @@ void CVideoManagePage::CreateChildren() {
 }
 
 void CVideoManagePage::FreeBackground() {
-  if (m_pBkDC) {
-    if (m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
-    delete m_pBkDC;
-    m_pBkDC = nullptr;
-    m_pOldBkBitmap = nullptr;
-  }
-  delete m_pBkBitmap;
-  m_pBkBitmap = nullptr;
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
 }
 
 void CVideoManagePage::SetEmpty(BOOL empty) {
@@ -219,28 +201,7 @@ BOOL CVideoManagePage::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CVideoManagePage::OnPaint() {
   CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (!m_nEmpty) {
-    if (m_pBkDC) dc.BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
-    return;
-  }
-  CDC mem;
-  mem.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  CBitmap* old = mem.SelectObject(&bitmap);
-  DrawOwnerBackground(&mem);
-  if (m_listPhoto.size() > kEmptyPicture) {
-    LayoutPhotoItem* item = m_listPhoto[kEmptyPicture];
-    if (item && Usable(item->pImage)) {
-      Gdiplus::Graphics g(mem.GetSafeHdc());
-      g.DrawImage(item->pImage, static_cast<INT>(item->rc.left), static_cast<INT>(item->rc.top),
-                  static_cast<INT>(item->rc.right - item->rc.left), static_cast<INT>(item->rc.bottom - item->rc.top));
-    }
-  }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  PaintKeptBackground(&dc, m_pBkDC, m_nEmpty, kEmptyPicture);
 }
 
 void CVideoManagePage::OnClose() {

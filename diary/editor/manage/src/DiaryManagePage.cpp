@@ -9,6 +9,7 @@
 
 #include "diary/SelectMonthWnd.h"
 #include "diary/model/PageDoc.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -113,14 +114,7 @@ void CDiaryManagePage::DestroyCtrls() {
     m_pMonthWnd = nullptr;
   }
   if (m_wndThumbView.GetSafeHwnd()) m_wndThumbView.SendMessage(WM_CLOSE);
-  if (m_pBkDC) {
-    if (m_pOldBkBitmap) m_pBkDC->SelectObject(m_pOldBkBitmap);
-    delete m_pBkDC;
-    m_pBkDC = nullptr;
-    m_pOldBkBitmap = nullptr;
-  }
-  delete m_pBkBitmap;
-  m_pBkBitmap = nullptr;
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
   CBaseModulePage::DestroyCtrls();
 }
 
@@ -166,16 +160,8 @@ void CDiaryManagePage::CreateViews() {
   CRect client;
   GetClientRect(&client);
 
-  CClientDC dc(this);
-  m_pBkDC = new CDC;
-  m_pBkDC->CreateCompatibleDC(&dc);
-  m_pBkBitmap = new CBitmap;
-  m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  m_pOldBkBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
   // The no-diary picture is painted by the page itself, only while needed.
-  if (m_listPhoto.size() > kNoDiaryPicture && m_listPhoto[kNoDiaryPicture])
-    m_listPhoto[kNoDiaryPicture]->bVisible = FALSE;
-  DrawSkin(m_pBkDC);
+  MakeKeptBackground(kNoDiaryPicture, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
 
   for (LayoutWndItem* item : m_listWnd) {
     if (!item) continue;
@@ -208,28 +194,7 @@ BOOL CDiaryManagePage::OnEraseBkgnd(CDC* dc) {
 
 void CDiaryManagePage::OnPaint() {
   CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (!m_bNoDiary) {
-    if (m_pBkDC) dc.BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
-    return;
-  }
-  CDC mem;
-  mem.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  CBitmap* old = mem.SelectObject(&bitmap);
-  DrawOwnerBackground(&mem);
-  if (m_listPhoto.size() > kNoDiaryPicture) {
-    LayoutPhotoItem* item = m_listPhoto[kNoDiaryPicture];
-    if (item && Usable(item->pImage)) {
-      Gdiplus::Graphics g(mem.GetSafeHdc());
-      g.DrawImage(item->pImage, static_cast<INT>(item->rc.left), static_cast<INT>(item->rc.top),
-                  static_cast<INT>(item->rc.right - item->rc.left), static_cast<INT>(item->rc.bottom - item->rc.top));
-    }
-  }
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  PaintKeptBackground(&dc, m_pBkDC, m_bNoDiary, kNoDiaryPicture);
 }
 
 void CDiaryManagePage::OnClose() {

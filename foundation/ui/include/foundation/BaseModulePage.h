@@ -23,4 +23,15 @@ class CBaseModulePage : public CBaseModuleWnd {
   // The page's code (2 diary list, 4 diary edit, 11 home page …), which the
   // modules keep in their page history and the tool bars ask for.
   int m_nPageCode = 0;
+
+ protected:
+  // Makes the page's kept background: a memory DC of the client size with the
+  // skin drawn into it, the picture item `ownPicture` hidden first (the page
+  // paints that one itself, only while needed). What the pointers held
+  // before is not freed here.
+  void MakeKeptBackground(int ownPicture, CDC*& bkDC, CBitmap*& bkBitmap, CBitmap*& oldBitmap);
+  // Paints the client area into dc: the kept background (nothing without
+  // one); or, while `withPicture`, the owner's background with the picture
+  // item `picture` over it.
+  void PaintKeptBackground(CDC* dc, CDC* kept, BOOL withPicture, int picture);
 };
