@@ -294,3 +294,21 @@ HWND WaitForProgressWindow(const CProgressDlg* dialog, int maxSlices, DWORD slic
   }
   return nullptr;
 }
+
+void SetBusyLook(CProgressDlg& dialog, const CString& title) {
+  std::wstring skin;
+  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
+  dialog.SetAnimImage(CString((skin + L"ToolBarWnd\\DownLoad.gif").c_str()));
+  dialog.SetTitle(title);
+  dialog.SetBkImage(CString((skin + L"ToolBarWnd\\ProgressBK.png").c_str()));
+}
+
+void WaitForWorkerPumping(HANDLE thread) {
+  while (thread && ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  }
+}

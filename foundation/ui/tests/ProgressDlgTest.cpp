@@ -4,8 +4,10 @@
 #include <QFile>
 
 #include <atomic>
+#include <thread>
 
 #include "BoxFixture.h"
+#include "ProgressDialogRun.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ProgressDlg.h"
 #include "foundation/Thread.h"
@@ -134,6 +136,27 @@ TEST_F(ProgressTest, WorkerThatEndsBeforeTheWindowExistsStillClosesIt) {
   ::WaitForSingleObject(job.m_hThread, 5000);
   EXPECT_EQ(dlg.DoModal(), IDOK);
   job.Stop();
+}
+
+TEST_F(ProgressTest, AWorkerWaitsForTheWindowUntilItComesItsBoundRunsOutOrItIsStopped) {
+  CProbeDlg never(TRUE, nullptr);
+  EXPECT_EQ(WaitForProgressWindow(nullptr, 0, 1), nullptr);
+  EXPECT_EQ(WaitForProgressWindow(&never, 3, 1), nullptr);
+  int asked = 0;
+  EXPECT_EQ(WaitForProgressWindow(&never, 0, 1, [&] { return ++asked == 2; }), nullptr);
+  EXPECT_EQ(asked, 2);
+
+  // Started before the dialog runs, the worker finds its window and ends it.
+  CProbeDlg dlg(TRUE, nullptr);
+  SetSkin(dlg, skin_);
+  HWND seen = nullptr;
+  std::thread worker([&] {
+    seen = WaitForProgressWindow(&dlg, 6000, 5);
+    if (seen) ::PostMessageW(seen, UWM_THREAD_DONE, 0, 0);
+  });
+  EXPECT_EQ(uitest::RunProgressDialog(dlg), IDOK);
+  worker.join();
+  EXPECT_NE(seen, nullptr);
 }
 
 TEST_F(ProgressTest, CancelWithoutEventsEndsAtOnceWithoutAsking) {

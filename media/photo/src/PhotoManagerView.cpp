@@ -7,12 +7,12 @@
 #include <ctime>
 #include <functional>
 
-#include "foundation/AppConfig.h"
 #include "foundation/BackgroundDC.h"
 #include "foundation/BufferedPaint.h"
 #include "foundation/ProgressDlg.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "foundation/WindowThreadJob.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
 #include "media/LoadImgToManagerThread.h"
@@ -189,15 +189,9 @@ Gdiplus::Image* CPhotoManagerView::MakeCover(const std::wstring& path) {
   return cover;
 }
 
-bool CPhotoManagerView::OnViewThread() const {
-  if (!::IsWindow(m_hWnd)) return true;
-  return ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
-}
+bool CPhotoManagerView::OnViewThread() const { return OnWindowThread(m_hWnd); }
 
-LRESULT CPhotoManagerView::OnRunOnView(WPARAM wParam, LPARAM) {
-  if (auto* job = reinterpret_cast<std::function<void()>*>(wParam)) (*job)();
-  return 0;
-}
+LRESULT CPhotoManagerView::OnRunOnView(WPARAM wParam, LPARAM) { return RunSentJob(wParam); }
 
 // ---- the library --------------------------------------------------------------------------
 
@@ -259,10 +253,7 @@ void CPhotoManagerView::Reload() {
       UpdateWindow();
     }
   };
-  if (OnViewThread())
-    job();
-  else
-    ::SendMessage(m_hWnd, kRunOnView, reinterpret_cast<WPARAM>(&job), 0);
+  RunOnWindowThread(m_hWnd, kRunOnView, job);
   for (PhotoYearGroup* year : years) delete year;  // not taken: the window went away
 }
 
@@ -277,24 +268,13 @@ void CPhotoManagerView::StartImport(const std::vector<std::wstring>& files) {
   m_vecImportedFiles = files;
   m_pImportThread = new THREAD::CLoadImgToManagerThread(this, &m_vecImportedFiles);
 
-  std::wstring skin;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
   CProgressDlg progress(TRUE, nullptr);
-  progress.SetAnimImage(CString((skin + L"ToolBarWnd\\DownLoad.gif").c_str()));
-  progress.SetTitle(CString(Res(kImportTitle).c_str()));
-  progress.SetBkImage(CString((skin + L"ToolBarWnd\\ProgressBK.png").c_str()));
+  SetBusyLook(progress, CString(Res(kImportTitle).c_str()));
   if (!m_pImportThread->m_hThread) m_pImportThread->Start(&progress);
   progress.DoModal();
   // The dialog closes at 100 %; the worker then rebuilds the years through
   // this thread. The import has ended when the worker has.
-  const HANDLE worker = m_pImportThread->m_hThread;
-  while (worker && ::MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-  }
+  WaitForWorkerPumping(m_pImportThread->m_hThread);
   UpdateScrollBar();
 }
 
@@ -302,12 +282,7 @@ void CPhotoManagerView::AddImportedPhoto(CPhotoManagerView* view, const wchar_t*
                                          const PhotoRecord& record) {
   if (!view) return;
   const std::wstring path = filePath ? filePath : L"";
-  if (view->OnViewThread()) {
-    view->FileImported(path, record);
-    return;
-  }
-  std::function<void()> job = [view, &path, &record] { view->FileImported(path, record); };
-  ::SendMessage(view->m_hWnd, kRunOnView, reinterpret_cast<WPARAM>(&job), 0);
+  RunOnWindowThread(view->m_hWnd, kRunOnView, [view, &path, &record] { view->FileImported(path, record); });
 }
 
 void CPhotoManagerView::FileImported(const std::wstring& filePath, const PhotoRecord& record) {

@@ -15,6 +15,7 @@
 #include "foundation/ProgressDlg.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "foundation/WindowThreadJob.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
 #include "media/DirectShowGraph.h"
@@ -238,15 +239,9 @@ std::wstring CVideoManagerView::NewCellCaption(const VideoRecord& record) {
          L"  " + record.VideoDuration;
 }
 
-bool CVideoManagerView::OnViewThread() const {
-  if (!::IsWindow(m_hWnd)) return true;
-  return ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
-}
+bool CVideoManagerView::OnViewThread() const { return OnWindowThread(m_hWnd); }
 
-LRESULT CVideoManagerView::OnRunOnView(WPARAM wParam, LPARAM) {
-  if (auto* job = reinterpret_cast<std::function<void()>*>(wParam)) (*job)();
-  return 0;
-}
+LRESULT CVideoManagerView::OnRunOnView(WPARAM wParam, LPARAM) { return RunSentJob(wParam); }
 
 Gdiplus::Image* CVideoManagerView::Picture(size_t index) const {
   if (index >= m_listPhoto.size() || !m_listPhoto[index]) return nullptr;
@@ -330,10 +325,7 @@ void CVideoManagerView::Reload() {
       UpdateWindow();
     }
   };
-  if (OnViewThread())
-    job();
-  else
-    ::SendMessage(m_hWnd, kRunOnView, reinterpret_cast<WPARAM>(&job), 0);
+  RunOnWindowThread(m_hWnd, kRunOnView, job);
   for (VideoYearGroup* group : years) delete group;  // not taken: the window went away
 }
 
@@ -349,10 +341,7 @@ void CVideoManagerView::AddImportedVideo(CString, const VideoRecord& record) {
     }
     m_vecNewItems.push_back(item);
   };
-  if (OnViewThread())
-    job();
-  else
-    ::SendMessage(m_hWnd, kRunOnView, reinterpret_cast<WPARAM>(&job), 0);
+  RunOnWindowThread(m_hWnd, kRunOnView, job);
 }
 
 // ---- the import ----------------------------------------------------------------------------------
@@ -369,24 +358,13 @@ void CVideoManagerView::StartImport(const std::vector<CString>& paths) {
   }
   m_pImportThread = new THREAD::CLoadVideoToManagerThread(this, &m_vecImportFiles);
 
-  std::wstring skin;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
   CProgressDlg progress(TRUE, nullptr);
-  progress.SetAnimImage(CString((skin + L"ToolBarWnd\\DownLoad.gif").c_str()));
-  progress.SetBkImage(CString((skin + L"ToolBarWnd\\ProgressBK.png").c_str()));
-  progress.SetTitle(CString(Res(kImportTitle).c_str()));
+  SetBusyLook(progress, CString(Res(kImportTitle).c_str()));
   m_pImportThread->Start(&progress);
   progress.DoModal();
   // The worker reloads the years before it ends the dialog; it has nothing
   // left to hand the view once it is gone.
-  const HANDLE worker = m_pImportThread->m_hThread;
-  while (worker && ::MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-  }
+  WaitForWorkerPumping(m_pImportThread->m_hThread);
   UpdateScrollBar();
   std::vector<CString> imported;
   for (const std::wstring& path : m_vecImportedFiles) imported.emplace_back(path.c_str());

@@ -12,7 +12,6 @@
 #include "diary/ResItemInfo.h"
 #include "diary/model/ExportImgThread.h"
 #include "StripPaths.h"
-#include "foundation/AppConfig.h"
 #include "foundation/ImageListWnd.h"
 #include "foundation/ProgressDlg.h"
 #include "foundation/ToolTipDlg.h"
@@ -412,12 +411,8 @@ void CObjListWndEx::OnImport() {
   }
   if (files.empty()) return;
 
-  std::wstring skin;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
   CProgressDlg progress(TRUE, nullptr);
-  progress.SetAnimImage(CString((skin + L"ToolBarWnd\\DownLoad.gif").c_str()));
-  progress.SetTitle(CString(LoadText(kImportTitle).c_str()));
-  progress.SetBkImage(CString((skin + L"ToolBarWnd\\ProgressBK.png").c_str()));
+  SetBusyLook(progress, CString(LoadText(kImportTitle).c_str()));
 
   ExportImgParam request;
   request.files = files;

@@ -104,3 +104,12 @@ class CProgressDlg : public CDialog {
 // true. Returns the window, or nullptr when it gave up or none came.
 HWND WaitForProgressWindow(const CProgressDlg* dialog, int maxSlices, DWORD sliceMs,
                            const std::function<bool()>& stop = {});
+
+// Dresses the dialog for a job of files: the skin's busy animation and
+// background under the title.
+void SetBusyLook(CProgressDlg& dialog, const CString& title);
+
+// Waits for a worker's thread to end while the calling thread's messages go
+// on (the worker may be handing this thread its results); returns at once
+// without a thread.
+void WaitForWorkerPumping(HANDLE thread);
