@@ -562,22 +562,44 @@ TEST_F(MediaGraph, PicturesFollowTheClockAndTheSeeks) {
   EXPECT_TRUE(Near(TopMiddle(g.grabber, 150, 100), RGB(0, 128, 0)));
 }
 
+// A shown window of the size, and the display control of a graph's video
+// renderer drawing into it; all let go at the end.
+struct RendererWindow {
+  HWND window = nullptr;
+  IBaseFilter* renderer = nullptr;
+  IMFGetService* service = nullptr;
+  IMFVideoDisplayControl* display = nullptr;
+
+  RendererWindow(int width, int height) {
+    platform::user::test::EnsureApplication();
+    window = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
+                             nullptr);
+    platform::user::test::RunUntilIdle();
+  }
+  ~RendererWindow() {
+    SafeRelease(display);
+    SafeRelease(service);
+    SafeRelease(renderer);
+    if (window) DestroyWindow(window);
+  }
+  void Attach(Graph& g) {
+    ASSERT_EQ(g.builder->FindFilterByName(L"Video Rendered", &renderer), S_OK);
+    ASSERT_EQ(renderer->QueryInterface(IID_IMFGetService, reinterpret_cast<void**>(&service)), S_OK);
+    ASSERT_EQ(
+        service->GetService(MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, reinterpret_cast<void**>(&display)),
+        S_OK);
+    display->SetVideoWindow(window);
+  }
+};
+
 TEST_F(MediaGraph, RendererDrawsIntoItsWindowOnlyOnceItHasADestination) {
-  platform::user::test::EnsureApplication();
-  HWND window =
-      CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  RendererWindow view(200, 100);
+  const HWND window = view.window;
   ASSERT_NE(window, nullptr);
-  platform::user::test::RunUntilIdle();
   Graph g(Wide(mp4_));
   ASSERT_EQ(g.opened, S_OK);
-  IBaseFilter* renderer = nullptr;
-  ASSERT_EQ(g.builder->FindFilterByName(L"Video Rendered", &renderer), S_OK);
-  IMFGetService* service = nullptr;
-  ASSERT_EQ(renderer->QueryInterface(IID_IMFGetService, reinterpret_cast<void**>(&service)), S_OK);
-  IMFVideoDisplayControl* display = nullptr;
-  ASSERT_EQ(service->GetService(MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, reinterpret_cast<void**>(&display)),
-            S_OK);
-  display->SetVideoWindow(window);
+  ASSERT_NO_FATAL_FAILURE(view.Attach(g));
+  IMFVideoDisplayControl* display = view.display;
   display->SetAspectRatioMode(MFVideoARMode_PreservePicture);
   SIZE size{};
   display->GetNativeVideoSize(&size, nullptr);
@@ -601,10 +623,6 @@ TEST_F(MediaGraph, RendererDrawsIntoItsWindowOnlyOnceItHasADestination) {
     EXPECT_TRUE(Near(platform::user::test::PixelAt(window, p.x, p.y), p.colour)) << p.x << "," << p.y;
   platform::user::test::SavePng(window, QString::fromStdString(testkit::CaptureFolder() + "/media_renderer.png"));
   g.control->Stop();
-  display->Release();
-  service->Release();
-  renderer->Release();
-  DestroyWindow(window);
 }
 
 }  // namespace
@@ -614,24 +632,15 @@ namespace {
 // While the graph runs, every picture reaches the renderer's window: the
 // clip turns green at 0.7 s, so its window ends green.
 TEST_F(MediaGraph, RendererFollowsThePicturesWhileRunning) {
-  platform::user::test::EnsureApplication();
-  HWND window =
-      CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 150, 100, nullptr, nullptr, nullptr, nullptr);
+  RendererWindow view(150, 100);
+  const HWND window = view.window;
   ASSERT_NE(window, nullptr);
-  platform::user::test::RunUntilIdle();
   Graph g(Wide(avi_));
   ASSERT_EQ(g.opened, S_OK);
   g.grabber->SetOneShot(FALSE);
-  IBaseFilter* renderer = nullptr;
-  ASSERT_EQ(g.builder->FindFilterByName(L"Video Rendered", &renderer), S_OK);
-  IMFGetService* service = nullptr;
-  ASSERT_EQ(renderer->QueryInterface(IID_IMFGetService, reinterpret_cast<void**>(&service)), S_OK);
-  IMFVideoDisplayControl* display = nullptr;
-  ASSERT_EQ(service->GetService(MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, reinterpret_cast<void**>(&display)),
-            S_OK);
-  display->SetVideoWindow(window);
+  ASSERT_NO_FATAL_FAILURE(view.Attach(g));
   const RECT dest{0, 0, 150, 100};
-  display->SetVideoPosition(nullptr, &dest);
+  view.display->SetVideoPosition(nullptr, &dest);
   g.control->Pause();
   platform::user::test::RunUntilIdle();
   EXPECT_TRUE(Near(platform::user::test::PixelAt(window, 75, 20), RGB(255, 0, 0)));
@@ -641,10 +650,6 @@ TEST_F(MediaGraph, RendererFollowsThePicturesWhileRunning) {
   platform::user::test::RunUntilIdle();
   EXPECT_TRUE(Near(platform::user::test::PixelAt(window, 75, 20), RGB(0, 128, 0)));
   g.control->Stop();
-  display->Release();
-  service->Release();
-  renderer->Release();
-  DestroyWindow(window);
 }
 
 }  // namespace
