@@ -208,3 +208,15 @@ void CBaseModuleWnd::OnClose() {
   DestroyCtrls();
   CWnd::OnClose();
 }
+
+void CBaseModuleWnd::DragMainWindow(CPoint point, BOOL post) {
+  CWnd* main = AfxGetMainWnd();
+  if (!main || !main->GetSafeHwnd()) return;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  const LPARAM where = MAKELPARAM(screen.x, screen.y);
+  if (post)
+    main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, where);
+  else
+    main->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, where);
+}

@@ -277,11 +277,7 @@ void CPhotoManagePage::OnClose() {
 
 void CPhotoManagePage::OnLButtonDown(UINT flags, CPoint pt) {
   CBaseModulePage::OnLButtonDown(flags, pt);
-  CWnd* main = AfxGetMainWnd();
-  if (!main || !main->GetSafeHwnd()) return;
-  CPoint screen = pt;
-  ClientToScreen(&screen);
-  main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+  DragMainWindow(pt, TRUE);
 }
 
 void CPhotoManagePage::OnFirstPage() {

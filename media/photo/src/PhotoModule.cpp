@@ -123,10 +123,5 @@ Gdiplus::Image* CPhotoModule::RenderPreviewPicture(const CPreviewData* entry, in
 
 void CPhotoModule::OnLButtonDown(UINT nFlags, CPoint point) {
   CBaseModuleWnd::OnLButtonDown(nFlags, point);
-  // A press on an empty part of the module drags the main window.
-  if (CWnd* main = AfxGetMainWnd()) {
-    CPoint screen = point;
-    ClientToScreen(&screen);
-    main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
-  }
+  DragMainWindow(point, TRUE);
 }

@@ -211,11 +211,7 @@ void CVideoManagePage::OnClose() {
 }
 
 void CVideoManagePage::OnLButtonDown(UINT flags, CPoint pt) {
-  if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd()) {
-    CPoint screen = pt;
-    ClientToScreen(&screen);
-    main->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
-  }
+  DragMainWindow(pt, FALSE);
   CBaseModulePage::OnLButtonDown(flags, pt);
 }
 

@@ -294,10 +294,6 @@ void CPagedModule::OnPaint() {
 BOOL CPagedModule::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CPagedModule::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (CWnd* main = AfxGetMainWnd()) {
-    CPoint screen = point;
-    ClientToScreen(&screen);
-    main->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
-  }
+  DragMainWindow(point, FALSE);
   CBaseModuleWnd::OnLButtonDown(nFlags, point);
 }

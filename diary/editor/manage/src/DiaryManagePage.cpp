@@ -204,11 +204,7 @@ void CDiaryManagePage::OnClose() {
 
 void CDiaryManagePage::OnLButtonDown(UINT flags, CPoint pt) {
   CBaseModulePage::OnLButtonDown(flags, pt);
-  CWnd* main = AfxGetMainWnd();
-  if (!main || !main->GetSafeHwnd()) return;
-  CPoint screen = pt;
-  ClientToScreen(&screen);
-  main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+  DragMainWindow(pt, TRUE);
 }
 
 void CDiaryManagePage::OnFirstPage() {

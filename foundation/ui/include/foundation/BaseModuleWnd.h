@@ -70,6 +70,9 @@ class CBaseModuleWnd : public CWnd {
   void DrawOwnerBackground(CDC* dc);
   // Re-places the child windows of the wnd items for a client area cx × cy.
   void RepositionChildren(int cx, int cy);
+  // A press at `point` (client coordinates) on the window's free area drags
+  // the main window: WM_NCLBUTTONDOWN on its caption, posted or sent.
+  void DragMainWindow(CPoint point, BOOL post);
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
