@@ -4,7 +4,6 @@
 // scalers and the library's copy routines.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <utime.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -80,9 +79,7 @@ std::string DatedJpeg(const std::string& taken) {
 
 // Sets the file's last-write time to a local date and time.
 void SetFileTime(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
-  struct utimbuf times;
-  times.actime = times.modtime = static_cast<time_t>(testkit::LocalMoment(y, mo, d, h, mi, s));
-  ASSERT_EQ(utime(path.c_str(), &times), 0);
+  ASSERT_TRUE(testkit::SetLocalFileTime(path, y, mo, d, h, mi, s));
 }
 
 // The import with its reports kept instead of handed to the time line.

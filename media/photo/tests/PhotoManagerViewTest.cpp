@@ -3,8 +3,6 @@
 // hit tests and clicks, scrolling to the last row, the import section filed
 // by the date taken (also from the import worker's thread), counts and
 // covers after a delete, a whole import, and how it looks.
-#include <QBuffer>
-#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "ExifDate.h"
+#include "PhotoLibrary.h"
 #include "ProgramWindowTest.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/UserMessages.h"
@@ -40,16 +39,7 @@ using testkit::LocalSerial;
 
 constexpr int kViewId = 10790;
 
-// The bytes of a w × h JPEG of one colour.
-std::string JpegBytes(int w, int h, QColor colour) {
-  QImage picture(w, h, QImage::Format_RGB32);
-  picture.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "JPEG", 95);
-  return bytes.toStdString();
-}
+using phototest::JpegBytes;
 
 bool Near(COLORREF pixel, QColor colour) {
   return std::abs(GetRValue(pixel) - colour.red()) < 24 && std::abs(GetGValue(pixel) - colour.green()) < 24 &&

@@ -3,7 +3,6 @@
 // the library paths and progress handed to the view, a store that refuses
 // the row, and the default thumbnail itself.
 #include <gtest/gtest.h>
-#include <utime.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -39,9 +38,7 @@ using THREAD::CLoadVideoToManagerThread;
 
 // Sets the file's last-write time to a local date and time.
 void SetFileTime(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
-  struct utimbuf times;
-  times.actime = times.modtime = static_cast<time_t>(testkit::LocalMoment(y, mo, d, h, mi, s));
-  ASSERT_EQ(utime(path.c_str(), &times), 0);
+  ASSERT_TRUE(testkit::SetLocalFileTime(path, y, mo, d, h, mi, s));
 }
 
 std::string Png(const QImage& picture) {

@@ -1,11 +1,14 @@
 // Local dates in tests: the time value of a local date and time (a diary's
 // serial number is one), the FILETIME of calendar fields and the UTC
-// FILETIME of a local date, and a time zone set for one test.
+// FILETIME of a local date, a file stamped with a local time, and a time
+// zone set for one test.
 #pragma once
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include <utime.h>
 
 #include "kernel/Time.h"
 
@@ -15,6 +18,15 @@ namespace testkit {
 // saving; -1 when the date has none.
 inline __time64_t LocalMoment(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
   return CTime(year, month, day, hour, minute, second).GetTime();
+}
+
+// Sets a file's last access and write times to a local date and time; false
+// when the file could not be changed.
+inline bool SetLocalFileTime(const std::string& path, int year, int month, int day, int hour = 12, int minute = 0,
+                             int second = 0) {
+  struct utimbuf times;
+  times.actime = times.modtime = static_cast<time_t>(LocalMoment(year, month, day, hour, minute, second));
+  return utime(path.c_str(), &times) == 0;
 }
 
 // The same as a 32-bit serial number.
