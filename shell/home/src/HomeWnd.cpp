@@ -6,6 +6,7 @@
 #include "HomeShared.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
+#include "foundation/TrackMouse.h"
 #include "gdiplus/GdiPlus.h"
 #include "media/ImgClipDlg.h"
 #include "shell/PlugInInterface.h"
@@ -313,15 +314,7 @@ BOOL CHomeWnd::OnEraseBkgnd(CDC* pDC) {
 }
 
 void CHomeWnd::OnMouseMove(UINT nFlags, CPoint point) {
-  if (m_bTrack) {
-    TRACKMOUSEEVENT tme = {};
-    tme.cbSize = sizeof(tme);
-    tme.dwFlags = TME_LEAVE | TME_HOVER;
-    tme.hwndTrack = m_hWnd;
-    tme.dwHoverTime = 10;
-    ::TrackMouseEvent(&tme);
-    m_bTrack = FALSE;
-  }
+  TrackHoverAndLeave(m_hWnd, m_bTrack);
   if (::PtInRect(&m_rcPhoto, point)) {
     m_hCursor = ::LoadCursorW(nullptr, IDC_HAND);
     m_bHover = TRUE;

@@ -10,6 +10,7 @@
 #include "foundation/ModalState.h"
 #include "foundation/Thread.h"
 #include "foundation/Tools.h"
+#include "foundation/TrackMouse.h"
 #include "foundation/TransparentContainer.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
@@ -403,15 +404,7 @@ void CMainPage::OnMouseMove(UINT nFlags, CPoint point) {
     Invalidate(FALSE);
     UpdateWindow();
   }
-  if (m_bTrackLeave) {
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof(track);
-    track.dwFlags = TME_HOVER | TME_LEAVE;
-    track.hwndTrack = GetSafeHwnd();
-    track.dwHoverTime = 10;
-    ::TrackMouseEvent(&track);
-    m_bTrackLeave = 0;
-  }
+  TrackHoverAndLeave(GetSafeHwnd(), m_bTrackLeave);
   CBaseModulePage::OnMouseMove(nFlags, point);
 }
 

@@ -14,6 +14,7 @@
 #include "StripPaths.h"
 #include "foundation/ImageListWnd.h"
 #include "foundation/ProgressDlg.h"
+#include "foundation/TrackMouse.h"
 #include "foundation/ToolTipDlg.h"
 #include "foundation/Tools.h"
 #include "media/ImportImgDlg.h"
@@ -221,15 +222,7 @@ void CObjListWndEx::OnMouseMove(UINT, CPoint point) {
     }
   }
 
-  if (m_bTrackMouse) {
-    TRACKMOUSEEVENT tme = {};
-    tme.cbSize = sizeof(tme);
-    tme.dwFlags = TME_HOVER | TME_LEAVE;
-    tme.hwndTrack = m_hWnd;
-    tme.dwHoverTime = kHoverMs;
-    ::TrackMouseEvent(&tme);
-    m_bTrackMouse = FALSE;
-  }
+  TrackHoverAndLeave(m_hWnd, m_bTrackMouse, kHoverMs);
   Default();
 }
 
