@@ -556,6 +556,13 @@ void CardBorder(QPainter& p, const QPainterPath& shape) {
   p.drawPath(shape);
 }
 
+void DialogTitle(QPainter& p, const QString& title, qreal heartX) {
+  p.setPen(kInk);
+  p.setFont(Font(15, true));
+  p.drawText(QRectF(46, 4, 300, 26), Qt::AlignLeft | Qt::AlignVCenter, title);
+  Heart(p, QPointF(heartX, 17), 9, kCoral);
+}
+
 void SunkenFrame(QPainter& p, const QRectF& frame) {
   p.setPen(QPen(kLine.darker(108), 1));
   p.setBrush(Qt::white);

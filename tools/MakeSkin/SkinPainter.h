@@ -97,6 +97,8 @@ QImage BusyFrame(int size, int frame, int frames, QColor background);
 QPainterPath DialogCard(QPainter& p, int width, int height, qreal bandHeight, qreal stitchLift, qreal stitchEnd,
                         qreal footTop);
 void CardBorder(QPainter& p, const QPainterPath& shape);
+// A card's bold title in its header band beside the icon, a heart after it.
+void DialogTitle(QPainter& p, const QString& title, qreal heartX);
 // A white sunken frame just outside the rectangle where a tree or list lies.
 void SunkenFrame(QPainter& p, const QRectF& frame);
 

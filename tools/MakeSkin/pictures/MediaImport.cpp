@@ -49,10 +49,7 @@ QImage Background(int width, int height) {
   const QPainterPath shape = DialogCard(p, width, height, 34, 4, 44, height - 36);
 
   Photo(p, QRectF(14, 8, 24, 19));
-  p.setPen(kInk);
-  p.setFont(Font(15, true));
-  p.drawText(QRectF(46, 4, 300, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("导入图片"));
-  Heart(p, QPointF(126, 17), 9, kCoral);
+  DialogTitle(p, QStringLiteral("导入图片"), 126);
 
   for (const QRectF& frame : kFrames) SunkenFrame(p, frame);
   CardBorder(p, shape);

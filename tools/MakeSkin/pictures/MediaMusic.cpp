@@ -37,10 +37,7 @@ QImage Background(int width, int height) {
   const QPainterPath shape = DialogCard(p, width, height, 34, 4, 44, height - 36);
 
   Note(p, QPointF(16, 10), kInk);
-  p.setPen(kInk);
-  p.setFont(Font(15, true));
-  p.drawText(QRectF(46, 4, 300, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("选择背景音乐"));
-  Heart(p, QPointF(160, 17), 9, kCoral);
+  DialogTitle(p, QStringLiteral("选择背景音乐"), 160);
 
   // Soft sunken frames around the tree and the lists.
   for (const QRectF& frame : kFrames) SunkenFrame(p, frame);

@@ -62,6 +62,17 @@ QImage Cell(int w, int h, bool glow) {
   return image;
 }
 
+// The rows of film holes along the top and bottom edges, inset from them.
+// Leaves no pen and the holes' colour as the brush.
+void SprocketHoles(QPainter& p, int w, int h, int inset, QColor colour) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  for (int x = 6; x < w - 6; x += 14) {
+    p.drawRoundedRect(QRectF(x, inset, 8, 6), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(x, h - inset - 6, 8, 6), 1.5, 1.5);
+  }
+}
+
 // A film frame with a play mark: what a video shows before its own frame.
 QImage NewVideo(int w, int h, State) {
   QImage image = skin::NewImage(w, h, QColor(0xF6, 0xE7, 0xD6));
@@ -71,12 +82,7 @@ QImage NewVideo(int w, int h, State) {
   ramp.setColorAt(0.0, QColor(0xFB, 0xEF, 0xE2));
   ramp.setColorAt(1.0, QColor(0xF1, 0xD9, 0xC2));
   p.fillRect(QRectF(0, 0, w, h), ramp);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x8C, 0x6E, 0x58));
-  for (int x = 6; x < w - 6; x += 14) {
-    p.drawRoundedRect(QRectF(x, 4, 8, 6), 1.5, 1.5);
-    p.drawRoundedRect(QRectF(x, h - 10, 8, 6), 1.5, 1.5);
-  }
+  SprocketHoles(p, w, h, 4, QColor(0x8C, 0x6E, 0x58));
   p.setBrush(skin::kPeach);
   p.drawEllipse(QPointF(w / 2.0, h / 2.0), 20, 20);
   QPainterPath mark;
@@ -98,12 +104,7 @@ QImage DefaultThumbnail(int w, int h, State) {
   ramp.setColorAt(0.0, QColor(0x6E, 0x58, 0x4A));
   ramp.setColorAt(1.0, QColor(0x48, 0x3A, 0x32));
   p.fillRect(QRectF(0, 12, w, h - 24), ramp);
-  p.setPen(Qt::NoPen);
-  p.setBrush(skin::kCream);
-  for (int x = 6; x < w - 6; x += 14) {
-    p.drawRoundedRect(QRectF(x, 3, 8, 6), 1.5, 1.5);
-    p.drawRoundedRect(QRectF(x, h - 9, 8, 6), 1.5, 1.5);
-  }
+  SprocketHoles(p, w, h, 3, skin::kCream);
   const QRectF body(w / 2.0 - 24, h / 2.0 - 14, 34, 28);
   p.setBrush(skin::kPeach);
   p.drawRoundedRect(body, 6, 6);
