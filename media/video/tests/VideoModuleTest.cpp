@@ -26,6 +26,7 @@
 #include "store/Person.h"
 #include "store/VideoDBInfo.h"
 #include "testkit/MediaClips.h"
+#include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -74,15 +75,6 @@ std::vector<Request> TakePosted(HWND hwnd, UINT message) {
   while (::PeekMessageW(&msg, hwnd, message, message, PM_REMOVE))
     out.push_back(Request{msg.message, msg.wParam, msg.lParam});
   return out;
-}
-
-int LocalMidnight(int year, int month, int day) {
-  std::tm when = {};
-  when.tm_year = year - 1900;
-  when.tm_mon = month - 1;
-  when.tm_mday = day;
-  when.tm_isdst = -1;
-  return static_cast<int>(std::mktime(&when));
 }
 
 class VideoModuleTest : public uitest::ProgramTest {
@@ -153,7 +145,7 @@ class VideoModuleTest : public uitest::ProgramTest {
       thumb[i + 3] = 0xFF;
     }
     VideoRecord record;
-    record.VideoDay = LocalMidnight(year, month, day);
+    record.VideoDay = testkit::LocalSerial(year, month, day, 0);
     wchar_t time[32];
     std::swprintf(time, 32, L"%04d:%02d:%d 14:00:00", year, month, day);
     record.VideoTime = time;
