@@ -116,6 +116,10 @@ void CTools::FileTimeToTexts(FILETIME time, std::wstring& year, std::wstring& mo
 }
 
 CString CTools::GetFileTimeText(const wchar_t* path) {
+  return GetFileTimeText(path, L"%04d:%02d:%02d %02d:%02d:%02d");
+}
+
+CString CTools::GetFileTimeText(const wchar_t* path, const wchar_t* format) {
   CString text;
   if (!path || !*path) return text;
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -126,8 +130,7 @@ CString CTools::GetFileTimeText(const wchar_t* path) {
       !FileTimeToSystemTime(&local, &fields)) {
     return text;
   }
-  text.Format(L"%04d:%02d:%02d %02d:%02d:%02d", fields.wYear, fields.wMonth, fields.wDay,
-              fields.wHour, fields.wMinute, fields.wSecond);
+  text.Format(format, fields.wYear, fields.wMonth, fields.wDay, fields.wHour, fields.wMinute, fields.wSecond);
   return text;
 }
 

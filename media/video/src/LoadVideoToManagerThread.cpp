@@ -7,6 +7,7 @@
 
 #include "foundation/AppConfig.h"
 #include "foundation/ProgressDlg.h"
+#include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Files.h"
@@ -63,19 +64,8 @@ CLoadVideoToManagerThread::~CLoadVideoToManagerThread() {
 }
 
 CString CLoadVideoToManagerThread::GetVideoTimeText(const wchar_t* path) {
-  CString text;
-  if (!path || !*path) return text;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return text;
-  FILETIME local;
-  SYSTEMTIME fields;
-  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
-      !FileTimeToSystemTime(&local, &fields))
-    return text;
   // The library's own form: the day carries no leading zero.
-  text.Format(L"%02d:%02d:%d %02d:%02d:%02d", fields.wYear, fields.wMonth, fields.wDay,
-              fields.wHour, fields.wMinute, fields.wSecond);
-  return text;
+  return CTools::GetFileTimeText(path, L"%02d:%02d:%d %02d:%02d:%02d");
 }
 
 int CLoadVideoToManagerThread::VideoTimeToDay(const CString& timeText) {

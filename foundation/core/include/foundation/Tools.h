@@ -190,6 +190,9 @@ class CTools {
   // The last-write time of the file in local time as "yyyy:MM:dd HH:mm:ss"
   // (the form of an EXIF date); empty when the file cannot be read.
   static CString GetFileTimeText(const wchar_t* path);
+  // The same time in another form: format takes year, month, day, hour,
+  // minute and second as six ints.
+  static CString GetFileTimeText(const wchar_t* path, const wchar_t* format);
   // The same text into *out (left alone for a null out).
   static void GetFileTimeText(const wchar_t* path, CString* out);
   // "%02d:%02d:%02d" hours, minutes, seconds of a duration. Durations travel
