@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/AppConfig.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
@@ -82,14 +83,8 @@ void CImgClipDlg::LoadLayout() {
     }
   }
   // The buttons draw over the background as the dialog paints it.
-  if (m_pBkImage && width > 0 && height > 0 && !m_memDC.GetSafeHdc()) {
-    CClientDC dc(this);
-    m_memDC.CreateCompatibleDC(&dc);
-    m_memBitmap.CreateCompatibleBitmap(&dc, width, height);
-    m_memDC.SelectObject(&m_memBitmap);
-    Gdiplus::Graphics g(m_memDC.GetSafeHdc());
-    g.DrawImage(m_pBkImage, 0, 0, width, height);
-  }
+  if (m_pBkImage && width > 0 && height > 0 && !m_memDC.GetSafeHdc())
+    PaintPictureDC(this, m_memDC, m_memBitmap, m_pBkImage, width, height);
 
   struct ButtonSection {
     CImageButton* button;

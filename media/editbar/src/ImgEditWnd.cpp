@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/AppConfig.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
@@ -94,12 +95,7 @@ void CImgEditWnd::LoadLayout() {
   if (m_pBkImage && !m_memDC.GetSafeHdc()) {
     const int width = static_cast<int>(m_pBkImage->GetWidth());
     const int height = static_cast<int>(m_pBkImage->GetHeight());
-    CClientDC dc(this);
-    m_memDC.CreateCompatibleDC(&dc);
-    m_memBitmap.CreateCompatibleBitmap(&dc, width, height);
-    m_memDC.SelectObject(&m_memBitmap);
-    Gdiplus::Graphics g(m_memDC.GetSafeHdc());
-    g.DrawImage(m_pBkImage, 0, 0, width, height);
+    PaintPictureDC(this, m_memDC, m_memBitmap, m_pBkImage, width, height);
   }
 
   CString tips[kTipCount];

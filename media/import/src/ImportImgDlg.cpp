@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/AppConfig.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/LayoutDescriptions.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -204,14 +205,7 @@ void CImportImgDlg::LoadSkin() {
   // The buttons copy the background from under themselves.
   m_memDC.DeleteDC();
   m_memBitmap.DeleteObject();
-  CClientDC dc(this);
-  m_memDC.CreateCompatibleDC(&dc);
-  m_memBitmap.CreateCompatibleBitmap(&dc, width, height);
-  m_memDC.SelectObject(&m_memBitmap);
-  {
-    Gdiplus::Graphics g(m_memDC.GetSafeHdc());
-    g.DrawImage(m_pBkImage, 0, 0, width, height);
-  }
+  PaintPictureDC(this, m_memDC, m_memBitmap, m_pBkImage, width, height);
 
   HRGN region = ::CreateRoundRectRgn(0, 0, width + 1, height + 1, kCornerRound, kCornerRound);
   if (region && !SetWindowRgn(region, TRUE)) ::DeleteObject(region);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/AppConfig.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/ImageButton.h"
 #include "foundation/LayoutDescriptions.h"
 #include "foundation/Tools.h"
@@ -269,14 +270,7 @@ void CSelBackMusicDlg::LoadSkin() {
     SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
     // The buttons copy their background from the painted picture.
-    if (!m_memDC.GetSafeHdc()) {
-      CClientDC dc(this);
-      m_memDC.CreateCompatibleDC(&dc);
-      m_memBitmap.CreateCompatibleBitmap(&dc, width, height);
-      m_memDC.SelectObject(&m_memBitmap);
-    }
-    Gdiplus::Graphics g(m_memDC.GetSafeHdc());
-    g.DrawImage(m_pBkImage, 0, 0, width, height);
+    PaintPictureDC(this, m_memDC, m_memBitmap, m_pBkImage, width, height);
 
     const int room = width - kListsLeft - kListGap;
     const int listWidth = (room - kListGap) / 2;
