@@ -194,26 +194,6 @@ TEST(GdiplusCodecs, GifFramesAndDelays) {
 }
 
 // ---- EXIF -----------------------------------------------------------------------
-// A JPEG with an APP1 EXIF block holding DateTimeOriginal.
-std::string JpegWithDate(const std::string& jpeg, const char* date) {
-  ExifData* exif = exif_data_new();
-  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_MOTOROLA);
-  ExifEntry* entry = exif_entry_new();
-  exif_content_add_entry(exif->ifd[EXIF_IFD_EXIF], entry);
-  exif_entry_initialize(entry, EXIF_TAG_DATE_TIME_ORIGINAL);
-  std::memcpy(entry->data, date, std::min<size_t>(entry->size, std::strlen(date) + 1));
-  exif_entry_unref(entry);
-  unsigned char* block = nullptr;
-  unsigned int length = 0;
-  exif_data_save_data(exif, &block, &length);
-  exif_data_unref(exif);
-  std::string app1 = "\xFF\xE1";
-  app1 += char(((length + 2) >> 8) & 0xFF);
-  app1 += char((length + 2) & 0xFF);
-  app1.append(reinterpret_cast<const char*>(block), length);
-  free(block);
-  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
-}
 
 TEST(GdiplusCodecs, ExifDateTakenIsReadFromJpeg) {
   testkit::TempDir dir;
@@ -221,7 +201,7 @@ TEST(GdiplusCodecs, ExifDateTakenIsReadFromJpeg) {
   const CLSID jpeg = EncoderFor(L"image/jpeg");
   ASSERT_EQ(Ok, bmp->Save((dir.wpath() + L"plain.jpg").c_str(), &jpeg));
   const std::string plain = testkit::ReadFileBytes(dir.path() + "/plain.jpg");
-  dir.Write("dated.jpg", JpegWithDate(plain, "2019:05:01 10:20:30"));
+  dir.Write("dated.jpg", WithExifDate(plain, "2019:05:01 10:20:30", EXIF_BYTE_ORDER_MOTOROLA));
 
   Image dated((dir.wpath() + L"dated.jpg").c_str());
   ASSERT_EQ(Ok, dated.GetLastStatus());

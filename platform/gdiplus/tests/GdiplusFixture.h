@@ -2,7 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <libexif/exif-data.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -50,5 +53,27 @@ inline int InkCount(Bitmap& bmp, ARGB background) {
 }
 
 inline std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// The JPEG with an APP1 EXIF block, in the byte order, holding
+// DateTimeOriginal just after its SOI.
+inline std::string WithExifDate(const std::string& jpeg, const char* date, ExifByteOrder order) {
+  ExifData* exif = exif_data_new();
+  exif_data_set_byte_order(exif, order);
+  ExifEntry* entry = exif_entry_new();
+  exif_content_add_entry(exif->ifd[EXIF_IFD_EXIF], entry);
+  exif_entry_initialize(entry, EXIF_TAG_DATE_TIME_ORIGINAL);
+  std::memcpy(entry->data, date, std::min<size_t>(entry->size, std::strlen(date) + 1));
+  exif_entry_unref(entry);
+  unsigned char* block = nullptr;
+  unsigned int length = 0;
+  exif_data_save_data(exif, &block, &length);
+  exif_data_unref(exif);
+  std::string app1 = "\xFF\xE1";
+  app1 += char(((length + 2) >> 8) & 0xFF);
+  app1 += char((length + 2) & 0xFF);
+  app1.append(reinterpret_cast<const char*>(block), length);
+  free(block);
+  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
 
 }  // namespace gdiplus_test

@@ -40,26 +40,6 @@ std::string JpegOf(Picture& pic) {
   return testkit::ReadFileBytes(dir.path() + "/p.jpg");
 }
 
-// The JPEG with an APP1 EXIF block holding DateTimeOriginal after its SOI.
-std::string WithExifDate(const std::string& jpeg, const char* date) {
-  ExifData* exif = exif_data_new();
-  exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
-  ExifEntry* entry = exif_entry_new();
-  exif_content_add_entry(exif->ifd[EXIF_IFD_EXIF], entry);
-  exif_entry_initialize(entry, EXIF_TAG_DATE_TIME_ORIGINAL);
-  std::memcpy(entry->data, date, std::min<size_t>(entry->size, std::strlen(date) + 1));
-  exif_entry_unref(entry);
-  unsigned char* block = nullptr;
-  unsigned int length = 0;
-  exif_data_save_data(exif, &block, &length);
-  exif_data_unref(exif);
-  std::string app1 = "\xFF\xE1";
-  app1 += char(((length + 2) >> 8) & 0xFF);
-  app1 += char((length + 2) & 0xFF);
-  app1.append(reinterpret_cast<const char*>(block), length);
-  free(block);
-  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
-}
 
 std::string DateTaken(const Image& image) {
   const UINT size = image.GetPropertyItemSize(PropertyTagExifDTOrig);
@@ -103,7 +83,7 @@ struct DecodeLimit {
 
 TEST(GdiplusLazyDecode, DamagedBodyStillReportsSizeFormatResolutionAndExif) {
   Picture pic(640, 480);
-  std::string jpeg = WithExifDate(JpegOf(pic), "2012:09:14 08:30:00");
+  std::string jpeg = WithExifDate(JpegOf(pic), "2012:09:14 08:30:00", EXIF_BYTE_ORDER_INTEL);
   // Units of dots per inch, 300 × 150, in the JFIF header the encoder wrote.
   const size_t jfif = jpeg.find("JFIF");
   ASSERT_NE(std::string::npos, jfif);
@@ -196,7 +176,7 @@ TEST(GdiplusLazyDecode, LargeJpegThumbnailNeverDecodesWhole) {
   testkit::TempDir dir;
   {
     Picture pic(4000, 3000);
-    dir.Write("big.jpg", WithExifDate(JpegOf(pic), "2013:01:02 03:04:05"));
+    dir.Write("big.jpg", WithExifDate(JpegOf(pic), "2013:01:02 03:04:05", EXIF_BYTE_ORDER_INTEL));
   }
   const std::wstring path = dir.wpath() + L"big.jpg";
   Bitmap image(path.c_str());
