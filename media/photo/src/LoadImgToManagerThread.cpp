@@ -161,11 +161,9 @@ int CLoadImgToManagerThread::ImportOne(const std::wstring& dataFolder, const std
 
 DWORD CLoadImgToManagerThread::Run(LPVOID param) {
   auto* dialog = static_cast<CProgressDlg*>(param);
-  // The starter runs the dialog just after starting the worker: a job that
-  // ended before the dialog had a window could not close it, so the worker
-  // waits (bounded) for the window. Its handle, not the dialog, is used at
-  // the end: the dialog that reached 100 closes itself and leaves its
-  // starter's stack.
+  // The dialog's window is waited for (bounded). Its handle, not the dialog,
+  // is used at the end: the dialog that reached 100 closes itself and leaves
+  // its starter's stack.
   const HWND dialogWnd = WaitForProgressWindow(dialog, kDialogWaitSlices, 10);
   CPerson* person = CPerson::GetCurrent();
   if (m_pView && !IsStopRequested() && person) {

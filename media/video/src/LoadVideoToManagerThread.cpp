@@ -164,10 +164,8 @@ int CLoadVideoToManagerThread::ImportOne(const std::wstring& dataFolder,
 
 DWORD CLoadVideoToManagerThread::Run(LPVOID param) {
   auto* dialog = static_cast<CProgressDlg*>(param);
-  // The starter runs the dialog just after starting the worker: a job that
-  // ended before the dialog had a window could not close it, so the worker
-  // waits (bounded) for the window. Its handle, not the dialog, is used at
-  // the end.
+  // The dialog's window is waited for (bounded); its handle, not the
+  // dialog, is used at the end.
   const HWND dialogWnd = WaitForProgressWindow(dialog, kDialogWaitSlices, 10);
   CPerson* person = CPerson::GetCurrent();
   if (m_pView && !IsStopRequested() && person) {
