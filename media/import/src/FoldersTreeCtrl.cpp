@@ -37,6 +37,19 @@ int SmallIconOf(LPCITEMIDLIST pidl, UINT extra) {
   return info.iIcon;
 }
 
+// The shell folder an item stands for, with a reference; null when the item
+// has none or it cannot be opened.
+IShellFolder* BindItemFolder(const FolderItemData* data) {
+  if (!data || !data->pParentFolder) return nullptr;
+  IShellFolder* folder = nullptr;
+  if (data->pParentFolder->BindToObject(data->pidlRelative, nullptr, IID_IShellFolder,
+                                        reinterpret_cast<void**>(&folder)) != S_OK) {
+    if (folder) folder->Release();
+    return nullptr;
+  }
+  return folder;
+}
+
 }  // namespace
 
 void CFoldersTreeCtrl::InitImageList() {
@@ -162,12 +175,8 @@ int CALLBACK CFoldersTreeCtrl::CompareItems(LPARAM lParam1, LPARAM lParam2, LPAR
 
 BOOL CFoldersTreeCtrl::FillItem(HTREEITEM hItem) {
   const auto* data = reinterpret_cast<const FolderItemData*>(GetItemData(hItem));
-  if (!data || !data->pParentFolder) return FALSE;
-  IShellFolder* folder = nullptr;
-  if (data->pParentFolder->BindToObject(data->pidlRelative, nullptr, IID_IShellFolder,
-                                        reinterpret_cast<void**>(&folder)) != S_OK ||
-      !folder)
-    return FALSE;
+  IShellFolder* folder = BindItemFolder(data);
+  if (!folder) return FALSE;
   FillTreeView(folder, data->pidlAbsolute, hItem);
   SortChildrenOf(hItem, folder);
   folder->Release();
@@ -196,12 +205,8 @@ BOOL CFoldersTreeCtrl::GetSelectedPath(NMHDR* pNMHDR, CString& strPath) {
     return TRUE;
   }
   const auto* data = reinterpret_cast<const FolderItemData*>(GetItemData(item));
-  if (!data || !data->pParentFolder) return FALSE;
-  IShellFolder* folder = nullptr;
-  if (data->pParentFolder->BindToObject(data->pidlRelative, nullptr, IID_IShellFolder,
-                                        reinterpret_cast<void**>(&folder)) != S_OK ||
-      !folder)
-    return FALSE;
+  IShellFolder* folder = BindItemFolder(data);
+  if (!folder) return FALSE;
 
   BOOL found = FALSE;
   LPCITEMIDLIST one = data->pidlRelative;
