@@ -6,6 +6,9 @@
 // takes 15 steps; random blocks at 810 x 600 leave the last 15 blocks old.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QString>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -50,7 +53,8 @@ bool Near(int a, int b, int tolerance) { return std::abs(a - b) <= tolerance; }
 // the gate again only once it took that frame.
 class Consumer {
  public:
-  explicit Consumer(CRingBuf& ring) : ring_(ring) {
+  // keepAt: the number of the frame kept as the middle one (from 1; 0 none).
+  explicit Consumer(CRingBuf& ring, int keepAt = 0) : ring_(ring), keepAt_(keepAt) {
     gate_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = std::thread([this] {
@@ -58,7 +62,7 @@ class Consumer {
         WaitForSingleObject(done_, 20);
         if (const BYTE* f = ring_.GetFrame()) {
           last_.assign(f, f + kRingFrameBytes);
-          ++frames_;
+          if (++frames_ == keepAt_) middle_ = last_;
           SetEvent(gate_);
         } else {
           std::this_thread::yield();
@@ -78,21 +82,24 @@ class Consumer {
     }
     while (const BYTE* f = ring_.GetFrame()) {
       last_.assign(f, f + kRingFrameBytes);
-      ++frames_;
+      if (++frames_ == keepAt_) middle_ = last_;
     }
     return frames_;
   }
   HANDLE gate() const { return gate_; }
   HANDLE done() const { return done_; }
   const std::vector<BYTE>& last() const { return last_; }
+  const std::vector<BYTE>& middle() const { return middle_; }
 
  private:
   CRingBuf& ring_;
   HANDLE gate_ = nullptr;
   HANDLE done_ = nullptr;
   std::atomic<bool> stop_{false};
+  int keepAt_ = 0;
   int frames_ = 0;
   std::vector<BYTE> last_;
+  std::vector<BYTE> middle_;
   std::thread thread_;
 };
 
@@ -134,13 +141,16 @@ TEST_F(SpecialEffectTest, EveryTransitionHandsOverItsFramesAndEndsOnTheNewPictur
   CRingBuf ring;
   for (int n = 0; n < EFFECT_COUNT; ++n) {
     SCOPED_TRACE(n);
-    Consumer consumer(ring);
+    Consumer consumer(ring, (frames[n] + 1) / 2);
     {
       CSpecialEffect fx(&wnd_, Gdiplus::RectF(0, 0, 800, 600));
       fx.SetRingBuf(&ring);
       EXPECT_TRUE(fx.Run(n, nullptr, consumer.gate(), consumer.done(), pNew.get(), pOld.get()));
     }
     EXPECT_EQ(consumer.Finish(), frames[n]);
+    if (const char* dir = std::getenv("OVELLE_TEST_CAPTURES"); dir && !consumer.middle().empty())
+      QImage(consumer.middle().data(), 800, 600, 2400, QImage::Format_BGR888)
+          .save(QString("%1/effect-%2-middle.png").arg(dir).arg(n));
     // The fade lays thin layers over the old picture: practically, not exactly.
     EXPECT_EQ(WrongProbes(800, 600, n == EFFECT_FADE_IN ? 8 : 3), 0);
     if (n == EFFECT_COMB_HORZ) {
