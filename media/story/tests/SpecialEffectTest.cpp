@@ -2,7 +2,8 @@
 // drains the frame ring through the frame hand-shake (so no frame is lost),
 // every transition hands over its count of frames and leaves the new picture
 // on the window; frames are 800 x 600 of blue, green, red from the top row;
-// bad calls draw nothing; a cancel before the start gives no frame; the fade
+// a consumer that takes nothing never holds a transition up; bad calls draw
+// nothing; a cancel before the start gives no frame; the fade
 // takes 15 steps; random blocks at 810 x 600 leave the last 15 blocks old.
 #include <gtest/gtest.h>
 
@@ -187,6 +188,26 @@ TEST_F(SpecialEffectTest, BadCallsAndAnEarlyCancelGiveNoFrame) {
     EXPECT_EQ(ring.GetFrame(), nullptr);
   }
   CloseHandle(cancel);
+}
+
+TEST_F(SpecialEffectTest, AConsumerThatNeverTakesAFrameDoesNotHoldTheTransitionUp) {
+  MakeWindow(800, 600);
+  auto pNew = NewPicture(800, 600);
+  auto pOld = OldPicture(800, 600);
+  CRingBuf ring;
+  {
+    CSpecialEffect fx(&wnd_, Gdiplus::RectF(0, 0, 800, 600));
+    fx.SetRingBuf(&ring);
+    ASSERT_TRUE(fx.Run(EFFECT_COMB_HORZ, nullptr, nullptr, nullptr, pNew.get(), pOld.get()));
+  }
+  EXPECT_EQ(WrongProbes(800, 600, 3), 0);
+  // Only the first frame found room; it shows the comb's first step, where
+  // the bands still lie outside the picture.
+  const BYTE* first = ring.GetFrame();
+  ASSERT_NE(first, nullptr);
+  const BYTE* px = first + 300 * 2400 + 400 * 3;
+  EXPECT_TRUE(Near(px[0], kOldB, 3) && Near(px[1], kOldG, 3) && Near(px[2], kOldR, 3));
+  EXPECT_EQ(ring.GetFrame(), nullptr);
 }
 
 TEST_F(SpecialEffectTest, TheFadeTakesFifteenStepsAndRandomBlocksLeaveWhatDoesNotFit) {
