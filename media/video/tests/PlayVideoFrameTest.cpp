@@ -11,7 +11,10 @@
 #include "../../../shell/frame/tests/FrameFixture.h"
 #include "kernel/Paths.h"
 #include "media/PreviewData.h"
+#include "foundation/ImageButton.h"
+#include "gdiplus/GdiPlus.h"
 #include "media/PreviewDataList.h"
+#include "media/ThumbnailPanel.h"
 #include "shell/BottomToolBar.h"
 #include "testkit/MediaClips.h"
 
@@ -34,6 +37,12 @@ std::vector<PlayEntry>& PlayList() {
   return list;
 }
 
+// The picture every entry lends the strip, as the view lends its thumbnails.
+Gdiplus::Image* LentPicture() {
+  static Gdiplus::Bitmap* picture = new Gdiplus::Bitmap(134, 100, PixelFormat32bppARGB);
+  return picture;
+}
+
 class CVideoFake : public shelltest::CFakeModule {
  public:
   CVideoFake() : CFakeModule(ID_MODULE_VIDEO, 14) {}
@@ -44,6 +53,7 @@ class CVideoFake : public shelltest::CFakeModule {
       entry->m_nKind = PREVIEW_VIDEO;
       entry->m_nItemId = e.id;
       entry->m_strLabel = e.path.c_str();
+      entry->m_pPageImage = LentPicture();
       list->m_arrEntries.push_back(entry);
     }
     return S_OK;
@@ -236,6 +246,34 @@ TEST_F(VideoFrameTest, SwitchingModulesStopsAndClosesThePlayer) {
   EXPECT_EQ(Player().GetSafeHwnd(), nullptr);
   EXPECT_EQ(Player().Graph(), nullptr);
   EXPECT_EQ(g_bPreviewMode, 0);
+}
+
+TEST_F(VideoFrameTest, TheStripShowsTheListAndItsLeaveButtonBringsTheModuleBack) {
+  CThumbnailPanel* strip = frame_->m_pMainPage->m_pThumbnailPanel;
+  ASSERT_NE(strip, nullptr);
+  EXPECT_FALSE(strip->IsWindowVisible());
+  ASSERT_EQ(ShowPlayArea(clips_->mp4, 22), 0);
+
+  // One item per video, the one that plays selected; a video is not exported.
+  EXPECT_TRUE(strip->IsWindowVisible());
+  ASSERT_EQ(strip->GetItemCount(), 4);
+  EXPECT_EQ(strip->m_arrItems[3].m_nItemId, 24);
+  EXPECT_EQ(strip->m_nSelected, 1);
+  EXPECT_FALSE(strip->m_bLastButtonEnabled);
+  EXPECT_FALSE(strip->FindButton(ID_STRIP_EXPORT)->IsWindowEnabled());
+
+  // Leave: the player stops and closes, the strip hides and empties, and the
+  // module is active and shown again.
+  Journal().clear();
+  strip->SendMessage(WM_COMMAND, ID_STRIP_LEAVE, 0);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Player().GetSafeHwnd(), nullptr);
+  EXPECT_EQ(g_bPreviewMode, 0);
+  EXPECT_FALSE(strip->IsWindowVisible());
+  EXPECT_EQ(strip->m_nSelected, 0);
+  EXPECT_EQ(Journal().front(), "10387:Activate");
+  EXPECT_TRUE(Fake(ID_MODULE_VIDEO)->IsWindowVisible());
+  EXPECT_EQ(CurrentId(), ID_MODULE_VIDEO);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "gdiplus/GdiPlus.h"
 #include "media/PreviewData.h"
 #include "media/PreviewDataList.h"
+#include "media/ThumbnailPanel.h"
 #include "shell/AboutDlg.h"
 #include "shell/BottomToolBar.h"
 #include "shell/RightToolBar.h"
@@ -261,8 +262,15 @@ void CMainPage::CreateWindowItems() {
                                  IDC_MAINPAGE_BOTTOMBAR);
         item->pWnd = m_pBottomToolBar;
         break;
+      case IDC_MAINPAGE_STRIP:
+        // Hidden until the page enters play mode; it paints over the page.
+        m_pThumbnailPanel = new CThumbnailPanel(&CMainPage::GetBkDC);
+        m_pThumbnailPanel->m_pOwner = this;
+        m_pThumbnailPanel->LoadLayout(m_pProfile);
+        m_pThumbnailPanel->Create(nullptr, L"", WS_CHILD | WS_CLIPSIBLINGS, rc, this, IDC_MAINPAGE_STRIP);
+        item->pWnd = m_pThumbnailPanel;
+        break;
       default:
-        // The story strip (10605) comes with the stories.
         break;
     }
   }
@@ -499,8 +507,12 @@ CWnd* CMainPage::EnterPreview(BOOL story) {
   if (m_pRightToolBar && m_pRightToolBar->GetSafeHwnd()) m_pRightToolBar->ShowWindow(SW_HIDE);
   if (m_pContainer && m_pContainer->GetSafeHwnd()) m_pContainer->ShowWindow(SW_SHOW);
   if (m_pCurModule) m_pCurModule->Show(FALSE);
-  // The story strip is shown here and told whether a story plays once the
-  // stories give the page one.
+  // The strip exports only a story, never a video.
+  if (m_pThumbnailPanel && m_pThumbnailPanel->GetSafeHwnd()) {
+    m_pThumbnailPanel->m_bLastButtonEnabled = story ? TRUE : FALSE;
+    m_pThumbnailPanel->UpdateButtons();
+    m_pThumbnailPanel->ShowWindow(SW_SHOW);
+  }
   if (m_pBottomToolBar && m_pBottomToolBar->GetSafeHwnd()) {
     m_pBottomToolBar->SetAltTips(story ? FALSE : TRUE);
     m_pBottomToolBar->SendMessage(UWM_BOTTOMBAR_MODE, 8, 0);
@@ -513,8 +525,10 @@ void CMainPage::LeavePreview() {
   if (m_pCurModule) m_pCurModule->Show(TRUE);
   if (m_pContainer && m_pContainer->GetSafeHwnd()) m_pContainer->ShowWindow(SW_HIDE);
   if (m_pRightToolBar && m_pRightToolBar->GetSafeHwnd()) m_pRightToolBar->ShowWindow(SW_SHOW);
-  // The story strip is hidden and set back to its first item here once the
-  // stories give the page one.
+  if (m_pThumbnailPanel) {
+    m_pThumbnailPanel->m_nSelected = 0;
+    if (m_pThumbnailPanel->GetSafeHwnd()) m_pThumbnailPanel->ShowWindow(SW_HIDE);
+  }
   m_nStripItemId = 0;
   if (m_pBottomToolBar && m_pBottomToolBar->GetSafeHwnd())
     m_pBottomToolBar->PostMessage(UWM_BOTTOMBAR_MODE, 2, 0);
@@ -542,6 +556,8 @@ void CMainPage::ShowSideBars(BOOL hide) {
 
 void CMainPage::EmptyPlayList() {
   m_arrPlayList.clear();
+  // The strip may show the entries' pictures: it lets go of them first.
+  if (m_pThumbnailPanel) m_pThumbnailPanel->Fill(nullptr);
   if (!m_pPlayData) return;
   // The entries show pictures lent by the module that made them.
   for (int i = 0; i < m_pPlayData->GetCount(); ++i) {
@@ -561,12 +577,18 @@ void CMainPage::ShowPlayItems(int param) {
     EmptyPlayList();
     return;
   }
-  // Each entry's label is the video's full path. The story strip shows the
-  // entries once the stories give the page one.
+  // Each entry's label is the video's full path; the strip shows its
+  // picture and title, with the video that plays selected.
   for (int i = 0; i < m_pPlayData->GetCount(); ++i) {
-    if (const CPreviewData* entry = m_pPlayData->GetAt(i))
-      m_arrPlayList.push_back(PlayItem{entry->m_nItemId, entry->m_strLabel});
+    const CPreviewData* entry = m_pPlayData->GetAt(i);
+    if (!entry) continue;
+    m_arrPlayList.push_back(PlayItem{entry->m_nItemId, entry->m_strLabel});
+    if (m_pThumbnailPanel) {
+      Gdiplus::Image* picture = entry->m_pPageImage ? entry->m_pPageImage : entry->m_pThumbnail;
+      m_pThumbnailPanel->AddItem(picture, entry->m_strTitle, entry->m_nItemId);
+    }
   }
+  if (m_pThumbnailPanel) m_pThumbnailPanel->SelectById(param);
 }
 
 int CMainPage::GetPlayItemLabel(CString* out, int itemId) {
@@ -779,5 +801,6 @@ void CMainPage::DestroyCtrls() {
   CloseAndDelete(m_pContainer);
   CloseAndDelete(m_pRightToolBar);
   CloseAndDelete(m_pBottomToolBar);
+  CloseAndDelete(m_pThumbnailPanel);
   CBaseModulePage::DestroyCtrls();
 }

@@ -5,6 +5,7 @@
 #include "PageFixture.h"
 #include "foundation/Thread.h"
 #include "foundation/TransparentContainer.h"
+#include "media/ThumbnailPanel.h"
 #include "shell/AboutDlg.h"
 #include "shell/HomeWnd.h"
 #include "shell/MainHomePage.h"
@@ -70,6 +71,11 @@ TEST_F(MainPageTest, IsModule10378AndPlacesItsChildrenForTheWindowSize) {
   EXPECT_FALSE(Visible(page_->m_pContainer));
   EXPECT_TRUE(Visible(page_->m_pRightToolBar));
   EXPECT_TRUE(Visible(page_->m_pBottomToolBar));
+  // The story strip waits, hidden, in the right tool bar's place.
+  ASSERT_NE(page_->m_pThumbnailPanel, nullptr);
+  EXPECT_TRUE(SameRect(RectIn(page_->m_pThumbnailPanel, page_.get()), RECT{956, 60, 1204, 688}))
+      << Str(RectIn(page_->m_pThumbnailPanel, page_.get()));
+  EXPECT_FALSE(Visible(page_->m_pThumbnailPanel));
   for (int id : {1052, 1054, 1056, 1057}) EXPECT_TRUE(Visible(page_->GetDlgItem(id))) << id;
   EXPECT_EQ(page_->m_arrPictureButtons.size(), 2u);
   EXPECT_EQ(page_->m_pBtnClose->m_strTip, Text(395));
@@ -131,6 +137,12 @@ TEST_F(MainPageTest, PreviewCoversTheModuleAreaAndLeavesItAgain) {
   EXPECT_EQ(diary->calls, std::vector<std::string>{"Hide"});
   EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 8);
   EXPECT_FALSE(page_->m_pBottomToolBar->m_bAltTips);
+  // The story strip shows, with its export button for a story.
+  CThumbnailPanel* strip = page_->m_pThumbnailPanel;
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(Visible(strip));
+  EXPECT_TRUE(strip->m_bLastButtonEnabled);
+  strip->m_nSelected = 5;
 
   page_->LeavePreview();
   kit::RunUntilIdle();
@@ -139,9 +151,13 @@ TEST_F(MainPageTest, PreviewCoversTheModuleAreaAndLeavesItAgain) {
   EXPECT_TRUE(Visible(page_->m_pRightToolBar));
   EXPECT_EQ(diary->calls.back(), "Show");
   EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 2);
+  EXPECT_FALSE(Visible(strip));
+  EXPECT_EQ(strip->m_nSelected, 0);
 
   page_->EnterPreview(FALSE);
   EXPECT_TRUE(page_->m_pBottomToolBar->m_bAltTips) << "video playback";
+  EXPECT_TRUE(Visible(strip));
+  EXPECT_FALSE(strip->m_bLastButtonEnabled) << "a video is not exported";
   page_->LeavePreview();
 }
 

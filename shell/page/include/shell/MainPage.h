@@ -157,7 +157,7 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   CImageButton* m_pBtnClose = nullptr;                  // 1054
   CImageButton* m_pBtnMenu = nullptr;                   // 1056
   CImageButton* m_pBtnSync = nullptr;                   // 1057
-  CThumbnailPanel* m_pThumbnailPanel = nullptr;         // 10605: null until the stories' part makes it
+  CThumbnailPanel* m_pThumbnailPanel = nullptr;         // 10605: the story strip, shown in play mode
   std::vector<PlayItem> m_arrPlayList;                  // the entries of the story strip
   CPreviewDataList* m_pPlayData = nullptr;              // what the module fills; the media part's
   THREAD::CThread* m_pSynThread = nullptr;              // the cloud sync worker, owned; null when none
