@@ -85,11 +85,34 @@ CImageButton* CThumbnailPanel::FindButton(UINT id) const {
 
 int CThumbnailPanel::GetFirstVisible() const { return FirstOfGroup(m_nSelected); }
 
+CDC* CThumbnailPanel::GetBkDC(CWnd* strip) {
+  auto* self = dynamic_cast<CThumbnailPanel*>(strip);
+  return self && self->m_memDC.GetSafeHdc() ? &self->m_memDC : nullptr;
+}
+
+void CThumbnailPanel::PaintSkin() {
+  RECT client;
+  GetClientRect(&client);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  if (!m_memDC.GetSafeHdc() || m_sizeMem.cx != client.right || m_sizeMem.cy != client.bottom) {
+    if (m_memDC.GetSafeHdc()) m_memDC.DeleteDC();
+    if (m_memBitmap.GetSafeHandle()) m_memBitmap.DeleteObject();
+    CClientDC dc(this);
+    m_memDC.CreateCompatibleDC(&dc);
+    m_memBitmap.CreateCompatibleBitmap(&dc, client.right, client.bottom);
+    m_memDC.SelectObject(&m_memBitmap);
+    m_sizeMem = SIZE{client.right, client.bottom};
+  }
+  DrawSkin(&m_memDC);
+}
+
 // ---- creation and clean-up -------------------------------------------------------------
 
 int CThumbnailPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
   const std::wstring skin = SkinFolder();
+  // The buttons copy their background from the strip's own skin.
+  PaintSkin();
   m_pSelectImage = new Gdiplus::Bitmap((skin + L"PreviewWnd\\imgUp.png").c_str());
 
   // Control items 0 to 3 are the buttons, item 4 the style combo box.
@@ -98,14 +121,14 @@ int CThumbnailPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (!item) continue;
     const RECT rc = {item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh};
     if (index < kGroupSize) {
-      CImageButton* button = new CImageButton(m_pfnGetBkDC, m_pOwner);
+      CImageButton* button = new CImageButton(&CThumbnailPanel::GetBkDC, nullptr);
       // The group buttons show once UpdateButtons knows the groups.
       const DWORD style = WS_CHILD | BS_OWNERDRAW | (index < 2 ? 0 : WS_VISIBLE);
       button->Create(item->BtnName.c_str(), style, rc, this, item->WndID);
       button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal, skin + item->Disable);
       m_arrButtons[index] = button;
     } else if (index == kGroupSize) {
-      m_pComboStyle = new COvelleComboBox(m_pfnGetBkDC);
+      m_pComboStyle = new COvelleComboBox(&CThumbnailPanel::GetBkDC);
       m_pComboStyle->SetLayout(L"Frame.xml", L"ThumbnailPanelComboBox_");
       m_pComboStyle->SetComboFont(12, CString(L"宋体"), RGB(91, 75, 66), RGB(255, 255, 255), FW_NORMAL);
       m_pComboStyle->Create(nullptr, L"Year", WS_CHILD, rc, this, item->WndID);
@@ -142,6 +165,9 @@ void CThumbnailPanel::DestroyCtrls() {
     delete button;
     button = nullptr;
   }
+  if (m_memDC.GetSafeHdc()) m_memDC.DeleteDC();
+  if (m_memBitmap.GetSafeHandle()) m_memBitmap.DeleteObject();
+  m_sizeMem = SIZE{0, 0};
   CBaseModuleWnd::DestroyCtrls();
 }
 
@@ -231,13 +257,14 @@ void CThumbnailPanel::OnPaint() {
   CPaintDC dc(this);
   RECT client;
   GetClientRect(&client);
-  if (client.right <= 0 || client.bottom <= 0) return;
+  PaintSkin();
+  if (client.right <= 0 || client.bottom <= 0 || !m_memDC.GetSafeHdc()) return;
   CDC memDC;
   memDC.CreateCompatibleDC(&dc);
   CBitmap bitmap;
   bitmap.CreateCompatibleBitmap(&dc, client.right, client.bottom);
   CBitmap* old = memDC.SelectObject(&bitmap);
-  DrawSkin(&memDC);
+  memDC.BitBlt(0, 0, client.right, client.bottom, &m_memDC, 0, 0, SRCCOPY);
   {
     Gdiplus::Graphics graphics(memDC.GetSafeHdc());
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);

@@ -53,6 +53,7 @@ class ThumbnailPanelTest : public uitest::ProgramTest {
     CThumbnailPanel::s_pfnStoryList = [] { return g_storyList; };
 
     strip_ = std::make_unique<CThumbnailPanel>(&uitest::CBackdropHost::BkDC);
+    strip_->m_pOwner = &main_;  // as the host page makes it
     strip_->LoadLayout(GetProfile(GetProfileMap(), L"Frame.xml"));
     ASSERT_TRUE(strip_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{20, 30, 268, 558}, &main_, 10605));
     kit::RunUntilIdle();
@@ -305,6 +306,16 @@ TEST_F(ThumbnailPanelTest, LooksRight) {
   const RECT& slot = strip_->m_rcSlots[1];
   const QColor frame = shot.pixelColor(20 + slot.left + 4, 30 + (slot.top + slot.bottom) / 2);
   EXPECT_GT(frame.red(), frame.blue() + 40) << frame.name().toStdString();
+  // Around its rounded corner a button shows the strip's body, not what
+  // lies under the strip.
+  const CImageButton* exportButton = strip_->FindButton(ID_STRIP_EXPORT);
+  RECT button;
+  exportButton->GetWindowRect(&button);
+  main_.ScreenToClient(&button);
+  const QColor corner = shot.pixelColor(button.left, button.top);
+  const QColor body = shot.pixelColor(button.left - 3, button.top + 20);
+  EXPECT_EQ(corner, body) << corner.name().toStdString() << " " << body.name().toStdString();
+  EXPECT_NE(corner, QColor(0xE9, 0xD8, 0xC4));
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ class CThumbnailPanel : public CBaseModuleWnd {
   int GetItemCount() const { return static_cast<int>(m_arrItems.size()); }
   // The strip's button with that command, or null.
   CImageButton* FindButton(UINT id) const;
+  // The strip's painted skin: the background of its buttons and combo box.
+  static CDC* GetBkDC(CWnd* strip);
 
   // Sets the prefix "ThumbnailPanel_", then the base's loading.
   int LoadLayout(CXMLProfile* profile) override;
@@ -83,11 +85,17 @@ class CThumbnailPanel : public CBaseModuleWnd {
   // Where the thumbnail of visible slot k is drawn.
   static RECT ThumbRect(int k);
 
+  CDC m_memDC;  // the owner's background and the strip's skin, client-sized
+  CBitmap m_memBitmap;
+  SIZE m_sizeMem = {0, 0};
+
  protected:
   HWND MainWindow() const;
   void PostToMain(UINT msg, WPARAM wParam, LPARAM lParam) const;
   // Shows a group button normal and enabled, or disabled.
   void SetButtonState(CImageButton* button, BOOL enabled);
+  // Draws the skin into m_memDC, made again when the client size changed.
+  void PaintSkin();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
