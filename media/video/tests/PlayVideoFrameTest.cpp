@@ -196,6 +196,12 @@ TEST_F(VideoFrameTest, NeighboursPlayInTurnAndTheEndOfTheListRestsAtTheStart) {
     EXPECT_EQ(frame_->m_nShownItemId, s.playing);
     EXPECT_EQ(frame_->m_pMainPage->m_nStripItemId, s.playing);
     EXPECT_EQ(PlayState(), s.state);
+    // The strip's selection follows the video shown.
+    const CThumbnailPanel* strip = frame_->m_pMainPage->m_pThumbnailPanel;
+    ASSERT_NE(strip, nullptr);
+    ASSERT_GE(strip->m_nSelected, 0);
+    ASSERT_LT(strip->m_nSelected, strip->GetItemCount());
+    EXPECT_EQ(strip->m_arrItems[strip->m_nSelected].m_nItemId, s.playing);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/TransparentContainer.h"
 #include "foundation/UserMessages.h"
 #include "media/PreviewDataList.h"
+#include "media/ThumbnailPanel.h"
 #include "media/ToolBarPlayWnd.h"
 #include "mfc/WinApp.h"
 #include "shell/BottomToolBar.h"
@@ -638,7 +639,11 @@ LRESULT CMainFrame::OnThreadDone(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMainFrame::OnPreviewPage(WPARAM wParam, LPARAM) {
-  if (m_pMainPage) m_pMainPage->m_nStripItemId = static_cast<int>(wParam);
+  if (!m_pMainPage) return 0;
+  // The host page keeps the shown entry and its strip selects it.
+  m_pMainPage->m_nStripItemId = static_cast<int>(wParam);
+  CThumbnailPanel* strip = m_pMainPage->m_pThumbnailPanel;
+  if (strip && strip->GetSafeHwnd()) strip->SelectById(static_cast<int>(wParam));
   return 0;
 }
 
