@@ -61,14 +61,15 @@ struct CSpecialEffect::Canvas {
     if (!fx->m_pRingBuf || steps % K != 0) return;
     const bool shake = gate && done;
     if (shake) {
+      // The gate is closed before the frame is handed over: a consumer that
+      // takes the frame at once and opens the gate again is never undone by
+      // a late reset (which would leave both sides waiting).
       WaitForSingleObject(gate, INFINITE);
+      ResetEvent(gate);
       ResetEvent(done);
     }
     fx->PushFrame(bmp);
-    if (shake) {
-      ResetEvent(gate);
-      SetEvent(done);
-    }
+    if (shake) SetEvent(done);
   }
 };
 
