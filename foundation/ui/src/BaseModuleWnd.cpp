@@ -139,6 +139,12 @@ BOOL CBaseModuleWnd::DrawSkin(CDC* dc) {
   return TRUE;
 }
 
+Gdiplus::Image* CBaseModuleWnd::Picture(size_t index) const {
+  if (index >= m_listPhoto.size() || !m_listPhoto[index]) return nullptr;
+  Gdiplus::Image* image = m_listPhoto[index]->pImage;
+  return image && image->GetLastStatus() == Gdiplus::Ok ? image : nullptr;
+}
+
 BOOL CBaseModuleWnd::PlaceItem(const LayoutWndItem& item, int cx, int cy, RECT* out) {
   if (!out) return FALSE;
   if (item.ChangeType < 1 || item.ChangeType > 3) return FALSE;

@@ -306,12 +306,6 @@ void CPhotoThumbView::DestroyCtrls() {
 
 BOOL CPhotoThumbView::OnEraseBkgnd(CDC*) { return TRUE; }
 
-Gdiplus::Image* CPhotoThumbView::Picture(size_t index) const {
-  if (index >= m_listPhoto.size() || !m_listPhoto[index]) return nullptr;
-  Gdiplus::Image* image = m_listPhoto[index]->pImage;
-  return image && image->GetLastStatus() == Gdiplus::Ok ? image : nullptr;
-}
-
 void CPhotoThumbView::OnPaint() {
   CPaintDC dc(this);
   CRect client;

@@ -243,12 +243,6 @@ bool CVideoManagerView::OnViewThread() const { return OnWindowThread(m_hWnd); }
 
 LRESULT CVideoManagerView::OnRunOnView(WPARAM wParam, LPARAM) { return RunSentJob(wParam); }
 
-Gdiplus::Image* CVideoManagerView::Picture(size_t index) const {
-  if (index >= m_listPhoto.size() || !m_listPhoto[index]) return nullptr;
-  Gdiplus::Image* image = m_listPhoto[index]->pImage;
-  return image && image->GetLastStatus() == Gdiplus::Ok ? image : nullptr;
-}
-
 void CVideoManagerView::RetireThumbnail(Gdiplus::Image* image) {
   if (!image) return;
   // A play entry may still show it: such a picture lives as long as the view.

@@ -282,12 +282,6 @@ void CStoryThumbView::DestroyCtrls() {
 
 BOOL CStoryThumbView::OnEraseBkgnd(CDC*) { return TRUE; }
 
-Gdiplus::Image* CStoryThumbView::Picture(size_t index) const {
-  if (index >= m_listPhoto.size() || !m_listPhoto[index]) return nullptr;
-  Gdiplus::Image* image = m_listPhoto[index]->pImage;
-  return image && image->GetLastStatus() == Gdiplus::Ok ? image : nullptr;
-}
-
 void CStoryThumbView::OnPaint() {
   CPaintDC dc(this);
   CRect client;

@@ -63,6 +63,9 @@ class CBaseModuleWnd : public CWnd {
   CWnd* m_pOwner = nullptr;  // null: the parent window
 
  protected:
+  // The layout's picture item of that index when it loaded; null for an
+  // index past the list or a picture that could not be read.
+  Gdiplus::Image* Picture(size_t index) const;
   // The window whose memory DC lies under this one.
   CWnd* GetBkOwner() const;
   // Copies the owner's background under the window into dc (nothing without

@@ -121,7 +121,6 @@ class CPhotoThumbView : public CBaseModuleWnd {
   std::recursive_mutex m_lockPhotos;
 
  protected:
-  Gdiplus::Image* Picture(size_t index) const;
   int CreateButtons();
   void MakeBackground();
   void FreeBackground();

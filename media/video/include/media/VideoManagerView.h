@@ -138,7 +138,6 @@ class CVideoManagerView : public CBaseModuleWnd {
   void CreateButtons();
   void MakeBackground();
   void FreeBackground();
-  Gdiplus::Image* Picture(size_t index) const;
   void Paint(Gdiplus::Graphics& g, int cw);
   int DrawYear(Gdiplus::Graphics& g, VideoYearGroup* group, int y, int cw);
   void DrawCell(Gdiplus::Graphics& g, VideoViewItem* item, bool newImport, int* fitHeight);

@@ -132,7 +132,6 @@ class CStoryThumbView : public CBaseModulePage {
 
  protected:
   CDiaryStore* Store() const;
-  Gdiplus::Image* Picture(size_t index) const;
   void DrawGrid(Gdiplus::Graphics& g, int cx, int cy);
   void DrawGridItem(Gdiplus::Graphics& g, ThumbItem* item, int index);
   // The frame, thumbnail, date and title of an item with the cell's corner at (left, top).
