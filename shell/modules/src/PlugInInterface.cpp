@@ -22,6 +22,8 @@ void CopyText(WCHAR* to, const WCHAR* from) {
 
 }  // namespace
 
+int g_bPreviewMode = 0;
+
 IPlugInInterface::IPlugInInterface() {
   m_info = ModuleInfo{};
   m_info.cbSize = kModuleInfoSize;

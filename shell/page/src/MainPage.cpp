@@ -24,8 +24,6 @@
 
 IMPLEMENT_DYNAMIC(CMainPage, CBaseModulePage)
 
-int g_bPreviewMode = 0;
-
 namespace {
 
 constexpr int kPageCode = 1;

@@ -92,3 +92,9 @@ class IPlugInInterface {
   int m_nPageCount = 0;
   CBaseModulePage* m_pCurrentPage = nullptr;
 };
+
+// The play-mode flag: 1 while the host page shows its play area with the
+// story strip (a story of a module's own page, or a library video); set and
+// cleared by the host page and the main frame, read by the modules' story
+// builders and by the story player.
+extern int g_bPreviewMode;

@@ -65,10 +65,8 @@ class Image;
 #define IDC_MAINPAGE 10604
 #define IDC_MAINPAGE_STRIP 10605
 
-// 1 while the host page shows the preview view (a story or a video in the
-// module area); set only by the host page, read by the story builders and
-// the player. The story mode flag of the main frame is the same variable.
-extern int g_bPreviewMode;
+// The story mode flag of the main frame is the play-mode flag of the module
+// contract (shell/PlugInInterface.h).
 #define g_bStoryMode g_bPreviewMode
 
 class CMainPage : public CBaseModulePage, public IPlugInInterface {
