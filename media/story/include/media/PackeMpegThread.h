@@ -51,7 +51,7 @@ class CPackeMpegThread : public CThread {
   // Loads the packing library by file name ("Reelmint.dll", found as
   // libReelmint.so in the program folder).
   explicit CPackeMpegThread(CRingBuf* pRingBuf);
-  // Releases the library when Run has not, then stops the thread.
+  // Stops the thread, then releases the library when Run has not.
   ~CPackeMpegThread() override;
 
   // The job, with a PackJobParams; ends by posting UWM_THREAD_DONE
@@ -61,6 +61,12 @@ class CPackeMpegThread : public CThread {
   // The still frames each page gets for a play delay in milliseconds: whole
   // seconds at 25 frames a second; a delay below 1000 ms counts as 1000.
   static int StillFramesFor(int delayMs);
+
+  // Picks the transition of each page change (counted from 0); without one
+  // the choice is random, seeded with the time. A test or the benchmark may
+  // stand in. Values outside 0..21 fall back to the random choice.
+  typedef int (*ChooseEffectProc)(int pageChange);
+  static ChooseEffectProc s_pfnChooseEffect;
 
   // ---- members, in order ----------------------------------------------------------
   HMODULE m_hPacker = nullptr;
@@ -87,6 +93,7 @@ class CPackeMpegThread : public CThread {
   PFN_SetAudioFrame m_pfnSetAudioFrame = nullptr;
   PFN_GetVideoFillStatus m_pfnGetVideoFillStatus = nullptr;
   PFN_SetVideoFrame m_pfnSetVideoFrame = nullptr;
+  DWORD m_dwLoadError = 0;  // why LoadLibraryW failed
   // Binds the eleven exports; FALSE when any is missing.
   BOOL BindExports();
   void ReleaseLibrary();
