@@ -38,10 +38,14 @@ CSwitchHoverThread::~CSwitchHoverThread() {
 
 DWORD CSwitchHoverThread::Run(LPVOID param) {
   auto* wnd = static_cast<CWnd*>(param);
+  m_bReported = FALSE;
   if (m_hDoneEvent) ResetEvent(m_hDoneEvent);
   const int mode = m_nMode;
+  const LPARAM ticket = m_nTicket;
   auto report = [&]() {
-    if (wnd && ::IsWindow(wnd->GetSafeHwnd())) ::PostMessageW(wnd->GetSafeHwnd(), UWM_STORY_STATE, WPARAM(mode), 0);
+    m_bReported = TRUE;
+    if (wnd && ::IsWindow(wnd->GetSafeHwnd()))
+      ::PostMessageW(wnd->GetSafeHwnd(), UWM_STORY_STATE, WPARAM(mode), ticket);
   };
 
   if (!m_pOldImage || !m_pNewImage || !wnd) {
@@ -54,7 +58,15 @@ DWORD CSwitchHoverThread::Run(LPVOID param) {
     if (m_hDoneEvent) SetEvent(m_hDoneEvent);
     return 0;  // the page change was cancelled
   }
-  if (m_hCancelEvent && !m_bExport) ResetEvent(m_hCancelEvent);
+  if (m_hCancelEvent && !m_bExport) {
+    ResetEvent(m_hCancelEvent);
+    // A cancel that came just as the second ran out finds the stop asked
+    // for: the page change is dropped all the same.
+    if (IsStopRequested()) {
+      if (m_hDoneEvent) SetEvent(m_hDoneEvent);
+      return 0;
+    }
+  }
 
   // The new picture's size, centred when the window is larger both ways.
   CRect client;

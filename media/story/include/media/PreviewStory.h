@@ -53,6 +53,9 @@ class CSwitchHoverThread : public THREAD::CThread {
 
   // The export's frame ring (the main frame's).
   void SetRingBuf(CRingBuf* ring) { m_pRingBuf = ring; }
+  // Whether the last run posted its report (a page change cancelled within
+  // its first second posts none); read once the thread has ended.
+  BOOL HasReported() const { return m_bReported; }
 
   // ---- members, in order ----------------------------------------------------------
   int m_nEffect = 0;                    // 0..21
@@ -65,6 +68,13 @@ class CSwitchHoverThread : public THREAD::CThread {
   HANDLE m_hFrameDone = nullptr;
   HANDLE m_hDoneEvent = nullptr;  // set by the starter; reset while the worker runs, not owned
   CRingBuf* m_pRingBuf = nullptr;  // the export's frame ring, not owned
+  // The starter's number for this transition, posted back as lParam of
+  // UWM_STORY_STATE so that a report the starter no longer waits for is
+  // known as such.
+  LPARAM m_nTicket = 0;
+
+ private:
+  BOOL m_bReported = FALSE;
 };
 
 // The prepare worker's start record, kept in the story window.
@@ -87,6 +97,7 @@ class CPreparePreviewDataThread : public THREAD::CThread {
   DWORD Run(LPVOID param) override;
 
   HANDLE m_hEffectEvent = nullptr;  // the story's effect event, not owned
+  SIZE m_sizePage = {0, 0};         // the story's client size, set by the starter
 };
 
 class CPreviewStory : public CWnd {
@@ -108,8 +119,9 @@ class CPreviewStory : public CWnd {
   // Shows the module page with that id without a transition and posts its
   // position.
   void ShowItem(int itemId);
-  // Makes entry index current without a transition.
-  void RenderPage(int index);
+  // Makes entry index current without a transition; FALSE when there is no
+  // such entry (or its module is not loaded).
+  BOOL RenderPage(int index);
   // The first index from start, stepping forward or back, that is a module
   // page; -1 when none.
   int FindPageStep(int start, BOOL forward) const;
@@ -127,6 +139,11 @@ class CPreviewStory : public CWnd {
   // frame sets it (a test may stand in).
   typedef void (*KeepItemProc)(int itemId);
   static KeepItemProc s_pfnKeepItem;
+  // Chooses the transition of a page change; without one the run-time
+  // generator, seeded with the time in seconds, draws rand() % 22 (a test
+  // may stand in).
+  typedef int (*PickEffectProc)();
+  static PickEffectProc s_pfnPickEffect;
 
   // ---- members, in order ----------------------------------------------------------
   HWND m_hOwner = nullptr;
@@ -161,17 +178,37 @@ class CPreviewStory : public CWnd {
   void SetCurrentImage();
   // The next step of the page cycle.
   void NextPage();
-  // Hands the transition worker a transition and starts it.
+  // Hands the transition worker a transition from m_pCurImage to
+  // m_pNextImage and starts it.
   void StartTransition(int effect, int mode);
-  // Cancels a running transition and stops its worker.
-  void CancelTransition();
+  // Cancels a running transition and stops its worker. settle: a page
+  // change that was under way is settled: when its transition reported (cut
+  // short), the new picture becomes current; when it was cancelled before
+  // its animation began, the story goes back to the entry on screen (TRUE
+  // is returned then), so no entry is ever passed over.
+  BOOL CancelTransition(BOOL settle);
   void PauseResume(BOOL resume);
+  // Stop, where the prepare worker may go on filling the strip.
+  void StopStory(int itemId, BOOL render, BOOL stopPrepare);
+  // Starts the prepare worker for the current list, unless it runs.
+  void StartPrepare();
+  // The window that gets the strip's entries and the edit page's requests.
+  HWND MainWindow() const;
+  // Notes that entry m_nCurrent is on screen in that phase.
+  void NoteShown(int phase);
+  // Frees the workers, the events and the memory DC; the list is released.
+  void TearDown();
+  // The memory DC holds a bitmap of the client size.
+  void EnsureMemDC();
+  // The edit button's background: the story's memory DC.
+  static CDC* GetBkDC(CWnd* story);
   void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);
   // The size pages are rendered at: the client area.
   CSize PageSize() const;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
+  afx_msg void OnDestroy();
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -188,5 +225,18 @@ class CPreviewStory : public CWnd {
 
  private:
   CBitmap m_memBitmap;
-  CBitmap* m_pOldMemBitmap = nullptr;
+  SIZE m_sizeMem = {0, 0};
+  // The entry and the phase whose picture is on screen; a page change runs
+  // ahead of them until its transition reports.
+  int m_nShownIndex = 0;
+  int m_nShownPhase = 0;
+  // A transition was started for a page change and has not reported yet;
+  // its mode and its ticket.
+  BOOL m_bChangePending = FALSE;
+  int m_nPendingMode = 0;
+  LPARAM m_nTicket = 0;
+  // Reports that arrive while a transition is being cancelled wait for the
+  // cancel to settle them.
+  BOOL m_bCancelling = FALSE;
+  BOOL m_bTrackArmed = TRUE;  // hover and leave tracking to be asked again
 };
