@@ -28,6 +28,7 @@ int CMpegEncoder::OpenEncoder(const char* path) {
   std::memcpy(m_path, path, length + 1);
   m_videoFrames = 0;
   m_audioSamples = 0;
+  m_writeFailed = false;
   int rc = CreateOutputContext();
   if (rc == 0) rc = AddVideoStream();
   if (rc == 0) rc = AddAudioStream();
@@ -182,7 +183,10 @@ int CMpegEncoder::WriteNextFrame() {
     m_videoFill = 0;
     WriteVideoFrame();
   }
-  return 0;
+  // A write that failed (a full disk) ends the file: from then on every
+  // step says so, and the caller stops instead of taking a cut-off file for
+  // a finished one.
+  return m_writeFailed ? -1 : 0;
 }
 
 int CMpegEncoder::WriteVideoFrame() {
@@ -211,7 +215,10 @@ int CMpegEncoder::EncodeAndWrite(AVCodecContext* codec, AVStream* stream, AVFram
     ff.av_packet_rescale_ts(m_packet, codec->time_base, stream->time_base);
     if (everyPacketKey) m_packet->flags |= AV_PKT_FLAG_KEY;
     m_packet->stream_index = stream->index;
-    if (ff.av_interleaved_write_frame(m_output, m_packet) < 0) result = -1;
+    if (ff.av_interleaved_write_frame(m_output, m_packet) < 0) {
+      result = -1;
+      m_writeFailed = true;
+    }
     ff.av_packet_unref(m_packet);
   }
   return result;
@@ -219,18 +226,22 @@ int CMpegEncoder::EncodeAndWrite(AVCodecContext* codec, AVStream* stream, AVFram
 
 // The video encoder keeps one picture back even without B-frames, so both
 // encoders are drained before the trailer: every picture pushed is in the file.
+// -1 when any write of the file failed, the trailer and the closing included.
 int CMpegEncoder::CloseOutput() {
   if (m_output && m_headerWritten) {
     EncodeAndWrite(m_videoCodec, m_videoStream, nullptr, false);
     EncodeAndWrite(m_audioCodec, m_audioStream, nullptr, true);
-    Ff().av_write_trailer(m_output);
+    if (Ff().av_write_trailer(m_output) < 0) m_writeFailed = true;
   }
-  FreeOutput();
-  return 0;
+  if (FreeOutput() < 0) m_writeFailed = true;
+  const bool failed = m_writeFailed;
+  m_writeFailed = false;
+  return failed ? -1 : 0;
 }
 
-void CMpegEncoder::FreeOutput() {
-  if (!FfmpegBound()) return;
+int CMpegEncoder::FreeOutput() {
+  if (!FfmpegBound()) return 0;
+  int closed = 0;
   const FfmpegApi& ff = Ff();
   ff.avcodec_free_context(&m_videoCodec);
   ff.avcodec_free_context(&m_audioCodec);
@@ -243,7 +254,7 @@ void CMpegEncoder::FreeOutput() {
   m_sampleBytes = 0;
   ff.av_packet_free(&m_packet);
   if (m_output) {
-    if (!(m_output->oformat->flags & AVFMT_NOFILE)) ff.avio_closep(&m_output->pb);
+    if (!(m_output->oformat->flags & AVFMT_NOFILE)) closed = ff.avio_closep(&m_output->pb);
     ff.avformat_free_context(m_output);  // frees the streams too
   }
   m_output = nullptr;
@@ -251,6 +262,7 @@ void CMpegEncoder::FreeOutput() {
   m_audioStream = nullptr;
   m_format = nullptr;
   m_headerWritten = false;
+  return closed < 0 ? -1 : 0;
 }
 
 int CMpegEncoder::GetAudioFrameSize() const {

@@ -32,8 +32,10 @@ class CMpegEncoder {
   // picture or file not opened.
   int OpenEncoder(const char* path);
   // One interleaving step: writes a frame of whichever stream is behind.
+  // 0, or -1 once a write of the file has failed.
   int WriteNextFrame();
-  // Trailer, then everything of the encoding is freed and the file closed.
+  // Trailer, then everything of the encoding is freed and the file closed;
+  // -1 when a write of the file failed.
   int CloseOutput();
 
   int GetAudioFrameSize() const;
@@ -55,7 +57,8 @@ class CMpegEncoder {
   int WriteVideoFrame();
   int WriteAudioFrame();
   int EncodeAndWrite(AVCodecContext* codec, AVStream* stream, AVFrame* frame, bool everyPacketKey);
-  void FreeOutput();
+  // -1 when closing the file failed.
+  int FreeOutput();
 
   char m_path[kPathBytes] = {};
   std::unique_ptr<uint8_t[]> m_frameBuffer;  // one picture, blue green red
@@ -74,6 +77,7 @@ class CMpegEncoder {
   int m_sampleBytes = 0;
   AVPacket* m_packet = nullptr;
   bool m_headerWritten = false;
+  bool m_writeFailed = false;  // a write of the open file failed
 
   int m_audioFrameSize = 0;
   int64_t m_videoFrames = 0;   // pictures encoded: the video stream's clock

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -95,6 +96,32 @@ TEST(ReelmintExports, StepWritesTheStreamThatIsBehind) {
   EXPECT_EQ(written.substr(0, 3), "vaa");
   EXPECT_EQ(written, expected);
   lib.AVEncodeStop();
+}
+
+// A file that cannot be written (a full disk) is reported by the step and by
+// the stop, never taken for a finished one; the next start begins clean.
+TEST(ReelmintExports, FailedWritesAreReported) {
+  testkit::TempDir dir;
+  // A file name the format is guessed from, on a device that is always full.
+  const std::string full = dir.path() + "/full.mpg";
+  if (access("/dev/full", W_OK) != 0 || symlink("/dev/full", full.c_str()) != 0) GTEST_SKIP() << "no /dev/full";
+  PackerLibrary lib;
+  ASSERT_EQ(lib.AVEncodeStart(full.c_str()), 0);
+  std::vector<char> picture(REELMINT_PICTURE_BYTES, 0x40), pcm(1152 * 4);
+  int step = 0, result = 0;
+  for (; step < 2000 && result == 0; ++step) {
+    lib.SetVideoFrame(picture.data());
+    lib.SetAudioFrame(pcm.data());
+    result = lib.IsAVEncodeing();
+  }
+  EXPECT_EQ(result, -1) << "after " << step << " steps";
+  EXPECT_EQ(lib.IsAVEncodeing(), -1);
+  EXPECT_EQ(lib.AVEncodeStop(), -1);
+
+  ASSERT_EQ(lib.AVEncodeStart((dir.path() + "/after.mpg").c_str()), 0);
+  lib.SetVideoFrame(picture.data());
+  EXPECT_EQ(lib.IsAVEncodeing(), 0);
+  EXPECT_EQ(lib.AVEncodeStop(), 0);
 }
 
 // The whole calling contract with a two-file playlist: what comes out is a
