@@ -82,7 +82,8 @@ class CFakeModule : public IPlugInInterface {
 
 CFakeModule* g_module = nullptr;
 IPlugInInterface* FindModule(int id) { return id == kModuleId ? g_module : nullptr; }
-int FastEffect() { return EFFECT_WIPE_UP; }
+int g_effect = EFFECT_WIPE_UP;  // every page change's transition
+int PickedEffect() { return g_effect; }
 std::vector<int> g_kept;
 void KeepItem(int id) { g_kept.push_back(id); }
 
@@ -115,7 +116,8 @@ class PreviewStoryTest : public uitest::ProgramTest {
     g_module = &module_;
     previousFind_ = CPreviewDataList::s_pfnFindModule;
     CPreviewDataList::s_pfnFindModule = &FindModule;
-    CPreviewStory::s_pfnPickEffect = &FastEffect;
+    CPreviewStory::s_pfnPickEffect = &PickedEffect;
+    g_effect = EFFECT_WIPE_UP;
     CPreviewStory::s_pfnKeepItem = &KeepItem;
     g_kept.clear();
     g_bPreviewMode = 0;
@@ -345,6 +347,43 @@ TEST_F(PreviewStoryTest, PauseRightAfterAPageChangeSkipsNoEntryAndResumeWaitsAFu
   kit::RunUntilIdle();
   // Every entry came in turn: the second one was not passed over.
   EXPECT_EQ(Reports(UWM_PREVIEW_PAGE), (Reported{32, 33, 31}));
+}
+
+TEST_F(PreviewStoryTest, PauseDuringTheAnimationEndsItWithTheNewPageCurrent) {
+  g_effect = EFFECT_FAN_CLOCKWISE;  // slow: a tenth of a second a step
+  Start({{1, 71}, {1, 72}}, 50);
+  ASSERT_TRUE(RunUntil([&] { return story_.GetCurrentIndex() == 1; }));
+  // The fan's first blade reaches the top left corner.
+  const Gdiplus::Color next = CFakeModule::ColourOf(72);
+  ASSERT_TRUE(RunUntil([&] { return kit::PixelAt(story_.m_hWnd, 12, 3) == RGB(next.GetR(), next.GetG(), next.GetB()); }));
+  main_.requests.clear();
+  Code(8);
+  EXPECT_TRUE(story_.m_pSwitchThread->HasReported());
+  EXPECT_EQ(story_.m_pCurImage, PageOf(1));
+  EXPECT_EQ(story_.GetCurrentIndex(), 1);
+  EXPECT_TRUE(Reports(UWM_PREVIEW_PAGE).empty());
+  EXPECT_EQ(Reports(UWM_PREVIEW_STATE), (Reported{1}));
+  EXPECT_EQ(Reports(UWM_PREVIEW_POSITION), (Reported{2}));
+  kit::RunUntilIdle();
+  EXPECT_EQ(kit::PixelAt(story_.m_hWnd, kWidth - 3, kHeight / 2), RGB(next.GetR(), next.GetG(), next.GetB()));
+}
+
+TEST_F(PreviewStoryTest, AClosedStoryWindowIsMadeAgainForTheNextStory) {
+  Start({{1, 81}}, 50);
+  ASSERT_TRUE(RunUntil([&] { return Stopped(); }));
+  story_.SendMessage(WM_CLOSE);
+  kit::RunUntilIdle();
+  EXPECT_FALSE(story_.GetSafeHwnd());
+  EXPECT_EQ(story_.GetList()->GetCount(), 0);
+  EXPECT_EQ(story_.m_pCurImage, nullptr);
+  EXPECT_EQ(story_.m_pSwitchThread, nullptr);
+  EXPECT_EQ(story_.m_hHoverEvent, nullptr);
+
+  Start({{1, 82}, {1, 83}}, 50);
+  ASSERT_TRUE(RunUntil([&] { return Stopped(); }));
+  kit::RunUntilIdle();
+  EXPECT_EQ(Reports(UWM_PREVIEW_PAGE), (Reported{82, 83, 82}));
+  EXPECT_TRUE(story_.m_btnEdit.GetSafeHwnd());
 }
 
 TEST_F(PreviewStoryTest, PlayAfterTheEndStartsAgainFromTheFirstEntryAndFirstSong) {
