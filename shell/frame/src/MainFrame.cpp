@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include <atomic>
 #include <vector>
 
 #include "foundation/AppConfig.h"
@@ -30,7 +31,6 @@ constexpr UINT kAppTitleString = 57344;
 constexpr UINT kCreatingTitle = 306;
 constexpr UINT kLowSpace = 302;
 constexpr UINT kSwitchUserQuestion = 410;
-constexpr UINT kNoPreviewEntries = 411;
 constexpr UINT kUpdateQuestion = 730;
 constexpr UINT kNoUpdate = 731;
 constexpr UINT kNotYetAvailable = 900;
@@ -61,6 +61,10 @@ CString ProgramPath() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+// The frame the story hooks answer for: the newest one, while it lives. The
+// story's workers ask too, and a worker thread has no main window of its own.
+std::atomic<CMainFrame*> g_pStoryFrame{nullptr};
 
 BOOL StartWithShell(const wchar_t* path, const wchar_t* parameters) {
   const HINSTANCE result = ::ShellExecuteW(nullptr, L"open", path, parameters, L"", SW_SHOW);
@@ -129,13 +133,28 @@ CMainFrame::CMainFrame(const ModuleTable& modules) : m_plnManager(modules) {
   m_plnManager.m_pfnHostBkDC = &CMainPage::GetBkDC;
   // The story's entry list finds its modules in the main window's host,
   // never loading one.
+  g_pStoryFrame = this;
   CPreviewDataList::s_pfnFindModule = [](int moduleId) -> IPlugInInterface* {
-    CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CMainFrame* frame = g_pStoryFrame;
     return frame ? frame->m_plnManager.GetModule(moduleId, FALSE) : nullptr;
+  };
+  // The strip's export stores its target in the story's list, while there
+  // is a story window.
+  CThumbnailPanel::s_pfnStoryList = []() -> CPreviewDataList* {
+    CMainFrame* frame = g_pStoryFrame;
+    return frame && frame->m_wndStory.GetSafeHwnd() ? frame->m_wndStory.GetList() : nullptr;
+  };
+  // The story's edit button keeps the page it opened, so that the next story
+  // opens paused at that page.
+  CPreviewStory::s_pfnKeepItem = [](int itemId) {
+    if (CMainFrame* frame = g_pStoryFrame) frame->m_nShownItemId = itemId;
   };
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  CMainFrame* self = this;
+  g_pStoryFrame.compare_exchange_strong(self, nullptr);
+}
 
 // ---- creation and geometry --------------------------------------------------
 
@@ -322,19 +341,20 @@ void CMainFrame::SwitchModule(int moduleId) {
 LRESULT CMainFrame::OnSwitchModule(WPARAM wParam, LPARAM lParam) {
   if (CModalState::IsModal()) return 0;
   if (static_cast<int>(wParam) == ID_MODULE_SETTINGS) {
+    // The story holds still, its page on screen, while the settings are up.
+    if (m_wndStory.GetSafeHwnd()) m_wndStory.Stop(0, TRUE);
     // The settings dialog comes with the growth records and settings.
     ShowMessage(ResString(kNotYetAvailable), MB_ICONINFORMATION);
     return 0;
   }
-  // A story or video preview would be left here; the story window comes
-  // with the stories.
+  // A story or video preview is left first; a video left playing would go
+  // on behind the new module.
+  if (m_wndStory.GetSafeHwnd() || m_wndVideo.GetSafeHwnd()) LeavePreviewState();
   if (IPlugInInterface* current = CurrentModule()) {
     LRESULT handled = 0;
     current->HandleMessage(UWM_SWITCH_MODULE, wParam, lParam, &handled);
     if (handled) return 0;
   }
-  // A video left playing would go on behind the new module.
-  if (CloseVideoWindow()) LeavePreviewState();
   SwitchModule(static_cast<int>(wParam));
   // The host page has no module tab strip to mark the current module in.
   return 0;
@@ -470,7 +490,7 @@ void CMainFrame::OnClose() {
     if (veto) return;
   }
   CloseVideoWindow();
-  // The story window stops here once it exists.
+  CloseStoryWindow(FALSE);
   if (COvelleApp* app = GetOvelleApp()) CTools::FreeUpdateList(&app->m_update.pFileList);
   m_arrModules.clear();
   m_plnManager.CloseAll();
@@ -576,188 +596,3 @@ LRESULT CMainFrame::OnShowGuide(WPARAM wParam, LPARAM) {
   guide.Run();
   return 0;
 }
-
-// ---- story and video jobs -----------------------------------------------------------
-// The story window, the story strip and the export come with the stories.
-// Until then no module offers entries, so every preview finds none, and the
-// requests that only those windows send find nothing to act on.
-
-BOOL CMainFrame::CollectPreviews(const std::vector<IPlugInInterface*>& modules, int mode) {
-  (void)modules;
-  (void)mode;
-  return FALSE;
-}
-
-void CMainFrame::LeavePreviewState() {
-  if (!m_pMainPage) return;
-  if (m_pMainPage->m_pBottomToolBar) m_pMainPage->m_pBottomToolBar->SetPlaying(2);
-  m_pMainPage->LeavePreview();
-}
-
-LRESULT CMainFrame::OnStartPreview(WPARAM wParam, LPARAM) {
-  IPlugInInterface* current = CurrentModule();
-  if (!current) return 0;
-  g_bStoryMode = 1;
-  if (!CollectPreviews({current}, static_cast<int>(wParam))) {
-    ShowMessage(ResString(kNoPreviewEntries), MB_ICONINFORMATION);
-    g_bStoryMode = 0;
-    if (current->GetModuleId() == ID_MODULE_DIARY) {
-      // Back into the area a shown module has.
-      CRect area;
-      CWnd* container = m_pMainPage->m_pContainer;
-      if (container) {
-        container->GetWindowRect(&area);
-        m_pMainPage->ScreenToClient(&area);
-        area.bottom -= 20;
-      }
-      current->Activate(m_pMainPage, container ? &area : nullptr);
-    }
-  }
-  return 0;
-}
-
-LRESULT CMainFrame::OnStartPreviewAll(WPARAM, LPARAM) {
-  // An empty story of all modules says there is nothing to play (not that
-  // a picture could not be saved).
-  if (!CollectPreviews(m_arrModules, 0)) ShowMessage(ResString(kNoPreviewEntries), MB_ICONINFORMATION);
-  return 0;
-}
-
-LRESULT CMainFrame::OnHomePreview(WPARAM, LPARAM) {
-  g_bStoryMode = 0;
-  CollectPreviews(m_arrModules, 0);  // nothing found: nothing shown
-  return 0;
-}
-
-LRESULT CMainFrame::OnSetDateRange(WPARAM, LPARAM) { return 0; }
-
-LRESULT CMainFrame::OnThreadDone(WPARAM wParam, LPARAM lParam) {
-  // An entry for the strip: the collecting thread waits on the event until
-  // the entry was taken, so it is let go even though no strip keeps it.
-  if (wParam && lParam) ::SetEvent(reinterpret_cast<HANDLE>(lParam));
-  return 0;
-}
-
-LRESULT CMainFrame::OnPreviewPage(WPARAM wParam, LPARAM) {
-  if (!m_pMainPage) return 0;
-  // The host page keeps the shown entry and its strip selects it.
-  m_pMainPage->m_nStripItemId = static_cast<int>(wParam);
-  CThumbnailPanel* strip = m_pMainPage->m_pThumbnailPanel;
-  if (strip && strip->GetSafeHwnd()) strip->SelectById(static_cast<int>(wParam));
-  return 0;
-}
-
-LRESULT CMainFrame::OnPreviewSelect(WPARAM, LPARAM lParam) {
-  if (m_wndVideo.GetSafeHwnd() && m_pMainPage) {
-    CString path;
-    if (m_pMainPage->GetPlayItemLabel(&path, static_cast<int>(lParam)) > 0 &&
-        m_wndVideo.OpenVideo(path, static_cast<int>(lParam))) {
-      m_nShownItemId = static_cast<int>(lParam);
-      m_wndVideo.Play();
-    }
-  }
-  SendMessage(UWM_PREVIEW_PAGE, static_cast<WPARAM>(lParam), 0);
-  return 0;
-}
-
-LRESULT CMainFrame::OnPreviewState(WPARAM wParam, LPARAM) {
-  IPlugInInterface* current = CurrentModule();
-  if (!current || current->GetModuleId() == ID_MODULE_HOME) return 0;
-  if (m_pMainPage->m_pBottomToolBar) m_pMainPage->m_pBottomToolBar->SetPlaying(static_cast<int>(wParam));
-  return 0;
-}
-
-LRESULT CMainFrame::OnPreviewStopped(WPARAM, LPARAM) {
-  const BOOL video = m_wndVideo.GetSafeHwnd() != nullptr;
-  if (video) m_wndVideo.SendMessage(WM_CLOSE);
-  LeavePreviewState();
-  // The module was deactivated for the video, which hid its page: it comes
-  // back active, as the host page brings back its current module.
-  IPlugInInterface* current = CurrentModule();
-  if (video && current && current->m_nActive <= 0 && m_pMainPage) m_pMainPage->ShowModule(current);
-  return 0;
-}
-
-LRESULT CMainFrame::OnPreviewPosition(WPARAM wParam, LPARAM) {
-  if (m_pMainPage && m_pMainPage->m_pBottomToolBar) {
-    m_pMainPage->m_pBottomToolBar->SetNavigationState(static_cast<int>(wParam));
-  }
-  return 0;
-}
-
-// ---- video playback ------------------------------------------------------------------------
-
-BOOL CMainFrame::CloseVideoWindow() {
-  if (!m_wndVideo.GetSafeHwnd()) return FALSE;
-  m_wndVideo.Stop();
-  m_wndVideo.SendMessage(WM_CLOSE);
-  return TRUE;
-}
-
-LRESULT CMainFrame::OnPlayControl(WPARAM wParam, LPARAM lParam) {
-  if (m_wndVideo.GetSafeHwnd()) m_wndVideo.PostMessage(UWM_PLAY_CONTROL, wParam, lParam);
-  return 0;
-}
-
-LRESULT CMainFrame::OnSetVolume(WPARAM wParam, LPARAM lParam) {
-  // Kept for the players still to come, and given to the one that plays.
-  m_bVideoMute = wParam != 0;
-  m_nVideoVolume = static_cast<int>(lParam);
-  if (m_wndVideo.GetSafeHwnd()) m_wndVideo.SetVolume(m_bVideoMute ? 0 : m_nVideoVolume);
-  return 0;
-}
-
-LRESULT CMainFrame::OnShowPlayArea(WPARAM wParam, LPARAM lParam) {
-  IPlugInInterface* current = CurrentModule();
-  const auto* path = reinterpret_cast<LPCWSTR>(wParam);
-  if (!current || !path) return -1;
-  CWnd* host = GetPreviewHost();
-  if (!host || !host->GetSafeHwnd()) return -1;
-  host->ModifyStyle(0, WS_CLIPCHILDREN);
-  if (!m_wndVideo.GetSafeHwnd()) {
-    CRect area;
-    host->GetClientRect(&area);
-    if (!m_wndVideo.Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area, host, CPlayVideo::kControlId))
-      return -1;
-    // A new player starts at the sound the bottom bar has.
-    m_wndVideo.SetVolume(m_bVideoMute ? 0 : m_nVideoVolume);
-  }
-  m_wndVideo.SetOwnerWnd(m_hWnd);
-  const int itemId = static_cast<int>(lParam);
-  if (!m_wndVideo.OpenVideo(path, itemId)) return -1;
-
-  current->Deactivate();
-  if (m_pMainPage) m_pMainPage->EnterPreview(FALSE);
-  m_wndVideo.PostMessage(UWM_PLAY_CONTROL, 0, 7);
-  m_nShownItemId = itemId;
-  PostMessage(UWM_PREVIEW_PAGE, static_cast<WPARAM>(itemId), 0);
-  if (m_pMainPage) m_pMainPage->ShowPlayItems(itemId);
-  return 0;
-}
-
-LRESULT CMainFrame::OnVideoState(WPARAM wParam, LPARAM lParam) {
-  if (!m_wndVideo.GetSafeHwnd()) return -1;
-  CString path;
-  int next = 0;
-  if (m_pMainPage && m_pMainPage->GetAdjacentPlayItem(static_cast<int>(lParam), &path, wParam != 0, &next) > 0 &&
-      m_wndVideo.OpenVideo(path, next)) {
-    m_nShownItemId = next;
-    m_wndVideo.Play();
-  } else {
-    m_wndVideo.StopAtEnd();
-  }
-  PostMessage(UWM_PREVIEW_PAGE, static_cast<WPARAM>(m_nShownItemId), 0);
-  return 0;
-}
-
-LRESULT CMainFrame::OnVideoTime(WPARAM wParam, LPARAM lParam) {
-  if (!m_wndVideo.GetSafeHwnd()) return -1;
-  // The player sends the length and the position in milliseconds.
-  CString text;
-  text.Format(L"%s/%s", static_cast<LPCWSTR>(CTools::FormatDuration(static_cast<UINT>(lParam))),
-              static_cast<LPCWSTR>(CTools::FormatDuration(static_cast<UINT>(wParam))));
-  if (m_pMainPage) m_pMainPage->SetCaption(text);
-  return 0;
-}
-
-LRESULT CMainFrame::OnPackStory(WPARAM, LPARAM) { return 0; }

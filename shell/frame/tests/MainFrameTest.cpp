@@ -556,7 +556,7 @@ TEST_F(FrameTest, AnOfferedUpdateIsAskedForAndItsDownloadIsStillToCome) {
   EXPECT_TRUE(::IsWindowVisible(hwnd_));
 }
 
-// ---- stories that are not there yet ----------------------------------------------------------
+// ---- stories without entries -------------------------------------------------------------------
 
 TEST_F(FrameTest, PreviewsFindNothingAndTheDiaryStaysActive) {
   ASSERT_NE(Make(), nullptr);

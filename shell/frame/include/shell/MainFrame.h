@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "media/PlayVideo.h"
+#include "media/PreviewStory.h"
+#include "media/RingBuf.h"
 #include "mfc/FrameWnd.h"
 #include "shell/PlnManager.h"
 #include "shell/PlugInInterface.h"
 
 class CMainPage;
+class CProgressDlg;
 
 // The main window's class and the size it is designed for.
 #define OVELLE_WND_CLASS L"OvelleWndClass"
@@ -82,6 +85,11 @@ class CMainFrame : public CFrameWnd {
   // new video player; the bar's slider starts at 80 with the sound on.
   BOOL m_bVideoMute = FALSE;
   int m_nVideoVolume = 80;
+  CRingBuf m_ringBuf;                 // the story export's frame ring
+  CPreviewStory m_wndStory;           // the story window; its window is made on first use
+
+  // The story export's render window: a hidden 800 x 600 child.
+  static constexpr UINT kRenderWndId = 88888;
 
  protected:
   // The program's message box; the frame's texts and questions go through it.
@@ -93,11 +101,30 @@ class CMainFrame : public CFrameWnd {
   // Hands a request to the current module, if there is one; its answer is
   // not the frame's.
   void PassToCurrentModule(UINT message, WPARAM wParam, LPARAM lParam);
+  // Makes the story window, hidden, over the preview host when it has no
+  // window yet; FALSE when it could not be made.
+  BOOL EnsureStoryWindow();
   // Collects story entries of these modules for a preview; FALSE when none
-  // were found. The story window comes with the stories, so none are yet.
+  // were found (or there is no story window).
   BOOL CollectPreviews(const std::vector<IPlugInInterface*>& modules, int mode);
-  // The preview view and the tool bars back to normal after playback.
+  // Gives the story's music the bottom bar's sound, so that a muted program
+  // stays silent.
+  void HandVolumeToStory();
+  // Starts the story at the entry with that id and shows its window.
+  BOOL StartStory(int itemId, BOOL autoPlay);
+  // Leaves a story or video preview: the strip stops acting and is emptied,
+  // the bottom bar shows stopped, the story and video windows close and the
+  // host page leaves its preview layout.
   void LeavePreviewState();
+  // Stops the story (at the entry with that id) and closes its window, when
+  // it has one; TRUE when there was one.
+  BOOL CloseStoryWindow(BOOL render);
+  // The strip's stopped flag and buttons.
+  void SetStripStopped(BOOL stopped);
+  // Runs the modal progress dialog of an export (the tests watch it).
+  virtual INT_PTR RunPackDialog(CProgressDlg& dialog);
+  // Opens a file or runs a program through the desktop (verb "open").
+  virtual BOOL ShellOpen(const wchar_t* file, const wchar_t* parameters);
   // Stops the video play window and closes it, when it has a window; TRUE
   // when there was one.
   BOOL CloseVideoWindow();
