@@ -646,7 +646,8 @@ LRESULT CPreviewStory::OnPlayControl(WPARAM, LPARAM lParam) {
       const int index = code == 2 ? FindPageStep(m_nCurrent - 1, FALSE) : FindPageStep(m_nCurrent + 1, TRUE);
       if (index < 0) break;
       go(index, TRUE);
-      const int position = code == 2 ? (index == 0 ? kPosFirst : kPosMiddle) : (index == count - 1 ? kPosLast : kPosMiddle);
+      const int position =
+          code == 2 ? (index == 0 ? kPosFirst : kPosMiddle) : (index == count - 1 ? kPosLast : kPosMiddle);
       PostToOwner(UWM_PREVIEW_POSITION, static_cast<WPARAM>(position), 0);
       break;
     }

@@ -355,7 +355,8 @@ TEST_F(PreviewStoryTest, PauseDuringTheAnimationEndsItWithTheNewPageCurrent) {
   ASSERT_TRUE(RunUntil([&] { return story_.GetCurrentIndex() == 1; }));
   // The fan's first blade reaches the top left corner.
   const Gdiplus::Color next = CFakeModule::ColourOf(72);
-  ASSERT_TRUE(RunUntil([&] { return kit::PixelAt(story_.m_hWnd, 12, 3) == RGB(next.GetR(), next.GetG(), next.GetB()); }));
+  const COLORREF nextColour = RGB(next.GetR(), next.GetG(), next.GetB());
+  ASSERT_TRUE(RunUntil([&] { return kit::PixelAt(story_.m_hWnd, 12, 3) == nextColour; }));
   main_.requests.clear();
   Code(8);
   EXPECT_TRUE(story_.m_pSwitchThread->HasReported());
@@ -365,7 +366,7 @@ TEST_F(PreviewStoryTest, PauseDuringTheAnimationEndsItWithTheNewPageCurrent) {
   EXPECT_EQ(Reports(UWM_PREVIEW_STATE), (Reported{1}));
   EXPECT_EQ(Reports(UWM_PREVIEW_POSITION), (Reported{2}));
   kit::RunUntilIdle();
-  EXPECT_EQ(kit::PixelAt(story_.m_hWnd, kWidth - 3, kHeight / 2), RGB(next.GetR(), next.GetG(), next.GetB()));
+  EXPECT_EQ(kit::PixelAt(story_.m_hWnd, kWidth - 3, kHeight / 2), nextColour);
 }
 
 TEST_F(PreviewStoryTest, AClosedStoryWindowIsMadeAgainForTheNextStory) {
