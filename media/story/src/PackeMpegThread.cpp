@@ -383,12 +383,14 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
     }
     if (m_pfnIsAVEncodeing() == -1) {
       writeFailed = true;
-      m_nError = -1;
       break;
     }
   }
 
-  m_pfnAVEncodeStop();
+  // The library says at its stop too whether every write of the file went
+  // through (the trailer and the closing included).
+  if (m_pfnAVEncodeStop() != 0) writeFailed = true;
+  if (writeFailed) m_nError = ERROR_DISK_FULL;
   EndTransition(worker, sync, gate, true);
   delete worker;  // closes "Sync-Effect event"
   worker = nullptr;

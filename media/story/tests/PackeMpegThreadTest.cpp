@@ -449,7 +449,7 @@ TEST_F(PackeMpegThreadTest, FailuresEndWithTheirReasonTheHandShakeAndTheEndMessa
       {"an export missing", FAKE_PACKER_PARTIAL_FOLDER, {{kRed}}, 0, 0, CPackeMpegThread::kPackNoLibrary,
        int(ERROR_PROC_NOT_FOUND), 0, 0, 0},
       {"start refused", FAKE_PACKER_FOLDER, {{kRed}}, -5, 0, CPackeMpegThread::kPackStartFailed, -5, 1, 0, 0},
-      {"disk full", FAKE_PACKER_FOLDER, {{kRed}, {kGreen}}, 0, 50, CPackeMpegThread::kPackWriteFailed, -1, 1, 1, 50},
+      {"disk full", FAKE_PACKER_FOLDER, {{kRed}, {kGreen}}, 0, 50, CPackeMpegThread::kPackWriteFailed, int(ERROR_DISK_FULL), 1, 1, 50},
       {"no picture", FAKE_PACKER_FOLDER, {{kRed, 0, 0}}, 0, 0, CPackeMpegThread::kPackNothingToExport, 0, 1, 1, 0},
       {"empty story", FAKE_PACKER_FOLDER, {}, 0, 0, CPackeMpegThread::kPackNothingToExport, 0, 0, 0, 0},
   };
