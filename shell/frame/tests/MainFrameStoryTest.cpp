@@ -270,6 +270,7 @@ TEST_F(StoryTest, ModuleStoryPlaysInThePreviewViewAndFillsTheStrip) {
 
 TEST_F(StoryTest, StoryOpensPausedAtTheKeptEntryAndAModuleSwitchLeavesIt) {
   Plans()[ID_MODULE_DIARY] = {3, TRUE};
+  CTools::WriteSettingInt(30000, L"PlayDelayTime");  // a story started plays on while the test looks
   CStoryFrame* frame = MakeStoryFrame(StoryModules());
   ASSERT_NE(frame, nullptr);
   // The story's edit button keeps its page as the frame's shown entry.
@@ -342,6 +343,27 @@ TEST_F(StoryTest, HomeSlideShowStartsAgainAtItsEndAndShowsItsTitles) {
   ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
   kit::RunUntilIdle();
   EXPECT_EQ(Story().GetSafeHwnd(), nullptr);
+}
+
+TEST_F(StoryTest, ModuleStoryStaysStoppedAtItsEndInThePreviewView) {
+  Plans()[ID_MODULE_PHOTO] = {1, FALSE};
+  CTools::WriteSettingInt(30000, L"PlayDelayTime");  // the end comes only when the test says
+  CStoryFrame* frame = MakeStoryFrame(StoryModules());
+  ASSERT_NE(frame, nullptr);
+  PlayModuleStory(ID_MODULE_PHOTO);
+  frame->states.clear();
+  // The page timer of its only page: the end of the story.
+  ::PostMessageW(Story().GetSafeHwnd(), WM_TIMER, STORY_PAGE_TIMER, 0);
+  ASSERT_TRUE(kit::RunUntil([&] { return !frame->states.empty(); }));
+  kit::RunUntilIdle(300);
+  // Unlike the home page's slide show it is not started again: it waits,
+  // stopped, with the strip acting, for play or leave.
+  EXPECT_EQ(frame->states, std::vector<int>{STORY_STOPPED});
+  EXPECT_EQ(Story().GetPlayState(), STORY_STOPPED);
+  EXPECT_TRUE(Visible(&Story()));
+  EXPECT_TRUE(Visible(Strip()));
+  EXPECT_TRUE(Strip()->m_bNavEnabled);
+  EXPECT_EQ(g_bStoryMode, 1);
 }
 
 TEST_F(StoryTest, PageDelayIsTheSettingOrTheDefaultWhenItIsNoUsableDelay) {
