@@ -274,7 +274,17 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT start, UINT lines, LPVOID bits, LPBITMAP
     if (h.biBitCount == 32) {
       std::memcpy(out, in, size_t(outWidth) * 4);
     } else {
-      for (int x = 0; x < outWidth; ++x) {
+      int x = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      // Four pixels (twelve bytes) at a time, then the rest one by one.
+      for (; x + 4 <= outWidth; x += 4) {
+        const uint32_t p0 = in[x] & 0xFFFFFFu, p1 = in[x + 1] & 0xFFFFFFu, p2 = in[x + 2] & 0xFFFFFFu,
+                       p3 = in[x + 3] & 0xFFFFFFu;
+        const uint32_t words[3] = {p0 | (p1 << 24), (p1 >> 8) | (p2 << 16), (p2 >> 16) | (p3 << 8)};
+        std::memcpy(out + x * 3, words, sizeof words);
+      }
+#endif
+      for (; x < outWidth; ++x) {
         out[x * 3] = uchar(in[x]);
         out[x * 3 + 1] = uchar(in[x] >> 8);
         out[x * 3 + 2] = uchar(in[x] >> 16);

@@ -82,6 +82,27 @@ TEST(GetDIBits, BottomUpAndTopDownRowsIn32And24Bits) {
   EXPECT_EQ(rgb[8], 0xFF);
 }
 
+TEST(GetDIBits, TwentyFourBitRowsKeepEveryPixelInOrder) {
+  // Seven pixels a row: a run of four taken together and three single ones.
+  gdi_test::Canvas c(7, 2);
+  auto colour = [](int x, int y) { return RGB(x * 30 + y + 1, x * 20 + y + 2, x * 10 + y + 3); };
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 7; ++x) c.Fill(x, y, x + 1, y + 1, colour(x, y));
+  BITMAPINFO bi = Info(7, -2, 24);
+  std::vector<uint8_t> rows(2 * 24, 0xEE);  // 21 bytes a row, padded to 24
+  ASSERT_EQ(GetDIBits(c.dc, c.bmp, 0, 2, rows.data(), &bi, DIB_RGB_COLORS), 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      SCOPED_TRACE(testing::Message() << "pixel " << x << ", row " << y);
+      const uint8_t* p = &rows[size_t(y) * 24 + size_t(x) * 3];
+      EXPECT_EQ(p[0], GetBValue(colour(x, y)));
+      EXPECT_EQ(p[1], GetGValue(colour(x, y)));
+      EXPECT_EQ(p[2], GetRValue(colour(x, y)));
+    }
+    EXPECT_EQ(rows[size_t(y) * 24 + 21], 0xEE);  // the padding is left alone
+  }
+}
+
 TEST(SetDIBits, TakesBottomUpLines) {
   gdi_test::Canvas c(1, 2);
   BITMAPINFO bi = Info(1, 2);

@@ -183,6 +183,36 @@ QColor Mix(const Color& a, const Color& b, qreal t) {
                 lerp(a.GetA(), b.GetA()));
 }
 
+// The brush picture as the tile Qt repeats: mirrored tiling is plain tiling
+// of a tile with its mirror images. Made once and kept with the picture.
+QImage BrushTileOf(const ImageData* d, WrapMode wrap) {
+  const QImage& picture = d->frames[0];
+  std::lock_guard<std::mutex> hold(d->brushTile.lock);
+  BrushTile& cache = d->brushTile;
+  if (!cache.image.isNull() && cache.key == picture.cacheKey() && cache.wrap == int(wrap)) return cache.image;
+  QImage tile = picture;
+  const bool fx = wrap == WrapModeTileFlipX || wrap == WrapModeTileFlipXY;
+  const bool fy = wrap == WrapModeTileFlipY || wrap == WrapModeTileFlipXY;
+  if (fx || fy) {
+    QImage big(tile.width() * (fx ? 2 : 1), tile.height() * (fy ? 2 : 1), tile.format());
+    QPainter p(&big);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, tile);
+    if (fx) p.drawImage(tile.width(), 0, tile.mirrored(true, false));
+    if (fy) p.drawImage(0, tile.height(), tile.mirrored(false, true));
+    if (fx && fy) p.drawImage(tile.width(), tile.height(), tile.mirrored(true, true));
+    p.end();
+    tile = big;
+  }
+  // The same colours in the form Qt paints fastest.
+  if (tile.format() != QImage::Format_ARGB32_Premultiplied && tile.hasAlphaChannel())
+    tile = tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  cache.image = tile;
+  cache.key = picture.cacheKey();
+  cache.wrap = int(wrap);
+  return tile;
+}
+
 }  // namespace
 
 QBrush Internal::ToQBrush(const Brush* brush) {
@@ -216,21 +246,7 @@ QBrush Internal::ToQBrush(const Brush* brush) {
       auto* t = static_cast<const TextureBrush*>(brush);
       const ImageData* d = Data(t->image_);
       if (!d || d->Empty()) return QBrush();
-      QImage tile = d->frames[0];
-      // Mirrored tiling is plain tiling of a tile with its mirror images.
-      const bool fx = t->wrap_ == WrapModeTileFlipX || t->wrap_ == WrapModeTileFlipXY;
-      const bool fy = t->wrap_ == WrapModeTileFlipY || t->wrap_ == WrapModeTileFlipXY;
-      if (fx || fy) {
-        QImage big(tile.width() * (fx ? 2 : 1), tile.height() * (fy ? 2 : 1), tile.format());
-        QPainter p(&big);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, tile);
-        if (fx) p.drawImage(tile.width(), 0, tile.mirrored(true, false));
-        if (fy) p.drawImage(0, tile.height(), tile.mirrored(false, true));
-        if (fx && fy) p.drawImage(tile.width(), tile.height(), tile.mirrored(true, true));
-        p.end();
-        tile = big;
-      }
+      QImage tile = BrushTileOf(d, t->wrap_);
       QBrush b(tile);
       b.setTransform(ToQTransform(t->transform_));
       return b;

@@ -57,6 +57,20 @@ struct LazyPixels {
   LazyPixels& operator=(const LazyPixels&) = delete;
 };
 
+// The tile a texture brush paints with, made from the brush's own picture
+// once for its wrap mode (a mirrored tile is four times the picture) and
+// kept while the picture is unchanged, premultiplied as Qt paints fastest.
+struct BrushTile {
+  std::mutex lock;
+  QImage image;
+  qint64 key = 0;  // cacheKey of the frame it was made from
+  int wrap = -1;   // the wrap mode it was made for
+  BrushTile() = default;
+  // A copy of the picture starts without one.
+  BrushTile(const BrushTile&) {}
+  BrushTile& operator=(const BrushTile&) = delete;
+};
+
 struct ImageData {
   struct Property {
     PROPID id;
@@ -72,6 +86,7 @@ struct ImageData {
   std::vector<QImage> frames;
   bool callerMemory = false;  // frames[0] lies in the caller's memory
   PremultipliedTwin twin;
+  mutable BrushTile brushTile;  // when the picture is a texture brush's own
   int active = 0;
   PixelFormat format = PixelFormat32bppARGB;  // what GetPixelFormat reports
   GUID rawFormat{};

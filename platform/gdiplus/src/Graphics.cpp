@@ -89,9 +89,44 @@ void FillWith(QPainter& p, QPainterPath path, const Brush* brush) {
   p.fillPath(path, Internal::ToQBrush(brush));
 }
 
+// Whether each output channel of the matrix depends on its own input
+// channel alone (plus the constant row): a fade, a brightening.
+bool Separable(const ColorMatrix& m) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (i != j && m.m[i][j] != 0) return false;
+  return true;
+}
+
 QImage Recoloured(const QImage& source, bool hasKey, const Color& low, const Color& high, bool hasMatrix,
                   const ColorMatrix& m, ColorMatrixFlags flags) {
   QImage out = source.convertToFormat(QImage::Format_ARGB32);
+  if (hasMatrix && Separable(m)) {
+    // One table per channel, each entry worked out as the general sum below
+    // does (the terms of the other channels are zero), so the result is the
+    // same to the bit.
+    uint8_t table[4][256];
+    for (int j = 0; j < 4; ++j)
+      for (int c = 0; c < 256; ++c) {
+        const double v = c / 255.0 * double(m.m[j][j]) + double(m.m[4][j]);
+        table[j][c] = uint8_t(std::lround(qBound(0.0, v, 1.0) * 255.0));
+      }
+    for (int y = 0; y < out.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+      for (int x = 0; x < out.width(); ++x) {
+        const QRgb px = row[x];
+        const int r = qRed(px), g = qGreen(px), b = qBlue(px), a = qAlpha(px);
+        if (hasKey && r >= low.GetR() && r <= high.GetR() && g >= low.GetG() && g <= high.GetG() && b >= low.GetB() &&
+            b <= high.GetB()) {
+          row[x] = 0;
+          continue;
+        }
+        if (flags == ColorMatrixFlagsSkipGrays && r == g && g == b) continue;
+        row[x] = qRgba(table[0][r], table[1][g], table[2][b], table[3][a]);
+      }
+    }
+    return out;
+  }
   for (int y = 0; y < out.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
