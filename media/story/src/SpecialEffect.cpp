@@ -35,6 +35,13 @@ struct CSpecialEffect::Canvas {
 
   bool Cancelled() const { return cancel && WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0; }
 
+  // The pauses pace a transition on the screen. The export takes its frames
+  // by count, not by time, and draws into a window nobody sees: there the
+  // transition runs without them, and gives the same frames.
+  void Pause(DWORD ms) const {
+    if (!fx->m_pRingBuf) Sleep(ms);
+  }
+
   // Draws the new picture's (sx, sy, w, h) at (dx, dy), unscaled.
   void New(REAL dx, REAL dy, REAL sx, REAL sy, REAL w, REAL h) {
     if (w <= 0 || h <= 0) return;
@@ -68,7 +75,10 @@ struct CSpecialEffect::Canvas {
       ResetEvent(gate);
       ResetEvent(done);
     }
+    // The bitmap is read while no DC holds it.
+    mem.SelectObject(oldBmp);
     fx->PushFrame(bmp);
+    mem.SelectObject(&bmp);
     if (shake) SetEvent(done);
   }
 };
@@ -139,6 +149,27 @@ BOOL CSpecialEffect::Run(int n, HANDLE hCancel, HANDLE hFrameGate, HANDLE hFrame
 
 void CSpecialEffect::PushFrame(CBitmap& offScreen) {
   if (!m_pRingBuf) return;
+  // A picture of the frame's size (the export's): its colour bytes are read
+  // straight into a frame of 24 bits, top row first, and handed over. The
+  // frame's buffer is the worker thread's own and kept between frames.
+  BITMAP info = {};
+  if (offScreen.GetBitmap(&info) && info.bmWidth == kRingFrameWidth && info.bmHeight == kRingFrameHeight) {
+    thread_local std::vector<BYTE> frame;
+    frame.resize(kRingFrameBytes);
+    BITMAPINFO header = {};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = kRingFrameWidth;
+    header.bmiHeader.biHeight = -kRingFrameHeight;  // top-down
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 24;
+    header.bmiHeader.biCompression = BI_RGB;
+    if (GetDIBits(m_pDC ? m_pDC->GetSafeHdc() : nullptr, static_cast<HBITMAP>(offScreen), 0, kRingFrameHeight,
+                  frame.data(), &header, DIB_RGB_COLORS) == kRingFrameHeight) {
+      m_pRingBuf->PutFrame(frame.data());
+      return;
+    }
+  }
+  // Any other size is brought to 800 x 600 through GDI+.
   Gdiplus::Bitmap* wrapped = Gdiplus::Bitmap::FromHBITMAP(static_cast<HBITMAP>(offScreen), nullptr);
   Gdiplus::Bitmap argb(kRingFrameWidth, kRingFrameHeight, PixelFormat32bppARGB);
   if (wrapped) {
@@ -217,12 +248,12 @@ void CSpecialEffect::FlashBands(Canvas& c) {
     const REAL y = i * qh;
     for (int j = 0; j < 4; ++j) {
       if (c.Cancelled()) return;
-      Sleep(0);
+      c.Pause(0);
       // Each cell flashes where it belongs in the new picture.
       const REAL x = REAL(i % 2 == 0 ? j : 3 - j) * qw;
       c.g->DrawImage(m_pNewImage, RectF(x, y, qw, qh), x, y, qw, qh, Gdiplus::UnitPixel, &attrs);
       c.CopyAll();
-      Sleep(30);
+      c.Pause(30);
       c.New(x, y, x, y, qw, qh);
       c.CopyAll();
       c.Step();
@@ -298,7 +329,7 @@ void CSpecialEffect::FadeIn(Canvas& c) {
     c.g->DrawImage(m_pNewImage, RectF(0, 0, REAL(c.W), REAL(c.H)), 0, 0, REAL(c.W), REAL(c.H), Gdiplus::UnitPixel,
                    &attrs);
     c.CopyAll();
-    Sleep(60);
+    c.Pause(60);
     c.Step();
   }
 }
@@ -355,7 +386,7 @@ void CSpecialEffect::FourWindows(Canvas& c) {
       c.Step();
     }
   }
-  Sleep(200);
+  c.Pause(200);
   for (int k = 0; k < 4; ++k) {
     const REAL x = W / 16 + k * W / 4;
     for (int s = 1; s <= 10; ++s) {
@@ -363,7 +394,7 @@ void CSpecialEffect::FourWindows(Canvas& c) {
       const RectF grown(x - s * W / 160, top - s * H / 40, ww + 2 * s * W / 160, wh + 2 * s * H / 40);
       c.g->DrawImage(m_pNewImage, grown, k * W / 4, 0, W / 4, H, Gdiplus::UnitPixel);
       c.Copy(int(grown.X), int(grown.Y), int(grown.Width) + 1, int(grown.Height) + 1);
-      Sleep(15);
+      c.Pause(15);
       c.Step();
     }
   }
@@ -433,7 +464,7 @@ void CSpecialEffect::Fan(Canvas& c, bool twoAtOnce) {
       c.NewAll();
       c.g->ResetClip();
       c.CopyAll();
-      Sleep(100);
+      c.Pause(100);
       c.Step();
     }
   }
