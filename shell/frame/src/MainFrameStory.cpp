@@ -78,6 +78,7 @@ BOOL CMainFrame::CloseStoryWindow(BOOL render) {
   if (!m_wndStory.GetSafeHwnd()) return FALSE;
   m_wndStory.Stop(0, render);
   m_wndStory.SendMessage(WM_CLOSE);
+  m_bHomeSlideShow = FALSE;
   // The strip shows pictures of the entries the story window just let go.
   CThumbnailPanel* strip = m_pMainPage ? m_pMainPage->m_pThumbnailPanel : nullptr;
   if (strip) strip->Fill(nullptr);
@@ -125,6 +126,7 @@ void CMainFrame::LeavePreviewState() {
 LRESULT CMainFrame::OnStartPreview(WPARAM wParam, LPARAM) {
   IPlugInInterface* current = CurrentModule();
   if (!current || !m_pMainPage || !EnsureStoryWindow()) return 0;
+  m_bHomeSlideShow = FALSE;
   g_bStoryMode = 1;
   if (!CollectPreviews({current}, static_cast<int>(wParam))) {
     ShowMessage(ResString(kNoPreviewEntries), MB_ICONINFORMATION);
@@ -162,6 +164,7 @@ LRESULT CMainFrame::OnStartPreview(WPARAM wParam, LPARAM) {
 
 LRESULT CMainFrame::OnStartPreviewAll(WPARAM wParam, LPARAM) {
   if (!m_pMainPage || !EnsureStoryWindow()) return 0;
+  m_bHomeSlideShow = FALSE;
   m_wndStory.m_ftFrom = FILETIME{0, 0};
   m_wndStory.m_ftTo = FILETIME{0, 0};
   // An empty story of all modules says there is nothing to play (not that
@@ -180,7 +183,9 @@ LRESULT CMainFrame::OnStartPreviewAll(WPARAM wParam, LPARAM) {
 LRESULT CMainFrame::OnHomePreview(WPARAM, LPARAM) {
   if (!EnsureStoryWindow()) return 0;
   g_bStoryMode = 0;
+  m_bHomeSlideShow = FALSE;
   if (!CollectPreviews(m_arrModules, 0)) return 0;  // nothing found: nothing shown
+  m_bHomeSlideShow = TRUE;
   m_wndStory.m_hOwner = m_hWnd;
   m_wndStory.m_nDelay = kHomeDelayMs;
   m_wndStory.m_bMusic = FALSE;
@@ -237,7 +242,7 @@ LRESULT CMainFrame::OnPreviewPage(WPARAM wParam, LPARAM) {
     }
   }
   IPlugInInterface* current = CurrentModule();
-  if (shown && current && current->GetModuleId() == ID_MODULE_HOME) {
+  if (shown && current && current->GetModuleId() == ID_MODULE_HOME && m_bHomeSlideShow) {
     auto* home = dynamic_cast<CMainHomePage*>(current);
     if (home && home->m_pCaptionBox) home->m_pCaptionBox->SetText(shown->m_strTitle);
     return 0;
@@ -249,7 +254,7 @@ LRESULT CMainFrame::OnPreviewPage(WPARAM wParam, LPARAM) {
 LRESULT CMainFrame::OnPreviewState(WPARAM wParam, LPARAM) {
   const int state = static_cast<int>(wParam);
   IPlugInInterface* current = CurrentModule();
-  if (current && current->GetModuleId() == ID_MODULE_HOME) {
+  if (current && current->GetModuleId() == ID_MODULE_HOME && m_bHomeSlideShow) {
     // The home page's slide show starts again at its first entry.
     if (state == STORY_STOPPED && m_wndStory.GetSafeHwnd() && m_wndStory.GetList()->GetCount() > 0) {
       StartStory(0, TRUE);

@@ -310,6 +310,35 @@ TEST_F(StoryTest, StoryOpensPausedAtTheKeptEntryAndAModuleSwitchLeavesIt) {
   EXPECT_EQ(Story().GetPlayState(), STORY_PLAYING);
 }
 
+TEST_F(StoryTest, StoryOfAllModulesOpensPausedAtTheEntryAsked) {
+  Plans()[ID_MODULE_DIARY] = {2, FALSE};
+  Plans()[ID_MODULE_PHOTO] = {2, FALSE};
+  CStoryFrame* frame = MakeStoryFrame(StoryModules());
+  ASSERT_NE(frame, nullptr);
+  // Asked for while the home page is shown: this is no slide show of the
+  // home page, and it stays where it opened. A range set before does not
+  // apply: every module is asked for all.
+  ::SendMessageW(hwnd_, UWM_SET_DATE_RANGE, reinterpret_cast<WPARAM>(&from_), reinterpret_cast<LPARAM>(&to_));
+  ::PostMessageW(hwnd_, UWM_START_PREVIEW_ALL, EntryId(10386, 2), 0);
+  ASSERT_TRUE(kit::RunUntil([&] { return !frame->states.empty() && frame->states.back() == STORY_PAUSED; }));
+  kit::RunUntilIdle();
+
+  for (int id : {ID_MODULE_DIARY, ID_MODULE_PHOTO}) {
+    auto* module = dynamic_cast<CStoryModule*>(Fake(id));
+    ASSERT_EQ(module->m_asked.size(), 1u) << id;
+    EXPECT_EQ(module->m_asked[0].from.dwHighDateTime, 0u) << id;
+    EXPECT_EQ(module->m_asked[0].to.dwHighDateTime, 0u) << id;
+    EXPECT_EQ(module->m_asked[0].mode, 0) << id;
+  }
+  EXPECT_EQ(Story().GetList()->GetCount(), 4);
+  EXPECT_EQ(Story().GetCurrentIndex(), 3);
+  EXPECT_TRUE(Story().GetMusic()->m_strFile.IsEmpty());
+  EXPECT_TRUE(Visible(&Story()));
+  EXPECT_TRUE(Visible(Strip()));
+  EXPECT_EQ(g_bStoryMode, 1);
+  EXPECT_EQ(Fake(ID_MODULE_HOME)->m_nActive, 1);  // no module is put aside
+}
+
 TEST_F(StoryTest, HomeSlideShowStartsAgainAtItsEndAndShowsItsTitles) {
   Plans()[ID_MODULE_DIARY] = {1, TRUE};
   CStoryFrame* frame = MakeStoryFrame(HomeModules());

@@ -87,6 +87,9 @@ class CMainFrame : public CFrameWnd {
   int m_nVideoVolume = 80;
   CRingBuf m_ringBuf;                 // the story export's frame ring
   CPreviewStory m_wndStory;           // the story window; its window is made on first use
+  // The story shown is the home page's slide show, which starts again at
+  // its end (a story of a module, or of all modules, stops there).
+  BOOL m_bHomeSlideShow = FALSE;
 
   // The story export's render window: a hidden 800 x 600 child.
   static constexpr UINT kRenderWndId = 88888;
