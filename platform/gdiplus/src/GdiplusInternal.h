@@ -71,6 +71,20 @@ struct BrushTile {
   BrushTile& operator=(const BrushTile&) = delete;
 };
 
+// Whether a picture's pixels are all opaque, found out the second time the
+// same pixels are drawn (pixels that change between draws are never looked
+// at) and kept while they stay unchanged.
+struct OpaqueCheck {
+  std::mutex lock;
+  qint64 seen = 0;     // cacheKey of the pixels drawn last
+  qint64 scanned = 0;  // cacheKey of the pixels looked at
+  bool opaque = false;
+  OpaqueCheck() = default;
+  // A copy of the picture starts without one.
+  OpaqueCheck(const OpaqueCheck&) {}
+  OpaqueCheck& operator=(const OpaqueCheck&) = delete;
+};
+
 struct ImageData {
   struct Property {
     PROPID id;
@@ -87,6 +101,7 @@ struct ImageData {
   bool callerMemory = false;  // frames[0] lies in the caller's memory
   PremultipliedTwin twin;
   mutable BrushTile brushTile;  // when the picture is a texture brush's own
+  mutable OpaqueCheck opaqueCheck;
   int active = 0;
   PixelFormat format = PixelFormat32bppARGB;  // what GetPixelFormat reports
   GUID rawFormat{};

@@ -569,6 +569,29 @@ QImage TiledImage(const QImage& picture, const QRect& area, WrapMode wrap) {
 
 // Draws `source` of `pixels` into `target`; large reductions are averaged
 // first, as a high-quality filter would.
+// Premultiplied pixels that are all opaque, drawn a second time unchanged.
+bool OpaqueAgain(OpaqueCheck& check, const QImage& pixels) {
+  if (pixels.format() != QImage::Format_ARGB32_Premultiplied) return false;
+  const qint64 key = pixels.cacheKey();
+  std::lock_guard<std::mutex> hold(check.lock);
+  if (check.scanned == key) return check.opaque;
+  if (check.seen != key) {
+    check.seen = key;
+    return false;
+  }
+  check.scanned = key;
+  check.opaque = true;
+  for (int y = 0; y < pixels.height() && check.opaque; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x)
+      if (qAlpha(row[x]) != 255) {
+        check.opaque = false;
+        break;
+      }
+  }
+  return check.opaque;
+}
+
 void DrawPixels(QPainter& p, QImage pixels, QRectF source, const QRectF& target) {
   const QTransform t = p.transform();
   const QRectF device = t.mapRect(target);
@@ -643,6 +666,15 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
     pixels = self ? frame.copy() : frame;
   }
   OVELLE_CANVAS(c);
+  // An opaque picture copied at its own size is the same drawn as one
+  // without alpha, which Qt copies instead of blending.
+  if (!recolour && !self && source.size() == target.size() &&
+      c.p().transform().type() <= QTransform::TxTranslate && OpaqueAgain(d->opaqueCheck, pixels)) {
+    const QImage plain(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(),
+                       QImage::Format_RGB32);
+    c.p().drawImage(target, plain, source);
+    return Ok;
+  }
   DrawPixels(c.p(), pixels, source, target);
   return Ok;
 }

@@ -42,6 +42,46 @@ TEST(GdiplusDrawing, ColorMatrixRecoloursEachPixel) {
   }
 }
 
+TEST(GdiplusDrawing, APictureDrawnAgainAndAgainKeepsItsTranslucentPixelsBlended) {
+  // The same picture is drawn several times unchanged (the layer looks at
+  // whether it is opaque once it sees it again): an opaque one lands as it
+  // is, a translucent pixel is blended every time, and a pixel made
+  // translucent between draws is blended from then on.
+  struct Case {
+    const char* name;
+    ARGB pixel;
+    ARGB expected;  // on white
+  };
+  const Case cases[] = {
+      {"opaque", 0xFF336699, 0xFF336699},
+      {"half", 0x80000000, 0xFF7F7F7F},
+  };
+  for (const Case& c : cases) {
+    Bitmap source(3, 2, PixelFormat32bppARGB);
+    Graphics(&source).Clear(Color(0xFF, 0x10, 0x20, 0x30));
+    source.SetPixel(1, 1, Color(c.pixel));
+    for (int round = 0; round < 3; ++round) {
+      Bitmap target(3, 2, PixelFormat32bppARGB);
+      Graphics g(&target);
+      g.Clear(Color(0xFF, 0xFF, 0xFF, 0xFF));
+      ASSERT_EQ(Ok, g.DrawImage(&source, RectF(0, 0, 3, 2), 0, 0, 3, 2, UnitPixel));
+      EXPECT_TRUE(Near(c.expected, PixelAt(target, 1, 1), 3)) << c.name << " round " << round << std::hex << " got "
+                                                               << PixelAt(target, 1, 1);
+      EXPECT_EQ(0xFF102030u, PixelAt(target, 0, 0)) << c.name << " round " << round;
+    }
+  }
+  Bitmap source(2, 1, PixelFormat32bppARGB);
+  Graphics(&source).Clear(Color(0xFF, 0x10, 0x20, 0x30));
+  Bitmap target(2, 1, PixelFormat32bppARGB);
+  Graphics g(&target);
+  for (int round = 0; round < 3; ++round) g.DrawImage(&source, RectF(0, 0, 2, 1), 0, 0, 2, 1, UnitPixel);
+  source.SetPixel(1, 0, Color(0x00, 0x00, 0x00, 0x00));
+  g.Clear(Color(0xFF, 0xFF, 0xFF, 0xFF));
+  for (int round = 0; round < 3; ++round) g.DrawImage(&source, RectF(0, 0, 2, 1), 0, 0, 2, 1, UnitPixel);
+  EXPECT_EQ(0xFFFFFFFFu, PixelAt(target, 1, 0));
+  EXPECT_EQ(0xFF102030u, PixelAt(target, 0, 0));
+}
+
 TEST(GdiplusDrawing, ColorKeyMakesMatchingPixelsTransparent) {
   Bitmap source(4, 1, PixelFormat32bppARGB);
   source.SetPixel(0, 0, Color(0xFF, 0xFF, 0x00, 0xFF));  // the key
