@@ -465,6 +465,7 @@ bool BenchTransitions(bool shortRun, int only, int runs) {
     std::printf("%3d %-7s %6d %6d %9.3f %10.0f %8.3f %10.3f %7.2f\n", n, "", steps, frames, fx.wall, steps / fx.wall,
                 fx.cpu, ref.cpu, fx.cpu / ref.cpu);
   }
+  std::printf("paced: pauses between steps on the screen; the export runs them without the pauses\n");
   if (sumQt > 0)
     std::printf("unpaced transitions together: %.3f s cpu against %.3f s with QPainter: ratio %.2f (target <= 2)\n",
                 sumFx, sumQt, sumFx / sumQt);
