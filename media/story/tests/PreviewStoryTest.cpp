@@ -300,11 +300,14 @@ TEST_F(PreviewStoryTest, PageChangeCancelledInItsFirstSecondReportsNothing) {
     worker.m_hDoneEvent = done;
     ASSERT_TRUE(worker.Start(&wnd));
     if (row.cancel) SetEvent(worker.m_hCancelEvent);
+    MSG report = {};
+    // The report is looked for before the stop: the stop's own message pump
+    // would hand it to the window.
+    EXPECT_EQ(kit::WaitForPostedMessage(wnd.m_hWnd, UWM_STORY_STATE, row.reported ? 5000 : 100, &report),
+              row.reported);
     ASSERT_TRUE(worker.Stop());
     EXPECT_EQ(worker.HasReported(), row.reported ? TRUE : FALSE);
     EXPECT_EQ(WaitForSingleObject(done, 0), WAIT_OBJECT_0);
-    MSG report = {};
-    EXPECT_EQ(kit::WaitForPostedMessage(wnd.m_hWnd, UWM_STORY_STATE, 100, &report), row.reported);
     if (row.reported) {
       EXPECT_EQ(report.wParam, 2u);
       EXPECT_EQ(report.lParam, 41);
