@@ -4,6 +4,7 @@
 //   taskset -c 0 story_bench [work folder]      (default: a fresh folder in /tmp)
 //   story_bench --short [work folder]           (a reduced run, as the test run does)
 //   story_bench --transition n [--runs k]       (part 2 for transition n alone, to profile it)
+//   story_bench --part p [--short] [folder]     (part p alone)
 // Part 2 takes the best of three runs of each transition (--runs k: of k).
 //
 // 1. One page held for 750 frames (a play delay of 30 s) with music, through
@@ -758,12 +759,13 @@ bool BenchStory(Story& story, bool shortRun) {
 
 int main(int argc, char** argv) {
   bool shortRun = false;
-  int only = -1, runs = 0;
+  int only = -1, runs = 0, part = 0;
   std::string folder;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--short") == 0) shortRun = true;
     else if (std::strcmp(argv[i], "--transition") == 0 && i + 1 < argc) only = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--part") == 0 && i + 1 < argc) part = std::atoi(argv[++i]);
     else folder = argv[i];
   }
   // A home of its own: the settings, the templates folder (the export's
@@ -802,9 +804,10 @@ int main(int argc, char** argv) {
     ok = BenchTransitions(false, only, runs > 0 ? runs : 3);
   } else {
     Story story;
-    ok = story.Make(folder) && BenchOnePage(story, shortRun) && ok;
-    ok = BenchTransitions(shortRun, -1, runs > 0 ? runs : shortRun ? 1 : 3) && ok;
-    ok = ok && BenchStory(story, shortRun);
+    ok = story.Make(folder);
+    if (ok && (part == 0 || part == 1)) ok = BenchOnePage(story, shortRun);
+    if (part == 0 || part == 2) ok = BenchTransitions(shortRun, -1, runs > 0 ? runs : shortRun ? 1 : 3) && ok;
+    if (ok && (part == 0 || part == 3)) ok = BenchStory(story, shortRun);
   }
   CPreviewDataList::s_pfnFindModule = previousFind;
   CAppConfig::SetCurrent(nullptr);
