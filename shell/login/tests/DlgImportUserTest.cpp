@@ -214,8 +214,15 @@ TEST_F(ImportTest, TheDialogTakesItsCardsSizeAndShowsItsButtons) {
   QImage shot;
   // The picture is taken once the dialog's own loop has painted it: a timer
   // that fires while the first paint is still under way comes back later.
+  // Its buttons are windows of their own, painted after it.
+  auto painting = [&] {
+    if (::GetUpdateRect(dialog.m_hWnd, nullptr, FALSE)) return true;
+    for (HWND child = ::GetWindow(dialog.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (::IsWindowVisible(child) && ::GetUpdateRect(child, nullptr, FALSE)) return true;
+    return false;
+  };
   std::function<void()> take = [&] {
-    if (::GetUpdateRect(dialog.m_hWnd, nullptr, FALSE)) {
+    if (painting()) {
       QTimer::singleShot(30, take);
       return;
     }
