@@ -42,6 +42,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "testkit/Stopwatch.h"
 #include "Mp3Fixture.h"
 #include "PackerLibrary.h"
 #include "foundation/AppConfig.h"
@@ -65,26 +66,8 @@ constexpr int kW = 800, kH = 600;
 
 // ---- clocks ---------------------------------------------------------------------------
 
-struct Times {
-  double wall = 0, cpu = 0;
-};
-
-class Stopwatch {
- public:
-  Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(Cpu()) {}
-  Times Elapsed() const {
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count(), Cpu() - cpu_};
-  }
-
- private:
-  static double Cpu() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-  }
-  std::chrono::steady_clock::time_point wall_;
-  double cpu_;
-};
+using testkit::Stopwatch;
+using testkit::Times;
 
 // ---- pictures -------------------------------------------------------------------------
 
@@ -545,22 +528,7 @@ bool Feed(const std::string& out, const std::string& music, int count, FrameAt f
   if (!lib.loaded() || lib.AVEncodeStart(out.c_str()) != 0) return false;
   lib.AddAudioSource(music.c_str());
   lib.StartDecode();
-  std::vector<char> pcm(size_t(lib.GetAudioFrameSize()) * 4);
-  int pushed = 0;
-  for (;;) {
-    if (lib.GetVideoFillStatus() == 0) {
-      if (pushed == count) break;
-      lib.SetVideoFrame(reinterpret_cast<const char*>(frame(pushed++)));
-    }
-    if (lib.GetAudioFillStatus() == 0) {
-      std::memset(pcm.data(), 0, pcm.size());
-      int rc;
-      while ((rc = lib.Mp3Decoding(pcm.data())) == 1) {
-      }
-      if (rc == 0) lib.SetAudioFrame(pcm.data());
-    }
-    lib.IsAVEncodeing();
-  }
+  FeedPictures(lib, count, [&](int i) { return reinterpret_cast<const char*>(frame(i)); });
   lib.AVEncodeStop();
   return true;
 }

@@ -21,32 +21,15 @@ extern "C" {
 
 #include "Mp3Fixture.h"
 #include "PackerLibrary.h"
+#include "testkit/Stopwatch.h"
 
 namespace {
 
 constexpr int kDistinctPictures = 50;
 constexpr int kWidth = 800, kHeight = 600;
 
-struct Times {
-  double wall = 0, cpu = 0;
-};
-
-class Stopwatch {
- public:
-  Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(Cpu()) {}
-  Times Elapsed() const {
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count(), Cpu() - cpu_};
-  }
-
- private:
-  static double Cpu() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-  }
-  std::chrono::steady_clock::time_point wall_;
-  double cpu_;
-};
+using testkit::Stopwatch;
+using testkit::Times;
 
 bool ThroughTheLibrary(const std::vector<std::vector<unsigned char>>& pictures, int count, const std::string& out,
                        const std::string& music) {

@@ -40,8 +40,7 @@ PackerLibrary::~PackerLibrary() {
   if (handle) dlclose(handle);
 }
 
-int PushPictures(PackerLibrary& lib, int first, int count) {
-  std::vector<char> picture(REELMINT_PICTURE_BYTES);
+int FeedPictures(PackerLibrary& lib, int count, const std::function<const char*(int)>& picture) {
   std::vector<char> pcm(static_cast<size_t>(lib.GetAudioFrameSize()) * 4);
   int pushed = 0;
   // About 2.5 steps a picture; a library that stops taking pictures ends the
@@ -49,8 +48,7 @@ int PushPictures(PackerLibrary& lib, int first, int count) {
   for (long steps = 0; steps < 10L * (count + 1); ++steps) {
     if (lib.GetVideoFillStatus() == 0) {
       if (pushed == count) break;
-      FillMovingPicture(reinterpret_cast<unsigned char*>(picture.data()), first + pushed++);
-      lib.SetVideoFrame(picture.data());
+      lib.SetVideoFrame(picture(pushed++));
     }
     if (lib.GetAudioFillStatus() == 0) {
       std::memset(pcm.data(), 0, pcm.size());
@@ -62,6 +60,14 @@ int PushPictures(PackerLibrary& lib, int first, int count) {
     lib.IsAVEncodeing();
   }
   return pushed;
+}
+
+int PushPictures(PackerLibrary& lib, int first, int count) {
+  std::vector<char> picture(REELMINT_PICTURE_BYTES);
+  return FeedPictures(lib, count, [&](int i) {
+    FillMovingPicture(reinterpret_cast<unsigned char*>(picture.data()), first + i);
+    return picture.data();
+  });
 }
 
 int EncodePictures(PackerLibrary& lib, int pictures) {

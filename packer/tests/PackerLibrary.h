@@ -2,6 +2,7 @@
 // its exports bound by name, unloaded when the object goes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "reelmint/Reelmint.h"
@@ -39,3 +40,7 @@ int EncodePictures(PackerLibrary& lib, int pictures);
 // call goes on with the same encoding. Returns the pictures pushed, fewer
 // when the library stopped taking them.
 int PushPictures(PackerLibrary& lib, int first, int count);
+
+// The loop itself: pushes picture(i) for i = 0 .. count - 1 (each 800 x 600
+// of blue, green, red) with the music the library decodes in between.
+int FeedPictures(PackerLibrary& lib, int count, const std::function<const char*(int)>& picture);

@@ -266,16 +266,20 @@ void CPreviewStory::TearDown() {
   if (m_Music.m_pGraph) m_Music.SetPlayState(3);
   m_Music.m_hNotifyWnd = nullptr;
   m_List.Release();
+  ForgetPictures();
+  if (m_MemDC.GetSafeHdc()) m_MemDC.DeleteDC();
+  if (m_memBitmap.GetSafeHandle()) m_memBitmap.DeleteObject();
+  m_sizeMem = SIZE{0, 0};
+  m_nPlayState = STORY_STOPPED;
+}
+
+void CPreviewStory::ForgetPictures() {
   m_pCurImage = nullptr;
   m_pNextImage = nullptr;
   m_nCurrent = 0;
   m_nPhase = 0;
   m_nShownIndex = 0;
   m_nShownPhase = 0;
-  if (m_MemDC.GetSafeHdc()) m_MemDC.DeleteDC();
-  if (m_memBitmap.GetSafeHandle()) m_memBitmap.DeleteObject();
-  m_sizeMem = SIZE{0, 0};
-  m_nPlayState = STORY_STOPPED;
 }
 
 void CPreviewStory::OnClose() {
@@ -301,12 +305,7 @@ BOOL CPreviewStory::CollectPreviews(int mode, const std::vector<IPlugInInterface
     if (m_hPrepareEvent) SetEvent(m_hPrepareEvent);
     m_pPrepareThread->Stop();
   }
-  m_pCurImage = nullptr;
-  m_pNextImage = nullptr;
-  m_nCurrent = 0;
-  m_nPhase = 0;
-  m_nShownIndex = 0;
-  m_nShownPhase = 0;
+  ForgetPictures();
   m_List.Collect(mode, modules, m_ftFrom, m_ftTo);
   return m_List.GetCount() > 0;
 }

@@ -101,6 +101,24 @@ bool Separable(const ColorMatrix& m) {
 QImage Recoloured(const QImage& source, bool hasKey, const Color& low, const Color& high, bool hasMatrix,
                   const ColorMatrix& m, ColorMatrixFlags flags) {
   QImage out = source.convertToFormat(QImage::Format_ARGB32);
+  // Colours in the key's range become transparent; the matrix recolours the
+  // rest (grays kept when asked).
+  auto each = [&](auto recolour) {
+    for (int y = 0; y < out.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+      for (int x = 0; x < out.width(); ++x) {
+        const QRgb px = row[x];
+        const int r = qRed(px), g = qGreen(px), b = qBlue(px), a = qAlpha(px);
+        if (hasKey && r >= low.GetR() && r <= high.GetR() && g >= low.GetG() && g <= high.GetG() &&
+            b >= low.GetB() && b <= high.GetB()) {
+          row[x] = 0;
+          continue;
+        }
+        if (!hasMatrix || (flags == ColorMatrixFlagsSkipGrays && r == g && g == b)) continue;
+        row[x] = recolour(r, g, b, a);
+      }
+    }
+  };
   if (hasMatrix && Separable(m)) {
     // One table per channel, each entry worked out as the general sum below
     // does (the terms of the other channels are zero), so the result is the
@@ -111,33 +129,9 @@ QImage Recoloured(const QImage& source, bool hasKey, const Color& low, const Col
         const double v = c / 255.0 * double(m.m[j][j]) + double(m.m[4][j]);
         table[j][c] = uint8_t(std::lround(qBound(0.0, v, 1.0) * 255.0));
       }
-    for (int y = 0; y < out.height(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-      for (int x = 0; x < out.width(); ++x) {
-        const QRgb px = row[x];
-        const int r = qRed(px), g = qGreen(px), b = qBlue(px), a = qAlpha(px);
-        if (hasKey && r >= low.GetR() && r <= high.GetR() && g >= low.GetG() && g <= high.GetG() && b >= low.GetB() &&
-            b <= high.GetB()) {
-          row[x] = 0;
-          continue;
-        }
-        if (flags == ColorMatrixFlagsSkipGrays && r == g && g == b) continue;
-        row[x] = qRgba(table[0][r], table[1][g], table[2][b], table[3][a]);
-      }
-    }
-    return out;
-  }
-  for (int y = 0; y < out.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x) {
-      const QRgb px = row[x];
-      const int r = qRed(px), g = qGreen(px), b = qBlue(px), a = qAlpha(px);
-      if (hasKey && r >= low.GetR() && r <= high.GetR() && g >= low.GetG() && g <= high.GetG() && b >= low.GetB() &&
-          b <= high.GetB()) {
-        row[x] = 0;
-        continue;
-      }
-      if (!hasMatrix || (flags == ColorMatrixFlagsSkipGrays && r == g && g == b)) continue;
+    each([&](int r, int g, int b, int a) { return qRgba(table[0][r], table[1][g], table[2][b], table[3][a]); });
+  } else {
+    each([&](int r, int g, int b, int a) {
       const double in[5] = {r / 255.0, g / 255.0, b / 255.0, a / 255.0, 1.0};
       int outc[4];
       for (int j = 0; j < 4; ++j) {
@@ -145,8 +139,8 @@ QImage Recoloured(const QImage& source, bool hasKey, const Color& low, const Col
         for (int i = 0; i < 5; ++i) v += in[i] * double(m.m[i][j]);
         outc[j] = int(std::lround(qBound(0.0, v, 1.0) * 255.0));
       }
-      row[x] = qRgba(outc[0], outc[1], outc[2], outc[3]);
-    }
+      return qRgba(outc[0], outc[1], outc[2], outc[3]);
+    });
   }
   return out;
 }

@@ -83,7 +83,13 @@ class FrameTest : public uitest::ProgramTest {
   // Makes the frame over the table (the program's own when null) as the
   // program does: the thread's main window first, then its window.
   CTestFrame* Make(const ModuleTable* modules = &FakeModules()) {
-    frame_ = modules ? new CTestFrame(*modules, &shown_, &answer_) : new CTestFrame(&shown_, &answer_);
+    return Load(modules ? new CTestFrame(*modules, &shown_, &answer_) : new CTestFrame(&shown_, &answer_));
+  }
+
+  // Makes the window of a frame object of the test's (a derived frame).
+  template <class Frame>
+  Frame* Load(Frame* frame) {
+    frame_ = frame;
     thread_.m_pMainWnd = frame_;
     if (!frame_->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
       thread_.m_pMainWnd = nullptr;
@@ -93,7 +99,7 @@ class FrameTest : public uitest::ProgramTest {
     hwnd_ = frame_->GetSafeHwnd();
     kit::RunUntilIdle();
     Journal().clear();
-    return frame_;
+    return frame;
   }
 
   // Closes the frame for good when it is still there.

@@ -166,18 +166,7 @@ class StoryTest : public FrameTest {
   }
 
   CStoryFrame* MakeStoryFrame(const ModuleTable& modules) {
-    auto* frame = new CStoryFrame(modules, &shown_, &answer_);
-    frame_ = frame;
-    thread_.m_pMainWnd = frame_;
-    if (!frame_->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
-      thread_.m_pMainWnd = nullptr;
-      frame_ = nullptr;
-      return nullptr;
-    }
-    hwnd_ = frame_->GetSafeHwnd();
-    kit::RunUntilIdle();
-    Journal().clear();
-    return frame;
+    return Load(new CStoryFrame(modules, &shown_, &answer_));
   }
 
   // A story of the module's page, started as the play bar starts it.

@@ -198,6 +198,9 @@ class CPreviewStory : public CWnd {
   void NoteShown(int phase);
   // Frees the workers, the events and the memory DC; the list is released.
   void TearDown();
+  // No picture of the list stays current, and the story stands at its start
+  // (before the list is refilled or released).
+  void ForgetPictures();
   // The memory DC holds a bitmap of the client size.
   void EnsureMemDC();
   // The edit button's background: the story's memory DC.
