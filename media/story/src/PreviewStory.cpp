@@ -357,6 +357,9 @@ LRESULT CPreviewStory::OnStoryNext(WPARAM wParam, LPARAM) {
       ShowItem(m_nRequestedId);
       PostToOwner(UWM_PREVIEW_STATE, STORY_PAUSED, 0);
       PostToOwner(UWM_PREVIEW_PAGE, static_cast<WPARAM>(m_nRequestedId), 0);
+      // The play bar enables every step on the state; the position after it
+      // disables again the steps that lead nowhere.
+      PostToOwner(UWM_PREVIEW_POSITION, static_cast<WPARAM>(PositionOf(m_nCurrent)), 0);
     }
     return 0;
   }

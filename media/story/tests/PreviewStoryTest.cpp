@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -421,6 +422,15 @@ TEST_F(PreviewStoryTest, OpenedAtAPagePausedWhileThePrepareWorkerHandsEntriesOne
   EXPECT_EQ(story_.m_pCurImage, PageOf(2));
   EXPECT_EQ(Reports(UWM_PREVIEW_STATE).back(), 1u);
   EXPECT_EQ(Reports(UWM_PREVIEW_PAGE).back(), 53u);
+  // Its position comes after the state, which enables every step of the
+  // play bar: a page between others leaves them all on.
+  auto last = [&](UINT message) {
+    const auto& all = main_.requests;
+    return std::find_if(all.rbegin(), all.rend(), [&](const Request& r) { return r.message == message; }) -
+           all.rbegin();
+  };
+  EXPECT_LT(last(UWM_PREVIEW_POSITION), last(UWM_PREVIEW_STATE));
+  EXPECT_EQ(Reports(UWM_PREVIEW_POSITION).back(), 0u);
 
   // One entry in flight: the next comes only after the hand-shake.
   CPreviewDataList* list = story_.GetList();
