@@ -89,4 +89,19 @@ TEST_F(DCTest, ClientDCDrawsIntoTheWindowOutsidePaint) {
   EXPECT_EQ(platform::user::test::PixelAt(wnd.m_hWnd, 10, 10), RGB(0, 160, 0));
 }
 
+TEST_F(DCTest, MapModeIsReadBackAndNoContextPrints) {
+  CDC mem;
+  ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
+  EXPECT_EQ(mem.GetMapMode(), MM_TEXT);
+  EXPECT_FALSE(mem.IsPrinting());
+
+  CWnd wnd;
+  ASSERT_TRUE(CreateTop(wnd, 30, 20));
+  EXPECT_FALSE(wnd.AreToolTipsEnabled());
+  EXPECT_FALSE(wnd.EnableToolTips());  // the previous setting
+  EXPECT_TRUE(wnd.AreToolTipsEnabled());
+  EXPECT_TRUE(wnd.EnableToolTips(FALSE));
+  EXPECT_FALSE(wnd.AreToolTipsEnabled());
+}
+
 }  // namespace

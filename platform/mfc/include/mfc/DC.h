@@ -89,6 +89,9 @@ class CDC : public CObject {
   int SetStretchBltMode(int nStretchMode) { return ::SetStretchBltMode(m_hDC, nStretchMode); }
   int SetPolyFillMode(int nPolyFillMode) { return ::SetPolyFillMode(m_hDC, nPolyFillMode); }
   int SetMapMode(int nMapMode) { return ::SetMapMode(m_hDC, nMapMode); }
+  int GetMapMode() const { return ::GetMapMode(m_hDC); }
+  // No context of this layer draws to a printer.
+  BOOL IsPrinting() const { return FALSE; }
   CPoint SetViewportOrg(int x, int y) { CPoint old; ::SetViewportOrgEx(m_hDC, x, y, &old); return old; }
   CPoint SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
   CPoint GetViewportOrg() const { CPoint p; ::GetViewportOrgEx(m_hDC, &p); return p; }

@@ -117,6 +117,14 @@ class CWnd : public CCmdTarget {
   BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
   BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
   BOOL IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
+  // Turns the tool tips of the window's child controls on or off; the
+  // previous setting. Only the setting is kept: children show no tip box.
+  BOOL EnableToolTips(BOOL bEnable = TRUE) {
+    const BOOL old = m_bToolTips;
+    m_bToolTips = bEnable ? TRUE : FALSE;
+    return old;
+  }
+  BOOL AreToolTipsEnabled() const { return m_bToolTips; }
 
   // ---- text ----
   void SetWindowText(LPCTSTR lpszString) { ::SetWindowTextW(m_hWnd, lpszString); }
@@ -326,6 +334,7 @@ class CWnd : public CCmdTarget {
 
   WNDPROC m_pfnSuper = nullptr;  // the window's procedure before it was routed here
   HWND m_hWndOwner = nullptr;
+  BOOL m_bToolTips = FALSE;  // EnableToolTips
 
   DECLARE_MESSAGE_MAP()
 
