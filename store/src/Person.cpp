@@ -144,9 +144,10 @@ int CPerson::GetBasicInfo(PersonRecord& out) {
 
 int CPerson::SaveBasicInfo(const PersonRecord& record) {
   THREAD::CCSectionOvelleLock lock(&g_section);
-  if (IBasicPersonInfo* info = PersonInfo()) info->SavePerson(record);
+  IBasicPersonInfo* info = PersonInfo();
+  const int saved = info ? info->SavePerson(record) : -1;
   CacheProfile(record, true);
-  return 0;
+  return saved;
 }
 
 int CPerson::CreateBasicInfo(const PersonRecord& record) {

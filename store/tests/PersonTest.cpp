@@ -99,6 +99,16 @@ TEST_F(PersonTest, ProfileCacheFollowsCreateSaveAndLoad) {
   EXPECT_EQ(loaded.UserPhoto, cached.UserPhoto);
 }
 
+TEST_F(PersonTest, AProfileTheStoreCannotTakeIsReportedNotSaved) {
+  // A folder where the database file should be: no store can open it.
+  std::filesystem::create_directories(dir.path() + "/blocked/UserData.db");
+  CPerson person(dir.wpath() + L"blocked");
+  PersonRecord profile;
+  profile.UserName = L"小明";
+  profile.PassWord = L"new'pw";
+  EXPECT_EQ(-1, person.SaveBasicInfo(profile));
+}
+
 TEST_F(PersonTest, GrowthEntriesUseTheCurrentPerson) {
   std::vector<GrowthRecord> rows;
   EXPECT_EQ(-1, LoadPersonGrowth(L"", 0, 60, rows));

@@ -58,7 +58,8 @@ class CPerson {
   int GetBasicInfo(PersonRecord& out);
   int GetBasicInfo(PersonRecord* out) { return out ? GetBasicInfo(*out) : 0; }
   // Replaces the stored profile and the cache; the record's photo buffer
-  // belongs to the person from now on. 0 whatever the store said.
+  // belongs to the person from now on. The store's result: 0 saved, −1 not
+  // (no store, or the write failed; the cache holds the record either way).
   int SaveBasicInfo(const PersonRecord& record);
   // Makes the folder and the profile table, stores the record and caches all
   // of it but Declaration and the photo, which keep their cached values. 0.
