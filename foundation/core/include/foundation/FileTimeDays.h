@@ -3,6 +3,9 @@
 
 #include "kernel/Kernel.h"
 
-// Adds days in place: the time is taken to local time, moved by days x 86400
-// seconds and taken back to UTC. A time that cannot be converted is left.
+// Adds days in place: the time's local calendar fields become seconds since
+// 1970 by the local-time rules (sub-second parts dropped), days x 86400
+// seconds are added, and the sum goes back through local time to UTC. Over a
+// daylight-saving change the local time of day shifts by the change. A time
+// before 1970 local time, or one that cannot be converted, is left as it is.
 void AddDaysToFileTime(FILETIME* time, int days);
