@@ -260,9 +260,9 @@ int COvelleApp::AddTrayIcon() {
   return 0;
 }
 
-void COvelleApp::SaveUserPath() {
-  if (!m_pPerson || !m_pUserStore || !m_pUserStore->m_pBasicInfo) return;
-  m_pUserStore->m_pBasicInfo->UpdatePath(m_pPerson->m_strUserName, m_pPerson->GetDataFolder());
+BOOL COvelleApp::SaveUserPath() {
+  if (!m_pPerson || !m_pUserStore || !m_pUserStore->m_pBasicInfo) return FALSE;
+  return m_pUserStore->m_pBasicInfo->UpdatePath(m_pPerson->m_strUserName, m_pPerson->GetDataFolder()) == 1;
 }
 
 void COvelleApp::OnAppAbout() {

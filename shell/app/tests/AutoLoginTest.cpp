@@ -109,15 +109,18 @@ TEST_F(AppTest, SaveUserPathWritesTheCurrentPersonsFolderIntoItsRow) {
   AddAccount(L"B", L"200", 0);
   TestApp app;
   app.m_pUserStore = new CBasicInfoStore(CAppConfig::GetUsersRoot());
-  app.SaveUserPath();  // nobody logged in: nothing happens
+  EXPECT_FALSE(app.SaveUserPath());  // nobody logged in: nothing happens
   CPerson* person = new CPerson(L"/somewhere/else/B");
   person->m_strUserName = L"B";
   app.SetPerson(person);
-  app.SaveUserPath();
+  EXPECT_TRUE(app.SaveUserPath());
   const std::vector<UserRecord> rows = Accounts();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].Path, CTools::GetUsersFolder() + L"A");
   EXPECT_EQ(rows[1].Path, L"/somewhere/else/B");
+  delete app.m_pUserStore;  // a store without its file: not written, and said so
+  app.m_pUserStore = new CBasicInfoStore(CAppConfig::GetUsersRoot() + L"/missing");
+  EXPECT_FALSE(app.SaveUserPath());
   app.SetPerson(nullptr);
   delete app.m_pUserStore;
   app.m_pUserStore = nullptr;

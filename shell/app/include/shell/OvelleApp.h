@@ -58,8 +58,9 @@ class COvelleApp : public CWinApp {
   // 1 when a person was logged in without the login page, else 0.
   int AutoLogin();
   int AddTrayIcon();
-  // Writes the current person's data folder into its account row.
-  void SaveUserPath();
+  // Writes the current person's data folder into its account row; TRUE when
+  // the store took it, FALSE without a person or store or when it failed.
+  BOOL SaveUserPath();
   // ID_APP_ABOUT and the tray menu's About item: the About box, modally.
   void OnAppAbout();
 

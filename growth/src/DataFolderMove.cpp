@@ -1,0 +1,431 @@
+#include "growth/DataFolderMove.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cwctype>
+#include <filesystem>
+#include <memory>
+
+#include "foundation/AppConfig.h"
+#include "foundation/ProgressDlg.h"
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "foundation/WindowThreadJob.h"
+#include "kernel/Files.h"
+#include "kernel/Paths.h"
+#include "shell/OvelleApp.h"
+#include "store/Person.h"
+#include "user/ShellApi.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The progress window runs the switch for the worker on its own thread.
+constexpr UINT UWM_RUN_MOVE_JOB = WM_APP + 0x120;
+constexpr size_t kBlockSize = 1 << 20;
+
+std::wstring Text(UINT id) {
+  const wchar_t* text = CTools::LoadResString(id);
+  return text ? std::wstring(text) : std::wstring();
+}
+
+std::wstring StripSeparators(std::wstring path) {
+  while (path.size() > 1 && (path.back() == L'/' || path.back() == L'\\')) path.pop_back();
+  return path;
+}
+
+std::wstring LastComponent(const std::wstring& path) {
+  const std::wstring stripped = StripSeparators(path);
+  const size_t cut = stripped.find_last_of(L"/\\");
+  return cut == std::wstring::npos ? stripped : stripped.substr(cut + 1);
+}
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
+// The folder's entry named like name in any letter case, or empty.
+std::string FindAnyCase(const std::string& folder, const std::wstring& name) {
+  std::error_code ec;
+  const std::wstring wanted = Lower(name);
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (Lower(platform::FromNativePath(it->path().filename().string())) == wanted) return it->path().string();
+  return {};
+}
+
+// The path with links and ".." resolved as far as it exists.
+std::string Resolved(const std::wstring& path) {
+  std::error_code ec;
+  fs::path resolved = fs::weakly_canonical(platform::NativePath(path), ec);
+  std::string text = ec ? platform::NativePath(path) : resolved.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// Within: path is folder itself or lies below it.
+bool Within(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  if (path == folder) return true;
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+struct SourceFile {
+  std::string relative;
+  off_t size = 0;
+  struct timespec mtime {};
+};
+
+bool SameStamp(const struct stat& st, const SourceFile& file) {
+  return st.st_size == file.size && st.st_mtim.tv_sec == file.mtime.tv_sec &&
+         st.st_mtim.tv_nsec == file.mtime.tv_nsec;
+}
+
+bool ReadFull(int fd, char* buffer, size_t size, size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    const ssize_t n = ::read(fd, buffer + *got, size - *got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool SameBytes(const std::string& a, const std::string& b, std::vector<char>& bufA, std::vector<char>& bufB) {
+  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+  bool same = fa >= 0 && fb >= 0;
+  while (same) {
+    size_t na = 0;
+    size_t nb = 0;
+    if (!ReadFull(fa, bufA.data(), bufA.size(), &na) || !ReadFull(fb, bufB.data(), bufB.size(), &nb) || na != nb ||
+        std::memcmp(bufA.data(), bufB.data(), na) != 0) {
+      same = false;
+      break;
+    }
+    if (na == 0) break;
+  }
+  if (fa >= 0) ::close(fa);
+  if (fb >= 0) ::close(fb);
+  return same;
+}
+
+void Report(CProgressDlg* dialog, HWND dialogWnd, int percent) {
+  if (dialog && dialogWnd && ::IsWindow(dialogWnd)) dialog->SetProgress(std::min(percent, 99));
+}
+
+// The progress window of the move: the busy look, no Cancel button, and the
+// worker's switch run on its thread.
+class CMoveProgressDlg : public CProgressDlg {
+ public:
+  CMoveProgressDlg() : CProgressDlg(FALSE, nullptr) {}
+
+ protected:
+  afx_msg LRESULT OnRunJob(WPARAM wParam, LPARAM) { return RunSentJob(wParam); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMoveProgressDlg, CProgressDlg)
+  ON_MESSAGE(UWM_RUN_MOVE_JOB, &CMoveProgressDlg::OnRunJob)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+// ---- the worker -------------------------------------------------------------------------
+
+CFileOperationThread::CFileOperationThread(int* result) : m_pResult(result) { m_bFinished = TRUE; }
+
+CFileOperationThread::~CFileOperationThread() { Stop(); }
+
+bool CFileOperationThread::WriteBlock(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+DWORD CFileOperationThread::Run(LPVOID) {
+  m_bFinished = FALSE;
+  // The window is waited for, so a job that ends quickly can still close it;
+  // a starter that gives up (the window never came) stops the worker.
+  const HWND dialogWnd = m_pProgressDlg
+                             ? WaitForProgressWindow(m_pProgressDlg, 0, 10, [this] { return IsStopRequested() != 0; })
+                             : nullptr;
+  m_outcome = (m_pProgressDlg && !dialogWnd) ? MoveOutcome::NoSource : Move(dialogWnd);
+  if (m_pResult) *m_pResult = m_outcome == MoveOutcome::Moved ? 1 : 0;
+  m_bFinished = TRUE;
+  // The window is told in every case; it closes itself at 100 %.
+  if (m_pProgressDlg && dialogWnd && ::IsWindow(dialogWnd)) m_pProgressDlg->SetProgress(100);
+  return 0;
+}
+
+bool CFileOperationThread::SwitchTo(HWND dialogWnd, const std::wstring& copy) {
+  if (!m_fnSwitch) return true;
+  BOOL switched = FALSE;
+  std::function<void()> job = [&] { switched = m_fnSwitch(copy); };
+  if (dialogWnd) {
+    if (!::IsWindow(dialogWnd)) return false;
+    ::SendMessageW(dialogWnd, UWM_RUN_MOVE_JOB, reinterpret_cast<WPARAM>(&job), 0);
+  } else {
+    job();
+  }
+  return switched != FALSE;
+}
+
+MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
+  m_vecLeft.clear();
+  m_strCopyPath.clear();
+  if (m_strSourcePath.empty() || m_strDestPath.empty()) return MoveOutcome::NoSource;
+  const std::string source = Resolved(m_strSourcePath);
+  const std::string destination = Resolved(m_strDestPath);
+  struct stat st {};
+  if (::stat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return MoveOutcome::NoSource;
+  const std::string nativeName = source.substr(source.rfind('/') + 1);
+  if (nativeName.empty() || !FindAnyCase(destination, platform::FromNativePath(nativeName)).empty())
+    return MoveOutcome::TargetExists;
+  const std::string target = destination + "/" + nativeName;
+  m_strCopyPath = platform::FromNativePath(target);
+
+  // What is to be copied, as it stands now.
+  std::vector<std::string> folders;
+  std::vector<std::pair<std::string, std::string>> links;
+  std::vector<SourceFile> files;
+  off_t total = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(source, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string relative = it->path().string().substr(source.size() + 1);
+    struct stat entry {};
+    if (::lstat(it->path().c_str(), &entry) != 0) return MoveOutcome::CopyFailed;
+    if (S_ISDIR(entry.st_mode)) {
+      folders.push_back(relative);
+    } else if (S_ISLNK(entry.st_mode)) {
+      std::error_code linkError;
+      links.emplace_back(relative, fs::read_symlink(it->path(), linkError).string());
+      if (linkError) return MoveOutcome::CopyFailed;
+    } else if (S_ISREG(entry.st_mode)) {
+      files.push_back(SourceFile{relative, entry.st_size, entry.st_mtim});
+      total += entry.st_size;
+    }
+  }
+  if (ec) return MoveOutcome::CopyFailed;
+
+  // A failure from here on removes what was copied; the source is untouched.
+  auto fail = [&](MoveOutcome outcome) {
+    std::error_code ignored;
+    fs::remove_all(target, ignored);
+    return outcome;
+  };
+  if (::mkdir(target.c_str(), st.st_mode & 07777) != 0) return MoveOutcome::CopyFailed;
+  for (const std::string& folder : folders)
+    if (::mkdir((target + "/" + folder).c_str(), 0755) != 0) return fail(MoveOutcome::CopyFailed);
+  for (const auto& link : links)
+    if (::symlink(link.second.c_str(), (target + "/" + link.first).c_str()) != 0)
+      return fail(MoveOutcome::CopyFailed);
+
+  std::vector<char> buffer(kBlockSize);
+  std::vector<char> other(kBlockSize);
+  const double work = 2.0 * static_cast<double>(std::max<off_t>(total, 1));
+  off_t done = 0;
+  for (const SourceFile& file : files) {
+    const int in = ::open((source + "/" + file.relative).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat mode {};
+    if (in < 0 || ::fstat(in, &mode) != 0) {
+      if (in >= 0) ::close(in);
+      return fail(MoveOutcome::CopyFailed);
+    }
+    const int out = ::open((target + "/" + file.relative).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           mode.st_mode & 0777);
+    bool ok = out >= 0;
+    while (ok) {
+      size_t got = 0;
+      if (!ReadFull(in, buffer.data(), buffer.size(), &got)) ok = false;
+      else if (got == 0) break;
+      else if (!WriteBlock(out, buffer.data(), got)) ok = false;
+      done += static_cast<off_t>(got);
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    if (!ok) return fail(MoveOutcome::CopyFailed);
+    Report(m_pProgressDlg, dialogWnd, static_cast<int>(done * 100.0 / work));
+  }
+  // The copy reaches the disk before anything points at it.
+  const int targetFd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = targetFd >= 0 && ::syncfs(targetFd) == 0;
+  if (targetFd >= 0) ::close(targetFd);
+  if (!synced) return fail(MoveOutcome::CopyFailed);
+
+  // Every source file in the copy, with the same size and bytes.
+  std::vector<bool> verified(files.size(), false);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const SourceFile& file = files[i];
+    struct stat copied {};
+    if (::stat((target + "/" + file.relative).c_str(), &copied) != 0 || copied.st_size != file.size ||
+        !SameBytes(source + "/" + file.relative, target + "/" + file.relative, buffer, other))
+      return fail(MoveOutcome::VerifyFailed);
+    verified[i] = true;
+    done += file.size;
+    Report(m_pProgressDlg, dialogWnd, static_cast<int>(done * 100.0 / work));
+  }
+
+  // The person and the account point at the copy, or the move ends here.
+  if (!SwitchTo(dialogWnd, m_strCopyPath)) return fail(MoveOutcome::SwitchFailed);
+
+  // Only what was verified and has not changed since goes.
+  for (size_t i = 0; i < files.size(); ++i) {
+    struct stat now {};
+    const std::string path = source + "/" + files[i].relative;
+    if (verified[i] && ::lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && SameStamp(now, files[i]))
+      ::unlink(path.c_str());
+  }
+  for (const auto& link : links) ::unlink((source + "/" + link.first).c_str());
+  std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) { return a > b; });
+  for (const std::string& folder : folders) ::rmdir((source + "/" + folder).c_str());
+  ::rmdir(source.c_str());
+  // What is still there stayed: newer or changed files.
+  for (fs::recursive_directory_iterator it(source, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec))
+    if (!it->is_directory()) m_vecLeft.push_back(platform::FromNativePath(it->path().string()));
+  return MoveOutcome::Moved;
+}
+
+// ---- the steps of the page --------------------------------------------------------------
+
+UINT CheckNewDataLocation(const std::wstring& newLocation, const std::wstring& currentLocation,
+                          const std::wstring& personFolder) {
+  const DWORD attributes = ::GetFileAttributesW(newLocation.c_str());
+  if (newLocation.empty() || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return IDS_DATA_LOCATION_MISSING;
+  // By text, as the page always compared, and once links are resolved.
+  if (!currentLocation.empty() && newLocation.find(currentLocation) != std::wstring::npos)
+    return IDS_DATA_LOCATION_INSIDE;
+  const std::string resolvedNew = Resolved(newLocation);
+  if (!personFolder.empty() && Within(resolvedNew, Resolved(personFolder))) return IDS_DATA_LOCATION_INSIDE;
+  if (!currentLocation.empty() && Within(resolvedNew, Resolved(currentLocation))) return IDS_DATA_LOCATION_INSIDE;
+  const std::wstring name = LastComponent(personFolder);
+  if (!name.empty() && !FindAnyCase(resolvedNew, name).empty()) return IDS_DATA_MOVE_TARGET_EXISTS;
+  return 0;
+}
+
+BOOL SwitchCurrentPersonFolder(const std::wstring& folder) {
+  COvelleApp* app = GetOvelleApp();
+  CPerson* person = app ? app->m_pPerson : CPerson::GetCurrent();
+  if (!app || !person) return FALSE;
+  const std::wstring old = person->GetDataFolder();
+  person->SetDataFolder(folder);
+  if (person->GetDataFolder() == folder && app->SaveUserPath()) return TRUE;
+  person->SetDataFolder(old);  // the account still names the old folder
+  return FALSE;
+}
+
+int MoveDataFolder(CWnd* page, const wchar_t* source, const wchar_t* destination) {
+  CMoveProgressDlg progress;
+  SetBusyLook(progress, CString(Text(IDS_DATA_MOVE_PROGRESS).c_str()));
+  progress.m_bShowCancel = FALSE;
+  progress.m_bKeepOpen = FALSE;
+  int result = 0;
+  std::vector<std::wstring> left;
+  {
+    CFileOperationThread worker(&result);
+    worker.m_strSourcePath = source ? source : L"";
+    worker.m_strDestPath = destination ? destination : L"";
+    worker.m_pProgressDlg = &progress;
+    worker.m_fnSwitch = SwitchCurrentPersonFolder;
+    worker.Start(nullptr);
+    progress.DoModal();
+    // The window closes when the worker ends; its end is waited for here.
+    WaitForWorkerPumping(worker.m_hThread);
+    if (page)
+      if (CWnd* parent = page->GetParent()) parent->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    left = worker.m_vecLeft;
+    if (worker.m_outcome == MoveOutcome::TargetExists) {
+      CTools::ShowMsgBox(Text(IDS_DATA_MOVE_TARGET_EXISTS).c_str(), 0);
+      return 0;
+    }
+  }
+  CTools::ShowMsgBox(Text(result == 1 ? IDS_DATA_MOVE_DONE : IDS_DATA_MOVE_FAILED).c_str(), 0);
+  if (result == 1 && !left.empty()) {
+    std::wstring text = Text(IDS_DATA_MOVE_FILES_LEFT);
+    const size_t shown = std::min<size_t>(left.size(), 10);
+    for (size_t i = 0; i < shown; ++i) text += L"\n" + left[i];
+    if (left.size() > shown) text += L"\n…";
+    CTools::ShowMsgBox(text.c_str(), 0);
+  }
+  return result;
+}
+
+int ApplyDataFolderStep(CWnd* page, const std::wstring& newLocation, std::wstring& currentLocation) {
+  CPerson* person = CPerson::GetCurrent();
+  if (COvelleApp* app = GetOvelleApp())
+    if (app->m_pPerson) person = app->m_pPerson;
+  const std::wstring source = person ? person->GetDataFolder() : std::wstring();
+  if (const UINT refused = CheckNewDataLocation(newLocation, currentLocation, source)) {
+    CTools::ShowMsgBox(Text(refused).c_str(), 0);
+    return -1;
+  }
+  if (MoveDataFolder(page, source.c_str(), newLocation.c_str()) != 1) return 0;
+  currentLocation = newLocation;
+  return 1;
+}
+
+BOOL ApplyDataFolderMove(CWnd* page, const std::wstring& newLocation, std::wstring& currentLocation) {
+  return ApplyDataFolderStep(page, newLocation, currentLocation) < 0 ? FALSE : TRUE;
+}
+
+// ---- choosing a location ----------------------------------------------------------------
+
+int BrowseFolderCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data) {
+  if (msg == BFFM_INITIALIZED) {
+    ::SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
+  } else if (msg == BFFM_SELCHANGED) {
+    std::wstring path(MAX_PATH * 4, L'\0');
+    if (::SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path.data())) {
+      path.resize(std::wcslen(path.c_str()));
+      ::SendMessageW(hwnd, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    }
+  }
+  return 0;
+}
+
+BOOL ChooseDataLocation(CWnd* owner, const std::wstring& initial, std::wstring& chosen) {
+  const std::wstring title = Text(IDS_DATA_LOCATION_BROWSE);
+  for (;;) {
+    BROWSEINFOW info{};
+    info.hwndOwner = owner ? owner->GetSafeHwnd() : nullptr;
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = BrowseFolderCallback;
+    info.lParam = reinterpret_cast<LPARAM>(initial.c_str());
+    PIDLIST_ABSOLUTE item = ::SHBrowseForFolderW(&info);
+    if (!item) return FALSE;
+    std::wstring path(MAX_PATH * 4, L'\0');
+    const BOOL got = ::SHGetPathFromIDListW(item, path.data());
+    ::CoTaskMemFree(item);
+    path.resize(std::wcslen(path.c_str()));
+    if (got && CTools::IsFolderWritable(path.c_str())) {
+      const UINT drive = ::GetDriveTypeW((path + L"\\").c_str());
+      if (drive == DRIVE_FIXED || drive == DRIVE_NO_ROOT_DIR) {
+        chosen = path;
+        return TRUE;
+      }
+    }
+    CTools::ShowMsgBox(Text(IDS_DATA_LOCATION_UNUSABLE).c_str(), 0);
+  }
+}

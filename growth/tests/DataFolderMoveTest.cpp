@@ -1,0 +1,339 @@
+// The move of a person's data folder: the checks of a new location, the
+// worker's copy, verification, switch and delete with every way it can end,
+// and the whole move behind its progress window with the account's path.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "ProgramWindowTest.h"
+#include "foundation/AppConfig.h"
+#include "foundation/CSectionOvelle.h"
+#include "foundation/Tools.h"
+#include "growth/DataFolderMove.h"
+#include "kernel/Paths.h"
+#include "shell/OvelleApp.h"
+#include "store/BasicInfo.h"
+#include "store/BasicInfoStore.h"
+#include "store/Person.h"
+#include "testkit/TestFolders.h"
+#include "user/CommDlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// name → bytes of every file below folder.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return out;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    out[entry.path().string().substr(folder.size() + 1)] = bytes.str();
+  }
+  return out;
+}
+
+class MoveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    THREAD::CreateProcessLock();
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + i / 4096);
+    dir.Write("old/小明/UserData.db", "rows");
+    dir.Write("old/小明/y_2012/m_3/d_1/照片 一.jpg", big);
+    dir.Write("old/小明/UserPhoto/ss.jpg", "thumb");
+    fs::create_directories(dir.path() + "/old/小明/empty");
+    fs::create_directories(dir.path() + "/新 位置");
+    before = Tree(source());
+  }
+  std::string source() const { return dir.path() + "/old/小明"; }
+  std::wstring wsource() const { return dir.wpath() + L"old/小明"; }
+  std::wstring wdest() const { return dir.wpath() + L"新 位置"; }
+  std::string copy() const { return dir.path() + "/新 位置/小明"; }
+
+  testkit::TempDir dir;
+  std::map<std::string, std::string> before;
+};
+
+// A disk that fills up after a number of bytes.
+class FullDiskWorker : public CFileOperationThread {
+ public:
+  using CFileOperationThread::CFileOperationThread;
+  size_t room = 1024 * 1024;
+
+ protected:
+  bool WriteBlock(int fd, const char* data, size_t size) override {
+    if (size > room) {
+      errno = ENOSPC;
+      return false;
+    }
+    room -= size;
+    return CFileOperationThread::WriteBlock(fd, data, size);
+  }
+};
+
+TEST_F(MoveTest, AVerifiedCopyReplacesTheSourceOnceTheSwitchIsRecorded) {
+  int result = -1;
+  std::wstring switchedTo;
+  CFileOperationThread worker(&result);
+  worker.m_strSourcePath = wsource();
+  worker.m_strDestPath = wdest();
+  worker.m_fnSwitch = [&](const std::wstring& copy) {
+    switchedTo = copy;
+    // At the switch the copy is whole and the source still there.
+    EXPECT_EQ(Tree(platform::NativePath(copy)), before);
+    EXPECT_EQ(Tree(source()), before);
+    return TRUE;
+  };
+  worker.Run(nullptr);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(worker.m_outcome, MoveOutcome::Moved);
+  EXPECT_EQ(platform::NativePath(switchedTo), copy());
+  EXPECT_EQ(Tree(copy()), before);
+  EXPECT_TRUE(fs::is_directory(copy() + "/empty"));
+  EXPECT_FALSE(fs::exists(source()));
+  EXPECT_TRUE(worker.m_vecLeft.empty());
+}
+
+TEST_F(MoveTest, AFailedMoveLeavesTheSourceAsItWasAndNoCopy) {
+  struct Case {
+    const char* what;
+    bool fullDisk;
+    BOOL switches;
+    MoveOutcome outcome;
+  };
+  const Case cases[] = {
+      {"disk full mid-copy", true, TRUE, MoveOutcome::CopyFailed},
+      {"switch not recorded", false, FALSE, MoveOutcome::SwitchFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int result = -1;
+    bool switched = false;
+    std::unique_ptr<CFileOperationThread> worker(c.fullDisk ? new FullDiskWorker(&result)
+                                                            : new CFileOperationThread(&result));
+    worker->m_strSourcePath = wsource();
+    worker->m_strDestPath = wdest();
+    worker->m_fnSwitch = [&](const std::wstring&) {
+      switched = true;
+      return c.switches;
+    };
+    worker->Run(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(worker->m_outcome, c.outcome);
+    EXPECT_EQ(Tree(source()), before);
+    EXPECT_FALSE(fs::exists(copy()));
+    EXPECT_EQ(switched, c.outcome == MoveOutcome::SwitchFailed);
+  }
+  // A folder of that name in another letter case is not touched.
+  dir.Write("新 位置/XIAOMING/x", "mine");
+  int result = -1;
+  CFileOperationThread worker(&result);
+  worker.m_strSourcePath = dir.wpath() + L"old/XiaoMing";
+  fs::create_directories(dir.path() + "/old/XiaoMing");
+  worker.m_strDestPath = wdest();
+  worker.Run(nullptr);
+  EXPECT_EQ(worker.m_outcome, MoveOutcome::TargetExists);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(fs::exists(dir.path() + "/old/XiaoMing"));
+  EXPECT_EQ(Tree(dir.path() + "/新 位置").size(), 1u);
+}
+
+TEST_F(MoveTest, FilesThatChangedOrCameAfterTheCopyStayInTheSource) {
+  int result = -1;
+  CFileOperationThread worker(&result);
+  worker.m_strSourcePath = wsource();
+  worker.m_strDestPath = wdest();
+  worker.m_fnSwitch = [&](const std::wstring&) {
+    dir.Write("old/小明/UserPhoto/new.jpg", "written meanwhile");
+    dir.Write("old/小明/UserData.db", "rows and one more");
+    return TRUE;
+  };
+  worker.Run(nullptr);
+  EXPECT_EQ(result, 1);
+  const auto left = Tree(source());
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left.at("UserData.db"), "rows and one more");
+  EXPECT_EQ(left.at("UserPhoto/new.jpg"), "written meanwhile");
+  EXPECT_EQ(worker.m_vecLeft.size(), 2u);
+  EXPECT_EQ(Tree(copy()), before);  // the copy holds what was verified
+}
+
+TEST_F(MoveTest, NoSourceMovesNothing) {
+  for (const std::wstring& source : {std::wstring(), dir.wpath() + L"old/nobody"}) {
+    int result = -1;
+    CFileOperationThread worker(&result);
+    worker.m_strSourcePath = source;
+    worker.m_strDestPath = wdest();
+    worker.Run(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(worker.m_outcome, MoveOutcome::NoSource);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/新 位置"));
+}
+
+TEST_F(MoveTest, ANewLocationIsCheckedBeforeAnythingMoves) {
+  dir.Write("a file", "x");
+  fs::create_directories(dir.path() + "/old/sub");
+  fs::create_directories(dir.path() + "/old2");
+  fs::create_directories(dir.path() + "/taken/小明");
+  fs::create_directory_symlink(dir.path() + "/old/sub", dir.path() + "/link to inside");
+  const std::wstring current = dir.wpath() + L"old";
+  struct Case {
+    std::wstring location;
+    UINT expected;
+  };
+  const Case cases[] = {
+      {L"", IDS_DATA_LOCATION_MISSING},
+      {dir.wpath() + L"vanished", IDS_DATA_LOCATION_MISSING},
+      {dir.wpath() + L"a file", IDS_DATA_LOCATION_MISSING},
+      {current, IDS_DATA_LOCATION_INSIDE},
+      {current + L"/sub", IDS_DATA_LOCATION_INSIDE},
+      {dir.wpath() + L"old2", IDS_DATA_LOCATION_INSIDE},  // the text holds the current location
+      {dir.wpath() + L"link to inside", IDS_DATA_LOCATION_INSIDE},
+      {dir.wpath() + L"taken", IDS_DATA_MOVE_TARGET_EXISTS},
+      {wdest(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::NativePath(c.location));
+    EXPECT_EQ(CheckNewDataLocation(c.location, current, wsource()), c.expected);
+  }
+  fs::create_directories(dir.path() + "/upper/小明");
+  EXPECT_EQ(CheckNewDataLocation(dir.wpath() + L"upper", current, dir.wpath() + L"old/小明"),
+            IDS_DATA_MOVE_TARGET_EXISTS);
+  fs::create_directories(dir.path() + "/cased/XIAOMING");
+  EXPECT_EQ(CheckNewDataLocation(dir.wpath() + L"cased", current, dir.wpath() + L"old/XiaoMing"),
+            IDS_DATA_MOVE_TARGET_EXISTS);
+}
+
+// ---- the whole move, with the application, its account and its windows ----------------
+
+class MoveWindowTest : public uitest::ProgramTest {
+ protected:
+  void SetUp() override {
+    uitest::ProgramTest::SetUp();
+    THREAD::CreateProcessLock();
+    root = dir.wpath() + L"users";
+    fs::create_directories(dir.path() + "/users/小明");
+    dir.Write("users/小明/UserData.db", "rows");
+    dir.Write("users/小明/photo.jpg", std::string(200000, 'p'));
+    fs::create_directories(dir.path() + "/新 位置");
+    CBasicInfo accounts(root + L"/");
+    UserRecord row;
+    row.UserName = L"小明";
+    row.Password = L"pw";
+    row.Path = root + L"/小明";
+    ASSERT_EQ(accounts.SaveUser(row), 0);
+    app.m_pUserStore = new CBasicInfoStore(root);
+    auto* person = new CPerson(root + L"/小明");
+    person->m_strUserName = L"小明";
+    app.SetPerson(person);
+  }
+  void TearDown() override {
+    app.SetPerson(nullptr);
+    delete app.m_pUserStore;
+    app.m_pUserStore = nullptr;
+    uitest::ProgramTest::TearDown();
+  }
+  std::wstring StoredPath() {
+    CBasicInfo accounts(root + L"/");
+    std::wstring path;
+    accounts.GetUserPath(L"小明", path);
+    return path;
+  }
+
+  testkit::TempDir dir;
+  std::wstring root;
+  COvelleApp app;
+};
+
+TEST_F(MoveWindowTest, ApplyMovesThePersonAndTheAccountFollows) {
+  std::wstring current = root;
+  int step = 0;
+  const auto boxes = uitest::AnswerBoxes(IDOK, [&] { step = ApplyDataFolderStep(nullptr, dir.wpath() + L"新 位置", current); });
+  EXPECT_EQ(step, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], CTools::LoadResString(IDS_DATA_MOVE_DONE));
+  EXPECT_EQ(current, dir.wpath() + L"新 位置");
+  const std::wstring moved = dir.wpath() + L"新 位置/小明";
+  EXPECT_EQ(platform::NativePath(app.m_pPerson->GetDataFolder()), platform::NativePath(moved));
+  EXPECT_EQ(platform::NativePath(StoredPath()), platform::NativePath(moved));
+  EXPECT_FALSE(fs::exists(dir.path() + "/users/小明"));
+  EXPECT_EQ(Tree(dir.path() + "/新 位置/小明").size(), 2u);
+  EXPECT_FALSE(CModalState::IsModal());
+}
+
+TEST_F(MoveWindowTest, RefusalsAndFailuresSayWhyAndKeepThePerson) {
+  dir.Write("a file", "x");
+  struct Case {
+    const char* what;
+    std::wstring location;
+    int step;
+    UINT text;
+  };
+  const Case cases[] = {
+      {"vanished", dir.wpath() + L"gone", -1, IDS_DATA_LOCATION_MISSING},
+      {"inside", root + L"/小明", -1, IDS_DATA_LOCATION_INSIDE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring current = root;
+    int step = 0;
+    const auto boxes = uitest::AnswerBoxes(IDOK, [&] { step = ApplyDataFolderStep(nullptr, c.location, current); });
+    EXPECT_EQ(step, c.step);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CTools::LoadResString(c.text));
+    EXPECT_EQ(current, root);
+  }
+  // The account row cannot take the new path: the person stays, the copy goes, 638.
+  delete app.m_pUserStore;
+  app.m_pUserStore = new CBasicInfoStore(root + L"/missing");
+  std::wstring current = root;
+  int step = -1;
+  const auto boxes = uitest::AnswerBoxes(IDOK, [&] { step = ApplyDataFolderStep(nullptr, dir.wpath() + L"新 位置", current); });
+  EXPECT_EQ(step, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], CTools::LoadResString(IDS_DATA_MOVE_FAILED));
+  EXPECT_EQ(app.m_pPerson->GetDataFolder(), root + L"/小明");
+  EXPECT_EQ(Tree(dir.path() + "/users/小明").size(), 2u);
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/新 位置"));
+}
+
+TEST_F(MoveWindowTest, TheBrowserAsksAgainUntilAUsableFolderOrCancel) {
+  static std::vector<std::wstring> answers;
+  static std::vector<std::wstring> initials;
+  dir.Write("not a folder", "x");
+  answers = {dir.wpath() + L"not a folder/below", dir.wpath() + L"新 位置"};
+  initials.clear();
+  auto previous = platform::SetFolderDialogRunner([](const platform::FolderDialogRequest& request, std::wstring* out) {
+    initials.push_back(request.initialFolder);
+    if (answers.empty()) return false;
+    *out = answers.front();
+    answers.erase(answers.begin());
+    return true;
+  });
+  std::wstring chosen;
+  BOOL picked = FALSE;
+  const auto boxes = uitest::AnswerBoxes(IDOK, [&] { picked = ChooseDataLocation(nullptr, root, chosen); });
+  EXPECT_TRUE(picked);
+  EXPECT_EQ(platform::NativePath(chosen), platform::NativePath(dir.wpath() + L"新 位置"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], CTools::LoadResString(IDS_DATA_LOCATION_UNUSABLE));
+  ASSERT_EQ(initials.size(), 2u);
+  EXPECT_EQ(platform::NativePath(initials[1]), platform::NativePath(root));  // the same start again
+  EXPECT_FALSE(ChooseDataLocation(nullptr, root, chosen));  // cancelled
+  platform::SetFolderDialogRunner(previous);
+}
+
+}  // namespace
