@@ -113,6 +113,8 @@ int CTimeShiftControl::OnCreate(LPCREATESTRUCT cs) {
     const LRESULT answer = main->SendMessage(UWM_QUERY_MODULE_VALUE, kTrackModuleId, 0);
     if (answer != -1) profile = reinterpret_cast<CXMLProfile*>(answer);
   }
+  // A frame that does not know the module: the layout file itself.
+  if (!profile) profile = GetProfile(GetProfileMap(), L"TrackModule.xml");
   std::wstring skin;
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
   if (profile && !skin.empty()) {
