@@ -9,6 +9,7 @@
 #include "foundation/Tools.h"
 #include "foundation/TransparentEdit.h"
 #include "foundation/XMLProfile.h"
+#include "growth/TimeShiftControl.h"
 #include "growth/VaccineData.h"
 #include "mfc/RichEditCtrl.h"
 #include "store/Person.h"
@@ -346,10 +347,21 @@ int CBaccineWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
       m_panel.LoadLayout(profile);
       m_panel.Create(nullptr, L"BaccineWnd", 0x54000000, rc, this, kPanel);
     }
-    // The time line (kTimeLine) joins here once the date time line exists:
-    // base date the birthday, marks reset, vaccination mode, and the
-    // background of section "BaccineWnd_TimeShiftBkImg".
-    (void)kTimeLine;
+    if (item->WndID == kTimeLine && !m_pTimeLine) {
+      auto* line = new CTimeShiftControl(&CBaccineWnd::GetBackgroundDC, this);
+      if (!line->Create(nullptr, L"TimeLine", 0x54000008, rc, this, kTimeLine)) {
+        delete line;
+        continue;
+      }
+      // The birthday's calendar fields as they stand.
+      ::FileTimeToSystemTime(&m_birthday, &line->m_stBase);
+      line->ResetMarks(FALSE);
+      line->SetVaccineMode(TRUE);
+      std::wstring background = skin;
+      CTools::GetInstance()->ReadBkImagePath(profile, "BaccineWnd_TimeShiftBkImg", background);
+      if (background != skin) line->SetBkImage(background);
+      m_pTimeLine = line;
+    }
   }
 
   InitRecords();

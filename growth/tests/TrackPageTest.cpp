@@ -1,0 +1,192 @@
+// The track module and its page: the page made on first activation with its
+// two views, the tool bar's states, view switches, the time lines' months,
+// the first-run guide shown once, save and share only while active, and the
+// story entry.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ProgramWindowTest.h"
+#include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
+#include "foundation/XMLProfile.h"
+#include "growth/BaccineWnd.h"
+#include "growth/ChartWnd.h"
+#include "growth/TrackMainPage.h"
+#include "growth/TrackModule.h"
+#include "media/PreviewData.h"
+#include "media/PreviewDataList.h"
+#include "store/Person.h"
+#include "testkit/LocalTime.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+namespace kit = platform::user::test;
+
+std::string Item(const std::string& section, const std::string& type, int id, int left, int top, int width,
+                 int height) {
+  return "<Config Section=\"" + section + "\"><Item Key=\"Type\" Value=\"" + type + "\"/>" +
+         "<Item Key=\"Left\" Value=\"" + std::to_string(left) + "\"/><Item Key=\"Top\" Value=\"" +
+         std::to_string(top) + "\"/><Item Key=\"Width\" Value=\"" + std::to_string(width) +
+         "\"/><Item Key=\"Heigh\" Value=\"" + std::to_string(height) + "\"/><Item Key=\"WndID\" Value=\"" +
+         std::to_string(id) + "\"/></Config>\n";
+}
+
+std::string TrackLayout() {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GKConfig>\n";
+  xml += Item("TrackMainWnd_ObjBtn0", "CkBtn", 10524, 10, 5, 80, 24);
+  xml += Item("TrackMainWnd_ObjBtn1", "CkBtn", 10525, 100, 5, 80, 24);
+  xml += Item("TrackMainWnd_ObjWnd0", "Wnd", 10535, 0, 30, 800, 520);
+  xml += Item("TrackMainWnd_ObjWnd1", "Wnd", 11150, 0, 30, 800, 520);
+  xml += Item("CBaccineWnd_ObjWnd0", "Wnd", 11160, 40, 520 - 240, 720, 237);
+  xml += "</GKConfig>\n";
+  return xml;
+}
+
+class TrackPageTest : public uitest::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    CTools::CreateFolder(CTools::GetDataFolder());
+    ASSERT_TRUE(host_.CreateMainBackdrop(820, 600));
+    main_ = std::make_unique<uitest::ScopedMainWnd>(&host_);
+    PersonRecord record;
+    record.UserName = L"Tom";
+    const FILETIME birthday = testkit::FieldsFileTime(2011, 11, 30);
+    record.LowBirthday = static_cast<int>(birthday.dwLowDateTime);
+    record.HighBirthday = static_cast<int>(birthday.dwHighDateTime);
+    person_ = std::make_unique<CPerson>(temp_.wpath() + L"Users/Tom/");
+    person_->m_strUserName = record.UserName;
+    person_->CreateBasicInfo(record);
+    previousPerson_ = CPerson::GetCurrent();
+    CPerson::SetCurrent(person_.get());
+    temp_.Write("Track.xml", TrackLayout());
+    profile_ = new CXMLProfile(temp_.wpath() + L"Track.xml");
+    CXMLProfileMap& cache = GetProfileMap();
+    previousProfile_ = cache[L"TrackModule.xml"];
+    cache[L"TrackModule.xml"] = profile_;
+    module_.m_pProfile = profile_;
+    ASSERT_TRUE(module_.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 560), &host_, 10381));
+  }
+  void TearDown() override {
+    module_.Uninitialize();
+    if (module_.GetSafeHwnd()) module_.DestroyWindow();
+    kit::RunUntilIdle();
+    GetProfileMap()[L"TrackModule.xml"] = previousProfile_;
+    delete profile_;
+    main_.reset();
+    host_.DestroyWindow();
+    CPerson::SetCurrent(previousPerson_);
+    person_.reset();
+    ProgramTest::TearDown();
+  }
+  std::vector<int> States() {
+    std::vector<int> out;
+    for (UINT id : {10349u, 10350u, 10351u, 10203u}) {
+      int state = 9;
+      EXPECT_EQ(S_OK, module_.QueryPage(1, &id, &state));
+      out.push_back(state);
+    }
+    return out;
+  }
+  LRESULT Offer(UINT msg, WPARAM wParam, LPARAM lParam = 0) {
+    LRESULT result = 77;
+    EXPECT_EQ(S_OK, module_.HandleMessage(msg, wParam, lParam, &result));
+    return result;
+  }
+
+  testkit::TempDir temp_;
+  uitest::CProgramMessageHost host_;
+  std::unique_ptr<uitest::ScopedMainWnd> main_;
+  std::unique_ptr<CPerson> person_;
+  CPerson* previousPerson_ = nullptr;
+  CXMLProfile* profile_ = nullptr;
+  CXMLProfile* previousProfile_ = nullptr;
+  CTrackModule module_;
+};
+
+TEST_F(TrackPageTest, FirstActivationMakesThePageWithTheChartShownAndTheGuideOnce) {
+  EXPECT_EQ(nullptr, module_.GetPage());
+  RECT rc = {10, 20, 810, 580};
+  ASSERT_EQ(S_OK, module_.Activate(&host_, &rc));
+  EXPECT_EQ((std::vector<LONG>{0, 0, 800, 560}), (std::vector<LONG>{rc.left, rc.top, rc.right, rc.bottom}));
+  CTrackMainPage* page = module_.GetPage();
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(7, module_.GetCurrentPageCode());
+  ASSERT_NE(nullptr, page->m_pChartWnd);
+  ASSERT_NE(nullptr, page->m_pBaccineWnd);
+  EXPECT_TRUE(page->m_pChartWnd->IsWindowVisible());
+  EXPECT_FALSE(page->m_pBaccineWnd->IsWindowVisible());
+  EXPECT_EQ((std::vector<int>{3, 2, 3, 2}), States());  // others: the preset 2
+
+  kit::RunUntilIdle();
+  EXPECT_EQ(1u, host_.Only(UWM_SHOW_GUIDE).size());
+  EXPECT_FALSE(config_.IsGuideUnseen(7));
+  EXPECT_EQ(S_OK, module_.Deactivate());
+  EXPECT_EQ(S_OK, module_.Activate(&host_, nullptr));
+  kit::RunUntilIdle();
+  EXPECT_EQ(page, module_.GetPage());  // the same page, shown again
+  EXPECT_EQ(1u, host_.Only(UWM_SHOW_GUIDE).size());
+}
+
+TEST_F(TrackPageTest, ModuleCommandsSwitchViewsAndTimeLinesReachTheirWindows) {
+  ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
+  CTrackMainPage* page = module_.GetPage();
+  ASSERT_NE(nullptr, page);
+
+  EXPECT_EQ(0, Offer(UWM_MODULE_COMMAND, 10350));
+  EXPECT_FALSE(page->m_pChartWnd->IsWindowVisible());
+  EXPECT_TRUE(page->m_pBaccineWnd->IsWindowVisible());
+  EXPECT_EQ((std::vector<int>{2, 3, 3, 2}), States());
+
+  // Another id is kept as the view but changes nothing shown.
+  EXPECT_EQ(0, Offer(UWM_MODULE_COMMAND, 10351));
+  EXPECT_EQ(10351u, page->m_nCurView);
+  EXPECT_TRUE(page->m_pBaccineWnd->IsWindowVisible());
+  // The growth tab sets its view first.
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(10524, BN_CLICKED), 0);
+  EXPECT_TRUE(page->m_pChartWnd->IsWindowVisible());
+  EXPECT_FALSE(page->m_pBaccineWnd->IsWindowVisible());
+
+  EXPECT_EQ(1, Offer(UWM_TIMESHIFT_VACCINE, 0));
+  ASSERT_FALSE(page->m_pBaccineWnd->m_ageGroup.empty());
+  EXPECT_EQ(0, page->m_pBaccineWnd->m_ageGroup.front().InoculateTm);
+  EXPECT_EQ(1, Offer(UWM_TIMESHIFT_NOTIFY, 20));
+  EXPECT_EQ(0, Offer(UWM_CHART_REFRESH, 0));
+  EXPECT_EQ(0, Offer(WM_CLOSE, 0));  // never vetoed
+}
+
+TEST_F(TrackPageTest, SaveAndShareOnlyWhileActive) {
+  EXPECT_EQ(0, Offer(UWM_SHARE_PAGE, 1));  // no page yet
+  ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
+  module_.Deactivate();
+  EXPECT_EQ(0, Offer(UWM_SHARE_PAGE, 1));
+  EXPECT_EQ(0, Offer(UWM_SAVE_PAGE_IMAGE, 0));
+}
+
+TEST_F(TrackPageTest, OneStoryEntryPerCallUnlessAStoryIsOn) {
+  CPreviewDataList list;
+  const int before = list.GetCount();
+  g_bPreviewMode = 1;
+  module_.GetPreviewItems(&list, nullptr, nullptr, 0);
+  EXPECT_EQ(before, list.GetCount());
+  g_bPreviewMode = 0;
+  module_.GetPreviewItems(&list, nullptr, nullptr, 0);
+  module_.GetPreviewItems(&list, nullptr, nullptr, 3);
+  ASSERT_EQ(before + 2, list.GetCount());
+  const CPreviewData* entry = list.m_arrEntries.back();
+  EXPECT_EQ(10381, entry->m_nModuleId);
+  EXPECT_EQ(PREVIEW_MODULE_PAGE, entry->m_nKind);
+  EXPECT_EQ(nullptr, entry->m_pPageImage);
+
+  // An entry that already has its picture is not loaded again.
+  CPreviewData ready;
+  ready.m_pPageImage = new Gdiplus::Bitmap(4, 4, PixelFormat32bppARGB);
+  Gdiplus::Image* kept = ready.m_pPageImage;
+  EXPECT_EQ(S_OK, module_.LoadPreviewThumbnail(&ready, 0, 640, 480));
+  EXPECT_EQ(kept, ready.m_pPageImage);
+}
+
+}  // namespace
