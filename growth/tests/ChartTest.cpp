@@ -3,6 +3,10 @@
 // closing stores (only what the user edited).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +215,20 @@ TEST_F(ChartTest, DragsRaiseLaterMonthsAndStopAtThePreviousOne) {
   EXPECT_EQ((std::vector<int>{30, 60, 60, 140, 150, 0, 0, 0}), heights);
 }
 
+TEST_F(ChartTest, APointFollowsTheMouse) {
+  Store({{50, 0}, {0, 0}});
+  Open();
+  kit::MoveMouse(chart_.GetSafeHwnd(), CPoint(139, 353));  // over month 1's point
+  kit::RunUntilIdle();
+  EXPECT_TRUE(chart_.m_bArmed);
+  kit::Drag(chart_.GetSafeHwnd(), CPoint(139, 353), CPoint(139, 320));
+  kit::RunUntilIdle();
+  EXPECT_EQ(60, Shown()[1]);
+  EXPECT_EQ(60, Shown()[2]);
+  EXPECT_EQ(50, Shown()[0]);
+  EXPECT_EQ(nullptr, ::GetCapture());
+}
+
 TEST_F(ChartTest, TheFirstColumnStopsAtTheMonthBeforeTheWindow) {
   std::vector<std::pair<int, int>> months(20, {0, 0});
   months[19] = {80, 0};
@@ -276,6 +294,29 @@ TEST_F(ChartTest, TheShareCommandAsksTheMainWindow) {
   kit::RunUntilIdle();
   const std::vector<uitest::Request> expected = {{UWM_SHARE_PAGE, 1, 0}, {UWM_SHARE_PAGE, 2, 0}};
   EXPECT_EQ(expected, host_.Only(UWM_SHARE_PAGE));
+}
+
+TEST_F(ChartTest, ARightPressOffersSharingThePage) {
+  Open();
+  auto texts = std::make_shared<std::vector<std::wstring>>();
+  QTimer::singleShot(30, [texts] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions()) {
+      texts->push_back(a->text().toStdWString());
+      if (QMenu* sub = a->menu()) {
+        for (QAction* item : sub->actions()) texts->push_back(item->text().toStdWString());
+        if (!sub->actions().isEmpty()) sub->actions().front()->trigger();
+      }
+    }
+    menu->hide();
+  });
+  kit::Click(chart_.GetSafeHwnd(), CPoint(300, 300), kit::Button::Right);
+  kit::RunUntilIdle();
+  const std::vector<std::wstring> expected = {CTools::LoadResString(440), CTools::LoadResString(441)};
+  EXPECT_EQ(expected, *texts);
+  const std::vector<uitest::Request> shared = {{UWM_SHARE_PAGE, 1, 0}};
+  EXPECT_EQ(shared, host_.Only(UWM_SHARE_PAGE));
 }
 
 TEST_F(ChartTest, PlotDrawsTheCurveAndItsLabels) {
