@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,20 @@ TEST_F(ChartTest, ANewPersonGetsTheTableAndViewingStoresNothing) {
   EXPECT_EQ(before, DbBytes());  // displayed values are not edits
 }
 
+TEST_F(ChartTest, ACorruptGrowthFileShowsNothingAndStaysUntouched) {
+  const std::string db = temp_.path() + "/Users/Tom/UserData.db";
+  const std::string garbage = "SQLite format 3" + std::string(200, '\x5a');
+  temp_.Write("Users/Tom/UserData.db", garbage);
+  Open();
+  EXPECT_TRUE(chart_.m_rows.empty());
+  EXPECT_EQ(-1, chart_.m_nStart);
+  chart_.m_nDragColumn = 0;
+  chart_.DragTo(100);
+  chart_.OnClickAt(nullptr, BoxCentre(0));
+  chart_.SendMessage(WM_CLOSE);
+  EXPECT_EQ(garbage, testkit::ReadFileBytes(db));
+}
+
 TEST_F(ChartTest, TheWindowOfMonths) {
   Store({{50, 31}, {0, 0}, {0, 0}, {55, 0}, {150, 0}});
   Open();
@@ -271,6 +286,20 @@ TEST_F(ChartTest, ABoxOpensOverItsWeightAndClosesWithItsNumber) {
   EXPECT_EQ(0, rows[2].Height);   // the height was only shown
   EXPECT_EQ(33, rows[0].Weight);  // not edited
   EXPECT_EQ(0, rows[5].Weight);
+}
+
+TEST_F(ChartTest, AStoreThatRefusesTheRowsIsReported) {
+  Store({{50, 0}});
+  Open();
+  chart_.m_nDragColumn = 0;
+  chart_.DragTo(320);
+  // The growth file goes away under the chart and a folder takes its name.
+  const std::string db = temp_.path() + "/Users/Tom/UserData.db";
+  ASSERT_EQ(0, std::remove(db.c_str()));
+  ASSERT_TRUE(CTools::CreateFolder((folder_ + L"UserData.db").c_str()));
+  const std::vector<std::wstring> boxes = uitest::CollectBoxes([&] { chart_.SendMessage(WM_CLOSE); });
+  EXPECT_EQ(std::vector<std::wstring>{CTools::LoadResString(1631)}, boxes);
+  EXPECT_EQ(-1, chart_.m_nSaveResult);
 }
 
 TEST_F(ChartTest, APressElsewhereInTheThreadClosesTheBoxes) {
