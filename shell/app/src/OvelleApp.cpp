@@ -9,10 +9,12 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
+#include "growth/ModifyPWDDlg.h"
 #include "mfc/FrameWnd.h"
 #include "shell/AboutDlg.h"
 #include "shell/HandleTaryIconMsg.h"
 #include "shell/MainFrame.h"
+#include "shell/MainPage.h"
 #include "shell/TranparentWndLoader.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
@@ -55,7 +57,13 @@ BEGIN_MESSAGE_MAP(COvelleApp, CWinApp)
   ON_COMMAND(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup)
 END_MESSAGE_MAP()
 
-COvelleApp::COvelleApp() : m_mutex(TRUE, kInstanceMutex) {}
+// The host page's change-password command runs the dialog of the settings.
+static void RunChangePasswordDialog(CWnd* parent) {
+  CModifyPWDDlg dialog(parent);
+  dialog.DoModal();
+}
+
+COvelleApp::COvelleApp() : m_mutex(TRUE, kInstanceMutex) { CMainPage::s_pfnChangePassword = RunChangePasswordDialog; }
 
 COvelleApp::~COvelleApp() = default;
 

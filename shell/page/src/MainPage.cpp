@@ -724,8 +724,7 @@ void CMainPage::OnMenuCommand(UINT id) {
       if (main) ::PostMessageW(main, UWM_SWITCH_MODULE, ID_MODULE_SETTINGS, 0);
       break;
     case ID_MENU_CHANGE_PASSWORD:
-      // The password dialog comes with the settings.
-      ShowNotYetAvailable();
+      RunChangePassword();
       break;
     case ID_MENU_SWITCH_USER:
       if (main) ::PostMessageW(main, UWM_SWITCH_USER, 0, 0);
@@ -769,6 +768,17 @@ BOOL CMainPage::StartMonitor() { return CTools::StartMonitor(); }
 BOOL CMainPage::OpenLocalPage(const CString& path) {
   return reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", path.GetString(), nullptr, nullptr,
                                                    SW_SHOWNORMAL)) > 32;
+}
+
+CMainPage::ChangePasswordProc CMainPage::s_pfnChangePassword = nullptr;
+
+void CMainPage::RunChangePassword() {
+  if (!s_pfnChangePassword) {
+    ShowNotYetAvailable();
+    return;
+  }
+  CModalState::CScope modal;
+  s_pfnChangePassword(this);  // the dialog itself says what happened
 }
 
 void CMainPage::RunAboutBox() {

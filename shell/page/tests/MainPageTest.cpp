@@ -4,6 +4,7 @@
 // tool bar, the play list, and a capture of the whole page over the home page.
 #include "PageFixture.h"
 #include "foundation/Thread.h"
+#include "foundation/ModalState.h"
 #include "foundation/TransparentContainer.h"
 #include "media/ThumbnailPanel.h"
 #include "shell/AboutDlg.h"
@@ -223,13 +224,32 @@ TEST_F(MainPageTest, CheckForUpdatesSaysWhetherTheMonitorStarted) {
 
 TEST_F(MainPageTest, CommandsOfLaterPartsOnlySaySo) {
   const std::wstring notice(Text(900).GetString());
-  for (UINT command : {1057u, 2004u}) {
+  for (UINT command : {1057u}) {
     main_.requests.clear();
     const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, command, 0); });
     EXPECT_EQ(boxes, std::vector<std::wstring>{notice}) << command;
     EXPECT_TRUE(main_.requests.empty()) << command;
     EXPECT_EQ(page_->m_pSynThread, nullptr);
   }
+}
+
+TEST_F(MainPageTest, ChangePasswordRunsItsDialogModally) {
+  static CWnd* parent;
+  static bool modal;
+  parent = nullptr;
+  modal = false;
+  CMainPage::ChangePasswordProc previous = CMainPage::s_pfnChangePassword;
+  CMainPage::s_pfnChangePassword = [](CWnd* owner) {
+    parent = owner;
+    modal = CModalState::IsModal();
+  };
+  const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, 2004, 0); });
+  CMainPage::s_pfnChangePassword = previous;
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(parent, static_cast<CWnd*>(page_.get()));
+  EXPECT_TRUE(modal);
+  EXPECT_FALSE(CModalState::IsModal());
+  EXPECT_TRUE(main_.requests.empty());
 }
 
 TEST_F(MainPageTest, PictureButtonsActOnThePressAndTheRestDragsTheWindow) {

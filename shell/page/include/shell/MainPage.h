@@ -180,6 +180,15 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   virtual BOOL StartMonitor();
   virtual BOOL OpenLocalPage(const CString& path);
   virtual void RunAboutBox();
+  // ID_MENU_CHANGE_PASSWORD: the change-password dialog, modally, through
+  // the runner the application sets (the notice while there is none).
+  void RunChangePassword();
+
+ public:
+  typedef void (*ChangePasswordProc)(CWnd* parent);
+  static ChangePasswordProc s_pfnChangePassword;
+
+ protected:
   // The main window (AfxGetMainWnd), or null.
   static HWND MainHwnd();
 
