@@ -137,6 +137,17 @@ TEST_F(TimeLineTest, PostsByModeAndKeepsTheKnobOnTheMarks) {
   EXPECT_EQ(expected, Posts());
 }
 
+TEST_F(TimeLineTest, DraggingTheKnobPostsAsItGoes) {
+  Make(650, 2012, 1, 31);
+  kit::Drag(line_.GetSafeHwnd(), CPoint(25, 30), CPoint(325, 30));
+  const std::vector<uitest::Request> posts = Posts();
+  ASSERT_GE(posts.size(), 2u);  // moves with the button held, then the release
+  for (const auto& r : posts) EXPECT_EQ(static_cast<UINT>(UWM_TIMESHIFT_NOTIFY), r.message);
+  EXPECT_EQ(30u, posts.back().wParam);
+  EXPECT_EQ(325, line_.Knob().x);
+  EXPECT_EQ(nullptr, ::GetCapture());
+}
+
 TEST_F(TimeLineTest, BaseDateFromTheSetMessageAndNoTextWithoutADate) {
   Make(650, 0, 0, 0);
   CString text = L"x";
