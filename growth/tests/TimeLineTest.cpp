@@ -57,6 +57,17 @@ TEST(CTLTime, NextMonthLandsOnTheSecondOfTheFollowingMonth) {
   }
 }
 
+TEST(CTLTime, EastOfUtcALateBaseTimeStepsFromTheNextLocalDay) {
+  testkit::ScopedTimeZone zone("CST-8");
+  // The fields 31 January 20:00 read as UTC are 1 February 04:00 here.
+  FILETIME time = testkit::FieldsFileTime(2012, 1, 31, 20, 0);
+  CTLTime::NextMonth(&time);
+  const SYSTEMTIME st = LocalOf(time);
+  EXPECT_EQ(3, st.wMonth);
+  EXPECT_EQ(2, st.wDay);
+  EXPECT_EQ(4, st.wHour);
+}
+
 class TimeLineTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
