@@ -364,6 +364,21 @@ TEST_F(ChartTest, PlotDrawsTheCurveAndItsLabels) {
   EXPECT_GT(GetGValue(line), GetBValue(line));
   // Below it, the host's background.
   EXPECT_EQ(RGB(0xE9, 0xD8, 0xC4), mem.GetPixel(110, 300));
+  // Texts by colour: the height label above the first point and the selected
+  // month's label in pink, the next month's label in green.
+  auto any = [&](CRect area, auto test) {
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x)
+        if (test(mem.GetPixel(x, y))) return true;
+    return false;
+  };
+  auto pink = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 90 && GetBValue(c) > 40; };
+  auto green = [](COLORREF c) { return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40; };
+  EXPECT_TRUE(any(CRect(52, 216, 100, 236), pink));
+  EXPECT_TRUE(any(CRect(51, 459, 95, 476), pink));
+  EXPECT_FALSE(any(CRect(51, 459, 95, 476), green));
+  EXPECT_TRUE(any(CRect(113, 459, 157, 476), green));
+  EXPECT_FALSE(any(CRect(113, 459, 157, 476), pink));
   mem.SelectObject(old);
 }
 
