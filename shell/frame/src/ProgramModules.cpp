@@ -2,6 +2,7 @@
 // constructor. A module's part adds its line here and links its library into
 // the program.
 #include "diary/DiaryModule.h"
+#include "growth/TrackModule.h"
 #include "media/PhotoModule.h"
 #include "media/VideoModule.h"
 #include "shell/MainHomePage.h"
@@ -17,6 +18,7 @@ CBaseModuleWnd* Make() {
 const ModuleTableEntry kProgramModules[] = {
     {ID_MODULE_HOME, &Make<CMainHomePage>},
     {ID_MODULE_DIARY, &Make<CDiaryModule>},
+    {ID_MODULE_TRACK, &Make<CTrackModule>},
     {ID_MODULE_PHOTO, &Make<CPhotoModule>},
     {ID_MODULE_VIDEO, &Make<CVideoModule>},
 };

@@ -149,7 +149,7 @@ TEST_F(FrameTest, MainWindowWithTheHomePage) {
       EXPECT_EQ(module->GetPageCode(), 11);
     }
   }
-  EXPECT_EQ(ids, (std::set<int>{ID_MODULE_HOME, ID_MODULE_DIARY, ID_MODULE_PHOTO, ID_MODULE_VIDEO}));
+  EXPECT_EQ(ids, (std::set<int>{ID_MODULE_HOME, ID_MODULE_DIARY, ID_MODULE_TRACK, ID_MODULE_PHOTO, ID_MODULE_VIDEO}));
   kit::RunUntilIdle();
 
   const QImage shot = kit::Capture(hwnd_);
