@@ -49,7 +49,7 @@ class PasswordTest : public uitest::ProgramTest {
     CXMLProfileMap& cache = GetProfileMap();
     saved_ = cache.count(L"SettingModule.xml") ? cache[L"SettingModule.xml"] : nullptr;
     profile_ = new CXMLProfile((dir.wpath() + L"SettingModule.xml").c_str());
-    cache[L"SettingModule.xml"] = profile_;
+    if (!ShippedLayout()) cache[L"SettingModule.xml"] = profile_;
 
     root = dir.wpath() + L"users";
     std::filesystem::create_directories(dir.path() + "/users");
@@ -123,7 +123,35 @@ class PasswordTest : public uitest::ProgramTest {
   CXMLProfile* saved_ = nullptr;
   std::vector<std::wstring> boxes;
   bool stillOpen = false;
+
+  // The tests of the shipped layout and pictures leave the profile cache as
+  // the program has it.
+  static bool ShippedLayout() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return name.find("Shipped") != std::string::npos;
+  }
 };
+
+TEST_F(PasswordTest, ShippedLayoutGivesEveryControlAndShowsTheWarningBesideAField) {
+  Run([&](CModifyPWDDlg& dialog) {
+    ASSERT_NE(dialog.m_pOldEdit, nullptr);
+    ASSERT_NE(dialog.m_pNewEdit, nullptr);
+    ASSERT_NE(dialog.m_pConfirmEdit, nullptr);
+    ASSERT_NE(dialog.m_pOkButton, nullptr);
+    ASSERT_NE(dialog.m_pCancelButton, nullptr);
+    CRect rc;
+    dialog.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 442);
+    EXPECT_EQ(rc.Height(), 213);
+    const COLORREF before = kit::PixelAt(dialog.m_hWnd, 307, 62);
+    Fill(dialog.m_pOldEdit, "wrong");
+    dialog.m_pNewEdit->SetFocus();
+    kit::RunFor(50);
+    dialog.UpdateWindow();
+    EXPECT_NE(kit::PixelAt(dialog.m_hWnd, 307, 62), before);  // the warning sign
+    kit::SavePng(dialog.m_hWnd, QString::fromStdString(testkit::CaptureFolder() + "/ModifyPWDDlg.png"));
+  });
+}
 
 TEST_F(PasswordTest, EachFieldSaysWhatIsWrongWhenItIsLeftAndForgetsItWhenEntered) {
   struct Case {

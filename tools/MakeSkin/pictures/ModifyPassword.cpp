@@ -1,0 +1,66 @@
+// The change-password dialog: its card (a peach band to drag it by, the
+// labels' column), the frame of its three fields, the small warning sign
+// beside a field that failed, and its OK and close buttons.
+#include <QPainter>
+
+#include "../Painted.h"
+
+namespace {
+
+using skin::State;
+
+QImage Background(int w, int h, State) {
+  QImage img = skin::NewImage(w, h, skin::kCream);
+  QPainter p(&img);
+  skin::Smooth(p);
+  p.fillRect(QRect(0, 0, w, 36), skin::kPeach);
+  skin::Heart(p, QPointF(18, 18), 12, skin::kCream);
+  p.setPen(Qt::white);
+  p.setFont(skin::Font(14, true));
+  p.drawText(QRect(32, 0, 200, 36), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("修改密码"));
+  skin::Stitches(p, QPointF(12, h - 10), QPointF(w - 12, h - 10), skin::kPeach);
+  p.setPen(skin::kLine);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(0.5, 0.5, w - 1.0, h - 1.0));
+  return img;
+}
+
+QImage Field(int w, int h, State) {
+  QImage img = skin::NewImage(w, h);
+  QPainter p(&img);
+  skin::Smooth(p);
+  const QPainterPath frame = skin::Rounded(QRectF(0.5, 0.5, w - 1.0, h - 1.0), 5);
+  p.fillPath(frame, Qt::white);
+  p.setPen(QPen(skin::kLine, 1));
+  p.drawPath(frame);
+  return img;
+}
+
+QImage Warning(int w, int h, State) {
+  QImage img = skin::NewImage(w, h);
+  QPainter p(&img);
+  skin::Smooth(p);
+  p.setPen(Qt::NoPen);
+  p.setBrush(skin::kCoral);
+  p.drawEllipse(QRectF(0.5, 0.5, w - 1.0, h - 1.0));
+  p.setPen(Qt::white);
+  p.setFont(skin::Font(h - 3, true));
+  p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QStringLiteral("!"));
+  return img;
+}
+
+QImage Ok(int w, int h, State s) { return skin::TextButton(w, h, QString(), skin::Tone::Peach, s); }
+
+QImage Close(int w, int h, State s) { return skin::GlyphButton(w, h, skin::Glyph::Close, s); }
+
+const skin::Painted kPasswordPictures[] = {
+    {{"SettingPage\\ModifyPwdBk.png", nullptr, nullptr, nullptr}, 442, 213, &Background},
+    {{"SettingPage\\ModifyPwdField.png", nullptr, nullptr, nullptr}, 179, 25, &Field},
+    {{"SettingPage\\ModifyPwdWarn.png", nullptr, nullptr, nullptr}, 12, 12, &Warning},
+    {{SKIN_STATES("SettingPage", "ModifyPwdOk")}, 80, 28, &Ok},
+    {{SKIN_STATES("SettingPage", "ModifyPwdClose")}, 20, 20, &Close},
+};
+
+SKIN_PICTURES(kPasswordPictures);
+
+}  // namespace
