@@ -457,14 +457,13 @@ void CChartControlWnd::DragTo(int pointerY) {
   if (m_points[d].Y != old) Invalidate();
 }
 
-void CChartControlWnd::OnLButtonDown(UINT flags, CPoint point) {
+void CChartControlWnd::OnLButtonDown(UINT, CPoint point) {
   if (m_bArmed) {
     SetCapture();
     ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
   } else {
     OnClickAt(nullptr, point);
   }
-  (void)flags;
 }
 
 void CChartControlWnd::OnLButtonUp(UINT flags, CPoint point) {
