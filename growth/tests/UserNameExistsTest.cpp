@@ -12,7 +12,9 @@
 
 namespace {
 
+// The one application object of the test program (other tests may have made it).
 COvelleApp& App() {
+  if (COvelleApp* app = GetOvelleApp()) return *app;
   static COvelleApp app;
   return app;
 }

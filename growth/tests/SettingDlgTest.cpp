@@ -1,0 +1,374 @@
+// The settings dialog and its system page: which page an opening shows, OK
+// writing the settings file even unmodified, the one question on closing,
+// a refusing page keeping the dialog open on it; the system page's
+// threshold steps and bounds, a start-with-system box that never toggles
+// (and a switched-off setting that takes the start-up entry away), and the
+// compact apply-now command writing and removing the start-up entry.
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ProgramWindowTest.h"
+#include "foundation/FocusNumberEdit.h"
+#include "foundation/ImageCheckButton.h"
+#include "foundation/Tools.h"
+#include "foundation/XMLProfile.h"
+#include "growth/DataFolderMove.h"
+#include "growth/PersonalSetting.h"
+#include "growth/SettingDlg.h"
+#include "growth/SystemSetting.h"
+#include "kernel/Files.h"
+#include "kernel/Paths.h"
+#include "kernel/Registry.h"
+#include "shell/OvelleApp.h"
+#include "store/BasicInfoStore.h"
+#include "store/Person.h"
+#include "testkit/TestFolders.h"
+
+namespace {
+
+namespace kit = platform::user::test;
+
+COvelleApp& App() {
+  if (COvelleApp* app = GetOvelleApp()) return *app;
+  static COvelleApp app;
+  return app;
+}
+
+std::string AutostartEntry() {
+  const char* config = getenv("XDG_CONFIG_HOME");
+  const std::string home = config && *config ? config : std::string(getenv("HOME")) + "/.config";
+  return home + "/autostart/OvelleExe.desktop";
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Hands out what is posted to this thread's windows now (a step inside a
+// modal loop has no idle wait to do it); paints are left to the loop.
+void PumpPosted() {
+  MSG msg;
+  for (int i = 0; i < 100 && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+    if (msg.message != WM_PAINT) ::DispatchMessage(&msg);
+}
+
+// Runs step inside the dialog's modal loop once it has taken what is queued.
+void InLoop(std::function<void()> step) {
+  QTimer::singleShot(5, [step = std::move(step)]() mutable {
+    if (HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0) {
+      InLoop(std::move(step));
+      return;
+    }
+    step();
+  });
+}
+
+class SettingsTest : public uitest::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ::InitCommonControls();
+    CTools::GetInstance();
+    ASSERT_TRUE(main_.CreateMainBackdrop(900, 640));
+    mainScope_ = std::make_unique<uitest::ScopedMainWnd>(&main_);
+    // An account and its person, whose folder lies under the users root.
+    App().m_pUserStore = new CBasicInfoStore(temp_.wpath() + L"Users");
+    ASSERT_EQ(0, App().m_pUserStore->m_pBasicInfo->SaveUser(
+                     UserRecord{L"Anna", L"pw", L"1300000000", temp_.wpath() + L"Users/Anna", 1}));
+    person_ = new CPerson(temp_.wpath() + L"Users/Anna");
+    PersonRecord record;
+    record.UserName = L"Anna";
+    record.PassWord = L"pw";
+    record.NickName = L"安娜";
+    record.Sex = L"XX";
+    SYSTEMTIME birth{};
+    birth.wYear = 2011;
+    birth.wMonth = 11;
+    birth.wDay = 30;
+    FILETIME ft{};
+    ::SystemTimeToFileTime(&birth, &ft);
+    record.HighBirthday = static_cast<int>(ft.dwHighDateTime);
+    record.LowBirthday = static_cast<int>(ft.dwLowDateTime);
+    std::filesystem::create_directories(temp_.path() + "/Users/Anna");
+    person_->CreateBasicInfo(record);
+    App().m_pPerson = person_;
+    CPerson::SetCurrent(person_);
+    GetDataFolderMoveSteps() = DataFolderMoveSteps{};
+  }
+  void TearDown() override {
+    kit::RunUntilIdle();
+    GetDataFolderMoveSteps() = DataFolderMoveSteps{};
+    CPerson::SetCurrent(nullptr);
+    App().m_pPerson = nullptr;
+    delete person_;
+    delete App().m_pUserStore;
+    App().m_pUserStore = nullptr;
+    if (main_.GetSafeHwnd()) main_.DestroyWindow();
+    mainScope_.reset();
+    ProgramTest::TearDown();
+  }
+
+  // Runs the dialog modally; `step` runs inside its loop and ends it.
+  INT_PTR Run(CSettingDlg& dlg, std::function<void()> step) {
+    InLoop([&dlg, step = std::move(step)] {
+      step();
+      // A step that failed half-way still ends the dialog.
+      if (::testing::Test::HasFailure()) dlg.EndDialog(IDABORT);
+    });
+    return dlg.DoModal();
+  }
+
+  testkit::TempDir temp_;
+  uitest::CBackdropHost main_;
+  std::unique_ptr<uitest::ScopedMainWnd> mainScope_;
+  CPerson* person_ = nullptr;
+};
+
+TEST_F(SettingsTest, OpeningShowsTheAskedPageAndOkWritesTheSettingsUnmodified) {
+  struct Case {
+    int page;
+    int shown;
+  };
+  const Case cases[] = {{0, ID_SETTINGS_PERSONAL},
+                        {12345, ID_SETTINGS_PERSONAL},
+                        {ID_SETTINGS_PERSONAL, ID_SETTINGS_PERSONAL},
+                        {ID_SETTINGS_SYSTEM, ID_SETTINGS_SYSTEM}};
+  const std::wstring ini = CTools::GetLocalSettingPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::filesystem::remove(std::filesystem::path(platform::NativePath(ini)));
+    CSettingDlg dlg(c.page, &main_);
+    const INT_PTR result = Run(dlg, [&] {
+      ASSERT_EQ(1u, dlg.m_pages.size());
+      EXPECT_EQ(c.shown, dlg.m_pages[0]->GetDlgCtrlID());
+      EXPECT_TRUE(dlg.m_pages[0]->IsWindowVisible());
+      ASSERT_TRUE(dlg.m_pItemsWnd);
+      for (SettingItem* item : dlg.m_pItemsWnd->m_items) EXPECT_EQ(item->id == c.shown ? 2 : 0, item->state);
+      // The apply button starts disabled; a reported change enables it.
+      CWnd* apply = dlg.GetDlgItem(ID_SETTINGS_APPLY);
+      ASSERT_TRUE(apply);
+      EXPECT_FALSE(apply->IsWindowEnabled());
+      // Choosing the shown item again makes nothing twice.
+      dlg.SendMessage(WM_COMMAND, c.shown, 0);
+      EXPECT_EQ(1u, dlg.m_pages.size());
+      dlg.SendMessage(WM_COMMAND, ID_SETTINGS_OK, 0);
+    });
+    EXPECT_EQ(IDOK, result);
+    const std::string bytes = testkit::ReadFileBytes(platform::NativePath(ini));
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
+  }
+}
+
+TEST_F(SettingsTest, ClosingAsksOnceAndARefusingPageKeepsTheDialogOpenOnIt) {
+  // The data-location step refuses: the system page's Apply returns 0.
+  GetDataFolderMoveSteps().apply = [](CWnd*, const std::wstring&, std::wstring&) { return FALSE; };
+  CSettingDlg dlg(ID_SETTINGS_PERSONAL, &main_);
+  std::vector<std::wstring> first, second, third;
+  const INT_PTR result = Run(dlg, [&] {
+    dlg.SendMessage(WM_COMMAND, ID_SETTINGS_SYSTEM, 0);
+    ASSERT_EQ(2u, dlg.m_pages.size());
+    auto* system = dynamic_cast<CSystemSetting*>(dlg.m_pages[1]);
+    ASSERT_TRUE(system);
+    // Both pages modified; switching back keeps the system page's values.
+    dlg.m_pages[0]->m_bModified = 1;
+    system->m_bModified = 1;
+    system->m_bFolderChanged = 1;
+    dlg.SendMessage(WM_COMMAND, ID_SETTINGS_PERSONAL, 0);
+    EXPECT_FALSE(system->IsWindowVisible());
+    EXPECT_TRUE(system->m_bFolderChanged);
+
+    // "Yes" with a page that refuses: the dialog stays, on that page.
+    auto* personal = dlg.m_pages[0];
+    first = uitest::AnswerBoxes(IDYES, [&] { dlg.SendMessage(WM_COMMAND, ID_SETTINGS_CLOSE, 0); });
+    kit::RunUntilIdle();
+    PumpPosted();
+    EXPECT_EQ(2, dlg.m_nCloseMarker);
+    EXPECT_TRUE(system->IsWindowVisible());
+    EXPECT_FALSE(personal->IsModified());  // applied before the refusal
+    EXPECT_TRUE(system->IsModified());
+    // Cancel on the question leaves everything as it was.
+    second = uitest::AnswerBoxes(IDCANCEL, [&] { dlg.SendMessage(WM_COMMAND, ID_SETTINGS_CANCEL, 0); });
+    EXPECT_TRUE(system->IsModified());
+    // "No" closes without applying.
+    third = uitest::AnswerBoxes(IDNO, [&] { dlg.SendMessage(WM_COMMAND, ID_SETTINGS_CANCEL, 0); });
+  });
+  EXPECT_EQ(IDCANCEL, result);
+  const std::wstring question = CTools::LoadResString(636);
+  EXPECT_EQ(std::vector<std::wstring>{question}, first);
+  EXPECT_EQ(std::vector<std::wstring>{question}, second);
+  EXPECT_EQ(std::vector<std::wstring>{question}, third);
+}
+
+TEST_F(SettingsTest, TheSystemCloseCommandIsTheCloseBox) {
+  CSettingDlg dlg(ID_SETTINGS_SYSTEM, &main_);
+  const INT_PTR result = Run(dlg, [&] {
+    // Unmodified: no question.
+    const auto boxes = uitest::AnswerBoxes(IDYES, [&] {
+      MSG msg{dlg.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0, 0, {0, 0}};
+      EXPECT_TRUE(dlg.PreTranslateMessage(&msg));
+    });
+    EXPECT_TRUE(boxes.empty());
+  });
+  EXPECT_EQ(IDCANCEL, result);
+  EXPECT_EQ(2, dlg.m_nCloseMarker);
+}
+
+// The system page alone, on a host standing in for the dialog.
+class SystemPageTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    ASSERT_TRUE(host_.CreateBackdrop(L"host", 640, 460));
+  }
+  void TearDown() override {
+    page_.reset();
+    if (host_.GetSafeHwnd()) host_.DestroyWindow();
+    SettingsTest::TearDown();
+  }
+  CSystemSetting& Open(CXMLProfile* profile) {
+    page_ = std::make_unique<CSystemSetting>();
+    page_->LoadLayout(profile);
+    EXPECT_TRUE(page_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(150, 40, 640, 410), &host_,
+                              ID_SETTINGS_SYSTEM));
+    kit::RunUntilIdle();
+    return *page_;
+  }
+  static CXMLProfile* Shipped() { return GetProfile(GetProfileMap(), L"SettingModule.xml"); }
+  std::wstring ThresholdText() {
+    CString text;
+    page_->m_pThresholdEdit->GetWindowText(text);
+    return text.GetString();
+  }
+  uitest::CBackdropHost host_;
+  std::unique_ptr<CSystemSetting> page_;
+};
+
+TEST_F(SystemPageTest, ThresholdStepsStayInsideTheirBounds) {
+  struct Case {
+    const wchar_t* before;
+    int button;
+    const wchar_t* after;
+  };
+  const Case cases[] = {{L"200M", CSystemSetting::kThresholdUp, L"201M"},
+                        {L"200M", CSystemSetting::kThresholdDown, L"199M"},
+                        {L"9999M", CSystemSetting::kThresholdUp, L"9999M"},
+                        {L"0M", CSystemSetting::kThresholdDown, L"0M"},
+                        {L"1M", CSystemSetting::kThresholdDown, L"0M"}};
+  config_.m_nWarningFreeSpace = 200;
+  CSystemSetting& page = Open(Shipped());
+  ASSERT_TRUE(page.m_pThresholdEdit);
+  EXPECT_EQ(L"200M", ThresholdText());
+  EXPECT_FALSE(page.IsModified());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.before)) + " " + std::to_string(c.button));
+    page.m_pThresholdEdit->SetWindowText(c.before);
+    page.SendMessage(WM_COMMAND, c.button, 0);
+    EXPECT_EQ(c.after, ThresholdText());
+  }
+  page.m_pThresholdEdit->SetWindowText(L"4321M");
+  EXPECT_TRUE(page.Apply());
+  EXPECT_EQ(4321, config_.m_nWarningFreeSpace);
+  EXPECT_FALSE(page.IsModified());
+}
+
+TEST_F(SystemPageTest, StartWithSystemNeverTogglesAndSwitchedOffTakesTheEntryAway) {
+  config_.m_bStartWithSystem = 1;
+  // An entry made earlier (as the compact command makes it).
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                                         KEY_ALL_ACCESS, &key));
+  const std::wstring program = L"/opt/ovelle/Ovelle";
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, L"OvelleExe", 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
+                                          static_cast<DWORD>((program.size() + 1) * sizeof(wchar_t))));
+  RegCloseKey(key);
+  ASSERT_TRUE(Exists(AutostartEntry()));
+
+  CSystemSetting& page = Open(Shipped());
+  auto* box = dynamic_cast<CImageCheckButton*>(page.GetCtrl(CSystemSetting::kStartWithSystem));
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->m_bChecked);
+  EXPECT_FALSE(box->IsWindowEnabled());
+  // By command and by a click on its label.
+  EXPECT_FALSE(page.IsModified());
+  page.SendMessage(WM_COMMAND, CSystemSetting::kStartWithSystem, 0);
+  EXPECT_FALSE(page.IsModified());
+  CWnd* label = page.GetCtrl(11031);
+  ASSERT_TRUE(label);
+  CRect rc;
+  label->GetWindowRect(&rc);
+  page.ScreenToClient(&rc);
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.left + 2, rc.top + 2));
+  EXPECT_TRUE(box->m_bChecked);
+  EXPECT_FALSE(page.IsModified());
+
+  // Restore defaults unchecks it without marking the page; Apply stores 0,
+  // and the start-up entry goes with the setting.
+  page.SendMessage(WM_COMMAND, CSystemSetting::kDefaults, 0);
+  kit::RunUntilIdle();
+  EXPECT_FALSE(box->m_bChecked);
+  EXPECT_FALSE(page.IsModified());
+  EXPECT_TRUE(page.Apply());
+  EXPECT_EQ(0, config_.m_bStartWithSystem);
+  EXPECT_FALSE(Exists(AutostartEntry()));
+}
+
+TEST_F(SystemPageTest, CompactApplyNowWritesAndRemovesTheStartUpEntry) {
+  // A layout with the compact control set (the shipped one has none).
+  temp_.Write("compact.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<GKConfig>
+  <Config Section="Compact_ObjBtn0"><Item Key="Type" Value="CkBtn"/><Item Key="Left" Value="10"/><Item Key="Top" Value="10"/><Item Key="Width" Value="16"/><Item Key="Heigh" Value="16"/><Item Key="WndID" Value="10469"/></Config>
+  <Config Section="Compact_ObjBtn1"><Item Key="Type" Value="CkBtn"/><Item Key="Left" Value="10"/><Item Key="Top" Value="40"/><Item Key="Width" Value="16"/><Item Key="Heigh" Value="16"/><Item Key="WndID" Value="10470"/></Config>
+  <Config Section="Compact_ObjBtn2"><Item Key="Type" Value="CkBtn"/><Item Key="Left" Value="10"/><Item Key="Top" Value="70"/><Item Key="Width" Value="16"/><Item Key="Heigh" Value="16"/><Item Key="WndID" Value="10471"/></Config>
+  <Config Section="Compact_ObjBtn3"><Item Key="Type" Value="Btn"/><Item Key="BtnName" Value="apply"/><Item Key="Left" Value="10"/><Item Key="Top" Value="100"/><Item Key="Width" Value="60"/><Item Key="Heigh" Value="24"/><Item Key="WndID" Value="10467"/></Config>
+  <Config Section="Compact_ObjBtn4"><Item Key="Type" Value="Edit"/><Item Key="Left" Value="10"/><Item Key="Top" Value="130"/><Item Key="Width" Value="60"/><Item Key="Heigh" Value="24"/><Item Key="WndID" Value="11008"/></Config>
+</GKConfig>
+)");
+  CXMLProfile profile(temp_.wpath() + L"compact.xml");
+  page_ = std::make_unique<CSystemSetting>();
+  page_->SetLayoutSection(L"Compact_");
+  page_->CBaseModuleWnd::LoadLayout(&profile);
+  ASSERT_TRUE(page_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(150, 40, 640, 410), &host_,
+                            ID_SETTINGS_SYSTEM));
+  CSystemSetting& page = *page_;
+  std::filesystem::remove(AutostartEntry());
+  ASSERT_TRUE(page.GetCtrl(CSystemSetting::kCompactStart));
+
+  struct Step {
+    BOOL start, lowSpace, keepTray;
+    bool entry;
+  };
+  const Step steps[] = {{1, 1, 0, true}, {1, 0, 1, true}, {0, 0, 0, false}};
+  page.m_pThresholdEdit->SetWindowText(L"321M");
+  kit::RunUntilIdle();
+  page.m_bModified = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.start);
+    dynamic_cast<CImageCheckButton*>(page.GetCtrl(CSystemSetting::kCompactStart))->m_bChecked = s.start;
+    dynamic_cast<CImageCheckButton*>(page.GetCtrl(CSystemSetting::kCompactLowSpace))->m_bChecked = s.lowSpace;
+    dynamic_cast<CImageCheckButton*>(page.GetCtrl(CSystemSetting::kCompactKeepTray))->m_bChecked = s.keepTray;
+    page.SendMessage(WM_COMMAND, CSystemSetting::kCompactApply, 0);
+    EXPECT_EQ(s.start, config_.m_bStartWithSystem);
+    EXPECT_EQ(s.lowSpace, config_.m_bLowSpaceWarn);
+    EXPECT_EQ(s.keepTray, config_.m_bHoldTrayIcon);
+    EXPECT_EQ(321, config_.m_nWarningFreeSpace);
+    EXPECT_FALSE(page.GetCtrl(CSystemSetting::kCompactApply)->IsWindowEnabled());
+    EXPECT_EQ(s.entry, Exists(AutostartEntry()));
+    if (s.entry) {
+      wchar_t module[MAX_PATH + 1] = {};
+      GetModuleFileNameW(nullptr, module, MAX_PATH);
+      EXPECT_NE(std::string::npos,
+                testkit::ReadFileBytes(AutostartEntry()).find(platform::NativePath(module)));
+    }
+  }
+  // The command neither sets nor clears the page's mark.
+  EXPECT_FALSE(page.IsModified());
+  page.m_bModified = 1;
+  page.SendMessage(WM_COMMAND, CSystemSetting::kCompactApply, 0);
+  EXPECT_TRUE(page.IsModified());
+}
+
+}  // namespace
