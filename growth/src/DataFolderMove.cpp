@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The progress window runs the switch for the worker on its own thread.
-constexpr UINT UWM_RUN_MOVE_JOB = WM_APP + 0x120;
 constexpr size_t kBlockSize = 1 << 20;
 
 std::wstring Text(UINT id) {
@@ -125,22 +123,17 @@ void Report(CProgressDlg* dialog, HWND dialogWnd, int percent) {
   if (dialog && dialogWnd && ::IsWindow(dialogWnd)) dialog->SetProgress(std::min(percent, 99));
 }
 
-// The progress window of the move: the busy look, no Cancel button, and the
-// worker's switch run on its thread.
-class CMoveProgressDlg : public CProgressDlg {
- public:
-  CMoveProgressDlg() : CProgressDlg(FALSE, nullptr) {}
+}  // namespace
 
- protected:
-  afx_msg LRESULT OnRunJob(WPARAM wParam, LPARAM) { return RunSentJob(wParam); }
-  DECLARE_MESSAGE_MAP()
-};
+// ---- the progress window ----------------------------------------------------------------
+
+CMoveProgressDlg::CMoveProgressDlg() : CProgressDlg(FALSE, nullptr) {}
+
+LRESULT CMoveProgressDlg::OnRunJob(WPARAM wParam, LPARAM) { return RunSentJob(wParam); }
 
 BEGIN_MESSAGE_MAP(CMoveProgressDlg, CProgressDlg)
   ON_MESSAGE(UWM_RUN_MOVE_JOB, &CMoveProgressDlg::OnRunJob)
 END_MESSAGE_MAP()
-
-}  // namespace
 
 // ---- the worker -------------------------------------------------------------------------
 
@@ -180,7 +173,7 @@ bool CFileOperationThread::SwitchTo(HWND dialogWnd, const std::wstring& copy) {
   if (!m_fnSwitch) return true;
   BOOL switched = FALSE;
   std::function<void()> job = [&] { switched = m_fnSwitch(copy); };
-  if (dialogWnd) {
+  if (dialogWnd && dynamic_cast<CMoveProgressDlg*>(m_pProgressDlg)) {
     if (!::IsWindow(dialogWnd)) return false;
     ::SendMessageW(dialogWnd, UWM_RUN_MOVE_JOB, reinterpret_cast<WPARAM>(&job), 0);
   } else {

@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ProgressDlg.h"
 #include "foundation/Thread.h"
 #include "mfc/Afx.h"
-
-class CProgressDlg;
 
 // Texts of the resource text library that the move shows.
 enum : UINT {
@@ -42,6 +41,18 @@ enum class MoveOutcome {
   SwitchFailed,     // the person or the stored path could not be switched
 };
 
+// The progress window of the move: no percentage and no Cancel button; it
+// runs the worker's switch on its own thread (UWM_RUN_MOVE_JOB).
+#define UWM_RUN_MOVE_JOB (WM_APP + 0x120)
+class CMoveProgressDlg : public CProgressDlg {
+ public:
+  CMoveProgressDlg();
+
+ protected:
+  afx_msg LRESULT OnRunJob(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};
+
 class CFileOperationThread : public THREAD::CThread {
  public:
   // result: where the worker writes 1 (moved) or 0 (not moved).
@@ -58,9 +69,9 @@ class CFileOperationThread : public THREAD::CThread {
   int* m_pResult;                          // not owned
 
   // Switches the person to the verified copy (its full path); TRUE when
-  // both the person and the stored path took it. Runs on the progress
-  // window's thread (on the worker's when there is no window). Without it
-  // the move counts as switched.
+  // both the person and the stored path took it. Runs on the thread of a
+  // CMoveProgressDlg, on the worker's with any other window or none. Without
+  // it the move counts as switched.
   std::function<BOOL(const std::wstring& copy)> m_fnSwitch;
 
   // After the run: how it ended, the copy's path, and the source entries that
