@@ -15,6 +15,7 @@
 #include "ProgramWindowTest.h"
 #include "foundation/FocusNumberEdit.h"
 #include "foundation/ImageCheckButton.h"
+#include "foundation/OvelleComboBox.h"
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"
 #include "growth/DataFolderMove.h"
@@ -369,6 +370,146 @@ TEST_F(SystemPageTest, CompactApplyNowWritesAndRemovesTheStartUpEntry) {
   page.m_bModified = 1;
   page.SendMessage(WM_COMMAND, CSystemSetting::kCompactApply, 0);
   EXPECT_TRUE(page.IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+// The personal page alone, on a host standing in for the dialog; the person
+// was born on 30 November 2011.
+class PersonalPageTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    ASSERT_TRUE(host_.CreateBackdrop(L"host", 640, 460));
+    page_ = std::make_unique<CPersonalSetting>();
+    page_->LoadLayout(GetProfile(GetProfileMap(), L"SettingModule.xml"));
+    ASSERT_TRUE(page_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(150, 40, 640, 410), &host_,
+                              ID_SETTINGS_PERSONAL));
+    kit::RunUntilIdle();
+  }
+  void TearDown() override {
+    page_.reset();
+    if (host_.GetSafeHwnd()) host_.DestroyWindow();
+    SettingsTest::TearDown();
+  }
+  COvelleComboBox* Combo(int id) { return dynamic_cast<COvelleComboBox*>(page_->GetCtrl(id)); }
+  std::wstring Shown(int id) {
+    CString text;
+    Combo(id)->GetWindowText(text);
+    return text.GetString();
+  }
+  // Shows a value in a date list as a pick there does, and tells the page.
+  void Pick(int id, const std::wstring& text) {
+    Combo(id)->SetWindowText(text.c_str());
+    page_->SendMessage(UWM_LISTBOX_SELCHANGE, 0, id);
+  }
+  uitest::CBackdropHost host_;
+  std::unique_ptr<CPersonalSetting> page_;
+};
+
+TEST_F(PersonalPageTest, DateListsFollowEachOtherAndZodiacAndStarFollowTheDate) {
+  ASSERT_TRUE(Combo(CPersonalSetting::kYear) && Combo(CPersonalSetting::kDay) && Combo(CPersonalSetting::kStar));
+  EXPECT_EQ(L"2011年", Shown(CPersonalSetting::kYear));
+  EXPECT_EQ(L"30日", Shown(CPersonalSetting::kDay));
+  EXPECT_FALSE(page_->IsModified());
+  // From a shown date, one list changes; the others follow.
+  struct Case {
+    const wchar_t *year, *month, *day;
+    int changed;
+    const wchar_t* to;
+    const wchar_t* dayAfter;
+    int days, animal, star;
+  };
+  const Case cases[] = {
+      {L"2012年", L"1月", L"29日", CPersonalSetting::kMonth, L"2月", L"29日", 29, 4, 1},
+      {L"2011年", L"1月", L"31日", CPersonalSetting::kMonth, L"2月", L"1日", 28, 3, 0},
+      {L"2012年", L"2月", L"29日", CPersonalSetting::kYear, L"2000年", L"29日", 29, 4, 1},
+      {L"2012年", L"2月", L"29日", CPersonalSetting::kYear, L"2011年", L"1日", 28, 3, 0},
+      {L"2011年", L"1月", L"1日", CPersonalSetting::kDay, L"19日", L"19日", 31, -1, 11},
+      {L"2011年", L"1月", L"1日", CPersonalSetting::kDay, L"20日", L"20日", 31, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.year) + c.month + c.day + L" → " + c.to));
+    Combo(CPersonalSetting::kYear)->SetWindowText(c.year);
+    Pick(CPersonalSetting::kMonth, c.month);
+    Pick(CPersonalSetting::kDay, c.day);
+    Pick(c.changed, c.to);
+    EXPECT_EQ(c.dayAfter, Shown(CPersonalSetting::kDay));
+    EXPECT_EQ(c.days, Combo(CPersonalSetting::kDay)->GetCount());
+    if (c.animal >= 0) EXPECT_EQ(c.animal, Combo(CPersonalSetting::kAnimal)->GetCurSel());
+    EXPECT_EQ(c.star, Combo(CPersonalSetting::kStar)->GetCurSel());
+  }
+  EXPECT_TRUE(page_->IsModified());
+}
+
+TEST_F(PersonalPageTest, ACalendarPickIsTheDateApplySavesAndAFutureDateIsRefused) {
+  // The calendar sends the UTC moment of a local date: 1 March 2012.
+  SYSTEMTIME local{};
+  local.wYear = 2012;
+  local.wMonth = 3;
+  local.wDay = 1;
+  local.wHour = 12;
+  FILETIME localFt{}, utc{};
+  ::SystemTimeToFileTime(&local, &localFt);
+  ::LocalFileTimeToFileTime(&localFt, &utc);
+  page_->SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&utc), 0);
+  EXPECT_EQ(L"2012年", Shown(CPersonalSetting::kYear));
+  EXPECT_EQ(L"3月", Shown(CPersonalSetting::kMonth));
+  EXPECT_EQ(L"1日", Shown(CPersonalSetting::kDay));
+  EXPECT_EQ(4, Combo(CPersonalSetting::kAnimal)->GetCurSel());
+  EXPECT_EQ(CTools::GetStarSign(3, 1), Combo(CPersonalSetting::kStar)->GetCurSel());
+  EXPECT_TRUE(page_->IsModified());
+  EXPECT_TRUE(uitest::CollectBoxes([&] { EXPECT_TRUE(page_->Apply()); }).empty());
+  EXPECT_FALSE(page_->IsModified());
+  PersonRecord saved;
+  ASSERT_EQ(0, person_->LoadBasicInfo(saved));
+  FILETIME ft{static_cast<DWORD>(saved.LowBirthday), static_cast<DWORD>(saved.HighBirthday)};
+  SYSTEMTIME st{};
+  ASSERT_TRUE(::FileTimeToSystemTime(&ft, &st));
+  EXPECT_EQ(2012, st.wYear);
+  EXPECT_EQ(3, st.wMonth);
+  EXPECT_EQ(1, st.wDay);
+
+  // One day after today is refused with its text; the page stays modified.
+  SYSTEMTIME today{};
+  ::GetLocalTime(&today);
+  if (today.wMonth == 12 && today.wDay == 31) GTEST_SKIP() << "tomorrow lies outside the year list";
+  FILETIME todayFt{};
+  ::SystemTimeToFileTime(&today, &todayFt);
+  ULARGE_INTEGER t{{todayFt.dwLowDateTime, todayFt.dwHighDateTime}};
+  t.QuadPart += 864000000000ULL;
+  FILETIME tomorrowFt{t.LowPart, t.HighPart};
+  SYSTEMTIME tomorrow{};
+  ::FileTimeToSystemTime(&tomorrowFt, &tomorrow);
+  Pick(CPersonalSetting::kYear, std::to_wstring(tomorrow.wYear) + L"年");
+  Pick(CPersonalSetting::kMonth, std::to_wstring(tomorrow.wMonth) + L"月");
+  Pick(CPersonalSetting::kDay, std::to_wstring(tomorrow.wDay) + L"日");
+  page_->m_bModified = 1;
+  const auto boxes = uitest::CollectBoxes([&] { EXPECT_FALSE(page_->Apply()); });
+  EXPECT_EQ(std::vector<std::wstring>{CTools::LoadResString(639)}, boxes);
+  EXPECT_TRUE(page_->IsModified());
+}
+
+TEST_F(PersonalPageTest, AFailedWriteIsToldAndLeavesThePageModified) {
+  CWnd* nick = page_->GetCtrl(CPersonalSetting::kNickName);
+  ASSERT_TRUE(nick);
+  nick->SetWindowText(L"O'Brien \"小\"");
+  EXPECT_TRUE(page_->IsModified());
+  // The person's folder can no longer be written: a file lies where it was.
+  temp_.Write("blocked", "x");
+  person_->SetDataFolder(temp_.wpath() + L"blocked/Anna");
+  std::vector<std::wstring> boxes = uitest::CollectBoxes([&] { EXPECT_FALSE(page_->Apply()); });
+  EXPECT_EQ(std::vector<std::wstring>{CTools::LoadResString(CPersonalSetting::kStrSaveFailed)}, boxes);
+  EXPECT_TRUE(page_->IsModified());
+  // Back on its folder the same page saves the text as typed.
+  person_->SetDataFolder(temp_.wpath() + L"Users/Anna");
+  boxes = uitest::CollectBoxes([&] { EXPECT_TRUE(page_->Apply()); });
+  EXPECT_TRUE(boxes.empty());
+  PersonRecord saved;
+  ASSERT_EQ(0, person_->LoadBasicInfo(saved));
+  EXPECT_EQ(L"O'Brien \"小\"", saved.NickName);
 }
 
 }  // namespace
