@@ -310,6 +310,14 @@ TEST_F(MoveWindowTest, RefusalsAndFailuresSayWhyAndKeepThePerson) {
   EXPECT_TRUE(fs::is_empty(dir.path() + "/新 位置"));
 }
 
+TEST_F(MoveWindowTest, AWorkerWithNothingToMoveStillClosesItsWindow) {
+  int result = -1;
+  const auto boxes = uitest::AnswerBoxes(IDOK, [&] { result = MoveDataFolder(nullptr, L"", (dir.wpath() + L"新 位置").c_str()); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(IDS_DATA_MOVE_FAILED)});
+  EXPECT_EQ(app.m_pPerson->GetDataFolder(), root + L"/小明");
+}
+
 TEST_F(MoveWindowTest, TheBrowserAsksAgainUntilAUsableFolderOrCancel) {
   static std::vector<std::wstring> answers;
   static std::vector<std::wstring> initials;
