@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "ProgramWindowTest.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
+#include "growth/AntivirusPanel.h"
 #include "growth/BaccineWnd.h"
 #include "growth/ChartWnd.h"
 #include "growth/TrackMainPage.h"
@@ -65,7 +67,8 @@ class TrackPageTest : public uitest::ProgramTest {
     temp_.Write("Track.xml", TrackLayout());
     profile_ = new CXMLProfile(temp_.wpath() + L"Track.xml");
     CXMLProfileMap& cache = GetProfileMap();
-    previousProfile_ = cache[L"TrackModule.xml"];
+    const auto cached = cache.find(L"TrackModule.xml");
+    previousProfile_ = cached == cache.end() ? nullptr : cached->second;
     cache[L"TrackModule.xml"] = profile_;
     module_.m_pProfile = profile_;
     ASSERT_TRUE(module_.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 560), &host_, 10381));
@@ -74,7 +77,15 @@ class TrackPageTest : public uitest::ProgramTest {
     module_.Uninitialize();
     if (module_.GetSafeHwnd()) module_.DestroyWindow();
     kit::RunUntilIdle();
-    GetProfileMap()[L"TrackModule.xml"] = previousProfile_;
+    // The fixture's profile leaves the cache; one the program loaded stays.
+    CXMLProfileMap& cache = GetProfileMap();
+    const auto cached = cache.find(L"TrackModule.xml");
+    if (cached != cache.end() && cached->second == profile_) {
+      if (previousProfile_)
+        cached->second = previousProfile_;
+      else
+        cache.erase(cached);
+    }
     delete profile_;
     main_.reset();
     host_.DestroyWindow();
@@ -187,6 +198,48 @@ TEST_F(TrackPageTest, OneStoryEntryPerCallUnlessAStoryIsOn) {
   Gdiplus::Image* kept = ready.m_pPageImage;
   EXPECT_EQ(S_OK, module_.LoadPreviewThumbnail(&ready, 0, 640, 480));
   EXPECT_EQ(kept, ready.m_pPageImage);
+}
+
+// The shipped layout: the page's tabs and views, the vaccination view's
+// controls and at least three pictures, the strip's seven pictures; built for
+// real, the vaccination view has its strip, time line and 25 records.
+TEST_F(TrackPageTest, TheShippedLayoutBuildsThePageAndItsViews) {
+  CXMLProfileMap& cache = GetProfileMap();
+  if (previousProfile_)
+    cache[L"TrackModule.xml"] = previousProfile_;
+  else
+    cache.erase(L"TrackModule.xml");
+  CXMLProfile* shipped = GetProfile(cache, L"TrackModule.xml");
+  ASSERT_NE(nullptr, shipped);
+  module_.m_pProfile = shipped;
+
+  CAntivirusPanel panel;
+  panel.LoadLayout(shipped);
+  EXPECT_GE(panel.m_listPhoto.size(), 7u);
+  CBaccineWnd vaccine;
+  vaccine.LoadLayout(shipped);
+  EXPECT_GE(vaccine.m_listPhoto.size(), 3u);
+  std::set<int> ids;
+  for (LayoutCtrlItem* item : vaccine.m_listCtrl) ids.insert(item->WndID);
+  for (LayoutWndItem* item : vaccine.m_listWnd) ids.insert(item->WndID);
+  EXPECT_EQ((std::set<int>{11151, 11152, 11153, 11154, 11155, 11156, 11160}), ids);
+  panel.DestroyCtrls();
+  vaccine.DestroyCtrls();
+
+  ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
+  CTrackMainPage* page = module_.GetPage();
+  ASSERT_NE(nullptr, page);
+  EXPECT_NE(nullptr, page->m_pFirstTab);
+  EXPECT_NE(nullptr, page->m_pSecondTab);
+  ASSERT_NE(nullptr, page->m_pChartWnd);
+  ASSERT_NE(nullptr, page->m_pBaccineWnd);
+  EXPECT_NE(nullptr, page->m_pBaccineWnd->m_pTimeLine);
+  EXPECT_TRUE(page->m_pBaccineWnd->m_panel.GetSafeHwnd() != nullptr);
+  EXPECT_EQ(25u, page->m_pBaccineWnd->m_working.size());
+  Offer(UWM_MODULE_COMMAND, 10350);
+  EXPECT_EQ(1, Offer(UWM_TIMESHIFT_VACCINE, 3));
+  kit::RunUntilIdle();
+  EXPECT_EQ(3, page->m_pBaccineWnd->CurrentRecord()->InoculateTm);
 }
 
 }  // namespace
