@@ -4,6 +4,7 @@
 // story entry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -240,6 +241,11 @@ TEST_F(TrackPageTest, TheShippedLayoutBuildsThePageAndItsViews) {
   EXPECT_EQ(1, Offer(UWM_TIMESHIFT_VACCINE, 3));
   kit::RunUntilIdle();
   EXPECT_EQ(3, page->m_pBaccineWnd->CurrentRecord()->InoculateTm);
+  // A picture of the view for a person to look at.
+  page->m_pBaccineWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  kit::RunUntilIdle();
+  if (std::getenv("OVELLE_TEST_CAPTURES"))
+    kit::SavePng(module_.GetSafeHwnd(), QString::fromStdString(testkit::CaptureFolder() + "/track-vaccination.png"));
 }
 
 }  // namespace
