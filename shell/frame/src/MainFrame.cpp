@@ -74,6 +74,7 @@ BOOL StartWithShell(const wchar_t* path, const wchar_t* parameters) {
 }  // namespace
 
 CMainFrame::StartProgramProc CMainFrame::s_pfnStartProgram = &StartWithShell;
+CMainFrame::SettingsProc CMainFrame::s_pfnSettings = nullptr;
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -343,8 +344,16 @@ LRESULT CMainFrame::OnSwitchModule(WPARAM wParam, LPARAM lParam) {
   if (static_cast<int>(wParam) == ID_MODULE_SETTINGS) {
     // The story holds still, its page on screen, while the settings are up.
     if (m_wndStory.GetSafeHwnd()) m_wndStory.Stop(0, TRUE);
-    // The settings dialog comes with the growth records and settings.
-    ShowMessage(ResString(kNotYetAvailable), MB_ICONINFORMATION);
+    if (!s_pfnSettings) {
+      ShowMessage(ResString(kNotYetAvailable), MB_ICONINFORMATION);
+      return 0;
+    }
+    {
+      CModalState::CScope modal;
+      s_pfnSettings(static_cast<int>(lParam));
+    }
+    // Whatever the dialog ended with, the chart may show changed values.
+    PostMessage(UWM_CHART_REFRESH, 0, 0);
     return 0;
   }
   // A story or video preview is left first; a video left playing would go

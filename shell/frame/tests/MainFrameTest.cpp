@@ -230,8 +230,25 @@ TEST_F(FrameTest, SwitchShowsTheModuleUnlessTheCurrentOneKeepsItOrABoxIsUp) {
   EXPECT_TRUE(Journal().empty());
   EXPECT_TRUE(shown_.empty());
 
-  // The settings are a later part of the program: the notice, no switch.
+  // The settings run their dialog modally on the page asked for, no switch;
+  // without a runner: the notice.
+  static int settingsPage;
+  static bool settingsModal;
+  settingsPage = 0;
+  settingsModal = false;
+  CMainFrame::SettingsProc previous = CMainFrame::s_pfnSettings;
+  CMainFrame::s_pfnSettings = [](int page) {
+    settingsPage = page;
+    settingsModal = CModalState::IsModal();
+  };
   ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_SETTINGS, 10515);
+  EXPECT_EQ(settingsPage, 10515);
+  EXPECT_TRUE(settingsModal);
+  EXPECT_FALSE(CModalState::IsModal());
+  EXPECT_TRUE(shown_.empty());
+  CMainFrame::s_pfnSettings = nullptr;
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_SETTINGS, 10515);
+  CMainFrame::s_pfnSettings = previous;
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].text, Res(900));
   EXPECT_EQ(CurrentId(), ID_MODULE_PHOTO);

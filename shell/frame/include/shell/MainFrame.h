@@ -73,6 +73,11 @@ class CMainFrame : public CFrameWnd {
   typedef BOOL (*StartProgramProc)(const wchar_t* path, const wchar_t* parameters);
   static StartProgramProc s_pfnStartProgram;
 
+  // Runs the settings dialog modally, showing that page first (the
+  // application sets it; without one the settings show a notice).
+  typedef void (*SettingsProc)(int page);
+  static SettingsProc s_pfnSettings;
+
   // ---- members, in order --------------------------------------------------
   BOOL m_bForceClose = FALSE;         // the next close must not turn into hiding
   int m_nShownItemId = 0;             // the entry the story or video window shows
