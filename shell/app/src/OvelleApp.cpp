@@ -10,6 +10,7 @@
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
 #include "growth/ModifyPWDDlg.h"
+#include "growth/SettingDlg.h"
 #include "mfc/FrameWnd.h"
 #include "shell/AboutDlg.h"
 #include "shell/HandleTaryIconMsg.h"
@@ -63,7 +64,16 @@ static void RunChangePasswordDialog(CWnd* parent) {
   dialog.DoModal();
 }
 
-COvelleApp::COvelleApp() : m_mutex(TRUE, kInstanceMutex) { CMainPage::s_pfnChangePassword = RunChangePasswordDialog; }
+// The main frame's settings request runs the settings dialog.
+static void RunSettingsDialog(int page) {
+  CSettingDlg dialog(page, AfxGetMainWnd());
+  dialog.DoModal();
+}
+
+COvelleApp::COvelleApp() : m_mutex(TRUE, kInstanceMutex) {
+  CMainPage::s_pfnChangePassword = RunChangePasswordDialog;
+  CMainFrame::s_pfnSettings = RunSettingsDialog;
+}
 
 COvelleApp::~COvelleApp() = default;
 
