@@ -214,7 +214,9 @@ TEST_F(PasswordTest, OkWritesBothStoresOnlyWhenEveryFieldHoldsNow) {
       if (!c.freshAfterConfirm.isEmpty()) Fill(dialog.m_pNewEdit, c.freshAfterConfirm);
       ::SendMessageW(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_PWD_OK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(dialog.m_pOkButton->m_hWnd));
-      if (c.field >= 0) EXPECT_EQ(std::wstring(dialog.FieldMessage(c.field).GetString()), Res(c.message));
+      if (c.field >= 0) {
+        EXPECT_EQ(std::wstring(dialog.FieldMessage(c.field).GetString()), Res(c.message));
+      }
     });
     if (c.field >= 0) {
       EXPECT_TRUE(stillOpen);

@@ -438,7 +438,9 @@ TEST_F(PersonalPageTest, DateListsFollowEachOtherAndZodiacAndStarFollowTheDate) 
     Pick(c.changed, c.to);
     EXPECT_EQ(c.dayAfter, Shown(CPersonalSetting::kDay));
     EXPECT_EQ(c.days, Combo(CPersonalSetting::kDay)->GetCount());
-    if (c.animal >= 0) EXPECT_EQ(c.animal, Combo(CPersonalSetting::kAnimal)->GetCurSel());
+    if (c.animal >= 0) {
+      EXPECT_EQ(c.animal, Combo(CPersonalSetting::kAnimal)->GetCurSel());
+    }
     EXPECT_EQ(c.star, Combo(CPersonalSetting::kStar)->GetCurSel());
   }
   EXPECT_TRUE(page_->IsModified());

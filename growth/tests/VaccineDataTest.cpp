@@ -115,7 +115,9 @@ TEST(VaccineDate, StoredDatesDecodeOnlyWhenTheyAreDates) {
     SCOPED_TRACE(c.stored);
     int y = -1, m = -1, d = -1;
     ASSERT_EQ(c.ok, DecodeVaccineDate(c.stored, &y, &m, &d));
-    if (c.ok) EXPECT_EQ((std::vector<int>{c.y, c.m, c.d}), (std::vector<int>{y, m, d}));
+    if (c.ok) {
+      EXPECT_EQ((std::vector<int>{c.y, c.m, c.d}), (std::vector<int>{y, m, d}));
+    }
   }
 }
 
