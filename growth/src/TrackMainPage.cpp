@@ -191,6 +191,11 @@ HRESULT CTrackMainPage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* 
       if (m_pChartWnd && m_pChartWnd->Chart()) m_pChartWnd->Chart()->SetStartMonth(static_cast<int>(wParam));
       *result = 1;
       break;
+    case UWM_CHART_REFRESH:
+      // The person's profile changed (the settings dialog): the chart
+      // starts again from the birthday.
+      if (m_pChartWnd) m_pChartWnd->RefreshPerson();
+      break;
     case UWM_TIMESHIFT_VACCINE:
       if (m_pBaccineWnd) m_pBaccineWnd->ShowAgeGroup(static_cast<int>(wParam));
       *result = 1;
