@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "foundation/AppConfig.h"
+#include "foundation/FileTimeDays.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
@@ -31,20 +32,8 @@ Gdiplus::Image* LoadImage(const std::wstring& path) {
 // The local calendar fields of a UTC file time, through the C runtime's
 // local time; false for a time the conversions reject or before 1970.
 bool LocalFields(const FILETIME& time, struct tm* out, __time64_t* seconds) {
-  FILETIME local;
-  SYSTEMTIME st;
-  if (!::FileTimeToLocalFileTime(&time, &local) || !::FileTimeToSystemTime(&local, &st)) return false;
-  if (st.wYear < 1970) return false;
-  struct tm fields = {};
-  fields.tm_year = st.wYear - 1900;
-  fields.tm_mon = st.wMonth - 1;
-  fields.tm_mday = st.wDay;
-  fields.tm_hour = st.wHour;
-  fields.tm_min = st.wMinute;
-  fields.tm_sec = st.wSecond;
-  fields.tm_isdst = -1;
-  const __time64_t value = _mktime64(&fields);
-  if (value < 0) return false;
+  long long value = 0;
+  if (!FileTimeToLocalSeconds(time, &value)) return false;
   if (seconds) *seconds = value;
   if (out) {
     const time_t t = static_cast<time_t>(value);

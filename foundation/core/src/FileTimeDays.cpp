@@ -2,14 +2,11 @@
 
 #include <ctime>
 
-void AddDaysToFileTime(FILETIME* time, int days) {
-  if (!time) return;
-  // The local calendar fields of the time, as seconds since 1970 by the
-  // local-time rules (daylight saving found by the C runtime).
+bool FileTimeToLocalSeconds(const FILETIME& time, long long* seconds) {
   FILETIME local;
   SYSTEMTIME st;
-  if (!::FileTimeToLocalFileTime(time, &local) || !::FileTimeToSystemTime(&local, &st)) return;
-  if (st.wYear < 1970) return;  // outside what the local-time rules take
+  if (!::FileTimeToLocalFileTime(&time, &local) || !::FileTimeToSystemTime(&local, &st)) return false;
+  if (st.wYear < 1970) return false;  // outside what the local-time rules take
   struct tm fields = {};
   fields.tm_year = st.wYear - 1900;
   fields.tm_mon = st.wMonth - 1;
@@ -18,8 +15,15 @@ void AddDaysToFileTime(FILETIME* time, int days) {
   fields.tm_min = st.wMinute;
   fields.tm_sec = st.wSecond;
   fields.tm_isdst = -1;
-  const long long seconds = static_cast<long long>(std::mktime(&fields));
-  if (seconds < 0) return;
+  const long long value = static_cast<long long>(std::mktime(&fields));
+  if (value < 0) return false;
+  if (seconds) *seconds = value;
+  return true;
+}
+
+void AddDaysToFileTime(FILETIME* time, int days) {
+  long long seconds = 0;
+  if (!time || !FileTimeToLocalSeconds(*time, &seconds)) return;
 
   // Whole days of 86400 seconds; the sub-second part is dropped.
   const time_t moved = static_cast<time_t>(seconds + static_cast<long long>(days) * 86400LL);
