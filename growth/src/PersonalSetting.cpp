@@ -103,9 +103,7 @@ int CPersonalSetting::LoadLayout(CXMLProfile* profile) {
 }
 
 CWnd* CPersonalSetting::GetCtrl(int id) const {
-  for (const CtrlEntry& entry : m_ctrls)
-    if (entry.pWnd && entry.nID == id && entry.pWnd->GetSafeHwnd()) return entry.pWnd;
-  return nullptr;
+  return FindCtrl(m_ctrls, kMaxCtrls, id);
 }
 
 std::wstring CPersonalSetting::TextOf(int id) const {
@@ -140,16 +138,7 @@ void CPersonalSetting::Notify() {
 int CPersonalSetting::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseSetting::OnCreate(lpCreateStruct) == -1) return -1;
   m_bInitialized = 0;
-  CRect client;
-  GetClientRect(&client);
-  {
-    CClientDC dc(this);
-    m_pBkDC = new CDC;
-    m_pBkBitmap = new CBitmap;
-    m_pBkDC->CreateCompatibleDC(&dc);
-    m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-    m_pOldBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
-  }
+  MakeBackground(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   DrawSkin(m_pBkDC);
   CreateControls();
   m_bInitialized = 1;
@@ -347,19 +336,8 @@ void CPersonalSetting::CreateControls() {
 }
 
 void CPersonalSetting::DestroyCtrls() {
-  for (CtrlEntry& entry : m_ctrls) {
-    if (!entry.pWnd) continue;
-    if (entry.pWnd->GetSafeHwnd()) entry.pWnd->SendMessage(WM_CLOSE);
-    if (entry.pWnd->GetSafeHwnd()) entry.pWnd->DestroyWindow();
-    delete entry.pWnd;
-    entry = CtrlEntry{};
-  }
-  if (m_pBkDC && m_pOldBitmap) m_pBkDC->SelectObject(m_pOldBitmap);
-  delete m_pBkDC;
-  delete m_pBkBitmap;
-  m_pBkDC = nullptr;
-  m_pBkBitmap = nullptr;
-  m_pOldBitmap = nullptr;
+  DestroyEntries(m_ctrls, kMaxCtrls);
+  FreeBackground(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   m_fontA.DeleteObject();
   m_fontB.DeleteObject();
   CBaseSetting::DestroyCtrls();

@@ -114,9 +114,7 @@ int CSystemSetting::LoadLayout(CXMLProfile* profile) {
 HRESULT CSystemSetting::GetCmdState(UINT, int*) { return E_FAIL; }
 
 CWnd* CSystemSetting::GetCtrl(int id) const {
-  for (const CtrlEntry& entry : m_ctrls)
-    if (entry.pWnd && entry.nID == id && entry.pWnd->GetSafeHwnd()) return entry.pWnd;
-  return nullptr;
+  return FindCtrl(m_ctrls, kMaxCtrls, id);
 }
 
 BOOL CSystemSetting::IsChecked(int id) const {
@@ -153,16 +151,7 @@ void CSystemSetting::ShowThreshold(int value) {
 int CSystemSetting::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseSetting::OnCreate(lpCreateStruct) == -1) return -1;
   m_bInitialized = 0;
-  CRect client;
-  GetClientRect(&client);
-  {
-    CClientDC dc(this);
-    m_pBkDC = new CDC;
-    m_pBkBitmap = new CBitmap;
-    m_pBkDC->CreateCompatibleDC(&dc);
-    m_pBkBitmap->CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-    m_pOldBitmap = m_pBkDC->SelectObject(m_pBkBitmap);
-  }
+  MakeBackground(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   DrawSkin(m_pBkDC);
   CreateControls();
   m_bInitialized = 1;
@@ -349,19 +338,8 @@ void CSystemSetting::CreateControls() {
 }
 
 void CSystemSetting::DestroyCtrls() {
-  if (m_pBkDC && m_pOldBitmap) m_pBkDC->SelectObject(m_pOldBitmap);
-  delete m_pBkDC;
-  delete m_pBkBitmap;
-  m_pBkDC = nullptr;
-  m_pBkBitmap = nullptr;
-  m_pOldBitmap = nullptr;
-  for (CtrlEntry& entry : m_ctrls) {
-    if (!entry.pWnd) continue;
-    if (entry.pWnd->GetSafeHwnd()) entry.pWnd->SendMessage(WM_CLOSE);
-    if (entry.pWnd->GetSafeHwnd()) entry.pWnd->DestroyWindow();
-    delete entry.pWnd;
-    entry = CtrlEntry{};
-  }
+  FreeBackground(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  DestroyEntries(m_ctrls, kMaxCtrls);
   m_pThresholdEdit = nullptr;
   m_pLowSpaceCheck = nullptr;
   if (m_pToolTip && m_pToolTip->GetSafeHwnd()) m_pToolTip->DestroyWindow();

@@ -3,6 +3,8 @@
 // whether the user changed something since it was last applied.
 #pragma once
 
+#include <string>
+
 #include "foundation/BaseModulePage.h"
 
 class CBaseSetting : public CBaseModulePage {
@@ -16,4 +18,21 @@ class CBaseSetting : public CBaseModulePage {
 
   int m_nPageId = 0;
   BOOL m_bModified = 0;
+
+  // One control a page made from its layout.
+  struct CtrlEntry {
+    CWnd* pWnd = nullptr;
+    std::wstring strType;
+    int nID = 0;
+  };
+
+ protected:
+  // The page's painted skin: a memory DC with a client-sized bitmap, which
+  // its controls take their background from.
+  void MakeBackground(CDC*& dc, CBitmap*& bitmap, CBitmap*& old);
+  static void FreeBackground(CDC*& dc, CBitmap*& bitmap, CBitmap*& old);
+  // The live control with that id among the entries, or null.
+  static CWnd* FindCtrl(const CtrlEntry* entries, int count, int id);
+  // Closes, destroys and deletes every entry's control.
+  static void DestroyEntries(CtrlEntry* entries, int count);
 };

@@ -50,12 +50,6 @@ class CPersonalSetting : public CBaseSetting {
   // The text shown when the profile or the password could not be written.
   static constexpr UINT kStrSaveFailed = 1500;
 
-  struct CtrlEntry {
-    CWnd* pWnd = nullptr;
-    std::wstring strType;
-    int nID = 0;
-  };
-
   CPersonalSetting();
   ~CPersonalSetting() override;
 

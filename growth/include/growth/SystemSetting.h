@@ -50,12 +50,6 @@ class CSystemSetting : public CBaseSetting {
   static constexpr int kMaxCtrls = 30;
   static constexpr int kDefaultThreshold = 200;
 
-  struct CtrlEntry {
-    CWnd* pWnd = nullptr;
-    std::wstring strType;
-    int nID = 0;
-  };
-
   CSystemSetting();
   ~CSystemSetting() override;
 
