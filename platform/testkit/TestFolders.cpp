@@ -26,6 +26,7 @@ void InitRunRoot() {
       break;
     }
   }
+  std::error_code ec_ignored;
   const std::string home = g_root + "/home";
   fs::create_directories(home);
   setenv("HOME", home.c_str(), 1);
@@ -34,6 +35,8 @@ void InitRunRoot() {
   setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (g_root + "/run").c_str(), 1);
   fs::create_directories(g_root + "/run");
+  // A runtime folder is private to its user, as the desktop's own is.
+  fs::permissions(g_root + "/run", fs::perms::owner_all, fs::perm_options::replace, ec_ignored);
   fs::create_directories(g_root + "/tmp");
   setenv("TMPDIR", (g_root + "/tmp").c_str(), 1);
 }

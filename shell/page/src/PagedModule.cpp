@@ -69,6 +69,10 @@ bool CPagedModule::KeepsPage(const CBaseModulePage*) const { return true; }
 
 int CPagedModule::HistoryCode(int asked) const { return asked; }
 
+void CPagedModule::CreatePage(CBaseModulePage* page, int code, const RECT& client) {
+  page->Create(nullptr, L"", WS_CHILD, client, this, static_cast<UINT>(code));
+}
+
 int CPagedModule::ShowPage(int code, RECT* rc) {
   CWnd* host = GetSafeHwnd() ? GetParent() : nullptr;
   if (host) host->PostMessage(UWM_BOTTOMBAR_MODE, static_cast<WPARAM>(code), 0);
@@ -84,8 +88,7 @@ int CPagedModule::ShowPage(int code, RECT* rc) {
     page->m_pOwner = host;
     if (KeepsPage(page)) m_arrPages.push_back(page);
     page->LoadLayout(m_pProfile);
-    const RECT client = ClientRect();
-    if (GetSafeHwnd()) page->Create(nullptr, L"", WS_CHILD, client, this, static_cast<UINT>(code));
+    if (GetSafeHwnd()) CreatePage(page, code, ClientRect());
     m_pCurrentPage = page;
   }
   m_pCurrentPage->ShowModuleWnd(TRUE, rc);

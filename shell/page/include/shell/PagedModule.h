@@ -77,6 +77,9 @@ class CPagedModule : public CBaseModuleWnd, public IPlugInInterface {
   CBaseModulePage* FindKeptPage(int code) const;
   // A new page for the code.
   virtual CBaseModulePage* MakePage(int code) = 0;
+  // Makes the window of a page just made: hidden, over the module's client
+  // rectangle, the code as its control id.
+  virtual void CreatePage(CBaseModulePage* page, int code, const RECT& client);
   // Whether a page just made joins the kept pages; every page by default.
   virtual bool KeepsPage(const CBaseModulePage* page) const;
   // The code the history takes after a page of `asked` was shown; the code
