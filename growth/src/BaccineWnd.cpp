@@ -140,9 +140,13 @@ void CBaccineWnd::SetButtonDate(const SYSTEMTIME* date, int id) {
   button->Invalidate(FALSE);
 }
 
+int CBaccineWnd::ShownDate(const VaccinationRecord& record) const {
+  return record.PersistTm != 0 ? record.PersistTm : VaccineDueDate(m_birthday, record.InoculateTm);
+}
+
 void CBaccineWnd::ShowRecordDetail(VaccinationRecord& record) {
-  // A record without a date shows (and from now on holds) its due date.
-  if (record.PersistTm == 0) record.PersistTm = VaccineDueDate(m_birthday, record.InoculateTm);
+  // A record without a date shows its due date; only a picked date is kept.
+  const int shownDate = ShownDate(record);
   const bool done = record.RecordInfo == 1;
 
   if (m_listPhoto.size() > 2 && m_listPhoto[1] && !m_listPhoto[1]->Url.empty()) {
@@ -187,7 +191,7 @@ void CBaccineWnd::ShowRecordDetail(VaccinationRecord& record) {
 
   if (m_pAdvice && m_pAdvice->GetSafeHwnd()) m_pAdvice->SetWindowText((L"    " + record.MainTip).c_str());
   if (CImageButton* date = FindButton(kDateButton)) {
-    date->SetCaptionText(DateCaption(record.PersistTm).c_str());
+    date->SetCaptionText(DateCaption(shownDate).c_str());
     date->SetState(done ? IMAGEBTN_NORMAL : IMAGEBTN_DISABLED);
     date->Invalidate(FALSE);
   }
@@ -365,6 +369,16 @@ int CBaccineWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   }
 
   InitRecords();
+  // The strip starts where the time line's knob does, on the groups from birth,
+  // with the vaccine of the selected row marked; nothing is posted.
+  if (m_panel.GetSafeHwnd()) {
+    CollectAgeGroup(m_working, 0, m_ageGroup);
+    if (!m_ageGroup.empty()) {
+      m_panel.SetRecords(m_ageGroup, FALSE);
+      if (const VaccinationRecord* current = CurrentRecord())
+        CAntivirusPanel::Press(m_panel.m_items, POINT{-1, -1}, true, current->nAntivirusID);
+    }
+  }
   m_firstRecord = VaccinationRecord();
   ReadFirstVaccination(m_firstRecord, me.UserName);
   ShowRecordDetail(m_firstRecord);
@@ -441,13 +455,24 @@ void CBaccineWnd::DestroyCtrls() {
 
 BOOL CBaccineWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
+float CBaccineWnd::RowFontSize(Gdiplus::Graphics& g, const std::wstring& caption, float width) {
+  float size = kRowFontSize;
+  for (; size > kRowFontSizeMin; size -= 1.0f) {
+    const Gdiplus::Font font = MakeFont(size);
+    Gdiplus::RectF bounds;
+    g.MeasureString(caption.c_str(), static_cast<INT>(caption.size()), &font, Gdiplus::PointF(0, 0), &bounds);
+    if (bounds.Width <= width) break;
+  }
+  return size;
+}
+
 void CBaccineWnd::PaintRows(CDC* dc) {
   Gdiplus::Graphics g(dc->GetSafeHdc());
-  const Gdiplus::Font font = MakeFont(13.0f);
   const Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
   Gdiplus::StringFormat format;
   format.SetAlignment(Gdiplus::StringAlignmentCenter);
   format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+  format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
   for (int row = 0; row < kRows && static_cast<size_t>(row) < m_working.size(); ++row) {
     const VaccinationRecord& r = m_working[row];
     const RECT rc = RowRect(row);
@@ -455,7 +480,9 @@ void CBaccineWnd::PaintRows(CDC* dc) {
     if (back)
       g.DrawImage(back, static_cast<INT>(rc.left), static_cast<INT>(rc.top), static_cast<INT>(back->GetWidth()),
                   static_cast<INT>(back->GetHeight()));
+    // A name too long for the row at the usual size is drawn smaller, on one line.
     const std::wstring caption = r.AntivirusName + L"(" + r.ReMark + L")";
+    const Gdiplus::Font font = MakeFont(RowFontSize(g, caption, static_cast<float>(rc.right - rc.left - kRowTextMargin)));
     g.DrawString(caption.c_str(), static_cast<INT>(caption.size()), &font,
                  Gdiplus::RectF(static_cast<float>(rc.left), static_cast<float>(rc.top + 2),
                                 static_cast<float>(rc.right - rc.left), static_cast<float>(rc.bottom - rc.top)),
@@ -485,14 +512,8 @@ void CBaccineWnd::PaintSavedDetail(CDC* dc) {
   Gdiplus::Bitmap mark((skin + (done ? L"SettingPage\\Setting_Sel.png" : L"SettingPage\\Setting_unSel.png")).c_str());
   if (mark.GetLastStatus() == Gdiplus::Ok) g.DrawImage(&mark, 540, 210, 15, 15);
   if (done) {
-    std::wstring date = DateCaption(record->PersistTm);
-    if (record->PersistTm == 0) {
-      SYSTEMTIME now{};
-      ::GetLocalTime(&now);
-      wchar_t text[40];
-      std::swprintf(text, 40, L"%d-%d-%d   ", now.wYear, now.wMonth, now.wDay);
-      date = text;
-    }
+    // The date the button shows: the stored one, else the due date.
+    const std::wstring date = DateCaption(ShownDate(*record));
     g.DrawString(date.c_str(), static_cast<INT>(date.size()), &font, Gdiplus::RectF(610, 237, 102, 23), &middle, &blue);
     g.DrawString(record->InoculateAddress.c_str(), static_cast<INT>(record->InoculateAddress.size()), &font,
                  Gdiplus::RectF(610, 270, 160, 18), &middle, &blue);

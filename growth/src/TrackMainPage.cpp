@@ -207,14 +207,6 @@ HRESULT CTrackMainPage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* 
 }
 
 void CTrackMainPage::SelectView(BOOL first) {
-  if (m_pFirstTab) {
-    m_pFirstTab->m_bChecked = first ? TRUE : FALSE;
-    if (m_pFirstTab->GetSafeHwnd()) m_pFirstTab->Invalidate(FALSE);
-  }
-  if (m_pSecondTab) {
-    m_pSecondTab->m_bChecked = first ? FALSE : TRUE;
-    if (m_pSecondTab->GetSafeHwnd()) m_pSecondTab->Invalidate(FALSE);
-  }
   CWnd* chart = m_pChartWnd && m_pChartWnd->GetSafeHwnd() ? m_pChartWnd : nullptr;
   CWnd* vaccine = m_pBaccineWnd && m_pBaccineWnd->GetSafeHwnd() ? m_pBaccineWnd : nullptr;
   CWnd* shown = m_nCurView == ID_RIGHTBAR_GROWTH ? chart : m_nCurView == ID_RIGHTBAR_VACCINE ? vaccine : nullptr;
@@ -222,6 +214,20 @@ void CTrackMainPage::SelectView(BOOL first) {
   if (m_nCurView == ID_RIGHTBAR_GROWTH || m_nCurView == ID_RIGHTBAR_VACCINE) {
     if (hidden) hidden->ShowWindow(SW_HIDE);
     if (shown) shown->ShowWindow(SW_SHOW);
+  }
+  // The check mark goes to the tab of the view shown, whichever way the view
+  // was asked for (tab or tool bar).
+  if (chart && (chart->GetStyle() & WS_VISIBLE))
+    first = TRUE;
+  else if (vaccine && (vaccine->GetStyle() & WS_VISIBLE))
+    first = FALSE;
+  if (m_pFirstTab) {
+    m_pFirstTab->m_bChecked = first ? TRUE : FALSE;
+    if (m_pFirstTab->GetSafeHwnd()) m_pFirstTab->Invalidate(FALSE);
+  }
+  if (m_pSecondTab) {
+    m_pSecondTab->m_bChecked = first ? FALSE : TRUE;
+    if (m_pSecondTab->GetSafeHwnd()) m_pSecondTab->Invalidate(FALSE);
   }
   PostMain(UWM_ENABLE_TOOLBUTTON, 0, ID_RIGHTBAR_GROWTH);
   PostMain(UWM_ENABLE_TOOLBUTTON, 0, ID_RIGHTBAR_VACCINE);

@@ -3,6 +3,7 @@
 // rows that changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kernel/ProgramFolder.h"
 #include "store/Person.h"
 #include "testkit/TestFolders.h"
+#include "user/TestKit.h"
 
 namespace {
 
@@ -49,7 +51,10 @@ TEST_F(BaccineWndTest, ViewingAndUndoneChangesWriteNothing) {
     ASSERT_EQ(25u, wnd.m_allRecords.size());
     wnd.m_birthday = Born30Nov2011();
     wnd.InitRecords();
-    // Viewing a row with a stored date and toggling done twice: no change.
+    // Viewing a row without a date (it shows its due date), then a row with
+    // a stored date, and toggling done twice: no change.
+    wnd.SelectRow(2);
+    EXPECT_EQ(0, wnd.m_working[2].PersistTm);
     wnd.m_working[5].PersistTm = wnd.m_snapshot[5].PersistTm = 20120301;
     wnd.SelectRow(5);
     wnd.ToggleDone();
@@ -67,11 +72,13 @@ TEST_F(BaccineWndTest, TheDetailGetsItsDueDateAndAPickDoneAndPlaceAreWritten) {
   wnd.InitRecords();
   ASSERT_EQ(25u, wnd.m_working.size());
 
-  // A record without a date shows its due date from the birthday.
+  // A record without a date shows its due date from the birthday, and does
+  // not keep it.
   VaccinationRecord due = wnd.m_working[0];
   due.InoculateTm = 3;
   wnd.ShowRecordDetail(due);
-  EXPECT_EQ(20120228, due.PersistTm);
+  EXPECT_EQ(20120228, wnd.ShownDate(due));
+  EXPECT_EQ(0, due.PersistTm);
   // A stored value that is no date is kept as it is.
   VaccinationRecord odd = wnd.m_working[0];
   odd.PersistTm = 20111341;
@@ -83,8 +90,6 @@ TEST_F(BaccineWndTest, TheDetailGetsItsDueDateAndAPickDoneAndPlaceAreWritten) {
   // The panel's choice selects the first record of that id.
   wnd.OnVaccineRefresh(6, 0);
   EXPECT_EQ(5, wnd.m_nSelected);
-  wnd.m_working[5].PersistTm = 20120101;  // as if shown before
-  wnd.m_snapshot[5].PersistTm = 20120101;
   wnd.ToggleDone();
   SYSTEMTIME noon{};
   noon.wYear = 2012;
@@ -111,6 +116,33 @@ TEST_F(BaccineWndTest, TheDetailGetsItsDueDateAndAPickDoneAndPlaceAreWritten) {
     EXPECT_EQ(0, stored[i].RecordInfo);
     EXPECT_EQ(L"", stored[i].InoculateAddress);
   }
+}
+
+// Every name of the shipped schedule fits its row on one line: at 13 px when
+// it can, smaller when it is long.
+TEST_F(BaccineWndTest, EveryRowNameFitsItsRow) {
+  platform::user::test::EnsureApplication();  // the fonts
+  CBaccineWnd wnd;
+  ASSERT_EQ(25u, wnd.m_allRecords.size());
+  Gdiplus::Bitmap canvas(200, 40, PixelFormat32bppARGB);
+  Gdiplus::Graphics g(&canvas);
+  const RECT row = CBaccineWnd::RowRect(0);
+  const float width = static_cast<float>(row.right - row.left - CBaccineWnd::kRowTextMargin);
+  float smallest = CBaccineWnd::kRowFontSize;
+  for (const VaccinationRecord& r : wnd.m_allRecords) {
+    const std::wstring caption = r.AntivirusName + L"(" + r.ReMark + L")";
+    const float size = CBaccineWnd::RowFontSize(g, caption, width);
+    smallest = std::min(smallest, size);
+    Gdiplus::FontFamily family(L"宋体");
+    const Gdiplus::Font font(family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(), size,
+                             Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    Gdiplus::RectF bounds;
+    g.MeasureString(caption.c_str(), static_cast<INT>(caption.size()), &font, Gdiplus::PointF(0, 0), &bounds);
+    EXPECT_LE(bounds.Width, width) << r.nAntivirusID;
+    EXPECT_GE(size, CBaccineWnd::kRowFontSizeMin) << r.nAntivirusID;
+    if (caption == L"卡介苗(第1剂)") EXPECT_EQ(CBaccineWnd::kRowFontSize, size);
+  }
+  EXPECT_LT(smallest, CBaccineWnd::kRowFontSize);  // the long names are drawn smaller
 }
 
 TEST_F(BaccineWndTest, RowsAndAgeGroups) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ProgramWindowTest.h"
+#include "foundation/ImageCheckButton.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
@@ -148,19 +149,26 @@ TEST_F(TrackPageTest, ModuleCommandsSwitchViewsAndTimeLinesReachTheirWindows) {
   CTrackMainPage* page = module_.GetPage();
   ASSERT_NE(nullptr, page);
 
+  // The tabs' check marks follow the view shown, however it was asked for.
+  auto marks = [page] {
+    return std::vector<BOOL>{page->m_pFirstTab->m_bChecked, page->m_pSecondTab->m_bChecked};
+  };
   EXPECT_EQ(0, Offer(UWM_MODULE_COMMAND, 10350));
   EXPECT_FALSE(page->m_pChartWnd->IsWindowVisible());
   EXPECT_TRUE(page->m_pBaccineWnd->IsWindowVisible());
   EXPECT_EQ((std::vector<int>{2, 3, 3, 2}), States());
+  EXPECT_EQ((std::vector<BOOL>{FALSE, TRUE}), marks());
 
   // Another id is kept as the view but changes nothing shown.
   EXPECT_EQ(0, Offer(UWM_MODULE_COMMAND, 10351));
   EXPECT_EQ(10351u, page->m_nCurView);
   EXPECT_TRUE(page->m_pBaccineWnd->IsWindowVisible());
+  EXPECT_EQ((std::vector<BOOL>{FALSE, TRUE}), marks());
   // The growth tab sets its view first.
   page->SendMessage(WM_COMMAND, MAKEWPARAM(10524, BN_CLICKED), 0);
   EXPECT_TRUE(page->m_pChartWnd->IsWindowVisible());
   EXPECT_FALSE(page->m_pBaccineWnd->IsWindowVisible());
+  EXPECT_EQ((std::vector<BOOL>{TRUE, FALSE}), marks());
 
   EXPECT_EQ(1, Offer(UWM_TIMESHIFT_VACCINE, 0));
   ASSERT_FALSE(page->m_pBaccineWnd->m_ageGroup.empty());
@@ -199,6 +207,16 @@ TEST_F(TrackPageTest, OneStoryEntryPerCallUnlessAStoryIsOn) {
   Gdiplus::Image* kept = ready.m_pPageImage;
   EXPECT_EQ(S_OK, module_.LoadPreviewThumbnail(&ready, 0, 640, 480));
   EXPECT_EQ(kept, ready.m_pPageImage);
+
+  // A new entry gets the skin's demonstration page, at the size asked and as
+  // a 134 x 100 thumbnail.
+  CPreviewData* fresh = list.m_arrEntries.back();
+  ASSERT_EQ(S_OK, module_.LoadPreviewThumbnail(fresh, 0, 640, 480));
+  ASSERT_NE(nullptr, fresh->m_pPageImage);
+  ASSERT_NE(nullptr, fresh->m_pThumbnail);
+  EXPECT_EQ((std::vector<UINT>{640, 480, 134, 100}),
+            (std::vector<UINT>{fresh->m_pPageImage->GetWidth(), fresh->m_pPageImage->GetHeight(),
+                               fresh->m_pThumbnail->GetWidth(), fresh->m_pThumbnail->GetHeight()}));
 }
 
 // The shipped layout: the page's tabs and views, the vaccination view's
@@ -230,13 +248,46 @@ TEST_F(TrackPageTest, TheShippedLayoutBuildsThePageAndItsViews) {
   ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
   CTrackMainPage* page = module_.GetPage();
   ASSERT_NE(nullptr, page);
-  EXPECT_NE(nullptr, page->m_pFirstTab);
-  EXPECT_NE(nullptr, page->m_pSecondTab);
+  ASSERT_NE(nullptr, page->m_pFirstTab);
+  ASSERT_NE(nullptr, page->m_pSecondTab);
   ASSERT_NE(nullptr, page->m_pChartWnd);
   ASSERT_NE(nullptr, page->m_pBaccineWnd);
   EXPECT_NE(nullptr, page->m_pBaccineWnd->m_pTimeLine);
   EXPECT_TRUE(page->m_pBaccineWnd->m_panel.GetSafeHwnd() != nullptr);
   EXPECT_EQ(25u, page->m_pBaccineWnd->m_working.size());
+
+  // The views share one place; the tabs lie beside them, not under them.
+  auto placeOf = [page](CWnd* child) {
+    RECT rc;
+    child->GetWindowRect(&rc);
+    page->ScreenToClient(&rc);
+    return rc;
+  };
+  const RECT chart = placeOf(page->m_pChartWnd), vaccination = placeOf(page->m_pBaccineWnd);
+  EXPECT_TRUE(EqualRect(&chart, &vaccination));
+  for (CWnd* tab : {static_cast<CWnd*>(page->m_pFirstTab), static_cast<CWnd*>(page->m_pSecondTab)}) {
+    const RECT rc = placeOf(tab);
+    RECT overlap;
+    EXPECT_FALSE(IntersectRect(&overlap, &rc, &chart)) << tab->GetDlgCtrlID();
+  }
+
+  // The strip starts on the groups from birth, the shown vaccine marked, and
+  // every card lies inside it.
+  CAntivirusPanel& strip = page->m_pBaccineWnd->m_panel;
+  RECT client;
+  strip.GetClientRect(&client);
+  EXPECT_EQ(1, strip.m_items[0].nVaccineId);
+  EXPECT_EQ(2, strip.m_items[0].nState);
+  int shown = 0;
+  for (const VaccineTabItem& item : strip.m_items) {
+    if (item.nVaccineId == 0) continue;
+    ++shown;
+    EXPECT_LE(item.nDueAge, 2) << item.nVaccineId;
+    EXPECT_GE(item.x, 0.0f) << item.nVaccineId;
+    EXPECT_LE(item.x + item.width, static_cast<float>(client.right)) << item.nVaccineId;
+    EXPECT_LE(item.y + item.height, static_cast<float>(client.bottom)) << item.nVaccineId;
+  }
+  EXPECT_GT(shown, 1);
   Offer(UWM_MODULE_COMMAND, 10350);
   EXPECT_EQ(1, Offer(UWM_TIMESHIFT_VACCINE, 3));
   kit::RunUntilIdle();

@@ -49,10 +49,18 @@ class CBaccineWnd : public CBaseModuleWnd {
   // ---- the records ----
   // Working list = all records, snapshot = working list.
   void InitRecords();
-  // Shows the record in the detail area; a record without a stored date gets
-  // its due date written into it. A stored value that is no date shows no
-  // date and is kept until a pick.
+  // Shows the record in the detail area; a record without a stored date
+  // shows its due date, which is not kept in it. A stored value that is no
+  // date shows no date and is kept until a pick.
   void ShowRecordDetail(VaccinationRecord& record);
+  // The date shown for a record: its stored date, else its due date.
+  int ShownDate(const VaccinationRecord& record) const;
+  // The rows' text: 13 px, or smaller (down to 9 px) for a name that would
+  // not fit `width` on one line.
+  static constexpr float kRowFontSize = 13.0f;
+  static constexpr float kRowFontSizeMin = 9.0f;
+  static constexpr int kRowTextMargin = 6;
+  static float RowFontSize(Gdiplus::Graphics& g, const std::wstring& caption, float width);
   // The current record (the working record at the selected row), or null.
   VaccinationRecord* CurrentRecord();
   // Selects a row as a click on it does (nothing for the selected row or a

@@ -1,7 +1,8 @@
-// The vaccination view of the track page: its paper (a list card on the left
-// and a detail card on the right), the row backgrounds and done mark, the
-// detail's stamp, the age-group strip's item cards and column highlight, and
-// the view tabs, the date button, the done box and the home-page button.
+// The vaccination view of the track page: its paper (the age-group band at
+// the top, a list card on the left and a detail card on the right), the row
+// backgrounds and done mark, the detail's stamp, the age-group strip's item
+// cards and column highlight, the time line's strip, and the view tabs, the
+// date button, the done box and the home-page button.
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,17 +12,26 @@ namespace {
 
 using namespace skin;
 
+// Solid colours over the view's cream, so that a card drawn over another one
+// hides it (two vaccines of one age share a column).
+QColor OverCream(QColor colour) {
+  const qreal a = colour.alphaF();
+  return QColor::fromRgbF(colour.redF() * a + kCream.redF() * (1 - a), colour.greenF() * a + kCream.greenF() * (1 - a),
+                          colour.blueF() * a + kCream.blueF() * (1 - a));
+}
+
 QImage VaccinePaper(int w, int h, State) {
   QImage image = NewImage(w, h, kCream);
   QPainter p(&image);
   Smooth(p);
+  // The age-group band across the top, under the strip's three columns.
+  p.fillPath(Rounded(QRectF(22, 2, w - 44, 144), 14), kCreamDeep.lighter(103));
   // The list card behind the two columns of rows, the detail card beside it.
-  p.fillPath(Rounded(QRectF(100, 150, 390, 345), 12), kCreamDeep);
-  p.fillPath(Rounded(QRectF(528, 145, 262, 370), 12), QColor(255, 255, 255, 210));
+  p.fillPath(Rounded(QRectF(100, 152, 390, 336), 12), kCreamDeep);
+  p.fillPath(Rounded(QRectF(528, 150, 262, 365), 12), QColor(255, 255, 255, 210));
   p.setPen(QPen(kLine, 1));
-  p.drawPath(Rounded(QRectF(528, 145, 262, 370), 12));
+  p.drawPath(Rounded(QRectF(528, 150, 262, 365), 12));
   Stitches(p, QPointF(540, 200), QPointF(780, 200), kPeach);
-  Stitches(p, QPointF(24, h - 6), QPointF(w - 24, h - 6), kPeach);
   return image;
 }
 
@@ -32,8 +42,9 @@ QImage RowBack(int w, int h, QColor fill) {
   p.fillPath(Rounded(QRectF(0.5, 0.5, w - 1, h - 1), h / 2.0), fill);
   return image;
 }
-QImage RowNormal(int w, int h, State) { return RowBack(w, h, kGreen); }
-QImage RowHover(int w, int h, State) { return RowBack(w, h, kPeach.lighter(110)); }
+// Deep enough for the white names to read on them.
+QImage RowNormal(int w, int h, State) { return RowBack(w, h, kGreen.darker(125)); }
+QImage RowHover(int w, int h, State) { return RowBack(w, h, kPeach); }
 QImage RowDown(int w, int h, State) { return RowBack(w, h, kPeach.darker(115)); }
 
 QImage DoneTick(int w, int h, State) {
@@ -63,11 +74,9 @@ QImage PanelItem(int w, int h, QColor fill, bool done, bool strong) {
   QImage image = NewImage(w, h);
   QPainter p(&image);
   Smooth(p);
-  p.fillPath(Rounded(QRectF(1, 1, w - 2, h - 2), 10), fill);
-  if (strong) {
-    p.setPen(QPen(kPeach, 2));
-    p.drawPath(Rounded(QRectF(1, 1, w - 2, h - 2), 10));
-  }
+  p.fillPath(Rounded(QRectF(1, 1, w - 2, h - 2), 10), OverCream(fill));
+  p.setPen(QPen(strong ? kPeach : kLine, strong ? 2 : 1));
+  p.drawPath(Rounded(QRectF(1, 1, w - 2, h - 2), 10));
   p.setBrush(done ? kGreen : kCreamDeep);
   p.setPen(QPen(kLine, 1));
   p.drawEllipse(QRectF(8, 8, 26, 26));
@@ -77,20 +86,34 @@ QImage PanelItem(int w, int h, QColor fill, bool done, bool strong) {
   }
   return image;
 }
-QImage Item0(int w, int h, State) { return PanelItem(w, h, QColor(255, 255, 255, 200), false, false); }
-QImage Item1(int w, int h, State) { return PanelItem(w, h, QColor(255, 255, 255, 240), false, false); }
+QImage Item0(int w, int h, State) { return PanelItem(w, h, QColor(255, 255, 255, 170), false, false); }
+QImage Item1(int w, int h, State) { return PanelItem(w, h, QColor(255, 255, 255, 235), false, false); }
 QImage Item2(int w, int h, State) { return PanelItem(w, h, Qt::white, false, true); }
-QImage Item3(int w, int h, State) { return PanelItem(w, h, QColor(255, 255, 255, 200), true, false); }
-QImage Item4(int w, int h, State) { return PanelItem(w, h, QColor(255, 255, 255, 240), true, false); }
+QImage Item3(int w, int h, State) { return PanelItem(w, h, QColor(255, 255, 255, 170), true, false); }
+QImage Item4(int w, int h, State) { return PanelItem(w, h, QColor(255, 255, 255, 235), true, false); }
 QImage Item5(int w, int h, State) { return PanelItem(w, h, Qt::white, true, true); }
 
+// The highlight of a column: the strip is 150 pixels high, so the glow fills
+// the picture's top 146 rows.
 QImage ColumnGlow(int w, int h, State) {
   QImage image = NewImage(w, h);
   QPainter p(&image);
   Smooth(p);
   QColor glow = kPeach;
-  glow.setAlpha(40);
-  p.fillPath(Rounded(QRectF(1, 1, w - 2, h - 2), 14), glow);
+  glow.setAlpha(48);
+  p.fillPath(Rounded(QRectF(1, 4, w - 2, qMin(h, 146) - 8), 14), glow);
+  return image;
+}
+
+// The vaccination time line's strip, as wide as its control.
+QImage VaccineTimeLineStrip(int w, int h, State) {
+  QImage image = NewImage(w, h);
+  QPainter p(&image);
+  Smooth(p);
+  p.fillPath(Rounded(QRectF(4, 2, w - 8, h - 4), (h - 4) / 2.0), kCreamDeep);
+  p.setPen(QPen(kPeach, 2));
+  const qreal step = w / 13.0;
+  for (int i = 0; i < 13; ++i) p.drawLine(QPointF((i + 0.5) * step, 3), QPointF((i + 0.5) * step, h - 3));
   return image;
 }
 
@@ -114,8 +137,9 @@ const Painted kTrackVaccinePictures[] = {
     {{"Track\\PanelItem4.png"}, 180, 71, Item4},
     {{"Track\\PanelItem5.png"}, 180, 71, Item5},
     {{"Track\\PanelColumn.png"}, 214, 237, ColumnGlow},
-    {{SKIN_STATES("Track", "TabGrowth")}, 72, 22, GrowthTab},
-    {{SKIN_STATES("Track", "TabVaccine")}, 72, 22, VaccineTab},
+    {{"Track\\VaccineTimeLineBk.png"}, 500, 14, VaccineTimeLineStrip},
+    {{SKIN_STATES("Track", "TabGrowth")}, 92, 30, GrowthTab},
+    {{SKIN_STATES("Track", "TabVaccine")}, 92, 30, VaccineTab},
     {{SKIN_STATES("Track", "Home")}, 120, 26, HomeButton},
     {{SKIN_STATES("Track", "Date")}, 102, 23, DateButton},
     {{SKIN_STATES("Track", "Done")}, 15, 15, DoneBox},
