@@ -1,5 +1,6 @@
 #include "growth/ChartControlWnd.h"
 
+#include "foundation/BackgroundDC.h"
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
@@ -189,13 +190,10 @@ void CChartControlWnd::CreateControls() {
 void CChartControlWnd::BuildBackground() {
   CRect rc;
   GetClientRect(&rc);
-  CClientDC dc(this);
-  m_bkDC.CreateCompatibleDC(&dc);
-  m_bkBitmap.CreateCompatibleBitmap(&dc, std::max(1, rc.Width()), std::max(1, rc.Height()));
-  m_oldBkBitmap = m_bkDC.SelectObject(&m_bkBitmap);
-  DrawSkin(&m_bkDC);
+  MakeBackgroundDC(this, rc, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
+  DrawSkin(m_pBkDC);
   if (m_pBkPicture) {
-    Gdiplus::Graphics graphics(m_bkDC.GetSafeHdc());
+    Gdiplus::Graphics graphics(m_pBkDC->GetSafeHdc());
     graphics.DrawImage(m_pBkPicture, 0, 0, static_cast<INT>(m_pBkPicture->GetWidth()),
                        static_cast<INT>(m_pBkPicture->GetHeight()));
   }
@@ -203,7 +201,7 @@ void CChartControlWnd::BuildBackground() {
 
 CDC* CChartControlWnd::GetBackgroundDC(CWnd* owner) {
   auto* chart = dynamic_cast<CChartControlWnd*>(owner);
-  return chart && chart->m_bkDC.GetSafeHdc() ? &chart->m_bkDC : nullptr;
+  return chart ? chart->m_pBkDC : nullptr;
 }
 
 // ---- the window of months ---------------------------------------------------------
@@ -295,7 +293,7 @@ void CChartControlWnd::Plot(CDC* dc) {
   CBitmap bitmap;
   bitmap.CreateCompatibleBitmap(dc, std::max(1, rc.Width()), std::max(1, rc.Height()));
   CBitmap* old = mem.SelectObject(&bitmap);
-  if (m_bkDC.GetSafeHdc()) mem.BitBlt(0, 0, rc.Width(), rc.Height(), &m_bkDC, 0, 0, SRCCOPY);
+  if (m_pBkDC) mem.BitBlt(0, 0, rc.Width(), rc.Height(), m_pBkDC, 0, 0, SRCCOPY);
 
   if (m_nStart >= 0) {
     Gdiplus::Graphics graphics(mem.GetSafeHdc());
@@ -521,11 +519,7 @@ void CChartControlWnd::DestroyCtrls() {
   m_pBkPicture = nullptr;
   delete m_pMarker;
   m_pMarker = nullptr;
-  if (m_bkDC.GetSafeHdc()) {
-    m_bkDC.SelectObject(m_oldBkBitmap);
-    m_bkDC.DeleteDC();
-  }
-  m_bkBitmap.DeleteObject();
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
   for (CFocusFloatEdit* box : m_boxes) {
     if (box->GetSafeHwnd()) box->SendMessage(WM_CLOSE);
     if (box->GetSafeHwnd()) box->DestroyWindow();

@@ -1,5 +1,6 @@
 #include "growth/ChartWnd.h"
 
+#include "foundation/BackgroundDC.h"
 #include <algorithm>
 
 #include "foundation/UserMessages.h"
@@ -61,11 +62,8 @@ int CChartWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CBaseModuleWnd::OnCreate(cs) == -1) return -1;
   CRect rc;
   GetClientRect(&rc);
-  CClientDC dc(this);
-  m_bkDC.CreateCompatibleDC(&dc);
-  m_bkBitmap.CreateCompatibleBitmap(&dc, std::max(1, rc.Width()), std::max(1, rc.Height()));
-  m_oldBkBitmap = m_bkDC.SelectObject(&m_bkBitmap);
-  DrawSkin(&m_bkDC);
+  MakeBackgroundDC(this, rc, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
+  DrawSkin(m_pBkDC);
 
   CXMLProfile* profile = GetProfile(GetProfileMap(), L"TrackModule.xml");
   m_pChart = new CChartControlWnd;
@@ -120,11 +118,7 @@ int CChartWnd::CreateChildWnds(int, int) {
 }
 
 void CChartWnd::DestroyCtrls() {
-  if (m_bkDC.GetSafeHdc()) {
-    m_bkDC.SelectObject(m_oldBkBitmap);
-    m_bkDC.DeleteDC();
-  }
-  m_bkBitmap.DeleteObject();
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
   if (m_pTimeLine) {
     if (m_pTimeLine->GetSafeHwnd()) {
       m_pTimeLine->SendMessage(WM_CLOSE);
@@ -145,7 +139,7 @@ void CChartWnd::DestroyCtrls() {
 
 CDC* CChartWnd::GetBackgroundDC(CWnd* owner) {
   auto* wnd = dynamic_cast<CChartWnd*>(owner);
-  return wnd && wnd->m_bkDC.GetSafeHdc() ? &wnd->m_bkDC : nullptr;
+  return wnd ? wnd->m_pBkDC : nullptr;
 }
 
 void CChartWnd::RefreshPerson() {
@@ -161,7 +155,7 @@ int CChartWnd::PaintTo(CDC* dc) {
   if (!dc) return 1;
   CRect rc;
   GetClientRect(&rc);
-  if (m_bkDC.GetSafeHdc()) dc->BitBlt(0, 0, rc.Width(), rc.Height(), &m_bkDC, 0, 0, SRCCOPY);
+  if (m_pBkDC) dc->BitBlt(0, 0, rc.Width(), rc.Height(), m_pBkDC, 0, 0, SRCCOPY);
 
   // Each child draws into a picture of its own size, copied to where it lies.
   auto copyChild = [&](CWnd* child, const auto& paint) {

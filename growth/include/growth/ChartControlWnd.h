@@ -109,9 +109,9 @@ class CChartControlWnd : public CBaseModuleWnd {
   friend LRESULT CALLBACK ChartMouseHookProc(int code, WPARAM wParam, LPARAM lParam);
 
  private:
-  CDC m_bkDC;
-  CBitmap m_bkBitmap;
-  CBitmap* m_oldBkBitmap = nullptr;
+  CDC* m_pBkDC = nullptr;  // the kept background, client size
+  CBitmap* m_pBkBitmap = nullptr;
+  CBitmap* m_pOldBkBitmap = nullptr;
   std::wstring m_strBkPicture;  // the chart's background picture, from the layout
   Gdiplus::Image* m_pBkPicture = nullptr;
   Gdiplus::Image* m_pMarker = nullptr;

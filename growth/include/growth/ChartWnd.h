@@ -46,9 +46,9 @@ class CChartWnd : public CBaseModuleWnd {
  private:
   void SetBaseDate(const PersonRecord& record);
 
-  CDC m_bkDC;
-  CBitmap m_bkBitmap;
-  CBitmap* m_oldBkBitmap = nullptr;
+  CDC* m_pBkDC = nullptr;  // the kept background, client size
+  CBitmap* m_pBkBitmap = nullptr;
+  CBitmap* m_pOldBkBitmap = nullptr;
   CChartControlWnd* m_pChart = nullptr;
   CTimeShiftControl* m_pTimeLine = nullptr;
 };
