@@ -12,10 +12,24 @@ namespace testkit {
 
 namespace {
 std::string g_root;
+// With OVELLE_TEST_CAPTURES set, the run's private tree is made under that
+// folder and kept whole, so what a test left behind can be looked at.
+bool g_keep = false;
+
+const char* CapturesSetting() {
+  const char* keep = std::getenv("OVELLE_TEST_CAPTURES");
+  return keep && *keep ? keep : nullptr;
 }
+}  // namespace
 
 void InitRunRoot() {
   std::string base = fs::temp_directory_path().string();
+  if (const char* keep = CapturesSetting()) {
+    std::error_code ec;
+    fs::create_directories(keep, ec);
+    base = fs::absolute(keep, ec).string();
+    g_keep = true;
+  }
   std::random_device rd;
   for (;;) {
     std::ostringstream name;
@@ -42,7 +56,7 @@ void InitRunRoot() {
 }
 
 void RemoveRunRoot() {
-  if (g_root.empty()) return;
+  if (g_root.empty() || g_keep) return;
   std::error_code ec;
   fs::remove_all(g_root, ec);
 }
@@ -50,8 +64,8 @@ void RemoveRunRoot() {
 const std::string& RunRoot() { return g_root; }
 
 std::string CaptureFolder() {
-  const char* keep = std::getenv("OVELLE_TEST_CAPTURES");
-  const std::string folder = keep && *keep ? std::string(keep) : g_root + "/captures";
+  const char* keep = CapturesSetting();
+  const std::string folder = keep ? std::string(keep) : g_root + "/captures";
   std::error_code ec;
   fs::create_directories(folder, ec);
   return folder;
@@ -64,6 +78,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+  if (g_keep) return;
   std::error_code ec;
   fs::remove_all(path_, ec);
 }
