@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -328,9 +329,17 @@ TEST_F(ChartTest, TheShareCommandAsksTheMainWindow) {
 TEST_F(ChartTest, ARightPressOffersSharingThePage) {
   Open();
   auto texts = std::make_shared<std::vector<std::wstring>>();
-  QTimer::singleShot(30, [texts] {
+  // The menu is looked for until it shows (the first menu of a program takes
+  // a while to come up); the look-out ends with the test.
+  auto lookOut = std::make_shared<std::function<void()>>();
+  *lookOut = [texts, weak = std::weak_ptr<std::function<void()>>(lookOut)] {
+    auto self = weak.lock();
+    if (!self) return;  // the test is over
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
+    if (!menu || !menu->isVisible()) {
+      QTimer::singleShot(20, *self);
+      return;
+    }
     for (QAction* a : menu->actions()) {
       texts->push_back(a->text().toStdWString());
       if (QMenu* sub = a->menu()) {
@@ -339,7 +348,8 @@ TEST_F(ChartTest, ARightPressOffersSharingThePage) {
       }
     }
     menu->hide();
-  });
+  };
+  QTimer::singleShot(30, *lookOut);
   kit::Click(chart_.GetSafeHwnd(), CPoint(300, 300), kit::Button::Right);
   kit::RunUntilIdle();
   const std::vector<std::wstring> expected = {CTools::LoadResString(440), CTools::LoadResString(441)};

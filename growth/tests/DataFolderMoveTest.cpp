@@ -223,6 +223,8 @@ class MoveWindowTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
     uitest::ProgramTest::SetUp();
+    // The pages and dialogs talk to the application object of this test.
+    ASSERT_EQ(GetOvelleApp(), &app);
     THREAD::CreateProcessLock();
     root = dir.wpath() + L"users";
     fs::create_directories(dir.path() + "/users/小明");

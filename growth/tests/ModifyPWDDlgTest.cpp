@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "ProgramWindowTest.h"
 #include "foundation/CSectionOvelle.h"
@@ -44,6 +46,8 @@ class PasswordTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
     uitest::ProgramTest::SetUp();
+    // The pages and dialogs talk to the application object of this test.
+    ASSERT_EQ(GetOvelleApp(), &app);
     THREAD::CreateProcessLock();
     std::ofstream(dir.path() + "/SettingModule.xml") << kLayout;
     CXMLProfileMap& cache = GetProfileMap();
@@ -241,9 +245,21 @@ TEST_F(PasswordTest, EnterDoesNothingAndEscapeCancelsWithoutWriting) {
   });
   EXPECT_TRUE(stillOpen);
   // Run modally, Escape ends it with IDCANCEL.
+  // The key is pressed once the dialog shows, however long that takes.
   CModifyPWDDlg dialog(nullptr);
-  QTimer::singleShot(50, [&] { kit::Key(dialog.m_hWnd, Qt::Key_Escape); });
+  auto press = std::make_shared<std::function<void()>>();
+  *press = [&dialog, weak = std::weak_ptr<std::function<void()>>(press)] {
+    auto self = weak.lock();
+    if (!self) return;  // the test is over
+    if (dialog.GetSafeHwnd() && ::IsWindowVisible(dialog.m_hWnd)) {
+      kit::Key(dialog.m_hWnd, Qt::Key_Escape);
+    } else {
+      QTimer::singleShot(20, *self);
+    }
+  };
+  QTimer::singleShot(50, *press);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  press.reset();
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Stored(), std::make_pair(std::wstring(L"old-pw"), std::wstring(L"old-pw")));
 }

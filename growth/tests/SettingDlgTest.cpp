@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ProgramWindowTest.h"
+#include "SettingsFixture.h"
 #include "foundation/FocusNumberEdit.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/OvelleComboBox.h"
@@ -33,12 +34,7 @@
 namespace {
 
 namespace kit = platform::user::test;
-
-COvelleApp& App() {
-  if (COvelleApp* app = GetOvelleApp()) return *app;
-  static COvelleApp app;
-  return app;
-}
+using settingstest::PumpPosted;
 
 std::string AutostartEntry() {
   const char* config = getenv("XDG_CONFIG_HOME");
@@ -48,85 +44,7 @@ std::string AutostartEntry() {
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
-// Hands out what is posted to this thread's windows now (a step inside a
-// modal loop has no idle wait to do it); paints are left to the loop.
-void PumpPosted() {
-  MSG msg;
-  for (int i = 0; i < 100 && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
-    if (msg.message != WM_PAINT) ::DispatchMessage(&msg);
-}
-
-// Runs step inside the dialog's modal loop once it has taken what is queued.
-void InLoop(std::function<void()> step) {
-  QTimer::singleShot(5, [step = std::move(step)]() mutable {
-    if (HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0) {
-      InLoop(std::move(step));
-      return;
-    }
-    step();
-  });
-}
-
-class SettingsTest : public uitest::ProgramTest {
- protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    ::InitCommonControls();
-    CTools::GetInstance();
-    ASSERT_TRUE(main_.CreateMainBackdrop(900, 640));
-    mainScope_ = std::make_unique<uitest::ScopedMainWnd>(&main_);
-    // An account and its person, whose folder lies under the users root.
-    App().m_pUserStore = new CBasicInfoStore(temp_.wpath() + L"Users");
-    ASSERT_EQ(0, App().m_pUserStore->m_pBasicInfo->SaveUser(
-                     UserRecord{L"Anna", L"pw", L"1300000000", temp_.wpath() + L"Users/Anna", 1}));
-    person_ = new CPerson(temp_.wpath() + L"Users/Anna");
-    PersonRecord record;
-    record.UserName = L"Anna";
-    record.PassWord = L"pw";
-    record.NickName = L"安娜";
-    record.Sex = L"XX";
-    SYSTEMTIME birth{};
-    birth.wYear = 2011;
-    birth.wMonth = 11;
-    birth.wDay = 30;
-    FILETIME ft{};
-    ::SystemTimeToFileTime(&birth, &ft);
-    record.HighBirthday = static_cast<int>(ft.dwHighDateTime);
-    record.LowBirthday = static_cast<int>(ft.dwLowDateTime);
-    std::filesystem::create_directories(temp_.path() + "/Users/Anna");
-    person_->CreateBasicInfo(record);
-    App().m_pPerson = person_;
-    CPerson::SetCurrent(person_);
-    GetDataFolderMoveSteps() = DataFolderMoveSteps{};
-  }
-  void TearDown() override {
-    kit::RunUntilIdle();
-    GetDataFolderMoveSteps() = DataFolderMoveSteps{};
-    CPerson::SetCurrent(nullptr);
-    App().m_pPerson = nullptr;
-    delete person_;
-    delete App().m_pUserStore;
-    App().m_pUserStore = nullptr;
-    if (main_.GetSafeHwnd()) main_.DestroyWindow();
-    mainScope_.reset();
-    ProgramTest::TearDown();
-  }
-
-  // Runs the dialog modally; `step` runs inside its loop and ends it.
-  INT_PTR Run(CSettingDlg& dlg, std::function<void()> step) {
-    InLoop([&dlg, step = std::move(step)] {
-      step();
-      // A step that failed half-way still ends the dialog.
-      if (::testing::Test::HasFailure()) dlg.EndDialog(IDABORT);
-    });
-    return dlg.DoModal();
-  }
-
-  testkit::TempDir temp_;
-  uitest::CBackdropHost main_;
-  std::unique_ptr<uitest::ScopedMainWnd> mainScope_;
-  CPerson* person_ = nullptr;
-};
+class SettingsTest : public settingstest::SettingsFixture {};
 
 TEST_F(SettingsTest, OpeningShowsTheAskedPageAndOkWritesTheSettingsUnmodified) {
   struct Case {

@@ -12,21 +12,17 @@
 
 namespace {
 
-// The one application object of the test program (other tests may have made it).
-COvelleApp& App() {
-  if (COvelleApp* app = GetOvelleApp()) return *app;
-  static COvelleApp app;
-  return app;
-}
-
 UserRecord Account(const std::wstring& name) { return UserRecord{name, L"pw", L"1300000000", L"/x/" + name, 0}; }
 
 TEST(UserNameExistsTest, OnlyTheExactNameIsTaken) {
+  // The application object of this test alone.
+  COvelleApp app;
+  ASSERT_EQ(GetOvelleApp(), &app);
   CTools::GetInstance();
   testkit::TempDir temp;
-  App().m_pUserStore = new CBasicInfoStore(temp.wpath() + L"Users");
+  app.m_pUserStore = new CBasicInfoStore(temp.wpath() + L"Users");
   for (const wchar_t* name : {L"Anna", L"宝宝 妈妈", L"x'y"})
-    ASSERT_EQ(0, App().m_pUserStore->m_pBasicInfo->SaveUser(Account(name)));
+    ASSERT_EQ(0, app.m_pUserStore->m_pBasicInfo->SaveUser(Account(name)));
 
   struct Case {
     const wchar_t* name;
@@ -43,13 +39,13 @@ TEST(UserNameExistsTest, OnlyTheExactNameIsTaken) {
   // and the file stays as it was.
   const std::string garbage = "this is not a database, not at all........";
   const std::string path = temp.Write("Broken/Ovelle.db", garbage);
-  delete App().m_pUserStore;
-  App().m_pUserStore = new CBasicInfoStore(temp.wpath() + L"Broken");
+  delete app.m_pUserStore;
+  app.m_pUserStore = new CBasicInfoStore(temp.wpath() + L"Broken");
   EXPECT_EQ(0, CPersonalSetting::UserNameExists(L"Anna"));
   EXPECT_EQ(garbage, testkit::ReadFileBytes(path));
 
-  delete App().m_pUserStore;
-  App().m_pUserStore = nullptr;
+  delete app.m_pUserStore;
+  app.m_pUserStore = nullptr;
   EXPECT_EQ(0, CPersonalSetting::UserNameExists(L"Anna"));  // no account store at all
 }
 
