@@ -169,6 +169,19 @@ std::vector<int> CAntivirusPanel::Press(VaccineTabItem* items, POINT pt, bool by
   return hit;
 }
 
+void CAntivirusPanel::SetDone(VaccineTabItem* items, int id, BOOL done) {
+  for (int i = 0; i < kItems; ++i) {
+    VaccineTabItem& item = items[i];
+    if (item.nVaccineId == 0 || item.nVaccineId != id || item.nState < 0 || item.nState > 5) continue;
+    item.nState = item.nState % 3 + (done ? 3 : 0);
+  }
+}
+
+void CAntivirusPanel::SetDone(int id, BOOL done) {
+  SetDone(m_items, id, done);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
 void CAntivirusPanel::Notify(const std::vector<int>& ids) {
   CWnd* parent = GetSafeHwnd() ? GetParent() : nullptr;
   if (!parent) return;

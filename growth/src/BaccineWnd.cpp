@@ -228,6 +228,8 @@ void CBaccineWnd::ToggleDone() {
   if (!record) return;
   record->RecordInfo = record->RecordInfo == 1 ? 0 : 1;
   ShowRecordDetail(*record);
+  // The strip shows the same flag on its card of this vaccine.
+  m_panel.SetDone(record->nAntivirusID, record->RecordInfo == 1 ? TRUE : FALSE);
   if (GetSafeHwnd() && m_nSelected < kRows) {
     RECT rc = RowRect(m_nSelected);
     const int markWidth = m_pRowImages[3] ? static_cast<int>(m_pRowImages[3]->GetWidth()) : 0;

@@ -108,4 +108,25 @@ TEST(AntivirusPanel, PointerAndPressesMoveTheStates) {
   EXPECT_EQ(0, items[0].nState);
 }
 
+// A done flag changed in the window: the card of that vaccine changes form,
+// keeping pointer and selection; other cards stay.
+TEST(AntivirusPanel, TheDoneFlagFollowsTheWindow) {
+  struct Case {
+    int state;
+    BOOL done;
+    int after;
+  };
+  const Case cases[] = {{0, TRUE, 3}, {1, TRUE, 4}, {2, TRUE, 5}, {3, FALSE, 0}, {4, FALSE, 1},
+                        {5, FALSE, 2}, {3, TRUE, 3}, {0, FALSE, 0}};
+  for (const Case& c : cases) {
+    CAntivirusPanel panel;
+    panel.SetRecords({Vaccine(1, 0), Vaccine(2, 1)}, FALSE);
+    panel.m_items[0].nState = c.state;
+    panel.SetDone(1, c.done);
+    EXPECT_EQ((std::vector<int>{c.after, 0, 6}),
+              (std::vector<int>{panel.m_items[0].nState, panel.m_items[1].nState, panel.m_items[2].nState}))
+        << c.state << " " << c.done;
+  }
+}
+
 }  // namespace

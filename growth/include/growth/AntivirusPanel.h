@@ -49,6 +49,11 @@ class CAntivirusPanel : public CBaseModuleWnd {
   // their selection; each selected one posts UWM_VACCINE_REFRESH); repaints.
   void SelectById(int id);
 
+  // A vaccine's done flag changed in the window: its items take the done or
+  // not-done form of their state (pointer and selection kept); repaints.
+  void SetDone(int id, BOOL done);
+  static void SetDone(VaccineTabItem* items, int id, BOOL done);
+
   // The due-age caption of an age in months.
   static std::wstring AgeCaption(int months);
   // Empties an item: state 6, id 0, no caption, (0, 0, 180 × 71), age 0.

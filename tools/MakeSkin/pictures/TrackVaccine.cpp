@@ -47,15 +47,22 @@ QImage RowNormal(int w, int h, State) { return RowBack(w, h, kGreen.darker(125))
 QImage RowHover(int w, int h, State) { return RowBack(w, h, kPeach); }
 QImage RowDown(int w, int h, State) { return RowBack(w, h, kPeach.darker(115)); }
 
+// The done mark sits at the right end of a row, half over the list card: a
+// green disc with a white tick reads on both.
 QImage DoneTick(int w, int h, State) {
   QImage image = NewImage(w, h);
   QPainter p(&image);
   Smooth(p);
-  p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const qreal d = qMin(w, h) - 1.0;
+  const QRectF disc((w - d) / 2.0, (h - d) / 2.0, d, d);
+  p.setBrush(kGreen.darker(135));
+  p.setPen(QPen(Qt::white, 1));
+  p.drawEllipse(disc);
+  p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   QPainterPath tick;
-  tick.moveTo(2, h * 0.55);
-  tick.lineTo(w * 0.42, h - 4);
-  tick.lineTo(w - 2, 4);
+  tick.moveTo(disc.left() + d * 0.25, disc.top() + d * 0.52);
+  tick.lineTo(disc.left() + d * 0.44, disc.top() + d * 0.72);
+  tick.lineTo(disc.left() + d * 0.76, disc.top() + d * 0.30);
   p.drawPath(tick);
   return image;
 }
