@@ -124,7 +124,7 @@ QImage VaccineTimeLineStrip(int w, int h, State) {
   return image;
 }
 
-QImage GrowthTab(int w, int h, State s) { return TextButton(w, h, QStringLiteral("身高体重"), Tone::Cream, s); }
+QImage GrowthTab(int w, int h, State s) { return TextButton(w, h, QStringLiteral("生长曲线"), Tone::Cream, s); }
 QImage VaccineTab(int w, int h, State s) { return TextButton(w, h, QStringLiteral("疫苗接种"), Tone::Cream, s); }
 QImage HomeButton(int w, int h, State s) { return TextButton(w, h, QStringLiteral("更多育儿知识"), Tone::Green, s); }
 QImage DateButton(int w, int h, State s) { return TextButton(w, h, QString(), Tone::Cream, s); }
