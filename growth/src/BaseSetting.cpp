@@ -1,6 +1,9 @@
 #include "growth/BaseSetting.h"
 
 #include <algorithm>
+#include <cwchar>
+
+#include "foundation/ImageButton.h"
 
 void CBaseSetting::MakeBackground(CDC*& dc, CBitmap*& bitmap, CBitmap*& old) {
   CRect client;
@@ -37,4 +40,19 @@ void CBaseSetting::DestroyEntries(CtrlEntry* entries, int count) {
     delete entry.pWnd;
     entry = CtrlEntry{};
   }
+}
+
+void SetSettingsCaption(CImageButton* button, const std::wstring& caption) {
+  if (!button || caption.empty()) return;
+  button->SetCaptionText(CString(caption.c_str()));
+  button->m_crText = RGB(91, 75, 66);
+  LOGFONTW lf = {};
+  lf.lfHeight = -12;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = 134;
+  lf.lfQuality = 4;
+  lf.lfPitchAndFamily = 18;
+  wcsncpy(lf.lfFaceName, L"宋体", LF_FACESIZE - 1);
+  CFont font;
+  if (font.CreateFontIndirect(&lf)) button->SetBtnFont(&font);
 }

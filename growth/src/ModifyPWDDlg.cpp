@@ -8,6 +8,7 @@
 #include "foundation/TransparentEdit.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
+#include "growth/BaseSetting.h"
 #include "shell/OvelleApp.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
@@ -125,7 +126,7 @@ void CModifyPWDDlg::CreateControls() {
         button = new CImageButton(&CModifyPWDDlg::GetBkDC, nullptr);
         button->Create(item->BtnName.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rc, this, id);
         button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal, skin + item->Disable);
-        if (!item->BtnName.empty()) button->SetCaptionText(CString(item->BtnName.c_str()));
+        SetSettingsCaption(button, item->BtnName);
         if (id == IDC_PWD_CANCEL) button->SetToolTip(ResText(kTextCloseTip));
       }
     } else if (item->Type == L"Edit" && id >= IDC_PWD_OLD && id <= IDC_PWD_CONFIRM) {

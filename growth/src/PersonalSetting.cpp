@@ -183,6 +183,7 @@ void CPersonalSetting::CreateControls() {
       if (button->Create(item->BtnName.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rc, this,
                          static_cast<UINT>(id))) {
         button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal, skin + item->Disable);
+        SetSettingsCaption(button, item->BtnName);
         wnd = button;
       } else {
         delete button;

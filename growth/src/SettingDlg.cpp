@@ -271,6 +271,7 @@ BOOL CSettingDlg::OnInitDialog() {
       if (button->Create(item->BtnName.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rc, this,
                          static_cast<UINT>(item->WndID))) {
         button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal, skin + item->Disable);
+        SetSettingsCaption(button, item->BtnName);
         m_buttons.push_back(button);
       } else {
         delete button;

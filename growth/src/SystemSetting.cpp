@@ -235,6 +235,7 @@ void CSystemSetting::CreateControls() {
                    : id == kThresholdDown ? "SystemSetting_ObjBtn23"
                                           : "SystemSetting_ObjBtn10",
                    button);
+      SetSettingsCaption(button, item->BtnName);
       if (id == kBrowse) {
         BOOL popupOpen = FALSE;
         if (CWnd* main = AfxGetMainWnd())
@@ -429,7 +430,7 @@ BOOL CSystemSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnAutoLogin();
       return TRUE;
     case kBrowse:
-      OnBrowse();
+      OnBrowseFolder();
       return TRUE;
     case kLocationChoiceA:
       m_bChoiceA = 1;
@@ -496,7 +497,7 @@ void CSystemSetting::OnAutoLogin() {
   Notify();
 }
 
-void CSystemSetting::OnBrowse() {
+void CSystemSetting::OnBrowseFolder() {
   DataFolderMoveSteps& steps = GetDataFolderMoveSteps();
   if (!steps.browse) return;
   std::wstring chosen;

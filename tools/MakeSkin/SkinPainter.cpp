@@ -569,6 +569,16 @@ void SunkenFrame(QPainter& p, const QRectF& frame) {
   p.drawRoundedRect(frame.adjusted(-1.5, -1.5, 1.5, 1.5), 3, 3);
 }
 
+QPainterPath SettingsCard(QPainter& p, int width, int height, qreal bandHeight, qreal footTop,
+                          const QString& title) {
+  const QPainterPath shape = DialogCard(p, width, height, bandHeight, 4, 14, footTop);
+  Heart(p, QPointF(22, bandHeight / 2 + 1), 15, kCoral);
+  p.setPen(kInk);
+  p.setFont(Font(15, true));
+  p.drawText(QRectF(38, 0, 300, bandHeight - 2), Qt::AlignLeft | Qt::AlignVCenter, title);
+  return shape;
+}
+
 // ---- the media pages ---------------------------------------------------------------------------
 
 QImage PageCard(int width, int height) {

@@ -101,6 +101,11 @@ void CardBorder(QPainter& p, const QPainterPath& shape);
 void DialogTitle(QPainter& p, const QString& title, qreal heartX);
 // A white sunken frame just outside the rectangle where a tree or list lies.
 void SunkenFrame(QPainter& p, const QRectF& frame);
+// The settings cards (the settings dialog, the password dialog): a dialog
+// card whose header band, the band the dialog is dragged by, carries a heart
+// and the title, with a deeper foot from footTop down. Returns the outline.
+QPainterPath SettingsCard(QPainter& p, int width, int height, qreal bandHeight, qreal footTop,
+                          const QString& title);
 
 // The pieces of the media pages.
 // A manage page's card: soft cream, shadowed and rounded.

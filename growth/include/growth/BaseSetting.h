@@ -7,6 +7,8 @@
 
 #include "foundation/BaseModulePage.h"
 
+class CImageButton;
+
 class CBaseSetting : public CBaseModulePage {
  public:
   explicit CBaseSetting(GetBkDCProc proc) : CBaseModulePage(proc) {}
@@ -36,3 +38,8 @@ class CBaseSetting : public CBaseModulePage {
   // Closes, destroys and deletes every entry's control.
   static void DestroyEntries(CtrlEntry* entries, int count);
 };
+
+// Gives a button made from a settings layout item its caption (the item's
+// BtnName) in the settings' warm ink and label font; an empty caption leaves
+// the button bare.
+void SetSettingsCaption(CImageButton* button, const std::wstring& caption);

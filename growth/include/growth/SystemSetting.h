@@ -66,6 +66,9 @@ class CSystemSetting : public CBaseSetting {
   CWnd* GetCtrl(int id) const;
   // Shows the record's values in the controls again.
   void UpdateCtrls();
+  // The browse button: lets the user choose a new data location and marks
+  // the page when it differs from the current one.
+  void OnBrowseFolder();
 
   std::wstring m_strStyle;           // chosen style folder name
   std::wstring m_strDataLocation;    // the folder holding the person's folder
@@ -112,7 +115,6 @@ class CSystemSetting : public CBaseSetting {
   void OnCompactDefaults();
   void OnDefaults();
   void OnOpenLocation();
-  void OnBrowse();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();

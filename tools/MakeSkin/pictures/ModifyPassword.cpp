@@ -1,6 +1,6 @@
-// The change-password dialog: its card (a peach band to drag it by, the
-// labels' column), the frame of its three fields, the small warning sign
-// beside a field that failed, and its OK and close buttons.
+// The change-password dialog: its card (the settings cards' band to drag it
+// by, a deeper foot under the OK button), the frame of its three fields, the
+// small warning sign beside a field that failed, and its OK and close buttons.
 #include <QPainter>
 
 #include "../Painted.h"
@@ -13,15 +13,8 @@ QImage Background(int w, int h, State) {
   QImage img = skin::NewImage(w, h, skin::kCream);
   QPainter p(&img);
   skin::Smooth(p);
-  p.fillRect(QRect(0, 0, w, 36), skin::kPeach);
-  skin::Heart(p, QPointF(18, 18), 12, skin::kCream);
-  p.setPen(Qt::white);
-  p.setFont(skin::Font(14, true));
-  p.drawText(QRect(32, 0, 200, 36), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("修改密码"));
-  skin::Stitches(p, QPointF(12, h - 10), QPointF(w - 12, h - 10), skin::kPeach);
-  p.setPen(skin::kLine);
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(QRectF(0.5, 0.5, w - 1.0, h - 1.0));
+  const QPainterPath shape = skin::SettingsCard(p, w, h, 36, h - 44, QStringLiteral("修改密码"));
+  skin::CardBorder(p, shape);
   return img;
 }
 
@@ -49,7 +42,8 @@ QImage Warning(int w, int h, State) {
   return img;
 }
 
-QImage Ok(int w, int h, State s) { return skin::TextButton(w, h, QString(), skin::Tone::Peach, s); }
+// The button draws its own caption over it.
+QImage Ok(int w, int h, State s) { return skin::TextButton(w, h, QString(), skin::Tone::Cream, s); }
 
 QImage Close(int w, int h, State s) { return skin::GlyphButton(w, h, skin::Glyph::Close, s); }
 
