@@ -35,6 +35,9 @@ void DrawOwner(HWND hwnd, ButtonState* s, HDC dc, UINT action) {
   dis.hDC = dc;
   GetClientRect(hwnd, &dis.rcItem);
   HGDIOBJ old = SelectObject(dc, DrawFont(s->font));
+  // The parent is asked for the button's colours before every drawing, as
+  // for any button; what it answers is its own to draw with.
+  ControlColour(hwnd, dc, WM_CTLCOLORBTN);
   if (HWND parent = GetParent(hwnd)) SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
   SelectObject(dc, old);
 }

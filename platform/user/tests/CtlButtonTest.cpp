@@ -73,8 +73,11 @@ TEST_F(CtlButtonTest, CheckBoxesAndRadioButtonsToggle) {
 
 TEST_F(CtlButtonTest, OwnerDrawnButtonIsDrawnByTheParentWithItsStates) {
   std::vector<DRAWITEMSTRUCT> draws;
+  std::vector<UINT> order;  // colour requests and drawings, as they came
   On(parent_, [&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* r) {
+    if (msg == WM_CTLCOLORBTN) order.push_back(msg);
     if (msg != WM_DRAWITEM) return false;
+    order.push_back(msg);
     auto dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
     draws.push_back(*dis);
     HBRUSH red = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? RGB(0, 0, 255) : RGB(255, 0, 0));
@@ -93,6 +96,11 @@ TEST_F(CtlButtonTest, OwnerDrawnButtonIsDrawnByTheParentWithItsStates) {
   EXPECT_EQ(draws.back().rcItem.right, 40);
   EXPECT_EQ(draws.back().rcItem.bottom, 30);
   EXPECT_EQ(kit::PixelAt(b, 5, 5), RGB(255, 0, 0));
+  // The parent is asked for the colours before each drawing (a skinned
+  // parent follows a check box's state there).
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], static_cast<UINT>(WM_CTLCOLORBTN));
+  EXPECT_EQ(order[1], static_cast<UINT>(WM_DRAWITEM));
 
   draws.clear();
   kit::MoveMouse(b, POINT{5, 5});
