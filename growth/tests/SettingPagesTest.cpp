@@ -18,6 +18,7 @@
 
 #include "ProgramWindowTest.h"
 #include "SettingsFixture.h"
+#include "foundation/FocusNumberEdit.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -351,6 +352,99 @@ TEST_F(SystemPageUseTest, APersonWithoutAccountLeavesTheLoginBoxAlone) {
   EXPECT_FALSE(page.IsModified());
   EXPECT_TRUE(page.Apply());
   EXPECT_EQ(1, StoredAccount().LoginSetting);
+}
+
+TEST_F(SystemPageUseTest, LabelsActForTheirBoxes) {
+  config_.m_bHoldTrayIcon = 0;
+  config_.m_bLowSpaceWarn = 1;
+  CSystemSetting& page = Open();
+  auto checked = [&](int id) {
+    auto* box = dynamic_cast<CImageCheckButton*>(Ctrl(id));
+    return box ? box->m_bChecked : -1;
+  };
+  ASSERT_TRUE(page.m_pThresholdEdit);
+  EXPECT_EQ(FALSE, checked(CSystemSetting::kKeepTray));
+  EXPECT_EQ(TRUE, checked(CSystemSetting::kExitOnClose));
+  EXPECT_EQ(TRUE, checked(CSystemSetting::kLowSpace));
+  struct Case {
+    int label;
+    BOOL keepTray, exitOnClose, lowSpace;
+    bool told;  // the page marked and the dialog told
+  };
+  const Case cases[] = {
+      {11033, TRUE, FALSE, TRUE, true},
+      {11033, TRUE, FALSE, TRUE, false},  // already chosen: nothing
+      {11034, FALSE, TRUE, TRUE, true},
+      {11042, FALSE, TRUE, FALSE, true},
+      {11042, FALSE, TRUE, TRUE, true},
+      {11042, FALSE, TRUE, FALSE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    page.m_bModified = 0;
+    host_.requests.clear();
+    CWnd* label = Ctrl(c.label);
+    ASSERT_TRUE(label);
+    CRect rc;
+    label->GetWindowRect(&rc);
+    page.ScreenToClient(&rc);
+    page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.CenterPoint().x, rc.CenterPoint().y));
+    kit::RunUntilIdle();
+    EXPECT_EQ(c.keepTray, checked(CSystemSetting::kKeepTray));
+    EXPECT_EQ(c.exitOnClose, checked(CSystemSetting::kExitOnClose));
+    EXPECT_EQ(c.lowSpace, checked(CSystemSetting::kLowSpace));
+    EXPECT_EQ(c.told, bool(page.IsModified()));
+    EXPECT_EQ(c.told ? 1u : 0u, ChangesTold());
+    // The threshold and its steps follow the low-space box.
+    EXPECT_EQ(c.lowSpace, page.m_pThresholdEdit->IsWindowEnabled());
+  }
+  EXPECT_TRUE(page.Apply());
+  EXPECT_EQ(0, config_.m_bHoldTrayIcon);
+  EXPECT_EQ(0, config_.m_bLowSpaceWarn);
+}
+
+TEST_F(SystemPageUseTest, BrowsingBackToTheCurrentLocation) {
+  static std::vector<std::wstring> answers;
+  auto previous = platform::SetFolderDialogRunner([](const platform::FolderDialogRequest&, std::wstring* out) {
+    if (answers.empty()) return false;
+    *out = answers.front();
+    answers.erase(answers.begin());
+    return true;
+  });
+  fs::create_directories(temp_.path() + "/elsewhere");
+  const std::wstring current = temp_.wpath() + L"Users";
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> picks;
+    BOOL folderChanged;
+    BOOL applied;
+    std::vector<std::wstring> boxes;
+  };
+  const Case cases[] = {
+      {"the current location", {current}, FALSE, TRUE, {}},
+      // The box holds the current location again, yet the page still wants a
+      // move, which the location refuses.
+      {"another, then the current", {temp_.wpath() + L"elsewhere", current}, TRUE, FALSE,
+       {Res(IDS_DATA_LOCATION_INSIDE)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSystemSetting& page = Open();
+    CWnd* browse = Ctrl(CSystemSetting::kBrowse);
+    ASSERT_TRUE(browse);
+    answers = c.picks;
+    for (size_t i = 0; i < c.picks.size(); ++i) kit::Click(browse->m_hWnd, Centre(browse));
+    EXPECT_EQ(current, TextOf(Ctrl(CSystemSetting::kLocationBox)));
+    EXPECT_FALSE(page.IsModified());
+    EXPECT_EQ(c.folderChanged, page.m_bFolderChanged);
+    BOOL applied = -1;
+    const auto boxes = uitest::AnswerBoxes(IDOK, [&] { applied = page.Apply(); });
+    EXPECT_EQ(c.applied, applied);
+    EXPECT_EQ(c.boxes, boxes);
+    EXPECT_EQ(platform::NativePath(temp_.wpath() + L"Users/Anna"), platform::NativePath(person_->GetDataFolder()));
+  }
+  platform::SetFolderDialogRunner(previous);
+  EXPECT_TRUE(fs::is_empty(temp_.path() + "/elsewhere"));
 }
 
 // The styles come from the layout's list of names and titles; the saved
