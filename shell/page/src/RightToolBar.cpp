@@ -373,6 +373,25 @@ void CRightToolBar::UpdateButtons(IPlugInInterface* module, UINT buttonId) {
     int state = IMAGEBTN_NORMAL;
     if (SUCCEEDED(module->QueryPage(1, &id, &state))) button->SetState(state);
   }
+  // The view buttons follow the module too: the view it reports as shown
+  // (not pressable) carries the check, its partner loses it.
+  for (int slot = 0; slot < 3; ++slot) {
+    CImageCheckButton* check = m_pCheckBtns[slot];
+    if (!check || !check->GetSafeHwnd()) continue;
+    UINT id = static_cast<UINT>(check->GetDlgCtrlID());
+    if (buttonId != 0 && id != buttonId) continue;
+    int state = IMAGEBTN_NORMAL;
+    if (FAILED(module->QueryPage(1, &id, &state))) continue;
+    check->SetState(state);
+    if (slot < 2 && state == IMAGEBTN_DISABLED) {
+      check->m_bChecked = TRUE;
+      if (CImageCheckButton* partner = m_pCheckBtns[1 - slot]) {
+        partner->m_bChecked = FALSE;
+        if (partner->GetSafeHwnd()) partner->Invalidate(FALSE);
+      }
+      check->Invalidate(FALSE);
+    }
+  }
 }
 
 FILETIME* CRightToolBar::GetSelectedDate(FILETIME* out) {

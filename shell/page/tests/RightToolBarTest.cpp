@@ -310,11 +310,31 @@ TEST_F(RightToolBarTest, ButtonStatesComeFromTheModule) {
   module.queried.clear();
   module.states = {{10310, IMAGEBTN_NORMAL}, {10320, IMAGEBTN_DISABLED}};
   bar_->UpdateButtons(&module, 0);
-  EXPECT_EQ(module.queried.size(), bar_->m_arrButtons.size());
+  EXPECT_EQ(module.queried.size(), bar_->m_arrButtons.size() + 3);  // and the three view buttons
   EXPECT_EQ(Button(10310)->GetImageState(), IMAGEBTN_NORMAL);
   EXPECT_EQ(Button(10320)->GetImageState(), IMAGEBTN_DISABLED);
   EXPECT_EQ(Button(10202)->GetImageState(), IMAGEBTN_NORMAL);
   bar_->UpdateButtons(nullptr, 0);  // no module: nothing
+}
+
+TEST_F(RightToolBarTest, ViewButtonsFollowTheViewTheModuleShows) {
+  MakeBar();
+  CFakeModule module(ID_MODULE_TRACK);
+  CImageCheckButton* first = bar_->m_pCheckBtns[0];
+  CImageCheckButton* second = bar_->m_pCheckBtns[1];
+  ASSERT_TRUE(first && second);
+  // The module switched to its second view by itself (its own tabs).
+  module.states = {{ID_RIGHTBAR_VIEW_A, IMAGEBTN_NORMAL}, {ID_RIGHTBAR_VIEW_B, IMAGEBTN_DISABLED}};
+  bar_->UpdateButtons(&module, ID_RIGHTBAR_VIEW_A);
+  bar_->UpdateButtons(&module, ID_RIGHTBAR_VIEW_B);
+  EXPECT_FALSE(first->m_bChecked);
+  EXPECT_TRUE(second->m_bChecked);
+  EXPECT_EQ(second->GetImageState(), IMAGEBTN_DISABLED);
+  // A module that answers nothing for them leaves them as they are.
+  CFakeModule silent(ID_MODULE_DIARY);
+  bar_->UpdateButtons(&silent, 0);
+  EXPECT_TRUE(second->m_bChecked);
+  EXPECT_EQ(bar_->m_pCheckBtns[2]->GetImageState(), IMAGEBTN_DISABLED);
 }
 
 TEST_F(RightToolBarTest, PickedDatesShowOnTheirButtonsAndTheSelectedDateKeepsTheTimeOfDay) {
