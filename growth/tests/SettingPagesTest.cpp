@@ -586,13 +586,15 @@ TEST_F(SystemPageUseTest, OpeningTheDataLocationHandsItToTheDesktop) {
 
 // ---- the dialog -----------------------------------------------------------------------
 
-// Ends the dialog, if a key left it open, once no question is up; nothing
-// after the test has let go of `live`.
-void EndWhenSettled(CSettingDlg* dlg, std::shared_ptr<bool> live, int delay) {
-  QTimer::singleShot(delay, [dlg, live] {
+// Ends the dialog, if a key left it open, once the key has been taken and no
+// question is up (waiting a few seconds at most); nothing after the test has
+// let go of `live`.
+void EndWhenSettled(CSettingDlg* dlg, std::shared_ptr<bool> live, int delay, int tries = 100) {
+  QTimer::singleShot(delay, [dlg, live, tries] {
     if (!*live || !dlg->GetSafeHwnd()) return;
-    if (uitest::OpenBox()) {
-      EndWhenSettled(dlg, live, 50);
+    const bool queued = HIWORD(GetQueueStatus(QS_KEY | QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0;
+    if ((queued || uitest::OpenBox()) && tries > 0) {
+      EndWhenSettled(dlg, live, 50, tries - 1);
       return;
     }
     dlg->EndDialog(IDABORT);
