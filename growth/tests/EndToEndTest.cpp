@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -226,6 +227,11 @@ class EndToEndTest : public uitest::ProgramTest {
     for (int month = 0; month <= 60; ++month) growth.push_back({month == 0 ? 50 : month == 4 ? 150 : 0, month, 0});
     ASSERT_EQ(0, SavePersonGrowth(kName, growth));
     ASSERT_FALSE(fs::exists(Plain(oldFolder_ + L"/UserBaccine.db")));
+    // A picture of the person's, to move with the folder.
+    photo_.resize(1 << 20);
+    for (size_t i = 0; i < photo_.size(); ++i) photo_[i] = static_cast<char>((i * 2654435761u) >> 13);
+    fs::create_directories(Plain(oldFolder_ + L"/Photo"));
+    std::ofstream(Plain(oldFolder_ + L"/Photo/第一步 1.jpg"), std::ios::binary) << photo_;
 
     // The folder browser: the user picks the new location.
     previousFolderRunner_ =
@@ -263,6 +269,7 @@ class EndToEndTest : public uitest::ProgramTest {
   }
 
   COvelleApp app_;
+  std::string photo_;
   std::string home_;
   std::wstring oldFolder_;
   platform::FolderDialogRunner previousFolderRunner_ = nullptr;
@@ -383,16 +390,16 @@ TEST_F(EndToEndTest, ANewUsersGrowthVaccinationAndSettingsAreThereAfterTheProgra
   // ---- the settings: threshold up, a new data location, OK ----
   const std::wstring newFolder = g_newLocation + L"/" + kName;
   ASSERT_TRUE(fs::create_directories(Plain(g_newLocation)));  // made in the browser
-  bool progressSeen = false;
+  // The progress window is pictured once it has been up for a moment (a
+  // short move may end before that).
+  int progressTicks = 0;
   QTimer progressWatch;
   QObject::connect(&progressWatch, &QTimer::timeout, [&] {
-    if (progressSeen) return;
-    if (CMoveProgressDlg* progress = FindShown<CMoveProgressDlg>()) {
-      progressSeen = true;
-      Capture(progress->m_hWnd, "e2e-move-progress.png");
-    }
+    CMoveProgressDlg* progress = FindShown<CMoveProgressDlg>();
+    if (!progress || ++progressTicks != 5) return;
+    Capture(progress->m_hWnd, "e2e-move-progress.png");
   });
-  progressWatch.start(2);
+  progressWatch.start(5);
   bool settingsRan = false;
   const std::vector<std::wstring> settingsBoxes = uitest::AnswerBoxes(IDOK, [&] {
     InLoop([&] {
@@ -528,6 +535,7 @@ TEST_F(EndToEndTest, ANewUsersGrowthVaccinationAndSettingsAreThereAfterTheProgra
   for (const auto& entry : fs::directory_iterator(Plain(config_.m_strUsersFolder)))
     EXPECT_FALSE(entry.is_directory()) << entry.path();
   const std::string folder = Plain(newFolder);
+  EXPECT_TRUE(testkit::ReadFileBytes(folder + "/Photo/第一步 1.jpg") == photo_) << "the picture did not move intact";
 
   // The account: its path and password; the profile's password.
   const Rows accounts = Query(Plain(CAppConfig::GetUsersRoot()) + "/Ovelle.db",
