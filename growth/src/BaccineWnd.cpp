@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "foundation/BackgroundDC.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CusMessageBox.h"
 #include "foundation/ImageButton.h"
@@ -61,30 +62,13 @@ Gdiplus::Font MakeFont(float size) {
   return Gdiplus::Font(Gdiplus::FontFamily::GenericSansSerif(), size, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
 }
 
-void MakeMemoryDC(CDC& window, int cx, int cy, CDC*& dc, CBitmap*& bitmap, CBitmap*& old) {
-  dc = new CDC;
-  dc->CreateCompatibleDC(&window);
-  bitmap = new CBitmap;
-  bitmap->CreateCompatibleBitmap(&window, cx, cy);
-  old = dc->SelectObject(bitmap);
-}
-
-void FreeMemoryDC(CDC*& dc, CBitmap*& bitmap, CBitmap*& old) {
-  if (dc && old) dc->SelectObject(old);
-  delete dc;
-  delete bitmap;
-  dc = nullptr;
-  bitmap = nullptr;
-  old = nullptr;
-}
-
 }  // namespace
 
 CBaccineWnd::CBaccineWnd() { m_allRecords = LoadPersonVaccinations(); }
 
 CBaccineWnd::~CBaccineWnd() {
-  FreeMemoryDC(m_pBkDC, m_pBkBitmap, m_pBkOld);
-  FreeMemoryDC(m_pContentDC, m_pContentBitmap, m_pContentOld);
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pBkOld);
+  FreeBackgroundDC(m_pContentDC, m_pContentBitmap, m_pContentOld);
 }
 
 int CBaccineWnd::LoadLayout(CXMLProfile* profile) {
@@ -273,11 +257,8 @@ int CBaccineWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
   RECT client;
   GetClientRect(&client);
-  {
-    CClientDC window(this);
-    MakeMemoryDC(window, client.right, client.bottom, m_pBkDC, m_pBkBitmap, m_pBkOld);
-    MakeMemoryDC(window, client.right, client.bottom, m_pContentDC, m_pContentBitmap, m_pContentOld);
-  }
+  MakeBackgroundDC(this, m_pBkDC, m_pBkBitmap, m_pBkOld);
+  MakeBackgroundDC(this, m_pContentDC, m_pContentBitmap, m_pContentOld);
   DrawSkin(m_pBkDC);
   const std::wstring skin = SkinFolder();
 
@@ -401,8 +382,8 @@ int CBaccineWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CBaccineWnd::DestroyCtrls() {
-  FreeMemoryDC(m_pBkDC, m_pBkBitmap, m_pBkOld);
-  FreeMemoryDC(m_pContentDC, m_pContentBitmap, m_pContentOld);
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pBkOld);
+  FreeBackgroundDC(m_pContentDC, m_pContentBitmap, m_pContentOld);
   for (CImageButton*& button : m_buttons) {
     try {
       if (button && button->GetSafeHwnd()) button->DestroyWindow();

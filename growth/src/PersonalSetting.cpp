@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/BackgroundDC.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ImageCheckButton.h"
@@ -138,7 +139,7 @@ void CPersonalSetting::Notify() {
 int CPersonalSetting::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseSetting::OnCreate(lpCreateStruct) == -1) return -1;
   m_bInitialized = 0;
-  MakeBackground(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  MakeBackgroundDC(this, m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   DrawSkin(m_pBkDC);
   CreateControls();
   m_bInitialized = 1;
@@ -338,7 +339,7 @@ void CPersonalSetting::CreateControls() {
 
 void CPersonalSetting::DestroyCtrls() {
   DestroyEntries(m_ctrls, kMaxCtrls);
-  FreeBackground(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   m_fontA.DeleteObject();
   m_fontB.DeleteObject();
   CBaseSetting::DestroyCtrls();

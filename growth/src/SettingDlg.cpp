@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/BackgroundDC.h"
 #include "foundation/AppConfig.h"
 #include "foundation/DialogTemplates.h"
 #include "foundation/ImageButton.h"
@@ -30,25 +31,6 @@ std::wstring SkinFolder() {
 }
 
 CXMLProfile* Profile() { return GetProfile(GetProfileMap(), kLayoutFile); }
-
-// A memory DC compatible with wnd's window DC, holding a bitmap of cx × cy.
-void MakeMemoryDC(CWnd* wnd, int cx, int cy, CDC*& dc, CBitmap*& bitmap, CBitmap*& old) {
-  CClientDC client(wnd);
-  dc = new CDC;
-  bitmap = new CBitmap;
-  dc->CreateCompatibleDC(&client);
-  bitmap->CreateCompatibleBitmap(&client, cx > 0 ? cx : 1, cy > 0 ? cy : 1);
-  old = dc->SelectObject(bitmap);
-}
-
-void FreeMemoryDC(CDC*& dc, CBitmap*& bitmap, CBitmap*& old) {
-  if (dc && old) dc->SelectObject(old);
-  delete dc;
-  delete bitmap;
-  dc = nullptr;
-  bitmap = nullptr;
-  old = nullptr;
-}
 
 }  // namespace
 
@@ -120,7 +102,7 @@ void CSettingItemsWnd::DestroyCtrls() {
     delete item;
   }
   m_items.clear();
-  FreeMemoryDC(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   CBaseModuleWnd::DestroyCtrls();
 }
 
@@ -136,7 +118,7 @@ int CSettingItemsWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
   CRect client;
   GetClientRect(&client);
-  MakeMemoryDC(this, client.Width(), client.Height(), m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  MakeBackgroundDC(this, client, m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   DrawSkin(m_pBkDC);
   m_strItemImage = SkinFolder();
   CTools::GetInstance()->ReadBkImagePath(Profile(), "SettingItemsWnd_ItemImage", m_strItemImage);
@@ -249,7 +231,7 @@ CSettingDlg::~CSettingDlg() {
     delete m_pItemsWnd;
     m_pItemsWnd = nullptr;
   }
-  FreeMemoryDC(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
 }
 
 CDC* CSettingDlg::GetBkDC(CWnd* owner) {
@@ -296,7 +278,7 @@ BOOL CSettingDlg::OnInitDialog() {
 
   CRect client;
   GetClientRect(&client);
-  MakeMemoryDC(this, client.Width(), client.Height(), m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  MakeBackgroundDC(this, client, m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   m_pBkDC->FillSolidRect(&client, kPlainFill);
   if (picture) {
     Gdiplus::Graphics graphics(m_pBkDC->GetSafeHdc());
@@ -476,5 +458,5 @@ void CSettingDlg::OnDestroy() {
   }
   m_pages.clear();
   CDialog::OnDestroy();
-  FreeMemoryDC(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
 }

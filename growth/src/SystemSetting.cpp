@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/BackgroundDC.h"
 #include "foundation/AppConfig.h"
 #include "foundation/FocusNumberEdit.h"
 #include "foundation/ImageButton.h"
@@ -151,7 +152,7 @@ void CSystemSetting::ShowThreshold(int value) {
 int CSystemSetting::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseSetting::OnCreate(lpCreateStruct) == -1) return -1;
   m_bInitialized = 0;
-  MakeBackground(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  MakeBackgroundDC(this, m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   DrawSkin(m_pBkDC);
   CreateControls();
   m_bInitialized = 1;
@@ -339,7 +340,7 @@ void CSystemSetting::CreateControls() {
 }
 
 void CSystemSetting::DestroyCtrls() {
-  FreeBackground(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   DestroyEntries(m_ctrls, kMaxCtrls);
   m_pThresholdEdit = nullptr;
   m_pLowSpaceCheck = nullptr;

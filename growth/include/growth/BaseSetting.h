@@ -29,10 +29,6 @@ class CBaseSetting : public CBaseModulePage {
   };
 
  protected:
-  // The page's painted skin: a memory DC with a client-sized bitmap, which
-  // its controls take their background from.
-  void MakeBackground(CDC*& dc, CBitmap*& bitmap, CBitmap*& old);
-  static void FreeBackground(CDC*& dc, CBitmap*& bitmap, CBitmap*& old);
   // The live control with that id among the entries, or null.
   static CWnd* FindCtrl(const CtrlEntry* entries, int count, int id);
   // Closes, destroys and deletes every entry's control.

@@ -32,6 +32,13 @@ inline void MakeBackgroundDC(CWnd* wnd, const CRect& client, CDC*& bkDC, CBitmap
   oldBitmap = bkDC->SelectObject(bkBitmap);
 }
 
+// The same over the window's own client rectangle.
+inline void MakeBackgroundDC(CWnd* wnd, CDC*& bkDC, CBitmap*& bkBitmap, CBitmap*& oldBitmap) {
+  CRect client;
+  wnd->GetClientRect(&client);
+  MakeBackgroundDC(wnd, client, bkDC, bkBitmap, oldBitmap);
+}
+
 // A window's picture kept in a memory DC (the DC and its bitmap members of
 // the window): makes them, compatible with the window's DC and width x
 // height, when the DC has none yet, and draws the picture over all of it.
