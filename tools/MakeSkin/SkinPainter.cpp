@@ -58,6 +58,26 @@ void Stitches(QPainter& p, QPointF from, QPointF to, QColor colour) {
   p.setPen(Qt::NoPen);
 }
 
+void StitchedPage(QPainter& p, int w, int h) {
+  const QRectF page(18, 18, w - 36, h - 36);
+  p.fillRect(QRectF(0, 0, w, h), kCreamDeep);
+  Shadow(p, page, 18, 4, 3, 24, 6);
+  p.fillPath(Rounded(page, 18), kCream);
+  const QRectF hem = page.adjusted(10, 10, -10, -10);
+  Stitches(p, hem.topLeft(), hem.topRight(), kPeach.lighter(118));
+  Stitches(p, hem.bottomLeft(), hem.bottomRight(), kPeach.lighter(118));
+  Stitches(p, hem.topLeft(), hem.bottomLeft(), kGreen.lighter(125));
+  Stitches(p, hem.topRight(), hem.bottomRight(), kGreen.lighter(125));
+}
+
+void TitleBand(QPainter& p, const QRectF& band, const QString& title) {
+  p.fillPath(Rounded(band, band.height() / 2), kPeach);
+  Heart(p, QPointF(band.left() + 30, band.center().y()), 24, kCream);
+  p.setPen(Qt::white);
+  p.setFont(Font(26, true));
+  p.drawText(band.adjusted(52, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
 void Heart(QPainter& p, QPointF centre, qreal size, QColor colour) {
   QPainterPath heart;
   const qreal s = size / 2;

@@ -48,6 +48,11 @@ QPainterPath Rounded(const QRectF& rc, qreal radius);
 void Shadow(QPainter& p, const QRectF& rc, qreal radius, int rings, int drop, int firstAlpha, int alphaStep);
 // A row of stitches, as on the hem of a baby blanket. Leaves no pen set.
 void Stitches(QPainter& p, QPointF from, QPointF to, QColor colour);
+// A story's demonstration page: a deeper cream border round a cream page
+// with stitched hems, peach along the top and bottom, green along the sides.
+void StitchedPage(QPainter& p, int w, int h);
+// A peach title band with a cream heart and a white bold title.
+void TitleBand(QPainter& p, const QRectF& band, const QString& title);
 // A heart about size pixels wide, filled with colour.
 void Heart(QPainter& p, QPointF centre, qreal size, QColor colour);
 // The plump heart of the program's icon, r being a third of its height.

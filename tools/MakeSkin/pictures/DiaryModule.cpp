@@ -21,15 +21,7 @@ QImage DemoPage(int w, int h, State) {
   Smooth(p);
 
   // The page: a deeper cream border with stitches along its hem.
-  const QRectF page(18, 18, w - 36, h - 36);
-  p.fillRect(QRectF(0, 0, w, h), skin::kCreamDeep);
-  skin::Shadow(p, page, 18, 4, 3, 24, 6);
-  p.fillPath(Rounded(page, 18), skin::kCream);
-  const QRectF hem = page.adjusted(10, 10, -10, -10);
-  skin::Stitches(p, hem.topLeft(), hem.topRight(), skin::kPeach.lighter(118));
-  skin::Stitches(p, hem.bottomLeft(), hem.bottomRight(), skin::kPeach.lighter(118));
-  skin::Stitches(p, hem.topLeft(), hem.bottomLeft(), skin::kGreen.lighter(125));
-  skin::Stitches(p, hem.topRight(), hem.bottomRight(), skin::kGreen.lighter(125));
+  skin::StitchedPage(p, w, h);
 
   // The photo: a white mount turned a little, a meadow under a warm sky.
   p.save();
@@ -63,11 +55,7 @@ QImage DemoPage(int w, int h, State) {
 
   // The title band with a heart, and the ruled hint lines beside the photo.
   const QRectF band(w * 0.56, h * 0.14, w * 0.36, 54);
-  p.fillPath(Rounded(band, 27), skin::kPeach);
-  skin::Heart(p, QPointF(band.left() + 30, band.center().y()), 24, skin::kCream);
-  p.setPen(Qt::white);
-  p.setFont(skin::Font(26, true));
-  p.drawText(band.adjusted(52, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8("成长日记"));
+  skin::TitleBand(p, band, QString::fromUtf8("成长日记"));
   p.setPen(QPen(skin::kLine, 1.6));
   for (int i = 0; i < 7; ++i) {
     const qreal y = band.bottom() + 44 + i * 42;

@@ -22,23 +22,11 @@ QImage TrackDemoPage(int w, int h, State) {
   Smooth(p);
 
   // The page: a deeper cream border with stitches along its hem.
-  const QRectF page(18, 18, w - 36, h - 36);
-  p.fillRect(QRectF(0, 0, w, h), skin::kCreamDeep);
-  skin::Shadow(p, page, 18, 4, 3, 24, 6);
-  p.fillPath(Rounded(page, 18), skin::kCream);
-  const QRectF hem = page.adjusted(10, 10, -10, -10);
-  skin::Stitches(p, hem.topLeft(), hem.topRight(), skin::kPeach.lighter(118));
-  skin::Stitches(p, hem.bottomLeft(), hem.bottomRight(), skin::kPeach.lighter(118));
-  skin::Stitches(p, hem.topLeft(), hem.bottomLeft(), skin::kGreen.lighter(125));
-  skin::Stitches(p, hem.topRight(), hem.bottomRight(), skin::kGreen.lighter(125));
+  skin::StitchedPage(p, w, h);
 
   // The title band with a heart.
   const QRectF band(w * 0.08, h * 0.09, w * 0.44, 54);
-  p.fillPath(Rounded(band, 27), skin::kPeach);
-  skin::Heart(p, QPointF(band.left() + 30, band.center().y()), 24, skin::kCream);
-  p.setPen(Qt::white);
-  p.setFont(skin::Font(26, true));
-  p.drawText(band.adjusted(52, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8("成长记录"));
+  skin::TitleBand(p, band, QString::fromUtf8("成长记录"));
   p.setPen(skin::kInk);
   p.setFont(skin::Font(18, false));
   p.drawText(QRectF(band.right() + 18, band.top(), w * 0.40, band.height()), Qt::AlignVCenter | Qt::AlignLeft,
