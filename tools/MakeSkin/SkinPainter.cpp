@@ -78,6 +78,17 @@ void TitleBand(QPainter& p, const QRectF& band, const QString& title) {
   p.drawText(band.adjusted(52, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, title);
 }
 
+QImage TimeLineStrip(int w, int h, State) {
+  QImage image = NewImage(w, h);
+  QPainter p(&image);
+  Smooth(p);
+  p.fillPath(Rounded(QRectF(4, 2, w - 8, h - 4), (h - 4) / 2.0), kCreamDeep);
+  p.setPen(QPen(kPeach, 2));
+  const qreal step = w / 13.0;
+  for (int i = 0; i < 13; ++i) p.drawLine(QPointF((i + 0.5) * step, 3), QPointF((i + 0.5) * step, h - 3));
+  return image;
+}
+
 void Heart(QPainter& p, QPointF centre, qreal size, QColor colour) {
   QPainterPath heart;
   const qreal s = size / 2;

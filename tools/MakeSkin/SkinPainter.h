@@ -53,6 +53,9 @@ void Stitches(QPainter& p, QPointF from, QPointF to, QColor colour);
 void StitchedPage(QPainter& p, int w, int h);
 // A peach title band with a cream heart and a white bold title.
 void TitleBand(QPainter& p, const QRectF& band, const QString& title);
+// A date time line's strip as wide as its control: a deep cream bar with
+// thirteen peach month marks.
+QImage TimeLineStrip(int w, int h, State state);
 // A heart about size pixels wide, filled with colour.
 void Heart(QPainter& p, QPointF centre, qreal size, QColor colour);
 // The plump heart of the program's icon, r being a third of its height.

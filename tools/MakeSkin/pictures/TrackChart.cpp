@@ -60,18 +60,6 @@ QImage PointMarker(int w, int h, State) {
   return image;
 }
 
-// Drawn from y 45 of the control: the strip and its thirteen marks.
-QImage TimeLineStrip(int w, int h, State) {
-  QImage image = NewImage(w, h);
-  QPainter p(&image);
-  Smooth(p);
-  p.fillPath(Rounded(QRectF(4, 2, w - 8, h - 4), (h - 4) / 2.0), kCreamDeep);
-  p.setPen(QPen(kPeach, 2));
-  const qreal step = w / 13.0;
-  for (int i = 0; i < 13; ++i) p.drawLine(QPointF((i + 0.5) * step, 3), QPointF((i + 0.5) * step, h - 3));
-  return image;
-}
-
 QImage TimeLineKnob(int w, int h, State) {
   QImage image = NewImage(w, h);
   QPainter p(&image);
@@ -89,7 +77,7 @@ QImage TimeLineKnob(int w, int h, State) {
 const Painted kTrackChartPictures[] = {
     {{"Track\\ChartBk.png"}, 800, 490, ChartPaper},
     {{"Track\\Point.png"}, 12, 12, PointMarker},
-    {{"Track\\TimeLineBk.png"}, 800, 14, TimeLineStrip},
+    {{"Track\\TimeLineBk.png"}, 800, 14, skin::TimeLineStrip},
     {{"Track\\TimeLineKnob.png"}, 16, 24, TimeLineKnob},
 };
 

@@ -112,18 +112,6 @@ QImage ColumnGlow(int w, int h, State) {
   return image;
 }
 
-// The vaccination time line's strip, as wide as its control.
-QImage VaccineTimeLineStrip(int w, int h, State) {
-  QImage image = NewImage(w, h);
-  QPainter p(&image);
-  Smooth(p);
-  p.fillPath(Rounded(QRectF(4, 2, w - 8, h - 4), (h - 4) / 2.0), kCreamDeep);
-  p.setPen(QPen(kPeach, 2));
-  const qreal step = w / 13.0;
-  for (int i = 0; i < 13; ++i) p.drawLine(QPointF((i + 0.5) * step, 3), QPointF((i + 0.5) * step, h - 3));
-  return image;
-}
-
 QImage GrowthTab(int w, int h, State s) { return TextButton(w, h, QStringLiteral("生长曲线"), Tone::Cream, s); }
 QImage VaccineTab(int w, int h, State s) { return TextButton(w, h, QStringLiteral("疫苗接种"), Tone::Cream, s); }
 QImage HomeButton(int w, int h, State s) { return TextButton(w, h, QStringLiteral("更多育儿知识"), Tone::Green, s); }
@@ -144,7 +132,7 @@ const Painted kTrackVaccinePictures[] = {
     {{"Track\\PanelItem4.png"}, 180, 71, Item4},
     {{"Track\\PanelItem5.png"}, 180, 71, Item5},
     {{"Track\\PanelColumn.png"}, 214, 237, ColumnGlow},
-    {{"Track\\VaccineTimeLineBk.png"}, 500, 14, VaccineTimeLineStrip},
+    {{"Track\\VaccineTimeLineBk.png"}, 500, 14, skin::TimeLineStrip},
     {{SKIN_STATES("Track", "TabGrowth")}, 92, 30, GrowthTab},
     {{SKIN_STATES("Track", "TabVaccine")}, 92, 30, VaccineTab},
     {{SKIN_STATES("Track", "Home")}, 120, 26, HomeButton},
