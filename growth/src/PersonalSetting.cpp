@@ -535,8 +535,10 @@ void CPersonalSetting::RefillDays(int keepIndex) {
   day->SetWindowText(text);
 }
 
-LRESULT CPersonalSetting::OnListSelChange(WPARAM, LPARAM lParam) {
-  const int id = static_cast<int>(lParam);
+// A combo reports a pick with its control id in wParam and the item in
+// lParam.
+LRESULT CPersonalSetting::OnListSelChange(WPARAM wParam, LPARAM) {
+  const int id = static_cast<int>(wParam);
   auto* day = dynamic_cast<COvelleComboBox*>(GetCtrl(kDay));
   if ((id == kYear || id == kMonth || id == kDay) && GetCtrl(kYear) && GetCtrl(kMonth) && day) {
     int keep = day->GetCurSel();

@@ -319,9 +319,12 @@ class PersonalPageTest : public SettingsTest {
     return text.GetString();
   }
   // Shows a value in a date list as a pick there does, and tells the page.
+  // The list shows the text, then the combo reports the pick to the page as
+  // a click in its drop list does.
   void Pick(int id, const std::wstring& text) {
     Combo(id)->SetWindowText(text.c_str());
-    page_->SendMessage(UWM_LISTBOX_SELCHANGE, 0, id);
+    Combo(id)->SendMessage(UWM_LISTBOX_SELCHANGE, static_cast<WPARAM>(-1), 0);
+    kit::RunUntilIdle();
   }
   uitest::CBackdropHost host_;
   std::unique_ptr<CPersonalSetting> page_;
