@@ -400,23 +400,30 @@ LRESULT CALLBACK ChartMouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 void CChartControlWnd::OnMouseMove(UINT flags, CPoint point) {
-  if (m_bArmed && m_nDragColumn >= 0 && ::GetKeyState(VK_LBUTTON) < 0) {
+  // A drag is the press that took a point, held: the chart keeps the mouse
+  // from that press to its release.
+  if (m_bArmed && m_nDragColumn >= 0 && GetCapture() == this && ::GetKeyState(VK_LBUTTON) < 0) {
     DragTo(point.y);
-  } else if (m_nStart >= 0) {
-    m_bArmed = FALSE;
-    for (int i = 0; i < kColumns; ++i) {
-      if (i < static_cast<int>(m_boxes.size()) && !m_boxes[i]->IsWindowEnabled()) continue;
-      const CRect square(static_cast<int>(m_points[i].X - 5), static_cast<int>(m_points[i].Y - 5),
-                         static_cast<int>(m_points[i].X + 5), static_cast<int>(m_points[i].Y + 5));
-      if (square.PtInRect(point)) {
-        m_nDragColumn = i;
-        m_bArmed = TRUE;
-        ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
-        break;
-      }
-    }
+  } else {
+    ArmAt(point);
   }
   CBaseModuleWnd::OnMouseMove(flags, point);
+}
+
+void CChartControlWnd::ArmAt(CPoint point) {
+  if (m_nStart < 0) return;
+  m_bArmed = FALSE;
+  for (int i = 0; i < kColumns; ++i) {
+    if (i < static_cast<int>(m_boxes.size()) && !m_boxes[i]->IsWindowEnabled()) continue;
+    const CRect square(static_cast<int>(m_points[i].X - 5), static_cast<int>(m_points[i].Y - 5),
+                       static_cast<int>(m_points[i].X + 5), static_cast<int>(m_points[i].Y + 5));
+    if (square.PtInRect(point)) {
+      m_nDragColumn = i;
+      m_bArmed = TRUE;
+      ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+      break;
+    }
+  }
 }
 
 void CChartControlWnd::DragTo(int pointerY) {
@@ -456,6 +463,9 @@ void CChartControlWnd::DragTo(int pointerY) {
 }
 
 void CChartControlWnd::OnLButtonDown(UINT, CPoint point) {
+  // The press itself says which point it takes: a pointer that jumped here
+  // without a move in between must not drag the point armed before.
+  ArmAt(point);
   if (m_bArmed) {
     SetCapture();
     ::SetCursor(::LoadCursor(nullptr, IDC_HAND));

@@ -243,6 +243,17 @@ TEST_F(ChartTest, APointFollowsTheMouse) {
   EXPECT_EQ(60, Shown()[2]);
   EXPECT_EQ(50, Shown()[0]);
   EXPECT_EQ(nullptr, ::GetCapture());
+
+  // The point dragged last stays armed until the pointer moves off it, but a
+  // button held down elsewhere (the press did not take it) moves nothing.
+  ASSERT_TRUE(chart_.m_bArmed);
+  kit::Press(host_.GetSafeHwnd(), CPoint(870, 540));
+  ASSERT_LT(::GetKeyState(VK_LBUTTON), 0);
+  chart_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(139, 250));
+  kit::Release(host_.GetSafeHwnd(), CPoint(870, 540));
+  kit::RunUntilIdle();
+  EXPECT_EQ(60, Shown()[1]);
+  EXPECT_EQ(50, Shown()[0]);
 }
 
 TEST_F(ChartTest, TheFirstColumnStopsAtTheMonthBeforeTheWindow) {

@@ -91,6 +91,9 @@ class CChartControlWnd : public CBaseModuleWnd {
   void CreateControls();
   void BuildBackground();
   // Moves the dragged column's point to pointer y, as a drag does.
+  // Arms the point whose 10 x 10 square holds the pointer (a hand cursor),
+  // or none.
+  void ArmAt(CPoint point);
   void DragTo(int pointerY);
   void CloseBox(int column);
 
