@@ -160,6 +160,55 @@ TEST_F(PaintTest, ChildrenShowOverTheirParent) {
   EXPECT_TRUE(Numbers({WM_PAINT}, hidden).empty());
 }
 
+// A borderless pop-up owned by a layered window, which erases nothing itself
+// and whose one child covers it and draws through a memory DC (fill, then one
+// SRCCOPY onto the window): it shows the child's pixels, opaque, and is no
+// translucent window, so nothing beneath shows through it.
+TEST_F(PaintTest, PopUpOfALayeredOwnerShowsItsChildOpaque) {
+  HWND owner = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 150}, WS_EX_LAYERED);
+  HWND popup = Make(WS_POPUP, owner, {10, 10, 70, 60});
+  HWND child = Make(WS_CHILD | WS_VISIBLE, popup, {0, 0, 60, 50});
+  On(popup, [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_ERASEBKGND) return false;
+    *r = 1;
+    return true;
+  });
+  On(child, [](HWND w, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m == WM_ERASEBKGND) {
+      *r = 1;
+      return true;
+    }
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    RECT all;
+    GetClientRect(w, &all);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, all.right, all.bottom);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255)), blue = CreateSolidBrush(kBlue);
+    FillRect(mem, &all, white);
+    RECT cell{20, 20, 30, 30};
+    FillRect(mem, &cell, blue);
+    BitBlt(dc, 0, 0, all.right, all.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(white);
+    DeleteObject(blue);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    EndPaint(w, &ps);
+    *r = 0;
+    return true;
+  });
+  ShowWindow(popup, SW_SHOW);
+  kit::RunUntilIdle();
+  EXPECT_FALSE(platform::user::WidgetOf(popup)->testAttribute(Qt::WA_TranslucentBackground));
+  const QImage shown = kit::Capture(popup);
+  ASSERT_EQ(shown.size(), QSize(60, 50));
+  for (QPoint p : {QPoint(2, 2), QPoint(10, 40), QPoint(58, 48)}) EXPECT_EQ(shown.pixel(p), 0xFFFFFFFFu) << p.x();
+  EXPECT_EQ(shown.pixel(25, 25), 0xFF0000FFu);
+}
+
 namespace {
 
 // The paint events the widgets of some windows get, and the areas asked.
