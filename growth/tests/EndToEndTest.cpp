@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ProgramWindowTest.h"
+#include "SettingsFixture.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/FocusFloatEdit.h"
 #include "foundation/ImageCheckButton.h"
@@ -173,17 +174,6 @@ void Clicked(CWnd* parent, CWnd* control) {
   parent->SendMessage(WM_COMMAND, MAKEWPARAM(control->GetDlgCtrlID(), BN_CLICKED),
                       reinterpret_cast<LPARAM>(control->GetSafeHwnd()));
 }
-
-// A system page laid out with the compact control set only.
-const char kCompactLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<GKConfig>
-  <Config Section="Compact_ObjBtn0"><Item Key="Type" Value="CkBtn"/><Item Key="Left" Value="10"/><Item Key="Top" Value="10"/><Item Key="Width" Value="16"/><Item Key="Heigh" Value="16"/><Item Key="WndID" Value="10469"/></Config>
-  <Config Section="Compact_ObjBtn1"><Item Key="Type" Value="CkBtn"/><Item Key="Left" Value="10"/><Item Key="Top" Value="40"/><Item Key="Width" Value="16"/><Item Key="Heigh" Value="16"/><Item Key="WndID" Value="10470"/></Config>
-  <Config Section="Compact_ObjBtn2"><Item Key="Type" Value="CkBtn"/><Item Key="Left" Value="10"/><Item Key="Top" Value="70"/><Item Key="Width" Value="16"/><Item Key="Heigh" Value="16"/><Item Key="WndID" Value="10471"/></Config>
-  <Config Section="Compact_ObjBtn3"><Item Key="Type" Value="Btn"/><Item Key="BtnName" Value="apply"/><Item Key="Left" Value="10"/><Item Key="Top" Value="100"/><Item Key="Width" Value="60"/><Item Key="Heigh" Value="24"/><Item Key="WndID" Value="10467"/></Config>
-  <Config Section="Compact_ObjBtn4"><Item Key="Type" Value="Edit"/><Item Key="Left" Value="10"/><Item Key="Top" Value="130"/><Item Key="Width" Value="60"/><Item Key="Heigh" Value="24"/><Item Key="WndID" Value="11008"/></Config>
-</GKConfig>
-)";
 
 const wchar_t kName[] = L"宝宝";
 std::wstring g_newLocation;  // what the folder browser picks
@@ -490,7 +480,7 @@ TEST_F(EndToEndTest, ANewUsersGrowthVaccinationAndSettingsAreThereAfterTheProgra
   // on, applied at once, the page closed ----
   {
     testkit::TempDir layouts;
-    layouts.Write("compact.xml", kCompactLayout);
+    layouts.Write("compact.xml", settingstest::kCompactLayout);
     CXMLProfile profile(layouts.wpath() + L"compact.xml");
     uitest::CBackdropHost host;
     ASSERT_TRUE(host.CreateBackdrop(L"host", 640, 460));

@@ -27,6 +27,18 @@ namespace settingstest {
 
 namespace kit = platform::user::test;
 
+// A system page laid out with the compact control set only.
+inline const char kCompactLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<GKConfig>
+  <Config Section="Compact_ObjBtn0"><Item Key="Type" Value="CkBtn"/><Item Key="Left" Value="10"/><Item Key="Top" Value="10"/><Item Key="Width" Value="16"/><Item Key="Heigh" Value="16"/><Item Key="WndID" Value="10469"/></Config>
+  <Config Section="Compact_ObjBtn1"><Item Key="Type" Value="CkBtn"/><Item Key="Left" Value="10"/><Item Key="Top" Value="40"/><Item Key="Width" Value="16"/><Item Key="Heigh" Value="16"/><Item Key="WndID" Value="10470"/></Config>
+  <Config Section="Compact_ObjBtn2"><Item Key="Type" Value="CkBtn"/><Item Key="Left" Value="10"/><Item Key="Top" Value="70"/><Item Key="Width" Value="16"/><Item Key="Heigh" Value="16"/><Item Key="WndID" Value="10471"/></Config>
+  <Config Section="Compact_ObjBtn3"><Item Key="Type" Value="Btn"/><Item Key="BtnName" Value="apply"/><Item Key="Left" Value="10"/><Item Key="Top" Value="100"/><Item Key="Width" Value="60"/><Item Key="Heigh" Value="24"/><Item Key="WndID" Value="10467"/></Config>
+  <Config Section="Compact_ObjBtn4"><Item Key="Type" Value="Edit"/><Item Key="Left" Value="10"/><Item Key="Top" Value="130"/><Item Key="Width" Value="60"/><Item Key="Heigh" Value="24"/><Item Key="WndID" Value="11008"/></Config>
+</GKConfig>
+)";
+
+
 // Hands out what is posted to this thread's windows now (a step inside a
 // modal loop has no idle wait to do it); paints are left to the loop.
 inline void PumpPosted() {
