@@ -3,7 +3,34 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "foundation/BackgroundDC.h"
 #include "foundation/ImageButton.h"
+
+BEGIN_MESSAGE_MAP(CBaseSetting, CBaseModulePage)
+  ON_WM_CREATE()
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+int CBaseSetting::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CBaseModulePage::OnCreate(lpCreateStruct) == -1) return -1;
+  m_bInitialized = 0;
+  MakeBackgroundDC(this, m_pBkDC, m_pBkBitmap, m_pOldBitmap);
+  DrawSkin(m_pBkDC);
+  CreateControls();
+  m_bInitialized = 1;
+  return 0;
+}
+
+void CBaseSetting::OnPaint() {
+  CPaintDC dc(this);
+  if (!m_pBkDC) return;
+  CRect client;
+  GetClientRect(&client);
+  dc.BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
+}
+
+BOOL CBaseSetting::OnEraseBkgnd(CDC*) { return TRUE; }
 
 CWnd* CBaseSetting::FindCtrl(const CtrlEntry* entries, int count, int id) {
   for (int i = 0; i < count; ++i)

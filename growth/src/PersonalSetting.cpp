@@ -76,9 +76,6 @@ BOOL CPersonalSetting::UserNameExists(const CString& name) {
 }
 
 BEGIN_MESSAGE_MAP(CPersonalSetting, CBaseSetting)
-  ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
   ON_WM_CTLCOLOR()
   ON_WM_CLOSE()
   ON_MESSAGE(UWM_DATE_PICKED, &CPersonalSetting::OnDatePicked)
@@ -134,16 +131,6 @@ int CPersonalSetting::ComboNumber(int id) const { return _wtoi(TextOf(id).c_str(
 void CPersonalSetting::Notify() {
   m_bModified = 1;
   if (CWnd* parent = GetParent()) parent->PostMessage(UWM_SETTING_CHANGED, 0, 0);
-}
-
-int CPersonalSetting::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CBaseSetting::OnCreate(lpCreateStruct) == -1) return -1;
-  m_bInitialized = 0;
-  MakeBackgroundDC(this, m_pBkDC, m_pBkBitmap, m_pOldBitmap);
-  DrawSkin(m_pBkDC);
-  CreateControls();
-  m_bInitialized = 1;
-  return 0;
 }
 
 void CPersonalSetting::CreateControls() {
@@ -651,16 +638,6 @@ BOOL CPersonalSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   return CBaseSetting::OnCommand(wParam, lParam);
 }
-
-void CPersonalSetting::OnPaint() {
-  CPaintDC dc(this);
-  if (!m_pBkDC) return;
-  CRect client;
-  GetClientRect(&client);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
-}
-
-BOOL CPersonalSetting::OnEraseBkgnd(CDC*) { return TRUE; }
 
 HBRUSH CPersonalSetting::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   if (nCtlColor != CTLCOLOR_EDIT && nCtlColor != CTLCOLOR_STATIC) return CBaseSetting::OnCtlColor(pDC, pWnd, nCtlColor);

@@ -79,9 +79,6 @@ DataFolderMoveSteps& GetDataFolderMoveSteps() {
 }
 
 BEGIN_MESSAGE_MAP(CSystemSetting, CBaseSetting)
-  ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
   ON_WM_CTLCOLOR()
   ON_WM_SETCURSOR()
   ON_WM_LBUTTONDOWN()
@@ -147,16 +144,6 @@ void CSystemSetting::ShowThreshold(int value) {
   CString text;
   text.Format(L"%dM", value);
   m_pThresholdEdit->SetWindowText(text);
-}
-
-int CSystemSetting::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CBaseSetting::OnCreate(lpCreateStruct) == -1) return -1;
-  m_bInitialized = 0;
-  MakeBackgroundDC(this, m_pBkDC, m_pBkBitmap, m_pOldBitmap);
-  DrawSkin(m_pBkDC);
-  CreateControls();
-  m_bInitialized = 1;
-  return 0;
 }
 
 void CSystemSetting::CreateControls() {
@@ -602,16 +589,6 @@ void CSystemSetting::OnCompactDefaults() {
   m_strStyle = L"Classic";
   if (CWnd* style = GetCtrl(kCompactStyle)) style->SetWindowText(m_strStyleTitles[0].c_str());
 }
-
-void CSystemSetting::OnPaint() {
-  CPaintDC dc(this);
-  if (!m_pBkDC) return;
-  CRect client;
-  GetClientRect(&client);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
-}
-
-BOOL CSystemSetting::OnEraseBkgnd(CDC*) { return TRUE; }
 
 HBRUSH CSystemSetting::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   HBRUSH brush = CBaseSetting::OnCtlColor(pDC, pWnd, nCtlColor);

@@ -20,6 +20,10 @@ class CBaseSetting : public CBaseModulePage {
 
   int m_nPageId = 0;
   BOOL m_bModified = 0;
+  BOOL m_bInitialized = 0;  // the controls are made and hold the stored values
+  CDC* m_pBkDC = nullptr;   // the page's painted skin, client size
+  CBitmap* m_pBkBitmap = nullptr;
+  CBitmap* m_pOldBitmap = nullptr;
 
   // One control a page made from its layout.
   struct CtrlEntry {
@@ -29,6 +33,15 @@ class CBaseSetting : public CBaseModulePage {
   };
 
  protected:
+  // Makes the page's controls from its layout and fills them.
+  virtual void CreateControls() = 0;
+  // The painted skin, then the controls; m_bInitialized once they are made.
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // Copies the painted skin.
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  DECLARE_MESSAGE_MAP()
+
   // The live control with that id among the entries, or null.
   static CWnd* FindCtrl(const CtrlEntry* entries, int count, int id);
   // Closes, destroys and deletes every entry's control.

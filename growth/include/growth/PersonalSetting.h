@@ -71,17 +71,13 @@ class CPersonalSetting : public CBaseSetting {
   int m_nSpinTarget = kHour;
   CFont m_fontA;
   CFont m_fontB;
-  BOOL m_bInitialized = 0;
-  CDC* m_pBkDC = nullptr;
-  CBitmap* m_pBkBitmap = nullptr;
-  CBitmap* m_pOldBitmap = nullptr;
 
   // The background callback of the page's edits and combos.
   static CDC* GetBkDC(CWnd* owner);
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  void CreateControls();
+  void CreateControls() override;
   void Notify();
   std::wstring TextOf(int id) const;
   void SetTextOf(int id, const std::wstring& text);
@@ -102,9 +98,6 @@ class CPersonalSetting : public CBaseSetting {
   void OnCalendar();
   void OnFocusChange(int id, BOOL gained);
 
-  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg LRESULT OnDatePicked(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnListSelChange(WPARAM wParam, LPARAM lParam);

@@ -86,10 +86,6 @@ class CSystemSetting : public CBaseSetting {
   BOOL m_bHoldTrayIcon = 0;
   BOOL m_bLowSpaceWarn = 0;
   BOOL m_bChoiceA = 0;  // set by command 11013
-  CDC* m_pBkDC = nullptr;
-  CBitmap* m_pBkBitmap = nullptr;
-  CBitmap* m_pOldBitmap = nullptr;
-  BOOL m_bInitialized = 0;
   BOOL m_bFolderChanged = 0;
   int m_nLoginSetting = 0;
   std::vector<UserRecord> m_users;
@@ -108,7 +104,7 @@ class CSystemSetting : public CBaseSetting {
   // The number in the threshold edit's text, without its "M".
   int ThresholdInEdit() const;
   void ShowThreshold(int value);
-  void CreateControls();
+  void CreateControls() override;
   void OnAutoLogin();
   void OnCompactApply();
   void OnCompactReload();
@@ -116,9 +112,6 @@ class CSystemSetting : public CBaseSetting {
   void OnDefaults();
   void OnOpenLocation();
 
-  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
