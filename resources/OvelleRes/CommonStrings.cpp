@@ -55,8 +55,6 @@ const ResourceString kCommonStrings[] = {
     {490, L"生气"},
     {491, L"惊喜"},
     {492, L"困倦"},
-    // Title of the progress window of a resource download.
-    {727, L"正在下载资源，请稍候..."},
     // The question before a running job is cancelled from its progress window.
     {763, L"确定要取消正在进行的任务吗？"},
     // A command whose part of the program is not there yet.

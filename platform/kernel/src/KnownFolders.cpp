@@ -72,8 +72,11 @@ bool FolderOf(int csidl, std::string* folder) {
     case CSIDL_MYPICTURES: *folder = UserFolder("XDG_PICTURES_DIR", "Pictures"); return true;
     case CSIDL_MYMUSIC: *folder = UserFolder("XDG_MUSIC_DIR", "Music"); return true;
     case CSIDL_MYVIDEO: *folder = UserFolder("XDG_VIDEOS_DIR", "Videos"); return true;
-    case CSIDL_TEMPLATES:
-    case CSIDL_COMMON_TEMPLATES: *folder = UserFolder("XDG_TEMPLATES_DIR", "Templates"); return true;
+    case CSIDL_TEMPLATES: *folder = UserFolder("XDG_TEMPLATES_DIR", "Templates"); return true;
+    // The program's scratch folder (downloads in progress, packages on their
+    // way to the cloud disk): the user's cache, never the templates folder
+    // whose files file managers offer as new documents.
+    case CSIDL_COMMON_TEMPLATES: *folder = BaseFolder("XDG_CACHE_HOME", ".cache") + "/Ovelle"; return true;
     default: return false;
   }
 }
@@ -85,7 +88,8 @@ DWORD FillFolder(int csidl, bool create, LPWSTR path) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const std::wstring wide = platform::FromNativePath(folder);
   if (wide.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
-  if (create) {
+  // The scratch folder is made on first use: callers write into it at once.
+  if (create || (csidl & 0xFF) == CSIDL_COMMON_TEMPLATES) {
     const int error = SHCreateDirectoryExW(nullptr, wide.c_str(), nullptr);
     if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS) return static_cast<DWORD>(error);
   }

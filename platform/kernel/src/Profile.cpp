@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FileText.h"
+#include "ProfileFile.h"
 #include "kernel/CodePage.h"
 #include "kernel/Errors.h"
 #include "kernel/Paths.h"
@@ -128,12 +129,7 @@ std::wstring Unquote(const std::wstring& value) {
 
 std::optional<std::wstring> Lookup(LPCWSTR section, LPCWSTR key, LPCWSTR fileName) {
   if (!fileName) return std::nullopt;
-  const auto lines = LoadLines(platform::NativePath(fileName));
-  size_t first, end;
-  if (!FindSection(lines, section, &first, &end)) return std::nullopt;
-  std::wstring value;
-  if (!FindKey(lines, first, end, key, &value)) return std::nullopt;
-  return Unquote(value);
+  return platform::profile::ReadEntry(platform::NativePath(fileName), section, key);
 }
 
 // A list of names, each terminated, ended by one more terminator; cut to the
@@ -175,7 +171,27 @@ std::string EncodeUtf16(const std::vector<std::wstring>& lines) {
   return bytes;
 }
 
+std::string EncodeUtf8(const std::vector<std::wstring>& lines) {
+  std::wstring text;
+  for (const auto& line : lines) text += line + L"\r\n";
+  return platform::ToUtf8(text);
+}
+
 }  // namespace
+
+namespace platform::profile {
+
+std::optional<std::wstring> ReadEntry(const std::string& native, LPCWSTR section, LPCWSTR key) {
+  if (!section || !key) return std::nullopt;
+  const auto lines = LoadLines(native);
+  size_t first, end;
+  if (!FindSection(lines, section, &first, &end)) return std::nullopt;
+  std::wstring value;
+  if (!FindKey(lines, first, end, key, &value)) return std::nullopt;
+  return Unquote(value);
+}
+
+}  // namespace platform::profile
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR returned,
                                DWORD size, LPCWSTR fileName) {
@@ -231,7 +247,17 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName) {
   if (!section && !key && !value) return TRUE;  // a request to flush: nothing is cached
-  if (!section || !fileName) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return platform::profile::WriteEntry(platform::NativePath(fileName), section, key, value, false);
+}
+
+namespace platform::profile {
+
+BOOL WriteEntry(const std::string& native, LPCWSTR section, LPCWSTR key, LPCWSTR value, bool utf8) {
+  if (!section) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -243,7 +269,6 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     return FALSE;
   }
   std::lock_guard<std::mutex> lock(WriteMutex());
-  const std::string native = platform::NativePath(fileName);
   std::vector<std::wstring> lines = LoadLines(native);
   size_t first = 0, end = 0;
   const bool haveSection = FindSection(lines, section, &first, &end);
@@ -277,9 +302,11 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   }
   if (!changed) return TRUE;
   DWORD error = 0;
-  if (!platform::filetext::WriteWholeFile(native, EncodeUtf16(lines), &error)) {
+  if (!platform::filetext::WriteWholeFile(native, utf8 ? EncodeUtf8(lines) : EncodeUtf16(lines), &error)) {
     SetLastError(error);
     return FALSE;
   }
   return TRUE;
 }
+
+}  // namespace platform::profile

@@ -36,7 +36,8 @@ TEST(KnownFoldersTest, MapsOntoTheXdgFolders) {
       {CSIDL_MYVIDEO, home + L"/Videos"},  // "$HOME" turns the folder off: the usual one
       {CSIDL_PERSONAL, home + L"/Documents"},
       {CSIDL_DESKTOPDIRECTORY, home + L"/Desktop"},
-      {CSIDL_COMMON_TEMPLATES, home + L"/Templates"},
+      {CSIDL_TEMPLATES, home + L"/Templates"},
+      {CSIDL_COMMON_TEMPLATES, Env("XDG_CACHE_HOME") + L"/Ovelle"},  // the scratch folder
   };
   for (const auto& c : cases) EXPECT_EQ(Folder(c.csidl), c.path) << c.csidl;
   std::remove(config.c_str());
@@ -50,8 +51,8 @@ TEST(KnownFoldersTest, MapsOntoTheXdgFolders) {
 TEST(KnownFoldersTest, CreateFlagMakesTheFolder) {
   const std::wstring templates = Env("HOME") + L"/Templates";
   RemoveDirectoryW(templates.c_str());
-  EXPECT_FALSE(PathIsDirectoryW(Folder(CSIDL_COMMON_TEMPLATES).c_str()));
-  EXPECT_TRUE(PathIsDirectoryW(Folder(CSIDL_COMMON_TEMPLATES, TRUE).c_str()));
+  EXPECT_FALSE(PathIsDirectoryW(Folder(CSIDL_TEMPLATES).c_str()));
+  EXPECT_TRUE(PathIsDirectoryW(Folder(CSIDL_TEMPLATES, TRUE).c_str()));
   wchar_t path[MAX_PATH];
   const std::wstring data = Env("XDG_DATA_HOME");
   EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path), S_OK);

@@ -45,6 +45,8 @@
 #if __has_include("kernel/Registry.h")
 #include "kernel/Registry.h"
 #endif
+#include "kernel/ServiceSettings.h"
+#include "kernel/OleAuto.h"
 
 // Kernel objects, processes and modules.
 #if __has_include("kernel/Sync.h")

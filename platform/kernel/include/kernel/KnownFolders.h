@@ -3,8 +3,10 @@
 // CSIDL_APPDATA and CSIDL_LOCAL_APPDATA: $XDG_DATA_HOME (~/.local/share).
 // Documents, pictures, music, videos, desktop and templates: the user
 // folders of $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents, ~/Pictures,
-// ~/Music, ~/Videos, ~/Desktop, ~/Templates. Paths come without a trailing
-// separator, as the Windows calls give them.
+// ~/Music, ~/Videos, ~/Desktop, ~/Templates. CSIDL_COMMON_TEMPLATES is the
+// program's scratch folder, $XDG_CACHE_HOME/Ovelle (~/.cache/Ovelle), made on
+// first use. Paths come without a trailing separator, as the Windows calls
+// give them.
 #pragma once
 
 #include "kernel/WinTypes.h"
