@@ -1,0 +1,58 @@
+// Fetching files over HTTP: a session, a GET opened by address, its body
+// read in pieces and its status and length asked. Transport failures leave
+// their code in the thread's last error; an HTTP error status still opens.
+#pragma once
+
+#include "kernel/Errors.h"
+#include "kernel/WinTypes.h"
+
+typedef void* HINTERNET;
+typedef HINTERNET* LPHINTERNET;
+
+#define INTERNET_OPEN_TYPE_PRECONFIG 0
+#define INTERNET_OPEN_TYPE_DIRECT 1
+#define INTERNET_OPEN_TYPE_PROXY 3
+
+#define INTERNET_FLAG_RELOAD 0x80000000UL
+#define INTERNET_FLAG_NO_CACHE_WRITE 0x04000000UL
+#define INTERNET_FLAG_PRAGMA_NOCACHE 0x00000100UL
+
+#define HTTP_QUERY_CONTENT_LENGTH 5
+#define HTTP_QUERY_STATUS_CODE 19
+#define HTTP_QUERY_FLAG_NUMBER 0x20000000UL
+
+#define INTERNET_ERROR_BASE 12000
+#define ERROR_INTERNET_TIMEOUT 12002L
+#define ERROR_INTERNET_INTERNAL_ERROR 12004L
+#define ERROR_INTERNET_INVALID_URL 12005L
+#define ERROR_INTERNET_UNRECOGNIZED_SCHEME 12006L
+#define ERROR_INTERNET_NAME_NOT_RESOLVED 12007L
+#define ERROR_INTERNET_OPERATION_CANCELLED 12017L
+#define ERROR_INTERNET_INCORRECT_HANDLE_TYPE 12018L
+#define ERROR_INTERNET_CANNOT_CONNECT 12029L
+#define ERROR_INTERNET_CONNECTION_ABORTED 12030L
+#define ERROR_INTERNET_CONNECTION_RESET 12031L
+#define ERROR_HTTP_HEADER_NOT_FOUND 12150L
+#define ERROR_HTTP_INVALID_SERVER_RESPONSE 12152L
+
+// A session; the agent goes out verbatim as each request's User-Agent.
+HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD flags);
+
+// Sends a GET and returns once the final response's headers are in
+// (redirects are followed). Backslashes in the path become slashes, runs of
+// slashes collapse and characters outside ASCII are percent-encoded. Null
+// with the failure's code in the last error when no response came.
+HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWORD headersLength, DWORD flags,
+                           DWORD_PTR context);
+
+// Copies up to `size` bytes of the body; *read = 0 at its end. FALSE with
+// ERROR_INTERNET_CONNECTION_RESET when the body broke off.
+BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD size, LPDWORD read);
+
+// The content length or status code of an opened request, as text (the
+// length in bytes) or, with HTTP_QUERY_FLAG_NUMBER, as a DWORD. FALSE with
+// ERROR_HTTP_HEADER_NOT_FOUND when the response has none.
+BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index);
+
+// Closes a session or a request; a body still arriving is dropped at once.
+BOOL InternetCloseHandle(HINTERNET handle);

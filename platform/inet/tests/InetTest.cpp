@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "inet/WinInet.h"
+#include "kernel/CodePage.h"
+#include "testkit/HttpServer.h"
+
+namespace {
+
+using Response = testkit::HttpServer::Response;
+
+// A port nothing listens on: bound once, then let go.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr = {};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+struct Fetched {
+  bool opened = false;
+  DWORD openError = 0;
+  DWORD status = 0;
+  bool hasLength = false;
+  DWORD length = 0;
+  DWORD lengthError = 0;
+  std::string body;
+  bool readOk = true;
+  DWORD readError = 0;
+};
+
+Fetched Fetch(const std::wstring& url, DWORD flags = INTERNET_FLAG_RELOAD, const wchar_t* agent = L"Testing") {
+  Fetched f;
+  HINTERNET session = InternetOpenW(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  EXPECT_NE(session, nullptr);
+  HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0, flags, 0);
+  if (!request) {
+    f.openError = GetLastError();
+    InternetCloseHandle(session);
+    return f;
+  }
+  f.opened = true;
+  DWORD size = sizeof f.status;
+  EXPECT_TRUE(HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &f.status, &size, nullptr));
+  size = sizeof f.length;
+  f.hasLength =
+      HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &f.length, &size, nullptr) != FALSE;
+  if (!f.hasLength) f.lengthError = GetLastError();
+  char chunk[1000];
+  for (;;) {
+    DWORD got = 0;
+    if (!InternetReadFile(request, chunk, sizeof chunk, &got)) {
+      f.readOk = false;
+      f.readError = GetLastError();
+      break;
+    }
+    if (got == 0) break;
+    f.body.append(chunk, got);
+  }
+  EXPECT_TRUE(InternetCloseHandle(request));
+  EXPECT_TRUE(InternetCloseHandle(session));
+  return f;
+}
+
+std::wstring Wide(const std::string& s) { return platform::FromUtf8(s); }
+
+Response Canned(int status, std::string body, bool withLength = true, int64_t cutAfter = -1) {
+  Response r;
+  r.status = status;
+  r.body = std::move(body);
+  r.withLength = withLength;
+  r.cutAfter = cutAfter;
+  return r;
+}
+
+TEST(Inet, FetchesAsTheServerAnswers) {
+  testkit::HttpServer server;
+  server.Serve("/ok.xml", Canned(200, "<Update Count=\"1\"/>"));
+  server.Serve("/missing", Canned(404, "no such page"));
+  server.Serve("/broken", Canned(500, "server error page"));
+  server.Serve("/open-ended", Canned(200, std::string(70000, 'x'), false));
+  server.Serve("/cut", Canned(200, std::string(5000, 'c'), true, 1200));
+  server.Serve("/update/Resource/Region/Update.xml", Canned(200, "region"));
+  server.Serve("/%E7%B4%A0%E6%9D%90/a%20b.png", Canned(200, "encoded"));
+  Response moved = Canned(302, "");
+  moved.headers = {{"Location", "/ok.xml"}};
+  server.Serve("/moved", moved);
+
+  const std::string root = server.Root();
+  const std::string refused = "http://127.0.0.1:" + std::to_string(FreePort());
+  struct Case {
+    std::string url;
+    bool opens;
+    DWORD openError;
+    DWORD status;
+    bool hasLength;
+    std::string body;
+    DWORD readError;  // 0: the body reads to its end
+    std::string askedPath;
+  };
+  const Case cases[] = {
+      {root + "/ok.xml", true, 0, 200, true, "<Update Count=\"1\"/>", 0, "/ok.xml"},
+      {root + "/missing", true, 0, 404, true, "no such page", 0, "/missing"},
+      {root + "/broken", true, 0, 500, true, "server error page", 0, "/broken"},
+      {root + "/open-ended", true, 0, 200, false, std::string(70000, 'x'), 0, "/open-ended"},
+      {root + "/cut", true, 0, 200, true, std::string(1200, 'c'), ERROR_INTERNET_CONNECTION_RESET, "/cut"},
+      {root + "//update\\Resource\\Region\\Update.xml", true, 0, 200, true, "region", 0,
+       "/update/Resource/Region/Update.xml"},
+      {root + "//update//Resource\\\\Region//Update.xml", true, 0, 200, true, "region", 0,
+       "/update/Resource/Region/Update.xml"},
+      {root + "/素材/a b.png", true, 0, 200, true, "encoded", 0, "/%E7%B4%A0%E6%9D%90/a%20b.png"},
+      {root + "/moved", true, 0, 200, true, "<Update Count=\"1\"/>", 0, "/ok.xml"},
+      {refused + "/ok.xml", false, ERROR_INTERNET_CANNOT_CONNECT, 0, false, "", 0, ""},
+      {"http://no-such-host.invalid/ok.xml", false, ERROR_INTERNET_NAME_NOT_RESOLVED, 0, false, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const size_t before = server.Requests().size();
+    const Fetched f = Fetch(Wide(c.url));
+    ASSERT_EQ(f.opened, c.opens);
+    if (!c.opens) {
+      EXPECT_EQ(f.openError, c.openError);
+      continue;
+    }
+    EXPECT_EQ(f.status, c.status);
+    EXPECT_EQ(f.hasLength, c.hasLength);
+    if (c.hasLength) {
+      EXPECT_EQ(f.length, c.readError ? 5000u : c.body.size());
+    } else {
+      EXPECT_EQ(f.lengthError, static_cast<DWORD>(ERROR_HTTP_HEADER_NOT_FOUND));
+    }
+    EXPECT_EQ(f.body, c.body);
+    EXPECT_EQ(f.readOk, c.readError == 0);
+    EXPECT_EQ(f.readError, c.readError);
+    const auto requests = server.Requests();
+    ASSERT_GT(requests.size(), before);
+    EXPECT_EQ(requests.back().method, "GET");
+    EXPECT_EQ(requests.back().path, c.askedPath);
+    EXPECT_EQ(requests.back().Header("User-Agent"), "Testing");
+  }
+}
+
+TEST(Inet, ReloadAsksPastCaches) {
+  testkit::HttpServer server;
+  server.Serve("/a", Canned(200, "a"));
+  struct Case {
+    DWORD flags;
+    const char* cacheControl;
+  };
+  const Case cases[] = {{INTERNET_FLAG_RELOAD, "no-cache"}, {0, ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Fetch(Wide(server.Root() + "/a"), c.flags, L"Agent 2.0 (x)").body, "a");
+    EXPECT_EQ(server.Requests().back().Header("Cache-Control"), c.cacheControl);
+    EXPECT_EQ(server.Requests().back().Header("User-Agent"), "Agent 2.0 (x)");
+  }
+}
+
+TEST(Inet, AsksStatusAndLengthAsText) {
+  testkit::HttpServer server;
+  server.Serve("/a", Canned(404, "12345"));
+  HINTERNET session = InternetOpenW(L"Testing", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  HINTERNET request = InternetOpenUrlW(session, Wide(server.Root() + "/a").c_str(), nullptr, 0, 0, 0);
+  ASSERT_NE(request, nullptr);
+  wchar_t text[8] = {};
+  DWORD size = 2;
+  EXPECT_FALSE(HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE, text, &size, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(size, 4 * sizeof(wchar_t));
+  size = sizeof text;
+  ASSERT_TRUE(HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE, text, &size, nullptr));
+  EXPECT_STREQ(text, L"404");
+  EXPECT_EQ(size, 3 * sizeof(wchar_t));
+  size = sizeof text;
+  ASSERT_TRUE(HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr));
+  EXPECT_STREQ(text, L"5");
+  EXPECT_TRUE(InternetCloseHandle(request));
+  EXPECT_TRUE(InternetCloseHandle(session));
+  EXPECT_FALSE(InternetCloseHandle(nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(Inet, ClosingMidBodyReturnsAtOnce) {
+  testkit::HttpServer server;
+  // The server goes silent after part of the body: more than the layer
+  // buffers (its transfer paused for the reader), or a little (its socket
+  // silent). Either way the close must not wait for the server.
+  const int64_t sentBeforeSilence[] = {3 << 20, 100};
+  for (int64_t sent : sentBeforeSilence) {
+    SCOPED_TRACE(sent);
+    Response stalled = Canned(200, std::string(4u << 20, 's'), true, sent);
+    stalled.stall = true;
+    server.Serve("/stalled", stalled);
+    HINTERNET session = InternetOpenW(L"Testing", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET request = InternetOpenUrlW(session, Wide(server.Root() + "/stalled").c_str(), nullptr, 0, 0, 0);
+    ASSERT_NE(request, nullptr);
+    // A worker reads on until the body is closed under it.
+    size_t total = 0;
+    DWORD lastError = 0;
+    std::thread reader([&] {
+      std::vector<char> chunk(65536);
+      DWORD got = 0;
+      while (InternetReadFile(request, chunk.data(), static_cast<DWORD>(chunk.size()), &got) && got > 0)
+        total += got;
+      lastError = GetLastError();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(InternetCloseHandle(request));
+    // Far below the minute a silent body is given, which is all that is
+    // checked here.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    reader.join();
+    EXPECT_GT(total, 0u);
+    // The waiting read is cancelled; a read begun after the close finds no handle.
+    EXPECT_TRUE(lastError == static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED) ||
+                lastError == static_cast<DWORD>(ERROR_INVALID_HANDLE))
+        << lastError;
+    EXPECT_TRUE(InternetCloseHandle(session));
+  }
+}
+
+}  // namespace

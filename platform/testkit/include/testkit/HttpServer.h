@@ -1,0 +1,65 @@
+// A recording HTTP server for tests: it listens on 127.0.0.1 on a free
+// port, in a thread, notes each request (method, path, headers) and answers
+// with the canned response set for its path.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testkit {
+
+class HttpServer {
+ public:
+  struct Response {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    uint64_t repeat = 1;         // the body is sent this many times over
+    bool withLength = true;      // a Content-Length header; without, the close ends the body
+    int64_t cutAfter = -1;       // when >= 0: only this many body bytes, then the connection drops
+    bool stall = false;          // after the bytes sent, silence until the server stops
+  };
+  struct Request {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string> headers;  // names lower-cased
+    std::string Header(const std::string& name) const;
+  };
+
+  HttpServer();
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  int Port() const { return port_; }
+  // "http://127.0.0.1:<port>".
+  std::string Root() const;
+  // The response for a path ("/a/b.xml"); unknown paths get a 404.
+  void Serve(const std::string& path, Response response);
+  // The requests so far, oldest first.
+  std::vector<Request> Requests() const;
+  // Stops answering: stalled responses end and every connection closes.
+  void Stop();
+
+ private:
+  void AcceptLoop();
+  void Handle(int fd);
+
+  int listen_ = -1;
+  int port_ = 0;
+  mutable std::mutex mu_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::map<std::string, Response> routes_;
+  std::vector<Request> requests_;
+  std::vector<int> connections_;
+  std::vector<std::thread> threads_;
+  std::thread acceptor_;
+};
+
+}  // namespace testkit
