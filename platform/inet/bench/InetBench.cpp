@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
   const std::string url = server.Root() + "/big.bin";
   const uint64_t want = static_cast<uint64_t>(mib) << 20;
 
+  // Without the curl command only the layer is measured.
+  const bool haveTool = std::system("command -v curl >/dev/null 2>&1") == 0;
   std::vector<double> layer, tool;
   std::vector<char> chunk(65536);
   for (int run = 0; run < runs; ++run) {
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
       return 1;
     }
 
+    if (!haveTool) continue;
     start = std::chrono::steady_clock::now();
     const std::string command = "curl -s --noproxy '*' -o /dev/null '" + url + "'";
     if (std::system(command.c_str()) != 0) {
@@ -73,7 +76,12 @@ int main(int argc, char** argv) {
     }
     tool.push_back(Seconds(std::chrono::steady_clock::now() - start));
   }
-  const double a = Median(layer), b = Median(tool);
+  const double a = Median(layer);
+  if (!haveTool) {
+    std::printf("layer: %.1f MB/s  (no curl command to compare with)\n", mib * 1.048576 / a);
+    return 0;
+  }
+  const double b = Median(tool);
   std::printf("layer: %.1f MB/s  curl: %.1f MB/s  ratio %.2f (target <= 1.5)\n", mib * 1.048576 / a,
               mib * 1.048576 / b, a / b);
   return 0;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr long kConnectSeconds = 15;
 constexpr auto kSilence = std::chrono::seconds(60);
-constexpr size_t kBufferLimit = 1u << 20;
+constexpr size_t kBufferLimit = 4u << 20;
 
 enum class Kind { Session, Request };
 
@@ -335,7 +335,7 @@ HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWOR
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
   if (!s->agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, s->agent.c_str());
   if (s->accessType == INTERNET_OPEN_TYPE_DIRECT) {
     curl_easy_setopt(e, CURLOPT_PROXY, "");

@@ -195,39 +195,49 @@ TEST(Inet, AsksStatusAndLengthAsText) {
 TEST(Inet, ClosingMidBodyReturnsAtOnce) {
   testkit::HttpServer server;
   // The server goes silent after part of the body: more than the layer
-  // buffers (its transfer paused for the reader), or a little (its socket
-  // silent). Either way the close must not wait for the server.
-  const int64_t sentBeforeSilence[] = {3 << 20, 100};
-  for (int64_t sent : sentBeforeSilence) {
-    SCOPED_TRACE(sent);
-    Response stalled = Canned(200, std::string(4u << 20, 's'), true, sent);
+  // buffers while nobody reads (its transfer paused for the reader), or a
+  // little while a worker waits in a read (its socket silent). Either way
+  // the close must not wait for the server.
+  struct Case {
+    int64_t sent;
+    bool workerReads;
+  };
+  const Case cases[] = {{9 << 20, false}, {100, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    Response stalled = Canned(200, std::string(12u << 20, 's'), true, c.sent);
     stalled.stall = true;
     server.Serve("/stalled", stalled);
     HINTERNET session = InternetOpenW(L"Testing", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     HINTERNET request = InternetOpenUrlW(session, Wide(server.Root() + "/stalled").c_str(), nullptr, 0, 0, 0);
     ASSERT_NE(request, nullptr);
-    // A worker reads on until the body is closed under it.
     size_t total = 0;
     DWORD lastError = 0;
     std::thread reader([&] {
       std::vector<char> chunk(65536);
       DWORD got = 0;
-      while (InternetReadFile(request, chunk.data(), static_cast<DWORD>(chunk.size()), &got) && got > 0)
+      while (InternetReadFile(request, chunk.data(), static_cast<DWORD>(chunk.size()), &got) && got > 0) {
         total += got;
+        if (!c.workerReads) return;
+      }
       lastError = GetLastError();
     });
+    if (!c.workerReads) reader.join();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(InternetCloseHandle(request));
     // Far below the minute a silent body is given, which is all that is
     // checked here.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    reader.join();
+    if (c.workerReads) {
+      reader.join();
+      // The waiting read is cancelled; a read begun after the close finds
+      // no handle.
+      EXPECT_TRUE(lastError == static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED) ||
+                  lastError == static_cast<DWORD>(ERROR_INVALID_HANDLE))
+          << lastError;
+    }
     EXPECT_GT(total, 0u);
-    // The waiting read is cancelled; a read begun after the close finds no handle.
-    EXPECT_TRUE(lastError == static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED) ||
-                lastError == static_cast<DWORD>(ERROR_INVALID_HANDLE))
-        << lastError;
     EXPECT_TRUE(InternetCloseHandle(session));
   }
 }
