@@ -318,6 +318,13 @@ HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWOR
     return nullptr;
   }
   const std::string address = NormaliseUrl(url);
+  // Only web addresses; curl would guess a scheme for anything else.
+  std::string scheme = address.substr(0, address.find("://"));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (address.find("://") == std::string::npos || (scheme != "http" && scheme != "https")) {
+    SetLastError(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+    return nullptr;
+  }
   auto* r = new Request;
   r->easy = curl_easy_init();
   r->multi = curl_multi_init();

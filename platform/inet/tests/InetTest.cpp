@@ -125,6 +125,8 @@ TEST(Inet, FetchesAsTheServerAnswers) {
       {root + "/moved", true, 0, 200, true, "<Update Count=\"1\"/>", 0, "/ok.xml"},
       {refused + "/ok.xml", false, ERROR_INTERNET_CANNOT_CONNECT, 0, false, "", 0, ""},
       {"http://no-such-host.invalid/ok.xml", false, ERROR_INTERNET_NAME_NOT_RESOLVED, 0, false, "", 0, ""},
+      {"127.0.0.1/ok.xml", false, ERROR_INTERNET_UNRECOGNIZED_SCHEME, 0, false, "", 0, ""},
+      {"file:///etc/hostname", false, ERROR_INTERNET_UNRECOGNIZED_SCHEME, 0, false, "", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
