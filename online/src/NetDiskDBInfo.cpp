@@ -1,0 +1,532 @@
+#include "online/NetDiskDBInfo.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "foundation/CSectionOvelle.h"
+
+namespace {
+
+const wchar_t kNetUserFile[] = L"netuser.db";
+const wchar_t kLogFile[] = L"netdiary.db";
+const wchar_t kPackageFile[] = L"Diary.db";
+
+const wchar_t kPersonTable[] = L"BasicPersonTable";
+const wchar_t kCreatePersonTable[] =
+    L"create table BasicPersonTable(UserName,PassWord,NickName,Sex,HighBirthday INTEGER,LowBirthday INTEGER,"
+    L"Hobby,RegTime,Introduction,CurrentUser,Blood,Animal,Star,BirthPlace,Declaration,PhotoW,PhotoH,UserPhoto)";
+const wchar_t kInsertPerson[] =
+    L"insert into BasicPersonTable(UserName,PassWord,NickName,Sex,HighBirthday,LowBirthday,Hobby,RegTime,"
+    L"Introduction,CurrentUser,Blood,Animal,Star,BirthPlace,Declaration,PhotoW,PhotoH,UserPhoto) "
+    L"values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+const wchar_t kLogTable[] = L"DiaryLogTable";
+const wchar_t kCreateLogTable[] =
+    L"create table DiaryLogTable(Key INTEGER PRIMARY KEY,SerialNumber INTEGER, Resrv1,Resrv2,Resrv3,Resrv4,Resrv5,"
+    L"Resrv6)";
+
+const wchar_t kIndexTable[] = L"DiaryIndexTable";
+const wchar_t kCreateIndexTable[] =
+    L"create table DiaryIndexTable(PriKey INTEGER PRIMARY KEY, DiaryName,SerialNumber INTEGER,Time INTEGER,"
+    L"Editer INTEGER,Weather INTEGER,Mood INTEGER,DiaryType INTEGER,DiaryHintContent,ReservInt1 INTEGER,"
+    L"ReservInt2 INTEGER,ReservInt3 INTEGER,ReservStr1,ReservStr2,ReservStr3)";
+const wchar_t kInsertIndex[] =
+    L"insert into DiaryIndexTable(DiaryName,SerialNumber,Time,Editer,Weather ,Mood,DiaryType,DiaryHintContent,"
+    L"ReservInt1 ,ReservInt2,ReservInt3 ,ReservStr1,ReservStr2,ReservStr3) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+const wchar_t kTextTable[] = L"DiaryTextObjectTable";
+const wchar_t kCreateTextTable[] =
+    L"create table DiaryTextObjectTable(TextNo INTEGER PRIMARY KEY,TextContent,FontType,SerialNumber INTEGER,"
+    L"FontSize INTEGER,TextARGB INTEGER,Top INTEGER,Left INTEGER,Height INTEGER,Width INTEGER,Angle INTEGER,"
+    L"Layer INTEGER,Style INTEGER, Effect INTEGER,SelfSerialNumber INTETER,ReservInt1 INTEGER,ReservInt2 INTEGER,"
+    L"ReservInt3 INTEGER,ReservStr1,ReservStr2,ReservStr3)";
+const wchar_t kInsertText[] =
+    L"insert into DiaryTextObjectTable(TextContent,FontType,SerialNumber ,FontSize ,TextARGB ,Top ,Left,Height ,"
+    L"Width ,Angle,Layer ,Style, Effect,SelfSerialNumber ,ReservInt1,ReservInt2,ReservInt3,ReservStr1,ReservStr2,"
+    L"ReservStr3) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+const wchar_t kPhotoTable[] = L"DiaryPhotoObjectTable";
+const wchar_t kCreatePhotoTable[] =
+    L"create table DiaryPhotoObjectTable(PhotoNo INTEGER PRIMARY KEY,ImagePath,SerialNumber INTEGER,"
+    L"bkARGB INTEGER,RgnTop INTEGER, RgnLeft INTEGER, RgnHeight INTEGER, RgnWidth INTEGER, RgnAngle INTEGER,"
+    L"RgnShapeType,ImgTop INTEGER, ImgLeft INTEGER, ImgHeight INTEGER, ImgWidth INTEGER, ImgAngle INTEGER,"
+    L"Layer INTEGER,SelfSerialNumber INTETER,Frame,ResvInt1 INTEGER,ResvInt2 INTEGER,ResvInt3 INTEGER,ResvStr1,"
+    L"ResvStr2,ResvStr3)";
+const wchar_t kInsertPhoto[] =
+    L"insert into DiaryPhotoObjectTable(ImagePath,SerialNumber ,bkARGB ,RgnTop , RgnLeft , RgnHeight , RgnWidth , "
+    L"RgnAngle ,RgnShapeType,ImgTop , ImgLeft , ImgHeight , ImgWidth , ImgAngle ,Layer ,SelfSerialNumber ,Frame,"
+    L"ResvInt1 ,ResvInt2,ResvInt3,ResvStr1,ResvStr2,ResvStr3) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+const wchar_t kBackgroundTable[] = L"DiaryBKGTable";
+const wchar_t kCreateBackgroundTable[] = L"create table DiaryBKGTable(BKGPath,EffectPath,SerialNumber INTEGER)";
+
+// A profile photo is at most this many pixels a side; larger sizes read from
+// a file are damage, not a picture.
+const int kMaxPhotoSide = 8192;
+
+int PhotoBytes(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxPhotoSide || height > kMaxPhotoSide) return 0;
+  return width * height * 4;
+}
+
+// Packages keep angles as whole degrees, cut toward zero.
+int WholeDegrees(double angle) {
+  if (!std::isfinite(angle) || angle >= 2147483647.0 || angle <= -2147483648.0) return 0;
+  return static_cast<int>(angle);
+}
+
+// The shape as a package names it: the path cut before its last "." (an
+// extension of the file name only, never a dot in a folder name).
+std::wstring ShapeName(const std::wstring& path) {
+  const size_t dot = path.find_last_of(L'.');
+  const size_t separator = path.find_last_of(L"\\/");
+  if (dot == std::wstring::npos || (separator != std::wstring::npos && dot < separator)) return path;
+  return path.substr(0, dot);
+}
+
+bool BindBox(CSQLStatement* s, int index, const RECT& box) {
+  return BindInt(s, index, box.top) && BindInt(s, index + 1, box.left) &&
+         BindInt(s, index + 2, box.bottom - box.top) && BindInt(s, index + 3, box.right - box.left);
+}
+
+RECT ReadBox(CSQLStatement* s, int index) {
+  RECT box;
+  box.top = GetColumnInt(s, index);
+  box.left = GetColumnInt(s, index + 1);
+  box.bottom = box.top + GetColumnInt(s, index + 2);
+  box.right = box.left + GetColumnInt(s, index + 3);
+  return box;
+}
+
+bool BindTextObject(CSQLStatement* s, const CTextObj& o) {
+  return BindText16(s, 0, o.TextContent) && BindText16(s, 1, o.FontType) && BindInt(s, 2, o.SerialNumber) &&
+         BindInt(s, 3, o.FontSize) && BindInt(s, 4, static_cast<int>(o.m_color)) && BindBox(s, 5, o.m_rect) &&
+         BindInt(s, 9, WholeDegrees(o.m_dAngle)) && BindInt(s, 10, o.Layer) && BindInt(s, 11, o.PackStyle()) &&
+         BindInt(s, 12, o.Effect) && BindInt(s, 13, o.SelfSerialNumber) && BindInt(s, 14, o.ReservInt1) &&
+         BindInt(s, 15, WholeDegrees(static_cast<double>(o.m_fOutlineWidth) * 100.0)) &&
+         BindInt(s, 16, o.ReservInt3) && BindText16(s, 17, o.ReservStr1) && BindText16(s, 18, o.ReservStr2) &&
+         BindText16(s, 19, o.ReservStr3);
+}
+
+void ReadTextObject(CSQLStatement* s, CTextObj& o) {
+  o.TextNo = GetColumnInt(s, 0);
+  o.TextContent = GetColumnText16(s, 1);
+  o.FontType = GetColumnText16(s, 2);
+  o.SerialNumber = GetColumnInt(s, 3);
+  o.FontSize = GetColumnInt(s, 4);
+  o.m_color = static_cast<DWORD>(GetColumnInt(s, 5));
+  o.m_rect = ReadBox(s, 6);
+  o.m_dAngle = GetColumnInt(s, 10);
+  o.Layer = GetColumnInt(s, 11);
+  o.UnpackStyle(GetColumnInt(s, 12));
+  o.Effect = GetColumnInt(s, 13);
+  o.SelfSerialNumber = GetColumnInt(s, 14);
+  o.ReservInt1 = GetColumnInt(s, 15);
+  o.m_fOutlineWidth = static_cast<float>(GetColumnInt(s, 16) / 100.0);
+  o.ReservInt3 = GetColumnInt(s, 17);
+  o.ReservStr1 = GetColumnText16(s, 18);
+  o.ReservStr2 = GetColumnText16(s, 19);
+  o.ReservStr3 = GetColumnText16(s, 20);
+}
+
+bool BindPhotoObject(CSQLStatement* s, CPhotoObj& o) {
+  const int flags = o.UpdateFlagsWord();
+  return BindText16(s, 0, o.ImagePath) && BindInt(s, 1, o.SerialNumber) &&
+         BindInt(s, 2, static_cast<int>(o.m_color)) && BindBox(s, 3, o.m_rect) &&
+         BindInt(s, 7, WholeDegrees(o.m_dAngle)) && BindText16(s, 8, ShapeName(o.RgnShapeType)) &&
+         BindBox(s, 9, o.GetImageRect()) && BindInt(s, 13, WholeDegrees(o.ImgAngle)) && BindInt(s, 14, o.Layer) &&
+         BindInt(s, 15, o.SelfSerialNumber) && BindText16(s, 16, o.Frame) && BindInt(s, 17, flags) &&
+         BindInt(s, 18, o.GetColorMode()) && BindInt(s, 19, o.GetOpacity()) && BindText16(s, 20, o.ResvStr1) &&
+         BindText16(s, 21, o.ResvStr2) && BindText16(s, 22, o.ResvStr3);
+}
+
+void ReadPhotoObject(CSQLStatement* s, const std::wstring& folder, CPhotoObj& o) {
+  o.PhotoNo = GetColumnInt(s, 0);
+  const std::wstring image = GetColumnText16(s, 1);
+  if (!image.empty()) o.ImagePath = image;
+  o.SerialNumber = GetColumnInt(s, 2);
+  o.m_color = static_cast<DWORD>(GetColumnInt(s, 3));
+  o.m_rect = ReadBox(s, 4);
+  o.m_dAngle = GetColumnInt(s, 8);
+  // The package carries its own copy of the shape picture.
+  const std::wstring shape = GetColumnText16(s, 9);
+  o.SetShape(shape.empty() ? std::wstring() : folder + L"\\" + shape + L".png");
+  o.SetImageRect(ReadBox(s, 10));
+  o.ImgAngle = GetColumnInt(s, 14);
+  o.Layer = GetColumnInt(s, 15);
+  o.SelfSerialNumber = GetColumnInt(s, 16);
+  const std::wstring frame = GetColumnText16(s, 17);
+  if (!frame.empty()) o.Frame = frame;
+  o.ApplyFlagsWord(GetColumnInt(s, 18));
+  o.SetColorMode(GetColumnInt(s, 19));
+  o.SetOpacity(GetColumnInt(s, 20));
+  o.ResvStr1 = GetColumnText16(s, 21);
+  o.ResvStr2 = GetColumnText16(s, 22);
+  o.ResvStr3 = GetColumnText16(s, 23);
+  o.MarkStale();
+}
+
+// The connection holder is a member: one operation at a time per object,
+// whichever thread calls it.
+class COperationLock {
+ public:
+  COperationLock() = default;
+  COperationLock(const COperationLock&) = delete;
+  COperationLock& operator=(const COperationLock&) = delete;
+
+ private:
+  THREAD::CCSectionOvelle m_section;
+  THREAD::CCSectionOvelleLock m_lock{&m_section};
+};
+
+// Runs a query with one bound integer (none when bind is false) and hands
+// each row to read. False when it cannot be prepared or a step fails.
+template <typename Read>
+bool ReadRows(CDBHandle* handle, const wchar_t* sql, bool bind, int value, Read read) {
+  CStatementGuard query(CreateStatement16(handle, sql));
+  if (!query || (bind && !BindInt(query.Get(), 0, value))) return false;
+  while (FetchRow(query.Get())) read(query.Get());
+  return FetchFinished(query.Get());
+}
+
+}  // namespace
+
+int CNetDiskDBInfo::OpenIn(const std::wstring& folder, const wchar_t* name) {
+  // The separator is added even when the folder ends with one.
+  return OpenDB(folder + L"\\" + name);
+}
+
+// ---- the profile copy ---------------------------------------------------------
+
+int CNetDiskDBInfo::ReadNetUser(const std::wstring& folder, PersonRecord& record) {
+  COperationLock lock;
+  if (OpenIn(folder, kNetUserFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kPersonTable) != 0) return -1;
+  PersonRecord found = record;
+  unsigned char* loadedPhoto = nullptr;  // this read's buffer, replaced when a later row has one
+  const bool read = ReadRows(m_pDBHandle, L"select * from BasicPersonTable", false, 0, [&](CSQLStatement* s) {
+    found.UserName = GetColumnText16(s, 0);
+    found.PassWord = GetColumnText16(s, 1);
+    found.NickName = GetColumnText16(s, 2);
+    found.Sex = GetColumnText16(s, 3);
+    found.HighBirthday = GetColumnInt(s, 4);
+    found.LowBirthday = GetColumnInt(s, 5);
+    found.Hobby = GetColumnText16(s, 6);
+    found.RegTime = GetColumnText16(s, 7);
+    found.Introduction = GetColumnText16(s, 8);
+    found.CurrentUser = GetColumnText16(s, 9);
+    found.Blood = GetColumnInt(s, 10);
+    found.Animal = GetColumnInt(s, 11);
+    found.Star = GetColumnInt(s, 12);
+    found.BirthPlace = GetColumnText16(s, 13);
+    found.Declaration = GetColumnText16(s, 14);
+    found.PhotoW = GetColumnInt(s, 15);
+    found.PhotoH = GetColumnInt(s, 16);
+    if (found.PhotoW == 0 || found.PhotoH == 0) return;
+    // Only a blob that holds the whole picture of a sane size is copied; any
+    // other is "no picture" rather than a read past the blob's end.
+    int blobBytes = 0;
+    const void* blob = GetColumnBlob(s, 17, &blobBytes);
+    const int photoBytes = PhotoBytes(found.PhotoW, found.PhotoH);
+    unsigned char* pixels =
+        (blob && photoBytes > 0 && blobBytes >= photoBytes) ? new (std::nothrow) unsigned char[photoBytes] : nullptr;
+    if (!pixels) {
+      found.PhotoW = 0;
+      found.PhotoH = 0;
+      return;
+    }
+    std::memcpy(pixels, blob, static_cast<size_t>(photoBytes));
+    delete[] loadedPhoto;
+    loadedPhoto = pixels;
+    found.UserPhoto = pixels;
+  });
+  if (!read) {
+    delete[] loadedPhoto;
+    return -1;
+  }
+  record = found;
+  return 0;
+}
+
+int CNetDiskDBInfo::DeleteNetUserRow(const PersonRecord& record) {
+  CStatementGuard remove(CreateStatement16(m_pDBHandle, L"delete from BasicPersonTable where UserName = ?"));
+  return remove && BindText16(remove.Get(), 0, record.UserName) && ExecuteStatement(remove.Get()) ? 0 : -1;
+}
+
+int CNetDiskDBInfo::SaveNetUser(const std::wstring& folder, const PersonRecord& r) {
+  COperationLock lock;
+  if (OpenIn(folder, kNetUserFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kPersonTable, kCreatePersonTable) != 0) return -1;
+  // Delete and insert together: a failed insert keeps the old row.
+  if (!BeginTransaction()) return -1;
+  DeleteNetUserRow(r);
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertPerson));
+  CSQLStatement* s = insert.Get();
+  const int photoBytes = r.UserPhoto ? PhotoBytes(r.PhotoW, r.PhotoH) : 0;
+  const bool done = s && BindText16(s, 0, r.UserName) && BindText16(s, 1, r.PassWord) &&
+                    BindText16(s, 2, r.NickName) && BindText16(s, 3, r.Sex) && BindInt(s, 4, r.HighBirthday) &&
+                    BindInt(s, 5, r.LowBirthday) && BindText16(s, 6, r.Hobby) && BindText16(s, 7, r.RegTime) &&
+                    BindText16(s, 8, r.Introduction) && BindText16(s, 9, r.CurrentUser) &&
+                    BindInt(s, 10, r.Blood) && BindInt(s, 11, r.Animal) && BindInt(s, 12, r.Star) &&
+                    BindText16(s, 13, r.BirthPlace) && BindText16(s, 14, r.Declaration) &&
+                    BindInt(s, 15, r.PhotoW) && BindInt(s, 16, r.PhotoH) &&
+                    BindBlob(s, 17, r.UserPhoto, photoBytes) && ExecuteStatement(s);
+  insert.Reset(nullptr);
+  if (!done || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+// ---- the change log -------------------------------------------------------------
+
+int CNetDiskDBInfo::GetLastLogRow(const std::wstring& folder, int& key) {
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLogTable) != 0) return -1;
+  int last = key;
+  if (!ReadRows(m_pDBHandle, L"select * from DiaryLogTable order by Key DESC limit 1", false, 0,
+                [&](CSQLStatement* s) { last = GetColumnInt(s, 0); }))
+    return -1;
+  key = last;
+  return 0;
+}
+
+int CNetDiskDBInfo::GetLogRowsAfter(const std::wstring& folder, int key, std::vector<DiaryLogEntry>& rows) {
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLogTable) != 0) return -1;
+  std::vector<DiaryLogEntry> found;
+  if (!ReadRows(m_pDBHandle, L"select * from DiaryLogTable where Key > ?", true, key, [&](CSQLStatement* s) {
+        found.push_back({GetColumnInt(s, 0), GetColumnInt(s, 1), 0});
+      }))
+    return -1;
+  rows.insert(rows.end(), found.begin(), found.end());
+  return 0;
+}
+
+int CNetDiskDBInfo::GetMarkedLogRows(const std::wstring& folder, std::vector<DiaryLogEntry>& rows) {
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLogTable) != 0) return -1;
+  std::vector<DiaryLogEntry> found;
+  if (!ReadRows(m_pDBHandle, L"select * from DiaryLogTable where Resrv1 = 1", false, 0, [&](CSQLStatement* s) {
+        const int serial = GetColumnInt(s, 1);
+        if (serial != 0) found.push_back({GetColumnInt(s, 0), serial, 0});
+      }))
+    return -1;
+  rows.insert(rows.end(), found.begin(), found.end());
+  return 0;
+}
+
+int CNetDiskDBInfo::SetLogMark(const std::wstring& folder, const DiaryLogEntry& entry, int mark) {
+  return SetLogMarks(folder, std::vector<DiaryLogEntry>{entry}, mark);
+}
+
+int CNetDiskDBInfo::SetLogMarks(const std::wstring& folder, const std::vector<DiaryLogEntry>& entries, int mark) {
+  if (entries.empty()) return 0;
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLogTable) != 0) return -1;
+  CStatementGuard update(CreateStatement16(m_pDBHandle, mark == 1
+                                                            ? L"update DiaryLogTable set Resrv1 = 1 where SerialNumber = ?"
+                                                            : L"update DiaryLogTable set Resrv1 = 0 where SerialNumber = ?"));
+  if (!update) return -1;
+  for (const DiaryLogEntry& entry : entries) {
+    if (entry.SerialNumber == 0) continue;
+    if (!BindInt(update.Get(), 0, entry.SerialNumber) || !ExecuteStatement(update.Get())) return -1;
+  }
+  return 0;
+}
+
+bool CNetDiskDBInfo::InsertLogRow(int serialNumber) {
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, L"insert into DiaryLogTable(SerialNumber) values(?)"));
+  return insert && BindInt(insert.Get(), 0, serialNumber) && ExecuteStatement(insert.Get());
+}
+
+int CNetDiskDBInfo::DeleteLogRows(const DiaryLogEntry& entry) {
+  CStatementGuard remove(CreateStatement16(m_pDBHandle, L"delete from DiaryLogTable where SerialNumber = ?"));
+  return remove && BindInt(remove.Get(), 0, entry.SerialNumber) && ExecuteStatement(remove.Get()) ? 0 : -1;
+}
+
+int CNetDiskDBInfo::AddLogRows(const std::wstring& folder, const DiaryLogEntry& entry) {
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kLogTable, kCreateLogTable) != 0) return -1;
+  // The whole change or none of it: a diary never drops out of the log
+  // because its new row could not be written.
+  if (!BeginTransaction()) return -1;
+  bool done = InsertLogRow(0);  // the placeholder takes a new highest key
+  if (done) {
+    DeleteLogRows(entry);
+    if (entry.Deleted != 1) done = InsertLogRow(entry.SerialNumber) && DeleteLogRows(DiaryLogEntry{0, 0, 0}) == 0;
+  }
+  if (!done || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+int CNetDiskDBInfo::UpdateLogRows(const std::wstring& folder, const DiaryLogEntry& entry) {
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLogTable) != 0) return -1;
+  if (!BeginTransaction()) return -1;
+  const bool done = InsertLogRow(0) && DeleteLogRows(entry) == 0;
+  if (!done || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+// ---- the package of one page ----------------------------------------------------
+
+int CNetDiskDBInfo::ReadPackageIndex(const std::wstring& folder, DiaryIndexRecord& record) {
+  COperationLock lock;
+  if (OpenIn(folder, kPackageFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kIndexTable) != 0) return -1;
+  DiaryIndexRecord found = record;
+  if (!ReadRows(m_pDBHandle, L"select * from DiaryIndexTable ", false, 0, [&](CSQLStatement* s) {
+        found.PriKey = GetColumnInt(s, 0);
+        found.DiaryName = GetColumnText16(s, 1);
+        found.SerialNumber = GetColumnInt(s, 2);
+        found.Time = GetColumnInt(s, 3);
+        found.Editer = GetColumnInt(s, 4);
+        found.Weather = GetColumnInt(s, 5);
+        found.Mood = GetColumnInt(s, 6);
+        found.DiaryType = GetColumnInt(s, 7);
+        found.DiaryHintContent = GetColumnText16(s, 8);
+        found.UnpackFlags(GetColumnInt(s, 9));
+        found.ReservInt2 = GetColumnInt(s, 10);
+        found.ReservInt3 = GetColumnInt(s, 11);
+        found.ReservStr1 = GetColumnText16(s, 12);
+        found.ReservStr2 = GetColumnText16(s, 13);
+        found.ReservStr3 = GetColumnText16(s, 14);
+      }))
+    return -1;
+  record = found;
+  return 0;
+}
+
+int CNetDiskDBInfo::WritePackageIndex(const std::wstring& folder, DiaryIndexRecord& r) {
+  COperationLock lock;
+  if (OpenIn(folder, kPackageFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kIndexTable, kCreateIndexTable) != 0) return -1;
+  r.ReservInt1 = r.PackedFlags();
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertIndex));
+  CSQLStatement* s = insert.Get();
+  const bool done = s && BindText16(s, 0, r.DiaryName) && BindInt(s, 1, r.SerialNumber) && BindInt(s, 2, r.Time) &&
+                    BindInt(s, 3, r.Editer) && BindInt(s, 4, r.Weather) && BindInt(s, 5, r.Mood) &&
+                    BindInt(s, 6, r.DiaryType) && BindText16(s, 7, r.DiaryHintContent) &&
+                    BindInt(s, 8, r.ReservInt1) && BindInt(s, 9, r.ReservInt2) && BindInt(s, 10, r.ReservInt3) &&
+                    BindText16(s, 11, r.ReservStr1) && BindText16(s, 12, r.ReservStr2) &&
+                    BindText16(s, 13, r.ReservStr3) && ExecuteStatement(s);
+  return done ? 0 : -1;
+}
+
+int CNetDiskDBInfo::ReadPackageTexts(const std::wstring& folder, std::vector<CTextObj>& texts, int serialNumber) {
+  if (serialNumber == 0) return -1;
+  COperationLock lock;
+  if (OpenIn(folder, kPackageFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kTextTable) != 0) return -1;
+  std::vector<CTextObj> found;
+  CTextObj object;  // one object, refilled by every row: fields no column sets keep the constructor's values
+  if (!ReadRows(m_pDBHandle, L"select * from DiaryTextObjectTable where SerialNumber = ?", true, serialNumber,
+                [&](CSQLStatement* s) {
+                  ReadTextObject(s, object);
+                  found.push_back(object);
+                }))
+    return -1;
+  texts.insert(texts.end(), found.begin(), found.end());
+  return 0;
+}
+
+int CNetDiskDBInfo::WritePackageTexts(const std::wstring& folder, const std::vector<CTextObj>& texts) {
+  COperationLock lock;
+  if (OpenIn(folder, kPackageFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kTextTable, kCreateTextTable) != 0) return -1;
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertText));
+  if (!insert) return -1;
+  for (const CTextObj& text : texts)
+    if (!BindTextObject(insert.Get(), text) || !ExecuteStatement(insert.Get())) return -1;
+  return 0;
+}
+
+int CNetDiskDBInfo::ReadPackagePhotos(const std::wstring& folder, std::vector<CPhotoObj*>& photos, int serialNumber) {
+  if (serialNumber == 0) return -1;
+  COperationLock lock;
+  if (OpenIn(folder, kPackageFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kPhotoTable) != 0) return -1;
+  std::vector<CPhotoObj*> found;
+  const bool read = ReadRows(m_pDBHandle, L"select * from  DiaryPhotoObjectTable where SerialNumber = ?", true,
+                             serialNumber, [&](CSQLStatement* s) {
+                               CPhotoObj* photo = new CPhotoObj();
+                               ReadPhotoObject(s, folder, *photo);
+                               found.push_back(photo);
+                             });
+  if (!read) {
+    for (CPhotoObj* photo : found) delete photo;
+    return -1;
+  }
+  photos.insert(photos.end(), found.begin(), found.end());
+  return 0;
+}
+
+int CNetDiskDBInfo::WritePackagePhotos(const std::wstring& folder, const std::vector<CPhotoObj*>& photos) {
+  COperationLock lock;
+  if (OpenIn(folder, kPackageFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kPhotoTable, kCreatePhotoTable) != 0) return -1;
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertPhoto));
+  if (!insert) return -1;
+  for (CPhotoObj* photo : photos)
+    if (!photo || !BindPhotoObject(insert.Get(), *photo) || !ExecuteStatement(insert.Get())) return -1;
+  return 0;
+}
+
+int CNetDiskDBInfo::ReadPackageBackground(const std::wstring& folder, std::wstring& path, int serialNumber) {
+  COperationLock lock;
+  if (OpenIn(folder, kPackageFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kBackgroundTable) != 0) return -1;
+  bool first = true;
+  std::wstring found = path;
+  if (!ReadRows(m_pDBHandle, L"select * from  DiaryBKGTable where SerialNumber = ?", true, serialNumber,
+                [&](CSQLStatement* s) {
+                  if (first) found = GetColumnText16(s, 0);
+                  first = false;
+                }))
+    return -1;
+  path = found;
+  return 0;
+}
+
+int CNetDiskDBInfo::WritePackageBackground(const std::wstring& folder, const std::wstring& path,
+                                           const std::wstring& /*effectPath*/, int serialNumber) {
+  if (path.empty()) return -1;
+  COperationLock lock;
+  if (OpenIn(folder, kPackageFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kBackgroundTable, kCreateBackgroundTable) != 0) return -1;
+  // EffectPath is not bound: it stays NULL.
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, L"insert into DiaryBKGTable values(?,?,?)"));
+  CSQLStatement* s = insert.Get();
+  return s && BindText16(s, 0, path) && BindInt(s, 2, serialNumber) && ExecuteStatement(s) ? 0 : -1;
+}
