@@ -5,21 +5,13 @@
 #include <new>
 
 #include "foundation/CSectionOvelle.h"
+#include "store/PersonRow.h"
 
 namespace {
 
 const wchar_t kNetUserFile[] = L"netuser.db";
 const wchar_t kLogFile[] = L"netdiary.db";
 const wchar_t kPackageFile[] = L"Diary.db";
-
-const wchar_t kPersonTable[] = L"BasicPersonTable";
-const wchar_t kCreatePersonTable[] =
-    L"create table BasicPersonTable(UserName,PassWord,NickName,Sex,HighBirthday INTEGER,LowBirthday INTEGER,"
-    L"Hobby,RegTime,Introduction,CurrentUser,Blood,Animal,Star,BirthPlace,Declaration,PhotoW,PhotoH,UserPhoto)";
-const wchar_t kInsertPerson[] =
-    L"insert into BasicPersonTable(UserName,PassWord,NickName,Sex,HighBirthday,LowBirthday,Hobby,RegTime,"
-    L"Introduction,CurrentUser,Blood,Animal,Star,BirthPlace,Declaration,PhotoW,PhotoH,UserPhoto) "
-    L"values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
 const wchar_t kLogTable[] = L"DiaryLogTable";
 const wchar_t kCreateLogTable[] =
@@ -60,15 +52,6 @@ const wchar_t kInsertPhoto[] =
 
 const wchar_t kBackgroundTable[] = L"DiaryBKGTable";
 const wchar_t kCreateBackgroundTable[] = L"create table DiaryBKGTable(BKGPath,EffectPath,SerialNumber INTEGER)";
-
-// A profile photo is at most this many pixels a side; larger sizes read from
-// a file are damage, not a picture.
-const int kMaxPhotoSide = 8192;
-
-int PhotoBytes(int width, int height) {
-  if (width <= 0 || height <= 0 || width > kMaxPhotoSide || height > kMaxPhotoSide) return 0;
-  return width * height * 4;
-}
 
 // Packages keep angles as whole degrees, cut toward zero.
 int WholeDegrees(double angle) {
@@ -203,45 +186,11 @@ int CNetDiskDBInfo::ReadNetUser(const std::wstring& folder, PersonRecord& record
   COperationLock lock;
   if (OpenIn(folder, kNetUserFile) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kPersonTable) != 0) return -1;
+  if (IsTableExist(personrow::kTable) != 0) return -1;
   PersonRecord found = record;
   unsigned char* loadedPhoto = nullptr;  // this read's buffer, replaced when a later row has one
-  const bool read = ReadRows(m_pDBHandle, L"select * from BasicPersonTable", false, 0, [&](CSQLStatement* s) {
-    found.UserName = GetColumnText16(s, 0);
-    found.PassWord = GetColumnText16(s, 1);
-    found.NickName = GetColumnText16(s, 2);
-    found.Sex = GetColumnText16(s, 3);
-    found.HighBirthday = GetColumnInt(s, 4);
-    found.LowBirthday = GetColumnInt(s, 5);
-    found.Hobby = GetColumnText16(s, 6);
-    found.RegTime = GetColumnText16(s, 7);
-    found.Introduction = GetColumnText16(s, 8);
-    found.CurrentUser = GetColumnText16(s, 9);
-    found.Blood = GetColumnInt(s, 10);
-    found.Animal = GetColumnInt(s, 11);
-    found.Star = GetColumnInt(s, 12);
-    found.BirthPlace = GetColumnText16(s, 13);
-    found.Declaration = GetColumnText16(s, 14);
-    found.PhotoW = GetColumnInt(s, 15);
-    found.PhotoH = GetColumnInt(s, 16);
-    if (found.PhotoW == 0 || found.PhotoH == 0) return;
-    // Only a blob that holds the whole picture of a sane size is copied; any
-    // other is "no picture" rather than a read past the blob's end.
-    int blobBytes = 0;
-    const void* blob = GetColumnBlob(s, 17, &blobBytes);
-    const int photoBytes = PhotoBytes(found.PhotoW, found.PhotoH);
-    unsigned char* pixels =
-        (blob && photoBytes > 0 && blobBytes >= photoBytes) ? new (std::nothrow) unsigned char[photoBytes] : nullptr;
-    if (!pixels) {
-      found.PhotoW = 0;
-      found.PhotoH = 0;
-      return;
-    }
-    std::memcpy(pixels, blob, static_cast<size_t>(photoBytes));
-    delete[] loadedPhoto;
-    loadedPhoto = pixels;
-    found.UserPhoto = pixels;
-  });
+  const bool read = ReadRows(m_pDBHandle, L"select * from BasicPersonTable", false, 0,
+                             [&](CSQLStatement* s) { personrow::Read(s, found, &loadedPhoto); });
   if (!read) {
     delete[] loadedPhoto;
     return -1;
@@ -259,21 +208,13 @@ int CNetDiskDBInfo::SaveNetUser(const std::wstring& folder, const PersonRecord& 
   COperationLock lock;
   if (OpenIn(folder, kNetUserFile) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (EnsureTable(kPersonTable, kCreatePersonTable) != 0) return -1;
+  if (EnsureTable(personrow::kTable, personrow::kCreateTable) != 0) return -1;
   // Delete and insert together: a failed insert keeps the old row.
   if (!BeginTransaction()) return -1;
   DeleteNetUserRow(r);
-  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertPerson));
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, personrow::kInsert));
   CSQLStatement* s = insert.Get();
-  const int photoBytes = r.UserPhoto ? PhotoBytes(r.PhotoW, r.PhotoH) : 0;
-  const bool done = s && BindText16(s, 0, r.UserName) && BindText16(s, 1, r.PassWord) &&
-                    BindText16(s, 2, r.NickName) && BindText16(s, 3, r.Sex) && BindInt(s, 4, r.HighBirthday) &&
-                    BindInt(s, 5, r.LowBirthday) && BindText16(s, 6, r.Hobby) && BindText16(s, 7, r.RegTime) &&
-                    BindText16(s, 8, r.Introduction) && BindText16(s, 9, r.CurrentUser) &&
-                    BindInt(s, 10, r.Blood) && BindInt(s, 11, r.Animal) && BindInt(s, 12, r.Star) &&
-                    BindText16(s, 13, r.BirthPlace) && BindText16(s, 14, r.Declaration) &&
-                    BindInt(s, 15, r.PhotoW) && BindInt(s, 16, r.PhotoH) &&
-                    BindBlob(s, 17, r.UserPhoto, photoBytes) && ExecuteStatement(s);
+  const bool done = s && personrow::Bind(s, r) && ExecuteStatement(s);
   insert.Reset(nullptr);
   if (!done || !CommitTransaction()) {
     RollbackTransaction();
