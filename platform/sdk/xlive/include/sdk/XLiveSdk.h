@@ -1,0 +1,107 @@
+// The cloud-disk library (libxlivesdk.so in the program folder, what
+// LoadLibraryW(L"xlivesdk.dll") loads): 31 entries with C linkage, bound one by
+// one with GetProcAddress. The library speaks WebDAV to the server named by
+// [CloudDisk] Url of Services.ini; "/" is that address.
+//
+// Contexts and listings are DWORD handles, 0 = none. In-strings are
+// zero-terminated wide texts; out-texts are BSTRs the caller frees with
+// SysFreeString (also when a call fails; a text not produced is null).
+// Results are int, 0 = success; XLIVE_Init returns the context itself.
+#pragma once
+
+#include "kernel/OleAuto.h"
+#include "kernel/WinTypes.h"
+
+#ifndef XLIVE_API
+#define XLIVE_API __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+
+// A context for the program's consumer pair, its area ("app_folder") and an
+// access-token pair ("" and "" when there is none). 0 when the consumer key or
+// secret is empty.
+XLIVE_API DWORD XLIVE_Init(const WCHAR* consumerKey, const WCHAR* consumerSecret, const WCHAR* appFolder,
+                           const WCHAR* accessToken, const WCHAR* accessSecret);
+XLIVE_API int XLIVE_Destory(DWORD context);
+// The context's last error text (a 404 reads "... file not exist ...").
+XLIVE_API int XLIVE_GetErrorInfo(DWORD context, BSTR* text);
+
+// Sign-in in three steps: a temporary pair made here, the user's consent
+// (stored account or the sign-in dialog), then the access pair the context
+// uses from then on.
+XLIVE_API int XLIVE_GetTempToken(DWORD context, const WCHAR* callback, BSTR* tempToken, BSTR* tempSecret,
+                                 BSTR* authorizeUrl);
+XLIVE_API int XLIVE_GetAuthorize(const WCHAR* tempToken, BSTR* verifier);
+XLIVE_API int XLIVE_GetAccessToken(DWORD context, const WCHAR* tempToken, const WCHAR* tempSecret,
+                                   const WCHAR* verifier, BSTR* accessToken, BSTR* accessSecret);
+XLIVE_API int XLIVE_RegisterUser(DWORD context);
+// 0 when the context's pair signs in to the server.
+XLIVE_API int XLIVE_AccountInfo(DWORD context, int* quota, BSTR* info, int reserved);
+
+// The entries of a folder (not the folder itself) as a listing handle.
+XLIVE_API int XLIVE_Metadata(DWORD context, const WCHAR* path, DWORD* listing, int withEntries);
+XLIVE_API int XLIVE_Delete(DWORD context, const WCHAR* path);
+XLIVE_API int XLIVE_Move(DWORD context, const WCHAR* from, const WCHAR* to);
+// An existing folder counts as made.
+XLIVE_API int XLIVE_CreateFolder(DWORD context, const WCHAR* path, BSTR* info);
+XLIVE_API int XLIVE_Copy(DWORD context, const WCHAR* from, const WCHAR* to);
+XLIVE_API int XLIVE_Shares(DWORD context, const WCHAR* path, BSTR* link);
+XLIVE_API int XLIVE_History(DWORD context, const WCHAR* path, DWORD* listing);
+XLIVE_API int XLIVE_Upload(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR* tempFolder,
+                           BSTR* info, BSTR* fileId);
+// The file arrives under a temporary name and replaces localPath only once
+// the whole body is in; a failed download leaves localPath as it was.
+XLIVE_API int XLIVE_Download(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
+                             const WCHAR* tempFolder, const WCHAR* revision);
+
+// Reading a listing; type 0 is a folder, 1 a file.
+XLIVE_API int XLIVE_GetFilesNum(DWORD listing, int* count);
+XLIVE_API int XLIVE_GetFileType(DWORD listing, int index, int* type);
+XLIVE_API int XLIVE_GetFileId(DWORD listing, int index, BSTR* id);
+XLIVE_API int XLIVE_GetFolderPath(DWORD listing, BSTR* path);
+XLIVE_API int XLIVE_GetFolderHash(DWORD listing, BSTR* hash);
+XLIVE_API int XLIVE_GetFileCreateTime(DWORD listing, int index, BSTR* time);
+XLIVE_API int XLIVE_GetFileModifyTime(DWORD listing, int index, BSTR* time);
+XLIVE_API int XLIVE_GetFileName(DWORD listing, int index, BSTR* name);
+XLIVE_API int XLIVE_GetFileRev(DWORD listing, int index, BSTR* rev);
+XLIVE_API int XLIVE_GetFileSize(DWORD listing, int index, LONGLONG* size);
+XLIVE_API int XLIVE_GetFileIsDeleted(DWORD listing, int index, int* deleted);
+XLIVE_API int XLIVE_QueryProgress(DWORD context, int* percent);
+XLIVE_API int XLIVE_CancelTransport(DWORD context);
+XLIVE_API int XLIVE_DestoryFiles(DWORD listing);
+
+}  // extern "C"
+
+// The entry types, for binding with GetProcAddress.
+typedef DWORD (*PFN_XLIVE_Init)(const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);
+typedef int (*PFN_XLIVE_Destory)(DWORD);
+typedef int (*PFN_XLIVE_GetErrorInfo)(DWORD, BSTR*);
+typedef int (*PFN_XLIVE_GetTempToken)(DWORD, const WCHAR*, BSTR*, BSTR*, BSTR*);
+typedef int (*PFN_XLIVE_GetAuthorize)(const WCHAR*, BSTR*);
+typedef int (*PFN_XLIVE_GetAccessToken)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*, BSTR*, BSTR*);
+typedef int (*PFN_XLIVE_RegisterUser)(DWORD);
+typedef int (*PFN_XLIVE_AccountInfo)(DWORD, int*, BSTR*, int);
+typedef int (*PFN_XLIVE_Metadata)(DWORD, const WCHAR*, DWORD*, int);
+typedef int (*PFN_XLIVE_Delete)(DWORD, const WCHAR*);
+typedef int (*PFN_XLIVE_Move)(DWORD, const WCHAR*, const WCHAR*);
+typedef int (*PFN_XLIVE_CreateFolder)(DWORD, const WCHAR*, BSTR*);
+typedef int (*PFN_XLIVE_Copy)(DWORD, const WCHAR*, const WCHAR*);
+typedef int (*PFN_XLIVE_Shares)(DWORD, const WCHAR*, BSTR*);
+typedef int (*PFN_XLIVE_History)(DWORD, const WCHAR*, DWORD*);
+typedef int (*PFN_XLIVE_Upload)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*, BSTR*, BSTR*);
+typedef int (*PFN_XLIVE_Download)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);
+typedef int (*PFN_XLIVE_GetFilesNum)(DWORD, int*);
+typedef int (*PFN_XLIVE_GetFileType)(DWORD, int, int*);
+typedef int (*PFN_XLIVE_GetFileId)(DWORD, int, BSTR*);
+typedef int (*PFN_XLIVE_GetFolderPath)(DWORD, BSTR*);
+typedef int (*PFN_XLIVE_GetFolderHash)(DWORD, BSTR*);
+typedef int (*PFN_XLIVE_GetFileCreateTime)(DWORD, int, BSTR*);
+typedef int (*PFN_XLIVE_GetFileModifyTime)(DWORD, int, BSTR*);
+typedef int (*PFN_XLIVE_GetFileName)(DWORD, int, BSTR*);
+typedef int (*PFN_XLIVE_GetFileRev)(DWORD, int, BSTR*);
+typedef int (*PFN_XLIVE_GetFileSize)(DWORD, int, LONGLONG*);
+typedef int (*PFN_XLIVE_GetFileIsDeleted)(DWORD, int, int*);
+typedef int (*PFN_XLIVE_QueryProgress)(DWORD, int*);
+typedef int (*PFN_XLIVE_CancelTransport)(DWORD);
+typedef int (*PFN_XLIVE_DestoryFiles)(DWORD);
