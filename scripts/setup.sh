@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev libtinyxml-dev libjsoncpp-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libcurl4-openssl-dev libssl-dev libexif-dev
+  rclone
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai
   libxcb1-dev
   dbus-daemon
