@@ -1,0 +1,68 @@
+// Private to the store: the rows of the text and photo object tables. Diary
+// pages and templates keep their objects in tables of one layout; they part
+// only in a few fields (the text angle and style word, what the reserved
+// integers carry, how shape and frame names are read back, whether the
+// reserved strings are read), which the owner names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "QueryStep.h"
+#include "diary/objects/PhotoObj.h"
+#include "diary/objects/TextObj.h"
+#include "store/SQLStatement.h"
+
+namespace objectrows {
+
+enum class Owner { kDiaryPage, kTemplate };
+
+std::wstring Num(int value);
+
+// A box kept as top, left, height, width from column index on.
+bool BindBox(CSQLStatement* statement, int index, const RECT& box);
+RECT ReadBox(CSQLStatement* statement, int index);
+
+// The insert statements: every column but the row number, in the table's
+// order. A text table names its reserved columns with reservePrefix
+// ("Reserv" or "Resv").
+std::wstring InsertTextSql(const wchar_t* table, const wchar_t* reservePrefix);
+std::wstring InsertPhotoSql(const wchar_t* table);
+
+// Binds an object to its insert statement (not executed). A page's photo has
+// its flags word brought up to date on the way.
+bool BindText(CSQLStatement* statement, const CTextObj& object, Owner owner);
+bool BindPhoto(CSQLStatement* statement, CPhotoObj& object, Owner owner);
+
+// An object from the current row of a "select *"; file names stored in the
+// row are read as names in folder.
+CTextObj ReadText(CSQLStatement* statement, Owner owner);
+void ReadPhoto(CSQLStatement* statement, const std::wstring& folder, Owner owner, CPhotoObj* object);
+
+// Runs a select and appends what read makes of each row to rows; false when
+// the statement cannot be made or a step fails (rows may then hold a part).
+template <typename Row, typename Read>
+bool ReadRows(CDBHandle* handle, const std::wstring& sql, std::vector<Row>* rows, Read read) {
+  CStatementGuard query(CreateStatement16(handle, sql));
+  if (!query) return false;
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) return true;
+    if (step == QueryStep::kFailed) return false;
+    rows->push_back(read(query.Get()));
+  }
+}
+
+// Prepares an insert and hands it to write once per item, in order; write
+// binds the item and runs the statement. Stops at the first failure and
+// answers false then, or when the statement cannot be made. The statement is
+// gone by the time this returns.
+template <typename Items, typename Write>
+bool WriteRows(CDBHandle* handle, const std::wstring& sql, Items& items, Write write) {
+  CStatementGuard insert(CreateStatement16(handle, sql));
+  bool ok = static_cast<bool>(insert);
+  for (size_t i = 0; ok && i < items.size(); ++i) ok = write(insert.Get(), items[i]);
+  return ok;
+}
+
+}  // namespace objectrows
