@@ -1,0 +1,371 @@
+#include "WebDav.h"
+
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "kernel/CodePage.h"
+
+namespace xlive {
+
+namespace {
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::vector<std::string> Split(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const size_t end = slash == std::string::npos ? path.size() : slash;
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// The path of an href, absolute or not, cut into decoded names.
+std::vector<std::string> HrefNames(const std::string& href) {
+  std::string path = href;
+  const size_t scheme = path.find("://");
+  if (scheme != std::string::npos) {
+    const size_t slash = path.find('/', scheme + 3);
+    path = slash == std::string::npos ? std::string() : path.substr(slash);
+  }
+  const size_t query = path.find_first_of("?#");
+  if (query != std::string::npos) path.resize(query);
+  std::vector<std::string> names = Split(path);
+  for (auto& name : names) name = PercentDecode(name);
+  return names;
+}
+
+const char* LocalName(const TiXmlElement* e) {
+  const char* name = e->Value();
+  const char* colon = std::strrchr(name, ':');
+  return colon ? colon + 1 : name;
+}
+
+const TiXmlElement* Child(const TiXmlElement* e, const char* local) {
+  for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    if (std::strcmp(LocalName(c), local) == 0) return c;
+  }
+  return nullptr;
+}
+
+std::string Text(const TiXmlElement* e) {
+  const char* t = e ? e->GetText() : nullptr;
+  return t ? std::string(t) : std::string();
+}
+
+// "HTTP/1.1 200 OK" → true; a missing status counts as good.
+bool StatusOk(const TiXmlElement* status) {
+  if (!status) return true;
+  const std::string text = Text(status);
+  const size_t space = text.find(' ');
+  return space != std::string::npos && text.compare(space + 1, 1, "2") == 0;
+}
+
+// ---- curl callbacks ----
+
+struct Sink {
+  CURL* curl = nullptr;
+  std::string* body = nullptr;
+  FILE* file = nullptr;
+  bool sawBasic = false;
+  bool sawDigest = false;
+};
+
+size_t OnHeader(char* data, size_t size, size_t n, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t bytes = size * n;
+  const std::string line(data, bytes);
+  if (line.compare(0, 5, "HTTP/") == 0) {
+    // A new response (after a challenge or an interim one): what came
+    // before is not its body.
+    sink->body->clear();
+    if (sink->file) {
+      std::fflush(sink->file);
+      if (ftruncate(fileno(sink->file), 0) != 0) return 0;
+      std::rewind(sink->file);
+    }
+  } else if (line.size() > 17 && strncasecmp(line.c_str(), "WWW-Authenticate:", 17) == 0) {
+    std::string value = line.substr(17);
+    value.erase(0, value.find_first_not_of(" \t"));
+    if (strncasecmp(value.c_str(), "Basic", 5) == 0) sink->sawBasic = true;
+    if (strncasecmp(value.c_str(), "Digest", 6) == 0) sink->sawDigest = true;
+  }
+  return bytes;
+}
+
+size_t OnBody(char* data, size_t size, size_t n, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t bytes = size * n;
+  if (!sink->file) {
+    sink->body->append(data, bytes);
+    return bytes;
+  }
+  long status = 0;
+  curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status != 200) {  // an error page never reaches the file
+    if (sink->body->size() < 4096) sink->body->append(data, std::min<size_t>(bytes, 4096));
+    return bytes;
+  }
+  return std::fwrite(data, 1, bytes, sink->file);
+}
+
+size_t OnRead(char* buffer, size_t size, size_t n, void* user) {
+  FILE* file = static_cast<FILE*>(user);
+  const size_t got = std::fread(buffer, 1, size * n, file);
+  if (got == 0 && std::ferror(file)) return CURL_READFUNC_ABORT;
+  return got;
+}
+
+int OnSeek(void* user, curl_off_t offset, int origin) {
+  FILE* file = static_cast<FILE*>(user);
+  return fseeko(file, static_cast<off_t>(offset), origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+}
+
+}  // namespace
+
+// ---- paths ----
+
+bool ParseRemotePath(const wchar_t* path, RemotePath* out) {
+  out->names.clear();
+  if (!path) return false;
+  const std::string text = platform::ToUtf8(path);
+  if (text.find('\\') != std::string::npos) return false;
+  if (text.empty() || text == "/") return true;
+  std::string inner = text;
+  if (inner.front() == '/') inner.erase(0, 1);
+  if (!inner.empty() && inner.back() == '/') inner.pop_back();
+  if (inner.empty()) return false;  // "//"
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = inner.find('/', start);
+    const std::string name = inner.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (name.empty() || name == "." || name == "..") {
+      out->names.clear();
+      return false;
+    }
+    out->names.push_back(name);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::string RemotePath::Encoded(bool folder) const {
+  std::string path;
+  for (const auto& name : names) path += "/" + PercentEncode(name);
+  if (path.empty() || folder) path += "/";
+  return path;
+}
+
+std::wstring RemotePath::Text() const {
+  std::string path;
+  for (const auto& name : names) path += "/" + name;
+  return platform::FromUtf8(path.empty() ? std::string("/") : path);
+}
+
+std::string PercentEncode(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    if (IsUnreserved(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string UrlPath(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return std::string();
+  const size_t slash = url.find('/', scheme + 3);
+  if (slash == std::string::npos) return std::string();
+  std::string path = url.substr(slash);
+  const size_t query = path.find_first_of("?#");
+  if (query != std::string::npos) path.resize(query);
+  return path;
+}
+
+// ---- requests ----
+
+Connection::Connection() : curl_(curl_easy_init()) {}
+
+Connection::~Connection() {
+  if (curl_) curl_easy_cleanup(curl_);
+}
+
+Reply Connection::Perform(const Account& account, const Request& request) {
+  Reply reply;
+  if (!curl_) {
+    reply.code = CURLE_FAILED_INIT;
+    reply.error = "no connection";
+    return reply;
+  }
+  if (account.url != learnedFor_) {
+    authMask_ = CURLAUTH_BASIC | CURLAUTH_DIGEST;
+    learnedFor_ = account.url;
+  }
+  curl_easy_reset(curl_);
+  const std::string url = account.url + request.path;
+  char errorText[CURL_ERROR_SIZE] = {};
+  Sink sink;
+  sink.curl = curl_;
+  sink.body = &reply.body;
+  sink.file = request.download;
+  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 15L);
+  // A transfer that stays silent for a minute has failed.
+  curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &sink);
+  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
+  if (!account.user.empty() || !account.pass.empty()) {
+    curl_easy_setopt(curl_, CURLOPT_HTTPAUTH, authMask_);
+    curl_easy_setopt(curl_, CURLOPT_USERNAME, account.user.c_str());
+    curl_easy_setopt(curl_, CURLOPT_PASSWORD, account.pass.c_str());
+  }
+  curl_slist* headers = nullptr;
+  if (request.depth >= 0) headers = curl_slist_append(headers, ("Depth: " + std::to_string(request.depth)).c_str());
+  const std::string method = request.method;
+  if (request.upload) {
+    curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl_, CURLOPT_READFUNCTION, OnRead);
+    curl_easy_setopt(curl_, CURLOPT_READDATA, request.upload);
+    curl_easy_setopt(curl_, CURLOPT_SEEKFUNCTION, OnSeek);
+    curl_easy_setopt(curl_, CURLOPT_SEEKDATA, request.upload);
+    curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.uploadSize));
+    if (method != "PUT") curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method);
+  } else if (method == "GET") {
+    curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method);
+    if (!request.body.empty()) {
+      headers = curl_slist_append(headers, "Content-Type: application/xml; charset=utf-8");
+      curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, request.body.c_str());
+      curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+  }
+  if (headers) curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
+  reply.code = curl_easy_perform(curl_);
+  curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
+  if (reply.code != CURLE_OK) {
+    reply.error = errorText[0] ? errorText : curl_easy_strerror(reply.code);
+    while (!reply.error.empty() && (reply.error.back() == '\n' || reply.error.back() == '\r')) reply.error.pop_back();
+  }
+  // A server that only speaks Basic gets the account at once from now on,
+  // without a challenge before every request.
+  if (reply.code == CURLE_OK && reply.status != 401 && sink.sawBasic && !sink.sawDigest) authMask_ = CURLAUTH_BASIC;
+  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+  return reply;
+}
+
+const std::string& PropfindBody() {
+  static const std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+      "<D:propfind xmlns:D=\"DAV:\"><D:prop>"
+      "<D:resourcetype/><D:getcontentlength/><D:getlastmodified/><D:getetag/>"
+      "</D:prop></D:propfind>";
+  return body;
+}
+
+namespace {
+bool HasCollection(const TiXmlElement* e, bool inType) {
+  for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    const bool type = std::strcmp(LocalName(c), "resourcetype") == 0;
+    if (inType && std::strcmp(LocalName(c), "collection") == 0) return true;
+    if (HasCollection(c, type)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool IsFolderReply(const std::string& xml) {
+  TiXmlDocument doc;
+  doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  return !doc.Error() && doc.RootElement() && HasCollection(doc.RootElement(), false);
+}
+
+bool ParseListing(const std::string& xml, const std::string& folderPath, std::vector<Entry>* entries) {
+  entries->clear();
+  TiXmlDocument doc;
+  doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  const TiXmlElement* root = doc.RootElement();
+  if (doc.Error() || !root || std::strcmp(LocalName(root), "multistatus") != 0) return false;
+  const std::vector<std::string> folder = HrefNames(folderPath);
+  for (const TiXmlElement* r = root->FirstChildElement(); r; r = r->NextSiblingElement()) {
+    if (std::strcmp(LocalName(r), "response") != 0) continue;
+    const std::vector<std::string> names = HrefNames(Text(Child(r, "href")));
+    if (names == folder || !StatusOk(Child(r, "status"))) continue;
+    std::string name;
+    if (names.size() == folder.size() + 1 && std::equal(folder.begin(), folder.end(), names.begin())) {
+      name = names.back();
+    } else if (!names.empty()) {
+      name = names.back();  // a server that spells the folder its own way
+    }
+    if (name.empty()) continue;
+    Entry entry;
+    entry.name = platform::FromUtf8(name);
+    std::string etag;
+    for (const TiXmlElement* ps = r->FirstChildElement(); ps; ps = ps->NextSiblingElement()) {
+      if (std::strcmp(LocalName(ps), "propstat") != 0 || !StatusOk(Child(ps, "status"))) continue;
+      const TiXmlElement* prop = Child(ps, "prop");
+      if (!prop) continue;
+      for (const TiXmlElement* p = prop->FirstChildElement(); p; p = p->NextSiblingElement()) {
+        const char* local = LocalName(p);
+        if (std::strcmp(local, "resourcetype") == 0) {
+          entry.type = Child(p, "collection") ? 0 : 1;
+        } else if (std::strcmp(local, "getcontentlength") == 0) {
+          const long long size = std::strtoll(Text(p).c_str(), nullptr, 10);
+          entry.size = size > 0 ? size : 0;
+        } else if (std::strcmp(local, "getlastmodified") == 0) {
+          entry.modified = platform::FromUtf8(Text(p));
+        } else if (std::strcmp(local, "getetag") == 0) {
+          etag = Text(p);
+        }
+      }
+    }
+    entry.id = platform::FromUtf8(etag.empty() ? Text(Child(r, "href")) : etag);
+    entries->push_back(std::move(entry));
+  }
+  return true;
+}
+
+}  // namespace xlive

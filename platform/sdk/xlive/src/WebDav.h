@@ -1,0 +1,96 @@
+// The WebDAV half of the cloud-disk library: remote paths, requests over
+// libcurl and the folder listings a PROPFIND answers with.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace xlive {
+
+// A remote path of the program's area: "/" (or "") is the area itself,
+// [CloudDisk] Url; below it names joined by '/', a leading and a trailing
+// '/' allowed. Empty, "." and ".." names and backslashes are refused.
+struct RemotePath {
+  std::vector<std::string> names;  // UTF-8
+  bool IsRoot() const { return names.empty(); }
+  // "/a/b" with every name percent-encoded; "/" for the root; a trailing
+  // '/' when asked for (folders).
+  std::string Encoded(bool folder) const;
+  // "/a/b" as given (for error texts).
+  std::wstring Text() const;
+};
+bool ParseRemotePath(const wchar_t* path, RemotePath* out);
+
+std::string PercentEncode(const std::string& name);
+std::string PercentDecode(const std::string& text);
+
+// An address and the account that signs in to it.
+struct Account {
+  std::string url;  // [CloudDisk] Url without trailing '/'
+  std::string user;
+  std::string pass;
+};
+
+// One entry of a folder listing.
+struct Entry {
+  std::wstring name;
+  int type = 1;  // 0 folder, 1 file
+  int64_t size = 0;
+  std::wstring modified;  // as the server wrote it
+  std::wstring id;        // the entity tag, else the path
+};
+
+struct Reply {
+  CURLcode code = CURLE_OK;  // transport result
+  long status = 0;           // HTTP status of the final response, 0 when none
+  std::string body;          // the body, unless it went to a file
+  std::string error;         // curl's words for a transport failure
+  bool Answered() const { return code == CURLE_OK && status != 0; }
+};
+
+struct Request {
+  const char* method = "GET";
+  std::string path;       // encoded path below the account's url ("/a/b")
+  int depth = -1;         // a Depth header when >= 0
+  std::string body;       // sent as application/xml when not empty
+  FILE* upload = nullptr; // PUT body
+  int64_t uploadSize = 0;
+  FILE* download = nullptr;  // a 200 body is written here instead of Reply::body
+};
+
+// One connection to the server (kept alive between requests). Not shared
+// between threads at once.
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  Reply Perform(const Account& account, const Request& request);
+
+ private:
+  CURL* curl_ = nullptr;
+  long authMask_ = CURLAUTH_BASIC | CURLAUTH_DIGEST;
+  std::string learnedFor_;  // the address authMask_ was learned from
+};
+
+// The body of a PROPFIND asking for what a listing needs.
+const std::string& PropfindBody();
+
+// The entries of a PROPFIND reply for the folder at `folderPath` (the URL
+// path of the folder, percent-encoded as requested), without the folder
+// itself. False when the reply is not a multistatus document.
+bool ParseListing(const std::string& xml, const std::string& folderPath, std::vector<Entry>* entries);
+
+// True when a depth-0 PROPFIND reply describes a folder.
+bool IsFolderReply(const std::string& xml);
+
+// The path part of an address ("http://h:1/dav" → "/dav"; "" for none).
+std::string UrlPath(const std::string& url);
+
+}  // namespace xlive

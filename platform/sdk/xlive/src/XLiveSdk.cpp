@@ -1,0 +1,568 @@
+// The cloud-disk library's entries over WebDAV. Contexts, listings and the
+// temporary tokens of a sign-in live in process-wide tables under one lock;
+// each context has its own lock and its own connection for its requests.
+#include "sdk/XLiveSdk.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+
+#include "SignIn.h"
+#include "WebDav.h"
+#include "kernel/CodePage.h"
+#include "kernel/Paths.h"
+#include "kernel/ProgramFolder.h"
+#include "kernel/ServiceSettings.h"
+
+namespace {
+
+using platform::FromUtf8;
+using platform::ToUtf8;
+
+constexpr int kFailed = 1;
+constexpr int kBadHandle = -1;
+constexpr int kUnsupported = -1;
+
+struct Context {
+  std::mutex lock;
+  std::wstring token;   // the access pair: the account name…
+  std::wstring secret;  // …and its password
+  std::wstring error;
+  xlive::Connection connection;
+};
+
+struct Listing {
+  std::wstring folder;
+  std::vector<xlive::Entry> entries;
+};
+
+// A sign-in under way: the temporary pair, then the account it signed in
+// with and the verifier that hands it out once.
+struct Pending {
+  DWORD context = 0;
+  std::wstring secret;
+  std::wstring verifier;
+  xlive::Account account;
+  uint64_t serial = 0;
+};
+
+struct Tables {
+  std::mutex lock;
+  std::map<DWORD, std::shared_ptr<Context>> contexts;
+  std::map<DWORD, std::shared_ptr<Listing>> listings;
+  std::map<std::wstring, Pending> pending;
+  DWORD next = 0;
+  uint64_t serial = 0;
+};
+
+Tables& T() {
+  static Tables* tables = new Tables;  // outlives every caller at exit
+  return *tables;
+}
+
+DWORD NewHandle(Tables& t) {
+  do {
+    ++t.next;
+  } while (t.next == 0 || t.contexts.count(t.next) || t.listings.count(t.next));
+  return t.next;
+}
+
+std::shared_ptr<Context> FindContext(DWORD handle) {
+  Tables& t = T();
+  std::lock_guard<std::mutex> lock(t.lock);
+  auto it = t.contexts.find(handle);
+  return it == t.contexts.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Listing> FindListing(DWORD handle) {
+  Tables& t = T();
+  std::lock_guard<std::mutex> lock(t.lock);
+  auto it = t.listings.find(handle);
+  return it == t.listings.end() ? nullptr : it->second;
+}
+
+std::wstring Random() {
+  static std::mutex lock;
+  static std::random_device device;
+  std::lock_guard<std::mutex> guard(lock);
+  static const wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring text;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t word = device();
+    for (int k = 0; k < 8; ++k, word >>= 4) text += kHex[word & 15];
+  }
+  return text;
+}
+
+void Put(BSTR* out, const std::wstring& text) {
+  if (out) *out = text.empty() ? nullptr : SysAllocString(text.c_str());
+}
+
+void Clear(BSTR* out) {
+  if (out) *out = nullptr;
+}
+
+std::wstring Text(const WCHAR* text) { return text ? std::wstring(text) : std::wstring(); }
+
+xlive::Account AccountOf(const Context& context) {
+  xlive::Account account;
+  account.url = xlive::CleanUrl(ToUtf8(platform::ServiceSetting(L"CloudDisk", L"Url")));
+  account.user = ToUtf8(context.token);
+  account.pass = ToUtf8(context.secret);
+  return account;
+}
+
+int Fail(Context& context, const std::wstring& text) {
+  context.error = text;
+  return kFailed;
+}
+
+// The error text of a request that did not succeed.
+int FailReply(Context& context, const xlive::Reply& reply, const char* method, const xlive::RemotePath& path) {
+  if (!reply.Answered()) return Fail(context, L"cannot connect to server: " + FromUtf8(reply.error));
+  if (reply.status == 404) return Fail(context, path.Text() + L": file not exist");
+  if (reply.status == 401 || reply.status == 403) return Fail(context, L"account or password rejected");
+  return Fail(context, L"server answered " + std::to_wstring(reply.status) + L" to " + FromUtf8(method) + L" " +
+                           path.Text());
+}
+
+// Runs `op` on a context under its lock, with a valid address and path.
+template <class Op>
+int WithContext(DWORD handle, Op op) {
+  std::shared_ptr<Context> context = FindContext(handle);
+  if (!context) return kBadHandle;
+  std::lock_guard<std::mutex> lock(context->lock);
+  context->error.clear();
+  const xlive::Account account = AccountOf(*context);
+  if (account.url.empty()) return Fail(*context, L"cloud disk address not set");
+  return op(*context, account);
+}
+
+bool ParsePath(Context& context, const WCHAR* text, xlive::RemotePath* path, bool rootAllowed) {
+  if (!xlive::ParseRemotePath(text, path) || (!rootAllowed && path->IsRoot())) {
+    Fail(context, L"bad remote path: " + Text(text));
+    return false;
+  }
+  return true;
+}
+
+xlive::Reply Propfind(Context& context, const xlive::Account& account, const std::string& path, int depth) {
+  xlive::Request request;
+  request.method = "PROPFIND";
+  request.path = path;
+  request.depth = depth;
+  request.body = xlive::PropfindBody();
+  return context.connection.Perform(account, request);
+}
+
+xlive::Reply Simple(Context& context, const xlive::Account& account, const char* method, const std::string& path) {
+  xlive::Request request;
+  request.method = method;
+  request.path = path;
+  return context.connection.Perform(account, request);
+}
+
+template <class Out>
+int FromListing(DWORD handle, int index, Out out) {
+  std::shared_ptr<Listing> listing = FindListing(handle);
+  if (!listing || index < 0 || static_cast<size_t>(index) >= listing->entries.size()) return kBadHandle;
+  out(listing->entries[static_cast<size_t>(index)]);
+  return 0;
+}
+
+// The library lies in the program folder: settings fall back to the
+// Services.ini beside it.
+__attribute__((constructor)) void FindOwnFolder() {
+  Dl_info info = {};
+  if (dladdr(reinterpret_cast<void*>(&FindOwnFolder), &info) && info.dli_fname) {
+    std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos) platform::SetProgramFolder(path.substr(0, slash + 1));
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD XLIVE_Init(const WCHAR* consumerKey, const WCHAR* consumerSecret, const WCHAR*, const WCHAR* accessToken,
+                 const WCHAR* accessSecret) {
+  if (Text(consumerKey).empty() || Text(consumerSecret).empty()) return 0;
+  auto context = std::make_shared<Context>();
+  // Half a pair is no pair.
+  if (!Text(accessToken).empty() && !Text(accessSecret).empty()) {
+    context->token = accessToken;
+    context->secret = accessSecret;
+  }
+  Tables& t = T();
+  std::lock_guard<std::mutex> lock(t.lock);
+  const DWORD handle = NewHandle(t);
+  t.contexts[handle] = std::move(context);
+  return handle;
+}
+
+int XLIVE_Destory(DWORD context) {
+  Tables& t = T();
+  std::lock_guard<std::mutex> lock(t.lock);
+  for (auto it = t.pending.begin(); it != t.pending.end();) {
+    it = it->second.context == context ? t.pending.erase(it) : std::next(it);
+  }
+  return t.contexts.erase(context) ? 0 : kBadHandle;
+}
+
+int XLIVE_GetErrorInfo(DWORD context, BSTR* text) {
+  Clear(text);
+  std::shared_ptr<Context> c = FindContext(context);
+  if (!c) return kBadHandle;
+  std::lock_guard<std::mutex> lock(c->lock);
+  Put(text, c->error);
+  return 0;
+}
+
+int XLIVE_GetTempToken(DWORD context, const WCHAR*, BSTR* tempToken, BSTR* tempSecret, BSTR* authorizeUrl) {
+  Clear(tempToken);
+  Clear(tempSecret);
+  Clear(authorizeUrl);
+  if (!FindContext(context)) return kBadHandle;
+  Pending pending;
+  pending.context = context;
+  pending.secret = Random();
+  const std::wstring token = Random();
+  {
+    Tables& t = T();
+    std::lock_guard<std::mutex> lock(t.lock);
+    pending.serial = ++t.serial;
+    // Sign-ins never finished do not pile up.
+    while (t.pending.size() >= 32) {
+      auto oldest = t.pending.begin();
+      for (auto it = t.pending.begin(); it != t.pending.end(); ++it) {
+        if (it->second.serial < oldest->second.serial) oldest = it;
+      }
+      t.pending.erase(oldest);
+    }
+    t.pending[token] = pending;
+  }
+  Put(tempToken, token);
+  Put(tempSecret, pending.secret);
+  Put(authorizeUrl, platform::ServiceSetting(L"CloudDisk", L"Url"));
+  return 0;
+}
+
+int XLIVE_GetAuthorize(const WCHAR* tempToken, BSTR* verifier) {
+  Clear(verifier);
+  const std::wstring token = Text(tempToken);
+  DWORD contextHandle = 0;
+  {
+    Tables& t = T();
+    std::lock_guard<std::mutex> lock(t.lock);
+    auto it = t.pending.find(token);
+    if (it == t.pending.end()) return kBadHandle;
+    contextHandle = it->second.context;
+  }
+  xlive::Account account;
+  account.url = xlive::CleanUrl(ToUtf8(platform::ServiceSetting(L"CloudDisk", L"Url")));
+  account.user = ToUtf8(platform::ServiceSetting(L"CloudDisk", L"User"));
+  account.pass = ToUtf8(platform::ServiceSetting(L"CloudDisk", L"Password"));
+  std::wstring error;
+  if (!account.url.empty() && !account.user.empty() && !account.pass.empty()) {
+    // The stored account signs in without asking.
+    xlive::Connection connection;
+    std::string why;
+    if (xlive::CheckAccount(connection, account, &why) != xlive::SignIn::Ok) error = FromUtf8(why);
+  } else {
+    const std::string storedUrl = account.url;
+    account.pass.clear();
+    if (!xlive::AskAccount(&account)) {
+      error = L"sign-in cancelled";
+    } else if (account.url != storedUrl &&
+               !platform::SaveServiceSetting(L"CloudDisk", L"Url", FromUtf8(account.url).c_str())) {
+      error = L"cannot save the cloud disk address";
+    }
+  }
+  if (!error.empty()) {
+    if (std::shared_ptr<Context> c = FindContext(contextHandle)) {
+      std::lock_guard<std::mutex> lock(c->lock);
+      c->error = error;
+    }
+    return kFailed;
+  }
+  const std::wstring made = Random();
+  Tables& t = T();
+  std::lock_guard<std::mutex> lock(t.lock);
+  auto it = t.pending.find(token);
+  if (it == t.pending.end()) return kBadHandle;  // its context ended meanwhile
+  it->second.verifier = made;
+  it->second.account = account;
+  Put(verifier, made);
+  return 0;
+}
+
+int XLIVE_GetAccessToken(DWORD context, const WCHAR* tempToken, const WCHAR* tempSecret, const WCHAR* verifier,
+                         BSTR* accessToken, BSTR* accessSecret) {
+  Clear(accessToken);
+  Clear(accessSecret);
+  std::shared_ptr<Context> c = FindContext(context);
+  if (!c) return kBadHandle;
+  Pending pending;
+  bool matched = false;
+  {
+    Tables& t = T();
+    std::lock_guard<std::mutex> lock(t.lock);
+    auto it = t.pending.find(Text(tempToken));
+    if (it != t.pending.end() && !it->second.verifier.empty() && it->second.verifier == Text(verifier) &&
+        it->second.secret == Text(tempSecret)) {
+      pending = it->second;
+      t.pending.erase(it);  // a verifier serves once
+      matched = true;
+    }
+  }
+  std::lock_guard<std::mutex> lock(c->lock);
+  if (!matched) return Fail(*c, L"verifier does not match the temporary token");
+  c->error.clear();
+  c->token = FromUtf8(pending.account.user);
+  c->secret = FromUtf8(pending.account.pass);
+  Put(accessToken, c->token);
+  Put(accessSecret, c->secret);
+  return 0;
+}
+
+int XLIVE_RegisterUser(DWORD) { return kUnsupported; }
+
+int XLIVE_AccountInfo(DWORD context, int* quota, BSTR* info, int) {
+  if (quota) *quota = 0;
+  Clear(info);
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    const xlive::Reply reply = Propfind(c, account, "/", 0);
+    if (!reply.Answered() || (reply.status != 207 && reply.status != 200)) {
+      xlive::RemotePath root;
+      return FailReply(c, reply, "PROPFIND", root);
+    }
+    Put(info, c.token);
+    return 0;
+  });
+}
+
+int XLIVE_Metadata(DWORD context, const WCHAR* path, DWORD* listing, int) {
+  if (listing) *listing = 0;
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, path, &remote, true)) return kFailed;
+    const std::string folder = remote.Encoded(true);
+    const xlive::Reply reply = Propfind(c, account, folder, 1);
+    if (!reply.Answered() || (reply.status != 207 && reply.status != 200)) {
+      return FailReply(c, reply, "PROPFIND", remote);
+    }
+    auto list = std::make_shared<Listing>();
+    list->folder = remote.Text();
+    if (!xlive::ParseListing(reply.body, xlive::UrlPath(account.url) + folder, &list->entries)) {
+      return Fail(c, L"the server's listing of " + remote.Text() + L" is not readable");
+    }
+    if (listing) {
+      Tables& t = T();
+      std::lock_guard<std::mutex> lock(t.lock);
+      *listing = NewHandle(t);
+      t.listings[*listing] = std::move(list);
+    }
+    return 0;
+  });
+}
+
+int XLIVE_Delete(DWORD context, const WCHAR* path) {
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    // The area itself is never deleted.
+    if (!ParsePath(c, path, &remote, false)) return kFailed;
+    const bool folder = path && Text(path).back() == L'/';
+    const xlive::Reply reply = Simple(c, account, "DELETE", remote.Encoded(folder));
+    if (reply.Answered() && (reply.status == 200 || reply.status == 204)) return 0;
+    return FailReply(c, reply, "DELETE", remote);
+  });
+}
+
+int XLIVE_Move(DWORD, const WCHAR*, const WCHAR*) { return kUnsupported; }
+
+int XLIVE_CreateFolder(DWORD context, const WCHAR* path, BSTR* info) {
+  Clear(info);
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, path, &remote, true)) return kFailed;
+    if (remote.IsRoot()) {
+      std::string why;
+      return xlive::CheckAccount(c.connection, account, &why) == xlive::SignIn::Ok ? 0 : Fail(c, FromUtf8(why));
+    }
+    const std::string folder = remote.Encoded(true);
+    const xlive::Reply reply = Simple(c, account, "MKCOL", folder);
+    if (reply.Answered() && (reply.status == 201 || reply.status == 200)) return 0;
+    if (reply.Answered() && reply.status == 405) {
+      // Something is there already: fine when it is a folder.
+      const xlive::Reply there = Propfind(c, account, folder, 0);
+      if (there.Answered() && (there.status == 207 || there.status == 200) && xlive::IsFolderReply(there.body)) {
+        return 0;
+      }
+      return Fail(c, remote.Text() + L": a file of that name exists");
+    }
+    if (reply.Answered() && reply.status == 409) return Fail(c, remote.Text() + L": its parent folder does not exist");
+    return FailReply(c, reply, "MKCOL", remote);
+  });
+}
+
+int XLIVE_Copy(DWORD, const WCHAR*, const WCHAR*) { return kUnsupported; }
+
+int XLIVE_Shares(DWORD, const WCHAR*, BSTR* link) {
+  Clear(link);
+  return kUnsupported;
+}
+
+int XLIVE_History(DWORD, const WCHAR*, DWORD* listing) {
+  if (listing) *listing = 0;
+  return kUnsupported;
+}
+
+int XLIVE_Upload(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR*, BSTR* info,
+                 BSTR* fileId) {
+  Clear(info);
+  Clear(fileId);
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    const std::string local = platform::NativePath(Text(localPath));
+    FILE* file = Text(localPath).empty() ? nullptr : std::fopen(local.c_str(), "rb");
+    struct stat st = {};
+    if (!file || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (file) std::fclose(file);
+      return Fail(c, L"cannot read local file " + Text(localPath));
+    }
+    xlive::Request request;
+    request.method = "PUT";
+    request.path = remote.Encoded(false);
+    request.upload = file;
+    request.uploadSize = st.st_size;
+    const xlive::Reply reply = c.connection.Perform(account, request);
+    std::fclose(file);
+    if (reply.Answered() && (reply.status == 200 || reply.status == 201 || reply.status == 204)) {
+      Put(fileId, remote.Text());
+      return 0;
+    }
+    return FailReply(c, reply, "PUT", remote);
+  });
+}
+
+int XLIVE_Download(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR*, const WCHAR*) {
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    if (Text(localPath).empty()) return Fail(c, L"no local file named");
+    // The body arrives beside the target and replaces it only when whole.
+    const std::string target = platform::NativePath(Text(localPath));
+    const size_t slash = target.rfind('/');
+    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".xlive-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
+    if (!file) {
+      if (fd >= 0) {
+        close(fd);
+        unlink(temp.c_str());
+      }
+      return Fail(c, L"cannot write local file " + Text(localPath));
+    }
+    fchmod(fd, 0644);
+    xlive::Request request;
+    request.method = "GET";
+    request.path = remote.Encoded(false);
+    request.download = file;
+    const xlive::Reply reply = c.connection.Perform(account, request);
+    const bool written = std::fflush(file) == 0 && !std::ferror(file);
+    const bool closed = std::fclose(file) == 0;
+    if (reply.Answered() && reply.status == 200) {
+      if (written && closed && std::rename(temp.c_str(), target.c_str()) == 0) return 0;
+      unlink(temp.c_str());
+      return Fail(c, L"cannot write local file " + Text(localPath));
+    }
+    unlink(temp.c_str());
+    return FailReply(c, reply, "GET", remote);
+  });
+}
+
+int XLIVE_GetFilesNum(DWORD listing, int* count) {
+  if (count) *count = 0;
+  std::shared_ptr<Listing> l = FindListing(listing);
+  if (!l) return kBadHandle;
+  if (count) *count = static_cast<int>(l->entries.size());
+  return 0;
+}
+
+int XLIVE_GetFileType(DWORD listing, int index, int* type) {
+  if (type) *type = -1;
+  return FromListing(listing, index, [&](const xlive::Entry& e) {
+    if (type) *type = e.type;
+  });
+}
+
+int XLIVE_GetFileId(DWORD listing, int index, BSTR* id) {
+  Clear(id);
+  return FromListing(listing, index, [&](const xlive::Entry& e) { Put(id, e.id); });
+}
+
+int XLIVE_GetFolderPath(DWORD, BSTR* path) {
+  Clear(path);
+  return kUnsupported;
+}
+
+int XLIVE_GetFolderHash(DWORD, BSTR* hash) {
+  Clear(hash);
+  return kUnsupported;
+}
+
+int XLIVE_GetFileCreateTime(DWORD, int, BSTR* time) {
+  Clear(time);
+  return kUnsupported;
+}
+
+int XLIVE_GetFileModifyTime(DWORD listing, int index, BSTR* time) {
+  Clear(time);
+  return FromListing(listing, index, [&](const xlive::Entry& e) { Put(time, e.modified); });
+}
+
+int XLIVE_GetFileName(DWORD listing, int index, BSTR* name) {
+  Clear(name);
+  return FromListing(listing, index, [&](const xlive::Entry& e) { Put(name, e.name); });
+}
+
+int XLIVE_GetFileRev(DWORD, int, BSTR* rev) {
+  Clear(rev);
+  return kUnsupported;
+}
+
+int XLIVE_GetFileSize(DWORD listing, int index, LONGLONG* size) {
+  if (size) *size = 0;
+  return FromListing(listing, index, [&](const xlive::Entry& e) {
+    if (size) *size = e.size;
+  });
+}
+
+int XLIVE_GetFileIsDeleted(DWORD, int, int* deleted) {
+  if (deleted) *deleted = 0;
+  return kUnsupported;
+}
+
+int XLIVE_QueryProgress(DWORD, int* percent) {
+  if (percent) *percent = 0;
+  return kUnsupported;
+}
+
+int XLIVE_CancelTransport(DWORD) { return kUnsupported; }
+
+int XLIVE_DestoryFiles(DWORD listing) {
+  Tables& t = T();
+  std::lock_guard<std::mutex> lock(t.lock);
+  return t.listings.erase(listing) ? 0 : kBadHandle;
+}
+
+}  // extern "C"

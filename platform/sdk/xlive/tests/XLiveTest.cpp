@@ -1,0 +1,554 @@
+// The cloud-disk library as the program uses it: loaded by name from the
+// program folder, bound entry by entry, run against a WebDAV server.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kernel/CodePage.h"
+#include "kernel/Modules.h"
+#include "kernel/ServiceSettings.h"
+#include "sdk/XLiveSdk.h"
+#include "testkit/HttpServer.h"
+#include "testkit/TestFolders.h"
+#include "testkit/WebDavServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#define XLIVE_ENTRIES(X)                                                                                    \
+  X(Init) X(Destory) X(GetErrorInfo) X(GetTempToken) X(GetAuthorize) X(GetAccessToken) X(RegisterUser)     \
+  X(AccountInfo) X(Metadata) X(Delete) X(Move) X(CreateFolder) X(Copy) X(Shares) X(History) X(Upload)     \
+  X(Download) X(GetFilesNum) X(GetFileType) X(GetFileId) X(GetFolderPath) X(GetFolderHash)                \
+  X(GetFileCreateTime) X(GetFileModifyTime) X(GetFileName) X(GetFileRev) X(GetFileSize)                    \
+  X(GetFileIsDeleted) X(QueryProgress) X(CancelTransport) X(DestoryFiles)
+
+// The 31 entries, bound as the program binds them.
+struct Sdk {
+  HMODULE module = nullptr;
+#define DECLARE(name) PFN_XLIVE_##name name = nullptr;
+  XLIVE_ENTRIES(DECLARE)
+#undef DECLARE
+  Sdk() {
+    module = LoadLibraryW(L"xlivesdk.dll");
+    if (!module) return;
+#define BIND(name) \
+  name = reinterpret_cast<PFN_XLIVE_##name>(reinterpret_cast<void (*)()>(GetProcAddress(module, "XLIVE_" #name)));
+    XLIVE_ENTRIES(BIND)
+#undef BIND
+  }
+  ~Sdk() {
+    if (module) FreeLibrary(module);
+  }
+};
+
+Sdk& S() {
+  static Sdk sdk;
+  return sdk;
+}
+
+// A BSTR read and freed.
+std::wstring Take(BSTR text) {
+  std::wstring s = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+  SysFreeString(text);
+  return s;
+}
+
+std::string U8(const std::wstring& w) { return platform::ToUtf8(w); }
+std::wstring W(const std::string& s) { return platform::FromUtf8(s); }
+
+void Configure(const std::string& url, const std::string& user = "", const std::string& pass = "") {
+  ASSERT_TRUE(platform::SaveServiceSetting(L"CloudDisk", L"Url", W(url).c_str()));
+  ASSERT_TRUE(platform::SaveServiceSetting(L"CloudDisk", L"User", W(user).c_str()));
+  ASSERT_TRUE(platform::SaveServiceSetting(L"CloudDisk", L"Password", W(pass).c_str()));
+}
+
+// A context of the program's consumer pair, with an access pair or none.
+DWORD Open(const wchar_t* token = L"", const wchar_t* secret = L"") {
+  return S().Init(L"k3y0f7heProgram1", L"5ecret0fProgram2", L"app_folder", token, secret);
+}
+
+std::wstring ErrorOf(DWORD context) {
+  BSTR text = nullptr;
+  S().GetErrorInfo(context, &text);
+  return Take(text);
+}
+
+// The three sign-in steps; the access pair on success.
+int Authorize(DWORD context, std::wstring* token = nullptr, std::wstring* secret = nullptr) {
+  BSTR tempToken = nullptr, tempSecret = nullptr, third = nullptr, verifier = nullptr;
+  S().GetTempToken(context, L"", &tempToken, &tempSecret, &third);
+  int rc = S().GetAuthorize(tempToken, &verifier);
+  if (rc == 0) {
+    BSTR access = nullptr, accessSecret = nullptr;
+    rc = S().GetAccessToken(context, tempToken, tempSecret, verifier, &access, &accessSecret);
+    const std::wstring a = Take(access), b = Take(accessSecret);
+    if (token) *token = a;
+    if (secret) *secret = b;
+  }
+  Take(tempToken);
+  Take(tempSecret);
+  Take(third);
+  Take(verifier);
+  return rc;
+}
+
+int AccountInfo(DWORD context) {
+  int quota = -1;
+  BSTR info = nullptr;
+  const int rc = S().AccountInfo(context, &quota, &info, 0);
+  Take(info);
+  return rc;
+}
+
+struct Item {
+  std::string name;
+  int type;
+  long long size;
+  bool operator<(const Item& o) const { return name < o.name; }
+  bool operator==(const Item& o) const { return name == o.name && type == o.type && size == o.size; }
+};
+
+// Metadata of a folder read as the program reads it; rc is the entry's result.
+std::set<Item> List(DWORD context, const wchar_t* path, int* rc) {
+  std::set<Item> items;
+  DWORD listing = 0;
+  *rc = S().Metadata(context, path, &listing, 1);
+  if (*rc != 0) {
+    EXPECT_EQ(listing, 0u);
+    return items;
+  }
+  int count = -1;
+  EXPECT_EQ(S().GetFilesNum(listing, &count), 0);
+  for (int i = 0; i < count; ++i) {
+    BSTR name = nullptr, time = nullptr, id = nullptr;
+    LONGLONG size = -1;
+    int type = -1;
+    EXPECT_EQ(S().GetFileName(listing, i, &name), 0);
+    EXPECT_EQ(S().GetFileSize(listing, i, &size), 0);
+    EXPECT_EQ(S().GetFileModifyTime(listing, i, &time), 0);
+    EXPECT_EQ(S().GetFileId(listing, i, &id), 0);
+    EXPECT_EQ(S().GetFileType(listing, i, &type), 0);
+    EXPECT_FALSE(Take(time).empty());
+    Take(id);
+    items.insert({U8(Take(name)), type, type == 0 ? 0 : static_cast<long long>(size)});
+  }
+  BSTR none = nullptr;
+  EXPECT_NE(S().GetFileName(listing, count, &none), 0);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(S().DestoryFiles(listing), 0);
+  EXPECT_NE(S().GetFilesNum(listing, &count), 0);
+  return items;
+}
+
+std::string RandomBytes(size_t n) {
+  std::mt19937 gen(42);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr = {};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// A signed-in context on a server with an account, its area at /area.
+struct Signed : ::testing::Test {
+  testkit::WebDavServer server{{"", "alice", "pa ss"}};
+  DWORD context = 0;
+  std::string area;
+  void SetUp() override {
+    ASSERT_TRUE(S().module) << "libxlivesdk.so not in the program folder";
+    Configure(server.Url() + "/area/", "alice", "pa ss");
+    context = Open();
+    ASSERT_NE(context, 0u);
+    ASSERT_EQ(Authorize(context), 0) << U8(ErrorOf(context));
+    area = server.Folder() + "/area";
+  }
+  void TearDown() override {
+    if (context) {
+      EXPECT_EQ(S().Destory(context), 0);
+    }
+  }
+};
+
+TEST(XLive, InitNeedsTheConsumerPair) {
+  ASSERT_TRUE(S().module);
+  struct Case {
+    const wchar_t* key;
+    const wchar_t* secret;
+    bool made;
+  } cases[] = {{L"", L"s", false}, {L"k", L"", false}, {nullptr, L"s", false}, {L"k", nullptr, false}, {L"k", L"s", true}};
+  for (const auto& c : cases) {
+    const DWORD context = S().Init(c.key, c.secret, L"app_folder", L"", L"");
+    EXPECT_EQ(context != 0, c.made);
+    if (context) {
+      EXPECT_EQ(S().Destory(context), 0);
+      EXPECT_NE(S().Destory(context), 0);
+    }
+  }
+}
+
+TEST(XLive, StoredAccountSignsInAndMakesTheArea) {
+  testkit::WebDavServer server({"", "alice", "pa ss"});
+  Configure(server.Url() + "/area/ovelle", "alice", "pa ss");
+  const DWORD context = Open();
+  EXPECT_NE(AccountInfo(context), 0);  // no pair yet
+  std::wstring token, secret;
+  ASSERT_EQ(Authorize(context, &token, &secret), 0) << U8(ErrorOf(context));
+  EXPECT_EQ(token, L"alice");
+  EXPECT_EQ(secret, L"pa ss");
+  EXPECT_TRUE(fs::is_directory(server.Folder() + "/area/ovelle"));
+  EXPECT_EQ(AccountInfo(context), 0);
+  S().Destory(context);
+
+  // A verifier serves its own temporary pair, once.
+  const DWORD other = Open();
+  BSTR tempToken = nullptr, tempSecret = nullptr, third = nullptr, verifier = nullptr, a = nullptr, b = nullptr;
+  ASSERT_EQ(S().GetTempToken(other, L"", &tempToken, &tempSecret, &third), 0);
+  ASSERT_EQ(S().GetAuthorize(tempToken, &verifier), 0);
+  EXPECT_NE(S().GetAccessToken(other, tempToken, L"not the secret", verifier, &a, &b), 0);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_NE(S().GetAccessToken(other, tempToken, tempSecret, L"guess", &a, &b), 0);
+  EXPECT_EQ(S().GetAccessToken(other, tempToken, tempSecret, verifier, &a, &b), 0);
+  Take(a);
+  Take(b);
+  EXPECT_NE(S().GetAccessToken(other, tempToken, tempSecret, verifier, &a, &b), 0);
+  EXPECT_NE(S().GetAuthorize(L"unknown", &verifier), 0);
+  for (BSTR t : {tempToken, tempSecret, third, verifier}) SysFreeString(t);
+  S().Destory(other);
+}
+
+TEST(XLive, StoredPairRightAndWrong) {
+  testkit::WebDavServer server({"", "alice", "pa ss"});
+  Configure(server.Url(), "alice", "wrong");
+  struct Case {
+    const wchar_t* token;
+    const wchar_t* secret;
+    bool valid;
+  } cases[] = {{L"alice", L"pa ss", true}, {L"alice", L"wrong", false}, {L"bob", L"pa ss", false},
+               {L"alice", L"", false}, {L"", L"pa ss", false}};
+  for (const auto& c : cases) {
+    const DWORD context = Open(c.token, c.secret);
+    EXPECT_EQ(AccountInfo(context) == 0, c.valid) << U8(c.token) << "/" << U8(c.secret);
+    S().Destory(context);
+  }
+  // A stored account the server rejects fails the sign-in with the reason.
+  const DWORD context = Open();
+  EXPECT_NE(Authorize(context), 0);
+  EXPECT_NE(ErrorOf(context).find(L"rejected"), std::wstring::npos);
+  EXPECT_NE(AccountInfo(context), 0);
+  server.Stop();
+  Configure(server.Url(), "alice", "pa ss");
+  EXPECT_NE(Authorize(context), 0);
+  EXPECT_NE(ErrorOf(context).find(L"cannot connect"), std::wstring::npos);
+  S().Destory(context);
+}
+
+TEST_F(Signed, ListsFoldersAndFiles) {
+  testkit::TempDir unused;
+  fs::create_directories(area + "/2024");
+  fs::create_directories(area + "/中文 目录");
+  std::ofstream(area + "/netdiary.db") << "12345";
+  std::ofstream(area + "/a b#%.txt") << "xy";
+  int rc = -1;
+  const std::set<Item> root = List(context, L"/", &rc);
+  ASSERT_EQ(rc, 0) << U8(ErrorOf(context));
+  EXPECT_EQ(root, (std::set<Item>{{"2024", 0, 0}, {"中文 目录", 0, 0}, {"netdiary.db", 1, 5}, {"a b#%.txt", 1, 2}}));
+  EXPECT_TRUE(List(context, L"2024/", &rc).empty());
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(List(context, L"中文 目录", &rc).empty());
+  EXPECT_EQ(rc, 0);
+  List(context, L"missing", &rc);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(ErrorOf(context).find(L"file not exist"), std::wstring::npos);
+}
+
+TEST_F(Signed, FolderMadeTwiceAndBelow) {
+  BSTR info = reinterpret_cast<BSTR>(1);
+  EXPECT_EQ(S().CreateFolder(context, L"用户", &info), 0) << U8(ErrorOf(context));
+  EXPECT_EQ(info, nullptr);
+  EXPECT_EQ(S().CreateFolder(context, L"用户/", &info), 0) << U8(ErrorOf(context));  // already there
+  EXPECT_EQ(S().CreateFolder(context, L"/用户/20240101120000/", &info), 0) << U8(ErrorOf(context));
+  EXPECT_TRUE(fs::is_directory(area + "/用户/20240101120000"));
+  std::ofstream(area + "/plain") << "x";
+  EXPECT_NE(S().CreateFolder(context, L"plain", &info), 0);  // a file is no folder
+  EXPECT_NE(S().CreateFolder(context, L"no/such/parent", &info), 0);
+  EXPECT_FALSE(fs::exists(area + "/no"));
+}
+
+TEST_F(Signed, RoundTripAndReplace) {
+  testkit::TempDir local;
+  const std::string bytes = RandomBytes(300 * 1024 + 7);
+  const std::string source = local.Write("源.jpg", bytes);
+  ASSERT_EQ(S().CreateFolder(context, L"alice", nullptr), 0);
+  BSTR info = nullptr, id = nullptr;
+  ASSERT_EQ(S().Upload(context, L"alice/照片 1.jpg", W(source).c_str(), L"/tmp/", &info, &id), 0)
+      << U8(ErrorOf(context));
+  Take(info);
+  Take(id);
+  EXPECT_EQ(testkit::ReadFileBytes(area + "/alice/照片 1.jpg"), bytes);
+
+  fs::create_directories(local.path() + "/in");
+  const std::string target = local.path() + "/in/got.jpg";
+  std::ofstream(target) << "an older copy";
+  ASSERT_EQ(S().Download(context, L"alice/照片 1.jpg", W(target).c_str(), L"/tmp/", L"0"), 0) << U8(ErrorOf(context));
+  EXPECT_EQ(testkit::ReadFileBytes(target), bytes);
+  EXPECT_EQ(FilesIn(local.path() + "/in"), std::vector<std::string>{"got.jpg"});
+
+  // A missing local file uploads nothing.
+  EXPECT_NE(S().Upload(context, L"alice/x", W(local.path() + "/none").c_str(), L"/tmp/", &info, &id), 0);
+  EXPECT_EQ(info, nullptr);
+  EXPECT_FALSE(fs::exists(area + "/alice/x"));
+}
+
+TEST_F(Signed, DeleteFilesAndFolders) {
+  fs::create_directories(area + "/u/1");
+  std::ofstream(area + "/u/1/page.db") << "p";
+  std::ofstream(area + "/u/netdiary.db") << "d";
+  EXPECT_EQ(S().Delete(context, L"u/netdiary.db"), 0) << U8(ErrorOf(context));
+  EXPECT_FALSE(fs::exists(area + "/u/netdiary.db"));
+  EXPECT_EQ(S().Delete(context, L"u/1/"), 0) << U8(ErrorOf(context));
+  EXPECT_FALSE(fs::exists(area + "/u/1"));
+  EXPECT_NE(S().Delete(context, L"u/netdiary.db"), 0);
+  EXPECT_NE(ErrorOf(context).find(L"file not exist"), std::wstring::npos);
+  EXPECT_NE(S().Delete(context, L"/"), 0);  // never the area itself
+  EXPECT_TRUE(fs::is_directory(area + "/u"));
+}
+
+// Whatever goes wrong, the file already there stays and no temporary file
+// is left beside it.
+TEST(XLive, FailedDownloadKeepsTheOldFile) {
+  testkit::WebDavServer dav;
+  testkit::HttpServer http;
+  http.Serve("/cut.db", {200, {}, std::string(100000, 'c'), 1, true, 5000});
+  http.Serve("/error.db", {500, {}, "server error page"});
+  fs::create_directories(dav.Folder() + "/u");
+  std::ofstream(dav.Folder() + "/u/there.db") << "new";
+  struct Case {
+    std::string url;
+    const wchar_t* remote;
+    const wchar_t* text;
+  } cases[] = {
+      {dav.Url(), L"u/missing.db", L"file not exist"},
+      {http.Root(), L"cut.db", L"cannot connect"},
+      {http.Root(), L"error.db", L"500"},
+      {"http://127.0.0.1:" + std::to_string(FreePort()), L"u/there.db", L"cannot connect"},
+  };
+  testkit::TempDir local;
+  const std::string target = local.Write("netdiary.db", "old");
+  for (const auto& c : cases) {
+    Configure(c.url);
+    const DWORD context = Open(L"alice", L"pw");
+    EXPECT_NE(S().Download(context, c.remote, W(target).c_str(), L"/tmp/", L"0"), 0) << U8(c.remote);
+    EXPECT_NE(ErrorOf(context).find(c.text), std::wstring::npos) << U8(ErrorOf(context));
+    EXPECT_EQ(testkit::ReadFileBytes(target), "old");
+    EXPECT_EQ(FilesIn(local.path()), std::vector<std::string>{"netdiary.db"});
+    S().Destory(context);
+  }
+  // Into a folder that does not exist: refused, nothing made.
+  Configure(dav.Url());
+  const DWORD context = Open(L"alice", L"pw");
+  EXPECT_NE(S().Download(context, L"u/there.db", W(local.path() + "/no/x.db").c_str(), L"/tmp/", L"0"), 0);
+  EXPECT_FALSE(fs::exists(local.path() + "/no"));
+  S().Destory(context);
+}
+
+TEST(XLive, BadPathsAreRefusedBeforeAnyRequest) {
+  testkit::HttpServer http;
+  Configure(http.Root());
+  testkit::TempDir local;
+  const std::wstring file = W(local.Write("f", "x"));
+  const DWORD context = Open(L"alice", L"pw");
+  for (const wchar_t* bad : std::vector<const wchar_t*>{L"../x", L"a\\b", L"a//b", L"./a", L"a/..", L"a/./b", L"//", L"\\", nullptr}) {
+    DWORD listing = 7;
+    BSTR info = nullptr, id = nullptr;
+    EXPECT_NE(S().Metadata(context, bad, &listing, 1), 0);
+    EXPECT_EQ(listing, 0u);
+    EXPECT_NE(S().CreateFolder(context, bad, &info), 0);
+    EXPECT_NE(S().Upload(context, bad, file.c_str(), L"/tmp/", &info, &id), 0);
+    EXPECT_NE(S().Download(context, bad, (file + L"2").c_str(), L"/tmp/", L"0"), 0);
+    EXPECT_NE(S().Delete(context, bad), 0);
+    EXPECT_NE(ErrorOf(context).find(L"bad remote path"), std::wstring::npos);
+  }
+  EXPECT_TRUE(http.Requests().empty());
+
+  // Names go out percent-encoded, one by one.
+  DWORD listing = 0;
+  EXPECT_NE(S().Metadata(context, L"用户/a b#", &listing, 1), 0);
+  const auto requests = http.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "PROPFIND");
+  EXPECT_EQ(requests[0].path, "/%E7%94%A8%E6%88%B7/a%20b%23/");
+  EXPECT_EQ(requests[0].Header("Depth"), "1");
+  EXPECT_NE(ErrorOf(context).find(L"file not exist"), std::wstring::npos);
+  S().Destory(context);
+}
+
+TEST(XLive, UncalledEntriesFailAndClearTheirOutputs) {
+  const DWORD context = Open();
+  BSTR text = reinterpret_cast<BSTR>(1);
+  DWORD listing = 5;
+  int number = 5;
+  EXPECT_EQ(S().RegisterUser(context), -1);
+  EXPECT_EQ(S().Move(context, L"a", L"b"), -1);
+  EXPECT_EQ(S().Copy(context, L"a", L"b"), -1);
+  EXPECT_EQ(S().Shares(context, L"a", &text), -1);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(S().History(context, L"a", &listing), -1);
+  EXPECT_EQ(listing, 0u);
+  for (auto entry : {S().GetFolderPath, S().GetFolderHash}) {
+    text = reinterpret_cast<BSTR>(1);
+    EXPECT_EQ(entry(listing, &text), -1);
+    EXPECT_EQ(text, nullptr);
+  }
+  for (auto entry : {S().GetFileCreateTime, S().GetFileRev}) {
+    text = reinterpret_cast<BSTR>(1);
+    EXPECT_EQ(entry(listing, 0, &text), -1);
+    EXPECT_EQ(text, nullptr);
+  }
+  EXPECT_EQ(S().GetFileIsDeleted(listing, 0, &number), -1);
+  EXPECT_EQ(S().QueryProgress(context, &number), -1);
+  EXPECT_EQ(S().CancelTransport(context), -1);
+  S().Destory(context);
+}
+
+// ---- the sign-in dialog ----
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "xlive_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+QDialog* SignInDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "xliveSignIn" && w->isVisible()) return static_cast<QDialog*>(w);
+  }
+  return nullptr;
+}
+
+// Plays steps on the dialog while the sign-in waits for it: each step runs
+// once the dialog is showing and returns.
+struct Player {
+  std::vector<std::function<void(QDialog*)>> steps;
+  size_t done = 0;
+  QTimer timer;
+  Player() {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      QDialog* dialog = SignInDialog();
+      if (dialog && done < steps.size()) steps[done++](dialog);
+    });
+    timer.start();
+  }
+};
+
+void Fill(QDialog* dialog, const std::string& url, const std::string& user, const std::string& pass) {
+  dialog->findChild<QLineEdit*>("address")->setText(QString::fromStdString(url));
+  dialog->findChild<QLineEdit*>("account")->setText(QString::fromStdString(user));
+  dialog->findChild<QLineEdit*>("password")->setText(QString::fromStdString(pass));
+}
+
+void Press(QDialog* dialog, QDialogButtonBox::StandardButton which) {
+  dialog->findChild<QDialogButtonBox*>()->button(which)->click();
+}
+
+std::string Message(QDialog* dialog) {
+  QLabel* label = dialog->findChild<QLabel*>("message");
+  return label->isVisible() ? label->text().toStdString() : std::string();
+}
+
+TEST(XLiveSignIn, DialogSaysWhyAndSavesANewAddress) {
+  App();
+  testkit::WebDavServer server({"", "alice", "pa ss"});
+  const std::string down = "http://127.0.0.1:" + std::to_string(FreePort());
+  Configure(down);  // an old address, no stored account
+  const DWORD context = Open();
+  std::vector<std::string> messages;
+  std::string shownUrl;
+  Player player;
+  player.steps = {
+      [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle().toStdString(), "登录网盘");
+        shownUrl = d->findChild<QLineEdit*>("address")->text().toStdString();
+        Fill(d, down, "alice", "pa ss");
+        Press(d, QDialogButtonBox::Ok);  // the old address answers nothing
+      },
+      [&](QDialog* d) {
+        messages.push_back(Message(d));
+        Fill(d, server.Url() + "/", "alice", "wrong");
+        Press(d, QDialogButtonBox::Ok);
+      },
+      [&](QDialog* d) {
+        messages.push_back(Message(d));
+        d->grab().save(QString::fromStdString(testkit::CaptureFolder() + "/xlive-sign-in.png"));
+        Fill(d, server.Url() + "/", "alice", "pa ss");
+        Press(d, QDialogButtonBox::Ok);
+      },
+  };
+  std::wstring token, secret;
+  EXPECT_EQ(Authorize(context, &token, &secret), 0) << U8(ErrorOf(context));
+  EXPECT_EQ(player.done, 3u);
+  EXPECT_EQ(shownUrl, down);
+  EXPECT_EQ(messages, (std::vector<std::string>{"无法连接服务器", "账号或密码不正确"}));
+  EXPECT_EQ(token, L"alice");
+  EXPECT_EQ(secret, L"pa ss");
+  EXPECT_EQ(platform::ServiceSetting(L"CloudDisk", L"Url"), W(server.Url()));
+  EXPECT_EQ(AccountInfo(context), 0);
+  S().Destory(context);
+}
+
+TEST(XLiveSignIn, CancelFailsTheSignIn) {
+  App();
+  testkit::WebDavServer server({"", "alice", "pa ss"});
+  Configure(server.Url(), "alice", "");  // half an account asks
+  const DWORD context = Open();
+  std::string shownUser;
+  Player player;
+  player.steps = {[&](QDialog* d) {
+    shownUser = d->findChild<QLineEdit*>("account")->text().toStdString();
+    Fill(d, server.Url(), "alice", "pa ss");
+    Press(d, QDialogButtonBox::Cancel);
+  }};
+  EXPECT_NE(Authorize(context), 0);
+  EXPECT_EQ(shownUser, "alice");
+  EXPECT_NE(ErrorOf(context).find(L"cancelled"), std::wstring::npos);
+  EXPECT_NE(AccountInfo(context), 0);
+  S().Destory(context);
+}
+
+}  // namespace
