@@ -1,0 +1,110 @@
+// The program's client of the cloud disk. One object is one context of the
+// cloud-disk library (libxlivesdk, what LoadLibraryW(L"xlivesdk.dll") loads):
+// the constructor binds the library's entries, opens a context with the
+// program's consumer pair and the account's stored access-token pair, and
+// checks that pair with the service. Authorize runs the three-step sign-in
+// when the context has no valid pair and stores the new pair in the account's
+// cloud-disk row.
+//
+// The transfers carry one person's data between the data folder and the
+// account's folder on the disk:
+//   "/"                      one folder per account, named by its user name
+//   <user>/netuser.db        the profile copy
+//   <user>/netdiary.db       the change log shared by every installation
+//   <user>/<serial>/<name>   a diary's pictures, frames, masks, shapes,
+//                            background, thumbnail and its package "diary.db"
+// Each operation is synchronous, leaves an English text of its outcome in
+// m_strError ("No error" after a success) and answers by its result; no
+// window shows the text.
+//
+// A missing library, entry or context makes every operation end with its
+// failure result. Nothing is locked: an object is used by one thread at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/WinTypes.h"
+#include "store/IBasicInfo.h"
+
+class CNetDiskDBInfo;
+
+class CXKliveDisk {
+ public:
+  CXKliveDisk();
+  // Not virtual: objects are never deleted through a base pointer.
+  ~CXKliveDisk();
+  CXKliveDisk(const CXKliveDisk&) = delete;
+  CXKliveDisk& operator=(const CXKliveDisk&) = delete;
+
+  // Stores the record in the account store (only when its UserName is set);
+  // 0 whatever the store did.
+  virtual int SaveToken(NetDiskRecord& record);
+  // Fills the record from the account's cloud-disk row; 0 whatever the store did.
+  virtual int LoadToken(NetDiskRecord& record);
+  // 0 authorised (also when it already was: then no call is made and the
+  // record is not touched), 1 failed ("auth token failed"). A new pair goes
+  // into the record and, when it names an account, into the account store.
+  virtual int Authorize(NetDiskRecord& record);
+  // 0; the error text becomes "No error".
+  virtual int ResetError();
+  // Appends the names of the folders at the root; 0, or −1 ("ls root dir failed").
+  virtual int ListRoot(std::vector<std::wstring>& names);
+
+  // Binds the library and opens the context; run by the constructor. 0.
+  int LoadSdk();
+
+  // ---- transfers ---------------------------------------------------------
+  // "ANSI" texts are UTF-8; local folders may end with a separator or not.
+
+  // Puts the person's profile on the disk the first time: 0 sent (or no local
+  // file to send), −1 failed or the account already has its folder there.
+  int UploadUserInfo(const std::string& user, const std::string& data);
+  // Fetches <name>/netuser.db into the folder and creates the account and its
+  // person from it: 0, or −1 (nothing created).
+  int DownloadUserInfo(const std::string& name, const std::string& folder);
+  // Fetches the shared change log over <data>/netdiary.db (the previous copy
+  // kept as oldnetdiary.db) and appends to list the serial numbers to fetch:
+  // the ones still marked here, then every row added since the last sync.
+  // A log missing on the disk counts as an empty one. 0, or −1 (the previous
+  // local log is put back).
+  int DownloadNetDiaryLog(std::vector<int>& list, const std::string& user, const std::string& data);
+  // Fetches and stores each listed diary; posts UWM_SYNC_PROGRESS (position
+  // from 1, list length) to m_hProgressWnd before each. 0 done or stopped
+  // between diaries; −1 failed or stopped inside a diary (it stays marked).
+  int DownloadDiaries(HANDLE stopEvent, const std::wstring& data, const std::wstring& temp, const std::string& user,
+                      std::vector<int> list);
+  // Sends one diary's files and package to <user>/<serial>/ and records it in
+  // the local change log: 0 sent (or serial 0), −1 failed.
+  int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
+  // Removes <user>/<serial> from the disk and records the removal: 0, or
+  // non-zero (−1 or the library's own result).
+  int DeleteDiaries(const std::string& user, const std::wstring& data, int serial);
+  // Sends one file: 0 sent or no local file ("file not exist"), −1 failed.
+  int UploadFile(const std::wstring& remote, const std::wstring& local);
+
+  CNetDiskDBInfo* m_pDBInfo;          // owned
+  HANDLE m_hStopEvent = nullptr;      // the downloading thread's stop event; not owned
+  HWND m_hProgressWnd = nullptr;      // receiver of UWM_SYNC_PROGRESS; null: no messages
+  HMODULE m_hSdk = nullptr;           // the library as this object loaded it
+  DWORD m_hContext = 0;               // 0: no context
+  const wchar_t* m_pszConsumerKey;    // the program's consumer key (16 letters and digits)
+  const wchar_t* m_pszConsumerSecret; // the program's consumer secret (16 letters and digits)
+  int m_bAuthorized = 0;              // 1 while the context acts with a valid pair
+  std::wstring m_strError;            // the last operation's outcome
+
+ private:
+  // True when the library and its context are there to be called.
+  bool Ready() const;
+  // Fetches the context's error text; keeps it in text when asked, else drops it.
+  void FetchSdkError(std::wstring* text = nullptr);
+  // Lists a remote folder: 0 and the entries' names, or the library's result.
+  int ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types = nullptr);
+  int Upload(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
+  int Download(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
+  int CreateFolder(const std::wstring& path);
+  // Downloads and stores one diary (steps after the progress message).
+  int DownloadOneDiary(int serial, const std::wstring& data, const std::wstring& temp, const std::wstring& user,
+                       bool& listed);
+  bool Stopped() const;
+};
