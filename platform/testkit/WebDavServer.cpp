@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -52,6 +53,21 @@ bool Answers(int port) {
   return ok;
 }
 
+// rclone's full path, found before fork() so the child only execs.
+std::string Rclone() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos) colon = dirs.size();
+    const std::string candidate = dirs.substr(start, colon - start) + "/rclone";
+    if (colon > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = colon + 1;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 WebDavServer::WebDavServer() : WebDavServer(Options{}) {}
@@ -67,7 +83,7 @@ WebDavServer::WebDavServer(Options options) : options_(std::move(options)) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (Launch(FreePort())) return;
   }
-  throw std::runtime_error("rclone serve webdav did not start (is rclone installed?)");
+  throw std::runtime_error("rclone serve webdav did not start");
 }
 
 WebDavServer::~WebDavServer() { Stop(); }
@@ -75,9 +91,11 @@ WebDavServer::~WebDavServer() { Stop(); }
 std::string WebDavServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 bool WebDavServer::Launch(int port) {
+  static const std::string rclone = Rclone();
+  if (rclone.empty()) throw std::runtime_error("rclone is not installed (scripts/setup.sh installs it)");
   const std::string addr = "127.0.0.1:" + std::to_string(port);
   const std::string log = RunRoot() + "/rclone-" + std::to_string(port) + ".log";
-  std::vector<std::string> args = {"rclone", "serve", "webdav", folder_, "--addr", addr, "--config", ""};
+  std::vector<std::string> args = {rclone, "serve", "webdav", folder_, "--addr", addr, "--config", ""};
   if (!options_.user.empty() || !options_.pass.empty()) {
     args.insert(args.end(), {"--user", options_.user, "--pass", options_.pass});
   }
@@ -99,7 +117,7 @@ bool WebDavServer::Launch(int port) {
       dup2(out, 1);
       dup2(out, 2);
     }
-    execvp(argv[0], argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   pid_ = pid;

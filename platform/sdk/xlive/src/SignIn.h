@@ -17,10 +17,12 @@ SignIn CheckAccount(Connection& connection, const Account& account, std::string*
 // The address as the person typed it, trimmed, without trailing '/'.
 std::string CleanUrl(const std::string& url);
 
+enum class Asked { SignedIn, Cancelled, NoDesktop };
+
 // The sign-in dialog, modal on the desktop's thread, filled from `account`.
 // OK checks the account and keeps the dialog open with the reason while it
-// fails; true once signed in (account then holds what was typed), false on
-// Cancel or when there is no desktop on this thread.
-bool AskAccount(Account* account);
+// fails; SignedIn once it passes (account then holds what was typed).
+// NoDesktop when this thread cannot show windows.
+Asked AskAccount(Account* account);
 
 }  // namespace xlive

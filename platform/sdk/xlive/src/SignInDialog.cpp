@@ -20,9 +20,9 @@ std::string U(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace
 
-bool AskAccount(Account* account) {
+Asked AskAccount(Account* account) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app || QThread::currentThread() != app->thread()) return false;
+  if (!app || QThread::currentThread() != app->thread()) return Asked::NoDesktop;
 
   QDialog dialog(QApplication::activeWindow());
   dialog.setObjectName("xliveSignIn");
@@ -78,9 +78,9 @@ bool AskAccount(Account* account) {
     message->setText(QString::fromUtf8(result == SignIn::CannotConnect ? "无法连接服务器" : "账号或密码不正确"));
     message->show();
   });
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (dialog.exec() != QDialog::Accepted) return Asked::Cancelled;
   *account = typed;
-  return true;
+  return Asked::SignedIn;
 }
 
 }  // namespace xlive

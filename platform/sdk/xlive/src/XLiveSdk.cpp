@@ -178,8 +178,10 @@ int FromListing(DWORD handle, int index, Out out) {
 }
 
 // The library lies in the program folder: settings fall back to the
-// Services.ini beside it.
+// Services.ini beside it. libcurl is readied here, while loading is
+// serialised, not by the first request of some thread.
 __attribute__((constructor)) void FindOwnFolder() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   Dl_info info = {};
   if (dladdr(reinterpret_cast<void*>(&FindOwnFolder), &info) && info.dli_fname) {
     std::string path = info.dli_fname;
@@ -279,7 +281,10 @@ int XLIVE_GetAuthorize(const WCHAR* tempToken, BSTR* verifier) {
   } else {
     const std::string storedUrl = account.url;
     account.pass.clear();
-    if (!xlive::AskAccount(&account)) {
+    const xlive::Asked asked = xlive::AskAccount(&account);
+    if (asked == xlive::Asked::NoDesktop) {
+      error = L"no account stored and no desktop to ask for one on this thread";
+    } else if (asked == xlive::Asked::Cancelled) {
       error = L"sign-in cancelled";
     } else if (account.url != storedUrl &&
                !platform::SaveServiceSetting(L"CloudDisk", L"Url", FromUtf8(account.url).c_str())) {

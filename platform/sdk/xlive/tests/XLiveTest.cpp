@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/CodePage.h"
@@ -277,7 +278,6 @@ TEST(XLive, StoredPairRightAndWrong) {
 }
 
 TEST_F(Signed, ListsFoldersAndFiles) {
-  testkit::TempDir unused;
   fs::create_directories(area + "/2024");
   fs::create_directories(area + "/中文 目录");
   std::ofstream(area + "/netdiary.db") << "12345";
@@ -548,6 +548,26 @@ TEST(XLiveSignIn, CancelFailsTheSignIn) {
   EXPECT_EQ(shownUser, "alice");
   EXPECT_NE(ErrorOf(context).find(L"cancelled"), std::wstring::npos);
   EXPECT_NE(AccountInfo(context), 0);
+  S().Destory(context);
+}
+
+}  // namespace
+
+namespace {
+
+// Away from the desktop's thread the dialog cannot show: the sign-in fails
+// with its reason instead of touching windows from a worker.
+TEST(XLiveSignIn, NoDialogOffTheDesktopThread) {
+  App();
+  testkit::WebDavServer server({"", "alice", "pa ss"});
+  Configure(server.Url());
+  const DWORD context = Open();
+  int rc = 0;
+  std::thread worker([&] { rc = Authorize(context); });
+  worker.join();
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(ErrorOf(context).find(L"no desktop"), std::wstring::npos);
+  EXPECT_EQ(SignInDialog(), nullptr);
   S().Destory(context);
 }
 
