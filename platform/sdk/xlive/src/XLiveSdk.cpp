@@ -126,6 +126,7 @@ int Fail(Context& context, const std::wstring& text) {
 
 // The error text of a request that did not succeed.
 int FailReply(Context& context, const xlive::Reply& reply, const char* method, const xlive::RemotePath& path) {
+  if (reply.code != CURLE_OK && reply.status != 0) return Fail(context, L"transfer broke off: " + FromUtf8(reply.error));
   if (!reply.Answered()) return Fail(context, L"cannot connect to server: " + FromUtf8(reply.error));
   if (reply.status == 404) return Fail(context, path.Text() + L": file not exist");
   if (reply.status == 401 || reply.status == 403) return Fail(context, L"account or password rejected");

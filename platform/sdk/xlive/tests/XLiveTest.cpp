@@ -362,7 +362,7 @@ TEST(XLive, FailedDownloadKeepsTheOldFile) {
     const wchar_t* text;
   } cases[] = {
       {dav.Url(), L"u/missing.db", L"file not exist"},
-      {http.Root(), L"cut.db", L"cannot connect"},
+      {http.Root(), L"cut.db", L"broke off"},
       {http.Root(), L"error.db", L"500"},
       {"http://127.0.0.1:" + std::to_string(FreePort()), L"u/there.db", L"cannot connect"},
   };
