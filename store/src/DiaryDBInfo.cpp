@@ -6,6 +6,7 @@
 #include "QueryStep.h"
 #include "StoreOperationLock.h"
 #include "foundation/Tools.h"
+#include "store/DiaryIndexRow.h"
 
 const wchar_t* const CDiaryDBInfo::kCreateDiaryIndexTable =
     L"create table DiaryIndexTable(PriKey INTEGER PRIMARY KEY, DiaryName,SerialNumber "
@@ -15,30 +16,9 @@ const wchar_t* const CDiaryDBInfo::kCreateDiaryIndexTable =
 
 namespace {
 
-const wchar_t kIndexTable[] = L"DiaryIndexTable";
+const wchar_t* const kIndexTable = diaryindexrow::kTable;
 
 std::wstring Num(int value) { return std::to_wstring(value); }
-
-// Columns 0 to 14 of a "select *" of DiaryIndexTable, in the table's order.
-DiaryIndexRecord ReadIndexRecord(CSQLStatement* statement) {
-  DiaryIndexRecord record;
-  record.PriKey = GetColumnInt(statement, 0);
-  record.DiaryName = GetColumnText16(statement, 1);
-  record.SerialNumber = GetColumnInt(statement, 2);
-  record.Time = GetColumnInt(statement, 3);
-  record.Editer = GetColumnInt(statement, 4);
-  record.Weather = GetColumnInt(statement, 5);
-  record.Mood = GetColumnInt(statement, 6);
-  record.DiaryType = GetColumnInt(statement, 7);
-  record.DiaryHintContent = GetColumnText16(statement, 8);
-  record.UnpackFlags(GetColumnInt(statement, 9));
-  record.ReservInt2 = GetColumnInt(statement, 10);
-  record.ReservInt3 = GetColumnInt(statement, 11);
-  record.ReservStr1 = GetColumnText16(statement, 12);
-  record.ReservStr2 = GetColumnText16(statement, 13);
-  record.ReservStr3 = GetColumnText16(statement, 14);
-  return record;
-}
 
 }  // namespace
 
@@ -53,22 +33,10 @@ int CDiaryDBInfo::AddDiary(DiaryIndexRecord& record, const std::wstring*) {
     CDBOperationGuard operation(this);
     if (EnsureTable(kIndexTable, kCreateDiaryIndexTable) != 0) return -1;
 
-    record.ReservInt1 = record.PackedFlags();
-    CStatementGuard insert(CreateStatement16(
-        m_pDBHandle,
-        L"insert into DiaryIndexTable(DiaryName,SerialNumber,Time,Editer,Weather ,Mood,DiaryType,"
-        L"DiaryHintContent,ReservInt1 ,ReservInt2,ReservInt3 ,ReservStr1,ReservStr2,ReservStr3) "
-        L"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    CStatementGuard insert(CreateStatement16(m_pDBHandle, diaryindexrow::kInsert));
     if (!insert) return -1;
     CSQLStatement* s = insert.Get();
-    const bool bound = BindText16(s, 0, record.DiaryName) && BindInt(s, 1, record.SerialNumber) &&
-                       BindInt(s, 2, record.Time) && BindInt(s, 3, record.Editer) &&
-                       BindInt(s, 4, record.Weather) && BindInt(s, 5, record.Mood) &&
-                       BindInt(s, 6, record.DiaryType) &&
-                       BindText16(s, 7, record.DiaryHintContent) &&
-                       BindInt(s, 8, record.ReservInt1) && BindInt(s, 9, record.ReservInt2) &&
-                       BindInt(s, 10, record.ReservInt3) && BindText16(s, 11, record.ReservStr1) &&
-                       BindText16(s, 12, record.ReservStr2) && BindText16(s, 13, record.ReservStr3);
+    const bool bound = diaryindexrow::Bind(s, record);
     if (!bound || !ExecuteStatement(s)) return -1;
   }
   // The page's files live in its date folder, made as soon as the row exists
@@ -93,7 +61,7 @@ int CDiaryDBInfo::ReadIndexRows(const std::wstring& sql, const std::wstring* lik
     const QueryStep step = StepQuery(query.Get());
     if (step == QueryStep::kDone) break;
     if (step == QueryStep::kFailed) return -1;
-    rows.push_back(ReadIndexRecord(query.Get()));
+    rows.push_back(diaryindexrow::Read(query.Get()));
   }
   // Moved, not copied: the rows are the caller's now.
   if (out)

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "ObjectRows.h"
+#include "RowLoops.h"
 #include "PageFiles.h"
 #include "QueryStep.h"
 #include "StoreOperationLock.h"

@@ -1,4 +1,4 @@
-#include "ObjectRows.h"
+#include "store/ObjectRows.h"
 
 #include <sqlite3.h>
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "ObjectRows.h"
+#include "RowLoops.h"
 #include "PageFiles.h"
 #include "QueryStep.h"
 #include "StoreOperationLock.h"

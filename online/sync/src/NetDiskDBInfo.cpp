@@ -5,6 +5,9 @@
 #include <new>
 
 #include "foundation/CSectionOvelle.h"
+#include "store/DiaryDBInfo.h"
+#include "store/DiaryIndexRow.h"
+#include "store/ObjectRows.h"
 #include "store/PersonRow.h"
 
 namespace {
@@ -18,40 +21,12 @@ const wchar_t kCreateLogTable[] =
     L"create table DiaryLogTable(Key INTEGER PRIMARY KEY,SerialNumber INTEGER, Resrv1,Resrv2,Resrv3,Resrv4,Resrv5,"
     L"Resrv6)";
 
-const wchar_t kIndexTable[] = L"DiaryIndexTable";
-const wchar_t kCreateIndexTable[] =
-    L"create table DiaryIndexTable(PriKey INTEGER PRIMARY KEY, DiaryName,SerialNumber INTEGER,Time INTEGER,"
-    L"Editer INTEGER,Weather INTEGER,Mood INTEGER,DiaryType INTEGER,DiaryHintContent,ReservInt1 INTEGER,"
-    L"ReservInt2 INTEGER,ReservInt3 INTEGER,ReservStr1,ReservStr2,ReservStr3)";
-const wchar_t kInsertIndex[] =
-    L"insert into DiaryIndexTable(DiaryName,SerialNumber,Time,Editer,Weather ,Mood,DiaryType,DiaryHintContent,"
-    L"ReservInt1 ,ReservInt2,ReservInt3 ,ReservStr1,ReservStr2,ReservStr3) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
 const wchar_t kTextTable[] = L"DiaryTextObjectTable";
-const wchar_t kCreateTextTable[] =
-    L"create table DiaryTextObjectTable(TextNo INTEGER PRIMARY KEY,TextContent,FontType,SerialNumber INTEGER,"
-    L"FontSize INTEGER,TextARGB INTEGER,Top INTEGER,Left INTEGER,Height INTEGER,Width INTEGER,Angle INTEGER,"
-    L"Layer INTEGER,Style INTEGER, Effect INTEGER,SelfSerialNumber INTETER,ReservInt1 INTEGER,ReservInt2 INTEGER,"
-    L"ReservInt3 INTEGER,ReservStr1,ReservStr2,ReservStr3)";
-const wchar_t kInsertText[] =
-    L"insert into DiaryTextObjectTable(TextContent,FontType,SerialNumber ,FontSize ,TextARGB ,Top ,Left,Height ,"
-    L"Width ,Angle,Layer ,Style, Effect,SelfSerialNumber ,ReservInt1,ReservInt2,ReservInt3,ReservStr1,ReservStr2,"
-    L"ReservStr3) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
 const wchar_t kPhotoTable[] = L"DiaryPhotoObjectTable";
-const wchar_t kCreatePhotoTable[] =
-    L"create table DiaryPhotoObjectTable(PhotoNo INTEGER PRIMARY KEY,ImagePath,SerialNumber INTEGER,"
-    L"bkARGB INTEGER,RgnTop INTEGER, RgnLeft INTEGER, RgnHeight INTEGER, RgnWidth INTEGER, RgnAngle INTEGER,"
-    L"RgnShapeType,ImgTop INTEGER, ImgLeft INTEGER, ImgHeight INTEGER, ImgWidth INTEGER, ImgAngle INTEGER,"
-    L"Layer INTEGER,SelfSerialNumber INTETER,Frame,ResvInt1 INTEGER,ResvInt2 INTEGER,ResvInt3 INTEGER,ResvStr1,"
-    L"ResvStr2,ResvStr3)";
-const wchar_t kInsertPhoto[] =
-    L"insert into DiaryPhotoObjectTable(ImagePath,SerialNumber ,bkARGB ,RgnTop , RgnLeft , RgnHeight , RgnWidth , "
-    L"RgnAngle ,RgnShapeType,ImgTop , ImgLeft , ImgHeight , ImgWidth , ImgAngle ,Layer ,SelfSerialNumber ,Frame,"
-    L"ResvInt1 ,ResvInt2,ResvInt3,ResvStr1,ResvStr2,ResvStr3) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
 const wchar_t kBackgroundTable[] = L"DiaryBKGTable";
-const wchar_t kCreateBackgroundTable[] = L"create table DiaryBKGTable(BKGPath,EffectPath,SerialNumber INTEGER)";
+
+using objectrows::BindBox;
+using objectrows::ReadBox;
 
 // Packages keep angles as whole degrees, cut toward zero.
 int WholeDegrees(double angle) {
@@ -68,20 +43,6 @@ std::wstring ShapeName(const std::wstring& path) {
   return path.substr(0, dot);
 }
 
-bool BindBox(CSQLStatement* s, int index, const RECT& box) {
-  return BindInt(s, index, box.top) && BindInt(s, index + 1, box.left) &&
-         BindInt(s, index + 2, box.bottom - box.top) && BindInt(s, index + 3, box.right - box.left);
-}
-
-RECT ReadBox(CSQLStatement* s, int index) {
-  RECT box;
-  box.top = GetColumnInt(s, index);
-  box.left = GetColumnInt(s, index + 1);
-  box.bottom = box.top + GetColumnInt(s, index + 2);
-  box.right = box.left + GetColumnInt(s, index + 3);
-  return box;
-}
-
 bool BindTextObject(CSQLStatement* s, const CTextObj& o) {
   return BindText16(s, 0, o.TextContent) && BindText16(s, 1, o.FontType) && BindInt(s, 2, o.SerialNumber) &&
          BindInt(s, 3, o.FontSize) && BindInt(s, 4, static_cast<int>(o.m_color)) && BindBox(s, 5, o.m_rect) &&
@@ -90,27 +51,6 @@ bool BindTextObject(CSQLStatement* s, const CTextObj& o) {
          BindInt(s, 15, WholeDegrees(static_cast<double>(o.m_fOutlineWidth) * 100.0)) &&
          BindInt(s, 16, o.ReservInt3) && BindText16(s, 17, o.ReservStr1) && BindText16(s, 18, o.ReservStr2) &&
          BindText16(s, 19, o.ReservStr3);
-}
-
-void ReadTextObject(CSQLStatement* s, CTextObj& o) {
-  o.TextNo = GetColumnInt(s, 0);
-  o.TextContent = GetColumnText16(s, 1);
-  o.FontType = GetColumnText16(s, 2);
-  o.SerialNumber = GetColumnInt(s, 3);
-  o.FontSize = GetColumnInt(s, 4);
-  o.m_color = static_cast<DWORD>(GetColumnInt(s, 5));
-  o.m_rect = ReadBox(s, 6);
-  o.m_dAngle = GetColumnInt(s, 10);
-  o.Layer = GetColumnInt(s, 11);
-  o.UnpackStyle(GetColumnInt(s, 12));
-  o.Effect = GetColumnInt(s, 13);
-  o.SelfSerialNumber = GetColumnInt(s, 14);
-  o.ReservInt1 = GetColumnInt(s, 15);
-  o.m_fOutlineWidth = static_cast<float>(GetColumnInt(s, 16) / 100.0);
-  o.ReservInt3 = GetColumnInt(s, 17);
-  o.ReservStr1 = GetColumnText16(s, 18);
-  o.ReservStr2 = GetColumnText16(s, 19);
-  o.ReservStr3 = GetColumnText16(s, 20);
 }
 
 bool BindPhotoObject(CSQLStatement* s, CPhotoObj& o) {
@@ -338,25 +278,10 @@ int CNetDiskDBInfo::ReadPackageIndex(const std::wstring& folder, DiaryIndexRecor
   COperationLock lock;
   if (OpenIn(folder, kPackageFile) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kIndexTable) != 0) return -1;
+  if (IsTableExist(diaryindexrow::kTable) != 0) return -1;
   DiaryIndexRecord found = record;
-  if (!ReadRows(m_pDBHandle, L"select * from DiaryIndexTable ", false, 0, [&](CSQLStatement* s) {
-        found.PriKey = GetColumnInt(s, 0);
-        found.DiaryName = GetColumnText16(s, 1);
-        found.SerialNumber = GetColumnInt(s, 2);
-        found.Time = GetColumnInt(s, 3);
-        found.Editer = GetColumnInt(s, 4);
-        found.Weather = GetColumnInt(s, 5);
-        found.Mood = GetColumnInt(s, 6);
-        found.DiaryType = GetColumnInt(s, 7);
-        found.DiaryHintContent = GetColumnText16(s, 8);
-        found.UnpackFlags(GetColumnInt(s, 9));
-        found.ReservInt2 = GetColumnInt(s, 10);
-        found.ReservInt3 = GetColumnInt(s, 11);
-        found.ReservStr1 = GetColumnText16(s, 12);
-        found.ReservStr2 = GetColumnText16(s, 13);
-        found.ReservStr3 = GetColumnText16(s, 14);
-      }))
+  if (!ReadRows(m_pDBHandle, L"select * from DiaryIndexTable ", false, 0,
+                [&](CSQLStatement* s) { found = diaryindexrow::Read(s); }))
     return -1;
   record = found;
   return 0;
@@ -366,16 +291,9 @@ int CNetDiskDBInfo::WritePackageIndex(const std::wstring& folder, DiaryIndexReco
   COperationLock lock;
   if (OpenIn(folder, kPackageFile) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (EnsureTable(kIndexTable, kCreateIndexTable) != 0) return -1;
-  r.ReservInt1 = r.PackedFlags();
-  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertIndex));
-  CSQLStatement* s = insert.Get();
-  const bool done = s && BindText16(s, 0, r.DiaryName) && BindInt(s, 1, r.SerialNumber) && BindInt(s, 2, r.Time) &&
-                    BindInt(s, 3, r.Editer) && BindInt(s, 4, r.Weather) && BindInt(s, 5, r.Mood) &&
-                    BindInt(s, 6, r.DiaryType) && BindText16(s, 7, r.DiaryHintContent) &&
-                    BindInt(s, 8, r.ReservInt1) && BindInt(s, 9, r.ReservInt2) && BindInt(s, 10, r.ReservInt3) &&
-                    BindText16(s, 11, r.ReservStr1) && BindText16(s, 12, r.ReservStr2) &&
-                    BindText16(s, 13, r.ReservStr3) && ExecuteStatement(s);
+  if (EnsureTable(diaryindexrow::kTable, CDiaryDBInfo::kCreateDiaryIndexTable) != 0) return -1;
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, diaryindexrow::kInsert));
+  const bool done = insert && diaryindexrow::Bind(insert.Get(), r) && ExecuteStatement(insert.Get());
   return done ? 0 : -1;
 }
 
@@ -386,11 +304,9 @@ int CNetDiskDBInfo::ReadPackageTexts(const std::wstring& folder, std::vector<CTe
   CDBOperationGuard operation(this);
   if (IsTableExist(kTextTable) != 0) return -1;
   std::vector<CTextObj> found;
-  CTextObj object;  // one object, refilled by every row: fields no column sets keep the constructor's values
   if (!ReadRows(m_pDBHandle, L"select * from DiaryTextObjectTable where SerialNumber = ?", true, serialNumber,
                 [&](CSQLStatement* s) {
-                  ReadTextObject(s, object);
-                  found.push_back(object);
+                  found.push_back(objectrows::ReadText(s, objectrows::Owner::kDiaryPage));
                 }))
     return -1;
   texts.insert(texts.end(), found.begin(), found.end());
@@ -401,8 +317,8 @@ int CNetDiskDBInfo::WritePackageTexts(const std::wstring& folder, const std::vec
   COperationLock lock;
   if (OpenIn(folder, kPackageFile) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (EnsureTable(kTextTable, kCreateTextTable) != 0) return -1;
-  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertText));
+  if (EnsureTable(kTextTable, CDiaryDBInfo::kCreateDiaryTextObjectTable) != 0) return -1;
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, objectrows::InsertTextSql(kTextTable, L"Reserv")));
   if (!insert) return -1;
   for (const CTextObj& text : texts)
     if (!BindTextObject(insert.Get(), text) || !ExecuteStatement(insert.Get())) return -1;
@@ -434,8 +350,8 @@ int CNetDiskDBInfo::WritePackagePhotos(const std::wstring& folder, const std::ve
   COperationLock lock;
   if (OpenIn(folder, kPackageFile) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (EnsureTable(kPhotoTable, kCreatePhotoTable) != 0) return -1;
-  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertPhoto));
+  if (EnsureTable(kPhotoTable, CDiaryDBInfo::kCreateDiaryPhotoObjectTable) != 0) return -1;
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, objectrows::InsertPhotoSql(kPhotoTable)));
   if (!insert) return -1;
   for (CPhotoObj* photo : photos)
     if (!photo || !BindPhotoObject(insert.Get(), *photo) || !ExecuteStatement(insert.Get())) return -1;
@@ -465,7 +381,7 @@ int CNetDiskDBInfo::WritePackageBackground(const std::wstring& folder, const std
   COperationLock lock;
   if (OpenIn(folder, kPackageFile) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (EnsureTable(kBackgroundTable, kCreateBackgroundTable) != 0) return -1;
+  if (EnsureTable(kBackgroundTable, CDiaryDBInfo::kCreateDiaryBKGTable) != 0) return -1;
   // EffectPath is not bound: it stays NULL.
   CStatementGuard insert(CreateStatement16(m_pDBHandle, L"insert into DiaryBKGTable values(?,?,?)"));
   CSQLStatement* s = insert.Get();
