@@ -1,29 +1,259 @@
-// The cloud-disk client (being filled in): every operation fails for now.
+// The cloud-disk client: binding the library, the context and its access-token
+// pair, the three-step sign-in, the account's stored pair and the root listing.
 #include "online/XKliveDisk.h"
 
+#include <vector>
+
+#include "XKliveDiskSdk.h"
+#include "foundation/AppConfig.h"
+#include "foundation/Tools.h"
+#include "kernel/Files.h"
+#include "kernel/Modules.h"
+#include "kernel/Sync.h"
+#include "kernel/Paths.h"
 #include "online/NetDiskDBInfo.h"
+#include "store/BasicInfoStore.h"
+#include "store/Person.h"
+
+namespace xkl {
+
+Entries g_sdk = {};
+
+bool EntriesBound() {
+  const Entries& e = g_sdk;
+  return e.Init && e.Destory && e.GetErrorInfo && e.GetTempToken && e.GetAuthorize && e.GetAccessToken &&
+         e.AccountInfo && e.Metadata && e.GetFilesNum && e.GetFileName && e.GetFileSize && e.GetFileModifyTime &&
+         e.GetFileId && e.GetFileType && e.DestoryFiles && e.CreateFolder && e.Upload && e.Download && e.Delete;
+}
+
+bool IsPlainName(const std::wstring& name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  if (name.find_first_of(L"/\\") != std::wstring::npos) return false;
+  return !platform::IsDrivePath(name);
+}
+
+std::wstring TempFolder() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  DWORD length = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (length >= buffer.size()) {
+    buffer.resize(length + 1);
+    length = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+  }
+  std::wstring folder(buffer.data(), length < buffer.size() ? length : 0);
+  if (folder.empty()) folder = L"/tmp/";
+  if (folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
+  return folder;
+}
+
+}  // namespace xkl
+
+using xkl::g_sdk;
+using xkl::InText;
+using xkl::OutText;
+
+namespace {
+
+const wchar_t kNoError[] = L"No error";
+// The program's consumer pair for the cloud-disk service.
+const wchar_t kConsumerKey[] = L"Ov7eLk2dQ9mXa4Rt";
+const wchar_t kConsumerSecret[] = L"s3Kw8PzN5hJc1VyB";
+const wchar_t kAppFolder[] = L"app_folder";
+
+template <class Pointer>
+void Bind(HMODULE module, const char* name, Pointer& pointer) {
+  pointer = reinterpret_cast<Pointer>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
+}  // namespace
 
 CXKliveDisk::CXKliveDisk()
-    : m_pDBInfo(new CNetDiskDBInfo), m_pszConsumerKey(L"Ov3lleK1iveKey16"), m_pszConsumerSecret(L"Sx9qR2mTa7Lw4nZc"),
-      m_strError(L"No error") {
+    : m_pDBInfo(new CNetDiskDBInfo), m_pszConsumerKey(kConsumerKey), m_pszConsumerSecret(kConsumerSecret),
+      m_strError(kNoError) {
   LoadSdk();
 }
-CXKliveDisk::~CXKliveDisk() { delete m_pDBInfo; }
-int CXKliveDisk::SaveToken(NetDiskRecord&) { return 0; }
-int CXKliveDisk::LoadToken(NetDiskRecord&) { return 0; }
-int CXKliveDisk::Authorize(NetDiskRecord&) { return 1; }
-int CXKliveDisk::ResetError() {
-  m_strError = L"No error";
+
+CXKliveDisk::~CXKliveDisk() {
+  delete m_pDBInfo;
+  m_pDBInfo = nullptr;
+  if (m_hContext && g_sdk.Destory) g_sdk.Destory(m_hContext);
+  m_hContext = 0;
+  if (m_hSdk) ::FreeLibrary(m_hSdk);
+  m_hSdk = nullptr;
+  m_strError = kNoError;
+}
+
+int CXKliveDisk::LoadSdk() {
+  m_hSdk = ::LoadLibraryW(L"xlivesdk.dll");
+  if (m_hSdk) {
+    // Every construction binds the entries again from its own handle.
+    Bind(m_hSdk, "XLIVE_Init", g_sdk.Init);
+    Bind(m_hSdk, "XLIVE_Destory", g_sdk.Destory);
+    Bind(m_hSdk, "XLIVE_GetErrorInfo", g_sdk.GetErrorInfo);
+    Bind(m_hSdk, "XLIVE_GetTempToken", g_sdk.GetTempToken);
+    Bind(m_hSdk, "XLIVE_GetAuthorize", g_sdk.GetAuthorize);
+    Bind(m_hSdk, "XLIVE_GetAccessToken", g_sdk.GetAccessToken);
+    Bind(m_hSdk, "XLIVE_RegisterUser", g_sdk.RegisterUser);
+    Bind(m_hSdk, "XLIVE_AccountInfo", g_sdk.AccountInfo);
+    Bind(m_hSdk, "XLIVE_Metadata", g_sdk.Metadata);
+    Bind(m_hSdk, "XLIVE_Delete", g_sdk.Delete);
+    Bind(m_hSdk, "XLIVE_Move", g_sdk.Move);
+    Bind(m_hSdk, "XLIVE_CreateFolder", g_sdk.CreateFolder);
+    Bind(m_hSdk, "XLIVE_Copy", g_sdk.Copy);
+    Bind(m_hSdk, "XLIVE_Shares", g_sdk.Shares);
+    Bind(m_hSdk, "XLIVE_History", g_sdk.History);
+    Bind(m_hSdk, "XLIVE_Upload", g_sdk.Upload);
+    Bind(m_hSdk, "XLIVE_Download", g_sdk.Download);
+    Bind(m_hSdk, "XLIVE_GetFilesNum", g_sdk.GetFilesNum);
+    Bind(m_hSdk, "XLIVE_GetFileType", g_sdk.GetFileType);
+    Bind(m_hSdk, "XLIVE_GetFileId", g_sdk.GetFileId);
+    Bind(m_hSdk, "XLIVE_GetFolderPath", g_sdk.GetFolderPath);
+    Bind(m_hSdk, "XLIVE_GetFolderHash", g_sdk.GetFolderHash);
+    Bind(m_hSdk, "XLIVE_GetFileCreateTime", g_sdk.GetFileCreateTime);
+    Bind(m_hSdk, "XLIVE_GetFileModifyTime", g_sdk.GetFileModifyTime);
+    Bind(m_hSdk, "XLIVE_GetFileName", g_sdk.GetFileName);
+    Bind(m_hSdk, "XLIVE_GetFileRev", g_sdk.GetFileRev);
+    Bind(m_hSdk, "XLIVE_GetFileSize", g_sdk.GetFileSize);
+    Bind(m_hSdk, "XLIVE_GetFileIsDeleted", g_sdk.GetFileIsDeleted);
+    Bind(m_hSdk, "XLIVE_QueryProgress", g_sdk.QueryProgress);
+    Bind(m_hSdk, "XLIVE_CancelTransport", g_sdk.CancelTransport);
+    Bind(m_hSdk, "XLIVE_DestoryFiles", g_sdk.DestoryFiles);
+  }
+
+  NetDiskRecord record;
+  if (CPerson* person = CPerson::GetCurrent()) {
+    record.UserName = person->m_strUserName;
+    LoadToken(record);
+  }
+
+  if (m_hSdk && g_sdk.Init) {
+    const auto plain = [this] { return g_sdk.Init(m_pszConsumerKey, m_pszConsumerSecret, kAppFolder, L"", L""); };
+    if (!record.NetDiskSid.empty() && !record.NetDiskSecret.empty()) {
+      const std::wstring token = CTools::AnsiToWide(record.NetDiskSid);
+      const std::wstring secret = CTools::AnsiToWide(record.NetDiskSecret);
+      m_hContext = g_sdk.Init(m_pszConsumerKey, m_pszConsumerSecret, kAppFolder, token.c_str(), secret.c_str());
+      if (m_hContext == 0) {
+        if (g_sdk.Destory) g_sdk.Destory(0);
+        m_hContext = plain();
+      } else {
+        int quota = 0;
+        OutText info;
+        if (g_sdk.AccountInfo && g_sdk.AccountInfo(m_hContext, &quota, &info, 0) == 0) {
+          m_bAuthorized = 1;
+        } else {
+          // A pair the service rejects: start over without one.
+          if (g_sdk.Destory) g_sdk.Destory(m_hContext);
+          m_hContext = plain();
+        }
+      }
+    } else {
+      m_hContext = plain();
+    }
+  }
+  m_strError = kNoError;
   return 0;
 }
-int CXKliveDisk::ListRoot(std::vector<std::wstring>&) { return -1; }
-int CXKliveDisk::LoadSdk() { return 0; }
-int CXKliveDisk::UploadUserInfo(const std::string&, const std::string&) { return -1; }
-int CXKliveDisk::DownloadUserInfo(const std::string&, const std::string&) { return -1; }
-int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>&, const std::string&, const std::string&) { return -1; }
-int CXKliveDisk::DownloadDiaries(HANDLE, const std::wstring&, const std::wstring&, const std::string&, std::vector<int>) {
-  return -1;
+
+bool CXKliveDisk::Ready() const { return m_hSdk && m_hContext != 0 && xkl::EntriesBound(); }
+
+void CXKliveDisk::FetchSdkError(std::wstring* text) {
+  OutText error;
+  if (m_hSdk && m_hContext && g_sdk.GetErrorInfo) g_sdk.GetErrorInfo(m_hContext, &error);
+  if (text) *text = error.str();
 }
-int CXKliveDisk::UploadDiaries(int, const std::wstring&, const std::wstring&, const std::string&) { return -1; }
-int CXKliveDisk::DeleteDiaries(const std::string&, const std::wstring&, int) { return -1; }
-int CXKliveDisk::UploadFile(const std::wstring&, const std::wstring&) { return -1; }
+
+int CXKliveDisk::SaveToken(NetDiskRecord& record) {
+  if (!record.UserName.empty()) {
+    CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
+    if (accounts.m_pBasicInfo) accounts.m_pBasicInfo->SaveNetDisk(record);
+  }
+  m_strError = kNoError;
+  return 0;
+}
+
+int CXKliveDisk::LoadToken(NetDiskRecord& record) {
+  CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
+  if (accounts.m_pBasicInfo) accounts.m_pBasicInfo->LoadNetDisk(record.UserName, record);
+  m_strError = kNoError;
+  return 0;
+}
+
+int CXKliveDisk::Authorize(NetDiskRecord& record) {
+  if (m_bAuthorized) {
+    m_strError = kNoError;
+    return 0;
+  }
+  OutText tempToken, tempSecret, third, verifier, accessToken, accessSecret;
+  bool ok = Ready();
+  if (ok) {
+    g_sdk.GetTempToken(m_hContext, InText(L""), &tempToken, &tempSecret, &third);
+    ok = g_sdk.GetAuthorize(InText(tempToken.str()), &verifier) == 0;
+  }
+  if (ok) {
+    ok = g_sdk.GetAccessToken(m_hContext, InText(tempToken.str()), InText(tempSecret.str()),
+                              InText(verifier.str()), &accessToken, &accessSecret) == 0;
+  }
+  if (!ok) {
+    FetchSdkError();
+    m_strError = L"auth token failed";
+    return 1;
+  }
+  record.NetDiskSid = CTools::WideToAnsi(accessToken.str());
+  record.NetDiskSecret = CTools::WideToAnsi(accessSecret.str());
+  SaveToken(record);
+  m_bAuthorized = 1;
+  m_strError = kNoError;
+  return 0;
+}
+
+int CXKliveDisk::ResetError() {
+  m_strError = kNoError;
+  return 0;
+}
+
+int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types) {
+  if (!Ready()) return -1;
+  DWORD listing = 0;
+  const int result = g_sdk.Metadata(m_hContext, InText(path), &listing, 1);
+  if (result != 0) {
+    if (listing) g_sdk.DestoryFiles(listing);
+    return result;
+  }
+  int count = 0;
+  g_sdk.GetFilesNum(listing, &count);
+  for (int i = 0; i < count; ++i) {
+    OutText name, modified, id;
+    LONGLONG size = 0;
+    int type = -1;
+    g_sdk.GetFileName(listing, i, &name);
+    g_sdk.GetFileSize(listing, i, &size);
+    g_sdk.GetFileModifyTime(listing, i, &modified);
+    g_sdk.GetFileId(listing, i, &id);
+    g_sdk.GetFileType(listing, i, &type);
+    names.push_back(name.str());
+    if (types) types->push_back(type);
+  }
+  g_sdk.DestoryFiles(listing);
+  return 0;
+}
+
+int CXKliveDisk::ListRoot(std::vector<std::wstring>& names) {
+  std::vector<std::wstring> entries;
+  std::vector<int> types;
+  if (ListFolder(L"/", entries, &types) != 0) {
+    FetchSdkError();
+    m_strError = L"ls root dir failed";
+    return -1;
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (types[i] != 0) continue;
+    // Account folders become local folder names on import: only plain names.
+    if (!xkl::IsPlainName(entries[i])) continue;
+    names.push_back(entries[i]);
+  }
+  m_strError = kNoError;
+  return 0;
+}
+
+bool CXKliveDisk::Stopped() const {
+  return m_hStopEvent && ::WaitForSingleObject(m_hStopEvent, 0) == WAIT_OBJECT_0;
+}

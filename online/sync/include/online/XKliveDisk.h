@@ -103,8 +103,9 @@ class CXKliveDisk {
   int Upload(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
   int Download(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
   int CreateFolder(const std::wstring& path);
-  // Downloads and stores one diary (steps after the progress message).
+  // Fetches and stores one diary: 0 stored or skipped (it stays marked), −1
+  // failed or stopped. coming: the serial numbers still to be fetched.
   int DownloadOneDiary(int serial, const std::wstring& data, const std::wstring& temp, const std::wstring& user,
-                       bool& listed);
+                       const std::vector<int>& coming);
   bool Stopped() const;
 };

@@ -1,0 +1,604 @@
+// The cloud-disk client's transfers: the profile copy, the change log, the
+// diaries one by one in both directions, their removal and single files.
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "XKliveDiskSdk.h"
+#include "diary/objects/PhotoObj.h"
+#include "diary/objects/TextObj.h"
+#include "foundation/AppConfig.h"
+#include "foundation/Tools.h"
+#include "kernel/Files.h"
+#include "kernel/Paths.h"
+#include "kernel/Sync.h"
+#include "online/NetDiskDBInfo.h"
+#include "online/XKliveDisk.h"
+#include "store/BasicInfoStore.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
+#include "store/Person.h"
+#include "store/PersonInfoStore.h"
+#include "user/WinUser.h"
+
+#ifndef UWM_SYNC_PROGRESS
+#define UWM_SYNC_PROGRESS (WM_USER + 241)
+#endif
+
+using xkl::g_sdk;
+using xkl::InText;
+using xkl::OutText;
+
+namespace {
+
+const wchar_t kNoError[] = L"No error";
+
+std::wstring Wide(const std::string& text) { return CTools::AnsiToWide(text); }
+
+// A local folder as the stores take it: no trailing separator.
+std::wstring Folder(std::wstring path) {
+  path = platform::NormalizePath(path);
+  while (path.size() > 1 && path.back() == L'/') path.pop_back();
+  return path;
+}
+
+bool FileExists(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The text after the last separator.
+std::wstring FileName(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"/\\");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// Deletes what a folder holds (links themselves, never what they point at).
+void EmptyFolder(const std::wstring& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path native(platform::NativePath(folder));
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(native, error), end; !error && it != end; it.increment(error))
+    entries.push_back(it->path());
+  for (const fs::path& entry : entries) fs::remove_all(entry, error);
+}
+
+// The diary store of the data folder: the current person's when the folder
+// is the person's, else one made for the call.
+CDiaryStore* DiaryStoreOf(const std::wstring& data, std::unique_ptr<CDiaryStore>& own) {
+  const std::wstring folder = Folder(data);
+  if (CPerson* person = CPerson::GetCurrent()) {
+    if (Folder(person->GetDataFolder()) == folder) {
+      void* object = nullptr;
+      if (person->GetDBObject(&object, kDiaryStore) == S_OK && object) return static_cast<CDiaryStore*>(object);
+    }
+  }
+  own = std::make_unique<CDiaryStore>(folder);
+  return own.get();
+}
+
+IDiaryDBInfo* DiaryDB(CDiaryStore* store) { return store ? store->m_pDiaryDB : nullptr; }
+
+void DeletePhotos(std::vector<CPhotoObj*>& photos) {
+  for (CPhotoObj* photo : photos) delete photo;
+  photos.clear();
+}
+
+bool HasDiary(IDiaryDBInfo* db, int serial) {
+  std::vector<DiaryIndexRecord> rows;
+  return db && db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) == 0 && !rows.empty();
+}
+
+// A folder of its own for each package sent, so that two uploads at once
+// (the sync and the edit page) never write one file.
+std::wstring UniqueFolder(const std::wstring& temp, int serial) {
+  static std::atomic<unsigned> counter{0};
+  if (!CTools::FolderExists(temp.c_str())) CTools::CreateFolder(temp.c_str());
+  for (;;) {
+    const std::wstring folder = platform::JoinPath(
+        temp, L"OvelleUpload_" + std::to_wstring(serial) + L"_" + std::to_wstring(::getpid()) + L"_" +
+                  std::to_wstring(counter.fetch_add(1)));
+    if (::CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
+  }
+}
+
+}  // namespace
+
+// ---- library calls ---------------------------------------------------------
+
+int CXKliveDisk::Upload(const std::wstring& remote, const std::wstring& local, const std::wstring& temp) {
+  if (!Ready()) return -1;
+  OutText info, fileId;
+  const int result = g_sdk.Upload(m_hContext, InText(remote), InText(local), InText(temp), &info, &fileId);
+  if (result != 0) FetchSdkError();
+  return result;
+}
+
+int CXKliveDisk::Download(const std::wstring& remote, const std::wstring& local, const std::wstring& temp) {
+  if (!Ready()) return -1;
+  const int result = g_sdk.Download(m_hContext, InText(remote), InText(local), InText(temp), InText(L"0"));
+  return result;
+}
+
+int CXKliveDisk::CreateFolder(const std::wstring& path) {
+  if (!Ready()) return -1;
+  OutText info;
+  const int result = g_sdk.CreateFolder(m_hContext, InText(path), &info);
+  if (result != 0) FetchSdkError();
+  return result;
+}
+
+// ---- the profile -------------------------------------------------------------
+
+int CXKliveDisk::UploadUserInfo(const std::string& user, const std::string& data) {
+  const std::wstring name = Wide(user);
+  const std::wstring folder = Folder(Wide(data));
+  std::vector<std::wstring> entries;
+  if (ListFolder(L"/", entries) != 0) {
+    FetchSdkError();
+    m_strError = L"ls root dir failed,before upload user info";
+    return -1;
+  }
+  if (std::find(entries.begin(), entries.end(), name) != entries.end()) {
+    m_strError = L"user exist at net disk,no need upload";
+    return -1;
+  }
+  {
+    CPersonInfoStore store(folder);
+    PersonRecord person;
+    // Only a profile that could be read is copied: an empty one would make an
+    // account without a name on every installation that imports it.
+    if (store.m_pPersonInfo && store.m_pPersonInfo->LoadPerson(person) == 0 && !person.UserName.empty())
+      m_pDBInfo->SaveNetUser(folder, person);
+    delete[] person.UserPhoto;
+  }
+  if (CreateFolder(name) != 0) m_strError = L"create folder failed";
+  const std::wstring local = platform::JoinPath(folder, L"netuser.db");
+  if (!FileExists(local)) {
+    m_strError = L"file not exist";
+    return 0;
+  }
+  if (Upload(name + L"/netuser.db", local, xkl::TempFolder()) != 0) {
+    m_strError = L"upload user db failed";
+    return -1;
+  }
+  m_strError = kNoError;
+  return 0;
+}
+
+int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& folder) {
+  const std::wstring account = Wide(name);
+  const std::wstring local = Folder(Wide(folder));
+  // The account folder's name comes from the disk's listing.
+  if (!xkl::IsPlainName(account) || local.empty()) {
+    m_strError = L"download file failed, when download user info";
+    return -1;
+  }
+  if (!CTools::FolderExists(local.c_str())) CTools::CreateFolder(local.c_str());
+  const std::wstring file = platform::JoinPath(local, L"netuser.db");
+  if (Download(account + L"/netuser.db", file, xkl::TempFolder()) != 0) {
+    FetchSdkError();
+    m_strError = L"download file failed, when download user info";
+    return -1;
+  }
+  PersonRecord person;
+  if (m_pDBInfo->ReadNetUser(local, person) != 0 || person.UserName.empty()) {
+    // A profile that cannot be read creates no account.
+    delete[] person.UserPhoto;
+    m_strError = L"user info unreadable, when download user info";
+    return -1;
+  }
+  {
+    CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
+    UserRecord row;
+    row.UserName = person.UserName;
+    row.Password = person.PassWord;
+    row.Path = local;
+    row.LoginSetting = 0;
+    if (accounts.m_pBasicInfo) accounts.m_pBasicInfo->SaveUser(row);
+  }
+  {
+    CPersonInfoStore store(local);
+    if (store.m_pPersonInfo) {
+      store.m_pPersonInfo->CreatePersonTable(person);
+      store.m_pPersonInfo->SavePerson(person);
+    }
+  }
+  delete[] person.UserPhoto;
+  m_strError = kNoError;
+  return 0;
+}
+
+// ---- the change log ------------------------------------------------------------
+
+int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& user, const std::string& data) {
+  const std::wstring folder = Folder(Wide(data));
+  const std::wstring log = platform::JoinPath(folder, L"netdiary.db");
+  const std::wstring old = platform::JoinPath(folder, L"oldnetdiary.db");
+  std::vector<DiaryLogEntry> pending;
+  int lastKey = 0;
+  if (CTools::FolderExists(folder.c_str())) {
+    m_pDBInfo->GetMarkedLogRows(folder, pending);
+    m_pDBInfo->GetLastLogRow(folder, lastKey);
+    if (FileExists(log)) {
+      if (FileExists(old)) ::DeleteFileW(old.c_str());
+      ::MoveFileExW(log.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+  }
+  const auto putBack = [&] {
+    if (FileExists(old)) ::MoveFileExW(old.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING);
+  };
+  if (Download(Wide(user) + L"/netdiary.db", log, xkl::TempFolder()) != 0) {
+    std::wstring sdkText;
+    FetchSdkError(&sdkText);
+    putBack();
+    if (sdkText.find(L"file not exist") == std::wstring::npos) {
+      m_strError = L"download netdiary failed";
+      return -1;
+    }
+    // No log on the disk yet (no diary was ever sent): an empty log, so the
+    // diaries still marked here are all there is to fetch.
+    for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
+    m_strError = kNoError;
+    return 0;
+  }
+  m_pDBInfo->GetLogRowsAfter(folder, lastKey, pending);
+  m_pDBInfo->SetLogMarks(folder, pending, 1);
+  for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
+  m_strError = kNoError;
+  return 0;
+}
+
+// ---- diaries from the disk ------------------------------------------------------
+
+int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, const std::wstring& temp,
+                                 const std::string& user, std::vector<int> list) {
+  m_hStopEvent = stopEvent;
+  const std::wstring account = Wide(user);
+  const size_t count = list.size();
+  for (size_t i = 0; i < count; ++i) {
+    const int serial = list[i];
+    if (serial == 0) continue;
+    if (Stopped()) {
+      m_strError = kNoError;
+      return 0;
+    }
+    if (m_hProgressWnd)
+      ::PostMessageW(m_hProgressWnd, UWM_SYNC_PROGRESS, static_cast<WPARAM>(i + 1), static_cast<LPARAM>(count));
+    if (DownloadOneDiary(serial, data, temp, account, std::vector<int>(list.begin() + i + 1, list.end())) != 0)
+      return -1;
+  }
+  m_strError = kNoError;
+  return 0;
+}
+
+namespace {
+
+// The serial number the local version of a page takes when a download
+// replaces it: the next second that no local page and no page still to come
+// in this download uses.
+int FreeSerialAfter(IDiaryDBInfo* db, int serial, const std::vector<int>& coming) {
+  for (int candidate = serial + 1; candidate > serial; ++candidate) {
+    if (std::find(coming.begin(), coming.end(), candidate) != coming.end()) continue;
+    if (!HasDiary(db, candidate)) return candidate;
+  }
+  return 0;
+}
+
+// Saves the page as a new page of the serial number `copy`: its rows, and its
+// pictures, frames, masks, shapes, background and thumbnail copied under the
+// new page's own names; the new page counts as changed here.
+void CopyPage(CDiaryStore* store, const DiaryIndexRecord& row, int copy) {
+  IDiaryDBInfo* db = store->m_pDiaryDB;
+  const int serial = row.SerialNumber;
+  DiaryIndexRecord index = row;
+  index.SerialNumber = copy;
+  index.PriKey = 0;
+  db->AddDiary(index);
+
+  std::vector<CTextObj> texts;
+  db->LoadTextObjects(&texts, serial);
+  for (CTextObj& text : texts) text.SerialNumber = copy;
+  db->SaveTextObjects(texts, copy);
+
+  std::vector<CPhotoObj*> photos;
+  db->LoadPhotoObjects(&photos, serial);
+  for (CPhotoObj* photo : photos) photo->SerialNumber = copy;
+  db->SavePhotoObjects(photos, copy);
+  DeletePhotos(photos);
+
+  std::wstring background;
+  if (db->LoadBackground(&background, nullptr, serial) == 0 && !background.empty())
+    db->SaveBackground(background, L"", copy);
+
+  const std::wstring thumbnail = store->ThumbnailPath(serial);
+  if (FileExists(thumbnail)) {
+    CTools::CreateDateFolder(store->m_strDataFolder + L"/", copy);
+    ::CopyFileW(thumbnail.c_str(), store->ThumbnailPath(copy).c_str(), FALSE);
+  }
+  db->AddLocalDiary(std::vector<int>{copy});
+}
+
+}  // namespace
+
+int CXKliveDisk::DownloadOneDiary(int serial, const std::wstring& data, const std::wstring& temp,
+                                  const std::wstring& user, const std::vector<int>& coming) {
+  const std::wstring remote = user + L"/" + std::to_wstring(serial) + L"/";
+  std::vector<std::wstring> names;
+  if (ListFolder(remote, names) != 0) {
+    FetchSdkError();
+    m_strError = L"ls dir failed,when download diary";
+    return 0;
+  }
+  const std::wstring staging = Folder(platform::JoinPath(temp, std::to_wstring(serial)));
+  // Files an earlier, broken-off download left here never reach the page.
+  if (CTools::FolderExists(staging.c_str()))
+    EmptyFolder(staging);
+  else
+    CTools::CreateFolder(staging.c_str());
+
+  for (const std::wstring& name : names) {
+    if (name.empty()) continue;
+    if (!xkl::IsPlainName(name)) {
+      m_strError = L"bad file name, when downloading diary";
+      continue;
+    }
+    if (Stopped()) return -1;
+    if (Download(remote + name, platform::JoinPath(staging, name), temp) != 0) {
+      FetchSdkError();
+      m_strError = L"download file failed ,when downloading diary";
+      return -1;
+    }
+  }
+  if (Stopped()) return -1;
+
+  // The package: a file that is not a package, or one of another page, is
+  // skipped and the page stays marked.
+  DiaryIndexRecord index;
+  std::vector<CTextObj> texts;
+  std::vector<CPhotoObj*> photos;
+  std::wstring background;
+  if (m_pDBInfo->ReadPackageIndex(staging, index) != 0 || index.SerialNumber != serial ||
+      m_pDBInfo->ReadPackageTexts(staging, texts, serial) != 0 ||
+      m_pDBInfo->ReadPackagePhotos(staging, photos, serial) != 0) {
+    DeletePhotos(photos);
+    m_strError = L"bad diary package, when downloading diary";
+    return 0;
+  }
+  m_pDBInfo->ReadPackageBackground(staging, background, serial);
+
+  // The package names files of the staging folder only.
+  const auto staged = [&](std::wstring& name) {
+    if (name.empty()) return;
+    if (xkl::IsPlainName(name)) {
+      name = platform::JoinPath(staging, name);
+    } else {
+      m_strError = L"bad file name, when downloading diary";
+      name.clear();
+    }
+  };
+  const std::wstring stagingPath = platform::NormalizePath(staging);
+  for (CPhotoObj* photo : photos) {
+    staged(photo->ImagePath);
+    staged(photo->Frame);
+    photo->SerialNumber = serial;
+    if (!photo->RgnShapeType.empty()) {
+      const std::wstring shape = platform::NormalizePath(photo->RgnShapeType);
+      const size_t slash = shape.rfind(L'/');
+      const bool inside = slash != std::wstring::npos && shape.substr(0, slash) == stagingPath &&
+                          xkl::IsPlainName(shape.substr(slash + 1));
+      if (!inside) {
+        m_strError = L"bad file name, when downloading diary";
+        photo->SetShape(L"");
+      }
+    }
+  }
+  staged(background);
+  for (CTextObj& text : texts) text.SerialNumber = serial;
+
+  // The last stop test: from here on the page is finished.
+  if (Stopped()) {
+    DeletePhotos(photos);
+    return -1;
+  }
+
+  std::unique_ptr<CDiaryStore> own;
+  CDiaryStore* store = DiaryStoreOf(data, own);
+  IDiaryDBInfo* db = DiaryDB(store);
+  if (!db) {
+    DeletePhotos(photos);
+    m_strError = L"download file failed ,when downloading diary";
+    return -1;
+  }
+  std::vector<DiaryIndexRecord> existing;
+  db->QueryDiaries(&existing, 0, 0, 0, serial, nullptr);
+  bool keptLocal = false;
+  if (!existing.empty()) {
+    std::vector<int> changed;
+    db->GetLocalDiaries(&changed);
+    if (std::find(changed.begin(), changed.end(), serial) != changed.end()) {
+      // Edited here and elsewhere: the local version stays as a page of its own.
+      const int copy = FreeSerialAfter(db, serial, coming);
+      if (copy != 0) {
+        CopyPage(store, existing.front(), copy);
+        keptLocal = true;
+      }
+    }
+    for (const DiaryIndexRecord& row : existing) store->DeleteDiaryFiles(row);
+  }
+  db->AddDiary(index);
+  db->SaveTextObjects(texts, serial);
+  store->DeleteRemovedImages(photos, serial);
+  db->SaveBackground(background, L"", serial);
+  DeletePhotos(photos);
+  if (keptLocal) db->DeleteLocalDiary(serial);
+
+  // The thumbnail joins the page in its date folder; the store has copied
+  // the pictures, frames, masks, shapes and background under names that no
+  // other page of that day uses, so nothing else is moved over those.
+  const std::wstring folder = Folder(data);
+  CTools::CreateDateFolder(folder + L"/", serial);
+  const std::wstring thumbName = std::to_wstring(serial) + L"ss.jpg";
+  const std::wstring thumb = platform::JoinPath(staging, thumbName);
+  if (FileExists(thumb)) {
+    const std::wstring target = platform::JoinPath(CTools::GetDateFolder(folder + L"/", serial), thumbName);
+    if (FileExists(target)) ::DeleteFileW(target.c_str());
+    ::MoveFileExW(thumb.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+  }
+  CTools::DeleteFolder(staging.c_str());
+
+  DiaryLogEntry entry;
+  entry.SerialNumber = serial;
+  m_pDBInfo->SetLogMark(folder, entry, 0);
+  return 0;
+}
+
+// ---- diaries to the disk ---------------------------------------------------------
+
+int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp,
+                               const std::string& user) {
+  if (serial == 0) {
+    m_strError = kNoError;
+    return 0;
+  }
+  std::unique_ptr<CDiaryStore> own;
+  CDiaryStore* store = DiaryStoreOf(data, own);
+  IDiaryDBInfo* db = DiaryDB(store);
+  std::vector<DiaryIndexRecord> rows;
+  if (!db || db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) != 0 || rows.empty()) {
+    m_strError = L"no diary need upload";
+    return -1;
+  }
+  std::vector<CTextObj> texts;
+  std::vector<CPhotoObj*> photos;
+  std::wstring background, effect;
+  db->LoadTextObjects(&texts, serial);
+  db->LoadPhotoObjects(&photos, serial);
+  db->LoadBackground(&background, &effect, serial);
+
+  // The files, in the order they are sent; the package names them bare.
+  std::vector<std::wstring> files;
+  for (CPhotoObj* photo : photos) {
+    if (!photo->ImagePath.empty()) files.push_back(photo->ImagePath);
+    if (!photo->Frame.empty()) {
+      files.push_back(photo->Frame);
+      files.push_back(FrameMaskPath(photo->Frame));
+    }
+    if (!photo->RgnShapeType.empty()) files.push_back(photo->RgnShapeType);
+  }
+  if (!background.empty()) files.push_back(background);
+  const std::wstring thumbnail = store->ThumbnailPath(serial);
+  if (FileExists(thumbnail)) files.push_back(thumbnail);
+  for (CPhotoObj* photo : photos) {
+    photo->ImagePath = FileName(photo->ImagePath);
+    photo->Frame = FileName(photo->Frame);
+    photo->RgnShapeType = FileName(photo->RgnShapeType);
+  }
+  background = FileName(background);
+
+  const std::wstring package = UniqueFolder(temp, serial);
+  if (!package.empty()) {
+    DiaryIndexRecord index = rows.front();
+    m_pDBInfo->WritePackageIndex(package, index);
+    m_pDBInfo->WritePackageTexts(package, texts);
+    m_pDBInfo->WritePackagePhotos(package, photos);
+    m_pDBInfo->WritePackageBackground(package, background, effect, serial);
+  }
+  DeletePhotos(photos);
+  struct Cleanup {
+    std::wstring folder;
+    ~Cleanup() {
+      if (!folder.empty()) CTools::DeleteFolder(folder.c_str());
+    }
+  } cleanup{package};
+
+  const std::wstring remote = Wide(user) + L"/" + std::to_wstring(serial) + L"/";
+  // The account's folder is made first when the sync has not made it yet
+  // (a page sent from the editor before any sync).
+  if (CreateFolder(remote) != 0 && (CreateFolder(Wide(user)) != 0 || CreateFolder(remote) != 0))
+    m_strError = L"create folder failed, when uploading diary";
+  for (const std::wstring& file : files) {
+    if (!FileExists(file)) {
+      m_strError = L"file not exist";
+      continue;
+    }
+    if (Upload(remote + FileName(file), file, temp) != 0) {
+      m_strError = L"upload file failed, when uploading diary";
+      return -1;
+    }
+  }
+  const std::wstring packageFile = package.empty() ? std::wstring() : platform::JoinPath(package, L"Diary.db");
+  if (packageFile.empty() || !FileExists(packageFile)) {
+    m_strError = L"diary.db file not exist";
+    return -1;
+  }
+  if (Upload(remote + L"diary.db", packageFile, temp) != 0) {
+    m_strError = L"upload diary.db failed, when uploading diary";
+    return -1;
+  }
+  DiaryLogEntry entry;
+  entry.SerialNumber = serial;
+  m_pDBInfo->AddLogRows(Folder(data), entry);
+  db->DeleteLocalDiary(serial);
+  m_strError = kNoError;
+  return 0;
+}
+
+// ---- removal and single files -------------------------------------------------------
+
+int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data, int serial) {
+  const std::wstring folder = Wide(user) + L"/" + std::to_wstring(serial);
+  std::vector<std::wstring> names;
+  if (ListFolder(folder, names) != 0) {
+    std::wstring sdkText;
+    FetchSdkError(&sdkText);
+    m_strError = sdkText.empty() ? L"delete file failed" : sdkText;
+    if (sdkText.find(L"file not exist") == std::wstring::npos) return -1;
+    names.clear();
+  }
+  for (const std::wstring& name : names) {
+    if (name.empty()) continue;
+    const int result = Ready() ? g_sdk.Delete(m_hContext, InText(folder + L"/" + name)) : -1;
+    if (result != 0) {
+      FetchSdkError();
+      m_strError = L"delete file failed";
+      return result;
+    }
+  }
+  const int result = Ready() ? g_sdk.Delete(m_hContext, InText(folder)) : -1;
+  if (result != 0) {
+    FetchSdkError();
+    m_strError = L"delete file failed";
+    return result;
+  }
+  DiaryLogEntry entry;
+  entry.SerialNumber = serial;
+  entry.Deleted = 1;
+  m_pDBInfo->UpdateLogRows(Folder(data), entry);
+  std::unique_ptr<CDiaryStore> own;
+  if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
+  m_strError = kNoError;
+  return 0;
+}
+
+int CXKliveDisk::UploadFile(const std::wstring& remote, const std::wstring& local) {
+  if (!FileExists(local)) {
+    m_strError = L"file not exist";
+    return 0;
+  }
+  if (Upload(remote, local, xkl::TempFolder()) != 0) {
+    m_strError = L"upload file failed";
+    return -1;
+  }
+  m_strError = kNoError;
+  return 0;
+}

@@ -1,0 +1,793 @@
+// The cloud-disk client against the real library and a WebDAV server on
+// 127.0.0.1: the sign-in and its stored pair, the root listing, and the
+// transfers between a person's data folder and the account's folder.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "XKliveDiskSdk.h"
+#include "RawDatabase.h"
+#include "diary/objects/PhotoObj.h"
+#include "diary/objects/TextObj.h"
+#include "foundation/AppConfig.h"
+#include "foundation/CSectionOvelle.h"
+#include "foundation/Tools.h"
+#include "kernel/Paths.h"
+#include "kernel/ServiceSettings.h"
+#include "kernel/SyncObjects.h"
+#include "online/NetDiskDBInfo.h"
+#include "online/XKliveDisk.h"
+#include "store/BasicInfoStore.h"
+#include "store/BasicPersonDBInfo.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
+#include "store/Person.h"
+#include "testkit/TestFolders.h"
+#include "testkit/WebDavServer.h"
+#include "user/TestKit.h"
+#include "user/WinUser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring Wide(const std::string& s) { return CTools::AnsiToWide(s); }
+std::string Narrow(const std::wstring& s) { return CTools::WideToAnsi(s); }
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+std::string Read(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+void WriteFile(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.insert(it->path().filename().string());
+  return names;
+}
+
+constexpr const char* kAccount = "ovelle";
+constexpr const char* kPassword = "disk-secret";
+// Serial numbers: noon UTC of days in November 2023.
+constexpr int kDay = 86400;
+constexpr int kPage1 = 1700049600;
+constexpr int kPage2 = kPage1 + kDay;
+constexpr int kPage3 = kPage1 + 2 * kDay;
+
+// One installation: a person in a data folder of its own.
+class Home {
+ public:
+  explicit Home(const std::wstring& user) : user_(user) {
+    folder_ = Folder(dir_, user);
+    CTools::CreateFolder(folder_.c_str());
+    person_ = std::make_unique<CPerson>(folder_);
+    person_->m_strUserName = user;
+  }
+  ~Home() {
+    if (CPerson::GetCurrent() == person_.get()) CPerson::SetCurrent(nullptr);
+  }
+  static std::wstring Folder(const testkit::TempDir& dir, const std::wstring& user) { return dir.wpath() + user; }
+
+  void Activate() { CPerson::SetCurrent(person_.get()); }
+  const std::wstring& folder() const { return folder_; }
+  std::string data() const { return Narrow(folder_); }
+  std::string user() const { return Narrow(user_); }
+  std::wstring temp() const { return dir_.wpath() + L"tmp/"; }
+  std::string tempPath() const { return dir_.path() + "/tmp/"; }
+  std::string File(const std::string& name) const { return data() + "/" + name; }
+
+  void MakeProfile() {
+    CBasicPersonDBInfo store(folder_);
+    PersonRecord person;
+    person.UserName = user_;
+    person.PassWord = L"pw-" + user_;
+    person.NickName = user_ + L"宝宝";
+    ASSERT_EQ(store.CreatePersonTable(person), 0);
+    ASSERT_EQ(store.SavePerson(person), 0);
+  }
+
+  CDiaryStore* store() {
+    void* object = nullptr;
+    person_->GetDBObject(&object, kDiaryStore);
+    return static_cast<CDiaryStore*>(object);
+  }
+  IDiaryDBInfo* db() { return store()->m_pDiaryDB; }
+
+  // A page with a title and a text; a photo with its frame and mask when
+  // asked; a background and a thumbnail unless told otherwise.
+  void AddPage(int serial, const std::wstring& title, bool photo = true, bool background = true,
+               bool changed = false) {
+    DiaryIndexRecord row;
+    row.SerialNumber = serial;
+    row.Time = serial + 60;
+    row.DiaryName = title;
+    ASSERT_EQ(db()->AddDiary(row), 0);
+    CTextObj text;
+    text.TextContent = title + L" text";
+    text.SerialNumber = serial;
+    ASSERT_EQ(db()->SaveTextObjects({text}, serial), 0);
+    const std::string stem = dir_.path() + "/pictures/" + Narrow(title) + "_";
+    if (photo) {
+      WriteFile(stem + "photo.jpg", "photo of " + Narrow(title));
+      // A frame is a picture the photo loads.
+      QImage frame(4, 4, QImage::Format_ARGB32);
+      frame.fill(Qt::red);
+      ASSERT_TRUE(frame.save(QString::fromStdString(stem + "frame.png")));
+      ASSERT_TRUE(frame.save(QString::fromStdString(stem + "frameMask.png")));
+      auto* o = new CPhotoObj;
+      o->ImagePath = Wide(stem + "photo.jpg");
+      o->Frame = Wide(stem + "frame.png");
+      o->SerialNumber = serial;
+      std::vector<CPhotoObj*> photos{o};
+      ASSERT_EQ(db()->SavePhotoObjects(photos, serial), 0);
+      delete o;
+    }
+    if (background) {
+      WriteFile(stem + "bk.png", "background of " + Narrow(title));
+      std::wstring path = Wide(stem + "bk.png");
+      ASSERT_EQ(db()->SaveBackground(path, L"", serial), 0);
+    }
+    WriteFile(Thumb(serial), "thumb of " + Narrow(title));
+    if (changed) {
+      ASSERT_EQ(db()->AddLocalDiary({serial}), 0);
+    }
+  }
+  std::string Thumb(int serial) { return platform::NativePath(store()->ThumbnailPath(serial)); }
+  std::string DateFolder(int serial) const { return Narrow(CTools::GetDateFolder(folder_, serial)); }
+
+  std::vector<DiaryIndexRecord> Rows(int serial) {
+    std::vector<DiaryIndexRecord> rows;
+    db()->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
+    return rows;
+  }
+  std::wstring Title(int serial) {
+    const auto rows = Rows(serial);
+    return rows.size() == 1 ? rows[0].DiaryName : L"<" + std::to_wstring(rows.size()) + L" rows>";
+  }
+  std::vector<std::string> Files(int serial) {
+    std::vector<std::string> files;
+    std::vector<CPhotoObj*> photos;
+    db()->LoadPhotoObjects(&photos, serial);
+    for (CPhotoObj* o : photos) {
+      files.push_back(Narrow(o->ImagePath));
+      delete o;
+    }
+    std::wstring background;
+    db()->LoadBackground(&background, nullptr, serial);
+    if (!background.empty()) files.push_back(Narrow(background));
+    return files;
+  }
+  std::vector<int> Changed() {
+    std::vector<int> out;
+    db()->GetLocalDiaries(&out);
+    return out;
+  }
+  std::vector<int> Marked() {
+    std::vector<DiaryLogEntry> rows;
+    CNetDiskDBInfo().GetMarkedLogRows(folder_, rows);
+    std::vector<int> serials;
+    for (const auto& r : rows) serials.push_back(r.SerialNumber);
+    return serials;
+  }
+
+ private:
+  testkit::TempDir dir_;
+  std::wstring user_;
+  std::wstring folder_;
+  std::unique_ptr<CPerson> person_;
+};
+
+// The cloud disk and the account of the program's sign-in.
+class XKliveDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::user::test::EnsureApplication();
+    THREAD::CreateProcessLock();
+    Restart();
+    platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(kAccount).c_str());
+    platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(kPassword).c_str());
+    CTools::CreateFolder(CAppConfig::GetUsersRoot().c_str());
+  }
+  void TearDown() override {
+    CPerson::SetCurrent(nullptr);
+    server_.reset();
+    platform::SaveServiceSetting(L"CloudDisk", L"User", L"");
+    platform::SaveServiceSetting(L"CloudDisk", L"Password", L"");
+  }
+
+  // A new server on the served folder: what the test put there behind the
+  // server's back (which keeps listings it has read) is seen from now on.
+  void Restart() {
+    server_.reset();
+    server_ = std::make_unique<testkit::WebDavServer>(
+        testkit::WebDavServer::Options{served_.path(), kAccount, kPassword});
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
+  }
+  // Remote changes made through the library, which the server sees at once.
+  static void MakeFolder(CXKliveDisk& disk, const std::wstring& path) {
+    BSTR info = nullptr;
+    ASSERT_EQ(xkl::g_sdk.CreateFolder(disk.m_hContext, path.c_str(), &info), 0);
+    ::SysFreeString(info);
+  }
+  static void Delete(CXKliveDisk& disk, const std::wstring& path) { xkl::g_sdk.Delete(disk.m_hContext, path.c_str()); }
+  void Put(CXKliveDisk& disk, const std::wstring& remote, const std::string& bytes) {
+    const std::string local = scratch_.Write("put.bin", bytes);
+    ASSERT_EQ(disk.UploadFile(remote, Wide(local)), 0) << Narrow(disk.m_strError);
+  }
+  // A path in the served folder.
+  std::string Remote(const std::string& rest) const { return server_->Folder() + "/" + rest; }
+  static NetDiskRecord StoredPair(const std::wstring& user) {
+    NetDiskRecord record;
+    CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
+    accounts.m_pBasicInfo->LoadNetDisk(user, record);
+    return record;
+  }
+  static void StorePair(const std::wstring& user, const std::string& sid, const std::string& secret) {
+    NetDiskRecord record;
+    record.UserName = user;
+    record.NetDiskSid = sid;
+    record.NetDiskSecret = secret;
+    CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
+    ASSERT_EQ(accounts.m_pBasicInfo->SaveNetDisk(record), 0);
+  }
+  // A client of the installation, signed in.
+  std::unique_ptr<CXKliveDisk> SignedIn(Home& home) {
+    home.Activate();
+    auto disk = std::make_unique<CXKliveDisk>();
+    NetDiskRecord record;
+    record.UserName = Wide(home.user());
+    EXPECT_EQ(disk->Authorize(record), 0) << Narrow(disk->m_strError);
+    return disk;
+  }
+
+  testkit::TempDir served_;
+  testkit::TempDir scratch_;
+  std::unique_ptr<testkit::WebDavServer> server_;
+};
+
+// ---- the client ----------------------------------------------------------------
+
+TEST_F(XKliveDiskTest, SignInWithoutPersonStoresNothingAndAnAuthorisedClientMakesNoCall) {
+  CXKliveDisk disk;  // nobody logged in, as at the login screen
+  EXPECT_EQ(disk.m_bAuthorized, 0);
+  EXPECT_NE(disk.m_hContext, 0u);
+  EXPECT_EQ(disk.m_strError, L"No error");
+
+  NetDiskRecord record;  // no account name: the pair is not stored
+  ASSERT_EQ(disk.Authorize(record), 0) << Narrow(disk.m_strError);
+  EXPECT_EQ(disk.m_bAuthorized, 1);
+  EXPECT_EQ(record.NetDiskSid, kAccount);
+  EXPECT_EQ(record.NetDiskSecret, kPassword);
+  EXPECT_TRUE(StoredPair(L"").NetDiskSid.empty());
+
+  // Authorised: even with the server gone and another account's record,
+  // nothing is asked and the record stays as it was.
+  server_->Stop();
+  NetDiskRecord other;
+  other.UserName = L"someone";
+  EXPECT_EQ(disk.Authorize(other), 0);
+  EXPECT_TRUE(other.NetDiskSid.empty());
+  EXPECT_EQ(disk.m_strError, L"No error");
+  EXPECT_TRUE(StoredPair(L"someone").NetDiskSid.empty());
+}
+
+TEST_F(XKliveDiskTest, StoredPairDecidesTheContextAtConstruction) {
+  Home home(L"anna");
+  home.Activate();
+  {
+    // The three steps store the pair in the account's row.
+    CXKliveDisk disk;
+    EXPECT_EQ(disk.m_bAuthorized, 0);
+    NetDiskRecord record;
+    record.UserName = L"anna";
+    ASSERT_EQ(disk.Authorize(record), 0);
+    EXPECT_EQ(StoredPair(L"anna").NetDiskSid, kAccount);
+    EXPECT_EQ(StoredPair(L"anna").NetDiskSecret, kPassword);
+  }
+  struct Case {
+    const char* name;
+    std::string sid, secret;
+    int authorised;
+  };
+  const Case cases[] = {
+      {"the stored pair", kAccount, kPassword, 1},
+      {"a pair the service rejects", kAccount, "wrong", 0},
+      {"a token without its secret", kAccount, "", 0},
+      {"a secret without its token", "", kPassword, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StorePair(L"anna", c.sid, c.secret);
+    CXKliveDisk disk;
+    EXPECT_EQ(disk.m_bAuthorized, c.authorised);
+    EXPECT_NE(disk.m_hContext, 0u);
+    EXPECT_EQ(disk.m_strError, L"No error");
+    // The context works either way once signed in.
+    NetDiskRecord record;
+    record.UserName = L"anna";
+    EXPECT_EQ(disk.Authorize(record), 0);
+    std::vector<std::wstring> names;
+    EXPECT_EQ(disk.ListRoot(names), 0);
+  }
+}
+
+TEST_F(XKliveDiskTest, FailedSignInLeavesTheRecordAndTriesAgain) {
+  platform::SaveServiceSetting(L"CloudDisk", L"Password", L"not-the-password");
+  CXKliveDisk disk;
+  NetDiskRecord record;
+  record.UserName = L"anna";
+  record.NetDiskSid = "old";
+  EXPECT_EQ(disk.Authorize(record), 1);
+  EXPECT_EQ(disk.m_strError, L"auth token failed");
+  EXPECT_EQ(record.NetDiskSid, "old");
+  EXPECT_EQ(disk.m_bAuthorized, 0);
+  platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(kPassword).c_str());
+  EXPECT_EQ(disk.Authorize(record), 0);
+  EXPECT_EQ(disk.ResetError(), 0);
+  EXPECT_EQ(disk.m_strError, L"No error");
+}
+
+TEST_F(XKliveDiskTest, ListRootAppendsFoldersOnly) {
+  CXKliveDisk disk;
+  NetDiskRecord record;
+  ASSERT_EQ(disk.Authorize(record), 0);
+  std::vector<std::wstring> names{L"kept"};
+  EXPECT_EQ(disk.ListRoot(names), 0);  // an empty root adds nothing
+  EXPECT_EQ(names, std::vector<std::wstring>{L"kept"});
+
+  MakeFolder(disk, L"anna");
+  MakeFolder(disk, L"宝宝");
+  Put(disk, L"file.txt", "x");
+  names.clear();
+  EXPECT_EQ(disk.ListRoot(names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"anna", L"宝宝"}));
+
+  server_->Stop();
+  EXPECT_EQ(disk.ListRoot(names), -1);
+  EXPECT_EQ(disk.m_strError, L"ls root dir failed");
+}
+
+// ---- profile, log, single files ----------------------------------------------------
+
+TEST_F(XKliveDiskTest, ProfileUpAndBackCreatesTheAccount) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  // No profile in the folder yet: nothing to send.
+  EXPECT_EQ(disk->UploadUserInfo("anna", anna.data()), 0);
+  EXPECT_EQ(disk->m_strError, L"file not exist");
+
+  anna.MakeProfile();
+  Delete(*disk, L"anna");
+  EXPECT_EQ(disk->UploadUserInfo("anna", anna.data()), 0) << Narrow(disk->m_strError);
+  EXPECT_TRUE(Exists(Remote("anna/netuser.db")));
+  EXPECT_EQ(disk->UploadUserInfo("anna", anna.data()), -1);
+  EXPECT_EQ(disk->m_strError, L"user exist at net disk,no need upload");
+
+  // Another installation imports the account.
+  testkit::TempDir other;
+  const std::string folder = other.path() + "/imported";
+  EXPECT_EQ(disk->DownloadUserInfo("anna", folder), 0) << Narrow(disk->m_strError);
+  std::vector<UserRecord> users;
+  CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
+  accounts.m_pBasicInfo->LoadUsers(users);
+  auto it = std::find_if(users.begin(), users.end(), [](const UserRecord& u) { return u.UserName == L"anna"; });
+  ASSERT_NE(it, users.end());
+  EXPECT_EQ(it->Password, L"pw-anna");
+  EXPECT_EQ(it->LoginSetting, 0);
+  EXPECT_EQ(Narrow(it->Path), folder);
+  PersonRecord person;
+  CBasicPersonDBInfo(Wide(folder)).LoadPerson(person);
+  EXPECT_EQ(person.NickName, L"anna宝宝");
+
+  // Failures create no account.
+  MakeFolder(*disk, L"broken");
+  Put(*disk, L"broken/netuser.db", "not a database");
+  struct Case {
+    const char* name;
+    std::string account;
+    const wchar_t* error;
+  };
+  const Case cases[] = {
+      {"no such account", "nobody", L"download file failed, when download user info"},
+      {"a name that is a path", "../anna", L"download file failed, when download user info"},
+      {"a profile that is not a database", "broken", L"user info unreadable, when download user info"},
+  };
+  const size_t accountsBefore = users.size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = other.path() + "/" + c.name;
+    EXPECT_EQ(disk->DownloadUserInfo(c.account, target), -1);
+    EXPECT_EQ(disk->m_strError, c.error);
+  }
+  users.clear();
+  accounts.m_pBasicInfo->LoadUsers(users);
+  EXPECT_EQ(users.size(), accountsBefore);
+}
+
+TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  MakeFolder(*disk, L"anna");
+  const auto writeLog = [](const std::string& path, const std::vector<std::vector<int>>& rows) {
+    std::remove(path.c_str());
+    WriteFile(path, "");
+    RawDatabase raw(path);
+    raw.Exec("create table DiaryLogTable(Key INTEGER PRIMARY KEY,SerialNumber INTEGER, Resrv1,Resrv2,Resrv3,"
+             "Resrv4,Resrv5,Resrv6)");
+    for (const auto& r : rows)
+      raw.Exec("insert into DiaryLogTable(Key,SerialNumber,Resrv1) values(" + std::to_string(r[0]) + "," +
+               std::to_string(r[1]) + "," + std::to_string(r[2]) + ")");
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int>> local;   // {Key, SerialNumber, mark}; empty: no local log
+    std::vector<std::vector<int>> remote;  // empty: no log on the disk
+    bool serverDown;
+    int result;
+    std::vector<int> list;
+    std::vector<int> marked;  // afterwards, in the local log
+  };
+  const Case cases[] = {
+      {"first sync: every row of the disk's log", {}, {{1, kPage1, 0}, {2, 0, 0}, {3, kPage2, 0}}, false, 0,
+       {kPage1, 0, kPage2}, {kPage1, kPage2}},
+      {"pending first, then the rows above the last key, twice when both",
+       {{1, kPage1, 0}, {2, kPage3, 1}},
+       {{1, kPage1, 0}, {3, kPage3, 0}, {4, kPage2, 0}}, false, 0,
+       {kPage3, kPage3, kPage2}, {kPage3, kPage2}},
+      {"no log on the disk counts as an empty one", {{5, kPage3, 1}, {6, kPage1, 0}}, {}, false, 0, {kPage3},
+       {kPage3}},
+      {"a failed fetch puts the local log back", {{5, kPage3, 1}}, {{9, kPage2, 0}}, true, -1, {}, {kPage3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(anna.File("netdiary.db").c_str());
+    std::remove(anna.File("oldnetdiary.db").c_str());
+    Delete(*disk, L"anna/netdiary.db");
+    if (!c.local.empty()) writeLog(anna.File("netdiary.db"), c.local);
+    if (!c.remote.empty()) {
+      const std::string remote = anna.tempPath() + "remote.db";
+      writeLog(remote, c.remote);
+      ASSERT_EQ(disk->UploadFile(L"anna/netdiary.db", Wide(remote)), 0);
+    }
+    std::unique_ptr<testkit::WebDavServer> downed;
+    if (c.serverDown) {
+      downed = std::move(server_);
+      downed->Stop();
+    }
+    std::vector<int> list{42};
+    EXPECT_EQ(disk->DownloadNetDiaryLog(list, "anna", anna.data()), c.result);
+    EXPECT_EQ(disk->m_strError, c.result == 0 ? L"No error" : L"download netdiary failed");
+    std::vector<int> expected{42};
+    expected.insert(expected.end(), c.list.begin(), c.list.end());
+    EXPECT_EQ(list, expected);
+    EXPECT_EQ(anna.Marked(), c.marked);
+    if (downed) break;  // the last case
+  }
+}
+
+TEST_F(XKliveDiskTest, UploadFileCases) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  WriteFile(anna.File("netdiary.db"), "log bytes");
+  fs::create_directories(Remote("anna"));
+  EXPECT_EQ(disk->UploadFile(L"anna/netdiary.db", Wide(anna.File("netdiary.db"))), 0);
+  EXPECT_EQ(Read(Remote("anna/netdiary.db")), "log bytes");
+  EXPECT_EQ(disk->UploadFile(L"anna/x.db", Wide(anna.File("missing.db"))), 0);
+  EXPECT_EQ(disk->m_strError, L"file not exist");
+  server_->Stop();
+  EXPECT_EQ(disk->UploadFile(L"anna/netdiary.db", Wide(anna.File("netdiary.db"))), -1);
+  EXPECT_EQ(disk->m_strError, L"upload file failed");
+}
+
+// ---- diaries ---------------------------------------------------------------------
+
+TEST_F(XKliveDiskTest, UploadSendsTheFilesAndRecordsThePage) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  anna.AddPage(kPage1, L"full", true, true, true);
+  anna.AddPage(kPage2, L"bare", false, false, true);
+
+  EXPECT_EQ(disk->UploadDiaries(0, anna.folder(), anna.temp(), "anna"), 0);
+  EXPECT_EQ(disk->UploadDiaries(kPage3, anna.folder(), anna.temp(), "anna"), -1);
+  EXPECT_EQ(disk->m_strError, L"no diary need upload");
+
+  ASSERT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), 0) << Narrow(disk->m_strError);
+  const std::string page1 = "anna/" + std::to_string(kPage1);
+  // The picture, the frame with its mask, the background, the thumbnail and
+  // the package, each under its file name.
+  std::set<std::string> expected{"diary.db", std::to_string(kPage1) + "ss.jpg"};
+  for (const std::string& file : anna.Files(kPage1)) expected.insert(fs::path(file).filename().string());
+  EXPECT_EQ(expected.size(), 4u);
+  std::set<std::string> sent = Names(Remote(page1));
+  EXPECT_TRUE(std::includes(sent.begin(), sent.end(), expected.begin(), expected.end()));
+  EXPECT_EQ(sent.size(), 6u) << ::testing::PrintToString(sent);  // with the frame and its mask
+
+  // Without photos and background: the thumbnail and the package only.
+  ASSERT_EQ(disk->UploadDiaries(kPage2, anna.folder(), anna.temp(), "anna"), 0);
+  EXPECT_EQ(Names(Remote("anna/" + std::to_string(kPage2))),
+            (std::set<std::string>{"diary.db", std::to_string(kPage2) + "ss.jpg"}));
+
+  // Both left the changed list and entered the log; no package stays behind.
+  EXPECT_TRUE(anna.Changed().empty());
+  std::vector<DiaryLogEntry> rows;
+  CNetDiskDBInfo().GetLogRowsAfter(anna.folder(), 0, rows);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].SerialNumber, kPage1);
+  EXPECT_EQ(rows[1].SerialNumber, kPage2);
+  EXPECT_TRUE(Names(anna.tempPath()).empty());
+
+  // A failed upload keeps the page in the changed list.
+  anna.db()->AddLocalDiary({kPage1});
+  server_->Stop();
+  EXPECT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), -1);
+  EXPECT_EQ(anna.Changed(), std::vector<int>{kPage1});
+}
+
+TEST_F(XKliveDiskTest, DeleteRemovesTheFolderAndRecordsIt) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  anna.AddPage(kPage1, L"gone", true, true, false);
+  ASSERT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), 0);
+  anna.db()->AddLocalDeleteDiary(kPage1);
+
+  EXPECT_EQ(disk->DeleteDiaries("anna", anna.folder(), kPage1), 0) << Narrow(disk->m_strError);
+  EXPECT_FALSE(Exists(Remote("anna/" + std::to_string(kPage1))));
+  std::vector<int> deleted;
+  anna.db()->GetLocalDeleteDiaries(&deleted);
+  EXPECT_TRUE(deleted.empty());
+  std::vector<DiaryLogEntry> rows;
+  CNetDiskDBInfo().GetLogRowsAfter(anna.folder(), 0, rows);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].SerialNumber, 0);  // the removal's placeholder
+
+  // A folder the disk does not have: the folder deletion still decides.
+  anna.db()->AddLocalDeleteDiary(kPage2);
+  EXPECT_NE(disk->DeleteDiaries("anna", anna.folder(), kPage2), 0);
+  EXPECT_EQ(disk->m_strError, L"delete file failed");
+  deleted.clear();
+  anna.db()->GetLocalDeleteDiaries(&deleted);
+  EXPECT_EQ(deleted, std::vector<int>{kPage2});
+}
+
+// Two installations of one account: anna uploads, the second one fetches.
+class DownloadTest : public XKliveDiskTest {
+ protected:
+  void SetUp() override {
+    XKliveDiskTest::SetUp();
+    sender_ = std::make_unique<CXKliveDisk>();
+    NetDiskRecord record;
+    ASSERT_EQ(sender_->Authorize(record), 0);
+    here_.Activate();
+    disk_ = std::make_unique<CXKliveDisk>();
+    ASSERT_EQ(disk_->Authorize(record), 0);
+    window_ = ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    stop_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
+  void TearDown() override {
+    ::CloseHandle(stop_);
+    ::DestroyWindow(window_);
+    disk_.reset();
+    sender_.reset();
+    XKliveDiskTest::TearDown();
+  }
+  // anna's page, on the disk.
+  void Send(int serial, const std::wstring& title, bool photo = true) {
+    there_.AddPage(serial, title, photo, true, true);
+    ASSERT_EQ(sender_->UploadDiaries(serial, there_.folder(), there_.temp(), "anna"), 0)
+        << Narrow(sender_->m_strError);
+  }
+  // Marks the pages in the local log as DownloadNetDiaryLog leaves them.
+  void Mark(const std::vector<int>& serials) {
+    CNetDiskDBInfo log;
+    for (int serial : serials) {
+      DiaryLogEntry entry;
+      entry.SerialNumber = serial;
+      log.AddLogRows(here_.folder(), entry);
+      log.SetLogMark(here_.folder(), entry, 1);
+    }
+  }
+  int Fetch(const std::vector<int>& list) {
+    return disk_->DownloadDiaries(stop_, here_.folder(), here_.temp(), "anna", list);
+  }
+  std::vector<std::pair<WPARAM, LPARAM>> Progress() {
+    std::vector<std::pair<WPARAM, LPARAM>> out;
+    MSG msg;
+    while (::PeekMessageW(&msg, window_, 0, 0, PM_REMOVE))
+      if (msg.message == WM_USER + 241) out.push_back({msg.wParam, msg.lParam});
+    return out;
+  }
+
+  Home there_{L"anna"};
+  Home here_{L"anna"};
+  std::unique_ptr<CXKliveDisk> sender_;
+  std::unique_ptr<CXKliveDisk> disk_;
+  HWND window_ = nullptr;
+  HANDLE stop_ = nullptr;
+};
+
+TEST_F(DownloadTest, PagesArriveInTheirDateFolders) {
+  Send(kPage1, L"first");
+  Send(kPage2, L"second", false);
+  Mark({kPage1, kPage2, kPage3});
+  disk_->m_hProgressWnd = window_;
+  // 0 entries count in the positions; the same page twice is stored twice;
+  // a page the disk does not have is skipped and stays marked.
+  EXPECT_EQ(Fetch({0, kPage1, kPage3, kPage1, kPage2}), 0);
+  EXPECT_EQ(disk_->m_strError, L"No error");
+  EXPECT_EQ(Progress(), (std::vector<std::pair<WPARAM, LPARAM>>{{2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+
+  EXPECT_EQ(here_.Title(kPage1), L"first");
+  EXPECT_EQ(here_.Title(kPage2), L"second");
+  EXPECT_EQ(here_.Marked(), std::vector<int>{kPage3});
+  EXPECT_EQ(Read(here_.Thumb(kPage1)), "thumb of first");
+  EXPECT_EQ(Read(here_.Thumb(kPage2)), "thumb of second");
+  const auto files = here_.Files(kPage1);
+  ASSERT_EQ(files.size(), 2u);  // the picture and the background
+  EXPECT_EQ(Read(files[0]), "photo of first");
+  EXPECT_EQ(Read(files[1]), "background of first");
+  std::vector<CTextObj> texts;
+  here_.db()->LoadTextObjects(&texts, kPage1);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].TextContent, L"first text");
+  // The package never reaches the date folder; the staging folders go.
+  for (int serial : {kPage1, kPage2})
+    for (std::string name : Names(here_.DateFolder(serial))) {
+      std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+      EXPECT_NE(name, "diary.db");
+    }
+  EXPECT_TRUE(Names(here_.tempPath()).empty());
+  EXPECT_TRUE(here_.Changed().empty());
+}
+
+TEST_F(DownloadTest, ExistingPageIsReplacedAndALocalEditIsKeptAsANewPage) {
+  Send(kPage1, L"remote");
+  Send(kPage2, L"remote2");
+  here_.AddPage(kPage1, L"local", true, true, false);    // unchanged here
+  here_.AddPage(kPage2, L"edited", true, true, true);    // changed here too
+  const auto oldFiles = here_.Files(kPage1);
+  Mark({kPage1, kPage2});
+  ASSERT_EQ(Fetch({kPage1, kPage2}), 0) << Narrow(disk_->m_strError);
+
+  // One index row each, the fetched one; the old pictures went.
+  EXPECT_EQ(here_.Rows(kPage1).size(), 1u);
+  EXPECT_EQ(here_.Title(kPage1), L"remote");
+  const auto newFiles = here_.Files(kPage1);
+  for (const std::string& file : oldFiles)
+    if (std::find(newFiles.begin(), newFiles.end(), file) == newFiles.end()) {
+      EXPECT_FALSE(Exists(file)) << file;
+    }
+  EXPECT_EQ(Read(here_.Thumb(kPage1)), "thumb of remote");
+
+  // The local edit lives on as the next free second, with copies of its files,
+  // and waits for the next upload.
+  EXPECT_EQ(here_.Title(kPage2), L"remote2");
+  EXPECT_EQ(here_.Title(kPage2 + 1), L"edited");
+  EXPECT_EQ(here_.Changed(), std::vector<int>{kPage2 + 1});
+  const auto copies = here_.Files(kPage2 + 1);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(Read(copies[0]), "photo of edited");
+  EXPECT_EQ(Read(copies[1]), "background of edited");
+  EXPECT_EQ(Read(here_.Thumb(kPage2 + 1)), "thumb of edited");
+  for (const std::string& file : here_.Files(kPage2)) EXPECT_NE(Read(file).find("of remote2"), std::string::npos) << file;
+  EXPECT_TRUE(here_.Marked().empty());
+}
+
+TEST_F(DownloadTest, StopBeforeAndDuringAPage) {
+  Send(kPage1, L"remote");
+  here_.AddPage(kPage1, L"local", true, true, false);
+  const auto localFiles = here_.Files(kPage1);
+  Mark({kPage1});
+
+  // Stopped before the page: done, nothing touched.
+  ::SetEvent(stop_);
+  EXPECT_EQ(Fetch({kPage1}), 0);
+  EXPECT_EQ(disk_->m_strError, L"No error");
+  ::ResetEvent(stop_);
+
+  // Stopped while its files come in: failed, the local page as it was,
+  // still marked.
+  xkl::Entries saved = xkl::g_sdk;
+  static HANDLE s_stop;
+  static PFN_XLIVE_Download s_download;
+  s_stop = stop_;
+  s_download = saved.Download;
+  xkl::g_sdk.Download = [](DWORD context, const WCHAR* remote, const WCHAR* local, const WCHAR* temp,
+                           const WCHAR* revision) {
+    const int result = s_download(context, remote, local, temp, revision);
+    ::SetEvent(s_stop);
+    return result;
+  };
+  EXPECT_EQ(Fetch({kPage1}), -1);
+  xkl::g_sdk = saved;
+  EXPECT_EQ(here_.Title(kPage1), L"local");
+  EXPECT_EQ(here_.Files(kPage1), localFiles);
+  for (const std::string& file : localFiles) EXPECT_TRUE(Exists(file)) << file;
+  EXPECT_EQ(Read(here_.Thumb(kPage1)), "thumb of local");
+  EXPECT_EQ(here_.Marked(), std::vector<int>{kPage1});
+
+  // The next run starts with an emptied staging folder.
+  ::ResetEvent(stop_);
+  WriteFile(here_.tempPath() + std::to_string(kPage1) + "/stale.png", "stale");
+  ASSERT_EQ(Fetch({kPage1}), 0);
+  EXPECT_EQ(here_.Title(kPage1), L"remote");
+  EXPECT_FALSE(Exists(here_.DateFolder(kPage1) + "stale.png"));
+  EXPECT_TRUE(here_.Marked().empty());
+}
+
+TEST_F(DownloadTest, StaleThumbnailInALeftoverStagingFolderNeverArrives) {
+  // The page on the disk has no thumbnail; a broken-off run left one behind.
+  Send(kPage1, L"remote");
+  Delete(*sender_, Wide("anna/" + std::to_string(kPage1) + "/" + std::to_string(kPage1) + "ss.jpg"));
+  WriteFile(here_.tempPath() + std::to_string(kPage1) + "/" + std::to_string(kPage1) + "ss.jpg", "stale");
+  Mark({kPage1});
+  ASSERT_EQ(Fetch({kPage1}), 0);
+  EXPECT_EQ(here_.Title(kPage1), L"remote");
+  EXPECT_FALSE(Exists(here_.Thumb(kPage1)));
+}
+
+TEST_F(DownloadTest, BadPackagesAndNamesAreSkipped) {
+  Send(kPage1, L"good");
+  const std::string dir2 = "anna/" + std::to_string(kPage2) + "/";
+  const std::string dir3 = "anna/" + std::to_string(kPage3) + "/";
+  // Not a database; a database without the page's tables.
+  WriteFile(Remote(dir2 + "diary.db"), "not a database");
+  WriteFile(Remote(dir3 + "diary.db"), "");
+  {
+    RawDatabase raw(Remote(dir3 + "diary.db"));
+    raw.Exec("create table Other(x)");
+  }
+  // A listed name with a backslash, and a package naming files outside.
+  WriteFile(Remote("anna/" + std::to_string(kPage1) + "/..\\escape.png"), "escape");
+  {
+    const std::wstring package = Wide(Remote("anna/" + std::to_string(kPage1)));
+    std::vector<CPhotoObj*> photos{new CPhotoObj};
+    photos[0]->SerialNumber = kPage1;
+    photos[0]->ImagePath = L"../../outside.jpg";
+    CNetDiskDBInfo().WritePackagePhotos(package, photos);
+    delete photos[0];
+  }
+  Restart();
+  Mark({kPage1, kPage2, kPage3});
+  EXPECT_EQ(Fetch({kPage2, kPage3, kPage1}), 0);
+  EXPECT_EQ(disk_->m_strError, L"No error");
+  EXPECT_EQ(here_.Marked(), (std::vector<int>{kPage2, kPage3}));
+  EXPECT_TRUE(here_.Rows(kPage2).empty());
+  EXPECT_TRUE(here_.Rows(kPage3).empty());
+  EXPECT_EQ(here_.Title(kPage1), L"good");
+  // The bad names reached no folder; the good picture arrived.
+  EXPECT_FALSE(Exists(here_.tempPath() + "escape.png"));
+  EXPECT_FALSE(Exists(here_.DateFolder(kPage1) + "..\\escape.png"));
+  const auto files = here_.Files(kPage1);
+  EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return Read(f) == "photo of good"; }),
+            1);
+}
+
+}  // namespace
