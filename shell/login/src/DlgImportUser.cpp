@@ -9,6 +9,8 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/ServiceSettings.h"
+#include "online/XKliveDisk.h"
 #include "shell/OvelleApp.h"
 #include "store/BasicInfoStore.h"
 #include "store/BasicPersonDBInfo.h"
@@ -26,7 +28,9 @@ const COLORREF kPlainBody = RGB(255, 230, 155);
 constexpr UINT kBrowseTitle = 744;
 constexpr UINT kReplaceQuestion = 945;
 constexpr UINT kSaveFailed = 946;
-constexpr UINT kLaterVersion = 900;
+// The account-registration page on the cloud-disk service's host.
+const wchar_t kRegisterPage[] = L"/account_register.htm";
+const wchar_t kNoCloudDisk[] = L"尚未配置网盘服务，无法打开注册页面。";
 
 CString ResText(UINT id) { return CString(CTools::LoadResString(id)); }
 
@@ -170,11 +174,10 @@ void CDlgImportUser::OnCommand(UINT nID) {
       if (ImportFromFolder()) EndDialog(IDOK);
       break;
     case IDC_IMPORT_CLOUD:
-      ImportFromCloud();
+      if (ImportFromCloud()) EndDialog(IDOK);
       break;
     case IDC_IMPORT_CLOUD_REGISTER:
-      // The cloud-disk service comes with a later version of the program.
-      ShowMessage(ResText(kLaterVersion), MB_OK);
+      OpenRegisterPage();
       break;
     default:
       break;
@@ -259,8 +262,57 @@ int CDlgImportUser::ImportFromFolder() {
   return 1;
 }
 
+int CDlgImportUser::AuthorizeDisk(CXKliveDisk& disk, NetDiskRecord& record) { return disk.Authorize(record); }
+
+BOOL CDlgImportUser::OpenAddress(const std::string& url) {
+  return reinterpret_cast<INT_PTR>(::ShellExecuteA(m_hWnd, "open", url.c_str(), nullptr, nullptr, SW_SHOW)) > 32;
+}
+
+// A remote folder name that may become a local folder name: not empty, no
+// separator, no drive, not "." or "..".
+static bool PlainName(const std::wstring& name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  return name.find_first_of(L"/\\:") == std::wstring::npos;
+}
+
 int CDlgImportUser::ImportFromCloud() {
-  // The cloud-disk client comes with a later version of the program.
-  ShowMessage(ResText(kLaterVersion), MB_OK);
-  return 0;
+  m_strNetUserName.Empty();
+  m_strNetPassword.Empty();
+  CXKliveDisk disk;
+  NetDiskRecord record;
+  // A refused or cancelled sign-in: its own window said why.
+  if (AuthorizeDisk(disk, record) != 0) return 0;
+
+  std::vector<std::wstring> remote;
+  disk.ListRoot(remote);
+  std::vector<UserRecord> accounts;
+  if (IBasicInfo* store = AccountStore()) store->LoadUsers(accounts);
+  for (const std::wstring& name : remote) {
+    bool exists = false;
+    for (const UserRecord& account : accounts)
+      if (account.UserName == name) exists = true;
+    if (exists || !PlainName(name)) continue;
+    const std::wstring folder = CTools::GetUsersFolder() + name;
+    CTools::CreateFolder(folder.c_str());
+    CTools::CreateThumbCacheFiles(InFolder(folder, L"UserPhoto").c_str());
+    // A person whose profile cannot be fetched gets no account; the others
+    // still come.
+    disk.DownloadUserInfo(CTools::WideToAnsi(name), CTools::WideToAnsi(folder));
+  }
+  DestroyUserRecordVector(accounts);
+  disk.ResetError();
+  return 1;
+}
+
+void CDlgImportUser::OpenRegisterPage() {
+  // The page lies on the host of the configured cloud disk.
+  const std::wstring url = platform::ServiceSetting(L"CloudDisk", L"Url");
+  const size_t scheme = url.find(L"://");
+  if (url.empty() || scheme == std::wstring::npos || scheme == 0) {
+    ShowMessage(kNoCloudDisk, MB_OK);
+    return;
+  }
+  const size_t path = url.find_first_of(L"/?#", scheme + 3);
+  const std::wstring host = url.substr(0, path);
+  OpenAddress(CTools::WideToAnsi(host + kRegisterPage));
 }

@@ -1,8 +1,9 @@
 #include <functional>
 // The import of an existing person: a folder's person becomes an account
 // whose data stays where it is; folders without a readable person, the
-// question before an account of the same name is replaced, the commands of
-// services still to come, and the keys that must not end the dialog.
+// question before an account of the same name is replaced, a refused
+// cloud-disk sign-in, the registration page on the cloud disk's host, and
+// the keys that must not end the dialog.
 #include <ctime>
 #include <memory>
 
@@ -199,14 +200,37 @@ TEST_F(ImportTest, AnAccountThatCannotBeSavedIsReportedAndTheFileLeftAlone) {
   EXPECT_EQ(testkit::ReadFileBytes(AccountFile()), bytes);
 }
 
-TEST_F(ImportTest, CloudCommandsSayTheyComeLaterAndOnlyTheCloseButtonEndsTheDialog) {
+TEST_F(ImportTest, ARefusedCloudSignInKeepsTheDialogAndOnlyTheCloseButtonEndsIt) {
   CProbeImport dialog;
+  // No cloud disk is configured: the registration page cannot be named.
   EXPECT_EQ(Run(dialog, {IDC_IMPORT_CLOUD, IDC_IMPORT_CLOUD_REGISTER, 10111, 0, 1}), IDCANCEL);
-  ASSERT_EQ(dialog.shown.size(), 2u);
-  EXPECT_EQ(dialog.shown[0].text, Res(900));
-  EXPECT_EQ(dialog.shown[1].text, Res(900));
+  EXPECT_EQ(dialog.signIns, 1);
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].text, L"尚未配置网盘服务，无法打开注册页面。");
+  EXPECT_TRUE(dialog.opened.empty());
   EXPECT_EQ(g_browsed, 0);
   EXPECT_TRUE(Accounts().empty());
+}
+
+TEST_F(ImportTest, TheRegistrationPageLiesOnTheCloudDisksHost) {
+  struct Case {
+    const wchar_t* url;
+    const char* opened;  // null: the dialog says no cloud disk is configured
+  };
+  const Case cases[] = {
+      {L"http://127.0.0.1:8080/dav/网盘", "http://127.0.0.1:8080/account_register.htm"},
+      {L"https://disk.example.org", "https://disk.example.org/account_register.htm"},
+      {L"https://disk.example.org?who=1", "https://disk.example.org/account_register.htm"},
+      {L"disk.example.org/dav", nullptr},
+      {L"", nullptr},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(platform::SaveServiceSetting(L"CloudDisk", L"Url", c.url));
+    CProbeImport dialog;
+    dialog.OpenRegisterPage();
+    EXPECT_EQ(dialog.opened, c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+    EXPECT_EQ(dialog.shown.size(), c.opened ? 0u : 1u);
+  }
 }
 
 TEST_F(ImportTest, TheDialogTakesItsCardsSizeAndShowsItsButtons) {

@@ -19,6 +19,7 @@
 #include "foundation/PopupListBox.h"
 #include "foundation/Tools.h"
 #include "foundation/TransparentEdit.h"
+#include "kernel/ServiceSettings.h"
 #include "mfc/Afx.h"
 #include "shell/DlgImportUser.h"
 #include "shell/LoginDlg.h"
@@ -54,6 +55,21 @@ class CProbeLogin : public shelltest::CAnsweringPage<CLoginDlg> {
 class CProbeImport : public shelltest::CAnsweringPage<CDlgImportUser> {
  public:
   CProbeImport() { answer = IDNO; }
+  // The cloud disk's answer to the sign-in (no cloud disk here), how often
+  // it was asked, and the addresses opened in the browser.
+  int signInAnswer = 1;
+  int signIns = 0;
+  std::vector<std::string> opened;
+
+ protected:
+  int AuthorizeDisk(CXKliveDisk&, NetDiskRecord&) override {
+    ++signIns;
+    return signInAnswer;
+  }
+  BOOL OpenAddress(const std::string& url) override {
+    opened.push_back(url);
+    return TRUE;
+  }
 };
 
 class LoginTest : public shelltest::StartPageTest {

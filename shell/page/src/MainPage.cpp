@@ -41,6 +41,7 @@ constexpr UINT kTextHeader = 915;     // name, year, month, day, weekday
 constexpr UINT kTextWeekdays = 916;   // seven names separated by blanks
 constexpr UINT kTextMonitorFailed = 917;
 constexpr UINT kTextMonitorStarted = 734;
+constexpr UINT kTextSyncFailed = 728;
 
 CString LoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 
@@ -112,8 +113,8 @@ BEGIN_MESSAGE_MAP(CMainPage, CBaseModulePage)
   ON_MESSAGE(UWM_PACKING_BUSY, &CMainPage::OnPackingBusy)
   ON_MESSAGE(UWM_SYNC_FINISHED, &CMainPage::OnSyncFinished)
   ON_MESSAGE(UWM_SYNC_PROGRESS, &CMainPage::OnSyncProgress)
-  ON_MESSAGE(UWM_SYNC_DOWNLOAD_PROGRESS, &CMainPage::OnSyncDownloadProgress)
-  ON_MESSAGE(UWM_SYNC_UPLOAD_PROGRESS, &CMainPage::OnSyncUploadProgress)
+  ON_MESSAGE(UWM_SYNC_UPLOAD_STEP, &CMainPage::OnSyncUploadStep)
+  ON_MESSAGE(UWM_SYNC_DELETE_STEP, &CMainPage::OnSyncDeleteStep)
   ON_MESSAGE(UWM_QUERY_POPUP_OPEN, &CMainPage::OnQueryPopupOpen)
 END_MESSAGE_MAP()
 
@@ -126,6 +127,7 @@ CMainPage::CMainPage() {
 }
 
 CMainPage::~CMainPage() {
+  m_netDisk.ResetError();
   StopSyncThread();
   CMainPage::DestroyCtrls();
   delete m_pPlayData;
@@ -629,16 +631,39 @@ void CMainPage::StopSyncThread() {
   m_pSynThread = nullptr;
 }
 
+int CMainPage::AuthorizeDisk(NetDiskRecord& record) { return m_netDisk.Authorize(record); }
+
 void CMainPage::OnSyncStart() {
-  // The cloud sync comes with the online services.
-  ShowNotYetAvailable();
+  if (CAppConfig* config = CAppConfig::GetCurrent()) config->m_bQuitAfterSync = FALSE;
+  CPerson* person = CPerson::GetCurrent();
+  NetDiskRecord record;
+  if (person) record.UserName = person->m_strUserName;
+  const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  // Not signed in: the sign-in said why; nothing starts.
+  if (AuthorizeDisk(record) != 0) {
+    ::SetCursor(previous);
+    return;
+  }
+  // The previous worker (its run over) goes; the job is the worker's alone
+  // once it starts.
+  StopSyncThread();
+  auto* worker = new THREAD::CSynNetDiskThread;
+  m_pSynThread = worker;
+  void* store = nullptr;
+  if (person) person->GetDBObject(&store, kDiaryStore);
+  m_syncJob.m_pDisk = &m_netDisk;
+  m_syncJob.m_pOwner = this;
+  m_syncJob.m_pDiaryStore = static_cast<CDiaryStore*>(store);
+  if (!worker->m_hThread) worker->Start(&m_syncJob);
+  ::SetCursor(previous);
 }
 
 LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
-  (void)wParam;
   (void)lParam;
   ::Sleep(100);
   StopSyncThread();
+  // A run that failed somewhere says so once; what it did stays done.
+  if (wParam == 1) CTools::ShowMsgBox(LoadText(kTextSyncFailed), MB_OK);
   CAppConfig* config = CAppConfig::GetCurrent();
   if (config && config->m_bQuitAfterSync) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, WM_CLOSE, 0, 0);
@@ -657,12 +682,12 @@ LRESULT CMainPage::OnSyncProgress(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT CMainPage::OnSyncDownloadProgress(WPARAM wParam, LPARAM lParam) {
+LRESULT CMainPage::OnSyncUploadStep(WPARAM wParam, LPARAM lParam) {
   if (m_pRightToolBar) m_pRightToolBar->SetSyncProgress(1, static_cast<int>(wParam), static_cast<int>(lParam));
   return 0;
 }
 
-LRESULT CMainPage::OnSyncUploadProgress(WPARAM wParam, LPARAM lParam) {
+LRESULT CMainPage::OnSyncDeleteStep(WPARAM wParam, LPARAM lParam) {
   if (m_pRightToolBar) m_pRightToolBar->SetSyncProgress(2, static_cast<int>(wParam), static_cast<int>(lParam));
   return 0;
 }

@@ -511,9 +511,12 @@ void CRightToolBar::OnCommandRange(UINT id) {
       break;
     case ID_RIGHTBAR_MUSIC:
       // The music chooser comes with the stories.
-    case ID_RIGHTBAR_SYNC:
-      // The cloud sync comes with the online services.
       ShowNotYetAvailable();
+      break;
+    case ID_RIGHTBAR_SYNC:
+      // The host page runs the sync; the area then shows whether it runs.
+      if (CWnd* page = GetParent()) page->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+      DrawSyncArea();
       break;
     case ID_RIGHTBAR_VIEW_A:
     case ID_RIGHTBAR_VIEW_B: {

@@ -1,7 +1,10 @@
 // The host page: its children where the 1216 × 700 window puts them, module
 // switching, the preview view, the window buttons, picture buttons and main
-// menu, the commands of parts still to come, the sync's progress in the right
-// tool bar, the play list, and a capture of the whole page over the home page.
+// menu, the commands of parts still to come, the sync's start, its progress
+// in the right tool bar and its end, the play list, and a capture of the
+// whole page over the home page.
+#include <algorithm>
+
 #include "PageFixture.h"
 #include "foundation/Thread.h"
 #include "foundation/ModalState.h"
@@ -222,15 +225,43 @@ TEST_F(MainPageTest, CheckForUpdatesSaysWhetherTheMonitorStarted) {
   EXPECT_EQ(page_->monitorStarted, 2);
 }
 
-TEST_F(MainPageTest, CommandsOfLaterPartsOnlySaySo) {
-  const std::wstring notice(Text(900).GetString());
-  for (UINT command : {1057u}) {
-    main_.requests.clear();
-    const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, command, 0); });
-    EXPECT_EQ(boxes, std::vector<std::wstring>{notice}) << command;
-    EXPECT_TRUE(main_.requests.empty()) << command;
-    EXPECT_EQ(page_->m_pSynThread, nullptr);
-  }
+TEST_F(MainPageTest, ASyncNotSignedInStartsNothingAndSaysNothing) {
+  config_.m_bQuitAfterSync = TRUE;
+  main_.requests.clear();
+  const auto boxes = CollectBoxes([&] {
+    page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+    kit::RunUntilIdle();
+  });
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(page_->signedInFor.size(), 1u);
+  EXPECT_EQ(page_->m_pSynThread, nullptr);
+  EXPECT_FALSE(config_.m_bQuitAfterSync) << "a start clears a close asked for earlier";
+  EXPECT_TRUE(main_.requests.empty());
+}
+
+TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
+  CFakeModule* module = AddModule(10380);
+  ASSERT_TRUE(page_->ShowModule(module));
+  // Signed in, but the run cannot reach any cloud disk here: it finishes
+  // marked as failed.
+  page_->signInAnswer = 0;
+  module->handled.clear();
+  const auto boxes = CollectBoxes([&] {
+    page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+    EXPECT_NE(page_->m_pSynThread, nullptr);
+    EXPECT_TRUE(kit::RunUntil([&] { return page_->m_pSynThread == nullptr; }, 30000));
+    kit::RunUntilIdle();
+  });
+  EXPECT_EQ(boxes, std::vector<std::wstring>{std::wstring(Text(728).GetString())});
+  EXPECT_EQ(page_->m_syncJob.m_pDisk, &page_->m_netDisk);
+  EXPECT_EQ(page_->m_syncJob.m_pOwner, page_.get());
+  EXPECT_EQ(std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED)), 1)
+      << "a shown diary list reloads";
+
+  // A run that worked says nothing.
+  module->handled.clear();
+  EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
+  EXPECT_EQ(std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED)), 1);
 }
 
 TEST_F(MainPageTest, ChangePasswordRunsItsDialogModally) {

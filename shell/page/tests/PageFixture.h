@@ -61,7 +61,7 @@ class CMainStandIn : public uitest::CRecordingHost<Request> {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message >= WM_USER || message == WM_SYSCOMMAND || message == WM_CLOSE ||
-        message == WM_NCLBUTTONDOWN) {
+        message == WM_NCLBUTTONDOWN || message == WM_COMMAND) {
       Request r{message, wParam, lParam, {}, {}, {}};
       if (message == UWM_MODULE_COMMAND && wParam == ID_BOTTOM_SEARCH && lParam)
         r.text = reinterpret_cast<const wchar_t*>(lParam);
@@ -86,6 +86,7 @@ class CFakeModule : public CBaseModulePage, public IPlugInInterface {
   RECT area{0, 0, 0, 0};
   std::map<UINT, int> states;    // command → state; others fail
   std::vector<UINT> queried;
+  std::vector<UINT> handled;     // the messages handed to HandleMessage
 
   BOOL CreateUnder(CWnd* parent) {
     return Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, parent, m_info.dwModuleId);
@@ -108,6 +109,10 @@ class CFakeModule : public CBaseModulePage, public IPlugInInterface {
   void Show(BOOL show) override {
     calls.push_back(show ? "Show" : "Hide");
     ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
+  HRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    handled.push_back(msg);
+    return IPlugInInterface::HandleMessage(msg, wParam, lParam, result);
   }
   HRESULT QueryPage(int request, const UINT* command, int* state) override {
     queried.push_back(*command);
@@ -140,6 +145,18 @@ class CTestPage : public CMainPage {
     return TRUE;
   }
   void RunAboutBox() override { ++aboutBoxes; }
+
+ public:
+  // The cloud disk's answer to the sync's sign-in (no cloud disk here), and
+  // the accounts it was asked for.
+  int signInAnswer = 1;
+  std::vector<std::wstring> signedInFor;
+
+ protected:
+  int AuthorizeDisk(NetDiskRecord& record) override {
+    signedInFor.push_back(record.UserName);
+    return signInAnswer;
+  }
 };
 
 // Waits for the next pop-up menu, reads its items' texts (an empty text for

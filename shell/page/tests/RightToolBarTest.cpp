@@ -210,12 +210,25 @@ TEST_F(RightToolBarTest, CommandsOfLaterPartsOnlySaySo) {
   MakeBar();
   bar_->ShowPageTools(2);
   const std::wstring notice(Text(900).GetString());
-  for (UINT command : {10333u, 10356u}) {
+  for (UINT command : {10333u}) {
     main_.requests.clear();
     const auto boxes = CollectBoxes([&] { bar_->SendMessage(WM_COMMAND, command, 0); });
     EXPECT_EQ(boxes, std::vector<std::wstring>{notice}) << command;
     EXPECT_TRUE(main_.requests.empty()) << command;
   }
+}
+
+TEST_F(RightToolBarTest, TheSyncButtonAsksTheHostPageToStartTheSync) {
+  MakeBar();
+  bar_->ShowPageTools(2);
+  main_.requests.clear();
+  const auto boxes = CollectBoxes([&] { bar_->SendMessage(WM_COMMAND, ID_RIGHTBAR_SYNC, 0); });
+  EXPECT_TRUE(boxes.empty());
+  const auto commands = main_.Only(WM_COMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(ID_SYNC_START));
+  // Nothing runs under the stand-in: the area stays idle.
+  EXPECT_EQ(bar_->m_strSyncText, L"...");
 }
 
 // The floating calendar that is open, if any.

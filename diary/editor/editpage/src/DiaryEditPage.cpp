@@ -17,6 +17,8 @@
 #include "foundation/XMLProfile.h"
 #include "media/ImgClipDlg.h"
 #include "mfc/FileDialog.h"
+#include "online/XKliveDisk.h"
+#include "store/Person.h"
 
 IMPLEMENT_DYNAMIC(CDiaryEditPage, CBaseModulePage)
 
@@ -45,6 +47,8 @@ constexpr int kAnswerYes = IDYES;
 constexpr int kAnswerNo = IDNO;
 constexpr int kAnswerCancel = IDCANCEL;
 constexpr int kAnswerClose = 8;
+// The diary could not be sent to the cloud disk.
+constexpr UINT kTextUploadFailed = 748;
 
 CWnd* MainWindow() { return AfxGetMainWnd(); }
 
@@ -366,14 +370,31 @@ BOOL CDiaryEditPage::LeaveForClose() {
   return FALSE;
 }
 
+int CDiaryEditPage::AuthorizeDisk(CXKliveDisk& disk, NetDiskRecord& record) { return disk.Authorize(record); }
+
 int CDiaryEditPage::SaveAndUpload() {
   const int serial = CurrentSerial();
-  (void)serial;
-  // The diary goes to the cloud disk with the person's stored authorisation.
-  // The cloud-disk client is not part of this program yet: the page stays
-  // saved locally and goes up with the next sync, as after a refused
-  // authorisation.
-  return -1;
+  CPerson* person = CPerson::GetCurrent();
+  CXKliveDisk disk;
+  NetDiskRecord record;
+  if (person) {
+    record.UserName = person->m_strUserName;
+    disk.LoadToken(record);
+  }
+  if (AuthorizeDisk(disk, record) != 0) return -1;
+
+  const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  WCHAR temp[MAX_PATH + 1] = {0};
+  const DWORD n = ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring data = person ? person->GetDataFolder() : std::wstring();
+  const std::string user = person ? CTools::WideToAnsi(person->m_strUserName) : std::string();
+  // A page that could not be sent stays in the person's list of changed
+  // pages and goes with the next sync.
+  if (!person || n == 0 || n > MAX_PATH ||
+      disk.UploadDiaries(serial, data, std::wstring(temp, n), user) != 0)
+    ShowMessage(kTextUploadFailed, MB_OK);
+  ::SetCursor(previous);
+  return 1;
 }
 
 // ---- the information dialog ------------------------------------------------------------

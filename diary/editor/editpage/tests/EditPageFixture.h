@@ -47,6 +47,13 @@ class CTestEditPage : public CDiaryEditPage {
  public:
   using CDiaryEditPage::CDiaryEditPage;
   using CDiaryEditPage::m_listWnd;
+
+  // No cloud disk here: the sign-in is refused without asking anybody,
+  // unless a test lets it pass.
+  int signInAnswer = 1;
+
+ protected:
+  int AuthorizeDisk(CXKliveDisk&, NetDiskRecord&) override { return signInAnswer; }
 };
 
 // A message that reached a stand-in.

@@ -230,6 +230,17 @@ TEST_F(EditPageTest, SaveWithoutAskingWritesTheEditedHeaderAndLeavesTheUploadToT
   EXPECT_FALSE(page_->IsSavedByCommand());
 }
 
+TEST_F(EditPageTest, AnUploadThatCannotReachTheDiskIsReportedOnce) {
+  StoreDiary(kSerial, L"标题");
+  OpenPage(kSerial, 0);
+  // Signed in, but no cloud disk answers here.
+  page_->signInAnswer = 0;
+  int result = 0;
+  const auto boxes = uitest::CollectBoxes([&] { result = page_->SaveAndUpload(); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(boxes, std::vector<std::wstring>{Text(748)});
+}
+
 TEST_F(EditPageTest, AFailedSaveCommandKeepsTheDiaryCountingAsNew) {
   if (!DefaultTemplateInstalled()) GTEST_SKIP() << "the program folder has no default template";
   OpenPage(kSerial, 1);

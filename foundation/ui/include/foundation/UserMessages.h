@@ -312,17 +312,27 @@
 #ifndef UWM_PACKING_BUSY
 #define UWM_PACKING_BUSY (WM_USER + 238)
 #endif
+// The cloud sync tells the host page: FINISHED (0, 0) after a whole run,
+// (1, 0) after a run that failed somewhere; the three counters carry the
+// position from 1 and the count of the page fetched, sent or removed.
 #ifndef UWM_SYNC_FINISHED
 #define UWM_SYNC_FINISHED (WM_USER + 240)
 #endif
 #ifndef UWM_SYNC_PROGRESS
 #define UWM_SYNC_PROGRESS (WM_USER + 241)
 #endif
+#ifndef UWM_SYNC_UPLOAD_STEP
+#define UWM_SYNC_UPLOAD_STEP (WM_USER + 242)
+#endif
+#ifndef UWM_SYNC_DELETE_STEP
+#define UWM_SYNC_DELETE_STEP (WM_USER + 243)
+#endif
+// The former names of the send and removal counters.
 #ifndef UWM_SYNC_DOWNLOAD_PROGRESS
-#define UWM_SYNC_DOWNLOAD_PROGRESS (WM_USER + 242)
+#define UWM_SYNC_DOWNLOAD_PROGRESS UWM_SYNC_UPLOAD_STEP
 #endif
 #ifndef UWM_SYNC_UPLOAD_PROGRESS
-#define UWM_SYNC_UPLOAD_PROGRESS (WM_USER + 243)
+#define UWM_SYNC_UPLOAD_PROGRESS UWM_SYNC_DELETE_STEP
 #endif
 #ifndef UWM_ANOTHER_INSTANCE
 #define UWM_ANOTHER_INSTANCE (WM_USER + 244)

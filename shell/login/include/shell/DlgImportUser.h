@@ -15,6 +15,9 @@
 #include "foundation/LayoutDescriptions.h"
 #include "mfc/Afx.h"
 
+class CXKliveDisk;
+struct NetDiskRecord;
+
 // The commands of the dialog's buttons.
 #define IDC_IMPORT_CLOSE 10103
 #define IDC_IMPORT_FOLDER 10110
@@ -34,8 +37,13 @@ class CDlgImportUser : public CDialog {
   // Asks for a person's folder and adds its person as an account: 1 when an
   // account was written (the dialog then ends with IDOK), else 0.
   int ImportFromFolder();
-  // Imports the persons of a cloud-disk account; 0 (the dialog stays).
+  // Signs in to the cloud disk and makes an account of every person kept
+  // there that has none here: 1 when it signed in (the dialog then ends with
+  // IDOK), 0 when the sign-in failed (the dialog stays).
   int ImportFromCloud();
+  // Opens the cloud-disk service's registration page in the browser, or
+  // says that no cloud disk is configured.
+  void OpenRegisterPage();
 
   // The layout of the dialog, in the order it is read.
   LayoutCtrlList m_listCtrl;
@@ -53,6 +61,10 @@ class CDlgImportUser : public CDialog {
   virtual CString BrowseForFolder();
   // Shows a message with the program's message box; returns its result.
   virtual int ShowMessage(const wchar_t* text, UINT type);
+  // Signs the client in for the record: 0 signed in, else not.
+  virtual int AuthorizeDisk(CXKliveDisk& disk, NetDiskRecord& record);
+  // Opens the address with the shell's "open"; TRUE when it started.
+  virtual BOOL OpenAddress(const std::string& url);
 
   afx_msg void OnPaint();
   afx_msg void OnDestroy();

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "foundation/BaseModulePage.h"
+#include "online/SynNetDiskThread.h"
+#include "online/XKliveDisk.h"
 #include "shell/MainMenuCommands.h"
 #include "shell/PlugInInterface.h"
 
@@ -156,8 +158,10 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   CImageButton* m_pBtnMenu = nullptr;                   // 1056
   CImageButton* m_pBtnSync = nullptr;                   // 1057
   CThumbnailPanel* m_pThumbnailPanel = nullptr;         // 10605: the story strip, shown in play mode
+  SyncJob m_syncJob;                                    // what the sync worker works on
   std::vector<PlayItem> m_arrPlayList;                  // the entries of the story strip
   CPreviewDataList* m_pPlayData = nullptr;              // what the module fills; the media part's
+  CXKliveDisk m_netDisk;                                // the sync's client, authorised at each start
   THREAD::CThread* m_pSynThread = nullptr;              // the cloud sync worker, owned; null when none
   std::vector<PictureButton*> m_arrPictureButtons;      // owned
   int m_bTrackLeave = 1;
@@ -180,6 +184,9 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   virtual BOOL StartMonitor();
   virtual BOOL OpenLocalPage(const CString& path);
   virtual void RunAboutBox();
+  // Signs the page's cloud-disk client in for the account in the record:
+  // 0 authorised, else not.
+  virtual int AuthorizeDisk(NetDiskRecord& record);
   // ID_MENU_CHANGE_PASSWORD: the change-password dialog, modally, through
   // the runner the application sets (the notice while there is none).
   void RunChangePassword();
@@ -209,8 +216,8 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   afx_msg LRESULT OnPackingBusy(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSyncFinished(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSyncProgress(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSyncDownloadProgress(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnSyncUploadProgress(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSyncUploadStep(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSyncDeleteStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQueryPopupOpen(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

@@ -21,6 +21,8 @@ class CBaseEditPanel;
 class CDiaryEditInfoParentDlg;
 class CPhotoObj;
 class CXMLProfile;
+class CXKliveDisk;
+struct NetDiskRecord;
 
 // The edit page's page code and its layout items.
 #ifndef DIARY_EDIT_PAGE_CODE
@@ -120,8 +122,9 @@ class CDiaryEditPage : public CBaseModulePage {
   // then the dialog's header into the page and the page saved. The answer:
   // 6 IDYES, 7 IDNO, 2 IDCANCEL, 8 the box's close button.
   int SaveDiary(BOOL ask);
-  // Uploads the saved diary to the cloud disk: 1 done, -1 refused (also
-  // while the program has no cloud-disk client: the next sync uploads it).
+  // Uploads the saved diary to the cloud disk with the person's stored
+  // authorisation: 1 done (a failed upload is reported, and the next sync
+  // sends the page), -1 when the cloud disk refused the authorisation.
   int SaveAndUpload();
 
   // ---- state the module and the tests read ---------------------------------------
@@ -165,6 +168,8 @@ class CDiaryEditPage : public CBaseModulePage {
   void ReplaceByTemplate(int templateSerial, int serial);
   // The program's message box with a resource string; its answer.
   int ShowMessage(UINT stringId, UINT type);
+  // Signs the client in for the record: 0 signed in, else not.
+  virtual int AuthorizeDisk(CXKliveDisk& disk, NetDiskRecord& record);
   // The page's module (its parent) and the main window.
   CWnd* GetModuleWnd() const;
 

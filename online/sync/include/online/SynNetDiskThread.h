@@ -1,0 +1,67 @@
+// The cloud sync worker. One run brings the current person's diary pages and
+// the cloud disk level: it makes sure the account has its folder there,
+// fetches the pages other installations changed since the last sync, sends
+// the pages changed here, removes from the disk the pages deleted here,
+// sends the change log and tells the host page it has finished.
+//
+// The host page owns the worker, the job record it works on and the
+// cloud-disk client; it authorises the client on the UI thread before the
+// start, and from then on only the worker touches the job and the client
+// until the run ends. Everything the worker tells the page is posted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/Thread.h"
+
+class CXKliveDisk;
+class CDiaryStore;
+class CWnd;
+
+// What the run posts to the owner (wParam, lParam):
+#ifndef UWM_SYNC_FINISHED
+// (0, 0) at the end of a run that no stop request ended; (1, 0) when the
+// run ended on a failure or some page could not be sent or removed.
+#define UWM_SYNC_FINISHED (WM_USER + 240)
+#endif
+#ifndef UWM_SYNC_PROGRESS
+// (position from 1, count) before each page fetched (posted by the client).
+#define UWM_SYNC_PROGRESS (WM_USER + 241)
+#endif
+#ifndef UWM_SYNC_UPLOAD_STEP
+// (position from 1, count) before each page sent.
+#define UWM_SYNC_UPLOAD_STEP (WM_USER + 242)
+#endif
+#ifndef UWM_SYNC_DELETE_STEP
+// (position from 1, count) before each page removed from the disk.
+#define UWM_SYNC_DELETE_STEP (WM_USER + 243)
+#endif
+
+// The job record: a member of the host page, handed to the worker as its
+// start parameter and reused by every run of that page.
+struct SyncJob {
+  CXKliveDisk* m_pDisk = nullptr;      // the page's client, authorised before the start; not owned
+  std::wstring m_strDataFolder;        // the person's data folder ("netuser.db", "netdiary.db")
+  std::wstring m_strTempFolder;        // GetTempPathW's folder, with its trailing separator
+  std::string m_szUserName;            // the account name in the system code page: the account's folder
+  std::vector<int> m_vecUpload;        // pages to send
+  std::vector<int> m_vecDownload;      // pages to fetch
+  std::vector<int> m_vecDelete;        // pages to remove from the disk
+  CWnd* m_pOwner = nullptr;            // the window told of the run; null: nobody is told
+  CDiaryStore* m_pDiaryStore = nullptr;  // the person's diary store; not owned
+};
+
+namespace THREAD {
+
+class CSynNetDiskThread : public CThread {
+ public:
+  CSynNetDiskThread() = default;
+  // Stops a run that is still going and waits for it.
+  ~CSynNetDiskThread() override;
+
+  // One run over the SyncJob in param; the result is not used.
+  DWORD Run(LPVOID param) override;
+};
+
+}  // namespace THREAD

@@ -1,0 +1,187 @@
+#include "online/SynNetDiskThread.h"
+
+#include <algorithm>
+
+#include "foundation/Tools.h"
+#include "mfc/Afx.h"
+#include "online/XKliveDisk.h"
+#include "store/DiaryIndexRecord.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
+#include "store/Person.h"
+
+namespace THREAD {
+
+namespace {
+
+// One run over the job. The change log is sent once, at the end of the last
+// phase that ran, and only when the run fetched, sent or removed something
+// (or tried to).
+class SyncRun {
+ public:
+  SyncRun(CSynNetDiskThread& thread, SyncJob& job) : thread_(thread), job_(job) {
+    if (job_.m_pOwner) owner_ = job_.m_pOwner->GetSafeHwnd();
+  }
+
+  void Go() {
+    const bool stopped = Phases();
+    if (!stopped && owner_) ::PostMessageW(owner_, UWM_SYNC_FINISHED, failed_ ? 1 : 0, 0);
+  }
+
+ private:
+  // The phases in order; true when a stop request ended the run (nothing is
+  // posted then), false when it ran to its end or broke off on a failure.
+  bool Phases() {
+    CXKliveDisk* disk = job_.m_pDisk;
+    IDiaryDBInfo* diaries = job_.m_pDiaryStore ? job_.m_pDiaryStore->m_pDiaryDB : nullptr;
+    CPerson* person = CPerson::GetCurrent();
+    if (!disk || !diaries || !person) return Fail();
+    const std::string user = CTools::WideToAnsi(person->m_strUserName);
+    const std::wstring dataWide = person->GetDataFolder();
+    const std::string data = CTools::WideToAnsi(dataWide);
+    if (user.empty() || data.empty()) return Fail();
+
+    std::vector<std::wstring> root;
+    if (disk->ListRoot(root) != 0) return Fail();
+    const bool known = std::find(root.begin(), root.end(), CTools::AnsiToWide(user)) != root.end();
+
+    job_.m_vecUpload.clear();
+    job_.m_vecDownload.clear();
+    job_.m_vecDelete.clear();
+    if (!known) {
+      // New on the disk: the profile goes first, then every page.
+      const std::wstring temp = TempFolder();
+      if (disk->UploadUserInfo(user, data) != 0) return Fail();
+      std::vector<DiaryIndexRecord> rows;
+      diaries->QueryDiaries(&rows, 0, 0, 0, 0, nullptr);
+      if (!rows.empty()) {
+        for (const DiaryIndexRecord& row : rows)
+          if (row.SerialNumber != 0) job_.m_vecUpload.push_back(row.SerialNumber);
+        // Marked as changed first, so that the pages this run does not send
+        // go with a later one.
+        std::vector<int> all;
+        for (const DiaryIndexRecord& row : rows) all.push_back(row.SerialNumber);
+        diaries->AddLocalDiary(all);
+        SetFolders(dataWide, temp, user);
+        // Pages deleted here never reached the disk: nothing to remove.
+        std::vector<int> deleted;
+        diaries->GetLocalDeleteDiaries(&deleted);
+        if (!deleted.empty()) diaries->ClearLocalDeleteDiaries();
+      }
+    } else {
+      std::vector<int> fetch;
+      if (disk->DownloadNetDiaryLog(fetch, user, data) != 0) return Fail();
+      job_.m_vecDownload = fetch;
+      diaries->GetLocalDiaries(&job_.m_vecUpload);
+      SetFolders(dataWide, TempFolder(), user);
+      diaries->GetLocalDeleteDiaries(&job_.m_vecDelete);
+    }
+
+    // Fetch what other installations changed.
+    if (!job_.m_vecDownload.empty()) {
+      logTouched_ = true;
+      disk->m_hProgressWnd = owner_;
+      const std::vector<int> list = job_.m_vecDownload;
+      const int result =
+          disk->DownloadDiaries(thread_.m_hStopEvent, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName, list);
+      job_.m_vecDownload.clear();
+      // Nothing is sent after a broken fetch, not even the log: the pages
+      // still marked in it are fetched by the next run. A fetch broken off
+      // by a stop request ends the run as any stop does, without a word.
+      if (result != 0) return thread_.IsStopRequested() ? true : Fail();
+    }
+    if (thread_.IsStopRequested()) return StopNow();
+
+    // Send what changed here. A page not sent stays in the person's list of
+    // changed pages and goes with the next run.
+    if (!job_.m_vecUpload.empty()) {
+      logTouched_ = true;
+      const int n = static_cast<int>(job_.m_vecUpload.size());
+      for (int i = 0; i < n; ++i) {
+        Post(UWM_SYNC_UPLOAD_STEP, i + 1, n);
+        if (thread_.IsStopRequested()) break;
+        if (disk->UploadDiaries(job_.m_vecUpload[i], job_.m_strDataFolder, job_.m_strTempFolder,
+                                job_.m_szUserName) != 0) {
+          failed_ = true;
+          break;
+        }
+      }
+      job_.m_vecUpload.clear();
+    }
+    if (thread_.IsStopRequested()) return StopNow();
+
+    // Remove what was deleted here. A page that could not be removed stays
+    // in the person's list of deleted pages.
+    if (!job_.m_vecDelete.empty()) {
+      bool stop = false;
+      const int n = static_cast<int>(job_.m_vecDelete.size());
+      for (int i = 0; i < n; ++i) {
+        Post(UWM_SYNC_DELETE_STEP, i + 1, n);
+        if (disk->DeleteDiaries(job_.m_szUserName, job_.m_strDataFolder, job_.m_vecDelete[i]) != 0) {
+          failed_ = true;
+          continue;
+        }
+        if (thread_.IsStopRequested()) {
+          stop = true;
+          break;
+        }
+      }
+      UploadLog();
+      return stop;
+    }
+    if (logTouched_) UploadLog();
+    return false;
+  }
+
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
+
+  bool StopNow() {
+    if (logTouched_) UploadLog();
+    return true;
+  }
+
+  void SetFolders(const std::wstring& data, const std::wstring& temp, const std::string& user) {
+    job_.m_strDataFolder = data;
+    job_.m_strTempFolder = temp;
+    job_.m_szUserName = user;
+  }
+
+  static std::wstring TempFolder() {
+    WCHAR buffer[MAX_PATH + 1] = {0};
+    const DWORD n = ::GetTempPathW(MAX_PATH, buffer);
+    return n > 0 && n <= MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+  }
+
+  // The log's result is not looked at: the disk's copy stays as it was.
+  void UploadLog() {
+    const std::wstring remote = CTools::AnsiToWide(job_.m_szUserName) + L"/netdiary.db";
+    const std::wstring local = job_.m_strDataFolder + L"\\netdiary.db";
+    job_.m_pDisk->UploadFile(remote, local);
+  }
+
+  void Post(UINT msg, int position, int count) {
+    if (owner_) ::PostMessageW(owner_, msg, static_cast<WPARAM>(position), static_cast<LPARAM>(count));
+  }
+
+  CSynNetDiskThread& thread_;
+  SyncJob& job_;
+  HWND owner_ = nullptr;
+  bool logTouched_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+CSynNetDiskThread::~CSynNetDiskThread() { Stop(); }
+
+DWORD CSynNetDiskThread::Run(LPVOID param) {
+  SyncJob* job = static_cast<SyncJob*>(param);
+  if (!job) return 0;
+  SyncRun(*this, *job).Go();
+  return 0;
+}
+
+}  // namespace THREAD

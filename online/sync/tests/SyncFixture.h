@@ -1,0 +1,320 @@
+// Test support of the sync: a cloud disk (a WebDAV server on 127.0.0.1 that
+// the cloud-disk library signs in to with a stored account) and
+// installations of the program, each with its own data folder, person,
+// client and sync job, whose runs post to a window of their own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "RawDatabase.h"
+#include "foundation/CSectionOvelle.h"
+#include "foundation/Tools.h"
+#include "kernel/ServiceSettings.h"
+#include "mfc/Afx.h"
+#include "online/SynNetDiskThread.h"
+#include "online/XKliveDisk.h"
+#include "store/BasicPersonDBInfo.h"
+#include "store/DiaryIndexRecord.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
+#include "store/Person.h"
+#include "testkit/TestFolders.h"
+#include "testkit/WebDavServer.h"
+#include "user/TestKit.h"
+
+namespace synctest {
+
+namespace kit = platform::user::test;
+
+inline std::wstring Wide(const std::string& s) { return CTools::AnsiToWide(s); }
+inline std::string Narrow(const std::wstring& s) { return CTools::WideToAnsi(s); }
+
+// A path of the program (which may use either separator) as the file system takes it.
+inline std::string Native(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+inline bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A message a run posted to its owner.
+struct Posted {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const Posted& o) const {
+    return message == o.message && wParam == o.wParam && lParam == o.lParam;
+  }
+};
+inline std::ostream& operator<<(std::ostream& out, const Posted& p) {
+  const char* name = p.message == UWM_SYNC_FINISHED      ? "FINISHED"
+                     : p.message == UWM_SYNC_PROGRESS    ? "PROGRESS"
+                     : p.message == UWM_SYNC_UPLOAD_STEP ? "UPLOAD"
+                     : p.message == UWM_SYNC_DELETE_STEP ? "DELETE"
+                                                         : "other";
+  return out << name << "(" << p.wParam << "," << p.lParam << ")";
+}
+inline Posted Finished(int failed = 0) { return {UWM_SYNC_FINISHED, static_cast<WPARAM>(failed), 0}; }
+inline Posted Progress(int i, int n) { return {UWM_SYNC_PROGRESS, static_cast<WPARAM>(i), static_cast<LPARAM>(n)}; }
+inline Posted Upload(int i, int n) { return {UWM_SYNC_UPLOAD_STEP, static_cast<WPARAM>(i), static_cast<LPARAM>(n)}; }
+inline Posted Delete(int i, int n) { return {UWM_SYNC_DELETE_STEP, static_cast<WPARAM>(i), static_cast<LPARAM>(n)}; }
+
+// The cloud disk: the served folder holds one folder per account.
+class CloudDisk {
+ public:
+  static constexpr const char* kUser = "ovelle";
+  static constexpr const char* kPass = "disk-secret";
+
+  CloudDisk() : server_(testkit::WebDavServer::Options{"", kUser, kPass}) {
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_.Url()).c_str());
+    platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(kUser).c_str());
+    platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(kPass).c_str());
+  }
+  ~CloudDisk() {
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", L"");
+    platform::SaveServiceSetting(L"CloudDisk", L"User", L"");
+    platform::SaveServiceSetting(L"CloudDisk", L"Password", L"");
+  }
+
+  // A path under the served folder.
+  std::string Path(const std::wstring& account, const std::string& rest = "") const {
+    return server_.Folder() + "/" + Narrow(account) + (rest.empty() ? "" : "/" + rest);
+  }
+  bool Has(const std::wstring& account, const std::string& rest = "") const { return Exists(Path(account, rest)); }
+  void Stop() { server_.Stop(); }
+
+ private:
+  testkit::WebDavServer server_;
+};
+
+// One installation of the program: a person in a data folder of its own,
+// the client and the job the host page would hold, and the window that
+// takes the run's messages.
+class Installation {
+ public:
+  explicit Installation(const std::wstring& user) : user_(user) {
+    folder_ = dir_.wpath() + user;
+    CTools::CreateFolder(folder_.c_str());
+    person_ = std::make_unique<CPerson>(folder_);
+    person_->m_strUserName = user;
+    HWND hwnd = ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    owner_.Attach(hwnd);
+  }
+  ~Installation() {
+    disk_.reset();
+    if (CPerson::GetCurrent() == person_.get()) CPerson::SetCurrent(nullptr);
+    HWND hwnd = owner_.Detach();
+    if (hwnd) ::DestroyWindow(hwnd);
+  }
+
+  const std::wstring& user() const { return user_; }
+  const std::wstring& folder() const { return folder_; }
+  CPerson* person() { return person_.get(); }
+
+  // Makes this installation's person the current one (as a login does).
+  void Activate() { CPerson::SetCurrent(person_.get()); }
+
+  // The person's profile, as registration writes it.
+  void MakeProfile() {
+    CBasicPersonDBInfo store(folder_);
+    PersonRecord person;
+    person.UserName = user_;
+    person.PassWord = L"pw-" + user_;
+    person.NickName = user_ + L"宝宝";
+    ASSERT_EQ(store.CreatePersonTable(person), 0);
+    ASSERT_EQ(store.SavePerson(person), 0);
+  }
+
+  CDiaryStore* store() {
+    void* object = nullptr;
+    person_->GetDBObject(&object, kDiaryStore);
+    return static_cast<CDiaryStore*>(object);
+  }
+  IDiaryDBInfo* db() { return store() ? store()->m_pDiaryDB : nullptr; }
+
+  // A page with a title, a background picture and a thumbnail, recorded as
+  // changed here as the editor's save does.
+  void AddPage(int serial, const std::wstring& title, bool changed = true) {
+    DiaryIndexRecord row;
+    row.SerialNumber = serial;
+    row.Time = serial + 60;
+    row.DiaryName = title;
+    ASSERT_EQ(db()->AddDiary(row), 0);
+    const std::string source = dir_.Write("pictures/bk" + std::to_string(serial) + ".png", Picture(serial));
+    std::wstring background = Wide(source);
+    ASSERT_EQ(db()->SaveBackground(background, L"", serial), 0);
+    const std::string thumb = Native(Narrow(store()->ThumbnailPath(serial)));
+    ASSERT_EQ(CTools::CreateParentFolders(Wide(thumb).c_str()), 0u);
+    FILE* out = std::fopen(thumb.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    const std::string bytes = "thumb of " + std::to_string(serial);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    if (changed) ASSERT_EQ(db()->AddLocalDiary({serial}), 0);
+  }
+  // The bytes of a page's background picture.
+  static std::string Picture(int serial) { return "\x89PNG picture of page " + std::to_string(serial); }
+
+  // A file of the page's date folder.
+  std::string DateFile(int serial, const std::string& name) const {
+    return Native(Narrow(CTools::GetDateFolder(folder_, serial)) + name);
+  }
+  std::wstring Title(int serial) {
+    std::vector<DiaryIndexRecord> rows;
+    db()->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
+    return rows.size() == 1 ? rows[0].DiaryName : L"<" + std::to_wstring(rows.size()) + L" rows>";
+  }
+  std::vector<int> Pages() {
+    std::vector<DiaryIndexRecord> rows;
+    db()->QueryDiaries(&rows, 0, 0, 0, 0, nullptr);
+    std::vector<int> serials;
+    for (const DiaryIndexRecord& r : rows) serials.push_back(r.SerialNumber);
+    return serials;
+  }
+  std::vector<int> Changed() {
+    std::vector<int> out;
+    db()->GetLocalDiaries(&out);
+    return out;
+  }
+  std::vector<int> Deleted() {
+    std::vector<int> out;
+    db()->GetLocalDeleteDiaries(&out);
+    return out;
+  }
+  std::string File(const std::string& name) const { return Narrow(folder_) + "/" + name; }
+
+  // The host page's client, signed in as the sync command does.
+  CXKliveDisk& Disk() {
+    if (!disk_) {
+      Activate();
+      disk_ = std::make_unique<CXKliveDisk>();
+      NetDiskRecord record;
+      record.UserName = user_;
+      EXPECT_EQ(disk_->Authorize(record), 0) << Narrow(disk_->m_strError);
+    }
+    return *disk_;
+  }
+
+  // One run on this thread, as the worker runs it; stop asks for a stop
+  // before it begins. What it posted, in order.
+  std::vector<Posted> Sync(bool stop = false) {
+    Activate();
+    Prepare();
+    return Run(job_, stop);
+  }
+  // A run of another job, told to this installation's window.
+  std::vector<Posted> Run(SyncJob& job, bool stop = false) {
+    job.m_pOwner = &owner_;
+    THREAD::CSynNetDiskThread worker;
+    if (stop) ::SetEvent(worker.m_hStopEvent);
+    worker.Run(&job);
+    return Drain();
+  }
+  // Puts a local file on the disk under the account's folder.
+  int Put(const std::string& local, const std::string& name) {
+    return Disk().UploadFile(user_ + L"/" + Wide(name), Wide(local));
+  }
+  // One run on a worker thread, started as the sync command starts it.
+  std::vector<Posted> SyncOnWorker() {
+    Activate();
+    Prepare();
+    THREAD::CSynNetDiskThread worker;
+    EXPECT_TRUE(worker.Start(&job_));
+    EXPECT_EQ(::WaitForSingleObject(worker.m_hThread, 60000), WAIT_OBJECT_0);
+    return Drain();
+  }
+
+  SyncJob& job() { return job_; }
+
+ private:
+  void Prepare() {
+    job_.m_pDisk = &Disk();
+    job_.m_pOwner = &owner_;
+    job_.m_pDiaryStore = store();
+  }
+  std::vector<Posted> Drain() {
+    std::vector<Posted> out;
+    MSG msg;
+    while (::PeekMessageW(&msg, owner_.GetSafeHwnd(), UWM_SYNC_FINISHED, UWM_SYNC_DELETE_STEP, PM_REMOVE))
+      out.push_back({msg.message, msg.wParam, msg.lParam});
+    return out;
+  }
+
+  testkit::TempDir dir_;
+  std::wstring user_;
+  std::wstring folder_;
+  std::unique_ptr<CPerson> person_;
+  std::unique_ptr<CXKliveDisk> disk_;
+  SyncJob job_;
+  CWnd owner_;
+};
+
+// A change log with these rows {Key, SerialNumber}, as another installation
+// leaves it.
+inline void WriteLog(const std::string& path, const std::vector<std::pair<int, int>>& rows) {
+  std::remove(path.c_str());
+  if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
+  RawDatabase raw(path);
+  ASSERT_TRUE(raw.ok());
+  ASSERT_TRUE(raw.Exec("create table DiaryLogTable(Key INTEGER PRIMARY KEY,SerialNumber INTEGER, Resrv1,Resrv2,"
+                       "Resrv3,Resrv4,Resrv5,Resrv6)"));
+  for (const auto& r : rows)
+    ASSERT_TRUE(raw.Exec("insert into DiaryLogTable(Key,SerialNumber,Resrv1) values(" + std::to_string(r.first) +
+                         "," + std::to_string(r.second) + ",0)"));
+}
+// The log's rows as {Key, SerialNumber}, by key.
+inline std::vector<std::pair<long long, long long>> LogRows(const std::string& path) {
+  RawDatabase raw(path);
+  std::vector<std::pair<long long, long long>> rows;
+  const auto keys = raw.Ints("select Key from DiaryLogTable order by Key");
+  const auto serials = raw.Ints("select SerialNumber from DiaryLogTable order by Key");
+  for (size_t i = 0; i < keys.size() && i < serials.size(); ++i) rows.push_back({keys[i], serials[i]});
+  return rows;
+}
+
+inline time_t ModifiedAt(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+inline void SetModifiedAt(const std::string& path, time_t when) {
+  struct utimbuf times = {when, when};
+  utime(path.c_str(), &times);
+}
+
+class SyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::EnsureApplication();
+    THREAD::CreateProcessLock();
+    cloud_ = std::make_unique<CloudDisk>();
+  }
+  void TearDown() override {
+    CPerson::SetCurrent(nullptr);
+    cloud_.reset();
+  }
+
+  std::unique_ptr<CloudDisk> cloud_;
+};
+
+// Serial numbers: noon UTC of days in November 2023.
+constexpr int kDay = 86400;
+constexpr int kPage1 = 1700049600;
+constexpr int kPage2 = kPage1 + kDay;
+constexpr int kPage3 = kPage1 + 2 * kDay;
+constexpr int kPage4 = kPage1 + 3 * kDay;
+
+}  // namespace synctest

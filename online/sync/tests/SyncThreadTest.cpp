@@ -1,0 +1,234 @@
+// The cloud sync run through the cloud-disk library and a WebDAV server on
+// 127.0.0.1: a new account sends its profile and pages, an existing one
+// fetches what the shared log names since the last sync, stops post
+// nothing, a failed page leaves the rest for the next run, failures are
+// marked in the finish message, and two installations of one person share
+// their pages both ways.
+#include "SyncFixture.h"
+
+namespace synctest {
+namespace {
+
+using Messages = std::vector<Posted>;
+
+TEST_F(SyncTest, ANewAccountSendsItsProfileAndEveryPageOnce) {
+  struct Case {
+    const wchar_t* user;
+    std::vector<int> pages;
+    Messages expected;
+  };
+  const Case cases[] = {
+      // Nothing to send: the profile goes, the log stays off the disk.
+      {L"无日记", {}, {Finished()}},
+      {L"三篇日记", {kPage1, kPage2, kPage3}, {Upload(1, 3), Upload(2, 3), Upload(3, 3), Finished()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.user));
+    Installation here(c.user);
+    here.Activate();
+    here.MakeProfile();
+    // Only the second page counts as changed yet, and one page was deleted
+    // before the account ever reached the disk.
+    for (int serial : c.pages) here.AddPage(serial, L"第" + std::to_wstring(serial) + L"天", serial == kPage2);
+    ASSERT_EQ(here.db()->AddLocalDeleteDiary(kPage4), 0);
+
+    EXPECT_EQ(here.Sync(), c.expected);
+    EXPECT_TRUE(cloud_->Has(c.user, "netuser.db"));
+    EXPECT_EQ(cloud_->Has(c.user, "netdiary.db"), !c.pages.empty());
+    for (int serial : c.pages) {
+      const std::string page = std::to_string(serial);
+      EXPECT_TRUE(cloud_->Has(c.user, page + "/diary.db")) << page;
+      EXPECT_EQ(testkit::ReadFileBytes(cloud_->Path(c.user, page + "/BackGround_" + page + ".png")),
+                Installation::Picture(serial));
+      EXPECT_TRUE(cloud_->Has(c.user, page + "/" + page + "ss.jpg")) << page;
+    }
+    // Every page went, so none is left to send; a deletion from before the
+    // account had a folder has nothing to remove.
+    EXPECT_TRUE(here.Changed().empty());
+    EXPECT_EQ(here.Deleted(), c.pages.empty() ? std::vector<int>{kPage4} : std::vector<int>{});
+    if (!c.pages.empty()) {
+      std::vector<long long> logged;
+      for (const auto& row : LogRows(cloud_->Path(c.user, "netdiary.db"))) logged.push_back(row.second);
+      EXPECT_EQ(logged, (std::vector<long long>{kPage1, kPage2, kPage3}));
+    }
+  }
+}
+
+TEST_F(SyncTest, AnExistingAccountFetchesThePagesLoggedSinceItsLastSync) {
+  const std::wstring user = L"妈妈";
+  {
+    Installation first(user);
+    first.Activate();
+    first.MakeProfile();
+    for (int serial : {kPage1, kPage2, kPage3}) first.AddPage(serial, L"标题 " + std::to_wstring(serial));
+    ASSERT_EQ(first.Sync().back(), Finished());
+  }
+  // The shared log has keys 2, 4 and 6; this installation last saw key 2.
+  Installation here(user);
+  here.Activate();
+  here.MakeProfile();
+  WriteLog(here.File("shared.db"), {{2, kPage1}, {4, kPage2}, {6, kPage3}});
+  ASSERT_EQ(here.Put(here.File("shared.db"), "netdiary.db"), 0);
+  WriteLog(here.File("netdiary.db"), {{2, kPage1}});
+
+  EXPECT_EQ(here.Sync(), (Messages{Progress(1, 2), Progress(2, 2), Finished()}));
+  EXPECT_EQ(here.Pages(), (std::vector<int>{kPage2, kPage3}));
+  for (int serial : {kPage2, kPage3}) {
+    const std::string page = std::to_string(serial);
+    EXPECT_EQ(here.Title(serial), L"标题 " + std::to_wstring(serial));
+    EXPECT_EQ(testkit::ReadFileBytes(here.DateFile(serial, "BackGround_" + page + ".png")),
+              Installation::Picture(serial));
+    EXPECT_EQ(testkit::ReadFileBytes(here.DateFile(serial, page + "ss.jpg")), "thumb of " + page);
+    EXPECT_FALSE(Exists(here.DateFile(serial, "diary.db"))) << "the package stays out of the date folder";
+  }
+  const auto rows = std::vector<std::pair<long long, long long>>{{2, kPage1}, {4, kPage2}, {6, kPage3}};
+  EXPECT_EQ(LogRows(here.File("netdiary.db")), rows);
+  EXPECT_EQ(LogRows(cloud_->Path(user, "netdiary.db")), rows);
+
+  // Nothing changed anywhere: the log is read and the disk's copy left alone.
+  SetModifiedAt(cloud_->Path(user, "netdiary.db"), 1000000000);
+  EXPECT_EQ(here.Sync(), Messages{Finished()});
+  EXPECT_EQ(ModifiedAt(cloud_->Path(user, "netdiary.db")), 1000000000);
+  EXPECT_EQ(here.Pages(), (std::vector<int>{kPage2, kPage3}));
+}
+
+TEST_F(SyncTest, AStopBeforeAPhaseEndsTheRunWithoutAWord) {
+  const std::wstring user = L"停下";
+  {
+    Installation first(user);
+    first.Activate();
+    first.MakeProfile();
+    first.AddPage(kPage1, L"一");
+    ASSERT_EQ(first.Sync().back(), Finished());
+  }
+  Installation here(user);
+  here.Activate();
+  here.MakeProfile();
+  here.AddPage(kPage2, L"二");
+  const std::string remoteLog = cloud_->Path(user, "netdiary.db");
+  SetModifiedAt(remoteLog, 1000000000);
+
+  // The stop comes before the first page to fetch: nothing is fetched or
+  // sent, the page stays marked for the next run, and the log that the run
+  // touched goes up.
+  EXPECT_TRUE(here.Sync(true).empty());
+  EXPECT_EQ(here.Pages(), std::vector<int>{kPage2});
+  EXPECT_EQ(here.Changed(), std::vector<int>{kPage2});
+  EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage2)));
+  EXPECT_NE(ModifiedAt(remoteLog), 1000000000) << "the log goes up after a fetch phase";
+
+  // The next run fetches and sends; a stop before the sending leaves the
+  // changed page listed and the log untouched when nothing was fetched.
+  EXPECT_EQ(here.Sync(), (Messages{Progress(1, 1), Upload(1, 1), Finished()}));
+  here.AddPage(kPage3, L"三");
+  SetModifiedAt(remoteLog, 1000000000);
+  EXPECT_TRUE(here.Sync(true).empty());
+  EXPECT_EQ(here.Changed(), std::vector<int>{kPage3});
+  EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage3)));
+  EXPECT_EQ(ModifiedAt(remoteLog), 1000000000);
+}
+
+TEST_F(SyncTest, AFailedPageLeavesItAndTheRestForTheNextRunAndTheRemovalsStillRun) {
+  const std::wstring user = L"失败";
+  Installation here(user);
+  here.Activate();
+  here.MakeProfile();
+  here.AddPage(kPage1, L"一");
+  here.AddPage(kPage2, L"二");
+  ASSERT_EQ(here.Sync().back(), Finished());
+
+  // A page that is listed but has no row fails to go; the page after it
+  // waits. Page 2 was deleted here; page 4 never reached the disk.
+  here.AddPage(kPage3, L"三", false);
+  ASSERT_EQ(here.db()->AddLocalDiary({kPage1, 1234, kPage3}), 0);
+  ASSERT_EQ(here.db()->AddLocalDeleteDiary(kPage4), 0);
+  ASSERT_EQ(here.db()->AddLocalDeleteDiary(kPage2), 0);
+  const std::string remoteLog = cloud_->Path(user, "netdiary.db");
+  SetModifiedAt(remoteLog, 1000000000);
+
+  EXPECT_EQ(here.Sync(), (Messages{Upload(1, 3), Upload(2, 3), Delete(1, 2), Delete(2, 2), Finished(1)}));
+  EXPECT_EQ(here.Changed(), (std::vector<int>{1234, kPage3}));
+  EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage3)));
+  EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage2))) << "the removal ran after the failed page";
+  EXPECT_EQ(here.Deleted(), std::vector<int>{kPage4});
+  EXPECT_NE(ModifiedAt(remoteLog), 1000000000) << "the log goes up";
+}
+
+TEST_F(SyncTest, ARunThatCannotReachTheDiskFinishesMarkedAsFailed) {
+  Installation here(L"断网");
+  here.Activate();
+  here.MakeProfile();
+  here.AddPage(kPage1, L"一");
+  here.Disk();  // signed in while the disk was there
+  cloud_->Stop();
+  EXPECT_EQ(here.Sync(), Messages{Finished(1)});
+  EXPECT_EQ(here.Changed(), std::vector<int>{kPage1});
+
+  // Without a client, a diary store or a person nothing is tried, and the
+  // run says so.
+  SyncJob noClient;
+  noClient.m_pDiaryStore = here.store();
+  EXPECT_EQ(here.Run(noClient), Messages{Finished(1)});
+  SyncJob noStore;
+  noStore.m_pDisk = &here.Disk();
+  EXPECT_EQ(here.Run(noStore), Messages{Finished(1)});
+  SyncJob nobody = noStore;
+  nobody.m_pDiaryStore = here.store();
+  CPerson::SetCurrent(nullptr);
+  EXPECT_EQ(here.Run(nobody), Messages{Finished(1)});
+}
+
+TEST_F(SyncTest, TwoInstallationsOfOnePersonShareTheirPages) {
+  const std::wstring user = L"两台电脑";
+  Installation a(user);
+  a.Activate();
+  a.MakeProfile();
+  for (int serial : {kPage1, kPage2, kPage3}) a.AddPage(serial, L"A 的第 " + std::to_wstring(serial));
+  EXPECT_EQ(a.SyncOnWorker(), (Messages{Upload(1, 3), Upload(2, 3), Upload(3, 3), Finished()}));
+
+  // The second installation takes the account from the disk, as the import
+  // does, and its first sync brings every page into its date folders.
+  Installation b(user);
+  {
+    // At the login screen nobody is logged in.
+    CPerson::SetCurrent(nullptr);
+    CXKliveDisk importer;
+    NetDiskRecord record;
+    ASSERT_EQ(importer.Authorize(record), 0);
+    std::vector<std::wstring> accounts;
+    ASSERT_EQ(importer.ListRoot(accounts), 0);
+    EXPECT_NE(std::find(accounts.begin(), accounts.end(), user), accounts.end());
+    ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(b.folder())), 0) << Narrow(importer.m_strError);
+  }
+  PersonRecord profile;
+  EXPECT_EQ(CBasicPersonDBInfo(b.folder()).LoadPerson(profile), 0);
+  EXPECT_EQ(profile.UserName, user);
+  delete[] profile.UserPhoto;
+
+  EXPECT_EQ(b.SyncOnWorker(), (Messages{Progress(1, 3), Progress(2, 3), Progress(3, 3), Finished()}));
+  EXPECT_EQ(b.Pages(), (std::vector<int>{kPage1, kPage2, kPage3}));
+  for (int serial : {kPage1, kPage2, kPage3}) {
+    const std::string page = std::to_string(serial);
+    EXPECT_EQ(b.Title(serial), L"A 的第 " + std::to_wstring(serial));
+    EXPECT_EQ(testkit::ReadFileBytes(b.DateFile(serial, "BackGround_" + page + ".png")),
+              Installation::Picture(serial));
+  }
+
+  // B edits a page; A receives the edit.
+  DiaryIndexRecord edited;
+  edited.SerialNumber = kPage2;
+  edited.Time = kPage2 + 600;
+  edited.DiaryName = L"B 改过的标题";
+  ASSERT_EQ(b.db()->UpdateDiary(edited), 1);
+  ASSERT_EQ(b.db()->AddLocalDiary({kPage2}), 0);
+  EXPECT_EQ(b.SyncOnWorker(), (Messages{Upload(1, 1), Finished()}));
+
+  EXPECT_EQ(a.SyncOnWorker(), (Messages{Progress(1, 1), Finished()}));
+  EXPECT_EQ(a.Title(kPage2), L"B 改过的标题");
+  EXPECT_EQ(a.Title(kPage1), L"A 的第 " + std::to_wstring(kPage1));
+  EXPECT_EQ(testkit::ReadFileBytes(a.DateFile(kPage2, "BackGround_" + std::to_string(kPage2) + ".png")),
+            Installation::Picture(kPage2));
+}
+
+}  // namespace
+}  // namespace synctest
