@@ -2,6 +2,7 @@
 // diaries one by one in both directions, their removal and single files.
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -287,7 +288,8 @@ namespace {
 // replaces it: the next second that no local page and no page still to come
 // in this download uses.
 int FreeSerialAfter(IDiaryDBInfo* db, int serial, const std::vector<int>& coming) {
-  for (int candidate = serial + 1; candidate > serial; ++candidate) {
+  for (long long next = static_cast<long long>(serial) + 1; next <= INT_MAX; ++next) {
+    const int candidate = static_cast<int>(next);
     if (std::find(coming.begin(), coming.end(), candidate) != coming.end()) continue;
     if (!HasDiary(db, candidate)) return candidate;
   }

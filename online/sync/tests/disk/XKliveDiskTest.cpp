@@ -375,6 +375,65 @@ TEST_F(XKliveDiskTest, ListRootAppendsFoldersOnly) {
   EXPECT_EQ(disk.m_strError, L"ls root dir failed");
 }
 
+// Without the library's entries every operation ends with its failure result.
+TEST_F(XKliveDiskTest, MissingEntriesEndEveryOperationWithItsFailure) {
+  CXKliveDisk notSignedIn;  // nobody logged in: not signed in
+  Home anna(L"anna");
+  anna.AddPage(kPage1, L"page", false, false, true);
+  anna.db()->AddLocalDeleteDiary(kPage2);
+  WriteFile(anna.File("netdiary.db"), "the local log");
+  auto signedIn = SignedIn(anna);
+  CXKliveDisk& disk = *signedIn;
+  const xkl::Entries saved = xkl::g_sdk;
+  xkl::g_sdk = xkl::Entries{};
+  // Signed in already: no entry is called.
+  NetDiskRecord record;
+  EXPECT_EQ(disk.Authorize(record), 0);
+
+  struct Case {
+    const char* name;
+    CXKliveDisk* client;
+    std::function<int(CXKliveDisk&)> run;
+    int result;
+    const wchar_t* error;
+  };
+  std::vector<int> list;
+  std::vector<std::wstring> names;
+  const Case cases[] = {
+      {"Authorize", &notSignedIn, [&](CXKliveDisk& d) { return d.Authorize(record); }, 1, L"auth token failed"},
+      {"ListRoot", &disk, [&](CXKliveDisk& d) { return d.ListRoot(names); }, -1, L"ls root dir failed"},
+      {"UploadUserInfo", &disk, [&](CXKliveDisk& d) { return d.UploadUserInfo("anna", anna.data()); }, -1,
+       L"ls root dir failed,before upload user info"},
+      {"DownloadUserInfo", &disk, [&](CXKliveDisk& d) { return d.DownloadUserInfo("anna", anna.tempPath() + "x"); },
+       -1, L"download file failed, when download user info"},
+      {"DownloadNetDiaryLog", &disk,
+       [&](CXKliveDisk& d) { return d.DownloadNetDiaryLog(list, "anna", anna.data()); }, -1,
+       L"download netdiary failed"},
+      {"UploadDiaries", &disk,
+       [&](CXKliveDisk& d) { return d.UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"); }, -1,
+       L"upload file failed, when uploading diary"},
+      {"DeleteDiaries", &disk, [&](CXKliveDisk& d) { return d.DeleteDiaries("anna", anna.folder(), kPage2); }, -1,
+       L"delete file failed"},
+      {"UploadFile", &disk,
+       [&](CXKliveDisk& d) { return d.UploadFile(L"anna/netdiary.db", Wide(anna.File("netdiary.db"))); }, -1,
+       L"upload file failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run(*c.client), c.result);
+    EXPECT_EQ(c.client->m_strError, c.error);
+  }
+  xkl::g_sdk = saved;
+  // Nothing was lost on the way.
+  EXPECT_EQ(Read(anna.File("netdiary.db")), "the local log");
+  EXPECT_EQ(anna.Changed(), std::vector<int>{kPage1});
+  std::vector<int> deleted;
+  anna.db()->GetLocalDeleteDiaries(&deleted);
+  EXPECT_EQ(deleted, std::vector<int>{kPage2});
+  EXPECT_TRUE(names.empty());
+  EXPECT_TRUE(list.empty());
+}
+
 // ---- profile, log, single files ----------------------------------------------------
 
 TEST_F(XKliveDiskTest, ProfileUpAndBackCreatesTheAccount) {
