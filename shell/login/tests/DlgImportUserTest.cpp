@@ -5,9 +5,12 @@
 // cloud-disk sign-in, the registration page on the cloud disk's host, and
 // the keys that must not end the dialog.
 #include <ctime>
+#include <map>
 #include <memory>
 
 #include "LoginFixture.h"
+#include "online/NetDiskDBInfo.h"
+#include "testkit/WebDavServer.h"
 #include "user/CommDlg.h"
 
 namespace logintest {
@@ -210,6 +213,57 @@ TEST_F(ImportTest, ARefusedCloudSignInKeepsTheDialogAndOnlyTheCloseButtonEndsIt)
   EXPECT_TRUE(dialog.opened.empty());
   EXPECT_EQ(g_browsed, 0);
   EXPECT_TRUE(Accounts().empty());
+}
+
+TEST_F(ImportTest, TheCloudImportMakesAnAccountOfEveryPersonOnTheDiskThatHasNoneHere) {
+  // The disk keeps three persons' profiles; one of them has an account here.
+  testkit::TempDir served;
+  for (const wchar_t* name : {L"甲", L"乙", L"丙"}) {
+    const std::wstring folder = Wide(served.path()) + L"/" + name;
+    CTools::CreateFolder(folder.c_str());
+    PersonRecord person;
+    person.UserName = name;
+    person.PassWord = std::wstring(L"密码") + name;
+    ASSERT_EQ(CNetDiskDBInfo().SaveNetUser(folder, person), 0);
+  }
+  testkit::WebDavServer server({served.path(), "ovelle", "disk-secret"});
+  struct Forget {  // the disk's settings go with the test
+    ~Forget() {
+      for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
+    }
+  } forget;
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server.Url()).c_str());
+  platform::SaveServiceSetting(L"CloudDisk", L"User", L"ovelle");
+  platform::SaveServiceSetting(L"CloudDisk", L"Password", L"disk-secret");
+  // The program's own account store, where the import writes.
+  usersRoot_ = CAppConfig::GetUsersRoot();
+  delete App().m_pUserStore;
+  App().m_pUserStore = new CBasicInfoStore(usersRoot_);
+  UserRecord existing;
+  existing.UserName = L"乙";
+  existing.Password = L"here";
+  existing.Path = L"/elsewhere/乙";
+  ASSERT_EQ(App().m_pUserStore->m_pBasicInfo->SaveUser(existing), 0);
+
+  CProbeImport dialog;
+  dialog.signInAnswer = -1;
+  EXPECT_EQ(Run(dialog, {IDC_IMPORT_CLOUD}), IDOK);
+  std::map<std::wstring, UserRecord> accounts;
+  for (const UserRecord& a : Accounts()) accounts[a.UserName] = a;
+  ASSERT_EQ(accounts.size(), 3u);
+  EXPECT_EQ(accounts[L"乙"].Path, L"/elsewhere/乙") << "an account of the name stays as it was";
+  EXPECT_EQ(accounts[L"乙"].Password, L"here");
+  for (const wchar_t* name : {L"甲", L"丙"}) {
+    const UserRecord& made = accounts[name];
+    EXPECT_EQ(made.Password, std::wstring(L"密码") + name);
+    EXPECT_EQ(made.Path, CTools::GetUsersFolder() + name);
+    EXPECT_TRUE(CTools::FolderExists((made.Path + L"/UserPhoto/ovthumbs.db").c_str()));
+    PersonRecord person;
+    EXPECT_EQ(CBasicPersonDBInfo(made.Path).LoadPerson(person), 0);
+    EXPECT_EQ(person.UserName, name);
+    delete[] person.UserPhoto;
+  }
+  EXPECT_TRUE(dialog.shown.empty());
 }
 
 TEST_F(ImportTest, TheRegistrationPageLiesOnTheCloudDisksHost) {

@@ -55,16 +55,17 @@ class CProbeLogin : public shelltest::CAnsweringPage<CLoginDlg> {
 class CProbeImport : public shelltest::CAnsweringPage<CDlgImportUser> {
  public:
   CProbeImport() { answer = IDNO; }
-  // The cloud disk's answer to the sign-in (no cloud disk here), how often
-  // it was asked, and the addresses opened in the browser.
+  // The cloud disk's answer to the sign-in (no cloud disk here; −1: the
+  // real sign-in), how often it was asked, and the addresses opened in the
+  // browser.
   int signInAnswer = 1;
   int signIns = 0;
   std::vector<std::string> opened;
 
  protected:
-  int AuthorizeDisk(CXKliveDisk&, NetDiskRecord&) override {
+  int AuthorizeDisk(CXKliveDisk& disk, NetDiskRecord& record) override {
     ++signIns;
-    return signInAnswer;
+    return signInAnswer < 0 ? CDlgImportUser::AuthorizeDisk(disk, record) : signInAnswer;
   }
   BOOL OpenAddress(const std::string& url) override {
     opened.push_back(url);
