@@ -634,6 +634,9 @@ void CMainPage::StopSyncThread() {
 int CMainPage::AuthorizeDisk(NetDiskRecord& record) { return m_netDisk.Authorize(record); }
 
 void CMainPage::OnSyncStart() {
+  // While a run goes on, the client is the worker's: the run is left to
+  // finish (the right tool bar's button is disabled meanwhile too).
+  if (IsSyncRunning()) return;
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->m_bQuitAfterSync = FALSE;
   CPerson* person = CPerson::GetCurrent();
   NetDiskRecord record;

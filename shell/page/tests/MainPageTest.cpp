@@ -237,6 +237,17 @@ TEST_F(MainPageTest, ASyncNotSignedInStartsNothingAndSaysNothing) {
   EXPECT_EQ(page_->m_pSynThread, nullptr);
   EXPECT_FALSE(config_.m_bQuitAfterSync) << "a start clears a close asked for earlier";
   EXPECT_TRUE(main_.requests.empty());
+
+  // While a run goes on, a start leaves it alone and asks nothing.
+  auto* worker = new CBusyThread;
+  ASSERT_TRUE(worker->Start(nullptr));
+  page_->m_pSynThread = worker;
+  page_->signInAnswer = 0;
+  page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+  EXPECT_EQ(page_->m_pSynThread, worker);
+  EXPECT_EQ(page_->signedInFor.size(), 1u);
+  EXPECT_TRUE(page_->IsSyncRunning());
+  page_->StopSyncThread();
 }
 
 TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
