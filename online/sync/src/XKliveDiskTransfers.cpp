@@ -336,7 +336,8 @@ int CXKliveDisk::DownloadOneDiary(int serial, const std::wstring& data, const st
                                   const std::wstring& user, const std::vector<int>& coming) {
   const std::wstring remote = user + L"/" + std::to_wstring(serial) + L"/";
   std::vector<std::wstring> names;
-  if (ListFolder(remote, names) != 0) {
+  std::vector<int> types;
+  if (ListFolder(remote, names, &types) != 0) {
     FetchSdkError();
     m_strError = L"ls dir failed,when download diary";
     return 0;
@@ -348,9 +349,11 @@ int CXKliveDisk::DownloadOneDiary(int serial, const std::wstring& data, const st
   else
     CTools::CreateFolder(staging.c_str());
 
-  for (const std::wstring& name : names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::wstring& name = names[i];
     if (name.empty()) continue;
-    if (!xkl::IsPlainName(name)) {
+    // A page is files only; a folder in it is nothing to fetch.
+    if (!xkl::IsPlainName(name) || types[i] == 0) {
       m_strError = L"bad file name, when downloading diary";
       continue;
     }

@@ -825,6 +825,8 @@ TEST_F(DownloadTest, BadPackagesAndNamesAreSkipped) {
   }
   // A listed name with a backslash, and a package naming files outside.
   WriteFile(Remote("anna/" + std::to_string(kPage1) + "/..\\escape.png"), "escape");
+  // A folder inside a page's folder is not fetched.
+  fs::create_directories(Remote("anna/" + std::to_string(kPage1) + "/folder"));
   {
     const std::wstring package = Wide(Remote("anna/" + std::to_string(kPage1)));
     std::vector<CPhotoObj*> photos{new CPhotoObj};
