@@ -210,10 +210,12 @@ void CProgressDlg::EndJob(BOOL cancel) {
     m_hStopEvent = nullptr;
     m_hFinishedEvent = nullptr;
   }
-  if (s_pDownLoadThread) {
-    s_pDownLoadThread->Stop();
-    delete s_pDownLoadThread;
+  if (THREAD::CThread* worker = s_pDownLoadThread) {
+    // Taken out first: a worker that posts its end while it stops brings
+    // this routine back, which then finds nothing left to stop.
     s_pDownLoadThread = nullptr;
+    worker->Stop();
+    delete worker;
     if (CTools* tools = CTools::GetInstance()) {
       if (tools->m_request.hEvent) ::CloseHandle(tools->m_request.hEvent);
       tools->m_request.hEvent = nullptr;

@@ -9,9 +9,13 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
+#include "diary/model/GetDiaryEditRes.h"
+#include "diary/model/PageDoc.h"
 #include "growth/ModifyPWDDlg.h"
 #include "growth/SettingDlg.h"
+#include "kernel/ServiceSettings.h"
 #include "mfc/FrameWnd.h"
+#include "online/DownLoadUpdateThread.h"
 #include "shell/AboutDlg.h"
 #include "shell/HandleTaryIconMsg.h"
 #include "shell/MainFrame.h"
@@ -23,6 +27,18 @@
 #include "user/Ole.h"
 
 namespace {
+
+// The online services that other parts reach through hooks: the page
+// model's template download, the resource library's online address (the
+// resource server's root + "/Photo/") and the update list that the update
+// download walks.
+void ConnectOnlineServices(UpdateInfo& update) {
+  CDiaryPageDoc::SetDownLoadResourceProc(
+      [](int kind, const std::wstring& text) -> BOOL { return CTools::DownLoadResource(kind, CString(text.c_str())); });
+  const std::wstring resourceRoot = platform::ServiceSetting(L"Resource", L"Root");
+  if (!resourceRoot.empty()) CGetDiaryEditRes::SetOnlineBaseUrl(resourceRoot + L"/Photo/");
+  SetUpdateFileList(&update.pFileList);
+}
 
 constexpr UINT kAppTitleString = 57344;
 constexpr UINT kOleFailedString = 100;
@@ -122,6 +138,7 @@ BOOL COvelleApp::InitInstance() {
 
   m_pUserStore = new CBasicInfoStore(CAppConfig::GetUsersRoot());
   CTools::GetInstance();
+  ConnectOnlineServices(m_update);
 
   if (!AutoLogin()) RunStartPage(CTranparentWndLoader::kModeLogin);
   for (;;) {

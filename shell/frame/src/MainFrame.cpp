@@ -556,10 +556,9 @@ LRESULT CMainFrame::OnCheckDiskSpace(WPARAM, LPARAM) {
 
 LRESULT CMainFrame::OnUpdateAvailable(WPARAM wParam, LPARAM) {
   if (wParam) {
-    // The update download comes with the online services.
-    if (ShowMessage(ResString(kUpdateQuestion), kYesLaterBox) == IDYES) {
-      ShowMessage(ResString(kNotYetAvailable), MB_ICONINFORMATION);
-    }
+    // Yes fetches the update's files under the progress window; the end
+    // comes back as UWM_UPDATE_DOWNLOADED.
+    if (ShowMessage(ResString(kUpdateQuestion), kYesLaterBox) == IDYES) CTools::DownLoadUpdate();
   } else {
     ShowMessage(ResString(kNoUpdate), 0);
   }

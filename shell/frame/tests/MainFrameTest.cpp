@@ -3,12 +3,14 @@
 // requests it hands to the current module, the user switch and the
 // free-space warning.
 #include <QImage>
+#include <QTimer>
 
 #include <thread>
 
 #include "FrameFixture.h"
 #include "foundation/Tools.h"
 #include "foundation/ImageButton.h"
+#include "foundation/ProgressDlg.h"
 #include "media/PreviewDataList.h"
 #include "media/ToolBarPlayWnd.h"
 #include "shell/BottomToolBar.h"
@@ -553,20 +555,24 @@ TEST_F(FrameTest, LowSpaceWarningComparesWholeMegabytes) {
   EXPECT_EQ(shown_[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
 }
 
-TEST_F(FrameTest, AnOfferedUpdateIsAskedForAndItsDownloadIsStillToCome) {
+TEST_F(FrameTest, AnOfferedUpdateIsAskedForAndYesFetchesItUnderTheProgressWindow) {
   ASSERT_NE(Make(), nullptr);
   answer_ = IDYES;
+  // The update list is empty: the download ends by itself after its pause.
+  bool downloading = false;
+  QTimer::singleShot(300, [&] { downloading = CProgressDlg::s_pDownLoadThread != nullptr; });
   ::SendMessageW(hwnd_, UWM_UPDATE_AVAILABLE, 1, 0);
+  EXPECT_TRUE(downloading);
+  EXPECT_EQ(CProgressDlg::s_pDownLoadThread, nullptr);
   answer_ = IDCANCEL;  // Later
   ::SendMessageW(hwnd_, UWM_UPDATE_AVAILABLE, 1, 0);
   ::SendMessageW(hwnd_, UWM_UPDATE_AVAILABLE, 0, 0);
-  ASSERT_EQ(shown_.size(), 4u);
+  ASSERT_EQ(shown_.size(), 3u);
   EXPECT_EQ(shown_[0].text, Res(730));
   EXPECT_EQ(shown_[0].type, 0xC002u);
-  EXPECT_EQ(shown_[1].text, Res(900));
-  EXPECT_EQ(shown_[2].text, Res(730));
-  EXPECT_EQ(shown_[3].text, Res(731));
-  EXPECT_EQ(shown_[3].type, 0u);
+  EXPECT_EQ(shown_[1].text, Res(730));
+  EXPECT_EQ(shown_[2].text, Res(731));
+  EXPECT_EQ(shown_[2].type, 0u);
   // No downloaded installer is ready: the window stays.
   ::SendMessageW(hwnd_, UWM_UPDATE_DOWNLOADED, 1, 0);
   kit::RunFor(50);
