@@ -71,7 +71,11 @@ class CXKliveDisk {
   int DownloadNetDiaryLog(std::vector<int>& list, const std::string& user, const std::string& data);
   // Fetches and stores each listed diary; posts UWM_SYNC_PROGRESS (position
   // from 1, list length) to m_hProgressWnd before each. 0 done or stopped
-  // between diaries; −1 failed or stopped inside a diary (it stays marked).
+  // between diaries; −1 failed or stopped inside a diary (it stays marked,
+  // and the local page is untouched). A page also changed here is first kept
+  // as a new page at the next free second, itself marked changed. A folder
+  // that cannot be listed, a package that cannot be read and names that
+  // point outside the page's folder are passed over (the page stays marked).
   int DownloadDiaries(HANDLE stopEvent, const std::wstring& data, const std::wstring& temp, const std::string& user,
                       std::vector<int> list);
   // Sends one diary's files and package to <user>/<serial>/ and records it in
