@@ -90,6 +90,15 @@ TEST_F(SyncTest, AnExistingAccountFetchesThePagesLoggedSinceItsLastSync) {
   EXPECT_EQ(here.Sync(), Messages{Finished()});
   EXPECT_EQ(ModifiedAt(cloud_->Path(user, "netdiary.db")), 1000000000);
   EXPECT_EQ(here.Pages(), (std::vector<int>{kPage2, kPage3}));
+
+  // A new row that only holds a key names no page: nothing is fetched, but
+  // the run tried, so the log goes up.
+  WriteLog(here.File("shared.db"), {{2, kPage1}, {4, kPage2}, {6, kPage3}, {7, 0}});
+  ASSERT_EQ(here.Put(here.File("shared.db"), "netdiary.db"), 0);
+  SetModifiedAt(cloud_->Path(user, "netdiary.db"), 1000000000);
+  EXPECT_EQ(here.Sync(), Messages{Finished()});
+  EXPECT_NE(ModifiedAt(cloud_->Path(user, "netdiary.db")), 1000000000);
+  EXPECT_EQ(here.Pages(), (std::vector<int>{kPage2, kPage3}));
 }
 
 TEST_F(SyncTest, AStopBeforeAPhaseEndsTheRunWithoutAWord) {
