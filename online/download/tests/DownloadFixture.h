@@ -42,6 +42,15 @@ inline Response Body(std::string body, int status = 200) {
   return r;
 }
 
+// Compares file contents; a failure shows sizes and beginnings, not whole
+// bodies.
+inline ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got " << actual.size() << " bytes \"" << actual.substr(0, 24)
+                                       << "\", want " << expected.size() << " bytes \"" << expected.substr(0, 24)
+                                       << "\"";
+}
+
 // One listed file of an index: its name, key and size as the texts stand.
 struct Listed {
   std::string file, key, size;

@@ -153,8 +153,8 @@ TEST_F(WorkerTest, ARunInstallsOnlyWholeCheckedFilesAndEndsAtTheFirstBadOne) {
     EXPECT_EQ(worker.SetUrls(), c.configured ? TRUE : FALSE);
     RunToEnd(worker);
 
-    EXPECT_EQ(Read("BKGround/a.bkg"), c.installedA);
-    EXPECT_EQ(Read("BKGround/b.bkg"), c.installedB);
+    EXPECT_TRUE(SameBytes(Read("BKGround/a.bkg"), c.installedA));
+    EXPECT_TRUE(SameBytes(Read("BKGround/b.bkg"), c.installedB));
     std::vector<std::string> asked;
     for (const auto& r : server.Requests()) asked.push_back(r.path);
     EXPECT_EQ(std::find(asked.begin(), asked.end(), bPath) != asked.end(), c.askedB);
@@ -167,7 +167,7 @@ TEST_F(WorkerTest, ARunInstallsOnlyWholeCheckedFilesAndEndsAtTheFirstBadOne) {
     // Nothing half-fetched is left behind.
     for (const std::string& f : FilesUnder("BKGround")) EXPECT_EQ(f.find(".download"), std::string::npos) << f;
     if (c.succeeded) {
-      EXPECT_EQ(Read("BKGround/x/star.bkg"), sub);
+      EXPECT_TRUE(SameBytes(Read("BKGround/x/star.bkg"), sub));
     }
   }
 }
@@ -186,7 +186,7 @@ TEST_F(WorkerTest, AStopInTheMiddleOfAFileKeepsTheInstalledOneAndFetchesNoMore) 
   kit::RunFor(150);
   worker.Stop();
 
-  EXPECT_EQ(Read("Region/a.rgn"), "old a");
+  EXPECT_TRUE(SameBytes(Read("Region/a.rgn"), "old a"));
   EXPECT_FALSE(WasAsked(KindPath("Region", "b.rgn")));
   EXPECT_FALSE(Exists("Region/b.rgn"));
   EXPECT_EQ(FilesUnder("Region"), (std::vector<std::string>{"Update.xml", "a.rgn"}));

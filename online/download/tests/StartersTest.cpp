@@ -42,7 +42,7 @@ TEST_F(StarterTest, DownLoadResourceAnswersOneOnlyWhenTheWorkerBroughtEveryFile)
     for (const std::string& f : c.installed) EXPECT_TRUE(Exists(f)) << f;
     EXPECT_EQ(CProgressDlg::s_pDownLoadThread, nullptr);
   }
-  EXPECT_EQ(Read("PhotoFrame/leafmask.png"), mask);
+  EXPECT_TRUE(SameBytes(Read("PhotoFrame/leafmask.png"), mask));
   EXPECT_FALSE(Exists("BKGround/x.bkg"));
   EXPECT_FALSE(Exists("Ornament/gone.orn"));
 
@@ -62,6 +62,25 @@ TEST_F(StarterTest, DownLoadResourceAnswersOneOnlyWhenTheWorkerBroughtEveryFile)
   EXPECT_FALSE(Exists("BKGround/a.bkg"));
 }
 
+TEST_F(StarterTest, AHundredPercentWhileFilesRemainDoesNotCloseTheWindow) {
+  // The listed sizes put all the weight on the first file: the progress
+  // reads 100 % before the second one has come.
+  const std::string first = "first star", second(200000, 's');
+  server_.Serve(KindPath("Ornament", "Update.xml"),
+                Body(IndexXml({Of("x\\star.orn", first), {"y\\star.orn", Md5(second), "0"}})));
+  server_.Serve(KindPath("Ornament", "x/star.orn"), Body(first));
+  server_.Serve(KindPath("Ornament", "y/star.orn"), Body(second));
+  int highest = 0;
+  Poll watch([&] {
+    if (CProgressDlg* dlg = OpenProgressWindow()) highest = std::max(highest, dlg->GetProgress());
+    return false;
+  });
+  EXPECT_EQ(CTools::DownLoadResource(4, L"star.orn"), TRUE);
+  EXPECT_EQ(highest, 100);
+  EXPECT_TRUE(SameBytes(Read("Ornament/x/star.orn"), first));
+  EXPECT_TRUE(SameBytes(Read("Ornament/y/star.orn"), second));
+}
+
 TEST_F(StarterTest, CancelStopsTheWorkerKeepsTheInstalledFileAndAnswersZero) {
   const std::string big(4 << 20, 'q');
   server_.Serve(KindPath("Ornament", "Update.xml"), Body(IndexXml({Of("a.orn", big)})));
@@ -71,7 +90,7 @@ TEST_F(StarterTest, CancelStopsTheWorkerKeepsTheInstalledFileAndAnswersZero) {
   EXPECT_EQ(CTools::DownLoadResource(4, L"a.orn"), FALSE);
   EXPECT_TRUE(cancel.Done());
   EXPECT_EQ(CProgressDlg::s_pDownLoadThread, nullptr);
-  EXPECT_EQ(Read("Ornament/a.orn"), "old");
+  EXPECT_TRUE(SameBytes(Read("Ornament/a.orn"), "old"));
   EXPECT_EQ(FilesUnder("Ornament"), (std::vector<std::string>{"Update.xml", "a.orn"}));
 }
 
@@ -100,7 +119,7 @@ TEST_F(StarterTest, DownLoadImageInstallsOnlyAWholeAnswerOfTwoHundred) {
     Put("Image/picture.png", "old");
     const size_t asked = Asked().size();
     CTools::GetInstance()->DownLoadImage(CString(Wide(c.url).c_str()), CString(Wide(Local("Image/picture.png")).c_str()));
-    EXPECT_EQ(Read("Image/picture.png"), c.installed);
+    EXPECT_TRUE(SameBytes(Read("Image/picture.png"), c.installed));
     EXPECT_EQ(FilesUnder("Image"), std::vector<std::string>{"picture.png"});
     EXPECT_EQ(Asked().size(), c.url.size() > 259 ? asked : asked + 1);
     EXPECT_EQ(CProgressDlg::s_pDownLoadThread, nullptr);
@@ -122,7 +141,7 @@ TEST_F(StarterTest, ASecondDownLoadImageStopsTheFirstWhoseWindowCloses) {
   CTools::GetInstance()->DownLoadImage(CString((root + L"/Photo/slow.png").c_str()),
                                        CString(Wide(Local("slow.png")).c_str()));
   EXPECT_TRUE(secondDone);
-  EXPECT_EQ(Read("quick.png"), "quick");
+  EXPECT_TRUE(SameBytes(Read("quick.png"), "quick"));
   EXPECT_FALSE(Exists("slow.png"));
   EXPECT_FALSE(Exists("slow.png.download"));
   EXPECT_EQ(CProgressDlg::s_pDownLoadThread, nullptr);
@@ -206,7 +225,7 @@ TEST_F(StarterTest, DownLoadUrlToFileReplacesTheFileOnlyWithAWholeAnswer) {
     const std::wstring url = Wide(server_.Root() + "/u/" + c.file);
     EXPECT_TRUE(CTools::DownLoadUrlToFile(url.c_str(), Wide(Local("u/target.bin")).c_str(), nullptr, nullptr, 0,
                                           &counter));
-    EXPECT_EQ(Read("u/target.bin"), c.installed);
+    EXPECT_TRUE(SameBytes(Read("u/target.bin"), c.installed));
     EXPECT_EQ(FilesUnder("u"), std::vector<std::string>{"target.bin"});
     if (c.counted >= 0) {
       EXPECT_EQ(counter, static_cast<DWORD>(c.counted));
@@ -217,7 +236,7 @@ TEST_F(StarterTest, DownLoadUrlToFileReplacesTheFileOnlyWithAWholeAnswer) {
   Put("u/target.bin", "old");
   EXPECT_TRUE(CTools::DownLoadUrlToFile(Wide(server_.Root() + "/u/ok.bin").c_str(),
                                         Wide(Local("u/target.bin")).c_str(), stop, nullptr, 0, nullptr));
-  EXPECT_EQ(Read("u/target.bin"), "old");
+  EXPECT_TRUE(SameBytes(Read("u/target.bin"), "old"));
   ::CloseHandle(stop);
 }
 
