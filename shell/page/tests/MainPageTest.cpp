@@ -9,11 +9,16 @@
 #include "foundation/Thread.h"
 #include "foundation/ModalState.h"
 #include "foundation/TransparentContainer.h"
+#include "kernel/ServiceSettings.h"
 #include "media/ThumbnailPanel.h"
 #include "shell/AboutDlg.h"
 #include "shell/HomeWnd.h"
 #include "shell/MainHomePage.h"
+#include "store/BasicPersonDBInfo.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
+#include "testkit/WebDavServer.h"
 
 using namespace pagetest;
 
@@ -389,6 +394,58 @@ TEST_F(MainPageTest, SyncProgressShowsInTheRightToolBarUntilTheSyncEnds) {
   kit::RunUntilIdle();
   EXPECT_EQ(main_.Only(WM_CLOSE).size(), 1u);
   EXPECT_EQ(page_->m_pSynThread, nullptr);
+}
+
+TEST_F(MainPageTest, TheSyncCommandBacksThePersonsPagesUpToTheCloudDisk) {
+  testkit::WebDavServer server({"", "ovelle", "disk-secret"});
+  struct Forget {  // the disk's settings go with the test
+    ~Forget() {
+      for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
+      CPerson::SetCurrent(nullptr);
+    }
+  } forget;
+  const std::string address = server.Url();
+  const std::wstring url(address.begin(), address.end());
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", url.c_str());
+  platform::SaveServiceSetting(L"CloudDisk", L"User", L"ovelle");
+  platform::SaveServiceSetting(L"CloudDisk", L"Password", L"disk-secret");
+
+  // A person with one page written here.
+  const std::wstring folder = temp_.wpath() + L"宝宝";
+  {
+    PersonRecord record;
+    record.UserName = L"宝宝";
+    CBasicPersonDBInfo profile(folder);
+    ASSERT_EQ(profile.CreatePersonTable(record), 0);
+    ASSERT_EQ(profile.SavePerson(record), 0);
+  }
+  CPerson person(folder);
+  person.m_strUserName = L"宝宝";
+  CPerson::SetCurrent(&person);
+  CDiaryStore* store = CPerson::CurrentDiaryStore();
+  ASSERT_TRUE(store && store->m_pDiaryDB);
+  DiaryIndexRecord page;
+  page.SerialNumber = 1700049600;
+  page.Time = page.SerialNumber;
+  page.DiaryName = L"第一页";
+  ASSERT_EQ(store->m_pDiaryDB->AddDiary(page), 0);
+  ASSERT_EQ(store->m_pDiaryDB->AddLocalDiary({page.SerialNumber}), 0);
+
+  page_->signInAnswer = -1;
+  const auto boxes = CollectBoxes([&] {
+    page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+    EXPECT_NE(page_->m_pSynThread, nullptr);
+    EXPECT_TRUE(kit::RunUntil([&] { return page_->m_pSynThread == nullptr; }, 30000));
+  });
+  EXPECT_TRUE(boxes.empty()) << "a run that worked says nothing";
+  const std::string account = server.Folder() + "/宝宝/";
+  EXPECT_FALSE(testkit::ReadFileBytes(account + "netuser.db").empty());
+  EXPECT_FALSE(testkit::ReadFileBytes(account + "netdiary.db").empty());
+  EXPECT_FALSE(testkit::ReadFileBytes(account + "1700049600/diary.db").empty());
+  std::vector<int> changed;
+  store->m_pDiaryDB->GetLocalDiaries(&changed);
+  EXPECT_TRUE(changed.empty());
+  EXPECT_EQ(page_->m_pRightToolBar->m_strSyncText, L"...");
 }
 
 TEST_F(MainPageTest, PlayListLooksUpLabelsAndNeighbours) {

@@ -147,15 +147,15 @@ class CTestPage : public CMainPage {
   void RunAboutBox() override { ++aboutBoxes; }
 
  public:
-  // The cloud disk's answer to the sync's sign-in (no cloud disk here), and
-  // the accounts it was asked for.
+  // The cloud disk's answer to the sync's sign-in (no cloud disk here; −1:
+  // the real sign-in), and the accounts it was asked for.
   int signInAnswer = 1;
   std::vector<std::wstring> signedInFor;
 
  protected:
   int AuthorizeDisk(NetDiskRecord& record) override {
     signedInFor.push_back(record.UserName);
-    return signInAnswer;
+    return signInAnswer < 0 ? CMainPage::AuthorizeDisk(record) : signInAnswer;
   }
 };
 
