@@ -219,6 +219,8 @@ int main(int argc, char** argv) {
           break;
         }
         DataFolder receiver(dir.wpath() + L"receiver" + std::to_wstring(run));
+        // The account's folder, as the first sync makes it.
+        disk.UploadUserInfo(account, CTools::WideToAnsi(sender.person.GetDataFolder()));
         const auto start = std::chrono::steady_clock::now();
         for (int serial : serials) {
           if (disk.UploadDiaries(serial, sender.person.GetDataFolder(), temp, account) != 0) rc = 1;

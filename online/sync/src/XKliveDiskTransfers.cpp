@@ -527,10 +527,9 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   } cleanup{package};
 
   const std::wstring remote = Wide(user) + L"/" + std::to_wstring(serial) + L"/";
-  // The account's folder is made first when the sync has not made it yet
-  // (a page sent from the editor before any sync).
-  if (CreateFolder(remote) != 0 && (CreateFolder(Wide(user)) != 0 || CreateFolder(remote) != 0))
-    m_strError = L"create folder failed, when uploading diary";
+  // The account's folder is the first sync's to make (with the profile):
+  // before it, the page stays in the changed list for that sync to send.
+  if (CreateFolder(remote) != 0) m_strError = L"create folder failed, when uploading diary";
   for (const std::wstring& file : files) {
     if (!FileExists(file)) {
       m_strError = L"file not exist";

@@ -575,6 +575,10 @@ TEST_F(XKliveDiskTest, UploadSendsTheFilesAndRecordsThePage) {
   anna.AddPage(kPage2, L"bare", false, false, true);
 
   EXPECT_EQ(disk->UploadDiaries(0, anna.folder(), anna.temp(), "anna"), 0);
+  // Before the first sync has made the account's folder the page waits.
+  EXPECT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), -1);
+  EXPECT_EQ(anna.Changed(), (std::vector<int>{kPage1, kPage2}));
+  MakeFolder(*disk, L"anna");
   EXPECT_EQ(disk->UploadDiaries(kPage3, anna.folder(), anna.temp(), "anna"), -1);
   EXPECT_EQ(disk->m_strError, L"no diary need upload");
 
@@ -613,6 +617,7 @@ TEST_F(XKliveDiskTest, UploadSendsTheFilesAndRecordsThePage) {
 TEST_F(XKliveDiskTest, DeleteRemovesTheFolderAndRecordsIt) {
   Home anna(L"anna");
   auto disk = SignedIn(anna);
+  MakeFolder(*disk, L"anna");
   anna.AddPage(kPage1, L"gone", true, true, false);
   ASSERT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), 0);
   anna.db()->AddLocalDeleteDiary(kPage1);
@@ -644,6 +649,7 @@ class DownloadTest : public XKliveDiskTest {
     sender_ = std::make_unique<CXKliveDisk>();
     NetDiskRecord record;
     ASSERT_EQ(sender_->Authorize(record), 0);
+    MakeFolder(*sender_, L"anna");
     here_.Activate();
     disk_ = std::make_unique<CXKliveDisk>();
     ASSERT_EQ(disk_->Authorize(record), 0);
