@@ -252,7 +252,15 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     m_strError = kNoError;
     return 0;
   }
-  m_pDBInfo->GetLogRowsAfter(folder, lastKey, pending);
+  std::vector<DiaryLogEntry> added;
+  if (m_pDBInfo->GetLogRowsAfter(folder, lastKey, added) != 0) {
+    // Not a change log: the local one, with its marks, stays.
+    ::DeleteFileW(log.c_str());
+    putBack();
+    m_strError = L"download netdiary failed";
+    return -1;
+  }
+  pending.insert(pending.end(), added.begin(), added.end());
   m_pDBInfo->SetLogMarks(folder, pending, 1);
   for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
   m_strError = kNoError;

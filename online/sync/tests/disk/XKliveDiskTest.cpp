@@ -508,7 +508,7 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
   struct Case {
     const char* name;
     std::vector<std::vector<int>> local;   // {Key, SerialNumber, mark}; empty: no local log
-    std::vector<std::vector<int>> remote;  // empty: no log on the disk
+    std::vector<std::vector<int>> remote;  // empty: no log on the disk; {{-1}}: not a database
     bool serverDown;
     int result;
     std::vector<int> list;
@@ -523,6 +523,7 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
        {kPage3, kPage3, kPage2}, {kPage3, kPage2}},
       {"no log on the disk counts as an empty one", {{5, kPage3, 1}, {6, kPage1, 0}}, {}, false, 0, {kPage3},
        {kPage3}},
+      {"a fetched file that is no log puts the local log back", {{5, kPage3, 1}}, {{-1}}, false, -1, {}, {kPage3}},
       {"a failed fetch puts the local log back", {{5, kPage3, 1}}, {{9, kPage2, 0}}, true, -1, {}, {kPage3}},
   };
   for (const Case& c : cases) {
@@ -533,7 +534,10 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
     if (!c.local.empty()) writeLog(anna.File("netdiary.db"), c.local);
     if (!c.remote.empty()) {
       const std::string remote = anna.tempPath() + "remote.db";
-      writeLog(remote, c.remote);
+      if (c.remote[0][0] < 0)
+        WriteFile(remote, "not a database");
+      else
+        writeLog(remote, c.remote);
       ASSERT_EQ(disk->UploadFile(L"anna/netdiary.db", Wide(remote)), 0);
     }
     std::unique_ptr<testkit::WebDavServer> downed;
