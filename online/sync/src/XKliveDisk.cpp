@@ -59,9 +59,12 @@ const wchar_t kConsumerKey[] = L"Ov7eLk2dQ9mXa4Rt";
 const wchar_t kConsumerSecret[] = L"s3Kw8PzN5hJc1VyB";
 const wchar_t kAppFolder[] = L"app_folder";
 
+// Another thread may be calling through the pointer while a new client binds
+// the same library: an unchanged value is not written again.
 template <class Pointer>
 void Bind(HMODULE module, const char* name, Pointer& pointer) {
-  pointer = reinterpret_cast<Pointer>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+  const auto value = reinterpret_cast<Pointer>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+  if (pointer != value) pointer = value;
 }
 
 }  // namespace
