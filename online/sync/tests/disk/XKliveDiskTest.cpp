@@ -218,6 +218,7 @@ class XKliveDiskTest : public ::testing::Test {
   void TearDown() override {
     CPerson::SetCurrent(nullptr);
     server_.reset();
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", L"");
     platform::SaveServiceSetting(L"CloudDisk", L"User", L"");
     platform::SaveServiceSetting(L"CloudDisk", L"Password", L"");
   }
@@ -242,7 +243,7 @@ class XKliveDiskTest : public ::testing::Test {
     ASSERT_EQ(disk.UploadFile(remote, Wide(local)), 0) << Narrow(disk.m_strError);
   }
   // A path in the served folder.
-  std::string Remote(const std::string& rest) const { return server_->Folder() + "/" + rest; }
+  std::string Remote(const std::string& rest) const { return served_.path() + "/" + rest; }
   static NetDiskRecord StoredPair(const std::wstring& user) {
     NetDiskRecord record;
     CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
