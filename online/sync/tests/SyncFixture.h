@@ -164,7 +164,9 @@ class Installation {
     const std::string bytes = "thumb of " + std::to_string(serial);
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
-    if (changed) ASSERT_EQ(db()->AddLocalDiary({serial}), 0);
+    if (changed) {
+      ASSERT_EQ(db()->AddLocalDiary({serial}), 0);
+    }
   }
   // The bytes of a page's background picture.
   static std::string Picture(int serial) { return "\x89PNG picture of page " + std::to_string(serial); }
