@@ -117,7 +117,13 @@ bool ReadRows(CDBHandle* handle, const wchar_t* sql, bool bind, int value, Read 
 
 int CNetDiskDBInfo::OpenIn(const std::wstring& folder, const wchar_t* name) {
   // The separator is added even when the folder ends with one.
-  return OpenDB(folder + L"\\" + name);
+  if (OpenDB(folder + L"\\" + name) != 0) return -1;
+  // A package is scratch, written once and sent; the log is fetched again at
+  // every sync, and a copy the system lost on a crash reads as no log, after
+  // which every page it lists is fetched again. Neither waits for the disk
+  // (the journal still guards against a crash of the program).
+  if (name == kPackageFile || name == kLogFile) Exec(L"PRAGMA synchronous=OFF");
+  return 0;
 }
 
 // ---- the profile copy ---------------------------------------------------------
