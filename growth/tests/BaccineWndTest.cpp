@@ -140,7 +140,9 @@ TEST_F(BaccineWndTest, EveryRowNameFitsItsRow) {
     g.MeasureString(caption.c_str(), static_cast<INT>(caption.size()), &font, Gdiplus::PointF(0, 0), &bounds);
     EXPECT_LE(bounds.Width, width) << r.nAntivirusID;
     EXPECT_GE(size, CBaccineWnd::kRowFontSizeMin) << r.nAntivirusID;
-    if (caption == L"卡介苗(第1剂)") EXPECT_EQ(CBaccineWnd::kRowFontSize, size);
+    if (caption == L"卡介苗(第1剂)") {
+      EXPECT_EQ(CBaccineWnd::kRowFontSize, size);
+    }
   }
   EXPECT_LT(smallest, CBaccineWnd::kRowFontSize);  // the long names are drawn smaller
 }
