@@ -1,4 +1,5 @@
 #include "testkit/WebDavServer.h"
+#include "testkit/HttpServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -20,8 +21,6 @@
 
 namespace testkit {
 
-namespace {
-
 // A port nobody listens on right now. Another process may still take it
 // before the server binds; Launch() then sees the server die and tries again.
 int FreePort() {
@@ -40,6 +39,8 @@ int FreePort() {
   if (port == 0) throw std::runtime_error("no free port");
   return port;
 }
+
+namespace {
 
 bool Answers(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -17,6 +17,7 @@
 #include "diary/objects/TextObj.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
+#include "foundation/UserMessages.h"
 #include "kernel/Files.h"
 #include "kernel/Paths.h"
 #include "kernel/Sync.h"
@@ -28,10 +29,6 @@
 #include "store/Person.h"
 #include "store/PersonInfoStore.h"
 #include "user/WinUser.h"
-
-#ifndef UWM_SYNC_PROGRESS
-#define UWM_SYNC_PROGRESS (WM_USER + 241)
-#endif
 
 using xkl::g_sdk;
 using xkl::InText;

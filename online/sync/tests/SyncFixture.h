@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "PersonHome.h"
 #include "RawDatabase.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
@@ -104,47 +105,19 @@ class CloudDisk {
 // One installation of the program: a person in a data folder of its own,
 // the client and the job the host page would hold, and the window that
 // takes the run's messages.
-class Installation {
+class Installation : public PersonHome {
  public:
-  explicit Installation(const std::wstring& user) : user_(user) {
-    folder_ = dir_.wpath() + user;
-    CTools::CreateFolder(folder_.c_str());
-    person_ = std::make_unique<CPerson>(folder_);
-    person_->m_strUserName = user;
+  explicit Installation(const std::wstring& user) : PersonHome(user) {
     HWND hwnd = ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     owner_.Attach(hwnd);
   }
-  ~Installation() {
+  ~Installation() override {
     disk_.reset();
-    if (CPerson::GetCurrent() == person_.get()) CPerson::SetCurrent(nullptr);
     HWND hwnd = owner_.Detach();
     if (hwnd) ::DestroyWindow(hwnd);
   }
 
   const std::wstring& user() const { return user_; }
-  const std::wstring& folder() const { return folder_; }
-  CPerson* person() { return person_.get(); }
-
-  // Makes this installation's person the current one (as a login does).
-  void Activate() { CPerson::SetCurrent(person_.get()); }
-
-  // The person's profile, as registration writes it.
-  void MakeProfile() {
-    CBasicPersonDBInfo store(folder_);
-    PersonRecord person;
-    person.UserName = user_;
-    person.PassWord = L"pw-" + user_;
-    person.NickName = user_ + L"宝宝";
-    ASSERT_EQ(store.CreatePersonTable(person), 0);
-    ASSERT_EQ(store.SavePerson(person), 0);
-  }
-
-  CDiaryStore* store() {
-    void* object = nullptr;
-    person_->GetDBObject(&object, kDiaryStore);
-    return static_cast<CDiaryStore*>(object);
-  }
-  IDiaryDBInfo* db() { return store() ? store()->m_pDiaryDB : nullptr; }
 
   // A page with a title, a background picture and a thumbnail, recorded as
   // changed here as the editor's save does.
@@ -175,29 +148,16 @@ class Installation {
   std::string DateFile(int serial, const std::string& name) const {
     return Native(Narrow(CTools::GetDateFolder(folder_, serial)) + name);
   }
-  std::wstring Title(int serial) {
-    std::vector<DiaryIndexRecord> rows;
-    db()->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
-    return rows.size() == 1 ? rows[0].DiaryName : L"<" + std::to_wstring(rows.size()) + L" rows>";
-  }
   std::vector<int> Pages() {
-    std::vector<DiaryIndexRecord> rows;
-    db()->QueryDiaries(&rows, 0, 0, 0, 0, nullptr);
     std::vector<int> serials;
-    for (const DiaryIndexRecord& r : rows) serials.push_back(r.SerialNumber);
+    for (const DiaryIndexRecord& r : Rows(0)) serials.push_back(r.SerialNumber);
     return serials;
-  }
-  std::vector<int> Changed() {
-    std::vector<int> out;
-    db()->GetLocalDiaries(&out);
-    return out;
   }
   std::vector<int> Deleted() {
     std::vector<int> out;
     db()->GetLocalDeleteDiaries(&out);
     return out;
   }
-  std::string File(const std::string& name) const { return Narrow(folder_) + "/" + name; }
 
   // The host page's client, signed in as the sync command does.
   CXKliveDisk& Disk() {
@@ -256,10 +216,6 @@ class Installation {
     return out;
   }
 
-  testkit::TempDir dir_;
-  std::wstring user_;
-  std::wstring folder_;
-  std::unique_ptr<CPerson> person_;
   std::unique_ptr<CXKliveDisk> disk_;
   SyncJob job_;
   CWnd owner_;

@@ -17,19 +17,6 @@ namespace {
 
 using Response = testkit::HttpServer::Response;
 
-// A port nothing listens on: bound once, then let go.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr = {};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 struct Fetched {
   bool opened = false;
   DWORD openError = 0;
@@ -100,7 +87,7 @@ TEST(Inet, FetchesAsTheServerAnswers) {
   server.Serve("/moved", moved);
 
   const std::string root = server.Root();
-  const std::string refused = "http://127.0.0.1:" + std::to_string(FreePort());
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testkit::FreePort());
   struct Case {
     std::string url;
     bool opens;

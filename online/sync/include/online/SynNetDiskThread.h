@@ -14,29 +14,17 @@
 #include <vector>
 
 #include "foundation/Thread.h"
+#include "foundation/UserMessages.h"
 
 class CXKliveDisk;
 class CDiaryStore;
 class CWnd;
 
-// What the run posts to the owner (wParam, lParam):
-#ifndef UWM_SYNC_FINISHED
-// (0, 0) at the end of a run that no stop request ended; (1, 0) when the
-// run ended on a failure or some page could not be sent or removed.
-#define UWM_SYNC_FINISHED (WM_USER + 240)
-#endif
-#ifndef UWM_SYNC_PROGRESS
-// (position from 1, count) before each page fetched (posted by the client).
-#define UWM_SYNC_PROGRESS (WM_USER + 241)
-#endif
-#ifndef UWM_SYNC_UPLOAD_STEP
-// (position from 1, count) before each page sent.
-#define UWM_SYNC_UPLOAD_STEP (WM_USER + 242)
-#endif
-#ifndef UWM_SYNC_DELETE_STEP
-// (position from 1, count) before each page removed from the disk.
-#define UWM_SYNC_DELETE_STEP (WM_USER + 243)
-#endif
+// What the run posts to the owner (wParam, lParam): UWM_SYNC_FINISHED (0, 0)
+// at the end of a run that no stop request ended, (1, 0) when the run ended on
+// a failure or some page could not be sent or removed; UWM_SYNC_UPLOAD_STEP
+// and UWM_SYNC_DELETE_STEP (position from 1, count) before each page sent or
+// removed. The client posts UWM_SYNC_PROGRESS before each page fetched.
 
 // The job record: a member of the host page, handed to the worker as its
 // start parameter and reused by every run of that page.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "PersonHome.h"
 #include "XKliveDiskSdk.h"
 #include "RawDatabase.h"
 #include "diary/objects/PhotoObj.h"
@@ -82,43 +83,14 @@ constexpr int kPage2 = kPage1 + kDay;
 constexpr int kPage3 = kPage1 + 2 * kDay;
 
 // One installation: a person in a data folder of its own.
-class Home {
+class Home : public PersonHome {
  public:
-  explicit Home(const std::wstring& user) : user_(user) {
-    folder_ = Folder(dir_, user);
-    CTools::CreateFolder(folder_.c_str());
-    person_ = std::make_unique<CPerson>(folder_);
-    person_->m_strUserName = user;
-  }
-  ~Home() {
-    if (CPerson::GetCurrent() == person_.get()) CPerson::SetCurrent(nullptr);
-  }
-  static std::wstring Folder(const testkit::TempDir& dir, const std::wstring& user) { return dir.wpath() + user; }
+  explicit Home(const std::wstring& user) : PersonHome(user) {}
 
-  void Activate() { CPerson::SetCurrent(person_.get()); }
-  const std::wstring& folder() const { return folder_; }
   std::string data() const { return Narrow(folder_); }
   std::string user() const { return Narrow(user_); }
   std::wstring temp() const { return dir_.wpath() + L"tmp/"; }
   std::string tempPath() const { return dir_.path() + "/tmp/"; }
-  std::string File(const std::string& name) const { return data() + "/" + name; }
-
-  void MakeProfile() {
-    CBasicPersonDBInfo store(folder_);
-    PersonRecord person;
-    person.UserName = user_;
-    person.PassWord = L"pw-" + user_;
-    person.NickName = user_ + L"宝宝";
-    ASSERT_EQ(store.CreatePersonTable(person), 0);
-    ASSERT_EQ(store.SavePerson(person), 0);
-  }
-
-  CDiaryStore* store() {
-    void* object = nullptr;
-    person_->GetDBObject(&object, kDiaryStore);
-    return static_cast<CDiaryStore*>(object);
-  }
-  IDiaryDBInfo* db() { return store()->m_pDiaryDB; }
 
   // A page with a title and a text; a photo with its frame and mask when
   // asked; a background and a thumbnail unless told otherwise.
@@ -162,15 +134,6 @@ class Home {
   std::string Thumb(int serial) { return platform::NativePath(store()->ThumbnailPath(serial)); }
   std::string DateFolder(int serial) const { return Narrow(CTools::GetDateFolder(folder_, serial)); }
 
-  std::vector<DiaryIndexRecord> Rows(int serial) {
-    std::vector<DiaryIndexRecord> rows;
-    db()->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
-    return rows;
-  }
-  std::wstring Title(int serial) {
-    const auto rows = Rows(serial);
-    return rows.size() == 1 ? rows[0].DiaryName : L"<" + std::to_wstring(rows.size()) + L" rows>";
-  }
   std::vector<std::string> Files(int serial) {
     std::vector<std::string> files;
     std::vector<CPhotoObj*> photos;
@@ -184,11 +147,6 @@ class Home {
     if (!background.empty()) files.push_back(Narrow(background));
     return files;
   }
-  std::vector<int> Changed() {
-    std::vector<int> out;
-    db()->GetLocalDiaries(&out);
-    return out;
-  }
   std::vector<int> Marked() {
     std::vector<DiaryLogEntry> rows;
     CNetDiskDBInfo().GetMarkedLogRows(folder_, rows);
@@ -196,12 +154,6 @@ class Home {
     for (const auto& r : rows) serials.push_back(r.SerialNumber);
     return serials;
   }
-
- private:
-  testkit::TempDir dir_;
-  std::wstring user_;
-  std::wstring folder_;
-  std::unique_ptr<CPerson> person_;
 };
 
 // The cloud disk and the account of the program's sign-in.

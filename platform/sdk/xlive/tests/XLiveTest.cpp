@@ -172,18 +172,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr = {};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 // A signed-in context on a server with an account, its area at /area.
 struct Signed : ::testing::Test {
   testkit::WebDavServer server{{"", "alice", "pa ss"}};
@@ -364,7 +352,7 @@ TEST(XLive, FailedDownloadKeepsTheOldFile) {
       {dav.Url(), L"u/missing.db", L"file not exist"},
       {http.Root(), L"cut.db", L"broke off"},
       {http.Root(), L"error.db", L"500"},
-      {"http://127.0.0.1:" + std::to_string(FreePort()), L"u/there.db", L"cannot connect"},
+      {"http://127.0.0.1:" + std::to_string(testkit::FreePort()), L"u/there.db", L"cannot connect"},
   };
   testkit::TempDir local;
   const std::string target = local.Write("netdiary.db", "old");
@@ -495,7 +483,7 @@ std::string Message(QDialog* dialog) {
 TEST(XLiveSignIn, DialogSaysWhyAndSavesANewAddress) {
   App();
   testkit::WebDavServer server({"", "alice", "pa ss"});
-  const std::string down = "http://127.0.0.1:" + std::to_string(FreePort());
+  const std::string down = "http://127.0.0.1:" + std::to_string(testkit::FreePort());
   Configure(down);  // an old address, no stored account
   const DWORD context = Open();
   std::vector<std::string> messages;

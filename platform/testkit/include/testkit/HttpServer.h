@@ -62,4 +62,8 @@ class HttpServer {
   std::thread acceptor_;
 };
 
+// A port on 127.0.0.1 that nothing listens on right now (bound once, then let
+// go; another process may take it before the caller does).
+int FreePort();
+
 }  // namespace testkit
