@@ -1,13 +1,16 @@
 #include "foundation/MD5Checksum.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
 inline DWORD RotateLeft(DWORD x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline DWORD F(DWORD x, DWORD y, DWORD z) { return (x & y) | (~x & z); }
-inline DWORD G(DWORD x, DWORD y, DWORD z) { return (x & z) | (y & ~z); }
+// F and G in their select forms: the same values as (x & y) | (~x & z) and
+// (x & z) | (y & ~z), one operation shorter each.
+inline DWORD F(DWORD x, DWORD y, DWORD z) { return z ^ (x & (y ^ z)); }
+inline DWORD G(DWORD x, DWORD y, DWORD z) { return y ^ (z & (x ^ y)); }
 inline DWORD H(DWORD x, DWORD y, DWORD z) { return x ^ y ^ z; }
 inline DWORD I(DWORD x, DWORD y, DWORD z) { return y ^ (x | ~z); }
 
@@ -25,6 +28,10 @@ inline void II(DWORD& a, DWORD b, DWORD c, DWORD d, DWORD x, int s, DWORD t) {
 }
 
 const BYTE kPadding[64] = {0x80};
+
+// Reads of this size keep the system calls per file few; the digest does not
+// depend on how the file is cut.
+constexpr UINT kReadSize = 64 * 1024;
 
 }  // namespace
 
@@ -49,10 +56,10 @@ CString CMD5Checksum::GetMD5(const CString& path) {
 
 CString CMD5Checksum::GetMD5(CFile& file) {
   CMD5Checksum md5;
-  BYTE buffer[1024];
+  std::vector<BYTE> buffer(kReadSize);
   try {
     UINT read;
-    while ((read = file.Read(buffer, sizeof(buffer))) > 0) md5.Update(buffer, read);
+    while ((read = file.Read(buffer.data(), kReadSize)) > 0) md5.Update(buffer.data(), read);
   } catch (CException* error) {
     // A digest of part of the file would be wrong; the empty text fails
     // every check.
@@ -63,10 +70,16 @@ CString CMD5Checksum::GetMD5(CFile& file) {
 }
 
 void CMD5Checksum::ByteToDWord(DWORD* output, const BYTE* input, UINT length) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  static_assert(sizeof(DWORD) == 4, "MD5 words are 32 bits");
+  // The words are little-endian, as the machine's own.
+  std::memcpy(output, input, length);
+#else
   for (UINT i = 0, j = 0; j < length; ++i, j += 4) {
     output[i] = static_cast<DWORD>(input[j]) | (static_cast<DWORD>(input[j + 1]) << 8) |
                 (static_cast<DWORD>(input[j + 2]) << 16) | (static_cast<DWORD>(input[j + 3]) << 24);
   }
+#endif
 }
 
 void CMD5Checksum::DWordToByte(BYTE* output, const DWORD* input, UINT length) {

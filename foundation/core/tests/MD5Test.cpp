@@ -38,7 +38,7 @@ TEST(MD5Checksum, FilesGiveTheStandardDigestsAcrossPaddingAndBlockBoundaries) {
       {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
       // Lengths either side of the padding limit (56) and the block size (64),
-      // and whole 1024-byte read buffers.
+      // short files, and several whole 64 KiB reads with a part of one after.
       {Pattern(55), "52c0e574e1198de5fe3f8f11440dcb1b"},
       {Pattern(56), "46c9907fc908ee68b1e7b8e71286a518"},
       {Pattern(63), "a62f6d59e837867693f042f5b8f5a236"},
@@ -46,6 +46,7 @@ TEST(MD5Checksum, FilesGiveTheStandardDigestsAcrossPaddingAndBlockBoundaries) {
       {Pattern(65), "70bd662e7aefbda85a0f7244167b7897"},
       {Pattern(1024), "a66351d9c8f941b70a02eaf9c41e69c3"},
       {Pattern(3072), "d21bd88155c08600e17d806130f0d332"},
+      {Pattern(3 * 65536 + 17), "06f2b4b2701bf945a55f71228f0c6f7c"},
   };
   testkit::TempDir dir;
   const std::regex form("[0-9a-f]{32}");
