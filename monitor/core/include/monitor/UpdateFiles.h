@@ -1,0 +1,35 @@
+// Fetching update files: each file comes to a temporary name beside its
+// place and replaces what is there only once its digest and size are right.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "kernel/Kernel.h"
+
+// The user agent of every request to the update server.
+extern const wchar_t kUpdateAgent[];
+
+// How many times one file is fetched before it is given up, and the pause
+// between two tries.
+constexpr int kDownloadAttempts = 3;
+constexpr DWORD kRetryPauseMs = 1000;
+
+struct DownloadProgress {
+  DWORD total = 0;            // bytes of the whole job; 0: no percentage
+  DWORD* running = nullptr;   // bytes of the job received so far
+  std::function<void(int percent)> show;  // called after each piece
+};
+
+// Fetches url to path: the body goes to a temporary file, which replaces
+// path only when the answer was 200, the body came whole (as long as the
+// announced length; without one, as long as size), its size equals size and
+// its MD5 equals digest. Tried at most kDownloadAttempts times,
+// kRetryPauseMs apart; a set stop event ends it. TRUE when path now holds
+// the verified file; otherwise path is as it was.
+BOOL DownloadFile(const std::wstring& url, const std::wstring& path, const std::string& digest, DWORD size,
+                  HANDLE stopEvent, DownloadProgress* progress);
+
+// Removes the folder with everything in it (links are removed, never
+// followed). TRUE when the folder existed and is gone.
+BOOL DeleteFolderTree(const std::wstring& folder);

@@ -1,0 +1,132 @@
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "inet/WinInet.h"
+#include "kernel/Paths.h"
+#include "monitor/UpdateCheck.h"
+#include "monitor/UpdateFiles.h"
+
+const wchar_t kUpdateAgent[] = L"Testing";
+
+namespace {
+
+constexpr DWORD kChunk = 65535;
+constexpr DWORD kChunkPauseMs = 50;
+
+struct InternetHandle {
+  HINTERNET handle = nullptr;
+  explicit InternetHandle(HINTERNET h) : handle(h) {}
+  ~InternetHandle() {
+    if (handle) InternetCloseHandle(handle);
+  }
+  InternetHandle(const InternetHandle&) = delete;
+  InternetHandle& operator=(const InternetHandle&) = delete;
+};
+
+bool IsSet(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+// Waits, and says whether a stop was asked for meanwhile.
+bool PauseStopped(HANDLE stopEvent, DWORD ms) {
+  if (stopEvent) return WaitForSingleObject(stopEvent, ms) == WAIT_OBJECT_0;
+  Sleep(ms);
+  return false;
+}
+
+void ShowPercent(DownloadProgress* progress) {
+  if (!progress || !progress->show || !progress->running || progress->total == 0) return;
+  float percent = static_cast<float>(*progress->running) / static_cast<float>(progress->total) * 100.0f;
+  if (percent > 100.0f) percent = 100.0f;
+  progress->show(static_cast<int>(percent));
+}
+
+// One try: the body of url into temp. True when the answer was 200 and the
+// body came as long as announced, or, without an announced length, as long
+// as the listed size.
+bool FetchOnce(HINTERNET session, const std::wstring& url, const std::wstring& temp, DWORD size, HANDLE stopEvent,
+               DownloadProgress* progress) {
+  InternetHandle request(InternetOpenUrlW(session, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0));
+  if (!request.handle) return false;
+  DWORD status = 0;
+  DWORD length = sizeof status;
+  if (!HttpQueryInfoW(request.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr) ||
+      status != 200) {
+    return false;
+  }
+  DWORD announced = 0;
+  length = sizeof announced;
+  const bool hasLength = HttpQueryInfoW(request.handle, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                        &announced, &length, nullptr) != FALSE;
+
+  const std::string nativeTemp = platform::NativePath(temp);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(nativeTemp).parent_path(), ec);
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+
+  std::vector<char> buffer(kChunk);
+  unsigned long long received = 0;
+  bool whole = true;
+  for (;;) {
+    if (IsSet(stopEvent)) {
+      whole = false;
+      break;
+    }
+    DWORD got = 0;
+    if (!InternetReadFile(request.handle, buffer.data(), kChunk, &got)) {
+      whole = false;
+      break;
+    }
+    if (got == 0) break;
+    DWORD written = 0;
+    if (!WriteFile(file, buffer.data(), got, &written, nullptr) || written != got) {
+      whole = false;
+      break;
+    }
+    received += got;
+    if (progress && progress->running) *progress->running += got;
+    ShowPercent(progress);
+    if (PauseStopped(stopEvent, kChunkPauseMs)) {
+      whole = false;
+      break;
+    }
+  }
+  CloseHandle(file);
+  if (!whole) return false;
+  if (hasLength && received != announced) return false;
+  return received == size;
+}
+
+}  // namespace
+
+BOOL DownloadFile(const std::wstring& url, const std::wstring& path, const std::string& digest, DWORD size,
+                  HANDLE stopEvent, DownloadProgress* progress) {
+  // A digest that is no digest matches no file: nothing to fetch.
+  if (!IsDigestText(digest) || path.empty()) return FALSE;
+  InternetHandle session(InternetOpenW(kUpdateAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (!session.handle) return FALSE;
+  const std::wstring temp = path + L".~dl";
+  for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
+    if (attempt > 0 && PauseStopped(stopEvent, kRetryPauseMs)) break;
+    if (IsSet(stopEvent)) break;
+    const DWORD before = progress && progress->running ? *progress->running : 0;
+    if (FetchOnce(session.handle, url, temp, size, stopEvent, progress) && FileMatchesDigest(temp, digest) &&
+        MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return TRUE;
+    }
+    DeleteFileW(temp.c_str());
+    // A failed try does not count towards the job's progress.
+    if (progress && progress->running) *progress->running = before;
+  }
+  DeleteFileW(temp.c_str());
+  return FALSE;
+}
+
+BOOL DeleteFolderTree(const std::wstring& folder) {
+  if (folder.empty()) return FALSE;
+  const std::filesystem::path native(platform::NativePath(folder));
+  std::error_code ec;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(native, ec))) return FALSE;
+  std::filesystem::remove_all(native, ec);
+  return !ec && !std::filesystem::exists(std::filesystem::symlink_status(native, ec)) ? TRUE : FALSE;
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "MonitorFixtures.h"
+#include "monitor/UpdateFiles.h"
+#include "testkit/HttpServer.h"
+
+namespace {
+
+using namespace monitortest;
+using Response = testkit::HttpServer::Response;
+namespace fs = std::filesystem;
+
+const std::string kBody = "the package, whole";
+
+Response Body(std::string body, int status = 200, bool withLength = true) {
+  Response r;
+  r.status = status;
+  r.body = std::move(body);
+  r.withLength = withLength;
+  return r;
+}
+
+size_t RequestsFor(const testkit::HttpServer& server, const std::string& path) {
+  size_t n = 0;
+  for (const auto& request : server.Requests()) n += request.path == path ? 1 : 0;
+  return n;
+}
+
+// Nothing but the expected files in the folder: no temporary leftovers.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct DownloadFileTest : ::testing::Test {
+  testkit::HttpServer server;
+  testkit::TempDir dir;
+  std::wstring Url(const std::string& path) { return Wide(server.Root() + path); }
+};
+
+TEST_F(DownloadFileTest, AVerifiedFileReplacesTheOldOneAndCountsItsBytes) {
+  server.Serve("/update/Running/Sub/Setup.exe", Body(kBody));
+  dir.Write("Sub/Setup.exe", "an old package");
+  DWORD running = 100;
+  std::vector<int> shown;
+  DownloadProgress progress;
+  progress.total = 100 + static_cast<DWORD>(kBody.size()) * 2;
+  progress.running = &running;
+  progress.show = [&](int percent) { shown.push_back(percent); };
+  EXPECT_TRUE(DownloadFile(Url("/update/Running/Sub/Setup.exe"), Wide(dir.path() + "/Sub/Setup.exe"), Md5(kBody),
+                           static_cast<DWORD>(kBody.size()), nullptr, &progress));
+  EXPECT_EQ(testkit::ReadFileBytes(dir.path() + "/Sub/Setup.exe"), kBody);
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"Sub/Setup.exe"}));
+  EXPECT_EQ(running, 100 + kBody.size());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), static_cast<int>(float(running) / float(progress.total) * 100.0f));
+  // Every request names itself "Testing".
+  for (const auto& request : server.Requests()) EXPECT_EQ(request.Header("user-agent"), "Testing");
+}
+
+TEST_F(DownloadFileTest, MakesTheMissingFolders) {
+  server.Serve("/f", Body(kBody));
+  const std::string target = dir.path() + "/a/b/c/File.dat";
+  EXPECT_TRUE(DownloadFile(Url("/f"), Wide(target), Md5(kBody), static_cast<DWORD>(kBody.size()), nullptr, nullptr));
+  EXPECT_EQ(testkit::ReadFileBytes(target), kBody);
+}
+
+TEST_F(DownloadFileTest, AFileThatNeverMatchesIsTriedThreeTimesAndReplacesNothing) {
+  const DWORD size = static_cast<DWORD>(kBody.size());
+  struct Case {
+    const char* what;
+    Response response;
+    std::string digest;
+    DWORD size;
+    bool oldFile;  // an installed file at the final name, which must stay
+  } cases[] = {
+      {"wrong digest", Body("other bytes!!!!!!!"), Md5(kBody), size, false},
+      {"wrong digest over a file", Body("other bytes!!!!!!!"), Md5(kBody), size, true},
+      {"404", Body("not here", 404), Md5("not here"), 8, true},
+      {"shorter than listed", Body(kBody), Md5(kBody), size + 1, true},
+      {"no length, shorter than listed", Body(kBody, 200, false), Md5(kBody), size + 1, true},
+  };
+  std::vector<std::string> left;
+  int n = 0;
+  for (Case& c : cases) {
+    const std::string name = "File" + std::to_string(n++);
+    server.Serve("/" + name, c.response);
+    const std::string target = dir.path() + "/" + name;
+    if (c.oldFile) {
+      dir.Write(name, "the installed file");
+      left.push_back(name);
+    }
+    DWORD running = 7;
+    DownloadProgress progress;
+    progress.total = 1000;
+    progress.running = &running;
+    EXPECT_FALSE(DownloadFile(Url("/" + name), Wide(target), c.digest, c.size, nullptr, &progress)) << c.what;
+    if (c.oldFile) {
+      EXPECT_EQ(testkit::ReadFileBytes(target), "the installed file") << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists(target)) << c.what;
+    }
+    EXPECT_EQ(RequestsFor(server, "/" + name), static_cast<size_t>(kDownloadAttempts)) << c.what;
+    EXPECT_EQ(running, 7u) << c.what << ": failed tries are not progress";
+  }
+  EXPECT_EQ(FilesIn(dir.path()), left);
+}
+
+TEST_F(DownloadFileTest, WithoutALengthTheListedSizeDecides) {
+  server.Serve("/nolength", Body(kBody, 200, false));
+  const std::string target = dir.path() + "/File.dat";
+  EXPECT_TRUE(
+      DownloadFile(Url("/nolength"), Wide(target), Md5(kBody), static_cast<DWORD>(kBody.size()), nullptr, nullptr));
+  EXPECT_EQ(testkit::ReadFileBytes(target), kBody);
+  EXPECT_EQ(RequestsFor(server, "/nolength"), 1u);
+}
+
+TEST_F(DownloadFileTest, NoDigestOrNoServerFetchesNothing) {
+  server.Serve("/f", Body(kBody));
+  std::string upper = Md5(kBody);
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  EXPECT_FALSE(
+      DownloadFile(Url("/f"), Wide(dir.path() + "/f"), upper, static_cast<DWORD>(kBody.size()), nullptr, nullptr));
+  EXPECT_EQ(RequestsFor(server, "/f"), 0u);
+  const std::wstring nobody = Wide("http://127.0.0.1:" + std::to_string(testkit::FreePort()) + "/f");
+  EXPECT_FALSE(DownloadFile(nobody, Wide(dir.path() + "/g"), Md5(kBody), static_cast<DWORD>(kBody.size()), nullptr,
+                            nullptr));
+  EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+TEST_F(DownloadFileTest, AStopEndsTheRetries) {
+  server.Serve("/bad", Body("wrong"));
+  HANDLE stop = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  EXPECT_FALSE(DownloadFile(Url("/bad"), Wide(dir.path() + "/bad"), Md5(kBody), 5, stop, nullptr));
+  EXPECT_EQ(RequestsFor(server, "/bad"), 0u);
+  CloseHandle(stop);
+  EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+TEST(DeleteFolderTree, RemovesEverythingButFollowsNoLink) {
+  testkit::TempDir dir;
+  testkit::TempDir outside;
+  const std::string kept = outside.Write("keep/me.txt", "stay");
+  dir.Write("ovelle/a.txt", "a");
+  dir.Write("ovelle/sub/deeper/b.txt", "b");
+  fs::create_directory_symlink(outside.path() + "/keep", dir.path() + "/ovelle/sub/link");
+  EXPECT_TRUE(DeleteFolderTree(Wide(dir.path() + "/ovelle")));
+  EXPECT_FALSE(fs::exists(dir.path() + "/ovelle"));
+  EXPECT_EQ(testkit::ReadFileBytes(kept), "stay");
+  EXPECT_FALSE(DeleteFolderTree(Wide(dir.path() + "/ovelle")));
+  EXPECT_FALSE(DeleteFolderTree(Wide(kept)));
+  EXPECT_TRUE(fs::exists(kept));
+}
+
+}  // namespace
