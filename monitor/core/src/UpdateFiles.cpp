@@ -86,7 +86,12 @@ bool FetchOnce(HINTERNET session, const std::wstring& url, const std::wstring& t
     received += got;
     if (progress && progress->running) *progress->running += got;
     ShowPercent(progress);
-    if (PauseStopped(stopEvent, kChunkPauseMs)) {
+    if (IsSet(stopEvent)) {
+      whole = false;
+      break;
+    }
+    const DWORD pause = progress ? progress->pauseMs : kChunkPauseMs;
+    if (pause && PauseStopped(stopEvent, pause)) {
       whole = false;
       break;
     }
@@ -107,7 +112,7 @@ BOOL DownloadFile(const std::wstring& url, const std::wstring& path, const std::
   if (!session.handle) return FALSE;
   const std::wstring temp = path + L".~dl";
   for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
-    if (attempt > 0 && PauseStopped(stopEvent, kRetryPauseMs)) break;
+    if (attempt > 0 && PauseStopped(stopEvent, progress ? progress->retryPauseMs : kRetryPauseMs)) break;
     if (IsSet(stopEvent)) break;
     const DWORD before = progress && progress->running ? *progress->running : 0;
     if (FetchOnce(session.handle, url, temp, size, stopEvent, progress) && FileMatchesDigest(temp, digest) &&

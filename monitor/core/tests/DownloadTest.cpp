@@ -30,16 +30,6 @@ size_t RequestsFor(const testkit::HttpServer& server, const std::string& path) {
   return n;
 }
 
-// Nothing but the expected files in the folder: no temporary leftovers.
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).generic_string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct DownloadFileTest : ::testing::Test {
   testkit::HttpServer server;
   testkit::TempDir dir;
@@ -102,6 +92,7 @@ TEST_F(DownloadFileTest, AFileThatNeverMatchesIsTriedThreeTimesAndReplacesNothin
     DownloadProgress progress;
     progress.total = 1000;
     progress.running = &running;
+    progress.retryPauseMs = 10;  // the real pause is tried by the update jobs' tests
     EXPECT_FALSE(DownloadFile(Url("/" + name), Wide(target), c.digest, c.size, nullptr, &progress)) << c.what;
     if (c.oldFile) {
       EXPECT_EQ(testkit::ReadFileBytes(target), "the installed file") << c.what;
@@ -131,8 +122,10 @@ TEST_F(DownloadFileTest, NoDigestOrNoServerFetchesNothing) {
       DownloadFile(Url("/f"), Wide(dir.path() + "/f"), upper, static_cast<DWORD>(kBody.size()), nullptr, nullptr));
   EXPECT_EQ(RequestsFor(server, "/f"), 0u);
   const std::wstring nobody = Wide("http://127.0.0.1:" + std::to_string(testkit::FreePort()) + "/f");
+  DownloadProgress quick;
+  quick.retryPauseMs = 10;
   EXPECT_FALSE(DownloadFile(nobody, Wide(dir.path() + "/g"), Md5(kBody), static_cast<DWORD>(kBody.size()), nullptr,
-                            nullptr));
+                            &quick));
   EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 

@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,16 @@ inline std::string UpdateXml(const std::vector<std::pair<std::string, std::strin
 inline std::vector<std::string> ListNames(const UpdateInfo& info) {
   std::vector<std::string> names;
   for (const UpdateFileRecord* node = info.pFileList; node; node = node->pNext) names.push_back(node->szFileName);
+  return names;
+}
+
+// Nothing but the expected files in the folder: no temporary leftovers.
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) names.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+  }
+  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -19,13 +19,15 @@ struct DownloadProgress {
   DWORD total = 0;            // bytes of the whole job; 0: no percentage
   DWORD* running = nullptr;   // bytes of the job received so far
   std::function<void(int percent)> show;  // called after each piece
+  DWORD pauseMs = 50;         // rest after each piece
+  DWORD retryPauseMs = kRetryPauseMs;  // rest before another try
 };
 
 // Fetches url to path: the body goes to a temporary file, which replaces
 // path only when the answer was 200, the body came whole (as long as the
 // announced length; without one, as long as size), its size equals size and
 // its MD5 equals digest. Tried at most kDownloadAttempts times,
-// kRetryPauseMs apart; a set stop event ends it. TRUE when path now holds
+// kRetryPauseMs apart (or as progress says); a set stop event ends it. TRUE when path now holds
 // the verified file; otherwise path is as it was.
 BOOL DownloadFile(const std::wstring& url, const std::wstring& path, const std::string& digest, DWORD size,
                   HANDLE stopEvent, DownloadProgress* progress);
