@@ -1,0 +1,78 @@
+// Monitor's three workers. Each runs one step on its own thread and reports
+// by posting to Monitor's frame: the check (UWM_MONITOR_CHECK_DONE, wParam 1
+// when an update applies), the download of the update files
+// (UWM_MONITOR_DOWNLOAD_DONE, wParam 1 when every file is in place, 0 when
+// one never matched; nothing when stopped) and the refresh of the resource
+// databases, which tells the main program and then closes the frame.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/Thread.h"
+#include "monitor/UpdateCheck.h"
+#include "user/WinUser.h"
+
+#define UWM_MONITOR_CHECK_DONE (WM_USER + 200)
+#define UWM_MONITOR_DOWNLOAD_DONE (WM_USER + 201)
+#define UWM_MONITOR_START_CHECK (WM_USER + 203)
+#define UWM_MONITOR_IDLE (WM_USER + 204)
+#ifndef UWM_UPDATE_DOWNLOADED
+#define UWM_UPDATE_DOWNLOADED (WM_USER + 234)
+#endif
+
+// The main program's window title, by which Monitor finds it.
+extern const wchar_t kMainProgramTitle[];
+// How long Monitor waits for the main program to handle a message.
+constexpr UINT kMainProgramWaitMs = 10000;
+
+// Sends the main program's window a message, waiting at most
+// kMainProgramWaitMs and not at all when it is hung. FALSE when there is no
+// such window or it did not answer.
+BOOL SendToMainProgram(UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace THREAD {
+
+class CCheckUpdateThread : public CThread {
+ public:
+  // info is written by the worker until it posts its result; installed is
+  // the main program's version, null when it has none.
+  CCheckUpdateThread(UpdateInfo* info, HWND frame, const FileVersion* installed);
+  ~CCheckUpdateThread() override;
+  DWORD Run(LPVOID param) override;
+
+ private:
+  UpdateInfo* m_pInfo;
+  HWND m_hFrame;
+  bool m_bHasVersion;
+  FileVersion m_installed;
+};
+
+class CDownLoadUpdateThread : public CThread {
+ public:
+  // showPercent (may be empty) gets the download's percentage.
+  CDownLoadUpdateThread(UpdateInfo* info, std::function<void(int)> showPercent);
+  ~CDownLoadUpdateThread() override;
+  // param: the frame's window.
+  DWORD Run(LPVOID param) override;
+
+ private:
+  UpdateInfo* m_pInfo;
+  std::function<void(int)> m_showPercent;
+};
+
+class CDownLoadResourceThread : public CThread {
+ public:
+  CDownLoadResourceThread(HWND frame, std::wstring programFolder);
+  ~CDownLoadResourceThread() override;
+  DWORD Run(LPVOID param) override;
+
+  std::vector<UpdateFileRecord> m_records;  // the stale databases of the last run
+
+ private:
+  HWND m_hFrame;
+  std::wstring m_programFolder;
+};
+
+}  // namespace THREAD

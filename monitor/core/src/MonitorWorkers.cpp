@@ -1,0 +1,96 @@
+#include "monitor/MonitorWorkers.h"
+
+#include "kernel/Paths.h"
+#include "monitor/MonitorFolders.h"
+#include "monitor/UpdateFiles.h"
+#include "monitor/UpdateJobs.h"
+
+const wchar_t kMainProgramTitle[] = L"MyOvelle";
+
+namespace {
+
+constexpr DWORD kCheckPauseMs = 200;
+constexpr DWORD kDownloadPauseMs = 1000;
+
+void Post(HWND window, UINT message, WPARAM wParam) {
+  if (window) PostMessageW(window, message, wParam, 0);
+}
+
+}  // namespace
+
+BOOL SendToMainProgram(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND main = FindWindowW(nullptr, kMainProgramTitle);
+  if (!main) return FALSE;
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(main, message, wParam, lParam, SMTO_ABORTIFHUNG, kMainProgramWaitMs, &answer) != 0
+             ? TRUE
+             : FALSE;
+}
+
+namespace THREAD {
+
+CCheckUpdateThread::CCheckUpdateThread(UpdateInfo* info, HWND frame, const FileVersion* installed)
+    : m_pInfo(info), m_hFrame(frame), m_bHasVersion(installed != nullptr) {
+  if (installed) m_installed = *installed;
+}
+
+CCheckUpdateThread::~CCheckUpdateThread() { Stop(); }
+
+DWORD CCheckUpdateThread::Run(LPVOID) {
+  int result = 0;
+  if (WaitForSingleObject(m_hStopEvent, kCheckPauseMs) != WAIT_OBJECT_0 && m_pInfo) {
+    const std::wstring folder = UpdateFolderUrl();
+    const std::wstring document = SavedUpdateDocument();
+    if (!folder.empty() && !document.empty()) {
+      result = CheckUpdate(*m_pInfo, folder, document, m_bHasVersion ? &m_installed : nullptr, m_hStopEvent);
+    }
+  }
+  Post(m_hFrame, UWM_MONITOR_CHECK_DONE, result == 1 ? 1 : 0);
+  return 0;
+}
+
+CDownLoadUpdateThread::CDownLoadUpdateThread(UpdateInfo* info, std::function<void(int)> showPercent)
+    : m_pInfo(info), m_showPercent(std::move(showPercent)) {}
+
+CDownLoadUpdateThread::~CDownLoadUpdateThread() { Stop(); }
+
+DWORD CDownLoadUpdateThread::Run(LPVOID param) {
+  HWND frame = static_cast<HWND>(param);
+  if (WaitForSingleObject(m_hStopEvent, kDownloadPauseMs) == WAIT_OBJECT_0) return 0;
+  const std::wstring folder = UpdateDownloadFolder();
+  const std::wstring url = UpdateFolderUrl();
+  BOOL complete = FALSE;
+  BOOL stopped = FALSE;
+  if (m_pInfo && !folder.empty() && !url.empty()) {
+    DeleteFolderTree(folder);
+    complete = DownloadUpdateFiles(*m_pInfo, url, folder, m_hStopEvent, &stopped, m_showPercent);
+  }
+  if (!stopped) Post(frame, UWM_MONITOR_DOWNLOAD_DONE, complete ? 1 : 0);
+  return 0;
+}
+
+CDownLoadResourceThread::CDownLoadResourceThread(HWND frame, std::wstring programFolder)
+    : m_hFrame(frame), m_programFolder(std::move(programFolder)) {}
+
+CDownLoadResourceThread::~CDownLoadResourceThread() { Stop(); }
+
+DWORD CDownLoadResourceThread::Run(LPVOID) {
+  m_records.clear();
+  const std::wstring url = ResourceFolderUrl();
+  const std::wstring cache = CommonTemplatesFolder();
+  if (!url.empty() && !cache.empty() && !m_programFolder.empty()) {
+    const std::wstring document = platform::JoinPath(cache, L"Update.xml");
+    if (SaveUpdateDocument(ListedUrl(url, "Update.xml"), document, kResourceDocumentChunk, kUpdateDocumentPauseMs,
+                           m_hStopEvent) &&
+        ParseResourceList(document, m_programFolder, m_records)) {
+      FetchResourceFiles(m_records, url, cache, m_hStopEvent);
+      InstallResourceFiles(m_records, cache, m_programFolder);
+    }
+  }
+  // No package to run: wParam 0.
+  SendToMainProgram(UWM_UPDATE_DOWNLOADED, 0, 0);
+  Post(m_hFrame, WM_CLOSE, 0);
+  return 0;
+}
+
+}  // namespace THREAD
