@@ -1,0 +1,125 @@
+// Monitor: the upgrade monitor that runs beside the main program. It shows no
+// window of its own: a hidden frame runs the check, then either the download
+// of an offered update (with a progress tip on a tray icon, a question and
+// the package) or the refresh of the installed resource databases, and ends.
+#pragma once
+
+#include <string>
+
+#include "mfc/Afx.h"
+#include "mfc/FrameWnd.h"
+#include "mfc/WinApp.h"
+#include "monitor/MonitorWorkers.h"
+#include "monitor/UpdateCheck.h"
+#include "user/ShellApi.h"
+
+class CAppConfig;
+
+// The named mutex that keeps Monitor single.
+extern const wchar_t kMonitorMutexName[];
+// The question asked before an offered update's package runs.
+extern const wchar_t kUpdateQuestion[];
+
+// The client view of Monitor's frame; it paints nothing.
+class CChildView : public CWnd {
+ public:
+  CChildView() = default;
+  ~CChildView() override = default;
+
+ protected:
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+};
+
+// Monitor's hidden frame: it runs the workers one after the other.
+class CMainFrame : public CFrameWnd {
+ public:
+  // info: the update description the workers fill and read; mainProgramPath:
+  // the main program in the program folder (its folder receives the
+  // databases).
+  CMainFrame(UpdateInfo* info, std::wstring mainProgramPath);
+  ~CMainFrame() override;
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+  // How the installed main program's version is read (GetFileVersion).
+  static inline BOOL (*s_pfnFileVersion)(const std::wstring& path, FileVersion& version) = nullptr;
+
+  CChildView m_wndView;
+  THREAD::CDownLoadUpdateThread* m_pDownloadThread = nullptr;
+  THREAD::CCheckUpdateThread* m_pCheckThread = nullptr;
+  THREAD::CDownLoadResourceThread* m_pResourceThread = nullptr;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg LRESULT OnStartCheck(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCheckDone(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDownloadDone(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnIdle(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // After a complete download: asks when the update wants it, closes the
+  // main program and runs the package.
+  void Finish();
+
+  UpdateInfo* m_pInfo;
+  std::wstring m_strMainProgramPath;
+  HMENU m_hMenu = nullptr;  // menu 128; the frame is never shown
+};
+
+// The About box (dialog 100): "Monitor" and its version.
+class CAboutDlg : public CDialog {
+ public:
+  CAboutDlg();
+  BOOL OnInitDialog() override;
+};
+
+class CMonitorApp : public CWinApp {
+ public:
+  CMonitorApp();
+  ~CMonitorApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+  // Main program path = Monitor's own folder + the first argument; owner
+  // title = the second argument. TRUE when the path is not empty.
+  BOOL ReadArguments();
+  // Shows the tray icon with the tip "正在更新".
+  void AddTrayIcon();
+  // Makes the hidden frame; FALSE when its window cannot be made.
+  BOOL CreateFrame();
+
+  UpdateInfo m_updateInfo;
+  ULONG_PTR m_gdiplusToken = 0;
+  CString m_strMainProgramPath;
+  CString m_strOwnerTitle;
+  NOTIFYICONDATAW m_trayData{};
+  HANDLE m_hMutex = nullptr;
+
+ protected:
+  afx_msg void OnAppAbout();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CAppConfig* m_pConfig = nullptr;  // the message box's fixed skin
+};
+
+// The running Monitor's application object, or null.
+CMonitorApp* GetMonitorApp();
+
+// The tray tip "正在更新 <percent>%"; called from the download worker.
+void SetTrayProgress(int percent);
+
+// Monitor's message box: OK (the default) and Cancel, the information icon
+// and a close button, in the classic skin of Monitor's folder. The owner is
+// the given window, else the window titled by the second argument. IDOK when
+// the user answered OK.
+int ShowMonitorMessage(CWnd* owner, LPCTSTR text);
+
+// The main program's file version; FALSE when it has none.
+BOOL GetFileVersion(const std::wstring& path, FileVersion& version);
