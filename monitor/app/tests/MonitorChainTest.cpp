@@ -106,6 +106,8 @@ struct MonitorChainTest : ::testing::Test {
   CMonitorApp app;
   HWND mainProgram = nullptr;
   bool boxShown = false;
+  std::wstring frameTitle;
+  bool frameShown = false;
 
   void SetUp() override {
     kit::EnsureApplication();
@@ -158,6 +160,10 @@ struct MonitorChainTest : ::testing::Test {
   bool RunMonitor() {
     if (!app.CreateFrame()) return false;
     HWND frame = app.m_pMainWnd->GetSafeHwnd();
+    wchar_t title[64] = {};
+    GetWindowTextW(frame, title, 64);
+    frameTitle = title;
+    frameShown = IsWindowVisible(frame) != FALSE;
     const bool closed = kit::RunUntil([&] { return !IsWindow(frame); }, 15000);
     if (!closed && IsWindow(frame)) DestroyWindow(frame);
     app.m_pMainWnd = nullptr;
@@ -176,6 +182,8 @@ TEST_F(MonitorChainTest, WithoutAnUpdateTheDatabasesAreRefreshedAndTheMainProgra
   server.Serve("/update/Resource/Stale.dat", Body("new stale"));
   server.Serve("/update/Resource/Wrong.dat", Body("NEW WRONG"));
   ASSERT_TRUE(RunMonitor());
+  EXPECT_EQ(frameTitle, L"Monitor");
+  EXPECT_FALSE(frameShown);
   EXPECT_EQ(testkit::ReadFileBytes(program.path() + "/Stale.db"), "new stale");
   EXPECT_EQ(testkit::ReadFileBytes(program.path() + "/Current.db"), "current");
   EXPECT_EQ(testkit::ReadFileBytes(program.path() + "/Wrong.db"), "old wrong");
