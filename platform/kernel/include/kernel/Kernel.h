@@ -64,3 +64,6 @@
 #if __has_include("kernel/Modules.h")
 #include "kernel/Modules.h"
 #endif
+#if __has_include("kernel/Version.h")
+#include "kernel/Version.h"
+#endif
