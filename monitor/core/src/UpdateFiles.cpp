@@ -4,6 +4,7 @@
 
 #include "inet/WinInet.h"
 #include "kernel/Paths.h"
+#include "InetHandles.h"
 #include "monitor/UpdateCheck.h"
 #include "monitor/UpdateFiles.h"
 
@@ -14,17 +15,8 @@ namespace {
 constexpr DWORD kChunk = 65535;
 constexpr DWORD kChunkPauseMs = 50;
 
-struct InternetHandle {
-  HINTERNET handle = nullptr;
-  explicit InternetHandle(HINTERNET h) : handle(h) {}
-  ~InternetHandle() {
-    if (handle) InternetCloseHandle(handle);
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-};
-
-bool IsSet(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+using monitorcore::InternetHandle;
+using monitorcore::IsSet;
 
 // Waits, and says whether a stop was asked for meanwhile.
 bool PauseStopped(HANDLE stopEvent, DWORD ms) {

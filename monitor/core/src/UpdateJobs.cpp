@@ -1,5 +1,7 @@
 #include "monitor/UpdateJobs.h"
 
+#include "InetHandles.h"
+
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -10,17 +12,8 @@
 
 namespace {
 
-struct InternetHandle {
-  HINTERNET handle = nullptr;
-  explicit InternetHandle(HINTERNET h) : handle(h) {}
-  ~InternetHandle() {
-    if (handle) InternetCloseHandle(handle);
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-};
-
-bool IsSet(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+using monitorcore::InternetHandle;
+using monitorcore::IsSet;
 
 HINTERNET OpenSession() { return InternetOpenW(kUpdateAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0); }
 
