@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "mfc/DocTemplate.h"
 #include "mfc/Wnd.h"
 #include "user/MessageLoop.h"
 
@@ -47,7 +48,30 @@ CWinApp::CWinApp(LPCTSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+  for (CDocTemplate* docTemplate : m_templates) delete docTemplate;
+  m_templates.clear();
   if (g_app == this) g_app = nullptr;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+  if (pTemplate) m_templates.push_back(pTemplate);
+}
+
+void CWinApp::OnFileNew() {
+  if (!m_templates.empty()) m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+  switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      // A program's own ID_FILE_NEW handler comes first.
+      if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr)) OnFileNew();
+      return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileNothing:
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }

@@ -3,6 +3,8 @@
 // message loop, and returns the exit code.
 #pragma once
 
+#include <vector>
+
 #include "mfc/WinThread.h"
 
 // The framework's standard command ids.
@@ -13,6 +15,15 @@
 #define ID_FILE_PRINT_SETUP 0xE106
 #define ID_APP_ABOUT 0xE140
 #define ID_APP_EXIT 0xE141
+
+class CDocTemplate;
+
+// What the command line asks the program to do at start-up.
+class CCommandLineInfo : public CObject {
+ public:
+  enum { FileNew, FileOpen, FileNothing = -1 } m_nShellCommand = FileNew;
+  CString m_strFileName;
+};
 
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
@@ -54,14 +65,23 @@ class CWinApp : public CWinThread {
   // arguments from the process's command line.
   void SetCommandLine(int argc, char** argv);
 
-  // The standard commands. The programs keep no documents, so the file
-  // commands do nothing; ID_APP_EXIT closes the main window.
-  afx_msg void OnFileNew() {}
+  // The application owns its document templates from here on.
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  // FileNew: a new document (OnFileNew); TRUE when the program then has a
+  // main window. FileNothing: TRUE. The program keeps no document files, so
+  // FileOpen fails.
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+  // The standard commands. ID_FILE_NEW makes a new document of the first
+  // template (nothing without one); the other file commands do nothing;
+  // ID_APP_EXIT closes the main window.
+  afx_msg void OnFileNew();
   afx_msg void OnFileOpen() {}
   afx_msg void OnFilePrintSetup() {}
   afx_msg void OnAppExit();
 
  private:
+  std::vector<CDocTemplate*> m_templates;
   CString m_strCmdLine;
   CString m_strAppName;
   CString m_strExeName;

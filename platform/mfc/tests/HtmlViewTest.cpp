@@ -1,0 +1,139 @@
+// The browser view: addresses go to the desktop's opener and come back as
+// finished navigations; the loopback listener answers the browser with its
+// page and reports the full address on the view's thread; the listener
+// goes with the view.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "MfcFixture.h"
+#include "kernel/CodePage.h"
+#include "kernel/Process.h"
+#include "mfc/HtmlView.h"
+#include "testkit/TestFolders.h"
+
+namespace test = platform::user::test;
+
+namespace {
+
+class CRecordingView : public CHtmlView {
+ public:
+  std::vector<std::wstring> completed;
+  std::vector<DWORD> threads;
+  void OnNavigateComplete2(LPCTSTR strURL) override {
+    completed.emplace_back(strURL);
+    threads.push_back(::GetCurrentThreadId());
+  }
+};
+
+// One HTTP exchange with 127.0.0.1:port; the whole answer, or "" when the
+// connection failed.
+std::string Exchange(int port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return answer;
+}
+
+class HtmlViewTest : public mfctest::MfcTest {
+ protected:
+  void SetUp() override {
+    MfcTest::SetUp();
+    ASSERT_TRUE(CreateTop(host_, 400, 300));
+    view_ = new CRecordingView;  // deletes itself with its window
+    ASSERT_TRUE(view_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host_, AFX_IDW_PANE_FIRST));
+  }
+  void TearDown() override {
+    platform::SetDocumentOpener("xdg-open");
+    if (host_.GetSafeHwnd()) host_.DestroyWindow();
+    MfcTest::TearDown();
+  }
+
+  CWnd host_;
+  CRecordingView* view_ = nullptr;
+};
+
+TEST_F(HtmlViewTest, AddressesGoToTheOpenerAndComeBackAsFinishedNavigations) {
+  testkit::TempDir dir;
+  const std::string opened = dir.path() + "/opened.txt";
+  const std::string opener = dir.Write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+  ASSERT_EQ(::chmod(opener.c_str(), 0755), 0);
+  platform::SetDocumentOpener(opener);
+
+  const std::wstring page = L"https://open.example.test/cgi-bin/authorize?oauth_token=abc&lang=zh";
+  EXPECT_TRUE(view_->Navigate2(L""));  // reported, nothing opened
+  EXPECT_TRUE(view_->Navigate2(page.c_str()));
+  ASSERT_TRUE(test::RunUntil([&] { return view_->completed.size() == 2; }));
+  EXPECT_EQ(view_->completed, (std::vector<std::wstring>{L"", page}));
+  EXPECT_EQ(view_->GetLocationURL(), CString(page.c_str()));
+  ASSERT_TRUE(test::RunUntil([&] { return testkit::ReadFileBytes(opened) == platform::ToUtf8(page) + "\n"; }));
+
+  // An opener that cannot start: nothing is reported.
+  platform::SetDocumentOpener(dir.path() + "/missing-opener");
+  EXPECT_FALSE(view_->Navigate2(page.c_str()));
+  test::RunUntilIdle();
+  EXPECT_EQ(view_->completed.size(), 2u);
+}
+
+TEST_F(HtmlViewTest, LoopbackListenerAnswersTheBrowserAndReportsTheAddress) {
+  CWinApp app(L"Plovan");
+  const CString root = view_->GetLoopbackUrl();
+  int port = 0;
+  ASSERT_EQ(std::swscanf(root.GetString(), L"http://127.0.0.1:%d/", &port), 1);
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(root, view_->GetLoopbackUrl());  // one listener per view
+
+  struct Case {
+    std::string request;
+    std::string status;
+    std::wstring reported;  // empty: no navigation
+  };
+  const std::string host = "Host: 127.0.0.1\r\n\r\n";
+  const std::vector<Case> cases = {
+      {"GET /?oauth_token=t1&oauth_verifier=v1&x=2 HTTP/1.1\r\n" + host, "HTTP/1.1 200 OK",
+       L"/?oauth_token=t1&oauth_verifier=v1&x=2"},
+      {"GET /favicon.ico HTTP/1.1\r\n" + host, "HTTP/1.1 404", L""},
+      {"POST /?a=1 HTTP/1.1\r\nContent-Length: 0\r\n" + host, "HTTP/1.1 400", L""},
+      {"GET /back HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", L"/back"},
+  };
+  std::vector<std::wstring> expected;
+  for (const Case& c : cases) {
+    const std::string answer = Exchange(port, c.request);
+    EXPECT_EQ(answer.rfind(c.status, 0), 0u) << c.request << answer;
+    if (c.reported.empty()) continue;
+    EXPECT_NE(answer.find("Content-Type: text/html; charset=utf-8"), std::string::npos);
+    EXPECT_NE(answer.find("授权完成，请回到 Plovan 继续发布。"), std::string::npos) << answer;
+    expected.push_back(L"http://127.0.0.1:" + std::to_wstring(port) + c.reported);
+  }
+  ASSERT_TRUE(test::RunUntil([&] { return view_->completed.size() == expected.size(); }));
+  test::RunUntilIdle();
+  EXPECT_EQ(view_->completed, expected);
+  for (DWORD thread : view_->threads) EXPECT_EQ(thread, ::GetCurrentThreadId());
+
+  // A browser that connects and says nothing does not hold up the view's end.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  host_.DestroyWindow();  // the view and its listener go
+  ::close(silent);
+  EXPECT_EQ(Exchange(port, "GET / HTTP/1.1\r\n" + host), "");
+}
+
+}  // namespace
