@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kernel/ServiceSettings.h"
+#include "mfc/View.h"
 
 namespace {
 
@@ -80,6 +81,9 @@ PosterBuild PlovanBuild() {
 HWND PosterMainView() {
   CWnd* frame = AfxGetMainWnd();
   if (!frame || !frame->GetSafeHwnd()) return nullptr;
+  if (auto* frameWnd = dynamic_cast<CFrameWnd*>(frame)) {
+    if (CView* view = frameWnd->GetActiveView(); view && view->GetSafeHwnd()) return view->GetSafeHwnd();
+  }
   if (HWND pane = ::GetDlgItem(frame->GetSafeHwnd(), AFX_IDW_PANE_FIRST)) return pane;
   return frame->GetSafeHwnd();
 }

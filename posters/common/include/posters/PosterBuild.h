@@ -80,8 +80,8 @@ PosterBuild KestrixBuild();
 // UWM_POST_WEIBO to the main frame's active view; close ends the program.
 PosterBuild PlovanBuild();
 
-// The main frame's active view: the frame's first pane (the view the
-// single-document frame creates), or the frame itself when it has none.
+// The main frame's active view, else its first pane (the view the
+// single-document frame creates), else the frame itself.
 HWND PosterMainView();
 
 // The two dialogs' templates: captionless pop-ups that size themselves (tool
