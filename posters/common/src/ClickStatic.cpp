@@ -42,10 +42,13 @@ BOOL CClickStatic::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 
 void CClickStatic::OnPaint() {
   CPaintDC dc(this);
+  Gdiplus::Graphics graphics(dc.GetSafeHdc());
+  // The label has no background of its own: its pixels are cleared, so the
+  // owner's face shows beneath the text (and no underline outlives a hover).
+  graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
   CString text;
   GetWindowText(text);
   if (text.IsEmpty()) return;
-  Gdiplus::Graphics graphics(dc.GetSafeHdc());
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
   Gdiplus::FontFamily family(L"宋体");
   Gdiplus::Font font(&family, 13, m_bHover ? Gdiplus::FontStyleUnderline : Gdiplus::FontStyleRegular,

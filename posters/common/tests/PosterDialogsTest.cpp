@@ -401,13 +401,28 @@ TEST_F(PosterDialogsTest, TheSwitchUserLinkReachesTheDialogAsACommand) {
     CProbeChartDlg dlg(build);
     dlg.m_strUserName = L"someone";
     BOOL hovered = FALSE;
+    QImage before, over, after;
+    auto link = [&] {
+      CRect rc;
+      dlg.m_stcSwitch.GetWindowRect(&rc);
+      dlg.ScreenToClient(&rc);
+      return kit::Capture(dlg.GetSafeHwnd()).copy(rc.left, rc.top, rc.Width(), rc.Height());
+    };
     const INT_PTR result =
-        RunModal(dlg, Steps{[&] { kit::MoveMouse(dlg.m_stcSwitch.GetSafeHwnd(), POINT{2, 2}); },
+        RunModal(dlg, Steps{[&] {
+                              before = link();
+                              kit::MoveMouse(dlg.m_stcSwitch.GetSafeHwnd(), POINT{2, 2});
+                            },
                             [&] { kit::MoveMouse(dlg.m_stcSwitch.GetSafeHwnd(), POINT{10, 8}); },
                             [&] {
                               hovered = dlg.m_stcSwitch.IsHovered();
-                              kit::Click(dlg.m_stcSwitch.GetSafeHwnd(), POINT{10, 8});
-                            }});
+                              over = link();
+                              kit::MoveMouse(dlg.GetSafeHwnd(), POINT{200, 60});
+                            },
+                            [&] { after = link(); },
+                            [&] { kit::Click(dlg.m_stcSwitch.GetSafeHwnd(), POINT{10, 8}); }});
+    EXPECT_NE(over, before);   // underlined while hovered
+    EXPECT_EQ(after, before);  // and nothing of it left once the mouse went
     EXPECT_TRUE(hovered);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(result, c.result);
@@ -517,6 +532,8 @@ TEST_F(PosterDialogsTest, TheSuccessDialogClosesAndOpensTheHomePage) {
     CRect client;
     const INT_PTR result = RunModal(dlg, [&] {
       okCaption = dlg.m_btnOk.m_strCaption.GetString();
+      kit::SavePng(dlg.GetSafeHwnd(),
+                   QString::fromStdString(testkit::CaptureFolder() + "/success-" + std::to_string(i) + ".png"));
       dlg.GetClientRect(&client);
       c.act(dlg);
     });
