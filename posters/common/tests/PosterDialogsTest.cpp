@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -486,15 +486,19 @@ TEST_F(PosterDialogsTest, MessageBoxesCarryTheBuildsCaption) {
   for (const Case& c : cases) {
     CChartDlg dlg(c.build);
     std::wstring boxTitle, boxText;
+    // Answers the box once it is up, looking again until it is.
+    std::function<void()> answer = [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) {
+        QTimer::singleShot(10, answer);
+        return;
+      }
+      boxTitle = box->windowTitle().toStdWString();
+      boxText = box->text().toStdWString();
+      box->close();
+    };
     RunModal(dlg, [&] {
-      QTimer::singleShot(50, [&] {
-        if (auto* box = QApplication::activeModalWidget()) {
-          boxTitle = box->windowTitle().toStdWString();
-          if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            boxText = label->text().toStdWString();
-          box->close();
-        }
-      });
+      QTimer::singleShot(10, answer);
       dlg.m_btnPublish.SendMessage(BM_CLICK);  // empty text
     });
     EXPECT_EQ(boxTitle, c.caption);
