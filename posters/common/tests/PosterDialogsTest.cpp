@@ -454,6 +454,8 @@ TEST_F(PosterDialogsTest, EachBuildLaysOutItsLabelsAndLinkAndItsShapeHoldsEveryC
       linkVisible = dlg.m_stcSwitch.IsWindowVisible() != FALSE;
       toolWindow = (dlg.GetExStyle() & WS_EX_TOOLWINDOW) != 0;
       title = TextOf(dlg);
+      kit::SavePng(dlg.GetSafeHwnd(), QString::fromStdString(testkit::CaptureFolder() + "/posting-" +
+                                                             std::to_string(c.build.chartTemplate) + ".png"));
       CRgn region;
       region.CreateRectRgn(0, 0, 0, 0);
       ASSERT_NE(dlg.GetWindowRgn(static_cast<HRGN>(region.GetSafeHandle())), ERROR);
