@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -36,6 +37,9 @@ const char* Reason(int status) {
     case 200: return "OK";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -78,6 +82,11 @@ void HttpServer::Serve(const std::string& path, Response response) {
   routes_[path] = std::move(response);
 }
 
+void HttpServer::ServeWith(const std::string& path, Handler handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  handlers_[path] = std::move(handler);
+}
+
 std::vector<HttpServer::Request> HttpServer::Requests() const {
   std::lock_guard<std::mutex> lock(mu_);
   return requests_;
@@ -114,11 +123,11 @@ void HttpServer::AcceptLoop() {
       return;
     }
     connections_.push_back(fd);
-    threads_.emplace_back([this, fd] { Handle(fd); });
+    threads_.emplace_back([this, fd] { HandleConnection(fd); });
   }
 }
 
-void HttpServer::Handle(int fd) {
+void HttpServer::HandleConnection(int fd) {
   // One request per connection.
   std::string head;
   char chunk[4096];
@@ -141,6 +150,8 @@ void HttpServer::Handle(int fd) {
       parsed = true;
       request.method = first.substr(0, a);
       request.path = first.substr(a + 1, b - a - 1);
+      const size_t mark = request.path.find('?');
+      if (mark != std::string::npos) request.query = request.path.substr(mark + 1);
       size_t pos = lineEnd + 2;
       while (pos < end) {
         lineEnd = head.find("\r\n", pos);
@@ -156,15 +167,35 @@ void HttpServer::Handle(int fd) {
     }
   }
   if (parsed) {
-    std::lock_guard<std::mutex> lock(mu_);
-    requests_.push_back(request);
-    const auto it = routes_.find(request.path);
-    if (it != routes_.end()) {
-      response = it->second;
-    } else {
-      response.status = 404;
-      response.body = "not found";
+    // The body: what came with the head, then the rest of Content-Length.
+    const std::string length = request.Header("content-length");
+    const size_t want = length.empty() ? 0 : static_cast<size_t>(std::strtoull(length.c_str(), nullptr, 10));
+    request.body = head.substr(end + 4);
+    while (request.body.size() < want && want < (size_t{64} << 20)) {
+      const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      request.body.append(chunk, static_cast<size_t>(got));
     }
+    if (request.body.size() > want) request.body.resize(want);
+  }
+  if (parsed) {
+    Handler handler;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      requests_.push_back(request);
+      const auto it = routes_.find(request.path);
+      const auto by = handlers_.find(request.path.substr(0, request.path.find('?')));
+      if (it != routes_.end()) {
+        response = it->second;
+      } else if (by != handlers_.end()) {
+        handler = by->second;
+      } else {
+        response.status = 404;
+        response.body = "not found";
+      }
+    }
+    if (handler) response = handler(request);
   }
   if (parsed) {
     const uint64_t total = static_cast<uint64_t>(response.body.size()) * response.repeat;

@@ -1,10 +1,12 @@
 // A recording HTTP server for tests: it listens on 127.0.0.1 on a free
-// port, in a thread, notes each request (method, path, headers) and answers
-// with the canned response set for its path.
+// port, in a thread, notes each request (method, path, headers, body) and
+// answers with the canned response set for its path, or with what the
+// handler set for its path makes of it.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,8 +28,10 @@ class HttpServer {
   };
   struct Request {
     std::string method;
-    std::string path;
+    std::string path;                            // as sent, query included
+    std::string query;                           // the text after '?' ("" when none)
     std::map<std::string, std::string> headers;  // names lower-cased
+    std::string body;                            // Content-Length bytes
     std::string Header(const std::string& name) const;
   };
 
@@ -39,8 +43,13 @@ class HttpServer {
   int Port() const { return port_; }
   // "http://127.0.0.1:<port>".
   std::string Root() const;
+  using Handler = std::function<Response(const Request&)>;
+
   // The response for a path ("/a/b.xml"); unknown paths get a 404.
   void Serve(const std::string& path, Response response);
+  // A handler for a path without its query ("/oauth/token"), called on the
+  // server's thread for each request a canned response does not answer.
+  void ServeWith(const std::string& path, Handler handler);
   // The requests so far, oldest first.
   std::vector<Request> Requests() const;
   // Stops answering: stalled responses end and every connection closes.
@@ -48,7 +57,7 @@ class HttpServer {
 
  private:
   void AcceptLoop();
-  void Handle(int fd);
+  void HandleConnection(int fd);
 
   int listen_ = -1;
   int port_ = 0;
@@ -56,6 +65,7 @@ class HttpServer {
   std::condition_variable stopped_;
   bool stopping_ = false;
   std::map<std::string, Response> routes_;
+  std::map<std::string, Handler> handlers_;
   std::vector<Request> requests_;
   std::vector<int> connections_;
   std::vector<std::thread> threads_;
