@@ -166,7 +166,7 @@ TEST(SinaRepliesTest, TokenReplyParser) {
       {"oauth_token=&oauth_token_secret=s4", "keep", "s4"},   // an empty value copies nothing
       {"user_id=1&oauth_token", "keep", "keep"},              // a pair without "=" ends it
       {"oauth_token=a=b&x=1", "a=b", "keep"},
-      {"oauth_token=t5&oauth_token=t6&", "t6", "keep"},       // a later value replaces, whole
+      {"oauth_token=longer5&oauth_token=t6&", "t6", "keep"},  // a later, shorter value replaces the whole
       {"", "keep", "keep"},
       {"&&&", "keep", "keep"},
   };
