@@ -5,6 +5,7 @@
 #include "HandleMaps.h"
 #include "WndMap.h"
 #include "mfc/DC.h"
+#include "mfc/Menu.h"
 #include "mfc/WinApp.h"
 #include "user/MessageLoop.h"
 
@@ -388,3 +389,8 @@ CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
 CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
 
 int CWnd::ReleaseDC(CDC* pDC) { return ::ReleaseDC(m_hWnd, pDC->GetSafeHdc()); }
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {
+  HMENU menu = ::GetSystemMenu(GetSafeHwnd(), bRevert);
+  return menu ? CMenu::FromHandle(menu) : nullptr;
+}

@@ -143,6 +143,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
         case SC_MOVE: StartSystemMove(hwnd); break;
+        case SC_KEYMENU:
+          if (lParam == L' ') ShowSystemMenu(hwnd);
+          break;
         default: break;
       }
       return 0;
@@ -155,6 +158,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (msg == WM_SYSKEYDOWN && wParam == VK_F4 && (lParam & (LPARAM{1} << 29)))
         PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Alt+Space opens the top-level's system menu.
+      if (msg == WM_SYSKEYDOWN && wParam == VK_SPACE && (lParam & (LPARAM{1} << 29)))
+        PostMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, L' ');
       return 0;
     case WM_KEYUP:
       // So does the menu key, once it is let go.

@@ -26,6 +26,7 @@ struct MenuObject {
 
 std::recursive_mutex g_menuMu;
 std::map<HMENU, MenuObject> g_menus;
+std::map<HWND, HMENU> g_systemMenus;  // each window's own copy
 uintptr_t g_nextMenu = 0x40000;
 
 const UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT;
@@ -314,3 +315,65 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
   if (chosen && hwnd) PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
   return TRUE;
 }
+
+// ---- the system menu -----------------------------------------------------------
+
+namespace {
+
+HMENU StandardSystemMenu(HWND hwnd) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+  HMENU menu = NewMenu(true);
+  if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) AppendMenuW(menu, MF_STRING, SC_RESTORE, L"还原(&R)");
+  AppendMenuW(menu, MF_STRING, SC_MOVE, L"移动(&M)");
+  if (style & WS_THICKFRAME) AppendMenuW(menu, MF_STRING, SC_SIZE, L"大小(&S)");
+  if (style & WS_MINIMIZEBOX) AppendMenuW(menu, MF_STRING, SC_MINIMIZE, L"最小化(&N)");
+  if (style & WS_MAXIMIZEBOX) AppendMenuW(menu, MF_STRING, SC_MAXIMIZE, L"最大化(&X)");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, SC_CLOSE, L"关闭(&C)\tAlt+F4");
+  return menu;
+}
+
+}  // namespace
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+  if (!IsWindow(hwnd)) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(g_menuMu);
+  auto it = g_systemMenus.find(hwnd);
+  if (revert) {
+    if (it != g_systemMenus.end()) {
+      DestroyTree(it->second);
+      g_systemMenus.erase(it);
+    }
+    return nullptr;
+  }
+  if (it != g_systemMenus.end() && g_menus.count(it->second)) return it->second;
+  HMENU menu = StandardSystemMenu(hwnd);
+  g_systemMenus[hwnd] = menu;
+  return menu;
+}
+
+namespace platform::user {
+
+void ShowSystemMenu(HWND hwnd) {
+  HWND root = GetAncestor(hwnd, GA_ROOT);
+  HMENU menu = GetSystemMenu(root, FALSE);
+  if (!menu) return;
+  // Restore only means something for a minimised or maximised window.
+  const bool placed = IsIconic(root) || IsZoomed(root);
+  EnableMenuItem(menu, SC_RESTORE, MF_BYCOMMAND | (placed ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | (IsZoomed(root) ? MF_GRAYED : MF_ENABLED));
+  RECT rc{};
+  GetWindowRect(root, &rc);
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, rc.left, rc.top, 0, root, nullptr));
+  if (chosen && IsWindow(root)) PostMessageW(root, WM_SYSCOMMAND, chosen, 0);
+}
+
+void DropSystemMenu(HWND hwnd) {
+  std::lock_guard<std::recursive_mutex> lock(g_menuMu);
+  auto it = g_systemMenus.find(hwnd);
+  if (it == g_systemMenus.end()) return;
+  DestroyTree(it->second);
+  g_systemMenus.erase(it);
+}
+
+}  // namespace platform::user

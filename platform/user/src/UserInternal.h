@@ -264,6 +264,11 @@ void NoteMouseAt(HWND hwnd, const QPoint& globalPos);
 bool IsWindowVisibleChain(const Window& w);
 bool IsEnabledChain(HWND hwnd);
 void StartSystemMove(HWND hwnd);
+// Alt+Space shows the top-level's system menu at its top-left corner; the
+// choice is posted to it as WM_SYSCOMMAND. A window going away takes its
+// system menu along (Menu.cpp).
+void ShowSystemMenu(HWND hwnd);
+void DropSystemMenu(HWND hwnd);
 void ApplyCursor(HWND hwnd);
 // The program's registered cursor of that number (null when none is), and
 // the Qt cursor behind such a handle (false for any other handle).

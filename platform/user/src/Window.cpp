@@ -88,6 +88,7 @@ void RemoveFromLists(Window& w) {
 void Unregister(const std::shared_ptr<Window>& w) {
   KillWindowTimers(w->hwnd);
   DropSiteGone(w->hwnd);
+  DropSystemMenu(w->hwnd);
   if (!w->parent) UnpublishWindow(w->hwnd);
   RemoveFromLists(*w);
   {

@@ -76,4 +76,48 @@ TEST_F(MenuTest, TrackPopupMenuReturnsOrPostsTheChoice) {
   DestroyMenu(menu);
 }
 
+TEST_F(MenuTest, TheSystemMenuTakesItemsAndAltSpaceChoosesFromIt) {
+  HWND win = Make(WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX, nullptr, {10, 10, 210, 110});
+  HWND child = Make(WS_CHILD | WS_VISIBLE, win, {0, 0, 50, 20});
+  HMENU sys = GetSystemMenu(win, FALSE);
+  ASSERT_NE(sys, nullptr);
+  EXPECT_EQ(GetSystemMenu(win, FALSE), sys);  // the same copy each time
+  const int standard = GetMenuItemCount(sys);
+  EXPECT_EQ(GetMenuItemID(sys, standard - 1), static_cast<UINT>(SC_CLOSE));
+  ASSERT_TRUE(AppendMenuW(sys, MF_SEPARATOR, 0, nullptr));
+  ASSERT_TRUE(AppendMenuW(sys, MF_STRING, 16, L"&About..."));
+
+  // Alt+Space on the child with the keyboard shows the top-level's menu;
+  // the chosen item reaches the top-level as WM_SYSCOMMAND.
+  static std::vector<QString> shown;
+  shown.clear();
+  QTimer::singleShot(30, [] {
+    auto q = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!q) return;
+    for (QAction* a : q->actions()) shown.push_back(a->text());
+    q->actions().back()->trigger();
+    q->hide();
+  });
+  SetFocus(child);
+  ClearLog();
+  platform::user::test::Key(win, Qt::Key_Space, Qt::AltModifier);
+  platform::user::test::RunUntil([] { return !Log({WM_SYSCOMMAND}).empty() && Log({WM_SYSCOMMAND}).back().wParam == 16; });
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), QString("&About..."));
+  std::vector<WPARAM> commands;
+  for (const Seen& s : Log({WM_SYSCOMMAND}))
+    if (s.hwnd == win) commands.push_back(s.wParam);
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_KEYMENU, 16}));
+
+  // Revert gives the standard menu back.
+  EXPECT_EQ(GetSystemMenu(win, TRUE), nullptr);
+  EXPECT_FALSE(IsMenu(sys));
+  HMENU fresh = GetSystemMenu(win, FALSE);
+  EXPECT_EQ(GetMenuItemCount(fresh), standard);
+  // The menu goes with its window.
+  DestroyWindow(win);
+  EXPECT_FALSE(IsMenu(fresh));
+  EXPECT_EQ(GetSystemMenu(win, FALSE), nullptr);
+}
+
 }  // namespace

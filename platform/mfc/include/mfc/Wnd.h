@@ -220,6 +220,17 @@ class CWnd : public CCmdTarget {
   CDC* GetWindowDC();
   int ReleaseDC(CDC* pDC);
   int SetWindowRgn(HRGN hRgn, BOOL bRedraw) { return ::SetWindowRgn(m_hWnd, hRgn, bRedraw); }
+  // The title-bar (small) or task-switcher (big) icon; the caller keeps
+  // owning it. Returns the one before.
+  HICON SetIcon(HICON hIcon, BOOL bBigIcon) {
+    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
+  }
+  HICON GetIcon(BOOL bBigIcon) const {
+    return reinterpret_cast<HICON>(SendMessage(WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
+  }
+  // The window's system menu (a temporary object), which the program may
+  // extend; bRevert TRUE puts the standard one back and returns null.
+  CMenu* GetSystemMenu(BOOL bRevert) const;
   int GetWindowRgn(HRGN hRgn) const { return ::GetWindowRgn(m_hWnd, hRgn); }
 
   // ---- timers ----

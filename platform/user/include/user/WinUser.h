@@ -270,6 +270,7 @@ typedef DWORD_PTR* PDWORD_PTR;
 #define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
+#define SC_KEYMENU 0xF100
 #define HTERROR (-2)
 #define HTTRANSPARENT (-1)
 #define HTNOWHERE 0
@@ -695,6 +696,12 @@ UINT GetMenuItemID(HMENU menu, int pos);
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 int GetMenuStringW(HMENU menu, UINT idItem, LPWSTR text, int maxCount, UINT flags);
 HMENU GetSubMenu(HMENU menu, int pos);
+// The window's system menu (restore, move, minimise, maximise, close, as
+// its style allows), made on first use and destroyed with the window; the
+// caller may add items. Revert TRUE puts the standard menu back and returns
+// null. Items chosen from it reach the window as WM_SYSCOMMAND with their
+// id; Alt+Space shows it at the window's top-left corner.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // Shows a pop-up menu at a screen point and runs the thread's messages until
 // it closes. With TPM_RETURNCMD it returns the chosen command (0 for none);
 // otherwise the command is posted to hwnd as WM_COMMAND.
