@@ -1,0 +1,114 @@
+// Kestrix as the main program starts it: with a picture it shows its login
+// dialog and, when closed, deletes the picture if the flag says "1"; without
+// an argument it ends at once and shows nothing.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "KestrixFixture.h"
+#include "kernel/ProgramFolder.h"
+#include "user/WinUser.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace kestrixtest;
+
+struct Kestrix {
+  pid_t pid = 0;
+  explicit Kestrix(const std::vector<std::string>& arguments) {
+    const std::string path = platform::ProgramFolder() + "Kestrix";
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid = 0;
+  }
+  bool Ended() {
+    if (!pid) return true;
+    if (waitpid(pid, nullptr, WNOHANG) != pid) return false;
+    pid = 0;
+    return true;
+  }
+  ~Kestrix() {
+    if (!pid) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+// The process's visible top-level window, or null.
+HWND WindowOf(pid_t pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{static_cast<DWORD>(pid), nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        if (owner == s->pid && IsWindowVisible(hwnd)) s->found = hwnd;
+        return s->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+class KestrixProgramTest : public KestrixTest {};
+
+TEST_F(KestrixProgramTest, ClosingTheLoginDialogEndsItAndTheFlagDecidesThePicture) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rest;  // the arguments after the picture
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"four arguments, the last one 1", {"hello", "0", "1"}, true},
+      {"two arguments", {"hello"}, true},
+      {"flag 0", {"say \"hi\"", "0"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string picture = tree_.Write("分享 1.jpg", "jpeg bytes");
+    std::vector<std::string> arguments{picture};
+    arguments.insert(arguments.end(), c.rest.begin(), c.rest.end());
+    Kestrix kestrix(arguments);
+    ASSERT_GT(kestrix.pid, 0);
+    HWND login = nullptr;
+    ASSERT_TRUE(kit::RunUntil([&] { return (login = WindowOf(kestrix.pid)) != nullptr; }, 15000));
+    wchar_t title[32] = {};
+    GetWindowTextW(login, title, 32);
+    EXPECT_STREQ(title, L"新浪微博");
+    EXPECT_TRUE(Exists(picture));
+    PostMessageW(login, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(kit::RunUntil([&] { return kestrix.Ended(); }, 15000));
+    EXPECT_EQ(Exists(picture), !c.deleted);
+  }
+}
+
+TEST_F(KestrixProgramTest, WithoutAnArgumentItEndsAtOnceWithoutAWindow) {
+  Kestrix kestrix({});
+  ASSERT_GT(kestrix.pid, 0);
+  const pid_t pid = kestrix.pid;
+  bool sawWindow = false;
+  EXPECT_TRUE(kit::RunUntil(
+      [&] {
+        if (WindowOf(pid)) sawWindow = true;
+        return kestrix.Ended();
+      },
+      15000));
+  EXPECT_FALSE(sawWindow);
+}
+
+}  // namespace
