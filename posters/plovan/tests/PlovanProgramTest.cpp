@@ -1,0 +1,145 @@
+// Plovan as the main program starts it: without a picture it ends at once;
+// with one it shows its frame, and when the frame is closed it ends and
+// deletes the picture if the flag says "1". The service refuses the request
+// token, and a stand-in opener on PATH would note any page instead of
+// starting a browser.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PlovanFixture.h"
+#include "kernel/ProgramFolder.h"
+#include "user/TestKit.h"
+#include "user/WinUser.h"
+
+extern char** environ;
+
+namespace test = platform::user::test;
+
+namespace {
+
+using namespace plovantest;
+
+struct Plovan {
+  pid_t pid = 0;
+  int status = -1;
+  Plovan(const std::vector<std::string>& arguments, const std::string& openerFolder) {
+    const std::string path = platform::ProgramFolder() + "Plovan";
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The same environment, with the stand-in opener first on PATH.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      if (std::string(*e).rfind("PATH=", 0) != 0) env.emplace_back(*e);
+    }
+    const char* pathVariable = std::getenv("PATH");
+    env.push_back("PATH=" + openerFolder + ":" + (pathVariable ? pathVariable : "/usr/bin:/bin"));
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+  }
+  bool Ended() {
+    if (!pid) return true;
+    if (waitpid(pid, &status, WNOHANG) != pid) return false;
+    pid = 0;
+    return true;
+  }
+  ~Plovan() {
+    if (!pid) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+class PlovanProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureApplication();
+    service_.requestToken = [](const oauth::Params&) { return Answer(401, "refused"); };
+  }
+  TencentService service_;
+  NotingOpener opener_;
+  testkit::TempDir dir_;
+};
+
+TEST_F(PlovanProgramTest, WithoutAPictureItEndsAtOnce) {
+  Plovan plovan({}, opener_.Folder());
+  ASSERT_NE(plovan.pid, 0);
+  ASSERT_TRUE(test::RunUntil([&] { return plovan.Ended(); }, 20000));
+  EXPECT_TRUE(WIFEXITED(plovan.status));
+  EXPECT_EQ(service_.Requests("/cgi-bin/request_token").size(), 0u);  // it never got as far as asking
+}
+
+TEST_F(PlovanProgramTest, ClosingTheFrameEndsItAndTheFlagDecidesThePicture) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rest;  // the arguments after the picture
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"two arguments", {"hello"}, true},
+      {"four arguments, the last one 1", {"hello", "0", "1"}, true},
+      {"flag 0", {"say \"hi\"", "0"}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string picture = dir_.Write("share.jpg", "picture");
+    std::vector<std::string> arguments{picture};
+    arguments.insert(arguments.end(), c.rest.begin(), c.rest.end());
+    Plovan plovan(arguments, opener_.Folder());
+    ASSERT_NE(plovan.pid, 0) << c.what;
+    HWND frame = nullptr;
+    ASSERT_TRUE(test::RunUntil(
+        [&] {
+          frame = ::FindWindowW(L"OvelleWndClass", L"腾讯微博");
+          DWORD owner = 0;
+          if (frame) ::GetWindowThreadProcessId(frame, &owner);
+          return frame && owner == static_cast<DWORD>(plovan.pid) && ::IsWindowVisible(frame);
+        },
+        20000))
+        << c.what;
+    // The request token was asked for, refused, and no page was opened.
+    ASSERT_TRUE(test::RunUntil([&] { return !service_.Requests("/cgi-bin/request_token").empty(); }, 20000));
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(test::RunUntil([&] { return plovan.Ended(); }, 20000)) << c.what;
+    EXPECT_TRUE(WIFEXITED(plovan.status)) << c.what;
+    EXPECT_EQ(Exists(picture), !c.deleted) << c.what;
+    EXPECT_EQ(opener_.Opened(), "") << c.what;
+  }
+  EXPECT_TRUE(service_.Faults().empty());
+}
+
+TEST_F(PlovanProgramTest, ClosingWhileTheServiceKeepsItWaitingEndsAtOnce) {
+  service_.requestToken = [](const oauth::Params&) { return Stalled(); };
+  const std::string picture = dir_.Write("share.jpg", "picture");
+  Plovan plovan({picture, "hello"}, opener_.Folder());
+  ASSERT_NE(plovan.pid, 0);
+  HWND frame = nullptr;
+  ASSERT_TRUE(test::RunUntil(
+      [&] {
+        frame = ::FindWindowW(L"OvelleWndClass", L"腾讯微博");
+        return frame && ::IsWindowVisible(frame) && !service_.Requests("/cgi-bin/request_token").empty();
+      },
+      20000));
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  // The request is still unanswered: the program ends without it.
+  ASSERT_TRUE(test::RunUntil([&] { return plovan.Ended(); }, 20000));
+  EXPECT_TRUE(WIFEXITED(plovan.status));
+  EXPECT_EQ(WEXITSTATUS(plovan.status), 0);
+  EXPECT_FALSE(Exists(picture));
+  service_.Stop();
+}
+
+}  // namespace
