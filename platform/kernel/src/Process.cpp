@@ -143,6 +143,40 @@ bool LooksLikeProgram(const std::string& native) {
   return (head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') || (head[0] == '#' && head[1] == '!');
 }
 
+// The head of a program: an ELF binary or a "#!" script. interpreter gets
+// the script's interpreter and its one optional argument (empty for a binary).
+bool HasProgramHead(const std::string& native, std::vector<std::string>* interpreter) {
+  std::ifstream in(native, std::ios::binary);
+  char head[4] = {};
+  if (!in.read(head, 4)) {
+    // A script may be shorter than four bytes only if it is nothing but "#!".
+    if (in.gcount() < 2) return false;
+  }
+  if (head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') return true;
+  if (head[0] != '#' || head[1] != '!') return false;
+  if (!interpreter) return true;
+  in.clear();
+  in.seekg(2);
+  std::string line;
+  std::getline(in, line);
+  if (line.size() > 255) line.resize(255);  // as much as the system reads
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  size_t start = 0;
+  while (start < line.size() && isBlank(line[start])) ++start;
+  size_t end = start;
+  while (end < line.size() && !isBlank(line[end])) ++end;
+  interpreter->clear();
+  interpreter->push_back(line.substr(start, end - start));
+  // The rest of the line, trimmed, is one argument.
+  size_t rest = end;
+  while (rest < line.size() && isBlank(line[rest])) ++rest;
+  size_t restEnd = line.size();
+  while (restEnd > rest && isBlank(line[restEnd - 1])) --restEnd;
+  if (restEnd > rest) interpreter->push_back(line.substr(rest, restEnd - rest));
+  if (interpreter->front().empty()) interpreter->assign(1, "/bin/sh");
+  return true;
+}
+
 std::string ProgramAt(const std::wstring& path) {
   std::string native = platform::NativePath(path);
   if (IsExecutableFile(native)) return native;
@@ -320,6 +354,36 @@ INT_PTR ShowInFileManager(const std::wstring& parameters) {
   return OpenDocument(native);
 }
 
+// Starts a program file that lacks its execute bit. The user's own file gets
+// the bit (the file is a program from now on); a script of someone else runs
+// through its interpreter; a binary of someone else cannot run.
+INT_PTR StartWithoutExecuteBit(const std::string& native, const struct stat& st,
+                               const std::vector<std::string>& interpreter, const std::vector<std::wstring>& args,
+                               const std::string& folder, std::shared_ptr<Process>* started) {
+  std::vector<std::string> arguments = Utf8Arguments(args, 1);
+  std::shared_ptr<Process> process;
+  int error = EACCES;
+  if (st.st_uid == geteuid() && chmod(native.c_str(), (st.st_mode & 07777) | S_IXUSR) == 0) {
+    process = Spawn(native, arguments, folder);
+    if (!process) error = errno;
+  }
+  // Where the bit does not help (a folder mounted without execution, or a
+  // file of another user), a script still runs through its interpreter.
+  if (!process && !interpreter.empty()) {
+    std::vector<std::string> line(interpreter.begin() + 1, interpreter.end());
+    line.push_back(native);
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    process = Spawn(interpreter.front(), line, folder);
+    if (!process) error = errno;
+  }
+  if (!process) {
+    SetLastError(platform::Win32ErrorFromErrno(error));
+    return error == EACCES || error == EPERM ? SE_ERR_ACCESSDENIED : SE_ERR_FNF;
+  }
+  if (started) *started = process;
+  return kStarted;
+}
+
 INT_PTR Execute(LPCWSTR verbText, LPCWSTR fileText, LPCWSTR parametersText, LPCWSTR directoryText,
                 std::shared_ptr<Process>* started) {
   std::wstring verb = Lower(verbText ? verbText : L"");
@@ -341,6 +405,16 @@ INT_PTR Execute(LPCWSTR verbText, LPCWSTR fileText, LPCWSTR parametersText, LPCW
   bool relative = file.front() != L'/' && file.front() != L'\\';
   std::wstring inFolder = relative && !directory.empty() ? platform::JoinPath(directory, file) : file;
   std::string native = platform::NativePath(inFolder);
+
+  // A program fetched from the network has no execute bit: it runs all the
+  // same, as a downloaded program does on the system the suite was made for.
+  std::vector<std::string> interpreter;
+  struct stat own;
+  if (stat(native.c_str(), &own) == 0 && S_ISREG(own.st_mode) && access(native.c_str(), X_OK) != 0 &&
+      HasProgramHead(native, &interpreter)) {
+    return StartWithoutExecuteBit(native, own, interpreter, SplitCommandLine((L"x " + parameters).c_str()), folder,
+                                  started);
+  }
 
   if (EndsWithNoCase(file, L".exe") || LooksLikeProgram(native)) {
     std::string program = platform::FindProgram(inFolder);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,74 @@ TEST(ProcessTest, DocumentsFoldersAndAddressesGoToTheOpener) {
   info.lpFile = file.c_str();
   EXPECT_FALSE(ShellExecuteExW(&info));
   EXPECT_LE(reinterpret_cast<INT_PTR>(info.hInstApp), 32);
+  platform::SetDocumentOpener("xdg-open");
+}
+
+// A program fetched from the network arrives without its execute bit; it
+// runs all the same, while a document with the same lack opens as before.
+TEST(ProcessTest, ProgramsWithoutTheirExecuteBitStillRun) {
+  testkit::TempDir dir;
+  const std::string log = dir.path() + "/opened";
+  const std::string opener = dir.Write("opener.sh", "#!/bin/sh\necho \"$1\" >> '" + log + "'\n");
+  chmod(opener.c_str(), 0755);
+  platform::SetDocumentOpener(opener);
+  std::ifstream touch("/usr/bin/touch", std::ios::binary);
+  const std::string binary((std::istreambuf_iterator<char>(touch)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(binary.empty());
+  const std::string script = "#!/bin/sh\necho ran > \"$1\"\n";
+
+  struct Case {
+    const char* name;
+    std::string content;
+    bool someoneElses;  // owned by another user (needs root to arrange)
+    const char* ran;    // what the program leaves in its marker; null: a document
+    bool gainsBit;
+  };
+  const Case cases[] = {
+      {"Setup.exe", binary, false, "", true},                 // a binary, named as the package is
+      {"OvelleUpdate.sh", script, false, "ran\n", true},      // a script of the user's
+      {"Update", script, false, "ran\n", true},               // no extension at all
+      {"other.sh", "#! /bin/sh -e \necho ran > \"$1\"\n", true, "ran\n", false},  // through its interpreter
+      {"Notes.txt", "#include <a>\n", false, nullptr, false},  // a document stays one
+  };
+  std::string opened;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.someoneElses && geteuid() != 0) continue;
+    const std::string file = dir.Write(c.name, c.content);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    if (c.someoneElses) {
+      ASSERT_EQ(chown(file.c_str(), 4242, 4242), 0);
+    }
+    const std::string marker = dir.path() + "/" + c.name + ".ran";
+    const std::wstring parameters = L"\"" + Wide(marker) + L"\"";
+    // The verb is empty, as the update's package is started.
+    auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"", Wide(file).c_str(), parameters.c_str(),
+                                                          nullptr, 5));
+    EXPECT_GT(result, 32);
+    if (c.ran) {
+      struct stat st;
+      for (int i = 0; i < 500 && (stat(marker.c_str(), &st) != 0 || testkit::ReadFileBytes(marker) != c.ran); ++i)
+        Sleep(10);
+      EXPECT_EQ(testkit::ReadFileBytes(marker), c.ran);
+    } else {
+      opened += file + "\n";
+      for (int i = 0; i < 500 && testkit::ReadFileBytes(log) != opened; ++i) Sleep(10);
+      EXPECT_EQ(testkit::ReadFileBytes(log), opened);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ((st.st_mode & S_IXUSR) != 0, c.gainsBit);
+  }
+
+  // Another user's binary cannot run; nothing starts in its place.
+  if (geteuid() == 0) {
+    const std::string file = dir.Write("Locked.exe", binary);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(chown(file.c_str(), 4242, 4242), 0);
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"", Wide(file).c_str(), nullptr, nullptr, 5)),
+              SE_ERR_ACCESSDENIED);
+  }
   platform::SetDocumentOpener("xdg-open");
 }
 
