@@ -344,6 +344,11 @@ int main(int argc, char** argv) {
   const QImage programIcon = ProgramIcon(64);
   if (!programIcon.save(programIconPath, "PNG") || QImage(programIconPath).size() != programIcon.size())
     ok = Fail("cannot write " + programIconPath);
+  // The upgrade monitor's icon (its icon 128), which its tray icon shows.
+  const QString monitorIconPath = QFileInfo(wavePath).dir().filePath(QStringLiteral("MonitorIcon.png"));
+  const QImage monitorIcon = MonitorIcon(64);
+  if (!monitorIcon.save(monitorIconPath, "PNG") || QImage(monitorIconPath).size() != monitorIcon.size())
+    ok = Fail("cannot write " + monitorIconPath);
 
   for (int i = 3; i < argc; ++i)
     if (!VerifyLayouts(QDir(QString::fromLocal8Bit(argv[i])), skinFolder)) ok = false;

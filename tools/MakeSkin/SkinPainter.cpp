@@ -415,6 +415,57 @@ QImage ProgramIcon(int size) {
   return image;
 }
 
+QImage MonitorIcon(int size) {
+  QImage image = NewImage(size, size);
+  QPainter p(&image);
+  Smooth(p);
+  const qreal s = size;
+  // The same soft peach tile as the program's own icon.
+  const QRectF tile(s * 0.03, s * 0.03, s * 0.94, s * 0.94);
+  p.setPen(QPen(kPeach.darker(115), s / 40.0));
+  p.setBrush(Gentle(tile, kPeach, 112));
+  p.drawRoundedRect(tile, s * 0.22, s * 0.22);
+  // A cream disc.
+  const QRectF disc(s * 0.16, s * 0.16, s * 0.68, s * 0.68);
+  p.setPen(QPen(kLine.darker(112), s / 48.0));
+  p.setBrush(kCream);
+  p.drawEllipse(disc);
+  // A green arrow turning round it, its head pointing into the gap at the top.
+  const QRectF ring = disc.adjusted(s * 0.09, s * 0.09, -s * 0.09, -s * 0.09);
+  const qreal stroke = s / 14.0;
+  const QColor green = kGreen.darker(108);
+  p.setPen(QPen(green, stroke, Qt::SolidLine, Qt::FlatCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(ring, 120 * 16, 290 * 16);
+  const qreal r = ring.width() / 2;
+  const QPointF centre = ring.center();
+  const qreal end = (120.0 + 290.0) * M_PI / 180.0;
+  const QPointF tip(centre.x() + r * std::cos(end), centre.y() - r * std::sin(end));
+  const QPointF ahead(-std::sin(end), -std::cos(end));  // the way the arc turns
+  const QPointF across(std::cos(end), -std::sin(end));
+  QPainterPath head;
+  head.moveTo(tip + ahead * (s * 0.11));
+  head.lineTo(tip + across * (s * 0.08));
+  head.lineTo(tip - across * (s * 0.08));
+  head.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.setBrush(green);
+  p.drawPath(head);
+  // An upward arrow in the middle: the newer version.
+  QPainterPath up;
+  up.moveTo(s * 0.5, s * 0.35);
+  up.lineTo(s * 0.61, s * 0.48);
+  up.lineTo(s * 0.545, s * 0.48);
+  up.lineTo(s * 0.545, s * 0.63);
+  up.lineTo(s * 0.455, s * 0.63);
+  up.lineTo(s * 0.455, s * 0.48);
+  up.lineTo(s * 0.39, s * 0.48);
+  up.closeSubpath();
+  p.setBrush(kCoral);
+  p.drawPath(up);
+  return image;
+}
+
 QImage CheckBox(int size, State state, bool checked) {
   QImage image = NewImage(size, size);
   QPainter p(&image);

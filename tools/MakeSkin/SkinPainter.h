@@ -94,6 +94,9 @@ QImage AccountIcon(int size);
 // The program's icon (its icon 128): an open diary with a heart on a peach
 // tile.
 QImage ProgramIcon(int size);
+// The upgrade monitor's icon (its icon 128): a green arrow turning round an
+// upward arrow on a peach tile.
+QImage MonitorIcon(int size);
 // One frame of the busy animation: dots chasing round a circle.
 QImage BusyFrame(int size, int frame, int frames, QColor background);
 

@@ -1,12 +1,14 @@
 #include "monitor/MonitorApp.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "foundation/AppConfig.h"
 #include "foundation/CusMessageBox.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Process.h"
+#include "kernel/Version.h"
 #include "monitor/MonitorResources.h"
 #include "user/CommCtrl.h"
 
@@ -183,11 +185,24 @@ int ShowMonitorMessage(CWnd* owner, LPCTSTR text) {
 }
 
 BOOL GetFileVersion(const std::wstring& path, FileVersion& version) {
-  // The installed program's version block cannot be read yet: without a
-  // version no update is offered.
-  (void)path;
   version = FileVersion{};
-  return FALSE;
+  if (path.empty()) return FALSE;
+  DWORD handle = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &handle);
+  if (size == 0) return FALSE;
+  std::vector<unsigned char> block(size);
+  if (!::GetFileVersionInfoW(path.c_str(), handle, size, block.data())) return FALSE;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!::VerQueryValueW(block.data(), L"\\", reinterpret_cast<LPVOID*>(&fixed), &length) || !fixed ||
+      length < sizeof(VS_FIXEDFILEINFO)) {
+    return FALSE;
+  }
+  version.part[0] = HIWORD(fixed->dwFileVersionMS);
+  version.part[1] = LOWORD(fixed->dwFileVersionMS);
+  version.part[2] = HIWORD(fixed->dwFileVersionLS);
+  version.part[3] = LOWORD(fixed->dwFileVersionLS);
+  return TRUE;
 }
 
 // ---- the About box -------------------------------------------------------------

@@ -219,6 +219,7 @@ TEST_F(MonitorChainTest, ADownloadShowsItsProgressOnTheTrayIcon) {
   EXPECT_NE(app.m_trayData.hWnd, nullptr);
   EXPECT_EQ(app.m_trayData.uID, 100u);
   EXPECT_EQ(app.m_trayData.cbSize, 956u);
+  EXPECT_NE(app.m_trayData.hIcon, nullptr);  // Monitor's own icon 128
   EXPECT_STREQ(app.m_trayData.szTip, L"正在更新 100%");
   EXPECT_EQ(testkit::ReadFileBytes(Scratch() + "/ovelle/Data/Res.dat"), kData);
   // "ForceRunning" 0: nothing asked, nothing run, the main program left alone.
@@ -249,8 +250,9 @@ TEST_F(MonitorChainTest, TheAnswerDecidesWhetherThePackageRuns) {
     g_mainProgramGot.clear();
     boxShown = false;
     Offer("1", {Of("\\Setup.sh", Package())});
+    // As downloaded: without its execute bit.
     const std::string package = cache.Write("Ovelle/ovelle/Setup.sh", Package());
-    fs::permissions(package, fs::perms::owner_exec, fs::perm_options::add);
+    fs::permissions(package, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     AnswerWith(c.key);
     ASSERT_TRUE(RunMonitor());
     EXPECT_TRUE(boxShown);
