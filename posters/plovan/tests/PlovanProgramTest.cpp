@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "PlovanFixture.h"
+#include "kernel/CodePage.h"
+#include "kernel/Process.h"
 #include "kernel/ProgramFolder.h"
 #include "user/TestKit.h"
 #include "user/WinUser.h"
@@ -119,6 +121,26 @@ TEST_F(PlovanProgramTest, ClosingTheFrameEndsItAndTheFlagDecidesThePicture) {
     EXPECT_EQ(opener_.Opened(), "") << c.what;
   }
   EXPECT_TRUE(service_.Faults().empty());
+}
+
+TEST_F(PlovanProgramTest, StartedAsTheMainProgramStartsIt) {
+  // "Plovan.exe" in the program folder with three quoted parameters.
+  const std::string picture = dir_.Write("page 1.jpg", "picture");
+  const std::wstring program = platform::FromUtf8(platform::ProgramFolder()) + L"Plovan.exe";
+  const std::wstring parameters = L"\"" + platform::FromUtf8(picture) + L"\" \"请输入发布内容\" \"1\"";
+  const auto started = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(nullptr, L"open", program.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL));
+  ASSERT_GT(started, 32);
+  HWND frame = nullptr;
+  ASSERT_TRUE(test::RunUntil(
+      [&] {
+        frame = ::FindWindowW(L"OvelleWndClass", L"腾讯微博");
+        return frame && ::IsWindowVisible(frame);
+      },
+      20000));
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(test::RunUntil([&] { return !Exists(picture); }, 20000));
+  EXPECT_TRUE(test::RunUntil([&] { return !::IsWindow(frame); }, 20000));
 }
 
 TEST_F(PlovanProgramTest, ClosingWhileTheServiceKeepsItWaitingEndsAtOnce) {
