@@ -85,6 +85,12 @@ BOOL CKestrixApp::InitInstance() {
   ReadArguments();
   if (m_strPicturePath.IsEmpty()) return FALSE;
 
+  RunDialogs();
+  // Everything ran in the dialogs: the framework goes straight to the exit.
+  return FALSE;
+}
+
+void CKestrixApp::RunDialogs() {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
@@ -95,15 +101,15 @@ BOOL CKestrixApp::InitInstance() {
   SetRegistryKey(L"Local AppWizard-Generated Applications");
   Handle();
 
+  // None of the dialogs is the main window: the end of one must not end the
+  // message loop the next one runs in.
   PosterBuild build = KestrixBuild();
   build.publish = [this](const CString& text) { return PostPicture(text); };
   build.switchUser = [this] { return Logout(); };
 
   {
     CKestrixDlg login;
-    m_pMainWnd = &login;
     login.DoModal();
-    m_pMainWnd = nullptr;
   }
   while (m_nLoggedIn == 1) {
     m_nLoggedIn = 0;
@@ -112,27 +118,19 @@ BOOL CKestrixApp::InitInstance() {
       chart.m_strPicturePath = m_strPicturePath;
       chart.m_strText = m_strText;
       chart.m_strUserName = m_strAccount;
-      m_pMainWnd = &chart;
       chart.DoModal();
-      m_pMainWnd = nullptr;
     }
     if (m_nLoggedOut == 0) {
       if (m_nPosted == 1) {
         CIssueOkDlg done(build);
-        m_pMainWnd = &done;
         done.DoModal();
-        m_pMainWnd = nullptr;
       }
       break;
     }
     m_nLoggedOut = 0;
     CKestrixDlg login;
-    m_pMainWnd = &login;
     login.DoModal();
-    m_pMainWnd = nullptr;
   }
-  // Everything ran in the dialogs: the framework goes straight to the exit.
-  return FALSE;
 }
 
 int CKestrixApp::ExitInstance() {

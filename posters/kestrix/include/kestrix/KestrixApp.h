@@ -21,8 +21,16 @@ class CKestrixApp : public CWinApp {
   CKestrixApp();
   ~CKestrixApp() override;
 
+  // Reads the command line and, with a picture, runs the dialogs; it always
+  // reports failure, so the framework goes straight to the exit.
   BOOL InitInstance() override;
+  // Deletes the picture when the delete flag is exactly "1".
   int ExitInstance() override;
+  // The start's work once the arguments are read: common controls, GDI+ and
+  // the library's handle, then the login dialog, and while a login stands
+  // the posting dialog, followed by the success dialog after a post or by a
+  // new login dialog after a log-out.
+  void RunDialogs();
 
   // The arguments after the program's name, split by the Windows rules:
   // the picture path, the text, and every further one the delete flag (the
