@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "KestrixFixture.h"
+#include "kernel/Paths.h"
+#include "kernel/Process.h"
 #include "kernel/ProgramFolder.h"
 #include "user/WinUser.h"
 
@@ -95,6 +97,30 @@ TEST_F(KestrixProgramTest, ClosingTheLoginDialogEndsItAndTheFlagDecidesThePictur
     ASSERT_TRUE(kit::RunUntil([&] { return kestrix.Ended(); }, 15000));
     EXPECT_EQ(Exists(picture), !c.deleted);
   }
+}
+
+TEST_F(KestrixProgramTest, StartedAsTheMainProgramStartsIt) {
+  // "Kestrix.exe" in the program folder, three quoted arguments.
+  const std::string picture = tree_.Write("3.jpg", "jpeg bytes");
+  const std::wstring program = platform::FromNativePath(platform::ProgramFolder()) + L"Kestrix.exe";
+  const std::wstring parameters = platform::QuotedArgument(platform::FromNativePath(picture)) + L" " +
+                                  platform::QuotedArgument(L"请输入发布内容") + L" " + platform::QuotedArgument(L"1");
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = L"open";
+  info.lpFile = program.c_str();
+  info.lpParameters = parameters.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  ASSERT_TRUE(ShellExecuteExW(&info));
+  ASSERT_NE(info.hProcess, nullptr);
+  const pid_t pid = static_cast<pid_t>(GetProcessId(info.hProcess));
+  HWND login = nullptr;
+  ASSERT_TRUE(kit::RunUntil([&] { return (login = WindowOf(pid)) != nullptr; }, 15000));
+  PostMessageW(login, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 15000), WAIT_OBJECT_0);
+  CloseHandle(info.hProcess);
+  EXPECT_FALSE(Exists(picture));
 }
 
 TEST_F(KestrixProgramTest, WithoutAnArgumentItEndsAtOnceWithoutAWindow) {
