@@ -3,6 +3,9 @@
 // and the About entry of its system menu.
 #include <sys/stat.h>
 
+#include <QAction>
+#include <QMenu>
+
 #include <string>
 #include <vector>
 
@@ -214,10 +217,15 @@ TEST_F(KestrixDlgTest, TheSystemMenuOpensTheAboutBox) {
   menu->GetMenuString(IDM_ABOUTBOX, text, MF_BYCOMMAND);
   EXPECT_EQ(text, CString(L"&About Kestrix..."));
 
-  // The entry reaches the dialog as WM_SYSCOMMAND and shows the About box.
+  // Alt+Space in the account box shows the menu; its last entry reaches the
+  // dialog as WM_SYSCOMMAND and shows the About box.
   std::wstring seen;
   auto poll = std::make_shared<std::function<void()>>();
   *poll = [&seen, weak = std::weak_ptr<std::function<void()>>(poll)] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      menu->actions().back()->trigger();
+      menu->hide();
+    }
     HWND about = ::FindWindowW(nullptr, L"关于 Kestrix");
     if (about && ::IsWindowVisible(about)) {
       wchar_t version[64] = {};
@@ -229,7 +237,9 @@ TEST_F(KestrixDlgTest, TheSystemMenuOpensTheAboutBox) {
     if (auto again = weak.lock()) QTimer::singleShot(15, *again);
   };
   QTimer::singleShot(15, *poll);
-  dlg_.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+  ::SetFocus(dlg_.m_cmbAccount.GetSafeHwnd());
+  kit::Key(dlg_.GetSafeHwnd(), Qt::Key_Space, Qt::AltModifier);
+  kit::RunUntil([&] { return !seen.empty(); }, 10000);
   EXPECT_EQ(seen.rfind(L"Kestrix ", 0), 0u) << platform::ToUtf8(seen);
 }
 
