@@ -134,6 +134,11 @@ TEST_F(KestrixRequestTest, UploadAndLogoutCountOnlyWithStatus200) {
   EXPECT_EQ(app.m_nPosted, 0);
   EXPECT_FALSE(app.Logout());
   EXPECT_EQ(app.m_nLoggedOut, 0);
+
+  // A picture that cannot be read is not posted, whatever the service says.
+  server_.Serve("/statuses/upload.json", Answer(200, "{}"));
+  app.m_strPicturePath = platform::FromNativePath(tree_.path() + "/gone.jpg").c_str();
+  EXPECT_FALSE(app.PostPicture(L"hello"));
 }
 
 }  // namespace
