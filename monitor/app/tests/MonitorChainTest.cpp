@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/CodePage.h"
+#include "kernel/ProgramFolder.h"
 #include "monitor/MonitorApp.h"
 #include "monitor/MonitorResources.h"
 #include "testkit/HttpServer.h"
@@ -238,6 +239,36 @@ TEST_F(MonitorChainTest, APackageThatNeverMatchesRunsNothing) {
   EXPECT_FALSE(boxShown);
   EXPECT_TRUE(g_mainProgramGot.empty());
   EXPECT_FALSE(fs::exists(Marker()));
+}
+
+TEST_F(MonitorChainTest, TheInstalledMainProgramsOwnVersionDecides) {
+  // The real main program of the program folder, read from its file.
+  CMainFrame::s_pfnFileVersion = nullptr;
+  app.m_strMainProgramPath = platform::FromUtf8(platform::ProgramFolder() + "Ovelle").c_str();
+  FileVersion installed;
+  ASSERT_TRUE(GetFileVersion(app.m_strMainProgramPath.GetString(), installed));
+  auto text = [](const FileVersion& v) {
+    return std::to_string(v.part[0]) + "." + std::to_string(v.part[1]) + "." + std::to_string(v.part[2]) + "." +
+           std::to_string(v.part[3]);
+  };
+  FileVersion next = installed;
+  next.part[3] += 1;
+  struct Case {
+    std::string offered;
+    bool update;
+  };
+  for (const Case& c : {Case{text(installed), false}, Case{text(next), true}}) {
+    SCOPED_TRACE(c.offered);
+    server.Serve("/update/Running/Update.xml",
+                 Body(Document({{"Version", c.offered}, {"SupportOS", "1"}, {"ForceRunning", "0"}},
+                               {Of("\\Setup.sh", Package())})));
+    cache.Write("Ovelle/ovelle/Setup.sh", Package());
+    const int before = Requests("/update/Resource/Update.xml");
+    ASSERT_TRUE(RunMonitor());
+    // An update goes to its (complete) files; no update to the databases.
+    EXPECT_EQ(Requests("/update/Resource/Update.xml") - before, c.update ? 0 : 1);
+    EXPECT_EQ(app.m_updateInfo.strPackagePath.IsEmpty(), !c.update);
+  }
 }
 
 TEST_F(MonitorChainTest, TheAnswerDecidesWhetherThePackageRuns) {
