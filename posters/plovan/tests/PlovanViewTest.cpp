@@ -170,6 +170,17 @@ TEST_F(PlovanViewTest, AuthorisesInTheBrowserAndPostsThePicture) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(PlovanViewTest, APostingDialogEndedWithoutAPostEndsTheProgram) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(test::RunUntil([&] { return view_->m_pWaitingWnd == nullptr; }, 20000));
+  Exchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }, 20000));
+  EXPECT_EQ(charts_, 1);  // ended as cancelled
+  EXPECT_TRUE(service_.Requests("/api/t/add_pic").empty());
+  EXPECT_EQ(issueOks_, 0);
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(PlovanViewTest, AFailedAccessStepSaysSoAndKeepsTheFrame) {
   service_.accessToken = [](const oauth::Params&) { return Answer(200, "error=invalid verifier"); };
   ASSERT_NO_FATAL_FAILURE(Start());
