@@ -4,7 +4,9 @@
 // the posting dialog; the post's result ends the program either way; without
 // a request token the overlay says so; a view closed while its worker waits
 // is never reached.
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cwchar>
@@ -167,6 +169,46 @@ TEST_F(PlovanViewTest, AuthorisesInTheBrowserAndPostsThePicture) {
   EXPECT_EQ(fields["clientip"], "127.0.0.1");
   EXPECT_EQ(fields["format"], "json");
   EXPECT_TRUE(service_.Faults().empty()) << service_.Faults().front();
+  EXPECT_TRUE(messages_.empty());
+}
+
+// The dialog window with the publish button, among this process's windows.
+HWND FindPostingDialog() {
+  HWND found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(hwnd, &owner);
+        if (owner != ::GetCurrentProcessId() || !::GetDlgItem(hwnd, 7508)) return TRUE;
+        *reinterpret_cast<HWND*>(lParam) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(PlovanViewTest, ThePostingDialogHandsItsTextToTheView) {
+  CPlovanView::s_runChartDialog = nullptr;  // the real dialog
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(test::RunUntil([&] { return view_->m_pWaitingWnd == nullptr; }, 20000));
+  // Once the dialog is up, the user writes a text and publishes.
+  bool published = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    HWND dialog = FindPostingDialog();
+    if (!dialog || published || !::IsWindowVisible(dialog)) return;
+    published = true;
+    ::SetDlgItemTextW(dialog, 7500, L"我的一页");
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(7508, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 7508)));
+  });
+  user.start(20);
+  Exchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(test::RunUntil([&] { return issueOks_ == 1; }, 20000));
+  user.stop();
+  ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }));
+  const auto posts = service_.Requests("/api/t/add_pic");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(MultipartFields(posts[0])["content"], "我的一页");
   EXPECT_TRUE(messages_.empty());
 }
 
