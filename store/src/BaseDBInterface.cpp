@@ -14,7 +14,8 @@ THREAD::CCSectionOvelle g_section;
 
 CBaseDBInterface::~CBaseDBInterface() {
   // Operations always close and release; this only guards a store destroyed
-  // in the middle of one.
+  // in the middle of one (or of a batch, whose writes are then undone).
+  m_nBatchDepth = 0;
   CloseDB();
 }
 
@@ -44,7 +45,11 @@ int CBaseDBInterface::FindTable(const std::wstring& table) {
   return FetchFinished(query.Get()) ? 0 : -1;
 }
 
-int CBaseDBInterface::OpenDB(const std::wstring& path) {
+int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
+  if (m_nBatchDepth > 0 && m_pDBHandle && m_pDBHandle->db_) {
+    // One batch, one file: another file is not part of its transaction.
+    return path == m_strBatchPath ? 0 : -1;
+  }
   if (CreateDBHandle() != 0) return -1;
   const std::string native = platform::NativePath(path);
   sqlite3* db = nullptr;
@@ -55,11 +60,20 @@ int CBaseDBInterface::OpenDB(const std::wstring& path) {
     return -1;
   }
   m_pDBHandle->db_ = db;
+  // Set before any transaction: SQLite keeps the level of an open one.
+  if (!waitForDisk) Exec(L"PRAGMA synchronous=OFF");
+  if (m_nBatchDepth > 0) {
+    if (!Exec(L"BEGIN IMMEDIATE")) {
+      EndBatch(false);
+      return -1;
+    }
+    m_strBatchPath = path;
+  }
   return 0;
 }
 
 void CBaseDBInterface::CloseDB() {
-  if (!m_pDBHandle) return;
+  if (!m_pDBHandle || m_nBatchDepth > 0) return;
   if (m_pDBHandle->db_) {
     // A transaction left open by a failed group must not survive the close.
     if (!sqlite3_get_autocommit(m_pDBHandle->db_)) sqlite3_exec(m_pDBHandle->db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -84,12 +98,39 @@ bool CBaseDBInterface::Exec(const std::wstring& sql) {
   return statement && ExecuteStatement(statement.Get());
 }
 
-bool CBaseDBInterface::BeginTransaction() { return Exec(L"BEGIN IMMEDIATE"); }
+bool CBaseDBInterface::BeginTransaction() {
+  return Exec(m_nBatchDepth > 0 ? L"SAVEPOINT store_operation" : L"BEGIN IMMEDIATE");
+}
 
-bool CBaseDBInterface::CommitTransaction() { return Exec(L"COMMIT"); }
+bool CBaseDBInterface::CommitTransaction() {
+  return Exec(m_nBatchDepth > 0 ? L"RELEASE store_operation" : L"COMMIT");
+}
 
 void CBaseDBInterface::RollbackTransaction() {
-  if (m_pDBHandle && m_pDBHandle->db_ && !sqlite3_get_autocommit(m_pDBHandle->db_)) Exec(L"ROLLBACK");
+  if (!m_pDBHandle || !m_pDBHandle->db_ || sqlite3_get_autocommit(m_pDBHandle->db_)) return;
+  if (m_nBatchDepth > 0) {
+    Exec(L"ROLLBACK TO store_operation");
+    Exec(L"RELEASE store_operation");
+  } else {
+    Exec(L"ROLLBACK");
+  }
+}
+
+void CBaseDBInterface::EndBatch(bool commit) {
+  m_nBatchDepth = 0;
+  m_strBatchPath.clear();
+  if (!m_pDBHandle) return;
+  if (m_pDBHandle->db_ && !sqlite3_get_autocommit(m_pDBHandle->db_) && commit) Exec(L"COMMIT");
+  CloseDB();  // rolls back what is still open
+}
+
+CDBBatch::CDBBatch(CBaseDBInterface* store) : m_pStore(store) {
+  if (m_pStore) ++m_pStore->m_nBatchDepth;
+}
+
+CDBBatch::~CDBBatch() {
+  if (!m_pStore || m_pStore->m_nBatchDepth == 0) return;  // ended by a failed start
+  if (--m_pStore->m_nBatchDepth == 0) m_pStore->EndBatch(true);
 }
 
 CDBOperationGuard::CDBOperationGuard(CBaseDBInterface* store) : m_pStore(store) {}

@@ -249,3 +249,44 @@ TEST_F(DiaryPageContentTest, ThumbnailFileRoundTrips) {
   std::filesystem::resize_file(pagetest::Native(inPage(kPage, L"1300000000ss.jpg")), 0);
   EXPECT_EQ(nullptr, holder.LoadThumbnail(kPage));
 }
+
+// A page written by several operations in a batch reaches the file as one
+// transaction; an operation that fails inside it undoes only its own rows.
+TEST_F(DiaryPageContentTest, ABatchWritesItsOperationsAsOne) {
+  CTextObj text;
+  text.SerialNumber = kPage;
+  text.TextContent = L"kept";
+  ASSERT_EQ(0, store->SaveTextObjects({text}, kPage));
+  {
+    RawDatabase raw(dbPath());
+    ASSERT_TRUE(raw.Exec("create trigger refuse before insert on DiaryTextObjectTable "
+                         "when new.TextContent = 'bad' begin select raise(abort, 'refused'); end;"));
+  }
+  {
+    CDBBatch batch(store);
+    DiaryIndexRecord row;
+    row.SerialNumber = row.Time = kPage;
+    row.DiaryName = L"一页";
+    EXPECT_EQ(0, store->AddDiary(row));
+    CTextObj bad = text;
+    bad.TextContent = L"bad";
+    EXPECT_EQ(-1, store->SaveTextObjects({text, bad}, kPage));
+    {
+      CDBBatch inner(store);
+      std::wstring background = Source("bg.png", "background");
+      EXPECT_EQ(0, store->SaveBackground(background, L"", kPage));
+    }
+    // Still one open connection, and nothing in the file yet.
+    EXPECT_NE(nullptr, store->GetDBHandle());
+    RawDatabase raw(dbPath());
+    EXPECT_EQ(0, raw.Int("select count(*) from sqlite_master where name = 'DiaryIndexTable'"));
+  }
+  EXPECT_EQ(nullptr, store->GetDBHandle());
+  RawDatabase raw(dbPath());
+  EXPECT_EQ(1, raw.Int("select count(*) from DiaryIndexTable"));
+  EXPECT_EQ((std::vector<std::string>{"kept"}), raw.Texts("select TextContent from DiaryTextObjectTable"));
+  EXPECT_EQ(1, raw.Int("select count(*) from DiaryBKGTable"));
+  // Without a batch every operation is its own again.
+  ASSERT_EQ(0, store->SaveTextObjects({text, text}, kPage));
+  EXPECT_EQ(2, raw.Int("select count(*) from DiaryTextObjectTable"));
+}

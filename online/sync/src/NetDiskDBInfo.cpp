@@ -116,14 +116,13 @@ bool ReadRows(CDBHandle* handle, const wchar_t* sql, bool bind, int value, Read 
 }  // namespace
 
 int CNetDiskDBInfo::OpenIn(const std::wstring& folder, const wchar_t* name) {
-  // The separator is added even when the folder ends with one.
-  if (OpenDB(folder + L"\\" + name) != 0) return -1;
   // A package is scratch, written once and sent; the log is fetched again at
   // every sync, and a copy the system lost on a crash reads as no log, after
   // which every page it lists is fetched again. Neither waits for the disk
   // (the journal still guards against a crash of the program).
-  if (name == kPackageFile || name == kLogFile) Exec(L"PRAGMA synchronous=OFF");
-  return 0;
+  const bool scratch = name == kPackageFile || name == kLogFile;
+  // The separator is added even when the folder ends with one.
+  return OpenDB(folder + L"\\" + name, !scratch) != 0 ? -1 : 0;
 }
 
 // ---- the profile copy ---------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "kernel/Sync.h"
 #include "online/NetDiskDBInfo.h"
 #include "online/XKliveDisk.h"
+#include "store/BaseDBInterface.h"
 #include "store/BasicInfoStore.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
@@ -377,14 +378,17 @@ int CXKliveDisk::DownloadOneDiary(int serial, const std::wstring& data, const st
   std::vector<CTextObj> texts;
   std::vector<CPhotoObj*> photos;
   std::wstring background;
-  if (m_pDBInfo->ReadPackageIndex(staging, index) != 0 || index.SerialNumber != serial ||
-      m_pDBInfo->ReadPackageTexts(staging, texts, serial) != 0 ||
-      m_pDBInfo->ReadPackagePhotos(staging, photos, serial) != 0) {
-    DeletePhotos(photos);
-    m_strError = L"bad diary package, when downloading diary";
-    return 0;
+  {
+    CDBBatch batch(m_pDBInfo);  // one connection for the package's four tables
+    if (m_pDBInfo->ReadPackageIndex(staging, index) != 0 || index.SerialNumber != serial ||
+        m_pDBInfo->ReadPackageTexts(staging, texts, serial) != 0 ||
+        m_pDBInfo->ReadPackagePhotos(staging, photos, serial) != 0) {
+      DeletePhotos(photos);
+      m_strError = L"bad diary package, when downloading diary";
+      return 0;
+    }
+    m_pDBInfo->ReadPackageBackground(staging, background, serial);
   }
-  m_pDBInfo->ReadPackageBackground(staging, background, serial);
 
   // The package names files of the staging folder only.
   const auto staged = [&](std::wstring& name) {
@@ -429,28 +433,33 @@ int CXKliveDisk::DownloadOneDiary(int serial, const std::wstring& data, const st
     m_strError = L"download file failed ,when downloading diary";
     return -1;
   }
-  std::vector<DiaryIndexRecord> existing;
-  db->QueryDiaries(&existing, 0, 0, 0, serial, nullptr);
-  bool keptLocal = false;
-  if (!existing.empty()) {
-    std::vector<int> changed;
-    db->GetLocalDiaries(&changed);
-    if (std::find(changed.begin(), changed.end(), serial) != changed.end()) {
-      // Edited here and elsewhere: the local version stays as a page of its own.
-      const int copy = FreeSerialAfter(db, serial, coming);
-      if (copy != 0) {
-        CopyPage(store, existing.front(), copy);
-        keptLocal = true;
+  {
+    // The page's rows are written as one: one transaction, one sync of the
+    // diary file.
+    CDBBatch batch(dynamic_cast<CBaseDBInterface*>(db));
+    std::vector<DiaryIndexRecord> existing;
+    db->QueryDiaries(&existing, 0, 0, 0, serial, nullptr);
+    bool keptLocal = false;
+    if (!existing.empty()) {
+      std::vector<int> changed;
+      db->GetLocalDiaries(&changed);
+      if (std::find(changed.begin(), changed.end(), serial) != changed.end()) {
+        // Edited here and elsewhere: the local version stays as a page of its own.
+        const int copy = FreeSerialAfter(db, serial, coming);
+        if (copy != 0) {
+          CopyPage(store, existing.front(), copy);
+          keptLocal = true;
+        }
       }
+      for (const DiaryIndexRecord& row : existing) store->DeleteDiaryFiles(row);
     }
-    for (const DiaryIndexRecord& row : existing) store->DeleteDiaryFiles(row);
+    db->AddDiary(index);
+    db->SaveTextObjects(texts, serial);
+    store->DeleteRemovedImages(photos, serial);
+    db->SaveBackground(background, L"", serial);
+    DeletePhotos(photos);
+    if (keptLocal) db->DeleteLocalDiary(serial);
   }
-  db->AddDiary(index);
-  db->SaveTextObjects(texts, serial);
-  store->DeleteRemovedImages(photos, serial);
-  db->SaveBackground(background, L"", serial);
-  DeletePhotos(photos);
-  if (keptLocal) db->DeleteLocalDiary(serial);
 
   // The thumbnail joins the page in its date folder; the store has copied
   // the pictures, frames, masks, shapes and background under names that no
@@ -484,16 +493,20 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   CDiaryStore* store = DiaryStoreOf(data, own);
   IDiaryDBInfo* db = DiaryDB(store);
   std::vector<DiaryIndexRecord> rows;
-  if (!db || db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) != 0 || rows.empty()) {
-    m_strError = L"no diary need upload";
-    return -1;
-  }
   std::vector<CTextObj> texts;
   std::vector<CPhotoObj*> photos;
   std::wstring background, effect;
-  db->LoadTextObjects(&texts, serial);
-  db->LoadPhotoObjects(&photos, serial);
-  db->LoadBackground(&background, &effect, serial);
+  {
+    // The page is read on one connection, as one consistent picture of it.
+    CDBBatch batch(dynamic_cast<CBaseDBInterface*>(db));
+    if (!db || db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) != 0 || rows.empty()) {
+      m_strError = L"no diary need upload";
+      return -1;
+    }
+    db->LoadTextObjects(&texts, serial);
+    db->LoadPhotoObjects(&photos, serial);
+    db->LoadBackground(&background, &effect, serial);
+  }
 
   // The files, in the order they are sent; the package names them bare.
   std::vector<std::wstring> files;
@@ -517,6 +530,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
 
   const std::wstring package = UniqueFolder(temp, serial);
   if (!package.empty()) {
+    CDBBatch batch(m_pDBInfo);
     DiaryIndexRecord index = rows.front();
     m_pDBInfo->WritePackageIndex(package, index);
     m_pDBInfo->WritePackageTexts(package, texts);

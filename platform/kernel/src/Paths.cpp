@@ -83,6 +83,19 @@ std::wstring ResolvePath(std::wstring path) {
 
   const bool absolute = path[0] == L'/';
   const bool trailing = path.size() > 1 && path.back() == L'/';
+  // Most misses are a new name in a folder spelt as it is on the disk: then
+  // only the last name is looked for, without walking the folders above.
+  const size_t nameEnd = trailing ? path.size() - 1 : path.size();
+  const size_t slash = path.rfind(L'/', nameEnd - 1);
+  if (slash != std::wstring::npos && slash > 0 && slash + 1 < nameEnd) {
+    const std::wstring name = path.substr(slash + 1, nameEnd - slash - 1);
+    const std::string parent = ToUtf8(path.substr(0, slash));
+    if (name != L".." && Exists(parent)) {
+      std::string found;
+      if (!FindNoCase(parent, name, &found)) return path;
+      return FromUtf8(parent + "/" + found + (trailing ? "/" : ""));
+    }
+  }
   std::vector<std::wstring> parts;
   for (size_t i = absolute ? 1 : 0; i < path.size();) {
     size_t end = path.find(L'/', i);

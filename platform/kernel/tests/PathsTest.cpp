@@ -36,6 +36,10 @@ TEST(PathsTest, ResolvesExistingComponentsIgnoringCase) {
   // A missing name keeps the spelling given; the folders above it still resolve.
   EXPECT_EQ(platform::ResolvePath(root + L"RES\\New.TXT"), root + L"res/New.TXT");
   EXPECT_EQ(platform::ResolvePath(root + L"RES\\Missing\\b.xml"), root + L"res/Missing/b.xml");
+  // Only the last name differs: in a folder, or a folder itself.
+  EXPECT_EQ(platform::ResolvePath(root + L"res/xml/a.XML"), root + L"res/xml/A.xml");
+  EXPECT_EQ(platform::ResolvePath(root + L"res/XML/"), root + L"res/xml/");
+  EXPECT_EQ(platform::ResolvePath(root + L"res/xml/new.xml"), root + L"res/xml/new.xml");
 }
 
 TEST(PathsTest, ResolutionPrefersExactSpellingAndIsStableAmongTwins) {

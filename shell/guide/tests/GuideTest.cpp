@@ -311,7 +311,15 @@ TEST_F(GuideTest, TheHomePagesGuideAsAPersonSeesIt) {
     ClickAt(box, POINT{30, 120});
   });
   ASSERT_GE(steps, 2);
-  EXPECT_EQ(static_cast<int>(seen.size()), steps);
+  // Every step shown once, in order. Under a loaded machine a click can land
+  // while the box is still being placed for its step and is then clicked
+  // again, so a repeat of the same step is not a second step.
+  std::vector<int> shown;
+  for (int step : seen)
+    if (shown.empty() || shown.back() != step) shown.push_back(step);
+  std::vector<int> all(steps);
+  for (int i = 0; i < steps; ++i) all[i] = i;
+  EXPECT_EQ(shown, all);
   ASSERT_FALSE(shot.isNull());
   // A card with real alpha: clear corners, an opaque body, the buttons drawn.
   EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "foundation/CSectionOvelle.h"
 #include "store/SQLStatement.h"
 
 class CBaseDBInterface {
@@ -34,10 +35,14 @@ class CBaseDBInterface {
  protected:
   // CreateDBHandle and open the file (created when missing); the path may use
   // '\' and a case that differs from the disk. 0, or −1 with nothing left
-  // open and the holder released.
-  int OpenDB(const std::wstring& path);
+  // open and the holder released. Inside a batch the batch's connection to
+  // the same file is used, opened once with its transaction begun. A file
+  // that need not wait for the disk at its commits (scratch files, copies
+  // that can be fetched again) is opened with `waitForDisk` false.
+  int OpenDB(const std::wstring& path, bool waitForDisk = true);
   // Closes the connection (statements must be finalized first) and releases
-  // the holder. Safe when nothing is open.
+  // the holder. Safe when nothing is open. Inside a batch the connection
+  // stays open for the batch's next operation.
   void CloseDB();
   // Under the process-wide lock: 1 when the open connection's schema lists a
   // table of exactly this name, 0 when the schema was read to its end without
@@ -49,14 +54,44 @@ class CBaseDBInterface {
   // One statement without rows on the open connection; true on success.
   bool Exec(const std::wstring& sql);
   // A group of statements that replaces a record runs in one transaction:
-  // either all of it is written or nothing.
+  // either all of it is written or nothing. Inside a batch the group is a
+  // savepoint of the batch's transaction.
   bool BeginTransaction();
   bool CommitTransaction();
   void RollbackTransaction();
 
   CDBHandle* m_pDBHandle = nullptr;
 
+ private:
+  // Ends the batch's connection: its transaction committed (rolled back when
+  // the commit fails or `commit` is false), then closed.
+  void EndBatch(bool commit);
+
+  int m_nBatchDepth = 0;
+  std::wstring m_strBatchPath;  // the file the batch's connection has open
+
   friend class CDBOperationGuard;
+  friend class CDBBatch;
+};
+
+// Several operations on one store as one write: while a batch lives, the
+// store's operations share one connection and one transaction, committed
+// when the batch ends (one sync of the file instead of one per operation).
+// A batch holds the process-wide store lock for its whole life, so no other
+// thread's operation falls between its operations. Batches nest; the
+// outermost one commits. An operation that fails inside a batch undoes only
+// its own statements.
+class CDBBatch {
+ public:
+  explicit CDBBatch(CBaseDBInterface* store);
+  ~CDBBatch();
+  CDBBatch(const CDBBatch&) = delete;
+  CDBBatch& operator=(const CDBBatch&) = delete;
+
+ private:
+  THREAD::CCSectionOvelle m_section;
+  THREAD::CCSectionOvelleLock m_lock{&m_section};
+  CBaseDBInterface* m_pStore;
 };
 
 // Closes and releases an operation's connection on every exit path; declare it
