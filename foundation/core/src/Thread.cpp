@@ -69,14 +69,21 @@ BOOL CThread::Stop() {
   if (m_hStopEvent) SetEvent(m_hStopEvent);
   for (;;) {
     // Keep the calling thread's windows alive: a worker that posts or sends
-    // to them must not deadlock with the thread waiting for it.
+    // to them must not deadlock with the thread waiting for it. A quit
+    // request (the main window went while its worker was being stopped)
+    // stays queued for the loop outside.
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, WM_QUIT - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_QUIT + 1, 0xFFFFFFFF, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    // Wakes when the thread ends or a message arrives for this thread.
-    if (MsgWaitForMultipleObjects(1, &m_hThread, FALSE, kStopSliceMs, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+    // Wakes when the thread ends or a message arrives for this thread; with
+    // a quit request waiting, a message wait would end at once.
+    const bool quitting = PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+    const DWORD woke = quitting ? WaitForSingleObject(m_hThread, kStopSliceMs)
+                                : MsgWaitForMultipleObjects(1, &m_hThread, FALSE, kStopSliceMs, QS_ALLINPUT);
+    if (woke == WAIT_OBJECT_0) break;
   }
   CloseHandle(m_hThread);
   m_hThread = nullptr;

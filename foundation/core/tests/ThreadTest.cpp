@@ -137,12 +137,15 @@ std::deque<MSG> g_queue;
 std::atomic<int> g_dispatched{0};
 HANDLE g_handled = nullptr;
 
-BOOL QueuePeek(LPMSG msg, HWND, UINT, UINT, UINT removeFlag) {
+BOOL QueuePeek(LPMSG msg, HWND, UINT first, UINT last, UINT removeFlag) {
   std::lock_guard<std::mutex> lock(g_queueMutex);
-  if (g_queue.empty()) return FALSE;
-  *msg = g_queue.front();
-  if (removeFlag & PM_REMOVE) g_queue.pop_front();
-  return TRUE;
+  for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+    if ((first || last) && (it->message < first || it->message > last)) continue;
+    *msg = *it;
+    if (removeFlag & PM_REMOVE) g_queue.erase(it);
+    return TRUE;
+  }
+  return FALSE;
 }
 BOOL QueueTranslate(const MSG*) { return FALSE; }
 LRESULT QueueDispatch(const MSG*) {
@@ -181,6 +184,34 @@ TEST(WorkerThread, StopKeepsDispatchingSoAWorkerWaitingOnTheCallerCanEnd) {
   platform::InstallMessagePump(nullptr);
   CloseHandle(g_handled);
   g_handled = nullptr;
+}
+
+// The main window went (its quit request is queued) while its worker is
+// being stopped: the messages before it are handled, the request stays for
+// the message loop outside, which would otherwise never end.
+TEST(WorkerThread, StopLeavesAQuitRequestForTheLoopOutside) {
+  static const MessagePumpHooks hooks = {QueuePeek, QueueTranslate, QueueDispatch, nullptr};
+  platform::InstallMessagePump(&hooks);
+  g_dispatched = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    g_queue.clear();
+    g_queue.push_back(MSG{nullptr, WM_QUIT, 3, 0, 0, {0, 0}});
+    g_queue.push_back(MSG{nullptr, WM_USER + 2, 0, 0, 0, {0, 0}});
+  }
+  Worker worker(true);
+  ASSERT_TRUE(worker.Start(nullptr));
+  ASSERT_TRUE(WaitFor([&] { return worker.m_running.load(); }));
+  EXPECT_EQ(worker.Stop(), TRUE);
+  EXPECT_EQ(g_dispatched.load(), 1);
+  {
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    ASSERT_EQ(g_queue.size(), 1u);
+    EXPECT_EQ(g_queue.front().message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(g_queue.front().wParam, 3u);
+    g_queue.clear();
+  }
+  platform::InstallMessagePump(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002
+// The message that ends a thread's message loop.
+#define WM_QUIT 0x0012
 
 struct MessagePumpHooks {
   BOOL (*peek)(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);
