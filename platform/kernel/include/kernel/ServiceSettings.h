@@ -1,8 +1,10 @@
-// Settings of the online services: the update and resource servers and the
-// cloud disk, kept in "Services.ini" (UTF-8 ini).
+// Settings of the online services: the update and resource servers, the
+// cloud disk and the two microblog services, kept in "Services.ini" (UTF-8
+// ini).
 //
-// The program folder ships a Services.ini whose values are empty (empty
-// means the service is not configured); the user's own copy in
+// The program folder ships a Services.ini whose server and cloud-disk values
+// are empty (empty means the service is not configured) and which names the
+// microblog services' public addresses; the user's own copy in
 // $XDG_CONFIG_HOME/Ovelle/ (~/.config/Ovelle/) overrides it key by key.
 #pragma once
 
