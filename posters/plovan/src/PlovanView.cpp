@@ -108,27 +108,30 @@ void CPlovanView::StartRequestTokenWorker() {
   m_tokenWorker = worker;
   ++g_runningWorkers;
   std::thread([worker] {
-    // The request token.
-    CWeiboParam param = Keys(worker->appKey, worker->appSecret);
-    param.AddParam("oauth_callback", worker->callback.c_str());
-    char* data = nullptr;
-    int length = 0;
-    const HTTP_RESULTCODE result =
-        SyncRequest((worker->open + "/cgi-bin/request_token").c_str(), EHttpMethod_Get, param, &data, &length);
-    const std::string reply = TakeReply(data, length);
-    std::string token, secret;
-    if (result == HTTPRESULT_OK) plovan::ParseRequestToken(reply, token, secret);
-    const std::wstring address = plovan::AuthorizeAddress(worker->open, token);
-    {
-      std::lock_guard<std::mutex> lock(worker->mutex);
-      worker->requestToken = token;
-      worker->requestTokenSecret = secret;
-    }
+    const std::wstring address = RequestToken(*worker);
     // The view takes the address while the worker waits; a view that went
     // meanwhile gets nothing.
     if (HWND view = worker->View()) ::SendMessageW(view, UWM_OPEN_AUTH_PAGE, reinterpret_cast<WPARAM>(address.c_str()), 0);
     --g_runningWorkers;
   }).detach();
+}
+
+std::wstring CPlovanView::RequestToken(Worker& worker) {
+  CWeiboParam param = Keys(worker.appKey, worker.appSecret);
+  param.AddParam("oauth_callback", worker.callback.c_str());
+  char* data = nullptr;
+  int length = 0;
+  const HTTP_RESULTCODE result =
+      SyncRequest((worker.open + "/cgi-bin/request_token").c_str(), EHttpMethod_Get, param, &data, &length);
+  const std::string reply = TakeReply(data, length);
+  std::string token, secret;
+  if (result == HTTPRESULT_OK) plovan::ParseRequestToken(reply, token, secret);
+  {
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    worker.requestToken = token;
+    worker.requestTokenSecret = secret;
+  }
+  return plovan::AuthorizeAddress(worker.open, token);
 }
 
 LRESULT CPlovanView::OnOpenAuthPage(WPARAM wParam, LPARAM) {

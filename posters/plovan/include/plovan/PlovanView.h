@@ -87,6 +87,10 @@ class CPlovanView : public CHtmlView, public VWeiboCallback {
   void ShowMessage(const CString& text);
   void CloseFrame();
   void StartRequestTokenWorker();
+  // On the request-token worker: asks the service for a request token (with
+  // the view's loopback address as the callback) and gives the authorisation
+  // address, empty without a token.
+  static std::wstring RequestToken(Worker& worker);
   void RunPostingDialog(const CString& userName);
   CRect ReopenLinkRect();
 
