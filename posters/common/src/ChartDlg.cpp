@@ -8,6 +8,9 @@
 
 IMPLEMENT_DYNAMIC(CChartDlg, CDialog)
 
+using posters::DragWindow;
+using posters::LoadPicture;
+
 namespace {
 
 constexpr int kPreviewTop = 97;
@@ -20,14 +23,6 @@ constexpr COLORREF kWithinColour = RGB(0, 0, 0);
 
 const wchar_t kWithinPrompt[] = L"你还可以输入";
 const wchar_t kOverPrompt[] = L"你已经超过了";
-
-std::unique_ptr<Gdiplus::Image> LoadPicture(const CString& path) {
-  if (path.IsEmpty()) return nullptr;
-  auto picture = std::make_unique<Gdiplus::Bitmap>(path.GetString());
-  if (picture->GetLastStatus() != Gdiplus::Ok || picture->GetWidth() == 0 || picture->GetHeight() == 0)
-    return nullptr;
-  return picture;
-}
 
 void MakeFont(CFont& font, int height, int weight) {
   LOGFONTW lf{};
@@ -94,7 +89,7 @@ CChartDlg::CChartDlg(const PosterBuild& build, CWnd* parent)
   m_strBkImage = m_build.chartBackground;
 }
 
-CChartDlg::~CChartDlg() { ReleaseFace(); }
+CChartDlg::~CChartDlg() = default;
 
 void CChartDlg::SetText(const CString& text) {
   m_strText = text;
@@ -176,16 +171,9 @@ BOOL CChartDlg::OnInitDialog() {
 }
 
 void CChartDlg::DrawFace() {
-  ReleaseFace();
   CRect client;
   GetClientRect(&client);
-  HDC screen = ::GetDC(m_hWnd);
-  m_hFaceDC = ::CreateCompatibleDC(screen);
-  m_hFaceBitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
-  ::ReleaseDC(m_hWnd, screen);
-  m_hFaceOld = ::SelectObject(m_hFaceDC, m_hFaceBitmap);
-
-  Gdiplus::Graphics graphics(m_hFaceDC);
+  Gdiplus::Graphics graphics(m_face.Begin(this));
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
   // Without its background the dialog is a plain white card.
   if (auto background = LoadPicture(m_strBkImage)) {
@@ -206,22 +194,11 @@ void CChartDlg::DrawFace() {
                       &white);
 }
 
-void CChartDlg::ReleaseFace() {
-  if (m_hFaceDC) {
-    ::SelectObject(m_hFaceDC, m_hFaceOld);
-    ::DeleteDC(m_hFaceDC);
-  }
-  if (m_hFaceBitmap) ::DeleteObject(m_hFaceBitmap);
-  m_hFaceDC = nullptr;
-  m_hFaceBitmap = nullptr;
-  m_hFaceOld = nullptr;
-}
-
 void CChartDlg::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  if (m_hFaceDC) ::BitBlt(dc.GetSafeHdc(), 0, 0, client.Width(), client.Height(), m_hFaceDC, 0, 0, SRCCOPY);
+  m_face.Paint(dc, client);
 }
 
 BOOL CChartDlg::OnEraseBkgnd(CDC* pDC) {
@@ -231,19 +208,13 @@ BOOL CChartDlg::OnEraseBkgnd(CDC* pDC) {
 
 void CChartDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   (void)nFlags;
-  ClientToScreen(&point);
-  PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+  DragWindow(this, point);
 }
 
 HBRUSH CChartDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   if (nCtlColor != CTLCOLOR_STATIC || !pWnd) return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
   // The label shows the dialog's face beneath it.
-  if (m_hFaceDC) {
-    CRect rc;
-    pWnd->GetWindowRect(&rc);
-    ScreenToClient(&rc);
-    ::BitBlt(pDC->GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), m_hFaceDC, rc.left, rc.top, SRCCOPY);
-  }
+  m_face.PaintUnder(pDC, this, pWnd);
   pDC->SetBkMode(TRANSPARENT);
   switch (pWnd->GetDlgCtrlID()) {
     case IDC_CHART_COUNT: pDC->SelectObject(&m_fontNumber); break;
@@ -356,7 +327,7 @@ void CChartDlg::OnPublish() {
 
 void CChartDlg::OnDestroy() {
   CDialog::OnDestroy();
-  ReleaseFace();
+  m_face.Release();
   // The window took the region with it.
   m_hRgn = nullptr;
 }

@@ -4,20 +4,11 @@
 
 #include "foundation/PngRngWnd.h"
 #include "gdiplus/GdiPlus.h"
+#include "posters/DialogFace.h"
 
 IMPLEMENT_DYNAMIC(CIssueOkDlg, CDialog)
 
-namespace {
-
-std::unique_ptr<Gdiplus::Image> LoadPicture(const CString& path) {
-  if (path.IsEmpty()) return nullptr;
-  auto picture = std::make_unique<Gdiplus::Bitmap>(path.GetString());
-  if (picture->GetLastStatus() != Gdiplus::Ok || picture->GetWidth() == 0 || picture->GetHeight() == 0)
-    return nullptr;
-  return picture;
-}
-
-}  // namespace
+using posters::LoadPicture;
 
 BEGIN_MESSAGE_MAP(CIssueOkDlg, CDialog)
   ON_WM_PAINT()
@@ -115,8 +106,7 @@ BOOL CIssueOkDlg::OnEraseBkgnd(CDC* pDC) {
 
 void CIssueOkDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   (void)nFlags;
-  ClientToScreen(&point);
-  PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+  posters::DragWindow(this, point);
 }
 
 BOOL CIssueOkDlg::PreTranslateMessage(MSG* pMsg) {

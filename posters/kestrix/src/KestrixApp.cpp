@@ -11,6 +11,7 @@
 #include "kestrix/KestrixDlg.h"
 #include "kestrix/KestrixResources.h"
 #include "posters/ChartDlg.h"
+#include "posters/DialogFace.h"
 #include "posters/IssueOkDlg.h"
 #include "posters/PosterBuild.h"
 #include "user/CommCtrl.h"
@@ -65,19 +66,7 @@ CString CKestrixApp::AppSecret() {
 void CKestrixApp::ReadArguments() { ReadArguments(::GetCommandLineW()); }
 
 void CKestrixApp::ReadArguments(LPCWSTR commandLine) {
-  int count = 0;
-  LPWSTR* args = commandLine ? ::CommandLineToArgvW(commandLine, &count) : nullptr;
-  if (!args) return;
-  for (int i = 1; i < count; ++i) {
-    if (i == 1) {
-      m_strPicturePath = args[i];
-    } else if (i == 2) {
-      m_strText = args[i];
-    } else {
-      m_strDeleteFlag = args[i];
-    }
-  }
-  ::LocalFree(args);
+  posters::ReadPosterArguments(commandLine, m_strPicturePath, m_strText, m_strDeleteFlag);
 }
 
 BOOL CKestrixApp::InitInstance() {

@@ -31,15 +31,9 @@ std::wstring Host(const wchar_t* key, const wchar_t* fallback) {
   return host;
 }
 
-std::unique_ptr<Gdiplus::Image> LoadPicture(const CString& path) {
-  if (path.IsEmpty()) return nullptr;
-  auto picture = std::make_unique<Gdiplus::Bitmap>(path.GetString());
-  if (picture->GetLastStatus() != Gdiplus::Ok || picture->GetWidth() == 0 || picture->GetHeight() == 0)
-    return nullptr;
-  return picture;
-}
-
 }  // namespace
+
+using posters::LoadPicture;
 
 CString KestrixSignUpPage() {
   return CString((Host(L"Web", L"https://weibo.com") + L"/signup/signup.php?ps=u3&lang=zh").c_str());
@@ -78,7 +72,6 @@ CKestrixDlg::CKestrixDlg(CWnd* pParent) : CDialog(IDD, pParent) {
 }
 
 CKestrixDlg::~CKestrixDlg() {
-  ReleaseFace();
   if (m_hRgn) ::DeleteObject(m_hRgn);
 }
 
@@ -181,16 +174,9 @@ void CKestrixDlg::FillAccounts() {
 }
 
 void CKestrixDlg::DrawFace() {
-  ReleaseFace();
   CRect client;
   GetClientRect(&client);
-  HDC screen = ::GetDC(m_hWnd);
-  m_hFaceDC = ::CreateCompatibleDC(screen);
-  m_hFaceBitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
-  ::ReleaseDC(m_hWnd, screen);
-  m_hFaceOld = ::SelectObject(m_hFaceDC, m_hFaceBitmap);
-
-  Gdiplus::Graphics graphics(m_hFaceDC);
+  Gdiplus::Graphics graphics(m_face.Begin(this));
   graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
   graphics.Clear(Gdiplus::Color(0xFFFFFFFF));
   if (auto background = LoadPicture(m_strBkImage))
@@ -200,17 +186,6 @@ void CKestrixDlg::DrawFace() {
   Gdiplus::SolidBrush white{Gdiplus::Color(0xFFFFFFFF)};
   const wchar_t title[] = L"登录新浪微博";
   graphics.DrawString(title, static_cast<INT>(std::wcslen(title)), &font, Gdiplus::PointF(43, 8), &white);
-}
-
-void CKestrixDlg::ReleaseFace() {
-  if (m_hFaceDC) {
-    ::SelectObject(m_hFaceDC, m_hFaceOld);
-    ::DeleteDC(m_hFaceDC);
-  }
-  if (m_hFaceBitmap) ::DeleteObject(m_hFaceBitmap);
-  m_hFaceDC = nullptr;
-  m_hFaceBitmap = nullptr;
-  m_hFaceOld = nullptr;
 }
 
 void CKestrixDlg::OnSysCommand(UINT nID, LPARAM lParam) {
@@ -226,7 +201,7 @@ void CKestrixDlg::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  if (m_hFaceDC) ::BitBlt(dc.GetSafeHdc(), 0, 0, client.Width(), client.Height(), m_hFaceDC, 0, 0, SRCCOPY);
+  m_face.Paint(dc, client);
 }
 
 BOOL CKestrixDlg::OnEraseBkgnd(CDC* pDC) {
@@ -236,13 +211,12 @@ BOOL CKestrixDlg::OnEraseBkgnd(CDC* pDC) {
 
 void CKestrixDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   (void)nFlags;
-  ClientToScreen(&point);
-  PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+  posters::DragWindow(this, point);
 }
 
 void CKestrixDlg::OnDestroy() {
   CDialog::OnDestroy();
-  ReleaseFace();
+  m_face.Release();
 }
 
 HBRUSH CKestrixDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
@@ -254,12 +228,7 @@ HBRUSH CKestrixDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   }
   if (nCtlColor != CTLCOLOR_STATIC) return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
   // The label shows the dialog's face beneath it.
-  if (m_hFaceDC) {
-    CRect rc;
-    pWnd->GetWindowRect(&rc);
-    ScreenToClient(&rc);
-    ::BitBlt(pDC->GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), m_hFaceDC, rc.left, rc.top, SRCCOPY);
-  }
+  m_face.PaintUnder(pDC, this, pWnd);
   pDC->SetBkMode(TRANSPARENT);
   pDC->SelectObject(&m_font);
   return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));

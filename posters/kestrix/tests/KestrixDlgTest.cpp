@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,7 +199,15 @@ TEST_F(KestrixDlgTest, LinksOpenTheServicePagesInTheBrowser) {
       "http://web.test/signup/signup.php?ps=u3&lang=zh\n"
       "http://login.test/member/getpwd/getpwd0.php?entry=sso\n";
   kit::RunUntil([&] { return testkit::ReadFileBytes(log).size() >= expected.size(); }, 10000);
-  EXPECT_EQ(testkit::ReadFileBytes(log), expected);
+  // Each page goes to an opener of its own, which may end in any order.
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      out.push_back(text.substr(at, end - at));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(lines(testkit::ReadFileBytes(log)), lines(expected));
   platform::SetDocumentOpener("xdg-open");
 
   // Without settings the service's public hosts are used.

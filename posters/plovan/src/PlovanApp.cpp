@@ -3,6 +3,7 @@
 #include "plovan/MainFrame.h"
 #include "plovan/PlovanResources.h"
 #include "plovan/PlovanView.h"
+#include "posters/DialogFace.h"
 #include "user/CommCtrl.h"
 
 const wchar_t kPlovanOleFailed[] =
@@ -25,19 +26,7 @@ CPlovanApp::~CPlovanApp() {
 void CPlovanApp::ReadArguments() { ReadArguments(::GetCommandLineW()); }
 
 void CPlovanApp::ReadArguments(LPCWSTR commandLine) {
-  int count = 0;
-  LPWSTR* args = commandLine ? ::CommandLineToArgvW(commandLine, &count) : nullptr;
-  if (!args) return;
-  for (int i = 1; i < count; ++i) {
-    if (i == 1) {
-      m_strPicturePath = args[i];
-    } else if (i == 2) {
-      m_strText = args[i];
-    } else {
-      m_strDeleteFlag = args[i];
-    }
-  }
-  ::LocalFree(args);
+  posters::ReadPosterArguments(commandLine, m_strPicturePath, m_strText, m_strDeleteFlag);
 }
 
 BOOL CPlovanApp::InitInstance() {

@@ -9,6 +9,7 @@
 #include "foundation/ImageButton.h"
 #include "mfc/Afx.h"
 #include "posters/ClickStatic.h"
+#include "posters/DialogFace.h"
 #include "posters/PosterBuild.h"
 
 namespace Gdiplus {
@@ -76,9 +77,7 @@ class CChartDlg : public CDialog {
 
   // The dialog's face: background, preview and caption, drawn once on
   // opening; painting and the transparent labels copy from it.
-  HDC m_hFaceDC = nullptr;
-  HBITMAP m_hFaceBitmap = nullptr;
-  HGDIOBJ m_hFaceOld = nullptr;
+  posters::CDialogFace m_face;
 
  protected:
   // Shows a message box with the build's caption.
@@ -88,7 +87,6 @@ class CChartDlg : public CDialog {
   void CloseDialog();
   void Repaint(CWnd& label);
   void DrawFace();
-  void ReleaseFace();
   void CreateLabel(CStatic& label, const CString& text, DWORD style, const RECT& rect, UINT id, CFont& font);
   void CreateButton(CImageButton& button, const CString& caption, DWORD style, const RECT& rect, UINT id,
                     const CString& hover, const CString& pressed, const CString& normal);

@@ -7,6 +7,7 @@
 #include "foundation/ImageButton.h"
 #include "mfc/Afx.h"
 #include "posters/ClickStatic.h"
+#include "posters/DialogFace.h"
 
 // Control ids of the login dialog.
 #define IDC_KESTRIX_ACCOUNT 1003
@@ -64,13 +65,10 @@ class CKestrixDlg : public CDialog {
 
   // The dialog's face (white, the background, the title), drawn once on
   // opening; painting and the labels copy from it.
-  HDC m_hFaceDC = nullptr;
-  HBITMAP m_hFaceBitmap = nullptr;
-  HGDIOBJ m_hFaceOld = nullptr;
+  posters::CDialogFace m_face;
 
  protected:
   void DrawFace();
-  void ReleaseFace();
   void FillAccounts();
   void ShowMessage(const wchar_t* text);
   void CreateButton(CImageButton& button, const wchar_t* caption, const RECT& rect, UINT id, const wchar_t* hover,
