@@ -6,22 +6,11 @@
 #include <cstring>
 
 #include "kernel/CodePage.h"
+#include "sdk/OAuth.h"
 
 namespace xlive {
 
 namespace {
-
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::vector<std::string> Split(const std::string& path) {
   std::vector<std::string> parts;
@@ -47,7 +36,7 @@ std::vector<std::string> HrefNames(const std::string& href) {
   const size_t query = path.find_first_of("?#");
   if (query != std::string::npos) path.resize(query);
   std::vector<std::string> names = Split(path);
-  for (auto& name : names) name = PercentDecode(name);
+  for (auto& name : names) name = oauth::PercentDecode(name);
   return names;
 }
 
@@ -168,7 +157,7 @@ bool ParseRemotePath(const wchar_t* path, RemotePath* out) {
 
 std::string RemotePath::Encoded(bool folder) const {
   std::string path;
-  for (const auto& name : names) path += "/" + PercentEncode(name);
+  for (const auto& name : names) path += "/" + oauth::PercentEncode(name);
   if (path.empty() || folder) path += "/";
   return path;
 }
@@ -177,34 +166,6 @@ std::wstring RemotePath::Text() const {
   std::string path;
   for (const auto& name : names) path += "/" + name;
   return platform::FromUtf8(path.empty() ? std::string("/") : path);
-}
-
-std::string PercentEncode(const std::string& name) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if (IsUnreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string PercentDecode(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 std::string UrlPath(const std::string& url) {

@@ -25,9 +25,6 @@ struct RemotePath {
 };
 bool ParseRemotePath(const wchar_t* path, RemotePath* out);
 
-std::string PercentEncode(const std::string& name);
-std::string PercentDecode(const std::string& text);
-
 // An address and the account that signs in to it.
 struct Account {
   std::string url;  // [CloudDisk] Url without trailing '/'
