@@ -29,14 +29,16 @@ std::wstring Trim(const std::wstring& text) {
   return text.substr(b, e - b);
 }
 
-// UTF-16LE that is well formed: whole code units, surrogates in pairs.
+// UTF-16LE that is well formed: whole code units, surrogates in pairs. A
+// file cut short keeps what it holds: a last odd byte and a last high
+// surrogate without its pair are left out, so a later write keeps its lines.
 bool DecodeUtf16(const std::string& bytes, size_t start, std::wstring* out) {
-  if ((bytes.size() - start) % 2) return false;
+  const size_t size = bytes.size() - (bytes.size() - start) % 2;
   out->clear();
-  for (size_t i = start; i < bytes.size(); i += 2) {
+  for (size_t i = start; i < size; i += 2) {
     uint32_t unit = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
     if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (i + 3 >= bytes.size()) return false;
+      if (i + 3 >= size) return i + 2 == size;
       const uint32_t low = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
       if (low < 0xDC00 || low > 0xDFFF) return false;
       unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);

@@ -74,7 +74,7 @@ TEST(ProfileTest, BadFilesGiveTheDefaults) {
   } cases[] = {
       {"empty", ""},
       {"truncated UTF-16", Utf16(u"[General]\r\nPlayDelayTime=3000\r\n").substr(0, 21)},
-      {"lone surrogate", Utf16(u"[General]\r\nPlayDelayTime=3000\r\n") + std::string("\x00\xD8", 2)},
+      {"lone surrogate inside", Utf16(u"[General]\r\nPlayDelayTime=3000\r\n").insert(4, std::string("\x00\xD8", 2))},
       {"not UTF-8", "[General]\nPlayDelayTime=3000\n\xB1\xA6\xB1\xA6\n"},
   };
   for (const auto& c : cases) {
@@ -85,6 +85,21 @@ TEST(ProfileTest, BadFilesGiveTheDefaults) {
   }
   EXPECT_EQ(Get(dir.wpath() + L"missing.ini", L"General", L"x"), L"dflt");
   EXPECT_EQ(Get(dir.wpath() + L"missing.ini", L"General", L"x", nullptr), L"");
+}
+
+// A UTF-16 file cut short (in the middle of a unit or of a surrogate pair)
+// keeps what it holds, also through a later write.
+TEST(ProfileTest, AUtf16FileCutShortKeepsItsLines) {
+  testkit::TempDir dir;
+  const std::string whole = Utf16(u"[General]\r\nPlayDelayTime=3000\r\nName=宝宝\r\n");
+  for (const std::string& cut : {whole + "\x41", whole + std::string("\x3D\xD8", 2), whole + std::string("\x3D\xD8\x00", 3)}) {
+    dir.Write("cut.ini", cut);
+    const std::wstring file = dir.wpath() + L"cut.ini";
+    EXPECT_EQ(GetPrivateProfileIntW(L"General", L"PlayDelayTime", 5000, file.c_str()), 3000u);
+    ASSERT_TRUE(WritePrivateProfileStringW(L"General", L"GuideFlag", L"1", file.c_str()));
+    EXPECT_EQ(testkit::ReadFileBytes(dir.path() + "/cut.ini"),
+              Utf16(u"[General]\r\nPlayDelayTime=3000\r\nName=宝宝\r\nGuideFlag=1\r\n"));
+  }
 }
 
 TEST(ProfileTest, BufferRulesForValuesAndLists) {
