@@ -17,13 +17,7 @@ constexpr DWORD kChunkPauseMs = 50;
 
 using monitorcore::InternetHandle;
 using monitorcore::IsSet;
-
-// Waits, and says whether a stop was asked for meanwhile.
-bool PauseStopped(HANDLE stopEvent, DWORD ms) {
-  if (stopEvent) return WaitForSingleObject(stopEvent, ms) == WAIT_OBJECT_0;
-  Sleep(ms);
-  return false;
-}
+using monitorcore::PauseStopped;
 
 void ShowPercent(DownloadProgress* progress) {
   if (!progress || !progress->show || !progress->running || progress->total == 0) return;
@@ -58,36 +52,14 @@ bool FetchOnce(HINTERNET session, const std::wstring& url, const std::wstring& t
 
   std::vector<char> buffer(kChunk);
   unsigned long long received = 0;
-  bool whole = true;
-  for (;;) {
-    if (IsSet(stopEvent)) {
-      whole = false;
-      break;
-    }
-    DWORD got = 0;
-    if (!InternetReadFile(request.handle, buffer.data(), kChunk, &got)) {
-      whole = false;
-      break;
-    }
-    if (got == 0) break;
-    DWORD written = 0;
-    if (!WriteFile(file, buffer.data(), got, &written, nullptr) || written != got) {
-      whole = false;
-      break;
-    }
-    received += got;
-    if (progress && progress->running) *progress->running += got;
-    ShowPercent(progress);
-    if (IsSet(stopEvent)) {
-      whole = false;
-      break;
-    }
-    const DWORD pause = progress ? progress->pauseMs : kChunkPauseMs;
-    if (pause && PauseStopped(stopEvent, pause)) {
-      whole = false;
-      break;
-    }
-  }
+  const bool whole =
+      monitorcore::ReadBodyToFile(request.handle, file, buffer, stopEvent, &received, [&](DWORD got) {
+        if (progress && progress->running) *progress->running += got;
+        ShowPercent(progress);
+        if (IsSet(stopEvent)) return false;
+        const DWORD pause = progress ? progress->pauseMs : kChunkPauseMs;
+        return !(pause && PauseStopped(stopEvent, pause));
+      });
   CloseHandle(file);
   if (!whole) return false;
   if (hasLength && received != announced) return false;

@@ -45,31 +45,9 @@ BOOL SaveUpdateDocument(const std::wstring& url, const std::wstring& path, DWORD
   if (file == INVALID_HANDLE_VALUE) return FALSE;
   std::vector<char> buffer(chunk ? chunk : kUpdateDocumentChunk);
   unsigned long long received = 0;
-  bool whole = true;
-  for (;;) {
-    if (IsSet(stopEvent)) {
-      whole = false;
-      break;
-    }
-    DWORD got = 0;
-    if (!InternetReadFile(request.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
-      whole = false;
-      break;
-    }
-    if (got == 0) break;
-    DWORD written = 0;
-    if (!WriteFile(file, buffer.data(), got, &written, nullptr) || written != got) {
-      whole = false;
-      break;
-    }
-    received += got;
-    if (pauseMs) {
-      if (stopEvent ? WaitForSingleObject(stopEvent, pauseMs) == WAIT_OBJECT_0 : (Sleep(pauseMs), false)) {
-        whole = false;
-        break;
-      }
-    }
-  }
+  bool whole = monitorcore::ReadBodyToFile(request.handle, file, buffer, stopEvent, &received, [&](DWORD) {
+    return !(pauseMs && monitorcore::PauseStopped(stopEvent, pauseMs));
+  });
   CloseHandle(file);
   if (whole && hasLength && received != announced) whole = false;
   if (whole && MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return TRUE;
