@@ -114,7 +114,8 @@ size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 // The same requests by hand on one connection: MKCOL of the account and of
 // each diary, a PUT per file, then a GET per file.
 bool CurlRound(const std::string& url, const std::string& account, const std::vector<std::vector<std::string>>& diaries,
-               const std::string& into) {
+               const std::string& into, double* sending) {
+  const auto start = std::chrono::steady_clock::now();
   CURL* curl = curl_easy_init();
   if (!curl) return false;
   curl_easy_setopt(curl, CURLOPT_USERNAME, kUser);
@@ -153,6 +154,7 @@ bool CurlRound(const std::string& url, const std::string& account, const std::ve
       std::fclose(in);
     }
   }
+  *sending = Seconds(std::chrono::steady_clock::now() - start);
   for (size_t d = 0; d < diaries.size(); ++d) {
     const std::string folder = account + "/" + std::to_string(kFirst + d);
     for (const std::string& file : diaries[d]) {
@@ -205,7 +207,7 @@ int main(int argc, char** argv) {
       for (const std::string& f : files.back()) bytes += fs::file_size(f);
     }
     const std::wstring temp = dir.wpath() + L"tmp/";
-    std::vector<double> client, reference, sendTimes;
+    std::vector<double> client, reference, sendTimes, curlSendTimes;
     for (int run = 0; run < runs && rc == 0; ++run) {
       const std::string account = std::string(kUser) + std::to_string(run);
       // The client: every diary sent, then fetched into a new data folder.
@@ -237,18 +239,20 @@ int main(int argc, char** argv) {
       const std::string into = dir.path() + "/curl" + std::to_string(run);
       fs::create_directories(into);
       const auto start = std::chrono::steady_clock::now();
-      if (!CurlRound(server.Url(), account + "c", files, into)) {
+      double curlSending = 0;
+      if (!CurlRound(server.Url(), account + "c", files, into, &curlSending)) {
         std::fprintf(stderr, "libcurl round failed\n");
         rc = 1;
       }
       reference.push_back(Seconds(std::chrono::steady_clock::now() - start));
+      curlSendTimes.push_back(curlSending);
     }
     if (rc == 0) {
       const double c = Median(client), r = Median(reference);
       const double mb = 2.0 * static_cast<double>(bytes) / 1e6;  // up and down
       std::printf("diaries %d, %.1f MB each way\n", count, mb / 2);
       std::printf("client   %.3f s  %.1f MB/s (sending %.3f s)\n", c, mb / c, Median(sendTimes));
-      std::printf("libcurl  %.3f s  %.1f MB/s\n", r, mb / r);
+      std::printf("libcurl  %.3f s  %.1f MB/s (sending %.3f s)\n", r, mb / r, Median(curlSendTimes));
       std::printf("ratio    %.2f (client / libcurl)\n", c / r);
     }
     platform::SaveServiceSetting(L"CloudDisk", L"User", L"");

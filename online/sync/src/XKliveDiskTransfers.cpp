@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "kernel/DiskFlush.h"
 #include "kernel/Files.h"
 #include "kernel/Paths.h"
 #include "kernel/Sync.h"
@@ -271,21 +274,51 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
                                  const std::string& user, std::vector<int> list) {
   m_hStopEvent = stopEvent;
   const std::wstring account = Wide(user);
+  const std::wstring folder = Folder(data);
+  // The next page's files come in while a page is stored.
+  std::future<FetchedDiary> ahead;
+  size_t aheadAt = 0;
+  // The files of the pages stored here wait for the disk together, once, and
+  // only then are the pages' marks cleared: after a crash before that, the
+  // next sync fetches them again.
+  std::vector<DiaryLogEntry> stored;
+  const auto finish = [&](int result) {
+    if (ahead.valid()) ahead.wait();
+    if (!stored.empty() && platform::FlushVolume(folder)) m_pDBInfo->SetLogMarks(folder, stored, 0);
+    return result;
+  };
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     const int serial = list[i];
     if (serial == 0) continue;
     if (Stopped()) {
       m_strError = kNoError;
-      return 0;
+      return finish(0);
     }
     if (m_hProgressWnd)
       ::PostMessageW(m_hProgressWnd, UWM_SYNC_PROGRESS, static_cast<WPARAM>(i + 1), static_cast<LPARAM>(count));
-    if (DownloadOneDiary(serial, data, temp, account, std::vector<int>(list.begin() + i + 1, list.end())) != 0)
-      return -1;
+    const FetchedDiary page = ahead.valid() && aheadAt == i ? ahead.get() : FetchDiaryFiles(serial, temp, account);
+    if (!page.error.empty()) m_strError = page.error;
+    if (page.result < 0) return finish(-1);
+    // The same page again shares this one's staging folder: it waits its turn.
+    size_t next = i + 1;
+    while (next < count && list[next] == 0) ++next;
+    if (next < count && list[next] != serial) {
+      aheadAt = next;
+      ahead = std::async(std::launch::async,
+                         [this, &temp, &account, s = list[next]] { return FetchDiaryFiles(s, temp, account); });
+    }
+    if (page.result == 0) continue;
+    const int result = StoreDiary(serial, data, page.staging, std::vector<int>(list.begin() + i + 1, list.end()));
+    if (result < 0) return finish(-1);
+    if (result > 0) {
+      DiaryLogEntry entry;
+      entry.SerialNumber = serial;
+      stored.push_back(entry);
+    }
   }
   m_strError = kNoError;
-  return 0;
+  return finish(0);
 }
 
 namespace {
@@ -338,40 +371,46 @@ void CopyPage(CDiaryStore* store, const DiaryIndexRecord& row, int copy) {
 
 }  // namespace
 
-int CXKliveDisk::DownloadOneDiary(int serial, const std::wstring& data, const std::wstring& temp,
-                                  const std::wstring& user, const std::vector<int>& coming) {
+CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::wstring& temp,
+                                                       const std::wstring& user) {
+  FetchedDiary page;
   const std::wstring remote = user + L"/" + std::to_wstring(serial) + L"/";
   std::vector<std::wstring> names;
   std::vector<int> types;
   if (ListFolder(remote, names, &types) != 0) {
     FetchSdkError();
-    m_strError = L"ls dir failed,when download diary";
-    return 0;
+    page.error = L"ls dir failed,when download diary";
+    return page;
   }
-  const std::wstring staging = Folder(platform::JoinPath(temp, std::to_wstring(serial)));
+  page.staging = Folder(platform::JoinPath(temp, std::to_wstring(serial)));
   // Files an earlier, broken-off download left here never reach the page.
-  if (CTools::FolderExists(staging.c_str()))
-    EmptyFolder(staging);
-  else
-    CTools::CreateFolder(staging.c_str());
+  if (CTools::FolderExists(page.staging.c_str()))
+    EmptyFolder(page.staging);
+  else if (!::CreateDirectoryW(page.staging.c_str(), nullptr))
+    CTools::CreateFolder(page.staging.c_str());  // the temporary folder is missing too
 
+  page.result = -1;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::wstring& name = names[i];
     if (name.empty()) continue;
     // A page is files only; a folder in it is nothing to fetch.
     if (!xkl::IsPlainName(name) || types[i] == 0) {
-      m_strError = L"bad file name, when downloading diary";
+      page.error = L"bad file name, when downloading diary";
       continue;
     }
-    if (Stopped()) return -1;
-    if (Download(remote + name, platform::JoinPath(staging, name), temp) != 0) {
+    if (Stopped()) return page;
+    if (Download(remote + name, platform::JoinPath(page.staging, name), temp) != 0) {
       FetchSdkError();
-      m_strError = L"download file failed ,when downloading diary";
-      return -1;
+      page.error = L"download file failed ,when downloading diary";
+      return page;
     }
   }
-  if (Stopped()) return -1;
+  if (!Stopped()) page.result = 1;
+  return page;
+}
 
+int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wstring& staging,
+                            const std::vector<int>& coming) {
   // The package: a file that is not a package, or one of another page, is
   // skipped and the page stays marked.
   DiaryIndexRecord index;
@@ -433,6 +472,7 @@ int CXKliveDisk::DownloadOneDiary(int serial, const std::wstring& data, const st
     m_strError = L"download file failed ,when downloading diary";
     return -1;
   }
+  std::optional<platform::FetchedFileCopies> fetched;
   {
     // The page's rows are written as one: one transaction, one sync of the
     // diary file.
@@ -453,6 +493,9 @@ int CXKliveDisk::DownloadOneDiary(int serial, const std::wstring& data, const st
       }
       for (const DiaryIndexRecord& row : existing) store->DeleteDiaryFiles(row);
     }
+    // The page's own files are the staged ones, which wait for the disk
+    // with the whole download (the local version's copies above did not).
+    fetched.emplace(staging);
     db->AddDiary(index);
     db->SaveTextObjects(texts, serial);
     store->DeleteRemovedImages(photos, serial);
@@ -474,11 +517,7 @@ int CXKliveDisk::DownloadOneDiary(int serial, const std::wstring& data, const st
     ::MoveFileExW(thumb.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
   }
   CTools::DeleteFolder(staging.c_str());
-
-  DiaryLogEntry entry;
-  entry.SerialNumber = serial;
-  m_pDBInfo->SetLogMark(folder, entry, 0);
-  return 0;
+  return 1;
 }
 
 // ---- diaries to the disk ---------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FileText.h"
+#include "kernel/DiskFlush.h"
 #include "kernel/Errors.h"
 #include "kernel/Handles.h"
 #include "kernel/Paths.h"
@@ -188,6 +189,7 @@ void FillFindData(const std::string& folder, const std::string& name, LPWIN32_FI
 
 // ---- whole-file copy, shared by CopyFileW and the shell's folder copy -----------
 // Copies src to dst through a temporary file beside dst; returns a Win32 code.
+// A fetched file (DiskFlush.h) becomes dst itself when it can.
 DWORD CopyNative(const std::string& src, const std::string& dst, bool failIfExists) {
   struct stat ss;
   if (!Stat(src, &ss)) return ErrorForPath(errno, src);
@@ -198,6 +200,13 @@ DWORD CopyNative(const std::string& src, const std::string& dst, bool failIfExis
     // The same file: the source is open for reading, so Windows refuses.
     if (ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino) return ERROR_SHARING_VIOLATION;
     if (S_ISDIR(ds.st_mode) || !(ds.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+  }
+  const bool fetched = platform::IsFetchedFile(src);
+  struct stat ls;
+  if (fetched && failIfExists && lstat(src.c_str(), &ls) == 0 && S_ISREG(ls.st_mode) && ls.st_nlink == 1) {
+    if (link(src.c_str(), dst.c_str()) == 0) return ERROR_SUCCESS;
+    if (errno == EEXIST) return ERROR_FILE_EXISTS;
+    // Another volume, or links not allowed there: copied below.
   }
   const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return ErrorForPath(errno, src);
@@ -231,7 +240,7 @@ DWORD CopyNative(const std::string& src, const std::string& dst, bool failIfExis
     fchmod(out, ss.st_mode & 07777);
     const timespec times[2] = {ss.st_atim, ss.st_mtim};
     futimens(out, times);
-    if (fsync(out) != 0) err = errno;
+    if (!fetched && fsync(out) != 0) err = errno;
   }
   close(out);
   if (!err) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/DiskFlush.h"
 #include "kernel/Errors.h"
 #include "kernel/Files.h"
 #include "kernel/Handles.h"
@@ -131,6 +132,51 @@ TEST(FilesTest, CopyOverwritesOnlyWhenAskedAndKeepsTheWriteTime) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   // No temporary file is left behind.
   EXPECT_EQ(Find(root + L"*"), (std::set<std::wstring>{L".", L"..", L"a.db", L"b.db"}));
+}
+
+TEST(FilesTest, CopiesOfFetchedFilesTakeTheFileItselfOnce) {
+  testkit::TempDir dir;
+  dir.Write("fetched/photo.jpg", "photo");
+  dir.Write("fetched/sub/deeper.jpg", "deeper");
+  dir.Write("other.jpg", "other");
+  const std::wstring root = dir.wpath();
+  const auto ascii = [](const std::wstring& text) { return std::string(text.begin(), text.end()); };
+  const auto inode = [&](const std::string& name) {
+    struct stat st {};
+    stat((dir.path() + "/" + name).c_str(), &st);
+    return st.st_ino;
+  };
+  {
+    platform::FetchedFileCopies fetched(root + L"Fetched\\");
+    struct Case {
+      const wchar_t* source;
+      const wchar_t* target;
+      BOOL failIfExists;
+      bool sameFile;
+    } cases[] = {
+        {L"fetched\\PHOTO.jpg", L"a.jpg", TRUE, true},    // a second name for the fetched file
+        {L"fetched\\photo.jpg", L"b.jpg", TRUE, false},   // it has one now: a copy
+        {L"fetched\\photo.jpg", L"c.jpg", FALSE, false},  // may replace: always a copy
+        {L"fetched\\sub\\deeper.jpg", L"d.jpg", TRUE, false},
+        {L"other.jpg", L"e.jpg", TRUE, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(ascii(c.target));
+      ASSERT_TRUE(CopyFileW((root + c.source).c_str(), (root + c.target).c_str(), c.failIfExists));
+      const std::string source = platform::NativePath(root + c.source).substr(dir.path().size() + 1);
+      const std::string target = ascii(c.target);
+      EXPECT_EQ(inode(source) == inode(target), c.sameFile);
+      EXPECT_EQ(ReadFileBytes(dir.path() + "/" + target), ReadFileBytes(dir.path() + "/" + source));
+    }
+    EXPECT_FALSE(CopyFileW((root + L"fetched\\photo.jpg").c_str(), (root + L"a.jpg").c_str(), TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  }
+  // Once the scope ends, copies are copies again.
+  dir.Write("fetched/later.jpg", "later");
+  ASSERT_TRUE(CopyFileW((root + L"fetched\\later.jpg").c_str(), (root + L"f.jpg").c_str(), TRUE));
+  EXPECT_NE(inode("fetched/later.jpg"), inode("f.jpg"));
+  EXPECT_TRUE(platform::FlushVolume(root));
+  EXPECT_FALSE(platform::FlushVolume(root + L"missing\\"));
 }
 
 TEST(FilesTest, MoveReplacesOnlyWithTheFlag) {

@@ -76,6 +76,8 @@ class CXKliveDisk {
   // as a new page at the next free second, itself marked changed. A folder
   // that cannot be listed, a package that cannot be read and names that
   // point outside the page's folder are passed over (the page stays marked).
+  // The stored pages' marks are cleared as it ends, once their files are on
+  // the disk.
   int DownloadDiaries(HANDLE stopEvent, const std::wstring& data, const std::wstring& temp, const std::string& user,
                       std::vector<int> list);
   // Sends one diary's files and package to <user>/<serial>/ and records it in
@@ -107,9 +109,18 @@ class CXKliveDisk {
   int Upload(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
   int Download(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
   int CreateFolder(const std::wstring& path);
-  // Fetches and stores one diary: 0 stored or skipped (it stays marked), −1
-  // failed or stopped. coming: the serial numbers still to be fetched.
-  int DownloadOneDiary(int serial, const std::wstring& data, const std::wstring& temp, const std::wstring& user,
-                       const std::vector<int>& coming);
+  // What fetching one diary's files left.
+  struct FetchedDiary {
+    int result = 0;        // 1 fetched, 0 skipped (the folder cannot be listed), −1 failed or stopped
+    std::wstring error;    // the error text to leave, empty for none
+    std::wstring staging;  // the staging folder <temp><serial>
+  };
+  // Fetches one diary's files into its staging folder (emptied first). Runs
+  // beside the storing of the page before it: it changes no member.
+  FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user);
+  // Stores a fetched diary from its staging folder and removes the folder:
+  // 1 stored, 0 skipped (a package that cannot be read; it stays marked),
+  // −1 failed or stopped. coming: the serial numbers still to be fetched.
+  int StoreDiary(int serial, const std::wstring& data, const std::wstring& staging, const std::vector<int>& coming);
   bool Stopped() const;
 };

@@ -764,6 +764,30 @@ TEST_F(DownloadTest, StopBeforeAndDuringAPage) {
   EXPECT_TRUE(here_.Marked().empty());
 }
 
+TEST_F(DownloadTest, PagesStoredBeforeAFailureLoseTheirMarks) {
+  Send(kPage1, L"first");
+  Send(kPage2, L"second");
+  Send(kPage3, L"third");
+  Mark({kPage1, kPage2, kPage3});
+  // The second page's files cannot be fetched (while the first is stored).
+  xkl::Entries saved = xkl::g_sdk;
+  static PFN_XLIVE_Download s_download;
+  s_download = saved.Download;
+  xkl::g_sdk.Download = [](DWORD context, const WCHAR* remote, const WCHAR* local, const WCHAR* temp,
+                           const WCHAR* revision) {
+    if (std::wstring(remote).find(std::to_wstring(kPage2)) != std::wstring::npos) return -1;
+    return s_download(context, remote, local, temp, revision);
+  };
+  EXPECT_EQ(Fetch({kPage1, kPage2, kPage3}), -1);
+  xkl::g_sdk = saved;
+  EXPECT_EQ(disk_->m_strError, L"download file failed ,when downloading diary");
+  EXPECT_EQ(here_.Title(kPage1), L"first");
+  EXPECT_EQ(Read(here_.Thumb(kPage1)), "thumb of first");
+  EXPECT_TRUE(here_.Rows(kPage2).empty());
+  EXPECT_TRUE(here_.Rows(kPage3).empty());
+  EXPECT_EQ(here_.Marked(), (std::vector<int>{kPage2, kPage3}));
+}
+
 TEST_F(DownloadTest, StaleThumbnailInALeftoverStagingFolderNeverArrives) {
   // The page on the disk has no thumbnail; a broken-off run left one behind.
   Send(kPage1, L"remote");
