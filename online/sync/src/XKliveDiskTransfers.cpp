@@ -305,8 +305,12 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
     while (next < count && list[next] == 0) ++next;
     if (next < count && list[next] != serial) {
       aheadAt = next;
-      ahead = std::async(std::launch::async,
-                         [this, &temp, &account, s = list[next]] { return FetchDiaryFiles(s, temp, account); });
+      try {
+        ahead = std::async(std::launch::async,
+                           [this, &temp, &account, s = list[next]] { return FetchDiaryFiles(s, temp, account); });
+      } catch (const std::system_error&) {
+        // No thread to spare: that page is fetched in its turn.
+      }
     }
     if (page.result == 0) continue;
     const int result = StoreDiary(serial, data, page.staging, std::vector<int>(list.begin() + i + 1, list.end()));
