@@ -15,6 +15,7 @@
 #include "kernel/CodePage.h"
 #include "kernel/Process.h"
 #include "mfc/HtmlView.h"
+#include "testkit/HttpServer.h"
 #include "testkit/TestFolders.h"
 
 namespace test = platform::user::test;
@@ -30,24 +31,6 @@ class CRecordingView : public CHtmlView {
     threads.push_back(::GetCurrentThreadId());
   }
 };
-
-// One HTTP exchange with 127.0.0.1:port; the whole answer, or "" when the
-// connection failed.
-std::string Exchange(int port, const std::string& request) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return answer;
-}
 
 class HtmlViewTest : public mfctest::MfcTest {
  protected:
@@ -112,7 +95,7 @@ TEST_F(HtmlViewTest, LoopbackListenerAnswersTheBrowserAndReportsTheAddress) {
   };
   std::vector<std::wstring> expected;
   for (const Case& c : cases) {
-    const std::string answer = Exchange(port, c.request);
+    const std::string answer = testkit::LoopbackExchange(port, c.request);
     EXPECT_EQ(answer.rfind(c.status, 0), 0u) << c.request << answer;
     if (c.reported.empty()) continue;
     EXPECT_NE(answer.find("Content-Type: text/html; charset=utf-8"), std::string::npos);
@@ -133,7 +116,7 @@ TEST_F(HtmlViewTest, LoopbackListenerAnswersTheBrowserAndReportsTheAddress) {
   ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
   host_.DestroyWindow();  // the view and its listener go
   ::close(silent);
-  EXPECT_EQ(Exchange(port, "GET / HTTP/1.1\r\n" + host), "");
+  EXPECT_EQ(testkit::LoopbackExchange(port, "GET / HTTP/1.1\r\n" + host), "");
 }
 
 }  // namespace

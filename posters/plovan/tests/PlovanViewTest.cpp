@@ -149,8 +149,8 @@ TEST_F(PlovanViewTest, AuthorisesInTheBrowserAndPostsThePicture) {
     dialog.m_strText = L"新的一天";
     return dialog.Build().publish(dialog.m_strText) ? IDOK : IDCANCEL;
   };
-  const std::string answer =
-      Exchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER&x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const std::string answer = LoopbackExchange(
+      LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER&x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u);
   ASSERT_TRUE(test::RunUntil([&] { return issueOks_ == 1; }, 20000));
   ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }));
@@ -202,7 +202,7 @@ TEST_F(PlovanViewTest, ThePostingDialogHandsItsTextToTheView) {
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(7508, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 7508)));
   });
   user.start(20);
-  Exchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
+  LoopbackExchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(test::RunUntil([&] { return issueOks_ == 1; }, 20000));
   user.stop();
   ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }));
@@ -215,7 +215,7 @@ TEST_F(PlovanViewTest, ThePostingDialogHandsItsTextToTheView) {
 TEST_F(PlovanViewTest, APostingDialogEndedWithoutAPostEndsTheProgram) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(test::RunUntil([&] { return view_->m_pWaitingWnd == nullptr; }, 20000));
-  Exchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
+  LoopbackExchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }, 20000));
   EXPECT_EQ(charts_, 1);  // ended as cancelled
   EXPECT_TRUE(service_.Requests("/api/t/add_pic").empty());
@@ -227,7 +227,7 @@ TEST_F(PlovanViewTest, AFailedAccessStepSaysSoAndKeepsTheFrame) {
   service_.accessToken = [](const oauth::Params&) { return Answer(200, "error=invalid verifier"); };
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(test::RunUntil([&] { return view_->m_pWaitingWnd == nullptr; }, 20000));
-  Exchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
+  LoopbackExchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(test::RunUntil([&] { return !messages_.empty(); }, 20000));
   EXPECT_EQ(messages_[0].text, CString(kPlovanAccessFailed));
   EXPECT_EQ(messages_[0].caption, CString(L"Plovan"));

@@ -76,4 +76,9 @@ class HttpServer {
 // go; another process may take it before the caller does).
 int FreePort();
 
+// One HTTP exchange with 127.0.0.1:port, as a browser makes it: the request
+// sent, then everything read until the other side closes; "" when the
+// connection failed.
+std::string LoopbackExchange(int port, const std::string& request);
+
 }  // namespace testkit
