@@ -2,45 +2,25 @@
 // while the first one checks ends at once and makes no window.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
-#include "kernel/ProgramFolder.h"
 #include "testkit/HttpServer.h"
+#include "testkit/ProgramProcess.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 #include "user/WinUser.h"
 
-extern char** environ;
-
 namespace {
 
 namespace kit = platform::user::test;
 
-struct Monitor {
-  pid_t pid = 0;
-  Monitor() {
-    const std::string path = platform::ProgramFolder() + "Monitor";
-    const std::string argument = "Ovelle";
-    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid = 0;
-  }
-  bool Ended() {
-    if (!pid) return true;
-    if (waitpid(pid, nullptr, WNOHANG) != pid) return false;
-    pid = 0;
-    return true;
-  }
-  ~Monitor() {
-    if (!pid) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+// Monitor as the main program starts it.
+struct Monitor : testkit::ProgramProcess {
+  Monitor() : ProgramProcess("Monitor", {"Ovelle"}) {}
 };
 
 // Whether that process has a top-level window.

@@ -1,10 +1,7 @@
 // Kestrix as the main program starts it: with a picture it shows its login
 // dialog and, when closed, deletes the picture if the flag says "1"; without
 // an argument it ends at once and shows nothing.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -14,34 +11,16 @@
 #include "kernel/Paths.h"
 #include "kernel/Process.h"
 #include "kernel/ProgramFolder.h"
+#include "testkit/ProgramProcess.h"
 #include "user/WinUser.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace kestrixtest;
 
-struct Kestrix {
-  pid_t pid = 0;
-  explicit Kestrix(const std::vector<std::string>& arguments) {
-    const std::string path = platform::ProgramFolder() + "Kestrix";
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid = 0;
-  }
-  bool Ended() {
-    if (!pid) return true;
-    if (waitpid(pid, nullptr, WNOHANG) != pid) return false;
-    pid = 0;
-    return true;
-  }
-  ~Kestrix() {
-    if (!pid) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+// Kestrix started with these arguments.
+struct Kestrix : testkit::ProgramProcess {
+  explicit Kestrix(const std::vector<std::string>& arguments) : ProgramProcess("Kestrix", arguments) {}
 };
 
 // The process's visible top-level window, or null.

@@ -3,13 +3,10 @@
 // deletes the picture if the flag says "1". The service refuses the request
 // token, and a stand-in opener on PATH would note any page instead of
 // starting a browser.
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,10 +14,9 @@
 #include "kernel/CodePage.h"
 #include "kernel/Process.h"
 #include "kernel/ProgramFolder.h"
+#include "testkit/ProgramProcess.h"
 #include "user/TestKit.h"
 #include "user/WinUser.h"
-
-extern char** environ;
 
 namespace test = platform::user::test;
 
@@ -28,37 +24,10 @@ namespace {
 
 using namespace plovantest;
 
-struct Plovan {
-  pid_t pid = 0;
-  int status = -1;
-  Plovan(const std::vector<std::string>& arguments, const std::string& openerFolder) {
-    const std::string path = platform::ProgramFolder() + "Plovan";
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // The same environment, with the stand-in opener first on PATH.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      if (std::string(*e).rfind("PATH=", 0) != 0) env.emplace_back(*e);
-    }
-    const char* pathVariable = std::getenv("PATH");
-    env.push_back("PATH=" + openerFolder + ":" + (pathVariable ? pathVariable : "/usr/bin:/bin"));
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid = 0;
-  }
-  bool Ended() {
-    if (!pid) return true;
-    if (waitpid(pid, &status, WNOHANG) != pid) return false;
-    pid = 0;
-    return true;
-  }
-  ~Plovan() {
-    if (!pid) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+// Plovan started with these arguments, the stand-in opener first on PATH.
+struct Plovan : testkit::ProgramProcess {
+  Plovan(const std::vector<std::string>& arguments, const std::string& openerFolder)
+      : ProgramProcess("Plovan", arguments, openerFolder) {}
 };
 
 bool Exists(const std::string& path) {

@@ -2,18 +2,14 @@
 // a second start does to it, and the same between real processes of the
 // program (a second start ends quietly; a user switch's release lets the new
 // process in; the lock of a killed process is free).
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "foundation/UserMessages.h"
-#include "kernel/ProgramFolder.h"
-
-extern char** environ;
+#include "testkit/ProgramProcess.h"
 
 using namespace apptest;
 
@@ -126,28 +122,15 @@ TEST_F(InstanceTest, ASecondStartRestoresShowsOrRaisesTheFirstAndTellsIt) {
 
 // ---- real processes of the program ------------------------------------------
 
-struct Program {
-  pid_t pid = 0;
-  explicit Program(const char* argument = nullptr) {
-    const std::string path = platform::ProgramFolder() + "Ovelle";
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(argument), nullptr};
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) pid = 0;
-  }
-  bool Ended() {
-    if (!pid) return true;
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) != pid) return false;
-    pid = 0;
-    return true;
-  }
-  void Kill() {
-    if (!pid) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = 0;
-  }
-  ~Program() { Kill(); }
+// The arguments, once every program started from here draws offscreen.
+std::vector<std::string> OffscreenArguments(const char* argument) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return argument ? std::vector<std::string>{argument} : std::vector<std::string>{};
+}
+
+// Ovelle, offscreen, with at most one argument.
+struct Program : testkit::ProgramProcess {
+  explicit Program(const char* argument = nullptr) : ProgramProcess("Ovelle", OffscreenArguments(argument)) {}
 };
 
 // The first top-level window of that process, or null.
