@@ -360,6 +360,19 @@ void LaterWhenTaken(std::function<void()> step) {
   });
 }
 
+// Runs step with the chooser once it is open and its modal loop has taken
+// everything queued before it (null when it never opened within ten seconds).
+void WhenChooserOpen(std::function<void(CSelBackMusicDlg*)> step, int triesLeft = 2000) {
+  LaterWhenTaken([step = std::move(step), triesLeft]() mutable {
+    CSelBackMusicDlg* dlg = OpenChooser();
+    if (!dlg && triesLeft > 0) {
+      WhenChooserOpen(std::move(step), triesLeft - 1);
+      return;
+    }
+    step(dlg);
+  });
+}
+
 TEST_F(ToolBarPlayWndTest, MusicButtonRunsTheChooserAndItsOkNamesTheFirstFile) {
   ::InitCommonControls();  // as the program does at its start
   testkit::TempDir music;
@@ -387,8 +400,7 @@ TEST_F(ToolBarPlayWndTest, MusicButtonRunsTheChooserAndItsOkNamesTheFirstFile) {
     SCOPED_TRACE(row.what);
     main_.requests.clear();
     bool ran = false;
-    LaterWhenTaken([&] {
-      CSelBackMusicDlg* dlg = OpenChooser();
+    WhenChooserOpen([&](CSelBackMusicDlg* dlg) {
       ASSERT_NE(dlg, nullptr);
       EXPECT_EQ(dlg->m_pParentWnd, &main_);
       dlg->LoadMp3Folder(folder);
