@@ -24,6 +24,30 @@ function(ovelle_add_tests name)
     TIMEOUT 900)
 endfunction()
 
+# ovelle_add_desktop_tests(<name> [LIBS ...]): a test program of every
+# desktop/*.cpp of the calling folder. Its tests put their windows on a
+# private X desktop with a window manager (Xvfb with openbox), as a person's
+# desktop has, rather than on the headless platform.
+function(ovelle_add_desktop_tests name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.cpp)
+  if(NOT _srcs OR NOT TARGET ovelle_desktop_testkit)
+    return()
+  endif()
+  foreach(_lib ${T_LIBS})
+    if(NOT TARGET ${_lib})
+      return()
+    endif()
+  endforeach()
+  add_executable(${name} ${_srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OVELLE_TEST_DIR})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ovelle_desktop_testkit GTest::gtest)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8"
+    TIMEOUT 600)
+endfunction()
+
 # ovelle_area_library(<name> [LIBS ...]): a static library of every src/*.cpp
 # of the calling folder, with include/ as its public headers.
 function(ovelle_area_library name)

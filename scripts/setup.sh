@@ -15,6 +15,8 @@ packages=(
   libxcb1-dev
   dbus-daemon
   xvfb xauth
+  openbox xdotool
+  qt6-translations-l10n
 )
 
 missing=()

@@ -188,7 +188,8 @@ HWND NewestBoxWindow() {
   ::EnumWindows(
       [](HWND hwnd, LPARAM lParam) -> BOOL {
         if (::IsWindowVisible(hwnd) && (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) &&
-            !::GetLayeredWindowAttributes(hwnd, nullptr, nullptr, nullptr) && ::GetParent(hwnd) == nullptr) {
+            !::GetLayeredWindowAttributes(hwnd, nullptr, nullptr, nullptr) &&
+            !(::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) {
           *reinterpret_cast<HWND*>(lParam) = hwnd;
         }
         return TRUE;

@@ -89,11 +89,22 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 
 INT_PTR CDialog::DoModal() {
   if (m_hWnd) return -1;
-  // The owner is the top-level window of the parent, else of the main window.
+  // The owner is the parent's top-level window (a pop-up is owned by no
+  // child); with no parent, the window the main window last handed the
+  // activation to (a dialog already up over it), so that a box opened from a
+  // modal dialog stays above that dialog; before there is a main window, the
+  // thread's active window. The owner and the top of its chain of owners
+  // take no input while the dialog runs.
   CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-  HWND owner = parent ? parent->GetTopLevelParent()->GetSafeHwnd() : nullptr;
+  const HWND start = parent ? parent->GetSafeHwnd() : ::GetActiveWindow();
+  HWND owner = start ? ::GetAncestor(start, GA_ROOT) : nullptr;
+  if (owner && !m_pParentWnd) owner = ::GetLastActivePopup(owner);
+  HWND top = owner;
+  for (int depth = 0; top && ::GetWindow(top, GW_OWNER) && depth < 16; ++depth) top = ::GetWindow(top, GW_OWNER);
   const bool disableOwner = owner && ::IsWindowEnabled(owner);
   if (disableOwner) ::EnableWindow(owner, FALSE);
+  const bool disableTop = top && top != owner && ::IsWindowEnabled(top);
+  if (disableTop) ::EnableWindow(top, FALSE);
 
   m_bModal = TRUE;
   m_bEnded = FALSE;
@@ -109,6 +120,7 @@ INT_PTR CDialog::DoModal() {
   }
   m_bModal = FALSE;
 
+  if (disableTop) ::EnableWindow(top, TRUE);
   if (disableOwner) ::EnableWindow(owner, TRUE);
   if (owner && m_hWnd && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
   if (m_hWnd) {

@@ -213,6 +213,11 @@ void Paint(HWND hwnd, TipState* s, HDC dc) {
 
 LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<TipState>(hwnd);
+  // A tip is a tool window that never takes the activation, whatever styles
+  // it was made with.
+  if (msg == WM_NCCREATE)
+    SetWindowLongW(hwnd, GWL_EXSTYLE,
+                   GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE);
   if (LRESULT r = 0; CommonMessage<0>(hwnd, s, msg, wParam, lParam, r)) return r;
   switch (msg) {
     case WM_NCHITTEST: return HTTRANSPARENT;

@@ -132,7 +132,7 @@ bool HostWidget::event(QEvent* e) {
       PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
     case QEvent::WindowActivate:
-      if (isWindow() && !RefuseActivation(hwnd_)) SendActivate(hwnd_, true);
+      if (isWindow() && !RefuseActivation(hwnd_) && !PassActivationToModal(hwnd_)) SendActivate(hwnd_, true);
       break;
     case QEvent::WindowDeactivate: {
       // Qt names the window it activates before it deactivates this one.
@@ -188,7 +188,13 @@ bool HostWidget::MouseEvent(QMouseEvent* e) {
     if (!IsWindow(target)) return true;
   }
   NoteMouseAt(target, global);
-  if (!IsEnabledChain(target)) return true;  // disabled windows get no input
+  if (!IsEnabledChain(target)) {
+    // Disabled windows get no input; a press on one that waits for a modal
+    // window brings that window up, with a beep, as on Windows.
+    if (e->type() == QEvent::MouseButtonPress && PassActivationToModal(GetAncestor(target, GA_ROOT)))
+      MessageBeep(MB_OK);
+    return true;
+  }
 
   auto w = FindWin(target);
   if (!w) return true;

@@ -464,21 +464,43 @@ DWORD GetMessagePos() { return static_cast<DWORD>(MAKELONG(g_cursorX.load(), g_c
 
 LONG GetMessageTime() { return static_cast<LONG>(GetTickCount()); }
 
+namespace platform::user {
+namespace {
+
+// Brings a top-level to the front and makes it the active window (owner
+// thread).
+void ActivateTopLevel(HWND root) {
+  auto r = FindWin(root);
+  if (!r || !r->widget) return;
+  BringToFront(root);
+  NoteActivation(root);
+  r->widget->activateWindow();
+  if (g_active != root) {
+    if (g_active && IsWindow(g_active)) SendActivate(g_active, false);
+    SendActivate(root, true);
+  }
+}
+
+}  // namespace
+
+bool PassActivationToModal(HWND hwnd) {
+  auto w = FindWin(hwnd);
+  if (!w || w->parent || !(w->style & WS_DISABLED)) return false;
+  const HWND modal = GetLastActivePopup(hwnd);
+  if (modal == hwnd) return false;
+  ActivateTopLevel(modal);
+  return true;
+}
+
+}  // namespace platform::user
+
 BOOL SetForegroundWindow(HWND hwnd) {
   if (IsForeignWindow(hwnd)) return ForegroundForeign(hwnd);
   auto w = GetWin(hwnd);
   if (!w) return FALSE;
   HWND root = GetAncestor(hwnd, GA_ROOT);
   RunOnOwner(*w, [root]() -> LRESULT {
-    auto r = FindWin(root);
-    if (!r || !r->widget) return 0;
-    BringToFront(root);
-    NoteActivation(root);
-    r->widget->activateWindow();
-    if (g_active != root) {
-      if (g_active && IsWindow(g_active)) SendActivate(g_active, false);
-      SendActivate(root, true);
-    }
+    ActivateTopLevel(root);
     return 0;
   });
   return TRUE;
@@ -495,6 +517,19 @@ HWND SetActiveWindow(HWND hwnd) {
 }
 
 HWND GetActiveWindow() { return GetForegroundWindow(); }
+
+HWND GetLastActivePopup(HWND hwnd) {
+  auto w = GetWin(hwnd);
+  if (!w) return nullptr;
+  // The window activated last, when hwnd owns it (directly or down a chain)
+  // and it is shown and enabled; else the one the stacking tells.
+  if (auto last = FindWin(LastActivation());
+      last && (last->style & WS_VISIBLE) && !(last->style & WS_DISABLED) && IsOwnedBy(*last, hwnd)) {
+    return last->hwnd;
+  }
+  const HWND modal = ModalOwnedWindow(hwnd);
+  return modal ? modal : hwnd;
+}
 
 BOOL FlashWindow(HWND hwnd, BOOL) {
   auto w = GetWin(hwnd);

@@ -11,8 +11,11 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
+  // A box without an owner disables nothing, but stays above the thread's
+  // active window, which it stands in front of.
+  platform::user::UseDesktopTranslations();
   HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-  QMessageBox box(platform::user::WidgetOf(root));
+  QMessageBox box(platform::user::WidgetOf(root ? root : GetActiveWindow()));
   box.setWindowTitle(QString::fromWCharArray(caption ? caption : L"错误"));
   box.setText(QString::fromWCharArray(text ? text : L""));
   switch (type & 0xF0) {

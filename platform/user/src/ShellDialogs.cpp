@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QThread>
+#include <QTranslator>
 
 #include <atomic>
 #include <cstring>
@@ -31,8 +33,29 @@ QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 // The desktop's dialogs need the application and its GUI thread.
 bool CanShowDialogs() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  return app && QThread::currentThread() == app->thread();
+  if (!app || QThread::currentThread() != app->thread()) return false;
+  UseDesktopTranslations();
+  return true;
 }
+
+}  // namespace
+
+void UseDesktopTranslations() {
+  // The program speaks Chinese whatever the locale; Qt's own dialogs and
+  // buttons ("Look in", "File name", "Cancel") are Qt's texts, taken from its
+  // Chinese translations where the desktop has them.
+  static bool loaded = false;
+  if (loaded || !QCoreApplication::instance()) return;
+  loaded = true;
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
+namespace {
 
 // The top-level widget a dialog owned by hwnd sits on, or null.
 QWidget* OwnerWidget(HWND owner) {

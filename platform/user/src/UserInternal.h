@@ -22,6 +22,7 @@
 #include "user/WinUser.h"
 
 class QCursor;
+class QWindow;
 
 class QPainter;
 
@@ -325,6 +326,15 @@ bool RefuseActivation(HWND hwnd);
 // and the window it would take it from keeps it.
 bool TakesNoActivation(HWND hwnd);
 
+// ---- Qt's own texts (ShellDialogs.cpp) -----------------------------------------
+// Installs Qt's Chinese translations for its dialogs and buttons, once.
+void UseDesktopTranslations();
+
+// ---- what the window manager is told (DisplayHints.cpp) ----------------------
+// Writes a shown top-level's transient parent (WM_TRANSIENT_FOR) again, for
+// a link made or undone after Qt mapped it.
+void RetellTransientFor(QWindow* window);
+
 // ---- the properties of a file (ShellProperties.cpp) -------------------------------
 // Asks the desktop's file manager to show them; 0 or the Win32 error. The
 // layer installs it for ShellExecuteEx's "properties" verb.
@@ -351,6 +361,16 @@ void ShowByOwner(HWND hwnd, bool show);
 void RaiseOwnedWindows(HWND owner);
 // Raises a window, then its owned windows above it (owner thread).
 void BringToFront(HWND hwnd);
+// True when owner owns the top-level w, directly or down a chain of owners.
+bool IsOwnedBy(const Window& w, HWND owner);
+// The enabled window that a disabled top-level waits for: of its shown owned
+// windows the one raised last, and of that one's the same, down the chain;
+// null when the chain ends in a disabled window or the owner owns none.
+HWND ModalOwnedWindow(HWND owner);
+// A disabled top-level that is clicked or given the activation (a window
+// manager activates what it is clicked on) passes it on, as on Windows, to
+// the window it waits for, which comes to the front; true when there was one.
+bool PassActivationToModal(HWND hwnd);
 
 // ---- the window's own scroll bars (NonClient.cpp) ------------------------------
 // The client area in the window's image coordinates (its top-left part).

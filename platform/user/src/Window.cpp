@@ -55,6 +55,10 @@ Qt::WindowFlags TopLevelFlags(const Window& w) {
   if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
   if (w.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
   if (w.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+  // A pop-up that never takes the activation (a drop list, a tip, a drag
+  // image) is no window of the desktop's: the window manager neither frames,
+  // places nor lists it, and it shows exactly where it is put.
+  if ((w.exStyle & WS_EX_NOACTIVATE) && (w.style & WS_CAPTION) != WS_CAPTION) flags |= Qt::BypassWindowManagerHint;
   // A layered window that lets the mouse through (a drag image) lets the
   // display's pointer through as well.
   if ((w.exStyle & WS_EX_LAYERED) && (w.exStyle & WS_EX_TRANSPARENT)) flags |= Qt::WindowTransparentForInput;
@@ -207,13 +211,20 @@ void ApplyZOrder(Window& w, HWND after) {
 }
 
 // Gives an owned top-level its owner as transient parent once both have
-// native windows, so that a window manager too keeps it above its owner.
+// native windows, so that a window manager too keeps it above its owner. A
+// window being shown is linked just before it is mapped (the window manager
+// reads WM_TRANSIENT_FOR as it takes a window on); one already shown has the
+// window manager told again.
 void LinkOwner(Window& w) {
   if (w.parent || !w.owner || !w.widget) return;
   auto owner = FindWin(w.owner);
   if (!owner || !owner->widget || !owner->widget->windowHandle()) return;
   w.widget->winId();
-  if (QWindow* handle = w.widget->windowHandle()) handle->setTransientParent(owner->widget->windowHandle());
+  QWindow* handle = w.widget->windowHandle();
+  QWindow* ownerHandle = owner->widget->windowHandle();
+  if (!handle || handle->transientParent() == ownerHandle) return;
+  handle->setTransientParent(ownerHandle);
+  RetellTransientFor(handle);
 }
 
 // An owner that has just got its native window links the owned windows that
@@ -298,13 +309,7 @@ bool OwnsActiveWindow(const Window& w) {
   auto active = FindWin(LastActivation());
   if (!active || active->hwnd == w.hwnd || active->parent) return false;
   if (!(active->style & WS_VISIBLE) || (active->style & WS_DISABLED)) return false;
-  HWND owner = active->owner;
-  for (int depth = 0; owner && depth < 16; ++depth) {
-    if (owner == w.hwnd) return true;
-    auto o = FindWin(owner);
-    owner = o ? o->owner : nullptr;
-  }
-  return false;
+  return IsOwnedBy(*active, w.hwnd);
 }
 
 // The widget side of showing: cmd is a ShowWindow command.
@@ -327,6 +332,7 @@ void ShowWidget(Window& w, int cmd) {
     widget->show();
   } else {
     const bool fresh = !widget->testAttribute(Qt::WA_WState_Created);  // a new native window goes on top
+    LinkOwner(w);
     switch (cmd) {
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
@@ -336,7 +342,6 @@ void ShowWidget(Window& w, int cmd) {
       case SW_SHOWNORMAL: widget->showNormal(); break;
       default: widget->show(); break;
     }
-    LinkOwner(w);
     LinkOwnedWindows(w);
     const bool minimizing = cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
     if (!minimizing) {
@@ -510,6 +515,33 @@ void RaiseOwnedWindows(HWND owner) { RaiseOwned(owner, 0); }
 
 void BringToFront(HWND hwnd) {
   if (auto w = FindWin(hwnd); w && IsOwnerThread(*w)) BringForward(*w);
+}
+
+bool IsOwnedBy(const Window& w, HWND owner) {
+  HWND next = w.parent ? nullptr : w.owner;
+  for (int depth = 0; next && depth < 16; ++depth) {
+    if (next == owner) return true;
+    auto o = FindWin(next);
+    next = o ? o->owner : nullptr;
+  }
+  return false;
+}
+
+HWND ModalOwnedWindow(HWND owner) {
+  HWND current = owner;
+  for (int depth = 0; depth < 16; ++depth) {
+    std::shared_ptr<Window> top;
+    for (HWND h : TopLevelWindows()) {
+      auto o = FindWin(h);
+      if (!o || o->owner != current || o->parent || o->destroying || !o->widget) continue;
+      if (!(o->style & WS_VISIBLE) || (o->exStyle & WS_EX_NOACTIVATE)) continue;
+      if (!top || o->stackedAt > top->stackedAt) top = o;
+    }
+    if (!top) break;
+    current = top->hwnd;
+  }
+  auto found = FindWin(current);
+  return current != owner && found && !(found->style & WS_DISABLED) ? current : nullptr;
 }
 
 HWND DesktopHandle() { return kDesktop; }
@@ -796,6 +828,13 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
         bool layered = !(w->exStyle & WS_EX_LAYERED) && (value & WS_EX_LAYERED);
         w->exStyle = static_cast<DWORD>(value);
         if (layered && w->widget && !w->parent) w->widget->setAttribute(Qt::WA_TranslucentBackground);
+        // Styles set while the window is being made (a class's WM_NCCREATE)
+        // decide what the desktop makes of it; later ones wait for
+        // SWP_FRAMECHANGED.
+        if (w->widget && !w->widget->testAttribute(Qt::WA_WState_Created)) {
+          ApplyTopLevelFlags(*w);
+          if (w->exStyle & WS_EX_NOACTIVATE) w->widget->setAttribute(Qt::WA_ShowWithoutActivating);
+        }
         return 0;
       });
       return old;
@@ -811,6 +850,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
           if (QWindow* handle = w->widget ? w->widget->windowHandle() : nullptr) {
             handle->setTransientParent(nullptr);
             LinkOwner(*w);
+            if (!handle->transientParent()) RetellTransientFor(handle);
           }
           return 0;
         });

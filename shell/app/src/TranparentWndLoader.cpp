@@ -29,6 +29,7 @@ BEGIN_MESSAGE_MAP(CTranparentWndLoader, CDialog)
   ON_WM_MOVE()
   ON_WM_SIZE()
   ON_WM_CLOSE()
+  ON_WM_ACTIVATE()
   ON_WM_SYSCOMMAND()
   ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
@@ -168,6 +169,14 @@ void CTranparentWndLoader::OnClose() {
     m_pHostedDlg = nullptr;
   }
   CDialog::OnClose();
+}
+
+void CTranparentWndLoader::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CDialog::OnActivate(nState, pWndOther, bMinimized);
+  // The host has nothing to type into: a click on its picture (where the
+  // hosted page lets it show through) brings the page up, with the keyboard.
+  if (nState == WA_INACTIVE || bMinimized || !m_pHostedDlg || !m_pHostedDlg->GetSafeHwnd()) return;
+  if (m_pHostedDlg->IsWindowVisible()) m_pHostedDlg->SetActiveWindow();
 }
 
 void CTranparentWndLoader::OnSysCommand(UINT nID, LPARAM lParam) {

@@ -827,6 +827,7 @@ BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
+HWND GetLastActivePopup(HWND hwnd);
 BOOL FlashWindow(HWND hwnd, BOOL invert);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();

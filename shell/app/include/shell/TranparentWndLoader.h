@@ -48,6 +48,7 @@ class CTranparentWndLoader : public CDialog {
   afx_msg void OnMove(int x, int y);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnClose();
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
   afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
 

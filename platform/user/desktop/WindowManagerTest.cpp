@@ -1,0 +1,218 @@
+// Owned and modal windows under a real window manager (Xvfb with openbox):
+// what the manager is told of each top-level, and that owned windows stay
+// above their owners whatever raises the owner, the manager's own click
+// included.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testkit/VirtualDesktop.h"
+#include "user/TestKit.h"
+#include "user/WindowBridge.h"
+#include "user/WinUser.h"
+
+namespace {
+
+namespace kit = platform::user::test;
+using testkit::VirtualDesktop;
+
+VirtualDesktop* g_desktop = nullptr;
+
+std::vector<UINT> g_keys;  // WM_CHAR codes each window received
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CHAR) g_keys.push_back(static_cast<UINT>(wParam));
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    HBRUSH brush = CreateSolidBrush(RGB(200, 220, 240));
+    FillRect(dc, &rc, brush);
+    DeleteObject(brush);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+class WindowManagerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_desktop = new VirtualDesktop;
+    ASSERT_TRUE(g_desktop->ok()) << g_desktop->error();
+    g_desktop->UseForThisProcess();
+    kit::EnsureApplication();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = L"WmTestWindow";
+    wc.hInstance = GetModuleHandleW(nullptr);
+    RegisterClassW(&wc);
+  }
+  static void TearDownTestSuite() {
+    kit::RunUntilIdle();
+    delete g_desktop;
+    g_desktop = nullptr;
+  }
+  void SetUp() override {
+    if (!g_desktop || !g_desktop->ok()) GTEST_SKIP() << "no desktop";
+    g_keys.clear();
+  }
+  void TearDown() override {
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+      if (IsWindow(*it)) DestroyWindow(*it);
+    kit::RunUntilIdle(500);
+  }
+
+  VirtualDesktop& desk() { return *g_desktop; }
+
+  HWND Make(int x, int y, int w, int h, HWND owner = nullptr, DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU,
+            DWORD exStyle = 0) {
+    HWND hwnd = CreateWindowExW(exStyle, L"WmTestWindow", L"wm test", style, x, y, w, h, owner, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    made_.push_back(hwnd);
+    return hwnd;
+  }
+  static uint32_t Xid(HWND hwnd) {
+    QWidget* widget = platform::user::WidgetOf(hwnd);
+    return widget && widget->windowHandle() ? static_cast<uint32_t>(widget->winId()) : 0;
+  }
+  bool Managed(HWND hwnd) {
+    const auto stack = desk().Stacking();
+    return std::find(stack.begin(), stack.end(), Xid(hwnd)) != stack.end();
+  }
+  // Waits, pumping this process's messages, until X says so.
+  bool Until(const std::function<bool()>& condition, int ms = 8000) {
+    return desk().WaitFor(condition, ms, [] { kit::RunFor(20); });
+  }
+  bool ShowAndWait(HWND hwnd, int cmd = SW_SHOW) {
+    ShowWindow(hwnd, cmd);
+    return Until([&] { return Managed(hwnd) && desk().Viewable(Xid(hwnd)); });
+  }
+  // The middle of a window's client area on the screen.
+  POINT ScreenPoint(HWND hwnd, int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(hwnd, &pt);
+    return pt;
+  }
+
+  std::vector<HWND> made_;
+};
+
+TEST_F(WindowManagerTest, AnOwnedWindowIsADialogTransientForItsOwnerFromItsFirstShowing) {
+  HWND owner = Make(100, 100, 600, 400);
+  ASSERT_TRUE(ShowAndWait(owner));
+  HWND owned = Make(200, 150, 300, 200, owner);
+  ASSERT_TRUE(ShowAndWait(owned));
+  EXPECT_EQ(desk().TransientFor(Xid(owned)), Xid(owner));
+  const auto types = desk().Types(Xid(owned));
+  EXPECT_NE(std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DIALOG"), types.end());
+  EXPECT_TRUE(desk().Above(Xid(owned), Xid(owner)));
+
+  // An owned window shown before its owner ever was is linked once the owner
+  // appears, and stays above it.
+  HWND lateOwner = Make(700, 100, 500, 400);
+  HWND early = Make(750, 150, 250, 150, lateOwner);
+  ASSERT_TRUE(ShowAndWait(early));
+  ASSERT_TRUE(ShowAndWait(lateOwner));
+  EXPECT_TRUE(Until([&] { return desk().TransientFor(Xid(early)) == Xid(lateOwner); }));
+  EXPECT_TRUE(Until([&] { return desk().Above(Xid(early), Xid(lateOwner)); }));
+}
+
+TEST_F(WindowManagerTest, WhateverRaisesTheOwnerItsOwnedWindowStaysAboveIt) {
+  HWND owner = Make(100, 100, 600, 400);
+  HWND owned = Make(200, 150, 300, 200, owner);
+  HWND other = Make(150, 120, 600, 400);
+  ASSERT_TRUE(ShowAndWait(owner));
+  ASSERT_TRUE(ShowAndWait(owned));
+  struct Raise {
+    const char* what;
+    std::function<void()> run;
+  };
+  const std::vector<Raise> raises = {
+      {"SetWindowPos HWND_TOP", [&] { SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+      {"BringWindowToTop", [&] { BringWindowToTop(owner); }},
+      {"SetForegroundWindow", [&] { SetForegroundWindow(owner); }},
+      {"a click on the owner", [&] {
+         const POINT pt = ScreenPoint(owner, 20, 300);  // outside the owned window and the other one
+         desk().Click(pt.x, pt.y);
+       }},
+  };
+  for (const Raise& r : raises) {
+    ASSERT_TRUE(ShowAndWait(other));
+    SetForegroundWindow(other);
+    ASSERT_TRUE(Until([&] { return desk().Above(Xid(other), Xid(owned)); })) << r.what;
+    if (std::string(r.what) == "a click on the owner") MoveWindow(other, 650, 500, 300, 200, TRUE);
+    r.run();
+    EXPECT_TRUE(Until([&] { return desk().Above(Xid(owner), Xid(other)); })) << r.what;
+    EXPECT_TRUE(desk().Above(Xid(owned), Xid(owner))) << r.what;
+    MoveWindow(other, 150, 120, 600, 400, TRUE);
+  }
+}
+
+TEST_F(WindowManagerTest, AClickOnADisabledOwnerBringsUpTheModalWindowWhichTakesTheKeys) {
+  HWND owner = Make(100, 100, 700, 500);
+  ASSERT_TRUE(ShowAndWait(owner));
+  HWND modal = Make(300, 200, 300, 200, owner);
+  ASSERT_TRUE(ShowAndWait(modal));
+  EnableWindow(owner, FALSE);
+  // The manager raises and focuses what is clicked; the disabled owner hands
+  // both to the window it waits for.
+  const POINT pt = ScreenPoint(owner, 40, 420);
+  desk().Click(pt.x, pt.y);
+  EXPECT_TRUE(Until([&] { return desk().ActiveWindow() == Xid(modal) && GetActiveWindow() == modal; }));
+  EXPECT_TRUE(desk().Above(Xid(modal), Xid(owner)));
+  desk().Type("k");
+  EXPECT_TRUE(Until([&] { return !g_keys.empty(); }));
+  EXPECT_EQ(g_keys, std::vector<UINT>{'k'});
+  EnableWindow(owner, TRUE);
+}
+
+TEST_F(WindowManagerTest, ABoxWithoutAnOwnerStandsAboveTheActiveWindow) {
+  HWND main = Make(100, 100, 700, 500);
+  ASSERT_TRUE(ShowAndWait(main));
+  SetForegroundWindow(main);
+  ASSERT_TRUE(Until([&] { return GetActiveWindow() == main; }));
+  uint32_t boxTransient = 0;
+  bool boxAbove = false;
+  QTimer::singleShot(0, [&] {
+    Until([&] {
+      const auto stack = desk().Stacking();
+      if (stack.empty() || stack.back() == Xid(main)) return false;
+      boxTransient = desk().TransientFor(stack.back());
+      boxAbove = desk().Above(stack.back(), Xid(main));
+      return true;
+    });
+    desk().Key("Return");
+  });
+  EXPECT_EQ(MessageBoxW(nullptr, L"没有找到。", L"wm test", MB_OK), IDOK);
+  EXPECT_EQ(boxTransient, Xid(main));
+  EXPECT_TRUE(boxAbove);
+}
+
+TEST_F(WindowManagerTest, ADropListHasNoFrameAndNoTaskbarEntry) {
+  HWND owner = Make(100, 100, 600, 400);
+  ASSERT_TRUE(ShowAndWait(owner));
+  // As a combo box makes its list: a tool window that takes no activation.
+  HWND list = Make(150, 200, 200, 150, owner, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+  ShowWindow(list, SW_SHOWNA);
+  ASSERT_TRUE(Until([&] { return Xid(list) && desk().Viewable(Xid(list)); }));
+  // Either the manager leaves it alone, or it is told to keep it off the
+  // taskbar; either way it sits where it was put, without a frame.
+  if (!desk().OverrideRedirect(Xid(list))) {
+    const auto states = desk().States(Xid(list));
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
+  }
+  const auto place = desk().Geometry(Xid(list));
+  EXPECT_EQ(place.x, 150);
+  EXPECT_EQ(place.y, 200);
+  EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+}  // namespace

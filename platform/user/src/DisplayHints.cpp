@@ -1,0 +1,39 @@
+// What the window manager is told about a window beyond what Qt tells it.
+// Qt writes a window's WM_TRANSIENT_FOR only as it maps the window; an owner
+// that gets its native window later (or an owner changed through
+// GWLP_HWNDPARENT) would leave a shown owned window transient for nothing the
+// window manager knows, and free to drop behind its owner.
+#include <QGuiApplication>
+#include <QWindow>
+
+#ifdef OVELLE_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+#include "UserInternal.h"
+
+namespace platform::user {
+
+void RetellTransientFor(QWindow* window) {
+#ifdef OVELLE_HAVE_XCB
+  if (!window || !window->handle() || !window->isVisible()) return;  // Qt tells it at the next showing
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11 || !x11->connection()) return;
+  xcb_connection_t* connection = x11->connection();
+  const auto xid = static_cast<xcb_window_t>(window->winId());
+  const QWindow* owner = window->transientParent();
+  if (owner && owner->handle()) {
+    const auto ownerId = static_cast<xcb_window_t>(owner->winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                        &ownerId);
+  } else {
+    xcb_delete_property(connection, xid, XCB_ATOM_WM_TRANSIENT_FOR);
+  }
+  xcb_flush(connection);
+#else
+  (void)window;
+#endif
+}
+
+}  // namespace platform::user

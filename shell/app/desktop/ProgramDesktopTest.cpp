@@ -1,0 +1,217 @@
+// The real program on a managed desktop (Xvfb with openbox), driven with
+// real X input as a person drives it: the login window and its start-up host,
+// the program's message box over the main window, and a question over the
+// settings dialog. Each checks from X itself that the window a person must
+// answer stays above the windows it waits on, and takes the next key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "foundation/AppConfig.h"
+#include "foundation/Tools.h"
+#include "store/BasicInfo.h"
+#include "testkit/ProgramProcess.h"
+#include "testkit/VirtualDesktop.h"
+
+namespace {
+
+using testkit::VirtualDesktop;
+
+VirtualDesktop* g_desktop = nullptr;
+
+// Places in the main window's client area (1216×698, its layout's size).
+struct Spot {
+  int x, y;
+};
+constexpr Spot kGuideClose{892, 231};    // home page: the first-use guide's ×
+constexpr Spot kDiaryTile{136, 328};     // home page: 宝宝日记
+constexpr Spot kSearchBox{251, 674};     // diary list: the search box
+constexpr Spot kSearchButton{463, 674};  // 搜索
+constexpr Spot kAllDiaries{635, 675};    // 全部日记
+constexpr Spot kSettings{990, 27};       // 设置 on the title bar
+constexpr Spot kListArea{154, 323};      // the diary list, left of the settings dialog
+// In the settings dialog's client area.
+constexpr Spot kBirthPlace{428, 235};  // 出生地
+constexpr Spot kCancel{485, 430};      // 取消
+
+class ProgramDesktopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_desktop = new VirtualDesktop;
+    ASSERT_TRUE(g_desktop->ok()) << g_desktop->error();
+    g_desktop->UseForThisProcess();
+  }
+  static void TearDownTestSuite() {
+    delete g_desktop;
+    g_desktop = nullptr;
+  }
+  void SetUp() override {
+    if (!g_desktop || !g_desktop->ok()) GTEST_SKIP() << "no desktop";
+    // Each run starts from an empty data folder: no settings, no accounts.
+    CTools::DeleteFolder(CTools::GetDataFolder());
+    CTools::CreateFolder((CAppConfig::GetUsersRoot() + L"/").c_str());
+  }
+
+  VirtualDesktop& desk() { return *g_desktop; }
+
+  // An account that logs in by itself, so the program opens its main window.
+  static void AddAutoLoginAccount() {
+    CBasicInfo store(CAppConfig::GetUsersRoot() + L"/");
+    UserRecord row;
+    row.UserName = L"宝宝";
+    row.Password = L"pw";
+    row.Time = L"1000";
+    row.Path = CTools::GetUsersFolder() + row.UserName;
+    row.LoginSetting = 3;
+    ASSERT_EQ(store.SaveUser(row), 0);
+  }
+
+  bool Until(const std::function<bool()>& condition, int ms = 15000) { return desk().WaitFor(condition, ms); }
+
+  // The managed windows, bottom first.
+  std::vector<uint32_t> Windows() { return desk().Stacking(); }
+  uint32_t Top() {
+    const auto stack = Windows();
+    return stack.empty() ? 0 : stack.back();
+  }
+  bool Listed(uint32_t window) {
+    const auto stack = Windows();
+    return std::find(stack.begin(), stack.end(), window) != stack.end();
+  }
+  // The program's main window: the largest window titled with its name.
+  uint32_t MainWindow() {
+    for (uint32_t w : Windows())
+      if (desk().Name(w).rfind("MyOvelle", 0) == 0 && desk().Geometry(w).width >= 1000) return w;
+    return 0;
+  }
+  // True when window is transient for owner, directly or through windows
+  // transient for it (a box over the matte that dims the main window).
+  bool OwnedBy(uint32_t window, uint32_t owner) {
+    for (int depth = 0; window && depth < 8; ++depth) {
+      window = desk().TransientFor(window);
+      if (window == owner) return true;
+    }
+    return false;
+  }
+  // The window that the program makes active over owner: the one a person
+  // must answer.
+  // It counts once it has stayed the active one for a moment (a window may
+  // come with another that is active first).
+  uint32_t WaitForOwned(uint32_t owner, uint32_t other_than = 0) {
+    uint32_t found = 0;
+    auto since = std::chrono::steady_clock::now();
+    Until([&] {
+      const uint32_t active = desk().ActiveWindow();
+      const uint32_t now =
+          active && active != other_than && OwnedBy(active, owner) && desk().Viewable(active) ? active : 0;
+      if (now != found) {
+        found = now;
+        since = std::chrono::steady_clock::now();
+      }
+      return found && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(600);
+    });
+    return found;
+  }
+  void ClickIn(uint32_t window, Spot s) {
+    const auto place = desk().Geometry(window);
+    desk().Click(place.x + s.x, place.y + s.y);
+  }
+  // What a person relies on: the window to answer is on top of those it
+  // waits on, and it has the keyboard.
+  void ExpectAnswerable(uint32_t modal, const std::vector<uint32_t>& below, const char* what) {
+    EXPECT_TRUE(Until([&] { return desk().ActiveWindow() == modal; }, 5000)) << what << "\n" << Describe();
+    for (uint32_t w : below) EXPECT_TRUE(desk().Above(modal, w)) << what << "\n" << Describe();
+  }
+  // The desktop as X tells it, for a failure's message.
+  std::string Describe() {
+    std::string out = "active " + std::to_string(desk().ActiveWindow()) + "; bottom to top:";
+    for (uint32_t w : Windows()) {
+      const auto g = desk().Geometry(w);
+      out += "\n  " + std::to_string(w) + " '" + desk().Name(w) + "' transient for " +
+             std::to_string(desk().TransientFor(w)) + (desk().Viewable(w) ? " shown " : " hidden ") +
+             std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
+             std::to_string(g.y);
+    }
+    return out;
+  }
+};
+
+TEST_F(ProgramDesktopTest, TheLoginWindowStaysOverItsStartUpHostAndTakesTheKeys) {
+  testkit::ProgramProcess program("Ovelle", {});
+  ASSERT_NE(program.pid, 0);
+  uint32_t host = 0, login = 0;
+  ASSERT_TRUE(Until([&] {
+    for (uint32_t w : Windows())
+      if (desk().Viewable(w) && desk().TransientFor(w)) login = w;
+    host = login ? desk().TransientFor(login) : 0;
+    return login && Listed(host);
+  })) << "no login window transient for a shown host";
+  EXPECT_EQ(desk().Name(host), "MyOvelle");
+  const auto place = desk().Geometry(login);
+  // An empty spot of the window and the 记住密码 label.
+  for (Spot s : {Spot{550, 70}, Spot{430, 262}, Spot{20, 440}}) {
+    desk().Click(place.x + s.x, place.y + s.y);
+    ExpectAnswerable(login, {host}, "after a click on the login window");
+  }
+  // Enter with no account chosen logs in nobody: the login dialog answers
+  // with a box of its own, so the key reached it.
+  desk().Key("Return");
+  EXPECT_NE(WaitForOwned(login), 0u) << "the login dialog did not take the key";
+}
+
+TEST_F(ProgramDesktopTest, AMessageBoxAndASettingsQuestionStayAboveTheMainWindow) {
+  AddAutoLoginAccount();
+  testkit::ProgramProcess program("Ovelle", {});
+  ASSERT_NE(program.pid, 0);
+  uint32_t main = 0;
+  ASSERT_TRUE(Until([&] { return (main = MainWindow()) != 0 && desk().Viewable(main); })) << "no main window";
+
+  // The home page greets a new account with its guide, over the main window.
+  if (Until([&] { return desk().ActiveWindow() != main && desk().ActiveWindow() != 0; }, 4000)) {
+    const uint32_t guide = desk().ActiveWindow();
+    Until([] { return false; }, 600);  // its bubble settles
+    ClickIn(main, kGuideClose);
+    ASSERT_TRUE(Until([&] { return !Listed(guide); })) << "the guide did not close\n" << Describe();
+  }
+  // Diary list → search for what no title holds → the box says so.
+  ClickIn(main, kDiaryTile);
+  Until([] { return false; }, 1500);
+  ClickIn(main, kSearchBox);
+  desk().Type("zzz");
+  ClickIn(main, kSearchButton);
+  const uint32_t box = WaitForOwned(main);
+  ASSERT_NE(box, 0u) << "no box over the main window";
+  ExpectAnswerable(box, {main}, "the box as it appears");
+  // A click on the main window outside the box leaves the box on top.
+  ClickIn(main, kAllDiaries);
+  ExpectAnswerable(box, {main}, "the box after a click on the main window");
+  desk().Key("Return");
+  ASSERT_TRUE(Until([&] { return !Listed(box); })) << "the box did not take the key";
+
+  // Settings → a change → 取消 asks whether to save.
+  ClickIn(main, kSettings);
+  const uint32_t settings = WaitForOwned(main);
+  ASSERT_NE(settings, 0u) << "no settings dialog";
+  ExpectAnswerable(settings, {main}, "the settings dialog");
+  ClickIn(settings, kBirthPlace);
+  desk().Type("abc");
+  ClickIn(settings, kCancel);
+  // Over the settings dialog, or over the matte that dims both.
+  const uint32_t question = WaitForOwned(main, settings);
+  ASSERT_NE(question, 0u) << "no question over the settings dialog\n" << Describe();
+  ExpectAnswerable(question, {settings, main}, "the question as it appears");
+  ClickIn(main, kListArea);
+  ExpectAnswerable(question, {settings, main}, "the question after a click on the main window");
+  EXPECT_TRUE(desk().Above(settings, main));
+  // Escape answers the question (keep editing); the dialog stays over the
+  // main window.
+  desk().Key("Escape");
+  EXPECT_TRUE(Until([&] { return !Listed(question); })) << "the question did not take the key";
+  EXPECT_TRUE(Listed(settings));
+  EXPECT_TRUE(desk().Above(settings, main));
+}
+
+}  // namespace
