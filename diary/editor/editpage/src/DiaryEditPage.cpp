@@ -135,7 +135,12 @@ HRESULT CDiaryEditPage::ShowModuleWnd(BOOL show, const RECT* rc) {
     return CBaseModulePage::ShowModuleWnd(FALSE, rc);
   }
   m_bLeaveAnswered = FALSE;
-  if (m_pEditPanel) OpenModuleDiary();
+  if (m_pEditPanel) {
+    OpenModuleDiary();
+    // A diary opens at its page's top.
+    for (int bar : {SB_HORZ, SB_VERT}) SetScrollPos(bar, 0, TRUE);
+    PlaceCanvas();
+  }
   return CBaseModulePage::ShowModuleWnd(TRUE, rc);
 }
 
@@ -535,8 +540,8 @@ void CDiaryEditPage::UpdateScrollBars() {
   CRect client;
   GetClientRect(&client);
   const DWORD style = GetStyle();
-  int room[2] = {client.Width() + (style & WS_VSCROLL ? ::GetSystemMetrics(SM_CXVSCROLL) : 0),
-                 client.Height() + (style & WS_HSCROLL ? ::GetSystemMetrics(SM_CYHSCROLL) : 0)};
+  const int room[2] = {client.Width() + (style & WS_VSCROLL ? ::GetSystemMetrics(SM_CXVSCROLL) : 0),
+                       client.Height() + (style & WS_HSCROLL ? ::GetSystemMetrics(SM_CYHSCROLL) : 0)};
   bool need[2] = {false, false};
   for (int pass = 0; pass < 2; ++pass) {
     need[0] = room[0] - (need[1] ? ::GetSystemMetrics(SM_CXVSCROLL) : 0) < wanted[0];

@@ -104,6 +104,14 @@ TEST_F(EditPageScrollTest, APageTallerThanItsAreaScrollsToItsBottomRow) {
   EXPECT_EQ(canvas.pixelColor(400, 599), QColor(255, 0, 0));
   EXPECT_EQ(canvas.pixelColor(400, 600 - kBand - 1), QColor(255, 255, 255));
 
+  // Another diary opened on the page starts at its top.
+  page_->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  RECT rc{0, 0, 936, 576};
+  page_->ShowModuleWnd(TRUE, &rc);
+  kit::RunUntilIdle();
+  EXPECT_EQ(CanvasAt(), CPoint(0, 0));
+  EXPECT_EQ(page_->GetScrollPos(SB_VERT), 0);
+
   // Grown to hold the page (a larger main window), the bar goes and the
   // canvas stands at the top again.
   page_->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
