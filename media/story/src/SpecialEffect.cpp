@@ -182,7 +182,8 @@ void CSpecialEffect::PushFrame(CBitmap& offScreen) {
       g.DrawImage(wrapped, 0, 0);
     } else {
       const RECT fit = CTools::CalcScaledFitRect(kRingFrameWidth, kRingFrameHeight, w, h);
-      g.DrawImage(wrapped, RectF(REAL(fit.left), REAL(fit.top), REAL(fit.right - fit.left), REAL(fit.bottom - fit.top)));
+      g.DrawImage(wrapped,
+                  RectF(REAL(fit.left), REAL(fit.top), REAL(fit.right - fit.left), REAL(fit.bottom - fit.top)));
     }
   }
   Gdiplus::Rect all(0, 0, kRingFrameWidth, kRingFrameHeight);
