@@ -189,3 +189,22 @@ RECT CTools::CalcFitRect(int boxWidth, int boxHeight, int imageWidth, int imageH
   rect.bottom = static_cast<LONG>(top + height);
   return rect;
 }
+
+RECT CTools::CalcScaledFitRect(int boxWidth, int boxHeight, int imageWidth, int imageHeight) {
+  RECT rect = {boxWidth / 2, boxHeight / 2, boxWidth / 2, boxHeight / 2};
+  if (imageWidth <= 0 || imageHeight <= 0 || boxWidth <= 0 || boxHeight <= 0) return rect;
+  // Compared in whole numbers, so that equal shapes never lose a pixel.
+  const long long wide = static_cast<long long>(imageWidth) * boxHeight;
+  const long long tall = static_cast<long long>(imageHeight) * boxWidth;
+  long long width = boxWidth;
+  long long height = boxHeight;
+  if (wide > tall)
+    height = (static_cast<long long>(imageHeight) * boxWidth * 2 + imageWidth) / (2LL * imageWidth);
+  else if (wide < tall)
+    width = (static_cast<long long>(imageWidth) * boxHeight * 2 + imageHeight) / (2LL * imageHeight);
+  rect.left = static_cast<LONG>((boxWidth - width) / 2);
+  rect.top = static_cast<LONG>((boxHeight - height) / 2);
+  rect.right = static_cast<LONG>(rect.left + width);
+  rect.bottom = static_cast<LONG>(rect.top + height);
+  return rect;
+}

@@ -363,6 +363,27 @@ TEST(ToolsPictures, FitRect) {
   }
 }
 
+TEST(ToolsPictures, ScaledFitRectKeepsTheShapeBothWays) {
+  const struct { int boxW, boxH, imgW, imgH; RECT expected; } cases[] = {
+      {800, 600, 640, 480, {0, 0, 800, 600}},      // same shape, smaller: enlarged to fill
+      {800, 600, 4000, 3000, {0, 0, 800, 600}},    // same shape, larger: reduced to fill
+      {800, 600, 3000, 4000, {175, 0, 625, 600}},  // upright: columns beside it
+      {800, 600, 1920, 1080, {0, 75, 800, 525}},   // wide: rows above and below
+      {936, 596, 800, 600, {70, 0, 865, 596}},     // a 4:3 page in a wider play area
+      {402, 414, 800, 600, {0, 56, 402, 358}},     // and in a taller one
+      {100, 100, 0, 0, {50, 50, 50, 50}},          // no picture size: nothing to place
+  };
+  for (const auto& c : cases) {
+    const RECT r = CTools::CalcScaledFitRect(c.boxW, c.boxH, c.imgW, c.imgH);
+    const std::string what = std::to_string(c.boxW) + "x" + std::to_string(c.boxH) + " " + std::to_string(c.imgW) +
+                             "x" + std::to_string(c.imgH);
+    EXPECT_EQ(r.left, c.expected.left) << what;
+    EXPECT_EQ(r.top, c.expected.top) << what;
+    EXPECT_EQ(r.right, c.expected.right) << what;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << what;
+  }
+}
+
 TEST(ToolsLists, FreeUpdateListEmptiesTheHead) {
   UpdateListNode* head = nullptr;
   for (const char* name : {"Ovelle.exe", "Res/XML/Frame.xml", "OvelleRes.dll"}) {

@@ -104,6 +104,28 @@ CPreviewData* CPreviewDataList::GetPageImage(int index, CDC* dc, int width, int 
   return entry;
 }
 
+Gdiplus::Image* CPreviewDataList::RenderPageCopy(int index, CDC* dc, int width, int height) {
+  if (index < 0 || index >= GetCount() || width <= 0 || height <= 0) return nullptr;
+  THREAD::CCSectionOvelleLock lock(&g_processLock);
+  const CPreviewData* entry = GetAt(index);
+  if (!entry || (entry->m_nKind != PREVIEW_MODULE_PAGE && entry->m_nKind != PREVIEW_VIDEO)) return nullptr;
+  IPlugInInterface* module = s_pfnFindModule ? s_pfnFindModule(entry->m_nModuleId) : nullptr;
+  if (!module) return nullptr;
+  // A module draws an entry once, at the size first asked: a copy of the
+  // entry without pictures has it drawn again at this size.
+  CPreviewData copy;
+  copy.m_strLabel = entry->m_strLabel;
+  copy.m_strText = entry->m_strText;
+  copy.m_strTitle = entry->m_strTitle;
+  copy.m_nModuleId = entry->m_nModuleId;
+  copy.m_nKind = entry->m_nKind;
+  copy.m_nItemId = entry->m_nItemId;
+  module->LoadPreviewThumbnail(&copy, reinterpret_cast<WPARAM>(dc), width, height);
+  Gdiplus::Image* picture = copy.m_pPageImage;
+  copy.m_pPageImage = nullptr;  // the caller's; the copy's thumbnail goes with it
+  return picture;
+}
+
 Gdiplus::Image* CPreviewDataList::LoadCardSkin(int width, int height) {
   if (m_pCardBackground) return m_pCardBackground;
   if (width <= 0 || height <= 0) return nullptr;

@@ -51,21 +51,32 @@ constexpr int kExportMode = 2;
 // story list are rendered and read under it.
 CCSectionOvelle s_storyLock;
 
-// Entry index of the list rendered at 800 x 600 and copied into a picture of
-// the export's own, of exactly that size (an entry may keep a picture of
-// another size from an earlier rendering); null when the entry gives none.
+// Entry index of the list as one page of the export: a picture of exactly
+// 800 x 600 on the story's black. The entry's picture is taken when it has
+// that size; one the player made at its own size first is drawn again by its
+// module at 800 x 600, so that a page fills the frame as it fills the
+// player. Whatever picture is left of another shape keeps its proportions,
+// centred, as large as the frame allows. Null when the entry gives none.
 std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int index, CDC* dc) {
   CCSectionOvelleLock lock(&s_storyLock);
   CPreviewData* entry = list->GetPageImage(index, dc, kFrameWidth, kFrameHeight, TRUE);
   if (!entry || !entry->m_pPageImage) return nullptr;
   Gdiplus::Image* image = entry->m_pPageImage;
   if (image->GetWidth() == 0 || image->GetHeight() == 0) return nullptr;
+  std::unique_ptr<Gdiplus::Image> redrawn;
+  if (int(image->GetWidth()) != kFrameWidth || int(image->GetHeight()) != kFrameHeight) {
+    redrawn.reset(list->RenderPageCopy(index, dc, kFrameWidth, kFrameHeight));
+    if (redrawn && redrawn->GetWidth() > 0 && redrawn->GetHeight() > 0) image = redrawn.get();
+  }
   auto page = std::make_unique<Gdiplus::Bitmap>(kFrameWidth, kFrameHeight, PixelFormat32bppARGB);
   if (page->GetLastStatus() != Gdiplus::Ok) return nullptr;
   Gdiplus::Graphics g(page.get());
   Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
   g.FillRectangle(&black, 0, 0, kFrameWidth, kFrameHeight);
-  g.DrawImage(image, Gdiplus::RectF(0, 0, Gdiplus::REAL(kFrameWidth), Gdiplus::REAL(kFrameHeight)));
+  const RECT fit =
+      CTools::CalcScaledFitRect(kFrameWidth, kFrameHeight, int(image->GetWidth()), int(image->GetHeight()));
+  g.DrawImage(image, Gdiplus::RectF(Gdiplus::REAL(fit.left), Gdiplus::REAL(fit.top),
+                                    Gdiplus::REAL(fit.right - fit.left), Gdiplus::REAL(fit.bottom - fit.top)));
   return page;
 }
 

@@ -10,10 +10,12 @@
 
 #include "foundation/AppConfig.h"
 #include "foundation/CSectionOvelle.h"
+#include "foundation/Tools.h"
 #include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
 #include "media/PreviewData.h"
+#include "media/RingBuf.h"
 #include "shell/PlugInInterface.h"
 
 IMPLEMENT_DYNAMIC(CPreviewStory, CWnd)
@@ -134,6 +136,18 @@ CPreviewStory::CPreviewStory() : m_btnEdit(&CPreviewStory::GetBkDC, nullptr) {
 CPreviewStory::~CPreviewStory() {
   TearDown();
   if (GetSafeHwnd()) DestroyWindow();
+}
+
+BOOL CPreviewStory::PreCreateWindow(CREATESTRUCT& cs) {
+  // The page's shape is the export's frame.
+  const RECT page = CTools::CalcScaledFitRect(cs.cx, cs.cy, kRingFrameWidth, kRingFrameHeight);
+  if (page.right > page.left && page.bottom > page.top) {
+    cs.x += page.left;
+    cs.y += page.top;
+    cs.cx = page.right - page.left;
+    cs.cy = page.bottom - page.top;
+  }
+  return CWnd::PreCreateWindow(cs);
 }
 
 CDC* CPreviewStory::GetBkDC(CWnd* story) {

@@ -1,5 +1,6 @@
 #include "media/SpecialEffect.h"
 
+#include "foundation/Tools.h"
 #include "media/RingBuf.h"
 
 #include <algorithm>
@@ -169,16 +170,21 @@ void CSpecialEffect::PushFrame(CBitmap& offScreen) {
       return;
     }
   }
-  // Any other size is brought to 800 x 600 through GDI+.
+  // Any other size is brought to 800 x 600 through GDI+: a frame is always
+  // 800 x 600, and a picture of another shape keeps it, centred on black.
   Gdiplus::Bitmap* wrapped = Gdiplus::Bitmap::FromHBITMAP(static_cast<HBITMAP>(offScreen), nullptr);
   Gdiplus::Bitmap argb(kRingFrameWidth, kRingFrameHeight, PixelFormat32bppARGB);
   if (wrapped) {
     Gdiplus::Graphics g(&argb);
+    g.Clear(Gdiplus::Color(255, 0, 0, 0));
     const int w = int(wrapped->GetWidth()), h = int(wrapped->GetHeight());
-    if (w == kRingFrameWidth && h == kRingFrameHeight)
+    if (w == kRingFrameWidth && h == kRingFrameHeight) {
       g.DrawImage(wrapped, 0, 0);
-    else  // a frame is always 800 x 600, whatever the picture's size
-      g.DrawImage(wrapped, RectF(0, 0, REAL(kRingFrameWidth), REAL(kRingFrameHeight)));
+    } else {
+      const RECT fit = CTools::CalcScaledFitRect(kRingFrameWidth, kRingFrameHeight, w, h);
+      g.DrawImage(wrapped,
+                  RectF(REAL(fit.left), REAL(fit.top), REAL(fit.right - fit.left), REAL(fit.bottom - fit.top)));
+    }
   }
   Gdiplus::Rect all(0, 0, kRingFrameWidth, kRingFrameHeight);
   if (argb.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &m_lockData) == Gdiplus::Ok) {

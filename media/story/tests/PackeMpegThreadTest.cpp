@@ -3,7 +3,9 @@
 // when the delay is short), every page change brings each frame of its
 // transition, the progress runs against the frames to come, the music goes to
 // the library in UTF-8 and is fed in step with the pictures, entries without
-// a picture are passed over and pictures of another size brought to 800 x 600;
+// a picture are passed over and pictures of another size brought to 800 x 600
+// in their own shape (a photo fills the frame by its shape, whatever size the
+// player drew it at first);
 // a cancel, a missing library or export, a failing start and a full disk end
 // with the encoder stopped where it was started, the hand-shake given and the
 // dialog told. Then the real library writes a story with its music, twice in
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,10 +59,13 @@ constexpr int kEffect = EFFECT_BLINDS_VERT;
 constexpr int kEffectFrames = 26;
 constexpr int kMixed = -1;
 
-// The story's pages: a plain colour (0xRRGGBB) at a size; no size, no picture.
+// The story's pages: a plain colour (0xRRGGBB) at a size; no size, no
+// picture. A photo is drawn as the photo module draws one: the photo of that
+// size fitted (never enlarged) and centred on black in the size asked.
 struct Page {
   int rgb;
   int w = 800, h = 600;
+  bool photo = false;
 };
 constexpr int kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kGrey = 0x808080;
 
@@ -71,11 +77,15 @@ class CPagesModule : public IPlugInInterface {
     asked.push_back({int(width), int(height)});
     const Page& page = pages.at(size_t(entry->m_nItemId));
     if (page.w > 0 && !entry->m_pPageImage) {
-      auto* bitmap = new Gdiplus::Bitmap(page.w, page.h, PixelFormat32bppARGB);
+      const int w = page.photo ? int(width) : page.w, h = page.photo ? int(height) : page.h;
+      const RECT photo = page.photo ? CTools::CalcFitRect(w, h, page.w, page.h) : RECT{0, 0, w, h};
+      auto* bitmap = new Gdiplus::Bitmap(w, h, PixelFormat32bppARGB);
       Gdiplus::Graphics g(bitmap);
+      g.Clear(Gdiplus::Color(255, 0, 0, 0));
       Gdiplus::SolidBrush brush(
           Gdiplus::Color(255, BYTE(page.rgb >> 16), BYTE(page.rgb >> 8), BYTE(page.rgb)));
-      g.FillRectangle(&brush, 0, 0, page.w, page.h);
+      g.FillRectangle(&brush, int(photo.left), int(photo.top), int(photo.right - photo.left),
+                      int(photo.bottom - photo.top));
       entry->m_pPageImage = bitmap;
     }
     return S_OK;
@@ -120,7 +130,7 @@ struct Probe {
   std::vector<int> shown;
 };
 
-void OnPicture(FakePackerRecord* record, int index) {
+void OnPicture(FakePackerRecord* record, int index, const unsigned char*) {
   auto* probe = static_cast<Probe*>(record->user);
   probe->shown.push_back(probe->dialog ? probe->dialog->GetProgress() : -1);
   if (index == probe->stopAt) SetEvent(probe->stop);
@@ -386,6 +396,93 @@ TEST_F(PackeMpegThreadTest, EntriesWithoutAPictureArePassedOverAndOtherSizesBrou
   EXPECT_EQ(Runs(record.pictures),
             (std::vector<std::pair<int, int>>{{kRed, 75}, {kMixed, kEffectFrames}, {kBlue, 75}}));
   for (const auto& size : module_.asked) EXPECT_EQ(size, std::make_pair(800, 600));
+}
+
+// Keeps the first picture of an export (record->user: a byte vector).
+void KeepFirstPicture(FakePackerRecord* record, int index, const unsigned char* bgr) {
+  if (index == 0) static_cast<std::vector<unsigned char>*>(record->user)->assign(bgr, bgr + kRingFrameBytes);
+}
+
+// Where a colour lies on a frame: its first and last column along the
+// middle row, its first and last row along the middle column (-1: nowhere).
+RECT ExtentOf(const std::vector<unsigned char>& bgr, int rgb) {
+  auto is = [&](int x, int y) {
+    const unsigned char* px = &bgr[(size_t(y) * kRingFrameWidth + size_t(x)) * 3];
+    return std::abs(px[2] - (rgb >> 16 & 0xFF)) < 40 && std::abs(px[1] - (rgb >> 8 & 0xFF)) < 40 &&
+           std::abs(px[0] - (rgb & 0xFF)) < 40;
+  };
+  RECT e = {-1, -1, -1, -1};
+  for (int x = 0; x < kRingFrameWidth; ++x)
+    if (is(x, kRingFrameHeight / 2)) {
+      if (e.left < 0) e.left = x;
+      e.right = x + 1;
+    }
+  for (int y = 0; y < kRingFrameHeight; ++y)
+    if (is(kRingFrameWidth / 2, y)) {
+      if (e.top < 0) e.top = y;
+      e.bottom = y + 1;
+    }
+  return e;
+}
+
+TEST_F(PackeMpegThreadTest, PhotosFillTheFrameByTheirShapeWhateverSizeThePlayerDrewThemAt) {
+  SetDelay(L"1000");
+  struct Case {
+    const char* what;
+    int w, h;          // the photo
+    int shownW, shownH;  // the size the player drew the entry at first (0: not drawn)
+    RECT expected;     // where the photo stands in the frame
+  };
+  const Case cases[] = {
+      {"4:3, drawn before for a wide play area", 1600, 1200, 936, 596, {0, 0, 800, 600}},
+      {"4:3, drawn before for the player's page", 1600, 1200, 795, 596, {0, 0, 800, 600}},
+      {"4:3, not drawn before", 2048, 1536, 0, 0, {0, 0, 800, 600}},
+      {"3:4", 1200, 1600, 936, 596, {175, 0, 625, 600}},
+      {"16:9", 1920, 1080, 795, 596, {0, 75, 800, 525}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPages({{kRed, c.w, c.h, true}});
+    if (c.shownW > 0) {
+      // As the story player renders its entries, at its own size.
+      CPreviewData* entry = list_.GetPageImage(0, nullptr, c.shownW, c.shownH, FALSE);
+      ASSERT_NE(entry, nullptr);
+      ASSERT_NE(entry->m_pPageImage, nullptr);
+    }
+    FakePackerRecord record;
+    std::vector<unsigned char> first;
+    record.user = &first;
+    record.onPicture = &KeepFirstPicture;
+    ASSERT_EQ(Export(FAKE_PACKER_FOLDER, &record).result, CPackeMpegThread::kPackDone);
+    ASSERT_EQ(first.size(), kRingFrameBytes);
+    // One page: every frame is the same picture.
+    ASSERT_EQ(Runs(record.pictures).size(), 1u);
+    const bool fills = c.expected.left == 0 && c.expected.top == 0 && c.expected.right == kRingFrameWidth &&
+                       c.expected.bottom == kRingFrameHeight;
+    if (fills) {
+      EXPECT_EQ(record.pictures.front(), kRed) << "black columns or rows in the frame";
+    }
+    const RECT e = ExtentOf(first, kRed);
+    EXPECT_NEAR(e.left, c.expected.left, 1);
+    EXPECT_NEAR(e.right, c.expected.right, 1);
+    EXPECT_NEAR(e.top, c.expected.top, 1);
+    EXPECT_NEAR(e.bottom, c.expected.bottom, 1);
+    // Around a photo of another shape the story's black.
+    const RECT black = ExtentOf(first, 0x000000);
+    if (c.expected.left > 0) {
+      EXPECT_EQ(black.left, 0);
+      EXPECT_EQ(black.right, kRingFrameWidth);
+    }
+    if (c.expected.top > 0) {
+      EXPECT_EQ(black.top, 0);
+      EXPECT_EQ(black.bottom, kRingFrameHeight);
+    }
+    // The player's own picture stays as it was drawn.
+    if (c.shownW > 0) {
+      EXPECT_EQ(int(list_.GetAt(0)->m_pPageImage->GetWidth()), c.shownW);
+      EXPECT_EQ(int(list_.GetAt(0)->m_pPageImage->GetHeight()), c.shownH);
+    }
+  }
 }
 
 TEST_F(PackeMpegThreadTest, ACancelStopsTheEncoderWhereItIsAndCompletesTheHandShake) {

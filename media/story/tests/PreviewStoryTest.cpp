@@ -4,9 +4,9 @@
 // cancelled in its first second reports nothing and a pause there skips no
 // entry; resuming waits a full delay; play after the end starts again; the
 // prepare worker hands one entry at a time to the main window; the edit
-// button. The transition worker's one-second start is real, so the stories
-// here keep their animated page changes few (a page without a picture
-// changes at once).
+// button; pages keep their shape in an area of any shape. The transition
+// worker's one-second start is real, so the stories here keep their animated
+// page changes few (a page without a picture changes at once).
 #include <QImage>
 #include <QString>
 
@@ -41,6 +41,7 @@ struct Item {
   int kind;
   int id;
   bool picture = true;
+  bool mark = false;  // the page has a round mark in its middle
 };
 
 // A module whose entries are given; its pages are plain pictures of a
@@ -66,6 +67,18 @@ class CFakeModule : public IPlugInInterface {
     {
       Gdiplus::Graphics g(page);
       g.Clear(ColourOf(entry->m_nItemId));
+      if (HasMark(entry->m_nItemId)) {
+        // An 800 x 600 page with a disc of 240 in its middle, scaled to the
+        // size asked as the diary module scales its pages.
+        Gdiplus::Bitmap full(800, 600, PixelFormat32bppARGB);
+        {
+          Gdiplus::Graphics f(&full);
+          f.Clear(ColourOf(entry->m_nItemId));
+          Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+          f.FillEllipse(&black, 280, 180, 240, 240);
+        }
+        g.DrawImage(&full, Gdiplus::Rect(0, 0, INT(width), INT(height)));
+      }
     }
     entry->m_pPageImage = page;
     entry->m_pThumbnail = new Gdiplus::Bitmap(134, 100, PixelFormat32bppARGB);
@@ -75,6 +88,11 @@ class CFakeModule : public IPlugInInterface {
   bool HasPicture(int id) const {
     for (const Item& item : items)
       if (item.id == id) return item.picture;
+    return false;
+  }
+  bool HasMark(int id) const {
+    for (const Item& item : items)
+      if (item.id == id) return item.mark;
     return false;
   }
 
@@ -190,6 +208,56 @@ TEST_F(PreviewStoryTest, OnePageStopsOnItWithPositionThree) {
   const COLORREF shown = kit::PixelAt(story_.m_hWnd, kWidth / 2, kHeight / 2);
   const Gdiplus::Color page = CFakeModule::ColourOf(7);
   EXPECT_EQ(shown, RGB(page.GetR(), page.GetG(), page.GetB()));
+}
+
+TEST_F(PreviewStoryTest, PagesKeepTheirShapeCentredInAnAreaOfAnyShape) {
+  struct Case {
+    const char* what;
+    RECT area;  // in the main window, which shows its warm background around the story
+  };
+  const Case cases[] = {
+      {"an area wider than a page", {10, 40, 270, 160}},
+      {"an area taller than a page", {60, 10, 180, 210}},
+      {"an area of the page's shape", {20, 20, 260, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Made over the area as the main frame makes it, the whole area asked.
+    ASSERT_TRUE(story_.Create(nullptr, nullptr, WS_CHILD, c.area, &main_, IDC_PREVIEW_STORY));
+    Start({{1, 91, true, true}}, 60000);
+    CRect shown;
+    story_.GetWindowRect(&shown);
+    main_.ScreenToClient(&shown);
+    const CRect area(c.area);
+    // The page's shape, as large as the area allows, in its middle.
+    EXPECT_LE(std::abs(shown.Width() * 3 - shown.Height() * 4), 4) << shown.Width() << "x" << shown.Height();
+    EXPECT_TRUE(shown.Width() == area.Width() || shown.Height() == area.Height());
+    EXPECT_LE(std::abs((shown.left - area.left) - (area.right - shown.right)), 1);
+    EXPECT_LE(std::abs((shown.top - area.top) - (area.bottom - shown.bottom)), 1);
+
+    // The round mark stays round: as wide as it is high, at the page's scale.
+    const QImage shot = kit::Capture(main_.m_hWnd);
+    if (const char* dir = std::getenv("OVELLE_TEST_CAPTURES"))
+      shot.save(QString(dir) + "/story-shape-" + QString::number(area.Width()) + ".png");
+    auto dark = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 60; };
+    const int cx = shown.CenterPoint().x, cy = shown.CenterPoint().y;
+    int wide = 0, high = 0;
+    for (int x = area.left; x < area.right; ++x) wide += dark(x, cy) ? 1 : 0;
+    for (int y = area.top; y < area.bottom; ++y) high += dark(cx, y) ? 1 : 0;
+    EXPECT_NEAR(wide, 240 * shown.Width() / 800, 2);
+    EXPECT_NEAR(high, wide, 1);
+    // Beside the page, the area's own background.
+    const QColor warm(0xE9, 0xD8, 0xC4);
+    if (shown.left > area.left) {
+      EXPECT_EQ(shot.pixelColor(area.left + 1, cy), warm);
+    }
+    if (shown.top > area.top) {
+      EXPECT_EQ(shot.pixelColor(cx, area.top + 1), warm);
+    }
+
+    story_.SendMessage(WM_CLOSE);
+    kit::RunUntilIdle();
+  }
 }
 
 TEST_F(PreviewStoryTest, NavigationWaitsWhileThePlayGoesOnAndStepsOverCards) {

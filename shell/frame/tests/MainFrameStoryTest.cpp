@@ -1,13 +1,17 @@
 // The main frame's story jobs over test modules that give story entries: a
 // module's story in the host page's preview view with its strip, the way
-// out of it, the home page's slide show that starts again at its end, the
+// out of it, the home page's slide show that starts again at its end, pages
+// that keep their shape in the home page's area and in the play area, the
 // sound of the bottom bar, and the export of a story to an MPEG file through
 // the packing library of the program folder.
+#include <QImage>
 #include <QTimer>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,7 +80,7 @@ class CStoryModule : public CFakeModule {
     if (!entry) return E_FAIL;
     if (!entry->m_pPageImage) {
       const BYTE shade = static_cast<BYTE>(40 * (entry->m_nItemId % 6));
-      entry->m_pPageImage = Plain(static_cast<int>(width), static_cast<int>(height), shade);
+      entry->m_pPageImage = MarkedPage(static_cast<int>(width), static_cast<int>(height), shade);
       entry->m_pThumbnail = Plain(134, 100, shade);
     }
     return S_OK;
@@ -84,10 +88,24 @@ class CStoryModule : public CFakeModule {
   BOOL WantsPreviewEndNotice() override { return Plans()[GetModuleId()].editButton; }
 
  private:
-  static Gdiplus::Image* Plain(int width, int height, BYTE shade) {
+  static Gdiplus::Bitmap* Plain(int width, int height, BYTE shade) {
     auto* picture = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
     Gdiplus::Graphics graphics(picture);
     graphics.Clear(Gdiplus::Color(255, shade, 120, 255 - shade));
+    return picture;
+  }
+  // An 800 x 600 page of a plain colour with a black disc of 240 in its
+  // middle, scaled to the size asked as the diary module scales its pages.
+  static Gdiplus::Image* MarkedPage(int width, int height, BYTE shade) {
+    std::unique_ptr<Gdiplus::Bitmap> page(Plain(800, 600, shade));
+    {
+      Gdiplus::Graphics graphics(page.get());
+      Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+      graphics.FillEllipse(&black, 280, 180, 240, 240);
+    }
+    auto* picture = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(picture);
+    graphics.DrawImage(page.get(), Gdiplus::Rect(0, 0, width, height));
     return picture;
   }
 };
@@ -361,6 +379,55 @@ TEST_F(StoryTest, HomeSlideShowStartsAgainAtItsEndAndShowsItsTitles) {
   ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
   kit::RunUntilIdle();
   EXPECT_EQ(Story().GetSafeHwnd(), nullptr);
+}
+
+TEST_F(StoryTest, PagesKeepTheirShapeInTheHomeAreaAndInThePlayArea) {
+  Plans()[ID_MODULE_DIARY] = {1, TRUE};
+  Plans()[ID_MODULE_PHOTO] = {1, FALSE};
+  CTools::WriteSettingInt(30000, L"PlayDelayTime");
+  ASSERT_NE(MakeStoryFrame(HomeModules()), nullptr);
+  auto* home = dynamic_cast<CMainHomePage*>(frame_->CurrentModule());
+  ASSERT_NE(home, nullptr);
+
+  // The story window in its area: the page's shape, as large as fits and
+  // centred; the page's round mark round on screen, the area's own
+  // background beside the page.
+  auto expectShape = [&](CWnd* area, const char* name) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(Story().GetSafeHwnd(), nullptr);
+    ASSERT_EQ(::GetParent(Story().GetSafeHwnd()), area->GetSafeHwnd());
+    kit::RunUntilIdle(200);
+    CRect outer, shown;
+    area->GetClientRect(&outer);
+    Story().GetWindowRect(&shown);
+    area->ScreenToClient(&shown);
+    EXPECT_LE(std::abs(shown.Width() * 3 - shown.Height() * 4), 4) << shown.Width() << "x" << shown.Height();
+    EXPECT_TRUE(shown.Width() == outer.Width() || shown.Height() == outer.Height());
+    EXPECT_LE(std::abs(shown.left - (outer.right - shown.right)), 1);
+    EXPECT_LE(std::abs(shown.top - (outer.bottom - shown.bottom)), 1);
+    const QImage shot = kit::Capture(area->GetSafeHwnd());
+    shot.save(QString::fromStdString(testkit::CaptureFolder() + "/story-shape-" + name + ".png"));
+    auto dark = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 40; };
+    const int cx = shown.CenterPoint().x, cy = shown.CenterPoint().y;
+    int wide = 0, high = 0;
+    for (int x = 0; x < outer.Width(); ++x) wide += dark(x, cy) ? 1 : 0;
+    for (int y = 0; y < outer.Height(); ++y) high += dark(cx, y) ? 1 : 0;
+    EXPECT_NEAR(wide, 240 * shown.Width() / 800, 2);
+    EXPECT_NEAR(high, wide, 1);
+    // Beside the page the area shows what it shows without a story.
+    if (shown.left > 0) {
+      EXPECT_FALSE(dark(shown.left / 2, cy));
+    }
+    if (shown.top > 0) {
+      EXPECT_FALSE(dark(cx, shown.top / 2));
+    }
+  };
+
+  // The home page's slide show in its preview area.
+  expectShape(home->m_pPreviewArea, "home");
+  // A module's story in the host page's play area.
+  PlayModuleStory(ID_MODULE_PHOTO);
+  expectShape(Page()->m_pContainer, "module");
 }
 
 TEST_F(StoryTest, ModuleStoryStaysStoppedAtItsEndInThePreviewView) {

@@ -1,5 +1,6 @@
 #include "diary/DiaryEditPage.h"
 
+#include <algorithm>
 #include <string>
 
 #include "diary/BaseEditPanel.h"
@@ -26,6 +27,9 @@ BEGIN_MESSAGE_MAP(CDiaryEditPage, CBaseModulePage)
   ON_WM_CREATE()
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
+  ON_WM_SIZE()
+  ON_WM_VSCROLL()
+  ON_WM_HSCROLL()
   ON_WM_LBUTTONDOWN()
   ON_MESSAGE(UWM_APPLY_TEMPLATE_FILE, &CDiaryEditPage::OnApplyTemplateFile)
   ON_MESSAGE(UWM_APPLY_RESOURCE_FILE, &CDiaryEditPage::OnApplyResourceFile)
@@ -41,6 +45,8 @@ constexpr int kModuleDiary = 10380;
 constexpr int kMatteOpacity = 40;
 // The canvas's low style bits (WS_TABSTOP-range flags the canvas was always made with).
 constexpr DWORD kCanvasLowStyle = 0x2800;
+// How far an arrow of a scroll bar moves the page.
+constexpr int kScrollLine = 20;
 
 // The answers of the program's message box.
 constexpr int kAnswerYes = IDYES;
@@ -95,6 +101,7 @@ int CDiaryEditPage::CreateChildWnds(int flag, int param) {
       if (canvas->CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kCanvasLowStyle, rc, this,
                            ID_EDITPAGE_CANVAS)) {
         m_pEditPanel = canvas;
+        m_rcCanvas = rc;
       } else {
         canvas->DestroyCtrls();
         delete canvas;
@@ -128,7 +135,12 @@ HRESULT CDiaryEditPage::ShowModuleWnd(BOOL show, const RECT* rc) {
     return CBaseModulePage::ShowModuleWnd(FALSE, rc);
   }
   m_bLeaveAnswered = FALSE;
-  if (m_pEditPanel) OpenModuleDiary();
+  if (m_pEditPanel) {
+    OpenModuleDiary();
+    // A diary opens at its page's top.
+    for (int bar : {SB_HORZ, SB_VERT}) SetScrollPos(bar, 0, TRUE);
+    PlaceCanvas();
+  }
   return CBaseModulePage::ShowModuleWnd(TRUE, rc);
 }
 
@@ -506,7 +518,101 @@ int CDiaryEditPage::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (created == -1) return -1;
   CreateChildWnds(0, 0);
   ModifyStyle(0, WS_CHILD);
+  UpdateScrollBars();
   return 0;
+}
+
+// ---- scrolling the page ------------------------------------------------------------
+
+void CDiaryEditPage::OnSize(UINT nType, int cx, int cy) {
+  CBaseModulePage::OnSize(nType, cx, cy);
+  UpdateScrollBars();
+}
+
+void CDiaryEditPage::UpdateScrollBars() {
+  if (!GetSafeHwnd() || !m_pEditPanel || m_bPlacingBars) return;
+  m_bPlacingBars = TRUE;
+  const int wanted[2] = {static_cast<int>(m_rcCanvas.right), static_cast<int>(m_rcCanvas.bottom)};
+  const int bars[2] = {SB_HORZ, SB_VERT};
+  const DWORD styles[2] = {WS_HSCROLL, WS_VSCROLL};
+  // The room without bars; a bar shown for one direction takes room from
+  // the other, so the need is settled over both.
+  CRect client;
+  GetClientRect(&client);
+  const DWORD style = GetStyle();
+  const int room[2] = {client.Width() + (style & WS_VSCROLL ? ::GetSystemMetrics(SM_CXVSCROLL) : 0),
+                       client.Height() + (style & WS_HSCROLL ? ::GetSystemMetrics(SM_CYHSCROLL) : 0)};
+  bool need[2] = {false, false};
+  for (int pass = 0; pass < 2; ++pass) {
+    need[0] = room[0] - (need[1] ? ::GetSystemMetrics(SM_CXVSCROLL) : 0) < wanted[0];
+    need[1] = room[1] - (need[0] ? ::GetSystemMetrics(SM_CYHSCROLL) : 0) < wanted[1];
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (((style & styles[k]) != 0) != need[k]) ShowScrollBar(bars[k], need[k] ? TRUE : FALSE);
+  }
+  GetClientRect(&client);
+  const int shown[2] = {client.Width(), client.Height()};
+  for (int k = 0; k < 2; ++k) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = need[k] ? wanted[k] - 1 : 0;
+    info.nPage = need[k] ? static_cast<UINT>(std::max(1, shown[k])) : 0;
+    info.nPos = need[k] ? GetScrollPos(bars[k]) : 0;  // kept inside the new range by the bar
+    SetScrollInfo(bars[k], &info, need[k] ? TRUE : FALSE);
+  }
+  m_bPlacingBars = FALSE;
+  PlaceCanvas();
+}
+
+void CDiaryEditPage::PlaceCanvas() {
+  if (!m_pEditPanel || !m_pEditPanel->GetSafeHwnd()) return;
+  const DWORD style = GetStyle();
+  const int dx = style & WS_HSCROLL ? GetScrollPos(SB_HORZ) : 0;
+  const int dy = style & WS_VSCROLL ? GetScrollPos(SB_VERT) : 0;
+  CRect now;
+  m_pEditPanel->GetWindowRect(&now);
+  ScreenToClient(&now);
+  if (now.left == m_rcCanvas.left - dx && now.top == m_rcCanvas.top - dy) return;
+  m_pEditPanel->SetWindowPos(nullptr, m_rcCanvas.left - dx, m_rcCanvas.top - dy, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_pEditPanel->IsWindowVisible()) m_pEditPanel->FollowWindowMove();
+}
+
+void CDiaryEditPage::ScrollBy(int bar, UINT code) {
+  SCROLLINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetScrollInfo(bar, &info, SIF_ALL)) return;
+  const int page = std::max(1, static_cast<int>(info.nPage));
+  const int most = std::max(info.nMin, info.nMax - page + 1);
+  int pos = info.nPos;
+  switch (code) {
+    case SB_LINEUP: pos -= kScrollLine; break;
+    case SB_LINEDOWN: pos += kScrollLine; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: pos = info.nTrackPos; break;
+    case SB_TOP: pos = info.nMin; break;
+    case SB_BOTTOM: pos = most; break;
+    default: return;
+  }
+  pos = std::clamp(pos, info.nMin, most);
+  if (pos != info.nPos) SetScrollPos(bar, pos, TRUE);
+  PlaceCanvas();
+}
+
+void CDiaryEditPage::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+  (void)nPos;
+  (void)pScrollBar;
+  ScrollBy(SB_VERT, nSBCode);
+}
+
+void CDiaryEditPage::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+  (void)nPos;
+  (void)pScrollBar;
+  ScrollBy(SB_HORZ, nSBCode);
 }
 
 void CDiaryEditPage::OnPaint() {

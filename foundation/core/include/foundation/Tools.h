@@ -208,6 +208,12 @@ class CTools {
   static CString GetMimeType(const CString& path);
   // The image centred in the box, scaled down to fit, never enlarged.
   static RECT CalcFitRect(int boxWidth, int boxHeight, int imageWidth, int imageHeight);
+  // The image centred in the box at the largest size that fits, enlarged or
+  // reduced with its shape kept: it meets the box exactly along the side that
+  // limits it (so a picture of the box's own shape fills it to the pixel),
+  // the other side rounded to the nearest pixel. An image without a size
+  // gives the empty rectangle at the box's centre.
+  static RECT CalcScaledFitRect(int boxWidth, int boxHeight, int imageWidth, int imageHeight);
 
   // ---- defined by the libraries that have windows --------------------------
   static int ShowMsgBox(const wchar_t* text, UINT type);

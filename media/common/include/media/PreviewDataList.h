@@ -41,6 +41,12 @@ class CPreviewDataList {
   // RenderTextCard when renderCard is set. Null outside the list or without
   // the entry's module.
   CPreviewData* GetPageImage(int index, CDC* dc, int width, int height, BOOL renderCard);
+  // A module page or video drawn afresh by its module at width x height, for
+  // a caller that keeps it (the export, whose frames have a size of their
+  // own): the entry's own picture, made at the size first asked, stays as it
+  // is. Null for other kinds, outside the list, without the entry's module
+  // or when the module draws nothing.
+  Gdiplus::Image* RenderPageCopy(int index, CDC* dc, int width, int height);
   // The entry's text on a copy of the card background. callerKeeps FALSE:
   // the list keeps the card (replacing the last one) and the caller must not
   // delete it; TRUE: the caller owns it.

@@ -107,6 +107,12 @@ class CPreviewStory : public CWnd {
   CPreviewStory();
   ~CPreviewStory() override;
 
+  // The story shows pages of 800 x 600: the window takes that shape, as
+  // large as fits and centred in the rectangle it is created with, so that
+  // every picture it renders at its client size keeps the page's
+  // proportions and the area around it shows that area's own background.
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
   // Has the list collect the modules' entries for m_ftFrom..m_ftTo; TRUE
   // when it holds at least one.
   BOOL CollectPreviews(int mode, const std::vector<IPlugInInterface*>& modules);
@@ -206,7 +212,7 @@ class CPreviewStory : public CWnd {
   // The edit button's background: the story's memory DC.
   static CDC* GetBkDC(CWnd* story);
   void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);
-  // The size pages are rendered at: the client area.
+  // The size pages are rendered at: the client area (of the page's shape).
   CSize PageSize() const;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -125,7 +125,8 @@ FAKE_API int GetVideoFillStatus(void) {
 FAKE_API int SetVideoFrame(const char* picture) {
   Note();
   if (g_record) {
-    if (g_record->onPicture) g_record->onPicture(g_record, int(g_record->pictures.size()));
+    if (g_record->onPicture)
+      g_record->onPicture(g_record, int(g_record->pictures.size()), reinterpret_cast<const unsigned char*>(picture));
     g_record->pictures.push_back(Classify(reinterpret_cast<const unsigned char*>(picture)));
   }
   g_videoFill = 1;

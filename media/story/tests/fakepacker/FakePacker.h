@@ -12,8 +12,9 @@ struct FakePackerRecord {
   int startResult = 0;       // what AVEncodeStart returns
   int failAfterPictures = 0;  // IsAVEncodeing gives -1 once this many pictures came (0: never)
   // Called at each SetVideoFrame before the picture is recorded, with the
-  // number of pictures recorded so far.
-  void (*onPicture)(FakePackerRecord* record, int index) = nullptr;
+  // number of pictures recorded so far and the picture's 800 x 600 pixels
+  // (blue, green, red; rows from the top).
+  void (*onPicture)(FakePackerRecord* record, int index, const unsigned char* bgr) = nullptr;
   void* user = nullptr;
 
   // Recorded.

@@ -172,11 +172,26 @@ class CDiaryEditPage : public CBaseModulePage {
   virtual int AuthorizeDisk(CXKliveDisk& disk, NetDiskRecord& record);
   // The page's module (its parent) and the main window.
   CWnd* GetModuleWnd() const;
+  // The canvas shows the page at its own pixels. Where the page's client
+  // area is smaller than the canvas's layout rectangle (the module area at
+  // the main window's normal size is shorter than a diary page), scroll bars
+  // show, and the canvas stands moved by their positions, so that every part
+  // of the page can be brought into view; where it fits, the bars go and
+  // the canvas stands where the layout puts it.
+  void UpdateScrollBars();
+  // The canvas at its layout place less the scroll bars' positions; the
+  // picture-edit bar follows its photo.
+  void PlaceCanvas();
+  // One step of a scroll bar (SB_HORZ or SB_VERT) by its code.
+  void ScrollBy(int bar, UINT code);
 
   // ---- message handlers ------------------------------------------------------------
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg LRESULT OnApplyTemplateFile(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnApplyResourceFile(WPARAM wParam, LPARAM lParam);
@@ -197,4 +212,6 @@ class CDiaryEditPage : public CBaseModulePage {
   // A close or switch was just answered; the deactivation that follows does
   // not ask again.
   BOOL m_bLeaveAnswered = FALSE;
+  RECT m_rcCanvas = {0, 0, 0, 0};  // the canvas's layout rectangle
+  BOOL m_bPlacingBars = FALSE;     // the bars are being shown or hidden (their WM_SIZE)
 };
