@@ -267,7 +267,7 @@ void CChartControlWnd::OnClose() {
   if (!changed.empty()) {
     m_nSaveResult = SavePersonGrowth(m_person.UserName, changed);
     if (m_nSaveResult != 0) {
-      CTools::ShowMsgBox(CTools::LoadResString(kGrowthSaveFailed), MB_OK | MB_ICONWARNING);
+      CTools::ShowMsgBox(CTools::LoadResString(kGrowthSaveFailed), MB_OK | MB_ICONERROR);
     } else {
       // What is stored now: a second close stores nothing again.
       for (size_t i = 0; i < m_loaded.size() && i < m_rows.size(); ++i) {

@@ -253,7 +253,7 @@ void CModifyPWDDlg::OnOkClicked() {
   }
   if (!oldValid || !confirmValid || newPassword.IsEmpty()) return;
   if (!WritePassword(newPassword.GetString())) {
-    CTools::ShowMsgBox(ResText(kTextNotSaved), 0);
+    CTools::ShowMsgBox(ResText(kTextNotSaved), MB_ICONERROR);
     return;  // nothing changed; the dialog stays open
   }
   CTools::ShowMsgBox(ResText(kTextChanged), 0);

@@ -364,7 +364,7 @@ BOOL CPersonalSetting::SaveProfile() {
     saved = app->m_pUserStore && app->m_pUserStore->m_pBasicInfo &&
             app->m_pUserStore->m_pBasicInfo->UpdatePassword(account) == 1;
   }
-  if (!saved) CTools::ShowMsgBox(Res(kStrSaveFailed).c_str(), 0);
+  if (!saved) CTools::ShowMsgBox(Res(kStrSaveFailed).c_str(), MB_ICONERROR);
   return saved;
 }
 

@@ -311,6 +311,7 @@ TEST_F(ChartTest, AStoreThatRefusesTheRowsIsReported) {
   ASSERT_TRUE(CTools::CreateFolder((folder_ + L"UserData.db").c_str()));
   const std::vector<std::wstring> boxes = uitest::CollectBoxes([&] { chart_.SendMessage(WM_CLOSE); });
   EXPECT_EQ(std::vector<std::wstring>{CTools::LoadResString(1631)}, boxes);
+  EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
   EXPECT_EQ(-1, chart_.m_nSaveResult);
 }
 

@@ -276,6 +276,7 @@ TEST_F(PasswordTest, AnAccountStoreThatCannotBeWrittenChangesNeitherPassword) {
   });
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(boxes, std::vector<std::wstring>{Res(CModifyPWDDlg::kTextNotSaved)});
+  EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
   EXPECT_EQ(Stored().first, L"old-pw");
   PersonRecord cached;
   app.m_pPerson->GetBasicInfo(cached);

@@ -417,6 +417,7 @@ TEST_F(PersonalPageTest, AFailedWriteIsToldAndLeavesThePageModified) {
   person_->SetDataFolder(temp_.wpath() + L"blocked/Anna");
   std::vector<std::wstring> boxes = uitest::CollectBoxes([&] { EXPECT_FALSE(page_->Apply()); });
   EXPECT_EQ(std::vector<std::wstring>{CTools::LoadResString(CPersonalSetting::kStrSaveFailed)}, boxes);
+  EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
   EXPECT_TRUE(page_->IsModified());
   // Back on its folder the same page saves the text as typed.
   person_->SetDataFolder(temp_.wpath() + L"Users/Anna");

@@ -168,6 +168,18 @@ struct BoxText : CCusMessageBox {
   }
 };
 
+// The icon bits (MB_ICON*) of a message box's type word.
+struct BoxIcon : CCusMessageBox {
+  static UINT Of(const CCusMessageBox& box) { return (box.*(&BoxIcon::m_nType)) & 0xF0; }
+};
+
+// The icon bits of the boxes the last AnswerEachBox (CollectBoxes,
+// AnswerBoxes) answered, in order: an error must show the error icon.
+inline std::vector<UINT>& AnsweredBoxIcons() {
+  static std::vector<UINT> icons;
+  return icons;
+}
+
 // The program message box that is up, if any.
 inline CCusMessageBox* OpenBox() {
   CCusMessageBox* found = nullptr;
@@ -192,6 +204,7 @@ inline std::vector<std::wstring> AnswerEachBox(const std::function<void(CCusMess
     std::vector<std::wstring> texts;
   };
   auto state = std::make_shared<State>();
+  AnsweredBoxIcons().clear();
   auto poll = std::make_shared<std::function<void()>>();
   *poll = [state, answer, weak = std::weak_ptr<std::function<void()>>(poll)] {
     if (!state->running) return;
@@ -199,6 +212,7 @@ inline std::vector<std::wstring> AnswerEachBox(const std::function<void(CCusMess
     CCusMessageBox* box = state->answered ? nullptr : OpenBox();
     if (box) {
       state->texts.push_back(BoxText::Of(*box));
+      AnsweredBoxIcons().push_back(BoxIcon::Of(*box));
       state->answered = box->m_hWnd;
       answer(box);
     }

@@ -7,6 +7,7 @@
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/FileTimeDays.h"
 #include "foundation/ImageButton.h"
+#include "foundation/PlayDelaySlider.h"
 #include "foundation/TextFit.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -17,14 +18,10 @@ IMPLEMENT_DYNAMIC(CToolBarPlayWnd, CBaseModuleWnd)
 namespace {
 
 const RECT kSliderRect = {35, 415, 215, 450};
-constexpr int kSliderMin = 3;
-constexpr int kSliderMax = 10;
-constexpr int kDefaultDelayMs = 3000;
 // The floating calendar hangs from a date button's bottom-left corner.
 constexpr int kCalendarWidth = 159;
 constexpr int kCalendarHeight = 189;
 constexpr UINT kIdsNoMusic = 752;
-constexpr UINT kIdsDelay = 324;
 constexpr int kModuleHome = 10385;
 constexpr int kModulePhoto = 10386;
 
@@ -45,6 +42,7 @@ BEGIN_MESSAGE_MAP(CToolBarPlayWnd, CBaseModuleWnd)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_HSCROLL()
+  ON_WM_SHOWWINDOW()
   ON_MESSAGE(UWM_DATE_PICKED, &CToolBarPlayWnd::OnDatePicked)
   ON_COMMAND_RANGE(ID_PLAYBAR_IMPORT, ID_PLAYBAR_HOME, &CToolBarPlayWnd::OnCommandRange)
 END_MESSAGE_MAP()
@@ -117,17 +115,11 @@ int CToolBarPlayWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   }
 
   m_pSlider = new CCusSliderCtrl(&CToolBarPlayWnd::GetBkDC);
-  m_pSlider->Create(WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, kSliderRect, this, IDC_PLAYBAR_SLIDER);
-  m_pSlider->SetRange(kSliderMin, kSliderMax, FALSE);
-  CAppConfig* config = CAppConfig::GetCurrent();
-  int seconds = (config ? config->GetPlayDelayTime() : kDefaultDelayMs) / 1000;
-  if (seconds < kSliderMin) seconds = kSliderMin;
-  m_pSlider->SetPos(seconds);
+  // The tip shows the seconds while the thumb moves.
+  m_pSlider->Create(WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS | TBS_TOOLTIPS, kSliderRect, this, IDC_PLAYBAR_SLIDER);
+  SetUpPlayDelaySlider(m_pSlider);
   m_pSlider->SetThumbImage(skin + L"ToolBarWnd\\sldThumbnail.png");
   m_pSlider->SetChannelImage(skin + L"DiaryPage\\sldChannel.png");
-  const CString delayText(CTools::LoadResString(kIdsDelay));
-  m_pSlider->SetWindowText(delayText);
-  m_pSlider->m_strTipFormat = delayText;
 
   DrawSkin(&m_MemDC);
 
@@ -269,6 +261,12 @@ void CToolBarPlayWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
     CTools::WriteSettingInt(m_pSlider->GetPos() * 1000, L"PlayDelayTime");
   }
   CBaseModuleWnd::OnHScroll(nSBCode, nPos, pScrollBar);
+}
+
+// The diary list's story tools write the same setting while this bar is hidden.
+void CToolBarPlayWnd::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CBaseModuleWnd::OnShowWindow(bShow, nStatus);
+  if (bShow) ShowStoredPlayDelay(m_pSlider);
 }
 
 // ---- destruction ------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 // Shared pieces of the standard controls and their registration.
 #include "CtlCommon.h"
 
+#include <QPainter>
+
+#include "gdi/ImageDC.h"
 #include "user/Ole.h"
 
 #include <mutex>
@@ -57,6 +60,14 @@ void FillSolid(HDC dc, const RECT& rc, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(dc, &rc, brush);
   DeleteObject(brush);
+}
+
+void ClearToTransparent(HDC dc, const RECT& rc) {
+  QPainter painter;
+  if (!platform::gdi::BeginDCPainter(dc, painter)) return;
+  painter.setCompositionMode(QPainter::CompositionMode_Clear);
+  painter.fillRect(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top), Qt::transparent);
+  platform::gdi::EndDCPainter(dc, painter);
 }
 
 void Frame3d(HDC dc, RECT rc, COLORREF topLeft, COLORREF bottomRight) {

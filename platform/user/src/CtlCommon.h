@@ -146,6 +146,10 @@ std::wstring WindowText(HWND hwnd);
 
 void Frame3d(HDC dc, RECT rc, COLORREF topLeft, COLORREF bottomRight);
 void FillSolid(HDC dc, const RECT& rc, COLORREF colour);
+// Wipes what the control drew before, so that the parent beneath shows, as
+// it does where nothing was ever drawn: the background of a control that
+// draws none of its own.
+void ClearToTransparent(HDC dc, const RECT& rc);
 bool PointIn(const RECT& rc, POINT pt);
 POINT PointOf(LPARAM lParam);
 bool KeyDown(int vk);

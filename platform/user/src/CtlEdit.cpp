@@ -597,16 +597,6 @@ void ApplyFormat(EditState* s, const CHARFORMATW* cf) {
   s->formatFont = CreateFontIndirectW(&lf);
 }
 
-// A transparent rich edit draws no background: what it drew before is wiped
-// so that the parent beneath shows, as it does where nothing was ever drawn.
-void ClearToTransparent(HDC dc, const RECT& rc) {
-  QPainter painter;
-  if (!platform::gdi::BeginDCPainter(dc, painter)) return;
-  painter.setCompositionMode(QPainter::CompositionMode_Clear);
-  painter.fillRect(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top), Qt::transparent);
-  platform::gdi::EndDCPainter(dc, painter);
-}
-
 void Paint(HWND hwnd, EditState* s, HDC dc) {
   RECT rc;
   GetClientRect(hwnd, &rc);
@@ -616,7 +606,7 @@ void Paint(HWND hwnd, EditState* s, HDC dc) {
     if (!(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT))
       FillSolid(dc, rc, s->ownBk ? s->bk : GetSysColor(COLOR_WINDOW));
     else
-      ClearToTransparent(dc, rc);  // the parent shows through; nothing drawn before stays
+      ClearToTransparent(dc, rc);  // a transparent rich edit draws no background
     const bool autoColour = !(s->format.dwMask & CFM_COLOR) || (s->format.dwEffects & CFE_AUTOCOLOR);
     textColour = autoColour ? GetSysColor(COLOR_WINDOWTEXT) : s->format.crTextColor;
     SetBkMode(dc, TRANSPARENT);

@@ -90,8 +90,15 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE:
       return 0x0100;  // DLGC_STATIC
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+      // A static whose parent gives it the hollow brush draws no background:
+      // the parent shows through, and a text it showed before (a hint now
+      // emptied, a longer caption) must not stay under the new one.
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      if (wParam) ClearToTransparent(reinterpret_cast<HDC>(wParam), rc);
       return 1;
+    }
     case WM_PAINT: return PaintMessage(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case STM_GETIMAGE:
     case STM_GETICON:

@@ -2,8 +2,10 @@
 // by TVN_GETDISPINFO), a normal and a selected image, a state, a children
 // flag and an item value; lines and plus/minus buttons, one selected item
 // (the caret), lazy filling through TVN_ITEMEXPANDING, sorting, hit tests,
-// keys and a vertical scroll bar that shows while the rows overflow. The
-// parent hears of everything through WM_NOTIFY.
+// keys and a vertical scroll bar that shows while the rows overflow. A name
+// wider than the room left to it ends in an ellipsis, and the whole name shows
+// in a tip while the pointer rests on it. The parent hears of everything
+// through WM_NOTIFY.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -40,6 +42,9 @@ struct TvState {
   bool focus = false;
   bool pressed = false;
   bool barShown = false;
+  HWND tip = nullptr;             // the tip of a name cut by the tree's right edge
+  const TvNode* tipped = nullptr;  // whose name it shows
+  bool trackingLeave = false;
 
   ~TvState() { Free(&root); }
   static void Free(TvNode* n) {
@@ -214,6 +219,57 @@ Parts PartsOf(HWND hwnd, TvState* s, const TvNode* n, int row) {
   return p;
 }
 
+// Whether the item's name runs past the tree's right edge (then it is drawn
+// ending in an ellipsis, and the tip shows it whole).
+bool NameCut(HWND hwnd, const Parts& p) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return p.label.right > rc.right;
+}
+
+// ---- the tip of a cut name -------------------------------------------------------
+
+TOOLINFOW TipTool(HWND hwnd) {
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE;
+  ti.hwnd = hwnd;
+  ti.uId = reinterpret_cast<UINT_PTR>(hwnd);
+  return ti;
+}
+
+void HideTip(HWND hwnd, TvState* s) {
+  if (!s->tipped) return;
+  s->tipped = nullptr;
+  if (!s->tip || !IsWindow(s->tip)) return;
+  TOOLINFOW ti = TipTool(hwnd);
+  SendMessageW(s->tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+}
+
+// Shows the whole name of n by its cut label.
+void ShowTip(HWND hwnd, TvState* s, const TvNode* n, const Parts& p) {
+  if (s->tipped == n) return;
+  if (!s->tip || !IsWindow(s->tip)) {
+    s->tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
+                             0, 0, hwnd, nullptr, nullptr, nullptr);
+    if (!s->tip) return;
+    TOOLINFOW ti = TipTool(hwnd);
+    ti.lpszText = const_cast<LPWSTR>(L"");
+    SendMessageW(s->tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  std::wstring text = TextOf(hwnd, n);
+  TOOLINFOW ti = TipTool(hwnd);
+  ti.lpszText = text.data();
+  SendMessageW(s->tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  // Just under the row, where the pointer resting on the name does not cover
+  // it (a tip under the pointer would take the pointer from the tree).
+  POINT at{p.label.left, p.label.bottom + 1};
+  ClientToScreen(hwnd, &at);
+  SendMessageW(s->tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(s->tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  s->tipped = n;
+}
+
 // ---- scrolling -------------------------------------------------------------------
 
 void SyncBar(HWND hwnd, TvState* s, int count) {
@@ -342,6 +398,7 @@ void DeleteTree(HWND hwnd, TvState* s, TvNode* n) {
   while (!n->kids.empty()) DeleteTree(hwnd, s, n->kids.back());
   if (s->caret == n) s->caret = nullptr;
   if (s->drop == n) s->drop = nullptr;
+  if (s->tipped == n) HideTip(hwnd, s);
   auto& siblings = n->parent->kids;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), n), siblings.end());
   s->live.erase(n);
@@ -719,12 +776,14 @@ void Paint(HWND hwnd, TvState* s, HDC dc) {
           ImageList_Draw(s->normal, image, dc, p.icon.left, p.icon.top, ILD_NORMAL);
         }
         RECT label = p.label;
-        if (StyleOf(hwnd) & TVS_FULLROWSELECT) label.right = p.row.right;
+        const bool cut = NameCut(hwnd, p);
+        if (cut || (StyleOf(hwnd) & TVS_FULLROWSELECT)) label.right = p.row.right;
         if (selected || cd.clrTextBk != BkColour(s)) FillSolid(dc, label, cd.clrTextBk);
         SetTextColor(dc, cd.clrText);
         const std::wstring text = TextOf(hwnd, n);
         RECT textRc{label.left + 2, label.top, label.right, label.bottom};
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRc,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (cut ? DT_END_ELLIPSIS : 0));
         if (n == s->caret && s->focus) DrawFocusRect(dc, &label);
       }
       if (answer & CDRF_NOTIFYPOSTPAINT) Custom(hwnd, &cd, CDDS_ITEMPOSTPAINT);
@@ -761,6 +820,9 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const HTREEITEM item = reinterpret_cast<HTREEITEM>(lParam);
   switch (msg) {
     case WM_DESTROY:
+      s->tipped = nullptr;
+      if (s->tip && IsWindow(s->tip)) DestroyWindow(s->tip);
+      s->tip = nullptr;
       // Every item says goodbye, so that the owner frees what it keeps in them.
       s->caret = nullptr;
       DeleteTree(hwnd, s, &s->root);
@@ -795,6 +857,26 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       NotifyParent(hwnd, NM_RCLICK, &hdr);
       return 0;
     }
+    case WM_MOUSEMOVE: {
+      UINT flags = 0;
+      const POINT pt = PointOf(lParam);
+      TvNode* n = (StyleOf(hwnd) & TVS_NOTOOLTIPS) ? nullptr : HitTest(hwnd, s, pt, &flags);
+      const int row = n ? RowOf(Rows(s), n) : -1;
+      const Parts p = row >= 0 ? PartsOf(hwnd, s, n, row) : Parts{};
+      if (row >= 0 && (flags & TVHT_ONITEMLABEL) && NameCut(hwnd, p))
+        ShowTip(hwnd, s, n, p);
+      else
+        HideTip(hwnd, s);
+      if (!s->trackingLeave) {
+        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd, 0};
+        s->trackingLeave = TrackMouseEvent(&tme) != FALSE;
+      }
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      s->trackingLeave = false;
+      HideTip(hwnd, s);
+      return 0;
     case WM_KEYDOWN: Key(hwnd, s, wParam); return 0;
     case WM_VSCROLL: BarScroll(hwnd, s, LOWORD(wParam)); return 0;
     case WM_MOUSEWHEEL: {
@@ -822,6 +904,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       *out = wParam ? p.label : p.row;
       return TRUE;
     }
+    case TVM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(s->tip);
     case TVM_GETCOUNT: return static_cast<LRESULT>(s->live.size());
     case TVM_GETVISIBLECOUNT: return PageRows(hwnd, s);
     case TVM_GETINDENT: return s->indent;

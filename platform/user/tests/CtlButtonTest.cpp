@@ -137,4 +137,45 @@ TEST_F(CtlButtonTest, StaticsTakeTheParentsColoursAndReportClicksOnlyWhenAsked) 
   DeleteObject(green);
 }
 
+// The pixels of the static's red text.
+int RedPixels(HWND hwnd) {
+  const QImage shot = kit::Capture(hwnd);
+  int n = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor p = shot.pixelColor(x, y);
+      if (p.red() > 200 && p.green() < 80 && p.blue() < 80) ++n;
+    }
+  return n;
+}
+
+// A parent that gives its statics the hollow brush (red text over its own
+// background) sees each new text alone: nothing of the one shown before stays
+// under it, whether the new one is empty, shorter or as long.
+TEST_F(CtlButtonTest, AStaticOnTheHollowBrushLeavesNothingOfItsFormerText) {
+  On(parent_, [&](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT* r) {
+    if (msg != WM_CTLCOLORSTATIC) return false;
+    SetTextColor(reinterpret_cast<HDC>(wParam), RGB(255, 0, 0));
+    SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+    *r = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    return true;
+  });
+  const wchar_t kBlocks[] = L"\x2588\x2588\x2588\x2588\x2588\x2588";
+  for (const wchar_t* after : {L"", L"\x2588", L"\x2502 \x2502 \x2502"}) {
+    SCOPED_TRACE(QString::fromWCharArray(after).toStdString());
+    // The same text shown by a fresh static tells what the changed one must show.
+    HWND fresh = Ctl(WC_STATICW, after, SS_LEFT, {10, 10, 200, 40}, 4);
+    UpdateWindow(fresh);
+    const int expected = RedPixels(fresh);
+    DestroyWindow(fresh);
+    HWND hint = Ctl(WC_STATICW, kBlocks, SS_LEFT, {10, 10, 200, 40}, 3);
+    UpdateWindow(hint);
+    ASSERT_GT(RedPixels(hint), expected);
+    SetWindowTextW(hint, after);
+    UpdateWindow(hint);
+    EXPECT_EQ(RedPixels(hint), expected);
+    DestroyWindow(hint);
+  }
+}
+
 }  // namespace

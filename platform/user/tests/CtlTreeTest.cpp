@@ -483,4 +483,45 @@ TEST_F(CtlTreeTest, DrawsIconsSelectionButtonsAndLines) {
   ImageList_Destroy(list);
 }
 
+// A name wider than the room the tree leaves it ends in an ellipsis at the
+// tree's edge; resting the pointer on it shows it whole in a tip, which goes
+// when the pointer moves to a name that shows whole or leaves the tree.
+TEST_F(CtlTreeTest, ANameCutByTheEdgeShowsWholeInATip) {
+  HWND tv = Tree(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, {10, 10, 130, 150});
+  const wchar_t kLong[] = L"work-alpha-2012-holiday-pictures";
+  HTREEITEM shortItem = Add(tv, TVI_ROOT, L"work-a", 1);
+  HTREEITEM longItem = Add(tv, TVI_ROOT, kLong, 2);
+  UpdateWindow(tv);
+  RECT client;
+  GetClientRect(tv, &client);
+  auto tipText = [&]() -> std::wstring {
+    HWND tip = reinterpret_cast<HWND>(SendMessageW(tv, TVM_GETTOOLTIPS, 0, 0));
+    if (!tip || !IsWindowVisible(tip)) return L"";
+    wchar_t text[128] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = tv;
+    ti.uId = reinterpret_cast<UINT_PTR>(tv);
+    ti.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&ti));
+    return text;
+  };
+  const struct {
+    HTREEITEM item;
+    const wchar_t* tip;
+  } rests[] = {{shortItem, L""}, {longItem, kLong}, {shortItem, L""}, {longItem, kLong}};
+  for (const auto& r : rests) {
+    const RECT label = ItemRect(tv, r.item);
+    kit::MoveMouse(tv, POINT{label.left + 4, (label.top + label.bottom) / 2});
+    kit::RunUntilIdle();
+    EXPECT_EQ(tipText(), r.tip);
+  }
+  kit::MoveMouse(parent_, POINT{200, 200});
+  kit::RunUntilIdle();
+  EXPECT_EQ(tipText(), L"");
+  // The cut name is the one whose label runs past the edge.
+  EXPECT_GT(ItemRect(tv, longItem).right, client.right);
+  EXPECT_LE(ItemRect(tv, shortItem).right, client.right);
+}
+
 }  // namespace

@@ -49,18 +49,19 @@ BOOL CIssueOkDlg::OnInitDialog() {
     RECT rect;
     const wchar_t* caption;
     CString hover, pressed, normal;
+    bool drawnCaption;  // the close button's picture is its caption: "关闭" stays its window text
   };
   const Button buttons[] = {
       {m_btnOk, IDC_ISSUEOK_OK, RECT{105, 135, 228, 168}, L"确定", L"button5-up.png", L"button5-click.png",
-       L"button5-normal.png"},
+       L"button5-normal.png", true},
       {m_btnHome, IDC_ISSUEOK_HOME, RECT{105, 175, 228, 209}, L"打开我的微博", L"button6-up.png",
-       L"button6-click.png", L"button6-normal.png"},
+       L"button6-click.png", L"button6-normal.png", true},
       {m_btnClose, IDC_ISSUEOK_CLOSE, RECT{client.right - 30, client.top + 4, client.right - 5, client.top + 29},
-       L"关闭", m_build.closeHover, m_build.closePressed, m_build.closeNormal},
+       L"关闭", m_build.closeHover, m_build.closePressed, m_build.closeNormal, false},
   };
   for (const Button& b : buttons) {
     b.button.Create(b.caption, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | BS_CENTER, b.rect, this, b.id);
-    b.button.SetCaptionText(b.caption);
+    if (b.drawnCaption) b.button.SetCaptionText(b.caption);
     const std::wstring normal = PosterSkinPath(m_build, b.normal).GetString();
     b.button.SetImages(PosterSkinPath(m_build, b.hover).GetString(), PosterSkinPath(m_build, b.pressed).GetString(),
                        normal, normal);

@@ -534,10 +534,12 @@ TEST_F(PosterDialogsTest, TheSuccessDialogClosesAndOpensTheHomePage) {
   int i = 0;
   for (const Case& c : cases) {
     CIssueOkDlg dlg(c.build);
-    std::wstring okCaption;
+    std::wstring okCaption, closeCaption, closeText;
     CRect client;
     const INT_PTR result = RunModal(dlg, [&] {
       okCaption = dlg.m_btnOk.m_strCaption.GetString();
+      closeCaption = dlg.m_btnClose.m_strCaption.GetString();
+      closeText = TextOf(dlg.m_btnClose);
       kit::SavePng(dlg.GetSafeHwnd(),
                    QString::fromStdString(testkit::CaptureFolder() + "/success-" + std::to_string(i) + ".png"));
       dlg.GetClientRect(&client);
@@ -545,6 +547,9 @@ TEST_F(PosterDialogsTest, TheSuccessDialogClosesAndOpensTheHomePage) {
     });
     EXPECT_EQ(result, IDCANCEL) << "case " << i;
     EXPECT_EQ(okCaption, L"确定");
+    // The close button's picture is the ×: its name is not drawn over it.
+    EXPECT_EQ(closeCaption, L"");
+    EXPECT_EQ(closeText, L"关闭");
     EXPECT_EQ(client.Width(), c.build.issueOkSize.cx);
     if (c.opens) {
       EXPECT_TRUE(kit::RunUntil([&] { return !testkit::ReadFileBytes(record).empty(); }, 5000));

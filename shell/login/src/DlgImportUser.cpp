@@ -309,7 +309,7 @@ void CDlgImportUser::OpenRegisterPage() {
   const std::wstring url = platform::ServiceSetting(L"CloudDisk", L"Url");
   const size_t scheme = url.find(L"://");
   if (url.empty() || scheme == std::wstring::npos || scheme == 0) {
-    ShowMessage(kNoCloudDisk, MB_OK);
+    ShowMessage(kNoCloudDisk, MB_OK | MB_ICONERROR);
     return;
   }
   const size_t path = url.find_first_of(L"/?#", scheme + 3);

@@ -210,6 +210,7 @@ TEST_F(ImportTest, ARefusedCloudSignInKeepsTheDialogAndOnlyTheCloseButtonEndsIt)
   EXPECT_EQ(dialog.signIns, 1);
   ASSERT_EQ(dialog.shown.size(), 1u);
   EXPECT_EQ(dialog.shown[0].text, L"尚未配置网盘服务，无法打开注册页面。");
+  EXPECT_EQ(dialog.shown[0].type & 0xF0, static_cast<UINT>(MB_ICONERROR));
   EXPECT_TRUE(dialog.opened.empty());
   EXPECT_EQ(g_browsed, 0);
   EXPECT_TRUE(Accounts().empty());

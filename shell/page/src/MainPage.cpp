@@ -666,7 +666,7 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   ::Sleep(100);
   StopSyncThread();
   // A run that failed somewhere says so once; what it did stays done.
-  if (wParam == 1) CTools::ShowMsgBox(LoadText(kTextSyncFailed), MB_OK);
+  if (wParam == 1) CTools::ShowMsgBox(LoadText(kTextSyncFailed), MB_OK | MB_ICONERROR);
   CAppConfig* config = CAppConfig::GetCurrent();
   if (config && config->m_bQuitAfterSync) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, WM_CLOSE, 0, 0);

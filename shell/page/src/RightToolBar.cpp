@@ -6,6 +6,7 @@
 #include "diary/DairyEditTab.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CusSliderCtrl.h"
+#include "foundation/PlayDelaySlider.h"
 #include "foundation/FileTimeDays.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ImageCheckButton.h"
@@ -23,9 +24,6 @@ IMPLEMENT_DYNAMIC(CRightToolBar, CBaseModuleWnd)
 namespace {
 
 const RECT kSliderRect = {26, 478, 221, 513};
-constexpr int kSliderMin = 3;
-constexpr int kSliderMax = 10;
-constexpr int kDefaultDelayMs = 3000;
 constexpr int kSyncButtonIndex = 8;  // the ninth image button of the layout
 
 // The picture items of the layout the bar moves and shows.
@@ -191,18 +189,11 @@ int CRightToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   RedrawSkin();
 
   m_pSlider = new CCusSliderCtrl(&CRightToolBar::GetBkDC);
-  m_pSlider->Create(WS_CHILD | TBS_AUTOTICKS, kSliderRect, this, IDC_RIGHTBAR_SLIDER);
-  m_pSlider->SetRange(kSliderMin, kSliderMax);
-  CAppConfig* config = CAppConfig::GetCurrent();
-  const int delay = config ? config->GetPlayDelayTime() : kDefaultDelayMs;
-  int seconds = delay / 1000;
-  if (seconds < kSliderMin) seconds = kSliderMin;
-  m_pSlider->SetPos(seconds);
+  // The tip shows the seconds while the thumb moves.
+  m_pSlider->Create(WS_CHILD | TBS_AUTOTICKS | TBS_TOOLTIPS, kSliderRect, this, IDC_RIGHTBAR_SLIDER);
+  SetUpPlayDelaySlider(m_pSlider);
   m_pSlider->SetThumbImage(skin + L"ToolBarWnd\\sldThumbnail.png");
   m_pSlider->SetChannelImage(skin + L"DiaryPage\\sldChannel.png");
-  const CString sliderText = LoadText(324);
-  m_pSlider->SetWindowText(sliderText);
-  m_pSlider->m_strTipFormat = sliderText;
 
   m_syncUI.Fill(m_listPhoto);
   if (m_arrButtons.size() > kSyncButtonIndex && m_arrButtons[kSyncButtonIndex]) {
@@ -334,7 +325,11 @@ void CRightToolBar::ShowStoryTools(BOOL show) {
     if (static_cast<size_t>(i) < m_listPhoto.size() && m_listPhoto[i]) m_listPhoto[i]->bVisible = show;
   if (m_listPhoto.size() > kPictureHidden && m_listPhoto[kPictureHidden])
     m_listPhoto[kPictureHidden]->bVisible = FALSE;
-  if (m_pSlider && m_pSlider->GetSafeHwnd()) m_pSlider->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  if (m_pSlider && m_pSlider->GetSafeHwnd()) {
+    // The photo page's play bar writes the same setting.
+    if (show) ShowStoredPlayDelay(m_pSlider);
+    m_pSlider->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
   if (GetSafeHwnd()) {
     SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&m_ftRangeStart), ID_RIGHTBAR_DATE_FROM);
     SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&m_ftRangeEnd), ID_RIGHTBAR_DATE_TO);

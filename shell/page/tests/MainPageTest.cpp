@@ -269,6 +269,7 @@ TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
     kit::RunUntilIdle();
   });
   EXPECT_EQ(boxes, std::vector<std::wstring>{std::wstring(Text(728).GetString())});
+  EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
   EXPECT_EQ(page_->m_syncJob.m_pDisk, &page_->m_netDisk);
   EXPECT_EQ(page_->m_syncJob.m_pOwner, page_.get());
   EXPECT_EQ(std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED)), 1)

@@ -158,6 +158,49 @@ TEST_F(RightToolBarTest, SliderShowsAndStoresThePlayDelay) {
   EXPECT_EQ(config_.GetPlayDelayTime(), 5000);
 }
 
+// The diary list's slider and the photo page's play bar each show the one
+// stored delay when they come up, whichever of them set it last; and each
+// shows the seconds in its tip as its thumb moves.
+TEST_F(RightToolBarTest, BothDelaySlidersShowTheOneStoredDelayAndTheirTipsTheSeconds) {
+  MakeBar();
+  bar_->ShowPageTools(13);  // the photo page makes its play bar
+  ASSERT_NE(bar_->m_pPlayWnd, nullptr);
+  CCusSliderCtrl* diary = bar_->m_pSlider;
+  CCusSliderCtrl* photo = bar_->m_pPlayWnd->m_pSlider;
+  const struct {
+    int movedOnPage;  // 2 the diary list, 13 the photo page
+    int seconds;
+    int thenPage;
+  } rows[] = {{2, 7, 13}, {13, 4, 2}, {2, 10, 13}, {13, 3, 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.movedOnPage * 100 + row.seconds);
+    bar_->ShowPageTools(row.movedOnPage);
+    CCusSliderCtrl* moved = row.movedOnPage == 2 ? diary : photo;
+    CWnd* owner = moved->GetParent();
+    moved->SetPos(row.seconds);
+    owner->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, row.seconds), reinterpret_cast<LPARAM>(moved->m_hWnd));
+    bar_->ShowPageTools(row.thenPage);
+    CCusSliderCtrl* shown = row.thenPage == 2 ? diary : photo;
+    EXPECT_TRUE(shown->IsWindowVisible());
+    EXPECT_EQ(shown->GetPos(), row.seconds);
+  }
+  for (CCusSliderCtrl* slider : {diary, photo}) {
+    bar_->ShowPageTools(slider == diary ? 2 : 13);
+    slider->SetPos(6);
+    HWND tip = reinterpret_cast<HWND>(slider->SendMessage(TBM_GETTOOLTIPS));
+    ASSERT_TRUE(tip && ::IsWindow(tip));
+    slider->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    wchar_t text[80] = {};
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = slider->m_hWnd;
+    info.uId = reinterpret_cast<UINT_PTR>(slider->m_hWnd);
+    info.lpszText = text;
+    ::SendMessageW(tip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
+    EXPECT_STREQ(text, L"每页停留 6 秒");
+  }
+}
+
 TEST_F(RightToolBarTest, CommandsActAndForwardToTheModule) {
   MakeBar();
   bar_->ShowPageTools(2);

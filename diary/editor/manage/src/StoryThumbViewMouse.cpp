@@ -298,7 +298,7 @@ void CStoryThumbView::ShareItem(ThumbItem* item) {
   if (!doc->LoadFromDB()) {
     // Nothing of the page is stored: an empty picture is not posted.
     delete doc;
-    CTools::ShowMsgBox(CTools::LoadResString(kPageUnreadable), MB_OK | MB_ICONWARNING);
+    CTools::ShowMsgBox(CTools::LoadResString(kPageUnreadable), MB_OK | MB_ICONERROR);
     return;
   }
   const std::wstring path = MakeSharePicturePath();

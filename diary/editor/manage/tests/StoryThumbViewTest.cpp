@@ -580,6 +580,7 @@ TEST_F(StoryThumbTest, ShareWritesAPictureOfItsOwnAndSkipsAnUnreadablePage) {
   const std::vector<std::wstring> boxes = uitest::CollectBoxes([&] { ClickCell(lost, 3); });
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], std::wstring(CTools::LoadResString(371)));
+  EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
   EXPECT_TRUE(view_->m_strLastShareArgs.empty());
   EXPECT_EQ(poster->posters.size(), 3u);
 }

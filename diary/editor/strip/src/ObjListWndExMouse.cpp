@@ -423,7 +423,7 @@ void CObjListWndEx::OnImport() {
                         static_cast<int>(m_listItems.size()) >= full);
   }
   // A chosen file that did not become an item is not passed over in silence.
-  if (!request.failedFiles.empty()) CTools::ShowMsgBox(LoadText(kUnreadablePicture).c_str(), MB_OK | MB_ICONWARNING);
+  if (!request.failedFiles.empty()) CTools::ShowMsgBox(LoadText(kUnreadablePicture).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void CObjListWndEx::OnMouseLeave() {

@@ -117,6 +117,7 @@ TEST_F(StripImportTest, ACancelledDialogImportsNothingAndAPictureGoneMeanwhileIs
   EXPECT_EQ(host->Only(UWM_SHEET_ADD), (std::vector<uitest::Request>{{UWM_SHEET_ADD, 2, FALSE}}));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], std::wstring(CTools::LoadResString(453)));
+  EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
 }
 
 }  // namespace

@@ -135,9 +135,22 @@ TEST_F(TextObjTest, ConstructionAndCopies) {
   EXPECT_EQ(copy.m_effect.m_pFormat->GetLineAlignment(), Gdiplus::StringAlignmentCenter);
 }
 
+// The box follows its text as it is typed: the right side the longest line,
+// the bottom every line (a line of the 48 px font plus 5 px of margin).
 TEST_F(TextObjTest, FittingGrowsOnlyTheRightAndBottom) {
-  for (const wchar_t* content : {L"", L"一段较长的文字 with words"}) {
-    CTextObj text = BigText(content);
+  const struct {
+    const wchar_t* content;
+    int lines;
+    int minWidth, maxWidth;
+  } cases[] = {
+      {L"", 1, 6, 48 + 5},
+      {L"一段较长的文字 with words", 1, 10 * 48 / 2, 10000},
+      {L"一段\r\n第二行\r\n第三行", 3, 3 * 48 / 2, 4 * 48 + 5},
+      {L"一段较长的文字\r\n短", 2, 7 * 48 / 2, 10000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    CTextObj text = BigText(c.content);
     text.SetRect(RECT{100, 100, 100, 100});
     text.m_bFitText = 1;
     PageDC page;
@@ -146,14 +159,10 @@ TEST_F(TextObjTest, FittingGrowsOnlyTheRightAndBottom) {
     EXPECT_EQ(text.GetRect().left, 100);
     EXPECT_EQ(text.GetRect().top, 100);
     const int w = text.GetRect().right - 100, h = text.GetRect().bottom - 100;
-    EXPECT_GE(h, 48 + 5);      // a line of the font plus 5 px
-    EXPECT_LT(h, 2 * 48 + 5);  // and only one line
-    if (!*content) {
-      EXPECT_GT(w, 5);  // one space plus 5 px
-      EXPECT_LT(w, 48 + 5);
-    } else {
-      EXPECT_GT(w, 10 * 48 / 2);
-    }
+    EXPECT_GE(h, c.lines * 48 + 5);
+    EXPECT_LT(h, (c.lines + 1) * 48 + 5);
+    EXPECT_GE(w, c.minWidth);
+    EXPECT_LT(w, c.maxWidth);
   }
 }
 

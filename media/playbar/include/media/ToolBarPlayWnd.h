@@ -69,6 +69,8 @@ class CToolBarPlayWnd : public CBaseModuleWnd {
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  // Shown again: the slider takes the stored page delay.
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   // wParam a FILETIME* (UTC, valid during the call), lParam the button id.
   afx_msg LRESULT OnDatePicked(WPARAM wParam, LPARAM lParam);
   afx_msg void OnCommandRange(UINT id);
