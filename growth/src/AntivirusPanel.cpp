@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "growth/FitText.h"
+
 IMPLEMENT_DYNAMIC(CAntivirusPanel, CBaseModuleWnd)
 
 BEGIN_MESSAGE_MAP(CAntivirusPanel, CBaseModuleWnd)
@@ -25,12 +27,13 @@ bool Inside(const RECT& rc, POINT pt) {
   return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
 }
 
-Gdiplus::Font* MakeFont() {
+Gdiplus::Font CaptionFont(float size) {
   Gdiplus::FontFamily family(L"微软简中圆");
-  if (family.IsAvailable()) return new Gdiplus::Font(&family, 15.0f, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
-  return new Gdiplus::Font(Gdiplus::FontFamily::GenericSansSerif(), 15.0f, Gdiplus::FontStyleBold,
-                           Gdiplus::UnitPixel);
+  if (family.IsAvailable()) return Gdiplus::Font(&family, size, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+  return Gdiplus::Font(Gdiplus::FontFamily::GenericSansSerif(), size, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
 }
+
+Gdiplus::Font* MakeFont() { return new Gdiplus::Font(CaptionFont(CAntivirusPanel::kCaptionFontSize)); }
 
 }  // namespace
 
@@ -252,14 +255,22 @@ void CAntivirusPanel::DrawItems(CDC* dc) {
     if (Gdiplus::Image* image = m_pStateImages[item.nState])
       g.DrawImage(image, Gdiplus::RectF(item.x, item.y, item.width, item.height));
     if (m_pFont) {
-      g.DrawString(item.strCaption.c_str(), static_cast<INT>(item.strCaption.size()), m_pFont,
-                   Gdiplus::RectF(item.x + 40, item.y + 40, item.width - 40, item.height - 40), &format, &red);
+      // The name keeps off the card's right rim; a long one is drawn smaller
+      // rather than running into it.
+      const float room = item.width - kCaptionLeft - kCaptionRightMargin;
+      const Gdiplus::Font caption = CaptionFont(CaptionFontSize(g, item.strCaption, room));
+      g.DrawString(item.strCaption.c_str(), static_cast<INT>(item.strCaption.size()), &caption,
+                   Gdiplus::RectF(item.x + kCaptionLeft, item.y + 40, room, item.height - 40), &format, &red);
       const std::wstring age = AgeCaption(item.nDueAge);
       g.DrawString(age.c_str(), static_cast<INT>(age.size()), m_pFont,
                    Gdiplus::RectF(item.x + 40, item.y + item.height, item.width - 40, item.height - 40), &format,
                    &orange);
     }
   }
+}
+
+float CAntivirusPanel::CaptionFontSize(Gdiplus::Graphics& g, const std::wstring& caption, float width) {
+  return FittingFontSize(g, caption, width, kCaptionFontSize, kCaptionFontSizeMin, CaptionFont);
 }
 
 void CAntivirusPanel::OnPaint() {

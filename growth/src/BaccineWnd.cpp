@@ -11,6 +11,7 @@
 #include "foundation/TransparentEdit.h"
 #include "foundation/XMLProfile.h"
 #include "growth/TimeShiftControl.h"
+#include "growth/FitText.h"
 #include "growth/VaccineData.h"
 #include "mfc/RichEditCtrl.h"
 #include "store/Person.h"
@@ -43,6 +44,8 @@ constexpr int kPanel = 11160;
 const wchar_t kFontFace[] = L"宋体";
 // The address the home-page button opens.
 const wchar_t kHomePage[] = L"https://ovelle.example.org/";
+// What the home page button says when no browser takes the page.
+constexpr UINT kPageNotOpened = 1650;
 const RECT kDetailArea = {540, 150, 790, 510};
 
 std::wstring ResText(UINT id) {
@@ -439,14 +442,7 @@ void CBaccineWnd::DestroyCtrls() {
 BOOL CBaccineWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
 float CBaccineWnd::RowFontSize(Gdiplus::Graphics& g, const std::wstring& caption, float width) {
-  float size = kRowFontSize;
-  for (; size > kRowFontSizeMin; size -= 1.0f) {
-    const Gdiplus::Font font = MakeFont(size);
-    Gdiplus::RectF bounds;
-    g.MeasureString(caption.c_str(), static_cast<INT>(caption.size()), &font, Gdiplus::PointF(0, 0), &bounds);
-    if (bounds.Width <= width) break;
-  }
-  return size;
+  return FittingFontSize(g, caption, width, kRowFontSize, kRowFontSizeMin, MakeFont);
 }
 
 void CBaccineWnd::PaintRows(CDC* dc) {
@@ -589,7 +585,8 @@ void CBaccineWnd::OnLButtonDown(UINT nFlags, CPoint point) {
 void CBaccineWnd::OnVaccineCommand(UINT id) {
   switch (id) {
     case kHomeButton:
-      ::ShellExecuteW(nullptr, L"open", kHomePage, nullptr, nullptr, SW_SHOWNORMAL);
+      if (reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", kHomePage, nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
+        CTools::ShowMsgBox(ResText(kPageNotOpened).c_str(), MB_OK | MB_ICONERROR);
       break;
     case kDateButton: {
       CImageButton* button = FindButton(kDateButton);

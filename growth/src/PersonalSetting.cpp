@@ -466,10 +466,22 @@ void CPersonalSetting::OnCalendar() {
     ClientToScreen(&rc);
   }
   const RECT where = {rc.left, rc.bottom + 2, rc.left + 244, rc.bottom + 2 + 282};
+  // The calendar opens on the date the lists show (the one Apply saves), at
+  // the birth time. It takes a moment in UTC: the local birth time is
+  // turned into one, or a birth late on a month's last day (or early on its
+  // first) would open on the neighbouring month away from UTC.
   SYSTEMTIME shown = m_birthday;
-  FILETIME ft{};
-  ::SystemTimeToFileTime(&shown, &ft);
-  CTools::ShowFloatCalendar(this, &ft, where, this, kCalendar, FALSE);
+  const int year = ComboNumber(kYear), month = ComboNumber(kMonth), day = ComboNumber(kDay);
+  if (GetCtrl(kYear) && GetCtrl(kMonth) && GetCtrl(kDay) && year >= kFirstYear && month >= 1 && month <= 12 &&
+      day >= 1 && day <= DaysInMonth(year, month)) {
+    shown.wYear = static_cast<WORD>(year);
+    shown.wMonth = static_cast<WORD>(month);
+    shown.wDay = static_cast<WORD>(day);
+  }
+  FILETIME local{}, utc{};
+  const FILETIME* date =
+      ::SystemTimeToFileTime(&shown, &local) && ::LocalFileTimeToFileTime(&local, &utc) ? &utc : nullptr;
+  CTools::ShowFloatCalendar(this, date, where, this, kCalendar, FALSE);
 }
 
 LRESULT CPersonalSetting::OnDatePicked(WPARAM wParam, LPARAM) {
@@ -517,7 +529,9 @@ void CPersonalSetting::RefillDays(int keepIndex) {
     text.Format(L"%d%s", d, Res(kStrDay).c_str());
     day->AddString(text);
   }
-  if (keepIndex >= days || keepIndex < 0) keepIndex = 0;
+  // Past the month's end the day becomes the month's last day.
+  if (keepIndex >= days) keepIndex = days - 1;
+  if (keepIndex < 0) keepIndex = 0;
   text.Format(L"%d%s", keepIndex + 1, Res(kStrDay).c_str());
   day->SetWindowText(text);
 }
@@ -530,8 +544,10 @@ LRESULT CPersonalSetting::OnListSelChange(WPARAM wParam, LPARAM) {
   if ((id == kYear || id == kMonth || id == kDay) && GetCtrl(kYear) && GetCtrl(kMonth) && day) {
     int keep = day->GetCurSel();
     if (id == kYear || id == kMonth) {
+      // The day picked stays; past the month's end it becomes the last day.
       const int days = DaysInMonth(ComboNumber(kYear), ComboNumber(kMonth));
-      if (keep >= days) keep = 0;
+      if (keep >= days) keep = days - 1;
+      if (keep < 0) keep = 0;
       RefillDays(keep);
       if (auto* animal = dynamic_cast<COvelleComboBox*>(GetCtrl(kAnimal)))
         animal->SetCurSel(((ComboNumber(kYear) - 1900) % 12 + 12) % 12);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/CSectionOvelle.h"
+#include "growth/AntivirusPanel.h"
 #include "growth/BaccineWnd.h"
 #include "growth/VaccineData.h"
 #include "kernel/ProgramFolder.h"
@@ -145,6 +146,34 @@ TEST_F(BaccineWndTest, EveryRowNameFitsItsRow) {
     }
   }
   EXPECT_LT(smallest, CBaccineWnd::kRowFontSize);  // the long names are drawn smaller
+}
+
+// Every name of the shipped schedule fits its age-group card on one line,
+// clear of the card's right rim: at 15 px when it can, smaller when it is long.
+TEST_F(BaccineWndTest, EveryCardNameFitsItsCard) {
+  platform::user::test::EnsureApplication();  // the fonts
+  CBaccineWnd wnd;
+  ASSERT_EQ(25u, wnd.m_allRecords.size());
+  Gdiplus::Bitmap canvas(200, 40, PixelFormat32bppARGB);
+  Gdiplus::Graphics g(&canvas);
+  const float room = CAntivirusPanel::kItemWidth - CAntivirusPanel::kCaptionLeft - CAntivirusPanel::kCaptionRightMargin;
+  float smallest = CAntivirusPanel::kCaptionFontSize;
+  for (const VaccinationRecord& r : wnd.m_allRecords) {
+    const std::wstring caption = r.AntivirusName + L"(" + r.ReMark + L")";
+    const float size = CAntivirusPanel::CaptionFontSize(g, caption, room);
+    smallest = std::min(smallest, size);
+    Gdiplus::FontFamily family(L"微软简中圆");
+    const Gdiplus::Font font(family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(), size,
+                             Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    Gdiplus::RectF bounds;
+    g.MeasureString(caption.c_str(), static_cast<INT>(caption.size()), &font, Gdiplus::PointF(0, 0), &bounds);
+    EXPECT_LE(bounds.Width, room) << r.nAntivirusID;
+    EXPECT_GE(size, CAntivirusPanel::kCaptionFontSizeMin) << r.nAntivirusID;
+    if (caption == L"卡介苗(第1剂)") {
+      EXPECT_EQ(CAntivirusPanel::kCaptionFontSize, size);
+    }
+  }
+  EXPECT_LT(smallest, CAntivirusPanel::kCaptionFontSize);  // the long names are drawn smaller
 }
 
 TEST_F(BaccineWndTest, RowsAndAgeGroups) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "ProgramWindowTest.h"
 #include "SettingsFixture.h"
+#include "diary/FloatCalerndar.h"
 #include "foundation/FocusNumberEdit.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/OvelleComboBox.h"
@@ -337,9 +339,11 @@ TEST_F(PersonalPageTest, DateListsFollowEachOtherAndZodiacAndStarFollowTheDate) 
   };
   const Case cases[] = {
       {L"2012年", L"1月", L"29日", CPersonalSetting::kMonth, L"2月", L"29日", 29, 4, 1},
-      {L"2011年", L"1月", L"31日", CPersonalSetting::kMonth, L"2月", L"1日", 28, 3, 0},
+      {L"2011年", L"1月", L"31日", CPersonalSetting::kMonth, L"2月", L"28日", 28, 3, 1},
+      {L"2011年", L"3月", L"31日", CPersonalSetting::kMonth, L"4月", L"30日", 30, 3, 3},
       {L"2012年", L"2月", L"29日", CPersonalSetting::kYear, L"2000年", L"29日", 29, 4, 1},
-      {L"2012年", L"2月", L"29日", CPersonalSetting::kYear, L"2011年", L"1日", 28, 3, 0},
+      {L"2012年", L"2月", L"29日", CPersonalSetting::kYear, L"2011年", L"28日", 28, 3, 1},
+      {L"2012年", L"2月", L"15日", CPersonalSetting::kYear, L"2011年", L"15日", 28, 3, 0},
       {L"2011年", L"1月", L"1日", CPersonalSetting::kDay, L"19日", L"19日", 31, -1, 11},
       {L"2011年", L"1月", L"1日", CPersonalSetting::kDay, L"20日", L"20日", 31, -1, 0},
   };
@@ -405,6 +409,64 @@ TEST_F(PersonalPageTest, ACalendarPickIsTheDateApplySavesAndAFutureDateIsRefused
   const auto boxes = uitest::CollectBoxes([&] { EXPECT_FALSE(page_->Apply()); });
   EXPECT_EQ(std::vector<std::wstring>{CTools::LoadResString(639)}, boxes);
   EXPECT_TRUE(page_->IsModified());
+}
+
+// The floating calendar that is open, if any.
+CFloatCalerndar* OpenCalendar() {
+  CFloatCalerndar* found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        if (auto* popup = dynamic_cast<CFloatCalerndar*>(CWnd::FromHandlePermanent(hwnd)))
+          if (::IsWindowVisible(hwnd)) *reinterpret_cast<CFloatCalerndar**>(lParam) = popup;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The calendar opens on the day the lists show, at the birth time, also in
+// zones far from UTC, where a late or early birth lies in another month in UTC.
+TEST_F(PersonalPageTest, TheCalendarOpensOnTheDateTheListsShow) {
+  const char* zone = getenv("TZ");
+  const std::string savedZone = zone ? zone : "";
+  struct Case {
+    const char* zone;
+    const wchar_t *year, *month, *day;
+    WORD hour;
+    WORD y, m, d;
+  };
+  const Case cases[] = {
+      {"CST-8", L"2011年", L"1月", L"31日", 20, 2011, 1, 31},
+      {"EST5", L"2012年", L"3月", L"1日", 2, 2012, 3, 1},
+      {"UTC0", L"1999年", L"12月", L"31日", 23, 1999, 12, 31},
+      {"UTC0", L"2011年", L"11月", L"30日", 12, 2011, 11, 30},  // the stored birthday
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone + testing::PrintToString(std::wstring(c.year) + c.month + c.day));
+    setenv("TZ", c.zone, 1);
+    tzset();
+    Combo(CPersonalSetting::kYear)->SetWindowText(c.year);
+    Pick(CPersonalSetting::kMonth, c.month);
+    Pick(CPersonalSetting::kDay, c.day);
+    page_->m_birthday.wHour = c.hour;
+    page_->SendMessage(WM_COMMAND, CPersonalSetting::kCalendar, 0);
+    kit::RunUntilIdle();
+    CFloatCalerndar* popup = OpenCalendar();
+    ASSERT_NE(popup, nullptr);
+    const SYSTEMTIME& shown = popup->m_calendar.m_stShown;
+    EXPECT_EQ(shown.wYear, c.y);
+    EXPECT_EQ(shown.wMonth, c.m);
+    EXPECT_EQ(shown.wDay, c.d);
+    EXPECT_EQ(shown.wHour, c.hour);
+    CTools::ClosePopups();
+    kit::RunUntilIdle();
+  }
+  if (zone) {
+    setenv("TZ", savedZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST_F(PersonalPageTest, AFailedWriteIsToldAndLeavesThePageModified) {

@@ -22,6 +22,7 @@
 #include "media/PreviewData.h"
 #include "media/PreviewDataList.h"
 #include "store/Person.h"
+#include "testkit/FakeOpener.h"
 #include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
@@ -222,15 +223,21 @@ TEST_F(TrackPageTest, OneStoryEntryPerCallUnlessAStoryIsOn) {
 // The shipped layout: the page's tabs and views, the vaccination view's
 // controls and at least three pictures, the strip's seven pictures; built for
 // real, the vaccination view has its strip, time line and 25 records.
-TEST_F(TrackPageTest, TheShippedLayoutBuildsThePageAndItsViews) {
+// The module on the shipped layout instead of the fixture's.
+CXMLProfile* UseShippedLayout(CTrackModule& module, CXMLProfile* previous) {
   CXMLProfileMap& cache = GetProfileMap();
-  if (previousProfile_)
-    cache[L"TrackModule.xml"] = previousProfile_;
+  if (previous)
+    cache[L"TrackModule.xml"] = previous;
   else
     cache.erase(L"TrackModule.xml");
   CXMLProfile* shipped = GetProfile(cache, L"TrackModule.xml");
+  module.m_pProfile = shipped;
+  return shipped;
+}
+
+TEST_F(TrackPageTest, TheShippedLayoutBuildsThePageAndItsViews) {
+  CXMLProfile* shipped = UseShippedLayout(module_, previousProfile_);
   ASSERT_NE(nullptr, shipped);
-  module_.m_pProfile = shipped;
 
   CAntivirusPanel panel;
   panel.LoadLayout(shipped);
@@ -297,6 +304,31 @@ TEST_F(TrackPageTest, TheShippedLayoutBuildsThePageAndItsViews) {
   kit::RunUntilIdle();
   if (std::getenv("OVELLE_TEST_CAPTURES"))
     kit::SavePng(module_.GetSafeHwnd(), QString::fromStdString(testkit::CaptureFolder() + "/track-vaccination.png"));
+}
+
+// More parenting knowledge opens the home page in the browser; without one
+// that starts, the user is told.
+TEST_F(TrackPageTest, MoreKnowledgeSaysWhenNoBrowserOpensThePage) {
+  ASSERT_NE(nullptr, UseShippedLayout(module_, previousProfile_));
+  ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
+  CTrackMainPage* page = module_.GetPage();
+  ASSERT_TRUE(page && page->m_pBaccineWnd);
+  struct Row {
+    const char* opener;  // the desktop's opener (null: none)
+    bool opens;
+  };
+  for (const Row& row : {Row{testkit::FakeOpener::kRecords, true}, Row{testkit::FakeOpener::kFails, false},
+                         Row{nullptr, false}}) {
+    SCOPED_TRACE(row.opener ? row.opener : "no opener");
+    testkit::FakeOpener opener(row.opener);
+    const auto boxes = uitest::CollectBoxes([&] { page->m_pBaccineWnd->SendMessage(WM_COMMAND, 11152, 0); });
+    if (row.opens) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(opener.Opened().rfind("https://", 0), 0u);
+    } else {
+      EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(1650)});
+    }
+  }
 }
 
 }  // namespace

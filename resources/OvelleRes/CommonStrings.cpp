@@ -59,6 +59,9 @@ const ResourceString kCommonStrings[] = {
     {763, L"确定要取消正在进行的任务吗？"},
     // A command whose part of the program is not there yet.
     {900, L"此功能将在后续版本中提供。"},
+    // A page of the program or of the web that could not be opened in the
+    // browser (feedback, the About box's link, more parenting knowledge).
+    {1650, L"无法打开网页：没有找到可用的浏览器，或浏览器没能启动。"},
     {57344, L"MyOvelle"},  // the application title
 };
 

@@ -33,6 +33,14 @@ class CAntivirusPanel : public CBaseModuleWnd {
   static constexpr int kItems = 6;
   static constexpr int kItemWidth = 180;
   static constexpr int kItemHeight = 71;
+  // A card's name: right of its state mark, kept off the card's right rim;
+  // 15 px, or smaller (down to 10 px) for a name that would not fit on one
+  // line.
+  static constexpr float kCaptionLeft = 40.0f;
+  static constexpr float kCaptionRightMargin = 10.0f;
+  static constexpr float kCaptionFontSize = 15.0f;
+  static constexpr float kCaptionFontSizeMin = 10.0f;
+  static float CaptionFontSize(Gdiplus::Graphics& g, const std::wstring& caption, float width);
 
   CAntivirusPanel();
   ~CAntivirusPanel() override;

@@ -84,7 +84,7 @@ class CPersonalSetting : public CBaseSetting {
   // The leading number of a combo's shown text; 0 without the combo.
   int ComboNumber(int id) const;
   // Refills the day combo for the shown year and month, keeping the day
-  // index when it still exists (else the first day).
+  // index when it still exists (else the month's last day).
   void RefillDays(int keepIndex);
   // Takes sex, time and date from the controls into the working copy;
   // FALSE when a date combo is missing.

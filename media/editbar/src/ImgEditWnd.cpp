@@ -4,6 +4,7 @@
 
 #include "foundation/AppConfig.h"
 #include "foundation/BackgroundDC.h"
+#include "foundation/PngRngWnd.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
@@ -72,6 +73,11 @@ BOOL CImgEditWnd::OnInitDialog() {
   const int width = m_pBkImage ? static_cast<int>(m_pBkImage->GetWidth()) : 0;
   const int height = m_pBkImage ? static_cast<int>(m_pBkImage->GetHeight()) : 0;
   SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The picture's corners are round and clear: the window ends where the
+  // picture does, as the other rounded bars do, or its own black fill
+  // would show in the corners.
+  if (HRGN shape = MakeAlphaRegionHandle(m_pBkImage))
+    if (!SetWindowRgn(shape, TRUE)) ::DeleteObject(shape);
   ShowWindow(SW_HIDE);
   return TRUE;
 }

@@ -298,6 +298,16 @@ TEST_F(ImgEditWndTest, TheBarAndItsPopUpLookRight) {
 
   ASSERT_EQ(barImage.size(), QSize(282, 36));
   ASSERT_EQ(popupImage.size(), QSize(180, 30));
+  // The bar ends with its picture's round corners: nothing of it stands in
+  // the clear corners, so the page shows there.
+  CRgn shape;
+  shape.CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(bar_->GetWindowRgn(static_cast<HRGN>(shape.GetSafeHandle())), ERROR);
+  for (const POINT corner : {POINT{0, 0}, POINT{281, 0}, POINT{0, 35}, POINT{281, 35}, POINT{1, 1}}) {
+    EXPECT_FALSE(shape.PtInRegion(corner)) << corner.x << "," << corner.y;
+  }
+  EXPECT_TRUE(shape.PtInRegion(141, 18));
+  EXPECT_TRUE(shape.PtInRegion(4, 18));
   // The bar's cream band, and a glyph on each button.
   const QRgb band = barImage.pixel(4, 18);
   EXPECT_GT(qRed(band), 0xE8);

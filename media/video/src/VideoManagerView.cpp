@@ -47,6 +47,14 @@ std::wstring Part(const std::wstring& text, size_t from, size_t count) {
   return from < text.size() ? text.substr(from, count) : std::wstring();
 }
 
+// The day of a stored time text, characters 8 and 9: the text keeps a
+// one-digit day unpadded, so the blank after it is no part of the day.
+std::wstring DayPart(const std::wstring& text) {
+  std::wstring day = Part(text, 8, 2);
+  while (!day.empty() && day.back() == L' ') day.pop_back();
+  return day;
+}
+
 int LocalMidnight(int year, int month, int day) {
   std::tm when = {};
   when.tm_year = year - 1900;
@@ -230,12 +238,12 @@ std::wstring CVideoManagerView::DurationText(LONGLONG duration) {
 
 std::wstring CVideoManagerView::YearCellCaption(const VideoRecord& record) {
   const std::wstring& time = record.VideoTime;
-  return Part(time, 5, 2) + Res(kMonthText) + Part(time, 8, 2) + Res(kDayText) + L"     " + record.VideoDuration;
+  return Part(time, 5, 2) + Res(kMonthText) + DayPart(time) + Res(kDayText) + L"     " + record.VideoDuration;
 }
 
 std::wstring CVideoManagerView::NewCellCaption(const VideoRecord& record) {
   const std::wstring& time = record.VideoTime;
-  return Part(time, 0, 4) + Res(kYearText) + Part(time, 5, 2) + Res(kMonthText) + Part(time, 8, 2) + Res(kDayText) +
+  return Part(time, 0, 4) + Res(kYearText) + Part(time, 5, 2) + Res(kMonthText) + DayPart(time) + Res(kDayText) +
          L"  " + record.VideoDuration;
 }
 

@@ -241,13 +241,24 @@ TEST(VideoViewTexts, CaptionsAndDurations) {
 
 TEST_F(VideoViewTest, CaptionsReadTheStoredTimeText) {
   VideoRecord record;
-  record.VideoTime = L"2012:03:5 14:00:00";
   record.VideoDuration = L"00:08:05";
-  // Characters 5-6 and 8-9: a one-digit day keeps the blank after it.
-  EXPECT_EQ(CVideoManagerView::YearCellCaption(record), L"03月5 日     00:08:05");
-  EXPECT_EQ(CVideoManagerView::NewCellCaption(record), L"2012年03月5 日  00:08:05");
-  record.VideoTime = L"2012:11:25 08:00:00";
-  EXPECT_EQ(CVideoManagerView::YearCellCaption(record), L"11月25日     00:08:05");
+  // Characters 5-6 and 8-9; the stored text keeps a one-digit day unpadded,
+  // and the blank after it stays out of the caption.
+  struct Case {
+    const wchar_t* time;
+    const wchar_t* year;  // the caption in a year's section
+    const wchar_t* fresh;  // the caption in the new videos' section
+  };
+  const Case cases[] = {
+      {L"2012:03:5 14:00:00", L"03月5日     00:08:05", L"2012年03月5日  00:08:05"},
+      {L"2012:12:5 08:00:00", L"12月5日     00:08:05", L"2012年12月5日  00:08:05"},
+      {L"2012:11:25 08:00:00", L"11月25日     00:08:05", L"2012年11月25日  00:08:05"},
+  };
+  for (const Case& c : cases) {
+    record.VideoTime = c.time;
+    EXPECT_EQ(CVideoManagerView::YearCellCaption(record), c.year);
+    EXPECT_EQ(CVideoManagerView::NewCellCaption(record), c.fresh);
+  }
 }
 
 TEST_F(VideoViewTest, EmptyLibraryHasNoSectionsAndNoBar) {

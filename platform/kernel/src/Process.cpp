@@ -269,17 +269,42 @@ std::string& Opener() {
 
 const INT_PTR kStarted = 42;  // any result above 32 means success
 
+// How long the caller waits for the opener's verdict. An opener that finds
+// no program for the target, or whose program cannot start, ends within a
+// moment with a failure; one that runs on with the program it started (some
+// desktops keep it until the browser closes) has started it.
+const DWORD kOpenerVerdictMs = 1500;
+
 INT_PTR OpenDocument(const std::string& target) {
   std::string opener;
   {
     std::lock_guard<std::mutex> lock(StateLock());
     opener = Opener();
   }
-  if (!Spawn(opener, {target}, std::string())) {
+  auto process = Spawn(opener, {target}, std::string());
+  if (!process) {
     SetLastError(ERROR_NO_ASSOCIATION);
     return SE_ERR_NOASSOC;
   }
-  return kStarted;
+  HANDLE handle = platform::MakeHandle(process);
+  const DWORD waited = WaitForSingleObject(handle, kOpenerVerdictMs);
+  CloseHandle(handle);
+  if (waited != WAIT_OBJECT_0) return kStarted;
+  DWORD code;
+  {
+    std::lock_guard<std::mutex> lock(StateLock());
+    code = process->exitCode;
+  }
+  switch (code) {
+    case 0:
+      return kStarted;
+    case 2:  // the opener's "no such file"
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return SE_ERR_FNF;
+    default:  // no program for it, or the program failed
+      SetLastError(ERROR_NO_ASSOCIATION);
+      return SE_ERR_NOASSOC;
+  }
 }
 
 // ---- the properties of a file ----------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "ChildProgram.h"
 #include "kernel/Kernel.h"
+#include "testkit/FakeOpener.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -189,6 +190,46 @@ TEST(ProcessTest, DocumentsFoldersAndAddressesGoToTheOpener) {
   EXPECT_FALSE(ShellExecuteExW(&info));
   EXPECT_LE(reinterpret_cast<INT_PTR>(info.hInstApp), 32);
   platform::SetDocumentOpener("xdg-open");
+}
+
+// The desktop's opener is found on PATH. One that is missing, or that ends
+// with a failure, makes the open fail as the system the suite was made for
+// reports it (32 or less); one that succeeds or runs on has opened it.
+TEST(ProcessTest, AnOpenerThatIsMissingOrFailsMakesTheOpenFail) {
+  struct Case {
+    const char* name;
+    const char* script;  // the xdg-open found on PATH; null: none is
+    INT_PTR result;      // 0: any success
+    DWORD error;
+  };
+  const std::string recordsAndRunsOn = std::string(testkit::FakeOpener::kRecords) + "\nsleep 3";
+  const Case cases[] = {
+      {"opens", testkit::FakeOpener::kRecords, 0, 0},
+      {"runs on", recordsAndRunsOn.c_str(), 0, 0},
+      {"fails", testkit::FakeOpener::kFails, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},
+      {"finds no program", "exit 3", SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},
+      {"finds no file", "exit 2", SE_ERR_FNF, ERROR_FILE_NOT_FOUND},
+      {"missing", nullptr, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},
+  };
+  const std::wstring address = L"http://127.0.0.1:9/FeedBack.php";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::FakeOpener opener(c.script);
+    SetLastError(0);
+    const DWORD before = GetTickCount();
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, 1));
+    const DWORD took = GetTickCount() - before;
+    if (c.result) {
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(GetLastError(), c.error);
+      EXPECT_EQ(opener.Opened(0), "");
+    } else {
+      EXPECT_GT(result, 32);
+      EXPECT_EQ(opener.Opened(), platform::ToUtf8(address) + "\n");
+    }
+    EXPECT_LT(took, 2500u) << "the caller waits a moment at most";
+  }
 }
 
 // A program fetched from the network arrives without its execute bit; it

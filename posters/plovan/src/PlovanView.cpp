@@ -12,6 +12,9 @@
 #include "posters/PosterBuild.h"
 
 const wchar_t kPlovanAuthOpened[] = L"已在浏览器中打开腾讯微博授权页面，请在浏览器中登录并授权。";
+const wchar_t kPlovanAuthNotOpened[] = L"没能在浏览器中打开腾讯微博授权页面。";
+const wchar_t kPlovanNoBrowser[] =
+    L"无法打开腾讯微博授权页面：没有找到可用的浏览器，或浏览器没能启动。请设置好默认浏览器后，点击“重新打开授权页面”。";
 const wchar_t kPlovanReopenLink[] = L"重新打开授权页面";
 const wchar_t kPlovanNoConnection[] = L"无法连接腾讯微博，请稍后再试。";
 const wchar_t kPlovanAccessFailed[] = L"获取access key出错";
@@ -64,6 +67,7 @@ BEGIN_MESSAGE_MAP(CPlovanView, CHtmlView)
   ON_MESSAGE(UWM_OPEN_AUTH_PAGE, &CPlovanView::OnOpenAuthPage)
   ON_MESSAGE(UWM_POST_WEIBO, &CPlovanView::OnPostWeibo)
   ON_MESSAGE(UWM_POST_RESULT, &CPlovanView::OnPostResult)
+  ON_MESSAGE(UWM_NO_BROWSER, &CPlovanView::OnNoBrowser)
 END_MESSAGE_MAP()
 
 CPlovanView::CPlovanView() = default;
@@ -147,12 +151,25 @@ LRESULT CPlovanView::OnOpenAuthPage(WPARAM wParam, LPARAM) {
   if (m_strAuthAddress.IsEmpty() && m_pWaitingWnd && m_pWaitingWnd->GetSafeHwnd()) {
     m_pWaitingWnd->SetText(kPlovanNoConnection);
   }
-  if (!Navigate2(m_strAuthAddress.GetString()) && m_pWaitingWnd) {
-    // No browser could be started: the view offers to try again.
+  OpenAuthPage();
+  return 0;
+}
+
+void CPlovanView::OpenAuthPage() {
+  m_bNoBrowser = !Navigate2(m_strAuthAddress.GetString());
+  if (m_bNoBrowser) {
+    // No browser could be started: the view says so and offers to try
+    // again. The message comes after this handler, for whose end the
+    // worker that sent the address waits.
     delete m_pWaitingWnd;
     m_pWaitingWnd = nullptr;
-    Invalidate();
+    PostMessage(UWM_NO_BROWSER);
   }
+  Invalidate();
+}
+
+LRESULT CPlovanView::OnNoBrowser(WPARAM, LPARAM) {
+  ShowMessage(kPlovanNoBrowser);
   return 0;
 }
 
@@ -338,7 +355,7 @@ void CPlovanView::OnDraw(CDC* pDC) {
   Gdiplus::Font font(L"宋体", 16, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
   Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
   const Gdiplus::RectF message(0.0f, static_cast<float>(client.Height() / 2 - 24), static_cast<float>(client.Width()), 32.0f);
-  graphics.DrawString(kPlovanAuthOpened, -1, &font, message, &centred, &black);
+  graphics.DrawString(m_bNoBrowser ? kPlovanAuthNotOpened : kPlovanAuthOpened, -1, &font, message, &centred, &black);
   Gdiplus::Font link(L"宋体", 16, Gdiplus::FontStyleUnderline, Gdiplus::UnitPixel);
   Gdiplus::SolidBrush blue(Gdiplus::Color(255, 0, 102, 204));
   const CRect at = ReopenLinkRect();
@@ -349,7 +366,7 @@ void CPlovanView::OnDraw(CDC* pDC) {
 
 void CPlovanView::OnLButtonUp(UINT nFlags, CPoint point) {
   if (!m_pWaitingWnd && !m_strAuthAddress.IsEmpty() && ReopenLinkRect().PtInRect(point)) {
-    Navigate2(m_strAuthAddress.GetString());
+    OpenAuthPage();
     return;
   }
   CHtmlView::OnLButtonUp(nFlags, point);

@@ -23,6 +23,7 @@
 #include "plovan/PlovanView.h"
 #include "posters/ChartDlg.h"
 #include "posters/IssueOkDlg.h"
+#include "testkit/FakeOpener.h"
 #include "user/TestKit.h"
 
 namespace test = platform::user::test;
@@ -273,6 +274,46 @@ TEST_F(PlovanViewTest, WithoutARequestTokenTheOverlaySaysSoAndClosingEnds) {
   frame_->PostMessage(WM_CLOSE);
   ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }));
   EXPECT_EQ(app_.m_pMainWnd, nullptr);
+}
+
+// Without a browser that takes the authorisation page, the view says so,
+// painted and in its message, and its link tries again until one does.
+TEST_F(PlovanViewTest, WithoutABrowserTheViewSaysSoAndItsLinkTriesAgain) {
+  platform::SetDocumentOpener("xdg-open");
+  const std::string page = service_.Open() + "/cgi-bin/authorize?oauth_token=RT";
+  auto clickLink = [&] {
+    CRect client;
+    view_->GetClientRect(&client);
+    test::Click(view_->m_hWnd, {client.Width() / 2, client.Height() / 2 + 36});
+    test::RunUntilIdle();
+  };
+  {
+    testkit::FakeOpener none(nullptr);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(test::RunUntil([&] { return !messages_.empty(); }, 20000));
+    EXPECT_TRUE(view_->m_bNoBrowser);
+    EXPECT_EQ(view_->m_pWaitingWnd, nullptr);
+    if (std::getenv("OVELLE_TEST_CAPTURES"))
+      test::SavePng(frameHwnd_, QString::fromStdString(testkit::CaptureFolder() + "/plovan-no-browser.png"));
+  }
+  {
+    testkit::FakeOpener failing(testkit::FakeOpener::kFails);
+    clickLink();
+    ASSERT_TRUE(test::RunUntil([&] { return messages_.size() == 2; }));
+    EXPECT_TRUE(view_->m_bNoBrowser);
+  }
+  for (const Message& m : messages_) EXPECT_EQ(m.text, CString(kPlovanNoBrowser));
+  {
+    testkit::FakeOpener browser(testkit::FakeOpener::kRecords);
+    clickLink();
+    EXPECT_EQ(browser.Opened(), page + "\n");
+    EXPECT_FALSE(view_->m_bNoBrowser);
+  }
+  test::RunUntilIdle();
+  EXPECT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(opener_.Opened(), "");  // the fixture's opener was never asked
+  frame_->PostMessage(WM_CLOSE);
+  ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }));
 }
 
 TEST_F(PlovanViewTest, AViewClosedWhileItsWorkerWaitsIsNeverReached) {

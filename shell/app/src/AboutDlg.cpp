@@ -16,6 +16,7 @@ constexpr UINT kVersionString = 496;
 constexpr UINT kDeveloperString = 497;
 constexpr UINT kCloseTipString = 395;
 constexpr UINT kLinkString = 931;
+constexpr UINT kPageNotOpenedString = 1650;
 const wchar_t kVersion[] = L"2.3.0.22";
 // The page the link opens, under the program's Res/ folder.
 const wchar_t kLinkPage[] = L"Res/About/Ovelle.html";
@@ -253,7 +254,14 @@ void CAboutDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   if (IsOverLink(point)) {
     m_bLinkHover = FALSE;
     Redraw();
-    ::ShellExecuteW(m_hWnd, L"open", GetLinkTarget().GetString(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(
+            ::ShellExecuteW(m_hWnd, L"open", GetLinkTarget().GetString(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
+      // No browser took the page: the user hears of it, and the press, long
+      // released when the box is answered, moves nothing.
+      const wchar_t* text = CTools::LoadResString(kPageNotOpenedString);
+      CTools::ShowMsgBox(text ? text : L"", MB_OK | MB_ICONERROR);
+      return;
+    }
   }
   // Anywhere but a button the press moves the window, after a link too.
   PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));

@@ -6,9 +6,11 @@
 #include <QImage>
 
 #include "AppFixture.h"
+#include "ProgramWindowTest.h"
 #include "foundation/ModalState.h"
 #include "kernel/Process.h"
 #include "shell/AboutDlg.h"
+#include "testkit/FakeOpener.h"
 
 using namespace apptest;
 
@@ -116,6 +118,28 @@ TEST_F(AboutTest, DrawsItsCardTextsAndLinkAndOnlyItsButtonsEndIt) {
   // The page is the program's own, laid into its folder.
   EXPECT_NE(opened.find("/Res/About/Ovelle.html"), std::string::npos);
   EXPECT_FALSE(testkit::ReadFileBytes(opened).empty());
+}
+
+// Without a browser that starts, the link says so in the program's box, and
+// the press moves nothing.
+TEST_F(AboutTest, TheLinkSaysWhenNoBrowserOpensThePage) {
+  for (const char* script : {testkit::FakeOpener::kFails, static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(script ? script : "no opener");
+    testkit::FakeOpener opener(script);
+    RecordingAbout about;
+    std::vector<std::wstring> boxes;
+    Later(50, [&] {
+      const HWND h = about.GetSafeHwnd();
+      ASSERT_TRUE(h);
+      kit::Capture(h);  // laid out and drawn, as a person sees it
+      boxes = uitest::CollectBoxes([&] { ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 205)); });
+      kit::RunUntilIdle();
+      about.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(about.DoModal(), IDCANCEL);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(1650)});
+    EXPECT_EQ(about.moves, 0);
+  }
 }
 
 TEST_F(AboutTest, WithoutItsSkinTheBoxIsPlainButReadableAndEscapeEndsIt) {

@@ -19,6 +19,8 @@ namespace {
 
 // Where the bar draws what it draws itself.
 const RECT kCaptionBox = {0, 10, 246, 37};
+// The caption keeps clear of the bar's rounded left end.
+constexpr int kCaptionInset = 14;
 const RECT kVolumeSlider = {650, 8, 800, 32};
 constexpr int kSearchPictureX = 68;
 constexpr int kSearchPictureY = 5;
@@ -524,9 +526,9 @@ void CBottomToolBar::DrawCaption(CDC* dc) {
   format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
   format.SetAlignment(Gdiplus::StringAlignmentNear);
   Gdiplus::SolidBrush brush(Gdiplus::Color(255, 255, 251, 216));
-  const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(client.left),
+  const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(client.left + kCaptionInset),
                            static_cast<Gdiplus::REAL>(client.top + 10),
-                           static_cast<Gdiplus::REAL>(client.left + 246),
+                           static_cast<Gdiplus::REAL>(client.left + kCaptionBox.right - kCaptionInset),
                            static_cast<Gdiplus::REAL>(client.bottom - client.top - 10));
   graphics.DrawString(m_strCaption.GetString(), m_strCaption.GetLength(), &font, box, &format,
                       &brush);

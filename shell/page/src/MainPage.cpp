@@ -40,6 +40,7 @@ constexpr UINT kTextNotYet = 900;
 constexpr UINT kTextHeader = 915;     // name, year, month, day, weekday
 constexpr UINT kTextWeekdays = 916;   // seven names separated by blanks
 constexpr UINT kTextMonitorFailed = 917;
+constexpr UINT kTextPageNotOpened = 1650;  // no browser took the page
 constexpr UINT kTextMonitorStarted = 734;
 constexpr UINT kTextSyncFailed = 728;
 
@@ -768,7 +769,8 @@ void CMainPage::OnMenuCommand(UINT id) {
       break;
     }
     case ID_MENU_FEEDBACK:
-      OpenLocalPage(CAboutDlg::GetLinkTarget());
+      if (!OpenLocalPage(CAboutDlg::GetLinkTarget()))
+        CTools::ShowMsgBox(LoadText(kTextPageNotOpened).GetString(), MB_OK | MB_ICONERROR);
       break;
     case ID_MENU_ABOUT:
       RunAboutBox();

@@ -263,13 +263,13 @@ TEST_F(BottomToolBarTest, UndoAndRedoFollowTheModule) {
 }
 
 TEST_F(BottomToolBarTest, CaptionShowsOnlyInCaptionModes) {
-  auto captionPixels = [&] {
+  // Its ink left of where the search box's picture starts, from column `from`.
+  auto captionPixels = [&](int from = 0) {
     kit::RunUntilIdle();
     const QImage shot = kit::Capture(bar_->m_hWnd);
     int count = 0;
-    // Left of where the search box's picture starts.
     for (int y = 10; y < 37; ++y)
-      for (int x = 0; x < 66; ++x) {
+      for (int x = from; x < 66; ++x) {
         const QRgb p = shot.pixel(x, y);
         if (qRed(p) > 240 && qGreen(p) > 235 && qBlue(p) > 190) ++count;
       }
@@ -281,6 +281,8 @@ TEST_F(BottomToolBarTest, CaptionShowsOnlyInCaptionModes) {
   for (int mode : {3, 4, 8}) {
     Mode(mode);
     EXPECT_GT(captionPixels(), 15) << "mode " << mode;
+    // Nothing of it over the bar's rounded left end.
+    EXPECT_EQ(captionPixels(), captionPixels(12)) << "mode " << mode;
   }
   bar_->SetCaption(L"");
   EXPECT_EQ(captionPixels(), 0);

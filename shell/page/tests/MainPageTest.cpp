@@ -18,6 +18,7 @@
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
+#include "testkit/FakeOpener.h"
 #include "testkit/WebDavServer.h"
 
 using namespace pagetest;
@@ -203,6 +204,28 @@ TEST_F(MainPageTest, WindowButtonsAndMenuCommandsGoToTheMainWindow) {
   EXPECT_EQ(page_->pagesOpened, std::vector<CString>{CAboutDlg::GetLinkTarget()});
   EXPECT_EQ(page_->aboutBoxes, 1);
   EXPECT_TRUE(main_.requests.empty());
+}
+
+// Feedback opens the program's page in the browser; without one that
+// starts, the user is told.
+TEST_F(MainPageTest, FeedbackSaysWhenNoBrowserOpensThePage) {
+  page_->realPages = TRUE;
+  struct Row {
+    const char* opener;  // the desktop's opener (null: none)
+    bool opens;
+  };
+  for (const Row& row : {Row{testkit::FakeOpener::kRecords, true}, Row{testkit::FakeOpener::kFails, false},
+                         Row{nullptr, false}}) {
+    SCOPED_TRACE(row.opener ? row.opener : "no opener");
+    testkit::FakeOpener opener(row.opener);
+    const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, 2006, 0); });
+    if (row.opens) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(opener.Opened(), platform::NativePath(CAboutDlg::GetLinkTarget().GetString()) + "\n");
+    } else {
+      EXPECT_EQ(boxes, std::vector<std::wstring>{std::wstring(Text(1650).GetString())});
+    }
+  }
 }
 
 TEST_F(MainPageTest, MainMenuListsItsItemsInOrder) {

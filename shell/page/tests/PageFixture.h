@@ -142,8 +142,13 @@ class CTestPage : public CMainPage {
   }
   BOOL OpenLocalPage(const CString& path) override {
     pagesOpened.push_back(path);
-    return TRUE;
+    return realPages ? CMainPage::OpenLocalPage(path) : TRUE;
   }
+
+ public:
+  BOOL realPages = FALSE;  // pages go to the desktop's opener
+
+ protected:
   void RunAboutBox() override { ++aboutBoxes; }
 
  public:

@@ -686,9 +686,18 @@ void CRegParentDlg::ShowBirthCalendar() {
   }
   const RECT where = {rc.left, rc.bottom + kCalendarGap, rc.left + kCalendarWidth,
                       rc.bottom + kCalendarGap + kCalendarHeight};
-  // The kept birth time, when there is one; else the calendar shows today.
-  const FILETIME shown = CTools::TimeToFileTime(m_tmBirth);
-  const FILETIME* start = m_tmBirth > 0 ? &shown : nullptr;
+  // The calendar opens on the date the lists show (the one registering
+  // takes), at the birth time of the two time fields; without the lists, on
+  // the kept birth time, and without one on today.
+  __time64_t birth = m_tmBirth;
+  const int year = ListValue(IDC_REG_YEAR), month = ListValue(IDC_REG_MONTH), day = ListValue(IDC_REG_DAY);
+  if (year >= kFirstYear && month >= 1 && month <= 12 && day >= 1 && day <= GetDaysInMonth(month, year)) {
+    const int hour = std::clamp(_wtoi(FieldText(IDC_REG_HOUR).c_str()), 0, 23);
+    const int minute = std::clamp(_wtoi(FieldText(IDC_REG_MINUTE).c_str()), 0, 59);
+    birth = CTime(year, month, day, hour, minute, 0).GetTime();
+  }
+  const FILETIME shown = CTools::TimeToFileTime(birth);
+  const FILETIME* start = birth > 0 ? &shown : nullptr;
   // A new person has no diaries to mark.
   CTools::ShowFloatCalendar(this, start, where, this, IDC_REG_CALENDAR, FALSE);
 }
@@ -728,12 +737,11 @@ void CRegParentDlg::SelectBirthDate(int year, int month, int day) {
   if (index < 0 || index >= years->GetCount() || month < 1 || month > 12) return;
   years->SetCurSel(index);
   months->SetCurSel(month - 1);
-  FillDays(year, month);
-  if (day >= 1 && day <= days->GetCount()) days->SetCurSel(day - 1);
+  FillDays(year, month, day);
   CheckDate();
 }
 
-void CRegParentDlg::FillDays(int year, int month) {
+void CRegParentDlg::FillDays(int year, int month, int shownDay) {
   auto* day = dynamic_cast<COvelleComboBox*>(GetCtrl(IDC_REG_DAY));
   if (!day) return;
   day->ResetContent();
@@ -745,7 +753,8 @@ void CRegParentDlg::FillDays(int year, int month) {
     text.Format(L"%d%s", d, suffix.c_str());
     day->AddString(text);
   }
-  day->SetCurSel(0);
+  // The day picked stays picked; past the month's end it becomes its last day.
+  day->SetCurSel(std::clamp(shownDay, 1, std::max(days, 1)) - 1);
 }
 
 void CRegParentDlg::CheckDate() {
@@ -767,7 +776,8 @@ void CRegParentDlg::CheckDate() {
 LRESULT CRegParentDlg::OnListSelChange(WPARAM wParam, LPARAM) {
   if (!GetCtrl(IDC_REG_YEAR) || !GetCtrl(IDC_REG_MONTH) || !GetCtrl(IDC_REG_DAY)) return 0;
   const int id = static_cast<int>(wParam);
-  if (id == IDC_REG_YEAR || id == IDC_REG_MONTH) FillDays(ListValue(IDC_REG_YEAR), ListValue(IDC_REG_MONTH));
+  if (id == IDC_REG_YEAR || id == IDC_REG_MONTH)
+    FillDays(ListValue(IDC_REG_YEAR), ListValue(IDC_REG_MONTH), ListValue(IDC_REG_DAY));
   CheckDate();
   return 0;
 }

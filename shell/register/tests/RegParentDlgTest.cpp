@@ -76,18 +76,29 @@ TEST_F(RegisterTest, DateListsFollowTheCalendarAndRefuseTheFuture) {
   EXPECT_EQ(today.wMonth - 1, month->GetCurSel());
   EXPECT_EQ(today.wDay - 1, day->GetCurSel());
 
+  // A new year or month keeps the day picked; past the end of the month it
+  // becomes the month's last day.
   struct Case {
-    int year, month, days;
+    int year, month, day;  // picked first
+    int list, value;       // then this list changes to this year or month
+    int days, shown;       // the day list then
   };
-  for (const Case c : {Case{2012, 2, 29}, Case{2013, 2, 28}, Case{2000, 2, 29}, Case{1999, 4, 30}, Case{1999, 12, 31}}) {
-    SCOPED_TRACE(c.year * 100 + c.month);
-    Pick(IDC_REG_YEAR, today.wYear - c.year);
-    Pick(IDC_REG_MONTH, c.month - 1);
+  const Case cases[] = {
+      {2012, 2, 29, IDC_REG_YEAR, 2013, 28, 28}, {2012, 2, 29, IDC_REG_YEAR, 2000, 29, 29},
+      {2012, 2, 15, IDC_REG_YEAR, 2013, 28, 15}, {1999, 12, 31, IDC_REG_YEAR, 2004, 31, 31},
+      {2013, 1, 31, IDC_REG_MONTH, 4, 30, 30},   {2013, 1, 31, IDC_REG_MONTH, 2, 28, 28},
+      {1999, 3, 15, IDC_REG_MONTH, 2, 28, 15},   {2000, 1, 31, IDC_REG_MONTH, 2, 29, 29},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " to " << c.value);
+    PickDate(c.year, c.month, c.day);
+    Pick(c.list, c.list == IDC_REG_YEAR ? today.wYear - c.value : c.value - 1);
     ASSERT_EQ(c.days, day->GetCount());
     EXPECT_EQ(std::to_wstring(c.days) + Res(374), day->m_items.back().GetString());
     CString shown;
     day->GetWindowText(shown);
-    EXPECT_EQ(L"1" + Res(374), shown.GetString()) << "the day list shows its first day";
+    EXPECT_EQ(std::to_wstring(c.shown) + Res(374), shown.GetString());
+    EXPECT_EQ(c.shown - 1, day->GetCurSel());
     EXPECT_TRUE(page.m_strDateMsg.empty());
     EXPECT_TRUE(page.m_bDateValid);
   }
@@ -199,7 +210,7 @@ CFloatCalerndar* OpenCalendar() {
 
 TEST_F(RegisterTest, TheCalendarOpensUnderTheBirthDateAndThePickedDayIsTheOneRegistered) {
   CProbePage& page = Open();
-  // Without a birth time the calendar shows today's month.
+  // At first the lists show today, and so does the calendar.
   Click(IDC_REG_CALENDAR);
   CFloatCalerndar* popup = OpenCalendar();
   ASSERT_NE(popup, nullptr);
@@ -215,20 +226,28 @@ TEST_F(RegisterTest, TheCalendarOpensUnderTheBirthDateAndThePickedDayIsTheOneReg
   CTools::ClosePopups();
   kit::RunUntilIdle();
 
-  // With one, its month; a click on the 20th becomes the birth date, in the
-  // text and in the lists that registering reads.
-  struct tm fields {};
-  fields.tm_year = 2015 - 1900;
-  fields.tm_mon = 1;
-  fields.tm_mday = 10;
-  fields.tm_hour = 12;
-  fields.tm_isdst = -1;
-  page.m_tmBirth = _mktime64(&fields);
+  // It opens on the month the lists show, whatever the page kept before; a
+  // click on the 20th becomes the birth date, in the text and in the lists
+  // that registering reads.
+  page.m_tmBirth = CTime(2003, 7, 1, 12, 0, 0).GetTime();
+  struct Shown {
+    int year, month, day;
+  };
+  for (const Shown& shown : {Shown{1999, 12, 31}, Shown{2012, 2, 29}, Shown{2015, 2, 10}}) {
+    SCOPED_TRACE(shown.year * 100 + shown.month);
+    PickDate(shown.year, shown.month, shown.day);
+    Click(IDC_REG_CALENDAR);
+    popup = OpenCalendar();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_calendar.m_stShown.wYear, shown.year);
+    EXPECT_EQ(popup->m_calendar.m_stShown.wMonth, shown.month);
+    EXPECT_EQ(popup->m_calendar.m_stShown.wDay, shown.day);
+    CTools::ClosePopups();
+    kit::RunUntilIdle();
+  }
   Click(IDC_REG_CALENDAR);
   popup = OpenCalendar();
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->m_calendar.m_stShown.wYear, 2015);
-  EXPECT_EQ(popup->m_calendar.m_stShown.wMonth, 2);
   popup->m_calendar.UpdateWindow();
   CRect client;
   popup->m_calendar.GetClientRect(&client);

@@ -29,6 +29,10 @@ constexpr UINT kLocateText = 770;
 constexpr UINT kOpenText = 771;
 constexpr UINT kEditText = 772;
 constexpr UINT kPropertiesText = 773;
+// What the menu says when the desktop has no program to do it.
+constexpr UINT kLocateFailed = 1651;
+constexpr UINT kOpenFailed = 1652;
+constexpr UINT kPropertiesFailed = 1653;
 // The question before a user item's file is deleted.
 constexpr UINT kDeleteQuestion = 1140;
 // The import's progress title, and the notice of chosen pictures that could
@@ -371,15 +375,22 @@ void CObjListWndEx::OnRButtonDown(UINT, CPoint point) {
 
 void CObjListWndEx::OnMenuCommand(UINT nID) {
   const std::wstring& path = m_strCurPath;
+  auto started = [](HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; };
+  // What the desktop could not do is said, never passed over in silence.
+  UINT failure = 0;
   switch (nID) {
     case ID_OBJLIST_LOCATE:
-      ShellExecuteW(m_hWnd, L"open", L"explorer.exe", (L"/select," + path).c_str(), nullptr, SW_SHOWNORMAL);
+      if (!started(ShellExecuteW(m_hWnd, L"open", L"explorer.exe", (L"/select," + path).c_str(), nullptr,
+                                 SW_SHOWNORMAL)))
+        failure = kLocateFailed;
       break;
     case ID_OBJLIST_OPEN:
-      ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      if (!started(ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)))
+        failure = kOpenFailed;
       break;
     case ID_OBJLIST_EDIT:
-      ShellExecuteW(m_hWnd, L"open", L"mspaint.exe", path.c_str(), nullptr, SW_SHOWNORMAL);
+      if (!started(ShellExecuteW(m_hWnd, L"open", L"mspaint.exe", path.c_str(), nullptr, SW_SHOWNORMAL)))
+        failure = kOpenFailed;
       break;
     case ID_OBJLIST_PROPERTIES: {
       SHELLEXECUTEINFOW info = {};
@@ -387,12 +398,13 @@ void CObjListWndEx::OnMenuCommand(UINT nID) {
       info.fMask = SEE_MASK_INVOKEIDLIST;
       info.lpVerb = L"properties";
       info.lpFile = path.c_str();
-      ShellExecuteExW(&info);
+      if (!ShellExecuteExW(&info)) failure = kPropertiesFailed;
       break;
     }
     default:
       break;
   }
+  if (failure) CTools::ShowMsgBox(LoadText(failure).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void CObjListWndEx::OnImport() {

@@ -14,7 +14,9 @@
 #include "diary/DragItemInfo.h"
 #include "foundation/ImageListWnd.h"
 #include "foundation/ToolTipDlg.h"
+#include "foundation/Tools.h"
 #include "mfc/OleDropTarget.h"
+#include "testkit/FakeOpener.h"
 
 namespace striptest {
 namespace {
@@ -273,6 +275,43 @@ TEST_F(StripMouseTest, TheRightButtonOffersAUserPhotosMenuAndNothingElsewhere) {
   EXPECT_EQ(photos->m_strCurPath, folder + L"\\p02.png");
   EXPECT_TRUE(menuOf(photos->m_hWnd, {150, 380}).empty());        // no cell there
   EXPECT_TRUE(menuOf(backgrounds->m_hWnd, Centre(*backgrounds, 0)).empty());  // not user photos
+}
+
+// The menu opens a photo or its folder through the desktop's opener, and
+// says so when there is none or it fails.
+TEST_F(StripMouseTest, TheMenuSaysWhenAPhotoOrItsFolderCannotBeOpened) {
+  const std::wstring folder = dir.wpath() + L"photos";
+  WritePicture(folder + L"/p01.png", 80, 60, Hue(1));
+  CObjListWndEx* photos = MakeStrip(UserPhotos());
+  photos->SetFolder(CString(folder.c_str()));
+  photos->m_strCurPath = folder + L"\\p01.png";  // as a right click on it leaves it
+  const std::string picture = dir.path() + "/photos/p01.png";
+  struct Case {
+    const char* opener;  // the desktop's opener (null: none)
+    UINT command;
+    std::string opened;  // what the opener was given
+    UINT text;           // the box shown, 0: none
+  };
+  const Case cases[] = {
+      {testkit::FakeOpener::kRecords, ID_OBJLIST_OPEN, picture, 0},
+      {testkit::FakeOpener::kRecords, ID_OBJLIST_LOCATE, dir.path() + "/photos", 0},
+      {testkit::FakeOpener::kFails, ID_OBJLIST_OPEN, "", 1652},
+      {testkit::FakeOpener::kFails, ID_OBJLIST_LOCATE, "", 1651},
+      {nullptr, ID_OBJLIST_OPEN, "", 1652},
+      {nullptr, ID_OBJLIST_LOCATE, "", 1651},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.opener ? c.opener : "no opener") << " " << c.command);
+    testkit::FakeOpener opener(c.opener);
+    const auto boxes = uitest::CollectBoxes([&] { photos->SendMessage(WM_COMMAND, c.command, 0); });
+    if (c.text) {
+      EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(c.text)});
+      EXPECT_EQ(opener.Opened(0), "");
+    } else {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(opener.Opened(), c.opened + "\n");
+    }
+  }
 }
 
 TEST_F(StripMouseTest, ACellsNoticeGoesOnToTheParentUnderTheStripsIdForTheTwoPickers) {

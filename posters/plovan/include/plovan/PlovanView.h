@@ -24,9 +24,12 @@ class CIssueOkDlg;
 #define UWM_POST_WEIBO (WM_USER + 101)  // from the posting dialog: start the post
 #endif
 #define UWM_POST_RESULT (WM_USER + 102)  // wParam: 1 posted, 0 failed
+#define UWM_NO_BROWSER (WM_USER + 103)   // posted: tell that no browser took the page
 
 // The texts the view shows.
 extern const wchar_t kPlovanAuthOpened[];      // painted once the page is open
+extern const wchar_t kPlovanAuthNotOpened[];   // painted while no browser took it
+extern const wchar_t kPlovanNoBrowser[];       // the message when no browser took it
 extern const wchar_t kPlovanReopenLink[];      // the link that opens it again
 extern const wchar_t kPlovanNoConnection[];    // the overlay without a request token
 extern const wchar_t kPlovanAccessFailed[];    // the access step failed
@@ -80,6 +83,7 @@ class CPlovanView : public CHtmlView, public VWeiboCallback {
   afx_msg LRESULT OnOpenAuthPage(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPostWeibo(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPostResult(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNoBrowser(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -93,6 +97,9 @@ class CPlovanView : public CHtmlView, public VWeiboCallback {
   static std::wstring RequestToken(Worker& worker);
   void RunPostingDialog(const CString& userName);
   CRect ReopenLinkRect();
+  // Sends the browser to the authorisation page; when none takes it, the
+  // view says so (painted, and in a message) and keeps its link to try again.
+  void OpenAuthPage();
 
   // Each worker's share with the view: the view's going stops it from
   // reaching the view.
@@ -100,4 +107,7 @@ class CPlovanView : public CHtmlView, public VWeiboCallback {
   std::shared_ptr<Worker> m_postWorker;
   bool m_bAuthorised = false;  // an access token came back: later returns are ignored
   bool m_bPosting = false;     // the dialog runs or the post is under way
+
+ public:
+  bool m_bNoBrowser = false;  // the last try to open the page found no browser that took it
 };

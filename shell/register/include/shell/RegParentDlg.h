@@ -134,8 +134,9 @@ class CRegParentDlg : public CDialog {
   std::wstring UserNameProblem(const std::wstring& name) const;
   // The date lists' check against today; sets the date message.
   void CheckDate();
-  // Refills the day list with the days of that month.
-  void FillDays(int year, int month);
+  // Refills the day list with the days of that month and shows the given
+  // day, or the month's last day when the month is shorter.
+  void FillDays(int year, int month, int shownDay);
   // The floating calendar under the birth date text.
   void ShowBirthCalendar();
   // Selects a date in the three date lists (a year they do not offer
