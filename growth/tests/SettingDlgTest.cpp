@@ -412,17 +412,7 @@ TEST_F(PersonalPageTest, ACalendarPickIsTheDateApplySavesAndAFutureDateIsRefused
 }
 
 // The floating calendar that is open, if any.
-CFloatCalerndar* OpenCalendar() {
-  CFloatCalerndar* found = nullptr;
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        if (auto* popup = dynamic_cast<CFloatCalerndar*>(CWnd::FromHandlePermanent(hwnd)))
-          if (::IsWindowVisible(hwnd)) *reinterpret_cast<CFloatCalerndar**>(lParam) = popup;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+CFloatCalerndar* OpenCalendar() { return uitest::ShownWindow<CFloatCalerndar>(); }
 
 // The calendar opens on the day the lists show, at the birth time, also in
 // zones far from UTC, where a late or early birth lies in another month in UTC.

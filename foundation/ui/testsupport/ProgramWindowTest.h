@@ -180,19 +180,23 @@ inline std::vector<UINT>& AnsweredBoxIcons() {
   return icons;
 }
 
-// The program message box that is up, if any.
-inline CCusMessageBox* OpenBox() {
-  CCusMessageBox* found = nullptr;
+// The shown top-level window of the process whose window object is a T (the
+// last the window list names, when several are), or null.
+template <class T>
+T* ShownWindow() {
+  T* found = nullptr;
   ::EnumWindows(
       [](HWND hwnd, LPARAM lParam) -> BOOL {
         if (!::IsWindowVisible(hwnd)) return TRUE;
-        if (auto* box = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(hwnd)))
-          *reinterpret_cast<CCusMessageBox**>(lParam) = box;
+        if (auto* window = dynamic_cast<T*>(CWnd::FromHandlePermanent(hwnd))) *reinterpret_cast<T**>(lParam) = window;
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&found));
   return found;
 }
+
+// The program message box that is up, if any.
+inline CCusMessageBox* OpenBox() { return ShownWindow<CCusMessageBox>(); }
 
 // Runs action; every program message box that opens meanwhile is handed to
 // answer once (which ends it). Returns the boxes' texts in order.

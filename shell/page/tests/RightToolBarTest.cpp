@@ -275,17 +275,7 @@ TEST_F(RightToolBarTest, TheSyncButtonAsksTheHostPageToStartTheSync) {
 }
 
 // The floating calendar that is open, if any.
-CFloatCalerndar* OpenCalendar() {
-  CFloatCalerndar* found = nullptr;
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        if (auto* popup = dynamic_cast<CFloatCalerndar*>(CWnd::FromHandlePermanent(hwnd)))
-          if (::IsWindowVisible(hwnd)) *reinterpret_cast<CFloatCalerndar**>(lParam) = popup;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+CFloatCalerndar* OpenCalendar() { return uitest::ShownWindow<CFloatCalerndar>(); }
 
 TEST_F(RightToolBarTest, DateButtonsOpenTheFloatingCalendarUnderThemAndTakeThePickedDay) {
   MakeBar();
