@@ -119,61 +119,55 @@ TEST_F(BaccineWndTest, TheDetailGetsItsDueDateAndAPickDoneAndPlaceAreWritten) {
   }
 }
 
-// Every name of the shipped schedule fits its row on one line: at 13 px when
-// it can, smaller when it is long.
-TEST_F(BaccineWndTest, EveryRowNameFitsItsRow) {
+// Where a vaccine's caption is drawn: the face, its style, the room it has
+// and the sizes it may take.
+struct CaptionPlace {
+  const char* what;
+  const wchar_t* face;
+  Gdiplus::FontStyle style;
+  float room;
+  float largest, smallestAllowed;
+  float (*size)(Gdiplus::Graphics&, const std::wstring&, float);
+};
+
+// Every name of the shipped schedule fits its row and its age-group card on
+// one line (the card's clear of its right rim): at the full size when it can,
+// smaller when it is long.
+TEST_F(BaccineWndTest, EveryNameFitsItsRowAndItsCard) {
   platform::user::test::EnsureApplication();  // the fonts
   CBaccineWnd wnd;
   ASSERT_EQ(25u, wnd.m_allRecords.size());
   Gdiplus::Bitmap canvas(200, 40, PixelFormat32bppARGB);
   Gdiplus::Graphics g(&canvas);
   const RECT row = CBaccineWnd::RowRect(0);
-  const float width = static_cast<float>(row.right - row.left - CBaccineWnd::kRowTextMargin);
-  float smallest = CBaccineWnd::kRowFontSize;
-  for (const VaccinationRecord& r : wnd.m_allRecords) {
-    const std::wstring caption = r.AntivirusName + L"(" + r.ReMark + L")";
-    const float size = CBaccineWnd::RowFontSize(g, caption, width);
-    smallest = std::min(smallest, size);
-    Gdiplus::FontFamily family(L"宋体");
-    const Gdiplus::Font font(family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(), size,
-                             Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
-    Gdiplus::RectF bounds;
-    g.MeasureString(caption.c_str(), static_cast<INT>(caption.size()), &font, Gdiplus::PointF(0, 0), &bounds);
-    EXPECT_LE(bounds.Width, width) << r.nAntivirusID;
-    EXPECT_GE(size, CBaccineWnd::kRowFontSizeMin) << r.nAntivirusID;
-    if (caption == L"卡介苗(第1剂)") {
-      EXPECT_EQ(CBaccineWnd::kRowFontSize, size);
+  const CaptionPlace places[] = {
+      {"row", L"宋体", Gdiplus::FontStyleRegular,
+       static_cast<float>(row.right - row.left - CBaccineWnd::kRowTextMargin), CBaccineWnd::kRowFontSize,
+       CBaccineWnd::kRowFontSizeMin, &CBaccineWnd::RowFontSize},
+      {"card", L"微软简中圆", Gdiplus::FontStyleBold,
+       CAntivirusPanel::kItemWidth - CAntivirusPanel::kCaptionLeft - CAntivirusPanel::kCaptionRightMargin,
+       CAntivirusPanel::kCaptionFontSize, CAntivirusPanel::kCaptionFontSizeMin, &CAntivirusPanel::CaptionFontSize},
+  };
+  for (const CaptionPlace& place : places) {
+    SCOPED_TRACE(place.what);
+    float smallest = place.largest;
+    for (const VaccinationRecord& r : wnd.m_allRecords) {
+      const std::wstring caption = r.AntivirusName + L"(" + r.ReMark + L")";
+      const float size = place.size(g, caption, place.room);
+      smallest = std::min(smallest, size);
+      Gdiplus::FontFamily family(place.face);
+      const Gdiplus::Font font(family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(), size,
+                               place.style, Gdiplus::UnitPixel);
+      Gdiplus::RectF bounds;
+      g.MeasureString(caption.c_str(), static_cast<INT>(caption.size()), &font, Gdiplus::PointF(0, 0), &bounds);
+      EXPECT_LE(bounds.Width, place.room) << r.nAntivirusID;
+      EXPECT_GE(size, place.smallestAllowed) << r.nAntivirusID;
+      if (caption == L"卡介苗(第1剂)") {
+        EXPECT_EQ(place.largest, size);
+      }
     }
+    EXPECT_LT(smallest, place.largest);  // the long names are drawn smaller
   }
-  EXPECT_LT(smallest, CBaccineWnd::kRowFontSize);  // the long names are drawn smaller
-}
-
-// Every name of the shipped schedule fits its age-group card on one line,
-// clear of the card's right rim: at 15 px when it can, smaller when it is long.
-TEST_F(BaccineWndTest, EveryCardNameFitsItsCard) {
-  platform::user::test::EnsureApplication();  // the fonts
-  CBaccineWnd wnd;
-  ASSERT_EQ(25u, wnd.m_allRecords.size());
-  Gdiplus::Bitmap canvas(200, 40, PixelFormat32bppARGB);
-  Gdiplus::Graphics g(&canvas);
-  const float room = CAntivirusPanel::kItemWidth - CAntivirusPanel::kCaptionLeft - CAntivirusPanel::kCaptionRightMargin;
-  float smallest = CAntivirusPanel::kCaptionFontSize;
-  for (const VaccinationRecord& r : wnd.m_allRecords) {
-    const std::wstring caption = r.AntivirusName + L"(" + r.ReMark + L")";
-    const float size = CAntivirusPanel::CaptionFontSize(g, caption, room);
-    smallest = std::min(smallest, size);
-    Gdiplus::FontFamily family(L"微软简中圆");
-    const Gdiplus::Font font(family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(), size,
-                             Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
-    Gdiplus::RectF bounds;
-    g.MeasureString(caption.c_str(), static_cast<INT>(caption.size()), &font, Gdiplus::PointF(0, 0), &bounds);
-    EXPECT_LE(bounds.Width, room) << r.nAntivirusID;
-    EXPECT_GE(size, CAntivirusPanel::kCaptionFontSizeMin) << r.nAntivirusID;
-    if (caption == L"卡介苗(第1剂)") {
-      EXPECT_EQ(CAntivirusPanel::kCaptionFontSize, size);
-    }
-  }
-  EXPECT_LT(smallest, CAntivirusPanel::kCaptionFontSize);  // the long names are drawn smaller
 }
 
 TEST_F(BaccineWndTest, RowsAndAgeGroups) {
