@@ -313,14 +313,9 @@ TEST_F(TrackPageTest, MoreKnowledgeSaysWhenNoBrowserOpensThePage) {
   ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
   CTrackMainPage* page = module_.GetPage();
   ASSERT_TRUE(page && page->m_pBaccineWnd);
-  struct Row {
-    const char* opener;  // the desktop's opener (null: none)
-    bool opens;
-  };
-  for (const Row& row : {Row{testkit::FakeOpener::kRecords, true}, Row{testkit::FakeOpener::kFails, false},
-                         Row{nullptr, false}}) {
-    SCOPED_TRACE(row.opener ? row.opener : "no opener");
-    testkit::FakeOpener opener(row.opener);
+  for (const testkit::FakeOpener::Desktop& row : testkit::FakeOpener::kDesktops) {
+    SCOPED_TRACE(row.script ? row.script : "no opener");
+    testkit::FakeOpener opener(row.script);
     const auto boxes = uitest::CollectBoxes([&] { page->m_pBaccineWnd->SendMessage(WM_COMMAND, 11152, 0); });
     if (row.opens) {
       EXPECT_TRUE(boxes.empty());

@@ -210,14 +210,9 @@ TEST_F(MainPageTest, WindowButtonsAndMenuCommandsGoToTheMainWindow) {
 // starts, the user is told.
 TEST_F(MainPageTest, FeedbackSaysWhenNoBrowserOpensThePage) {
   page_->realPages = TRUE;
-  struct Row {
-    const char* opener;  // the desktop's opener (null: none)
-    bool opens;
-  };
-  for (const Row& row : {Row{testkit::FakeOpener::kRecords, true}, Row{testkit::FakeOpener::kFails, false},
-                         Row{nullptr, false}}) {
-    SCOPED_TRACE(row.opener ? row.opener : "no opener");
-    testkit::FakeOpener opener(row.opener);
+  for (const testkit::FakeOpener::Desktop& row : testkit::FakeOpener::kDesktops) {
+    SCOPED_TRACE(row.script ? row.script : "no opener");
+    testkit::FakeOpener opener(row.script);
     const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, 2006, 0); });
     if (row.opens) {
       EXPECT_TRUE(boxes.empty());

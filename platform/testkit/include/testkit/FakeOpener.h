@@ -11,10 +11,17 @@ namespace testkit {
 
 class FakeOpener {
  public:
+
   // Writes each target it is asked to open as a line that Opened() reads.
   static constexpr const char* kRecords = "echo \"$1\" >> \"$OPENED\"";
   // Ends with the failure of an opener that finds no program for the target.
   static constexpr const char* kFails = "exit 1";
+  // The desktops a user may have: an opener that opens, one that fails, none.
+  struct Desktop {
+    const char* script;  // for the constructor
+    bool opens;
+  };
+  static constexpr Desktop kDesktops[] = {{kRecords, true}, {kFails, false}, {nullptr, false}};
 
   // script: the body of the folder's xdg-open ($OPENED names the file that
   // Opened() reads); null: the folder holds no xdg-open, and nothing else
