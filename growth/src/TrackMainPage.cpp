@@ -245,7 +245,10 @@ void CTrackMainPage::OnCheckButton(UINT id) {
 }
 
 BOOL CTrackMainPage::SaveAsImage(CString path) {
-  if (!GetSafeHwnd()) return 1;
+  // Non-zero only when the picture was written: sharing starts no poster
+  // without one.
+  if (!GetSafeHwnd()) return 0;
+  BOOL saved = 0;
   CClientDC window(this);
   CDC memory;
   memory.CreateCompatibleDC(&window);
@@ -256,17 +259,17 @@ BOOL CTrackMainPage::SaveAsImage(CString path) {
     bitmap.CreateCompatibleBitmap(&window, rc.right, rc.bottom);
     CBitmap* old = memory.SelectObject(&bitmap);
     m_pChartWnd->PaintTo(&memory);
-    CTools::SaveWndImage(&memory, rc.right, rc.bottom, path);
+    saved = CTools::SaveWndImage(&memory, rc.right, rc.bottom, path);
     memory.SelectObject(old);
   } else if (Visible(m_pBaccineWnd)) {
     m_pBaccineWnd->GetClientRect(&rc);
     bitmap.CreateCompatibleBitmap(&window, rc.right, rc.bottom);
     CBitmap* old = memory.SelectObject(&bitmap);
     m_pBaccineWnd->CopyToDC(&memory);
-    CTools::SaveWndImage(&memory, rc.right, rc.bottom, path);
+    saved = CTools::SaveWndImage(&memory, rc.right, rc.bottom, path);
     memory.SelectObject(old);
   }
-  return 1;
+  return saved;
 }
 
 BOOL CTrackMainPage::OnEraseBkgnd(CDC*) { return TRUE; }

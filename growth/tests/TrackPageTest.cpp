@@ -187,6 +187,30 @@ TEST_F(TrackPageTest, SaveAndShareOnlyWhileActive) {
   EXPECT_EQ(0, Offer(UWM_SAVE_PAGE_IMAGE, 0));
 }
 
+// The page's picture (the chart, or the vaccination view) counts as saved
+// only when the file was written: a picture that cannot be written is told
+// to the user, and sharing then starts no poster.
+TEST_F(TrackPageTest, SaveAsImageSaysWhetherThePictureWasWritten) {
+  ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
+  CTrackMainPage* page = module_.GetPage();
+  ASSERT_NE(nullptr, page);
+  for (UINT view : {10349u, 10350u}) {  // chart, vaccination
+    SCOPED_TRACE(view);
+    Offer(UWM_MODULE_COMMAND, view);
+    kit::RunUntilIdle();
+    const std::wstring written = temp_.wpath() + L"page" + std::to_wstring(view) + L".jpg";
+    BOOL saved = FALSE;
+    EXPECT_TRUE(uitest::CollectBoxes([&] { saved = page->SaveAsImage(CString(written.c_str())); }).empty());
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(testkit::ReadFileBytes(temp_.path() + "/page" + std::to_string(view) + ".jpg").empty());
+
+    const std::wstring nowhere = temp_.wpath() + L"missing/folder/page.jpg";
+    const auto boxes = uitest::CollectBoxes([&] { saved = page->SaveAsImage(CString(nowhere.c_str())); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(std::vector<std::wstring>{CTools::LoadResString(459)}, boxes);
+  }
+}
+
 TEST_F(TrackPageTest, OneStoryEntryPerCallUnlessAStoryIsOn) {
   CPreviewDataList list;
   const int before = list.GetCount();

@@ -34,7 +34,7 @@ int CTools::GetEncoderClsid(const wchar_t* mime, CLSID* out) {
   return -1;
 }
 
-void CTools::SaveWndImage(CDC* source, int width, int height, const CString& path) {
+BOOL CTools::SaveWndImage(CDC* source, int width, int height, const CString& path) {
   Gdiplus::Status status = Gdiplus::GenericError;
   if (source && source->GetSafeHdc() && width > 0 && height > 0 && !path.IsEmpty()) {
     CDC memory;
@@ -63,7 +63,7 @@ void CTools::SaveWndImage(CDC* source, int width, int height, const CString& pat
       }
     }
   }
-  if (status == Gdiplus::Ok) return;
+  if (status == Gdiplus::Ok) return TRUE;
   // Let the windows repaint before the box covers them.
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -72,6 +72,7 @@ void CTools::SaveWndImage(CDC* source, int width, int height, const CString& pat
   }
   CString text = LoadResString(459);
   ShowMsgBox(text.GetString(), MB_ICONERROR);
+  return FALSE;
 }
 
 void CTools::GetPhotoTakenTime(const wchar_t* path, CString& out) {

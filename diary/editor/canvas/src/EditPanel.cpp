@@ -123,11 +123,10 @@ int CBaseEditPanel::LoadLayout(CXMLProfile* profile) {
 
 BOOL CBaseEditPanel::SaveAsImage(CString path) {
   if (!m_pPageDoc) return 0;
-  SavePagePicture(path, m_nBkFrame != 0);
-  return 1;
+  return SavePagePicture(path, m_nBkFrame != 0);
 }
 
-void CBaseEditPanel::SavePagePicture(const CString& path, BOOL frame) {
+BOOL CBaseEditPanel::SavePagePicture(const CString& path, BOOL frame) {
   DropSelectionForRender();
   CRect client;
   GetClientRect(&client);
@@ -138,9 +137,10 @@ void CBaseEditPanel::SavePagePicture(const CString& path, BOOL frame) {
   bitmap.CreateCompatibleBitmap(windowDC, client.Width(), client.Height());
   CBitmap* old = memory.SelectObject(&bitmap);
   RenderPage(&memory, client, frame);
-  CTools::SaveWndImage(&memory, client.Width(), client.Height(), path);
+  const BOOL saved = CTools::SaveWndImage(&memory, client.Width(), client.Height(), path);
   memory.SelectObject(old);
   ReleaseDC(windowDC);
+  return saved;
 }
 
 // ---- the canvas's virtual operations --------------------------------------------------

@@ -242,6 +242,14 @@ TEST_F(CanvasTest, SaveAsImageRendersThePageWithoutTheSelection) {
     const bool green = c.GetR() == 0 && c.GetG() == 255 && c.GetB() == 0;
     EXPECT_EQ(green, p.green) << p.x << "," << p.y;
   }
+
+  // A picture that cannot be written is told to the user and does not count
+  // as saved (sharing starts no poster without it).
+  const std::wstring nowhere = files_.wpath() + L"missing/folder/page.png";
+  int result = 1;
+  const auto boxes = uitest::CollectBoxes([&] { result = canvas_.SaveAsImage(CString(nowhere.c_str())); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(459)});
 }
 
 TEST_F(CanvasTest, OpenDiaryMakesThePageOfTheSerialItIsGiven) {

@@ -218,7 +218,8 @@ class CTools {
   // ---- defined by the libraries that have windows --------------------------
   static int ShowMsgBox(const wchar_t* text, UINT type);
   static int GetEncoderClsid(const wchar_t* mime, CLSID* out);
-  static void SaveWndImage(CDC* source, int width, int height, const CString& path);
+  // Non-zero when the picture was written; a failure is told to the user.
+  static BOOL SaveWndImage(CDC* source, int width, int height, const CString& path);
   static void SetWndAlpha(HWND window, int percent);
   static int ShowFloatCalendar(CWnd* parent, const FILETIME* date, RECT where, CWnd* owner,
                                int mode, int value);

@@ -232,7 +232,7 @@ class CBaseEditPanel : public CBaseModuleWnd {
   void RenderPage(CDC* dc, const RECT& client, BOOL frame);
   // The page without its selection marks, drawn at the client size and saved
   // as a picture file.
-  void SavePagePicture(const CString& path, BOOL frame);
+  BOOL SavePagePicture(const CString& path, BOOL frame);
   // Records a command with the history (made when missing).
   void RecordCommand(class CAbstractCmd* command);
 
