@@ -148,7 +148,11 @@ TEST_F(WindowManagerTest, WhateverRaisesTheOwnerItsOwnedWindowStaysAboveIt) {
     ASSERT_TRUE(ShowAndWait(other));
     SetForegroundWindow(other);
     ASSERT_TRUE(Until([&] { return desk().Above(Xid(other), Xid(owned)); })) << r.what;
-    if (std::string(r.what) == "a click on the owner") MoveWindow(other, 650, 500, 300, 200, TRUE);
+    if (std::string(r.what) == "a click on the owner") {
+      // Out of the way of the click, once the desktop has it there.
+      MoveWindow(other, 650, 500, 300, 200, TRUE);
+      ASSERT_TRUE(Until([&] { return desk().Geometry(Xid(other)).x >= 650; })) << r.what;
+    }
     r.run();
     EXPECT_TRUE(Until([&] { return desk().Above(Xid(owner), Xid(other)); })) << r.what;
     EXPECT_TRUE(desk().Above(Xid(owned), Xid(owner))) << r.what;

@@ -49,12 +49,21 @@ bool AskX(xcb_connection_t* connection) {
 
 void SetCompositorOverride(int composes) { g_override = composes < 0 ? -1 : (composes ? 1 : 0); }
 
-bool DisplayComposes() {
-  if (const int o = g_override; o >= 0) return o != 0;
+xcb_connection_t* XConnection() {
 #ifdef OVELLE_HAVE_XCB
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->connection()) return true;
+  return x11 ? x11->connection() : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+bool DisplayComposes() {
+  if (const int o = g_override; o >= 0) return o != 0;
+#ifdef OVELLE_HAVE_XCB
+  xcb_connection_t* connection = XConnection();
+  if (!connection) return true;
   // A compositor may start or stop while the program runs; the display is
   // asked again at most once a second (windows that update often ask often).
   static bool answer = true;
@@ -62,7 +71,7 @@ bool DisplayComposes() {
   static bool everAsked = false;
   const auto now = std::chrono::steady_clock::now();
   if (!everAsked || now - asked > std::chrono::seconds(1)) {
-    answer = AskX(x11->connection());
+    answer = AskX(connection);
     asked = now;
     everAsked = true;
   }

@@ -3,7 +3,6 @@
 // that gets its native window later (or an owner changed through
 // GWLP_HWNDPARENT) would leave a shown owned window transient for nothing the
 // window manager knows, and free to drop behind its owner.
-#include <QGuiApplication>
 #include <QWindow>
 
 #ifdef OVELLE_HAVE_XCB
@@ -17,10 +16,8 @@ namespace platform::user {
 void RetellTransientFor(QWindow* window) {
 #ifdef OVELLE_HAVE_XCB
   if (!window || !window->handle() || !window->isVisible()) return;  // Qt tells it at the next showing
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->connection()) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = XConnection();
+  if (!connection) return;
   const auto xid = static_cast<xcb_window_t>(window->winId());
   const QWindow* owner = window->transientParent();
   if (owner && owner->handle()) {

@@ -23,6 +23,7 @@
 
 class QCursor;
 class QWindow;
+struct xcb_connection_t;
 
 class QPainter;
 
@@ -247,6 +248,8 @@ void ApplyShape(Window& w);
 // hidden, moved or destroyed): a colour-keyed top-level above it takes its
 // shape again, once the event loop turns.
 void PictureChanged(HWND hwnd);
+// The X display's connection (Qt's), or null on any other platform.
+xcb_connection_t* XConnection();
 // Whether the display blends translucent windows with what lies beneath
 // (a compositing manager runs); the display's answer unless overridden
 // (1 or 0; -1 asks the display again).
