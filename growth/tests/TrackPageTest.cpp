@@ -154,11 +154,14 @@ TEST_F(TrackPageTest, ModuleCommandsSwitchViewsAndTimeLinesReachTheirWindows) {
   auto marks = [page] {
     return std::vector<BOOL>{page->m_pFirstTab->m_bChecked, page->m_pSecondTab->m_bChecked};
   };
+  // The vaccination view has a guide of its own; the chart has the page's.
+  EXPECT_FALSE(page->UseGuideVariant());
   EXPECT_EQ(0, Offer(UWM_MODULE_COMMAND, 10350));
   EXPECT_FALSE(page->m_pChartWnd->IsWindowVisible());
   EXPECT_TRUE(page->m_pBaccineWnd->IsWindowVisible());
   EXPECT_EQ((std::vector<int>{2, 3, 3, 2}), States());
   EXPECT_EQ((std::vector<BOOL>{FALSE, TRUE}), marks());
+  EXPECT_TRUE(page->UseGuideVariant());
 
   // Another id is kept as the view but changes nothing shown.
   EXPECT_EQ(0, Offer(UWM_MODULE_COMMAND, 10351));
@@ -170,6 +173,9 @@ TEST_F(TrackPageTest, ModuleCommandsSwitchViewsAndTimeLinesReachTheirWindows) {
   EXPECT_TRUE(page->m_pChartWnd->IsWindowVisible());
   EXPECT_FALSE(page->m_pBaccineWnd->IsWindowVisible());
   EXPECT_EQ((std::vector<BOOL>{TRUE, FALSE}), marks());
+  EXPECT_FALSE(page->UseGuideVariant());
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(10525, BN_CLICKED), 0);
+  EXPECT_TRUE(page->UseGuideVariant());
 
   EXPECT_EQ(1, Offer(UWM_TIMESHIFT_VACCINE, 0));
   ASSERT_FALSE(page->m_pBaccineWnd->m_ageGroup.empty());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/BaseModulePage.h"
+#include "shell/GuideVariant.h"
 
 class CChartWnd;
 class CBaccineWnd;
@@ -20,7 +21,7 @@ class CImageCheckButton;
 #define ID_RIGHTBAR_VACCINE 10350
 #endif
 
-class CTrackMainPage : public CBaseModulePage {
+class CTrackMainPage : public CBaseModulePage, public IGuideVariant {
   DECLARE_DYNAMIC(CTrackMainPage)
 
  public:
@@ -53,6 +54,8 @@ class CTrackMainPage : public CBaseModulePage {
   // Checks the first or second tab and shows the current view. The tabs
   // 10524 and 10525 set the view (growth, vaccination) before they call it.
   void SelectView(BOOL first);
+  // The vaccination view (10350) has a guide of its own.
+  BOOL UseGuideVariant() override { return m_nCurView == ID_RIGHTBAR_VACCINE; }
 
   UINT m_nCurView = ID_RIGHTBAR_GROWTH;
   CChartWnd* m_pChartWnd = nullptr;

@@ -162,6 +162,7 @@ void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files) {
   // The worker and its modal progress dialog run to the end in here.
   m_wndManagerView.StartImport(files);
   m_bLibraryEmpty = FALSE;
+  m_bNothingImported = FALSE;
   if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_SHOW);
 }
 
@@ -227,6 +228,7 @@ LRESULT CPhotoManagePage::OnThumbViewNotifyMsg(WPARAM wParam, LPARAM lParam) {
 int CPhotoManagePage::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseModulePage::OnCreate(lpCreateStruct) == -1) return -1;
   ModifyStyle(0, WS_CHILD);
+  m_bNothingImported = TRUE;
   CreateViews();
   // A library not made yet (or that cannot be read) holds no photo.
   if (CountLibraryPhotos() <= 0) {

@@ -447,6 +447,8 @@ TEST_F(PhotoModuleTest, EmptyLibraryShowsItsPictureUntilAnImport) {
   page_->cancel = false;
   page_->OnPageMessage(UWM_MEDIA_COMMAND, ID_MODULE_PHOTO, 0, &result);
   EXPECT_TRUE(page_->IsLibraryEmpty());
+  // The page's second guide waits for pictures imported here.
+  EXPECT_FALSE(page_->UseGuideVariant());
 
   // One picture imported: the time line with its import section.
   page_->chosen = {library_.Source("one.jpg", QColor(240, 150, 90))};
@@ -457,6 +459,7 @@ TEST_F(PhotoModuleTest, EmptyLibraryShowsItsPictureUntilAnImport) {
   EXPECT_TRUE(Visible(*page_->GetManagerView()));
   EXPECT_EQ(library_.Count(), 1);
   EXPECT_EQ(page_->GetManagerView()->m_vecImportGroups.size(), 1u);
+  EXPECT_TRUE(page_->UseGuideVariant());
   Capture("photo_page_imported.png");
 }
 
@@ -469,6 +472,8 @@ TEST_F(PhotoModuleTest, MonthsFillTheGridAndGoingBackStopsTheWorker) {
   ASSERT_FALSE(page_->IsLibraryEmpty());
   ASSERT_TRUE(Visible(*page_->GetManagerView()));
   ASSERT_NE(Month(L"201212"), nullptr);
+  // Photos of earlier days are no import of this page's.
+  EXPECT_FALSE(page_->UseGuideVariant());
 
   ChooseMonth(L"201212");
   // The main window was asked for grid mode and handed it back to the page.

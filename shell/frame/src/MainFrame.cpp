@@ -43,9 +43,9 @@ constexpr UINT_PTR kCloseAfterInstallerTimer = 1;
 // The home page's code, whose tool set the right bar shows for it.
 constexpr int kHomePageCode = 11;
 // The first-use guide's pages that have a second version.
-constexpr int kTrackPage = 7, kTrackChartGuide = 12;
+constexpr int kTrackPage = 7, kTrackVaccineGuide = 12;
 constexpr int kDiaryListPage = 2, kDiaryOpenedGuide = 16;
-constexpr int kPhotoPage = 13, kPhotoEmptyGuide = 15;
+constexpr int kPhotoPage = 13, kPhotoImportedGuide = 15;
 
 CString ResString(UINT id) { return CString(CTools::LoadResString(id)); }
 
@@ -593,9 +593,9 @@ LRESULT CMainFrame::OnShowGuide(WPARAM wParam, LPARAM) {
     auto* variant = dynamic_cast<IGuideVariant*>(current->GetCurrentPage());
     const int id = current->GetModuleId();
     if (variant && variant->UseGuideVariant()) {
-      if (id == ID_MODULE_TRACK && page == kTrackPage) page = kTrackChartGuide;
+      if (id == ID_MODULE_TRACK && page == kTrackPage) page = kTrackVaccineGuide;
       else if (id == ID_MODULE_DIARY && page == kDiaryListPage) page = kDiaryOpenedGuide;
-      else if (id == ID_MODULE_PHOTO && page == kPhotoPage) page = kPhotoEmptyGuide;
+      else if (id == ID_MODULE_PHOTO && page == kPhotoPage) page = kPhotoImportedGuide;
     }
   }
 

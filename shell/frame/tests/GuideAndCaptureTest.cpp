@@ -3,11 +3,16 @@
 #include <QImage>
 #include <QTimer>
 
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "FrameFixture.h"
 #include "foundation/CusMessageBox.h"
+#include "foundation/LayoutDescriptions.h"
 #include "foundation/XMLProfile.h"
+#include "shell/GuideBox.h"
 
 namespace frametest {
 namespace {
@@ -127,6 +132,65 @@ TEST_F(GuideRequestTest, NoGuideOverAStoryOrForAPageWithoutSteps) {
 }
 
 // ---- the program's own modules ---------------------------------------------------------
+
+// The picture of the first step of a page in the program's "guide.xml"; the
+// pictures differ from page to page, so it tells which guide came up.
+std::wstring FirstPicture(int page) {
+  GuideStepList steps;
+  LoadGuideSteps(GetProfile(GetProfileMap(), L"guide.xml"), steps, page);
+  const std::wstring first = steps.empty() ? std::wstring() : std::wstring(steps.front()->strImagePath.GetString());
+  for (GuideStepInfo* step : steps) delete step;
+  return first;
+}
+
+// Runs action; the first picture of every guide that came up meanwhile
+// (each guide is closed at once).
+std::vector<std::wstring> GuidesDuring(const std::function<void()>& action) {
+  std::vector<std::wstring> shown;
+  uitest::AnswerEachBox(
+      [&](CCusMessageBox* box) {
+        auto* guide = dynamic_cast<CGuideBox*>(box);
+        if (guide && !guide->m_listSteps.empty()) shown.push_back(guide->m_listSteps.front()->strImagePath.GetString());
+        box->EndDialog(IDCLOSE);
+      },
+      action);
+  return shown;
+}
+
+TEST_F(FrameTest, AModulePagesGuideComesTheFirstTimeAndOnRequest) {
+  config_.m_strGuideFlag = L"0911";  // the person has seen the home page's guide
+  ASSERT_NE(Make(nullptr), nullptr);
+  struct Case {
+    int module;
+    int page;   // the code the module marks as seen
+    int guide;  // the guide that runs for it: the diary list starts in its second version
+  };
+  const Case cases[] = {
+      {ID_MODULE_DIARY, 2, 16},
+      {ID_MODULE_PHOTO, 13, 13},
+      {ID_MODULE_VIDEO, 14, 14},
+      {ID_MODULE_TRACK, 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "module " << c.module);
+    const std::wstring expected = FirstPicture(c.guide);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(config_.IsGuideUnseen(c.page));
+    EXPECT_EQ(GuidesDuring([&] { ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, c.module, 0); }),
+              std::vector<std::wstring>{expected});
+    EXPECT_EQ(CurrentId(), c.module);
+    EXPECT_FALSE(config_.IsGuideUnseen(c.page));
+    // Seen once: coming back shows the page without it.
+    EXPECT_TRUE(GuidesDuring([&] {
+                  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_HOME, 0);
+                  kit::RunUntilIdle();
+                  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, c.module, 0);
+                }).empty());
+    // The host page's guide button asks for the current page's guide.
+    EXPECT_EQ(GuidesDuring([&] { frame_->m_pMainPage->SendMessage(WM_COMMAND, ID_PAGE_GUIDE, 0); }),
+              std::vector<std::wstring>{expected});
+  }
+}
 
 // Colours seen in a grid over the picture.
 size_t ColourCount(const QImage& image) {

@@ -18,6 +18,8 @@
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"
 #include "kernel/Kernel.h"
+#include "kernel/Paths.h"
+#include "foundation/LayoutDescriptions.h"
 #include "mfc/Afx.h"
 #include "shell/GuideBox.h"
 #include "shell/GuideMgr.h"
@@ -326,6 +328,59 @@ TEST_F(GuideTest, TheHomePagesGuideAsAPersonSeesIt) {
   EXPECT_EQ(qAlpha(shot.pixel(shot.width() / 2, shot.height() / 2)), 255);
   const int bx = shot.width() - 159 + 20, by = shot.height() - 83 + 19;
   EXPECT_NE(shot.pixel(bx, by), shot.pixel(shot.width() / 2, shot.height() / 2));
+}
+
+// The opaque part of a picture: the card, without its shadow's margin.
+QRect OpaqueBounds(const QImage& image) {
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) == 255) bounds |= QRect(x, y, 1, 1);
+  return bounds;
+}
+
+TEST_F(GuideTest, EveryPageTheProgramAsksForHasStepsThatFitTheMainWindow) {
+  // The main window's client area at its design size.
+  const QRect window(0, 0, 1216, 700);
+  struct Page {
+    int code;
+    const char* what;
+  };
+  const Page pages[] = {
+      {2, "diary list after a save"}, {4, "diary edit page"},     {7, "growth chart"},
+      {9, "after a registration"},    {11, "home page"},          {12, "vaccinations"},
+      {13, "photo page"},             {14, "video page"},         {15, "photo page after an import"},
+      {16, "diary list"},
+  };
+  std::wstring res;
+  config_.GetResFolder(res);
+  std::set<std::wstring> firstPictures;
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.what);
+    GuideStepList steps;
+    LoadGuideSteps(GetProfile(GetProfileMap(), L"guide.xml"), steps, page.code);
+    EXPECT_GE(steps.size(), 2u);
+    // The first picture tells the guides apart.
+    if (!steps.empty()) EXPECT_TRUE(firstPictures.insert(steps.front()->strImagePath.GetString()).second);
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const GuideStepInfo& step = *steps[i];
+      SCOPED_TRACE(testing::Message() << "step " << i + 1);
+      // The last step finishes, the others go on.
+      EXPECT_EQ(step.nGuideBtnID, i + 1 == steps.size() ? 22 : (i == 0 ? 20 : 21));
+      const QImage picture(QString::fromStdString(
+          platform::NativePath(res + L"Guide/" + std::wstring(step.strImagePath.GetString()))));
+      ASSERT_FALSE(picture.isNull()) << "no picture";
+      const QRect box(step.nWndPosX, step.nWndPosY, picture.width(), picture.height());
+      EXPECT_TRUE(window.contains(box)) << "box " << box.x() << "," << box.y();
+      const RECT& rc = step.rcHighLight;
+      const QRect highlight(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+      if (highlight.isEmpty()) continue;  // a step about the program as a whole
+      EXPECT_TRUE(window.contains(highlight));
+      EXPECT_FALSE(OpaqueBounds(picture).translated(box.topLeft()).intersects(highlight))
+          << "the card covers its highlight";
+    }
+    for (GuideStepInfo* step : steps) delete step;
+  }
 }
 
 }  // namespace

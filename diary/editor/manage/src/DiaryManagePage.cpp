@@ -151,6 +151,7 @@ CWnd* CDiaryManagePage::ModuleWnd() const { return GetParent(); }
 
 int CDiaryManagePage::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseModulePage::OnCreate(lpCreateStruct) == -1) return -1;
+  m_bGuideVariant = TRUE;
   CreateViews();
   return 0;
 }
@@ -315,6 +316,7 @@ LRESULT CDiaryManagePage::OnDiaryListAction(int action, int value) {
     case 0:
     case 1:
       if (!module) return -1;
+      m_bGuideVariant = TRUE;
       module->SendMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(value), 0);
       module->PostMessage(UWM_SHOW_MODULE_PAGE, kDiaryModuleId, action == 0 ? 4 : 3);
       return -1;
@@ -334,6 +336,7 @@ LRESULT CDiaryManagePage::OnDiaryListAction(int action, int value) {
     }
     case 3:
       if (!module) return -1;
+      m_bGuideVariant = TRUE;
       module->PostMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(value), 1);
       module->PostMessage(UWM_SHOW_MODULE_PAGE, kDiaryModuleId, 4);
       return -1;
@@ -354,6 +357,7 @@ int CDiaryManagePage::RecordDeletion(int serial) {
 }
 
 void CDiaryManagePage::OnDiarySaved(int serial, int other) {
+  m_bGuideVariant = FALSE;
   CDiaryStore* store = Store();
   auto listed = [this](int number) {
     return std::any_of(m_wndThumbView.m_vecItems.begin(), m_wndThumbView.m_vecItems.end(),

@@ -412,6 +412,30 @@ TEST_F(ManagePageTest, ListActionsHandTheDiaryToTheModule) {
   EXPECT_EQ(module_.requests, (std::vector<Request>{{UWM_SHOW_MODULE_PAGE, 0, 1}}));
 }
 
+TEST_F(ManagePageTest, GuideVariantFromCreationOrAnOpenedDiaryUntilASave) {
+  const int may9 = AddDiary(LocalSerial(2013, 5, 9));
+  MakePage();
+  ShowMonth(2013, 5);
+  EXPECT_TRUE(page_->UseGuideVariant());
+  page_->SendMessage(UWM_DIARY_SAVED, may9, 0);
+  EXPECT_FALSE(page_->UseGuideVariant());
+  // Opening, viewing or starting a diary from the list brings it back; a
+  // deletion or an unknown action does not.
+  struct Case {
+    int action;
+    bool variant;
+  };
+  const Case cases[] = {{0, true}, {1, true}, {3, true}, {2, false}, {7, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    page_->SendMessage(UWM_DIARYLIST_ACTION, c.action, LocalSerial(2013, 5, 20));
+    EXPECT_EQ(page_->UseGuideVariant(), c.variant ? TRUE : FALSE);
+    page_->SendMessage(UWM_DIARY_SAVED, may9, 0);
+    EXPECT_FALSE(page_->UseGuideVariant());
+  }
+  kit::RunUntilIdle(100);
+}
+
 TEST_F(ManagePageTest, ShowingTellsTheMainWindowAndCommandsAreNotThePages) {
   MakePage();
   EXPECT_EQ(main_.Only(UWM_PAGE_ACTIVATED), (std::vector<Request>{{UWM_PAGE_ACTIVATED, 2, 1}}));

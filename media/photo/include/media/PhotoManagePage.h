@@ -19,6 +19,7 @@
 #include "media/PhotoManagerView.h"
 #include "media/PhotoThumbView.h"
 #include "mfc/Afx.h"
+#include "shell/GuideVariant.h"
 
 class CPhotoDBInfo;
 
@@ -26,7 +27,7 @@ class CPhotoDBInfo;
 #define ID_LIST_FIRST_PAGE 10774
 #endif
 
-class CPhotoManagePage : public CBaseModulePage {
+class CPhotoManagePage : public CBaseModulePage, public IGuideVariant {
   DECLARE_DYNAMIC(CPhotoManagePage)
 
  public:
@@ -77,6 +78,9 @@ class CPhotoManagePage : public CBaseModulePage {
   // The number of photos in the store, -1 when it cannot be read (also
   // before the first photo made its table).
   int CountLibraryPhotos();
+  // After an import (and while the library shows pictures rather than its
+  // empty-library prompt) the page has a guide of its own.
+  BOOL UseGuideVariant() override { return !m_bNothingImported && !m_bLibraryEmpty; }
   // The background callback of both views: the page's memory DC.
   static CDC* GetBkDC(CWnd* owner);
 
@@ -102,6 +106,8 @@ class CPhotoManagePage : public CBaseModulePage {
   CBitmap* m_pOldBkBitmap = nullptr;
   BOOL m_bLibraryEmpty = FALSE;
   THREAD::CLoadImgThumbThread m_thumbThread;
+  // Set at creation, cleared once pictures were imported.
+  BOOL m_bNothingImported = FALSE;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();

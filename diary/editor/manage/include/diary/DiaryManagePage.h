@@ -10,6 +10,7 @@
 #include "foundation/BaseModulePage.h"
 #include "diary/StoryThumbView.h"
 #include "mfc/Afx.h"
+#include "shell/GuideVariant.h"
 
 class CSelectMonthWnd;
 class CDiaryStore;
@@ -22,7 +23,7 @@ class Image;
 #define ID_LIST_FIRST_PAGE 10774
 #endif
 
-class CDiaryManagePage : public CBaseModulePage {
+class CDiaryManagePage : public CBaseModulePage, public IGuideVariant {
   DECLARE_DYNAMIC(CDiaryManagePage)
 
  public:
@@ -79,12 +80,16 @@ class CDiaryManagePage : public CBaseModulePage {
   CSelectMonthWnd* GetMonthWnd() const { return m_pMonthWnd; }
   CStoryThumbView* GetThumbView() { return &m_wndThumbView; }
   BOOL HasNoDiary() const { return m_bNoDiary; }
+  // From the page's creation, and again once the list handed a diary to the
+  // module to open, until a diary is saved, the page has a guide of its own.
+  BOOL UseGuideVariant() override { return m_bGuideVariant; }
 
   CSelectMonthWnd* m_pMonthWnd = nullptr;
   CStoryThumbView m_wndThumbView;
   CDC* m_pBkDC = nullptr;
   CBitmap* m_pBkBitmap = nullptr;
   BOOL m_bNoDiary = FALSE;
+  BOOL m_bGuideVariant = FALSE;
 
  protected:
   // Makes the background DC and both children; sets the no-diary flag.
