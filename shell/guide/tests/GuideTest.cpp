@@ -361,7 +361,9 @@ TEST_F(GuideTest, EveryPageTheProgramAsksForHasStepsThatFitTheMainWindow) {
     LoadGuideSteps(GetProfile(GetProfileMap(), L"guide.xml"), steps, page.code);
     EXPECT_GE(steps.size(), 2u);
     // The first picture tells the guides apart.
-    if (!steps.empty()) EXPECT_TRUE(firstPictures.insert(steps.front()->strImagePath.GetString()).second);
+    if (!steps.empty()) {
+      EXPECT_TRUE(firstPictures.insert(steps.front()->strImagePath.GetString()).second);
+    }
     for (size_t i = 0; i < steps.size(); ++i) {
       const GuideStepInfo& step = *steps[i];
       SCOPED_TRACE(testing::Message() << "step " << i + 1);
