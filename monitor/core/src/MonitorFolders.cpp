@@ -39,6 +39,11 @@ std::wstring SavedUpdateDocument() {
   return scratch.empty() ? scratch : platform::JoinPath(scratch, L"Update.xml");
 }
 
+std::wstring ChecksumLogPath() {
+  const std::wstring scratch = CommonTemplatesFolder();
+  return scratch.empty() ? scratch : platform::JoinPath(scratch, L"Checksum.log");
+}
+
 std::wstring ProgramFolderOf(const std::wstring& mainProgramPath) {
   const size_t slash = mainProgramPath.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return std::wstring();

@@ -1,10 +1,17 @@
+#include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "inet/WinInet.h"
 #include "kernel/Paths.h"
 #include "InetHandles.h"
+#include "foundation/MD5Checksum.h"
+#include "kernel/CodePage.h"
+#include "kernel/Time.h"
+#include "monitor/MonitorFolders.h"
 #include "monitor/UpdateCheck.h"
 #include "monitor/UpdateFiles.h"
 
@@ -26,11 +33,12 @@ void ShowPercent(DownloadProgress* progress) {
   progress->show(static_cast<int>(percent));
 }
 
-// One try: the body of url into temp. True when the answer was 200 and the
-// body came as long as announced, or, without an announced length, as long
-// as the listed size.
-bool FetchOnce(HINTERNET session, const std::wstring& url, const std::wstring& temp, DWORD size, HANDLE stopEvent,
-               DownloadProgress* progress) {
+// One try: the body of url into temp, its length in *received. True when
+// the answer was 200 and the body was read to its end, as long as announced
+// when a length was announced; whether it is the listed file is the
+// caller's to see.
+bool FetchOnce(HINTERNET session, const std::wstring& url, const std::wstring& temp, HANDLE stopEvent,
+               DownloadProgress* progress, unsigned long long* received) {
   InternetHandle request(InternetOpenUrlW(session, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0));
   if (!request.handle) return false;
   DWORD status = 0;
@@ -51,9 +59,9 @@ bool FetchOnce(HINTERNET session, const std::wstring& url, const std::wstring& t
   if (file == INVALID_HANDLE_VALUE) return false;
 
   std::vector<char> buffer(kChunk);
-  unsigned long long received = 0;
+  *received = 0;
   const bool whole =
-      monitorcore::ReadBodyToFile(request.handle, file, buffer, stopEvent, &received, [&](DWORD got) {
+      monitorcore::ReadBodyToFile(request.handle, file, buffer, stopEvent, received, [&](DWORD got) {
         if (progress && progress->running) *progress->running += got;
         ShowPercent(progress);
         if (IsSet(stopEvent)) return false;
@@ -61,9 +69,16 @@ bool FetchOnce(HINTERNET session, const std::wstring& url, const std::wstring& t
         return !(pause && PauseStopped(stopEvent, pause));
       });
   CloseHandle(file);
-  if (!whole) return false;
-  if (hasLength && received != announced) return false;
-  return received == size;
+  return whole && !(hasLength && *received != announced);
+}
+
+std::string LogTime() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", unsigned(now.wYear), unsigned(now.wMonth),
+                unsigned(now.wDay), unsigned(now.wHour), unsigned(now.wMinute), unsigned(now.wSecond));
+  return text;
 }
 
 }  // namespace
@@ -79,9 +94,16 @@ BOOL DownloadFile(const std::wstring& url, const std::wstring& path, const std::
     if (attempt > 0 && PauseStopped(stopEvent, progress ? progress->retryPauseMs : kRetryPauseMs)) break;
     if (IsSet(stopEvent)) break;
     const DWORD before = progress && progress->running ? *progress->running : 0;
-    if (FetchOnce(session.handle, url, temp, size, stopEvent, progress) && FileMatchesDigest(temp, digest) &&
-        MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      return TRUE;
+    unsigned long long received = 0;
+    if (FetchOnce(session.handle, url, temp, stopEvent, progress, &received)) {
+      const std::string got = platform::ToUtf8(CMD5Checksum::GetMD5(CString(temp.c_str())).GetString());
+      if (received == size && got == digest) {
+        if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return TRUE;
+      } else {
+        // The server answered with another file than the listed one: the
+        // administrator finds it in the log.
+        RecordChecksumFailure(url, digest, size, got, received);
+      }
     }
     DeleteFileW(temp.c_str());
     // A failed try does not count towards the job's progress.
@@ -89,6 +111,38 @@ BOOL DownloadFile(const std::wstring& url, const std::wstring& path, const std::
   }
   DeleteFileW(temp.c_str());
   return FALSE;
+}
+
+void RecordChecksumFailure(const std::wstring& url, const std::string& expected, DWORD expectedSize,
+                           const std::string& got, unsigned long long gotSize) {
+  const std::wstring log = ChecksumLogPath();
+  if (log.empty()) return;
+  const std::string native = platform::NativePath(log);
+  std::deque<std::string> lines;
+  {
+    std::ifstream in(native, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty()) lines.push_back(line);
+    }
+  }
+  lines.push_back(LogTime() + " " + platform::ToUtf8(url) + " expected " + expected + " (" +
+                  std::to_string(expectedSize) + " bytes) got " + (got.empty() ? std::string("-") : got) + " (" +
+                  std::to_string(gotSize) + " bytes)");
+  while (lines.size() > kChecksumLogLines) lines.pop_front();
+  // The shortened log replaces the old one whole.
+  const std::string temp = native + ".~new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << '\n';
+    if (!out.flush()) {
+      out.close();
+      std::remove(temp.c_str());
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, native, ec);
+  if (ec) std::remove(temp.c_str());
 }
 
 BOOL DeleteFolderTree(const std::wstring& folder) {

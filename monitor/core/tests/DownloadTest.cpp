@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 #include "MonitorFixtures.h"
+#include "monitor/MonitorFolders.h"
 #include "monitor/UpdateFiles.h"
 #include "testkit/HttpServer.h"
+#include "testkit/ScopedEnv.h"
 
 namespace {
 
@@ -30,10 +34,23 @@ size_t RequestsFor(const testkit::HttpServer& server, const std::string& path) {
   return n;
 }
 
+// The lines of a text file, in order.
+std::vector<std::string> LinesOf(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(testkit::ReadFileBytes(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 struct DownloadFileTest : ::testing::Test {
   testkit::HttpServer server;
   testkit::TempDir dir;
+  // The scratch folder, where the checksum log is kept.
+  testkit::TempDir cache;
+  testkit::ScopedEnv cacheEnv{"XDG_CACHE_HOME", cache.path().c_str()};
   std::wstring Url(const std::string& path) { return Wide(server.Root() + path); }
+  std::string LogPath() const { return cache.path() + "/Ovelle/Checksum.log"; }
+  std::vector<std::string> Log() const { return LinesOf(LogPath()); }
 };
 
 TEST_F(DownloadFileTest, AVerifiedFileReplacesTheOldOneAndCountsItsBytes) {
@@ -50,6 +67,7 @@ TEST_F(DownloadFileTest, AVerifiedFileReplacesTheOldOneAndCountsItsBytes) {
   EXPECT_EQ(testkit::ReadFileBytes(dir.path() + "/Sub/Setup.exe"), kBody);
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"Sub/Setup.exe"}));
   EXPECT_EQ(running, 100 + kBody.size());
+  EXPECT_FALSE(fs::exists(LogPath())) << "a verified file is no failure";
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), static_cast<int>(float(running) / float(progress.total) * 100.0f));
   // Every request names itself "Testing".
@@ -65,22 +83,30 @@ TEST_F(DownloadFileTest, MakesTheMissingFolders) {
 
 TEST_F(DownloadFileTest, AFileThatNeverMatchesIsTriedThreeTimesAndReplacesNothing) {
   const DWORD size = static_cast<DWORD>(kBody.size());
+  const std::string other = "other bytes!!!!!!!";
   struct Case {
     const char* what;
     Response response;
     std::string digest;
     DWORD size;
     bool oldFile;  // an installed file at the final name, which must stay
+    std::string logged;  // what each try adds to the checksum log after the address; empty: nothing
   } cases[] = {
-      {"wrong digest", Body("other bytes!!!!!!!"), Md5(kBody), size, false},
-      {"wrong digest over a file", Body("other bytes!!!!!!!"), Md5(kBody), size, true},
-      {"404", Body("not here", 404), Md5("not here"), 8, true},
-      {"shorter than listed", Body(kBody), Md5(kBody), size + 1, true},
-      {"no length, shorter than listed", Body(kBody, 200, false), Md5(kBody), size + 1, true},
+      {"wrong digest", Body(other), Md5(kBody), size, false,
+       "expected " + Md5(kBody) + " (18 bytes) got " + Md5(other) + " (18 bytes)"},
+      {"wrong digest over a file", Body(other), Md5(kBody), size, true,
+       "expected " + Md5(kBody) + " (18 bytes) got " + Md5(other) + " (18 bytes)"},
+      {"404", Body("not here", 404), Md5("not here"), 8, true, ""},
+      {"shorter than listed", Body(kBody), Md5(kBody), size + 1, true,
+       "expected " + Md5(kBody) + " (19 bytes) got " + Md5(kBody) + " (18 bytes)"},
+      {"no length, shorter than listed", Body(kBody, 200, false), Md5(kBody), size + 1, true,
+       "expected " + Md5(kBody) + " (19 bytes) got " + Md5(kBody) + " (18 bytes)"},
   };
+  ASSERT_EQ(size, 18u);
   std::vector<std::string> left;
   int n = 0;
   for (Case& c : cases) {
+    fs::remove(LogPath());
     const std::string name = "File" + std::to_string(n++);
     server.Serve("/" + name, c.response);
     const std::string target = dir.path() + "/" + name;
@@ -101,6 +127,16 @@ TEST_F(DownloadFileTest, AFileThatNeverMatchesIsTriedThreeTimesAndReplacesNothin
     }
     EXPECT_EQ(RequestsFor(server, "/" + name), static_cast<size_t>(kDownloadAttempts)) << c.what;
     EXPECT_EQ(running, 7u) << c.what << ": failed tries are not progress";
+    // One line per failed try: the local time, the address, the listed and
+    // the received digest and size.
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(log.size(), c.logged.empty() ? 0u : static_cast<size_t>(kDownloadAttempts)) << c.what;
+    const std::regex line("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d " + server.Root() + "/" + name + " (.*)");
+    for (const std::string& entry : log) {
+      std::smatch parts;
+      ASSERT_TRUE(std::regex_match(entry, parts, line)) << c.what << ": " << entry;
+      EXPECT_EQ(parts[1].str(), c.logged) << c.what;
+    }
   }
   EXPECT_EQ(FilesIn(dir.path()), left);
 }
@@ -136,6 +172,30 @@ TEST_F(DownloadFileTest, AStopEndsTheRetries) {
   EXPECT_EQ(RequestsFor(server, "/bad"), 0u);
   CloseHandle(stop);
   EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+TEST_F(DownloadFileTest, TheChecksumLogKeepsOnlyItsLatestLines) {
+  // A log already full of older failures.
+  std::string older;
+  for (size_t i = 0; i < kChecksumLogLines; ++i) older += "older failure " + std::to_string(i) + "\n";
+  cache.Write("Ovelle/Checksum.log", older);
+  EXPECT_EQ(ChecksumLogPath(), Wide(LogPath()));
+
+  server.Serve("/bad", Body("wrong"));
+  DownloadProgress quick;
+  quick.retryPauseMs = 10;
+  EXPECT_FALSE(DownloadFile(Url("/bad"), Wide(dir.path() + "/bad"), Md5(kBody), 5, nullptr, &quick));
+
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), kChecksumLogLines);
+  EXPECT_EQ(log.front(), "older failure " + std::to_string(kDownloadAttempts));
+  EXPECT_EQ(log[kChecksumLogLines - kDownloadAttempts - 1], "older failure " + std::to_string(kChecksumLogLines - 1));
+  for (size_t i = kChecksumLogLines - kDownloadAttempts; i < kChecksumLogLines; ++i) {
+    EXPECT_NE(log[i].find(server.Root() + "/bad expected " + Md5(kBody) + " (5 bytes) got " + Md5("wrong")),
+              std::string::npos)
+        << log[i];
+  }
+  EXPECT_EQ(FilesIn(cache.path() + "/Ovelle"), (std::vector<std::string>{"Checksum.log"})) << "no temporary left";
 }
 
 TEST(DeleteFolderTree, RemovesEverythingButFollowsNoLink) {

@@ -28,9 +28,22 @@ struct DownloadProgress {
 // announced length; without one, as long as size), its size equals size and
 // its MD5 equals digest. Tried at most kDownloadAttempts times,
 // kRetryPauseMs apart (or as progress says); a set stop event ends it. TRUE when path now holds
-// the verified file; otherwise path is as it was.
+// the verified file; otherwise path is as it was. Each try whose body came
+// but is not the listed file (another digest or size) adds a line to the
+// checksum log.
 BOOL DownloadFile(const std::wstring& url, const std::wstring& path, const std::string& digest, DWORD size,
                   HANDLE stopEvent, DownloadProgress* progress);
+
+// The checksum log (ChecksumLogPath) keeps this many lines, the latest.
+constexpr size_t kChecksumLogLines = 200;
+
+// Appends to the checksum log one line: the local time, the address, the
+// listed digest and size, and the digest and size that came:
+//   2026-12-14 04:51:07 http://host/update/Running/Setup.sh expected <md5> (1289 bytes) got <md5> (1300 bytes)
+// Older lines beyond kChecksumLogLines are dropped. Nothing is written when
+// there is no scratch folder.
+void RecordChecksumFailure(const std::wstring& url, const std::string& expected, DWORD expectedSize,
+                           const std::string& got, unsigned long long gotSize);
 
 // Removes the folder with everything in it (links are removed, never
 // followed). TRUE when the folder existed and is gone.
