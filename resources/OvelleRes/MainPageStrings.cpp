@@ -13,8 +13,9 @@ const ResourceString kMainPageStrings[] = {
     {397, L"修改密码"},
     {398, L"检查更新"},
     {399, L"意见反馈"},
-    // The search box of the diary list, before anything is typed.
-    {452, L"搜索日记标题或内容"},
+    // The search box of the diary list, before anything is typed; the search
+    // looks at the diaries' titles.
+    {452, L"搜索日记标题"},
     // Tips of the play controls during a story.
     {575, L"第一页"},
     {576, L"上一页"},

@@ -87,6 +87,14 @@ class ManagePageTest : public uitest::ProgramTest {
     return serial;
   }
 
+  void SetHint(int serial, const std::wstring& hint) {
+    std::vector<DiaryIndexRecord> rows;
+    diaries_.store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0].DiaryHintContent = hint;
+    ASSERT_EQ(diaries_.store->m_pDiaryDB->UpdateDiary(rows[0], nullptr), 1);
+  }
+
   bool Stored(int serial) const {
     std::vector<DiaryIndexRecord> rows;
     diaries_.store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
@@ -479,7 +487,9 @@ TEST_F(ManagePageTest, ShowingTellsTheMainWindowAndCommandsAreNotThePages) {
 TEST_F(ManagePageTest, SearchListsMatchingTitlesOrSaysNoneWereFound) {
   const int a = AddDiary(LocalSerial(2012, 3, 1), L"去公园 \"放风筝\"");
   const int b = AddDiary(LocalSerial(2013, 5, 14), L"公园里的花");
-  AddDiary(LocalSerial(2013, 5, 15), L"在家");
+  // The word only in its hint text: the search looks at titles alone.
+  const int home = AddDiary(LocalSerial(2013, 5, 15), L"在家");
+  SetHint(home, L"下午想去公园");
   MakePage();
   ShowMonth(2013, 5);
   const std::vector<int> month = Listed();
