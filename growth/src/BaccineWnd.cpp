@@ -13,6 +13,7 @@
 #include "growth/TimeShiftControl.h"
 #include "growth/FitText.h"
 #include "growth/VaccineData.h"
+#include "kernel/ServiceSettings.h"
 #include "mfc/RichEditCtrl.h"
 #include "store/Person.h"
 
@@ -42,10 +43,10 @@ constexpr int kAdviceEdit = 11156;
 constexpr int kTimeLine = 11151;
 constexpr int kPanel = 11160;
 const wchar_t kFontFace[] = L"宋体";
-// The address the home-page button opens.
-const wchar_t kHomePage[] = L"https://ovelle.example.org/";
-// What the home page button says when no browser takes the page.
+// What the home page button says when no browser takes the page, and when
+// the installation names no home page.
 constexpr UINT kPageNotOpened = 1650;
+constexpr UINT kNoHomePage = 1654;
 const RECT kDetailArea = {540, 150, 790, 510};
 
 std::wstring ResText(UINT id) {
@@ -584,10 +585,16 @@ void CBaccineWnd::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CBaccineWnd::OnVaccineCommand(UINT id) {
   switch (id) {
-    case kHomeButton:
-      if (reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", kHomePage, nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
+    case kHomeButton: {
+      // The maker's home page is a service address of the installation.
+      const std::wstring page = platform::ServiceSetting(L"Maker", L"Home");
+      if (page.empty())
+        CTools::ShowMsgBox(ResText(kNoHomePage).c_str(), MB_OK | MB_ICONERROR);
+      else if (reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", page.c_str(), nullptr, nullptr,
+                                                         SW_SHOWNORMAL)) <= 32)
         CTools::ShowMsgBox(ResText(kPageNotOpened).c_str(), MB_OK | MB_ICONERROR);
       break;
+    }
     case kDateButton: {
       CImageButton* button = FindButton(kDateButton);
       if (!button) break;

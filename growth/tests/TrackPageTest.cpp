@@ -22,6 +22,7 @@
 #include "media/PreviewData.h"
 #include "media/PreviewDataList.h"
 #include "store/Person.h"
+#include "kernel/ServiceSettings.h"
 #include "testkit/FakeOpener.h"
 #include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
@@ -336,20 +337,34 @@ TEST_F(TrackPageTest, TheShippedLayoutBuildsThePageAndItsViews) {
     kit::SavePng(module_.GetSafeHwnd(), QString::fromStdString(testkit::CaptureFolder() + "/track-vaccination.png"));
 }
 
-// More parenting knowledge opens the home page in the browser; without one
-// that starts, the user is told.
-TEST_F(TrackPageTest, MoreKnowledgeSaysWhenNoBrowserOpensThePage) {
+// More parenting knowledge opens the maker's home page, as the installation
+// names it, in the browser. Without an address, or without a browser that
+// starts, the user is told.
+TEST_F(TrackPageTest, MoreKnowledgeOpensTheConfiguredHomePageOrSaysWhyNot) {
   ASSERT_NE(nullptr, UseShippedLayout(module_, previousProfile_));
   ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
   CTrackMainPage* page = module_.GetPage();
   ASSERT_TRUE(page && page->m_pBaccineWnd);
+  struct Forget {  // the address goes with the test
+    ~Forget() { platform::SaveServiceSetting(L"Maker", L"Home", L""); }
+  } forget;
+  // Without an address the user is told, and nothing goes to the opener.
+  {
+    ASSERT_TRUE(platform::SaveServiceSetting(L"Maker", L"Home", L""));
+    testkit::FakeOpener opener(testkit::FakeOpener::kRecords);
+    const auto boxes = uitest::CollectBoxes([&] { page->m_pBaccineWnd->SendMessage(WM_COMMAND, 11152, 0); });
+    EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(1654)});
+    EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
+    EXPECT_EQ(opener.Opened(0), "");
+  }
+  ASSERT_TRUE(platform::SaveServiceSetting(L"Maker", L"Home", L"https://home.ovelle.test/knowledge"));
   for (const testkit::FakeOpener::Desktop& row : testkit::FakeOpener::kDesktops) {
     SCOPED_TRACE(row.script ? row.script : "no opener");
     testkit::FakeOpener opener(row.script);
     const auto boxes = uitest::CollectBoxes([&] { page->m_pBaccineWnd->SendMessage(WM_COMMAND, 11152, 0); });
     if (row.opens) {
       EXPECT_TRUE(boxes.empty());
-      EXPECT_EQ(opener.Opened().rfind("https://", 0), 0u);
+      EXPECT_EQ(opener.Opened(), "https://home.ovelle.test/knowledge\n");
     } else {
       EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(1650)});
     }

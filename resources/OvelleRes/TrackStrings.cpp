@@ -12,6 +12,8 @@ const ResourceString kTrackStrings[] = {
     {718, L"接种日期："},
     {719, L"接种地点："},
     {1640, L"疫苗接种记录没有全部保存，请稍后再试。"},
+    // The vaccination page's home page link with no address configured.
+    {1654, L"尚未配置官方网站的地址，无法打开主页。"},
 };
 
 OVELLE_STRINGS(kTrackStrings);

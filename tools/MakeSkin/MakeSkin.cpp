@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cstdio>
@@ -39,7 +40,8 @@ enum class Kind {
   Channel,     // slider channel
   Cover,       // slider channel cover
   Scroll,      // scroll-bar cell grid (cell = height / 3)
-  Busy,        // animated GIF
+  Busy,        // animated GIF on the window colour
+  SyncBusy,    // animated GIF on the right tool bar's sync area
 };
 
 // One picture, or one button in four states. Names are relative to the
@@ -57,6 +59,8 @@ struct Picture {
 
 const int kBusyFrames = 12;
 const int kBusyDelayCs = 8;
+// The sync indicator shows each frame for 100 ms.
+const int kSyncBusyDelayCs = 10;
 
 const Picture kPictures[] = {
     // Message box.
@@ -92,6 +96,8 @@ const Picture kPictures[] = {
     // are drawn with no background under them and so carry the window colour.
     {{"ToolBarWnd\\ProgressBK.png"}, 400, 84, Kind::Progress},
     {{"ToolBarWnd\\DownLoad.gif"}, 48, 48, Kind::Busy},
+    // The right tool bar's sync indicator, as large as the cloud beside it.
+    {{"ToolBarWnd\\SyncDownLoad.gif"}, 24, 24, Kind::SyncBusy},
     {{"SettingPage\\setting_cancel_nomal.png", "SettingPage\\setting_cancel_over.png",
       "SettingPage\\setting_cancel_click.png", "SettingPage\\setting_cancel_disable.png"},
      68, 32, Kind::Text, Tone::Cream, Glyph::Close, Icon::Information, "取消", true},
@@ -142,15 +148,65 @@ QImage Draw(const Picture& picture, int stateIndex) {
     case Kind::Channel: return SliderChannel(w, h, false);
     case Kind::Cover: return SliderChannel(w, h, true);
     case Kind::Scroll: return ScrollBarGrid(h / 3);
-    case Kind::Busy: break;
+    case Kind::Busy:
+    case Kind::SyncBusy: break;
   }
   return QImage();
 }
 
+bool IsAnimation(Kind kind) { return kind == Kind::Busy || kind == Kind::SyncBusy; }
+
+// The painted picture of that name, drawn in its normal state (null when no
+// painter names it).
+QImage PaintedPicture(const char* name) {
+  for (const Painted& picture : PaintedPictures())
+    if (QString::fromUtf8(picture.names[0]) == QString::fromUtf8(name))
+      return picture.paint(picture.width, picture.height, State::Normal)
+          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return QImage();
+}
+
+// What lies under the sync indicator while a sync runs: the sync area's fill
+// over the host page's right column. The indicator is drawn opaque frame
+// over frame, so its frames carry this colour round the mark. The right tool
+// bar lies at (956, 60) of the page, the area at (10, 578) of the bar, and
+// the indicator 68 pixels into the area and 11 down (the text's left edge
+// plus twice the cloud's width, 5 below the cloud).
+QColor SyncBackdrop(int size) {  // size: the indicator's side
+  const QImage page = PaintedPicture("MainPage\\MainBk.png");
+  const QImage area = PaintedPicture("RightBar\\SyncArea.png");
+  if (page.isNull() || area.isNull()) return kCream;
+  QImage under = page.copy(956 + 10, 60 + 578, area.width(), area.height());
+  {
+    QPainter p(&under);
+    p.drawImage(0, 0, area);
+  }
+  long r = 0, g = 0, b = 0, n = 0;
+  for (int y = 11; y < 11 + size && y < under.height(); ++y)
+    for (int x = 68; x < 68 + size && x < under.width(); ++x) {
+      const QRgb c = under.pixel(x, y);
+      r += qRed(c);
+      g += qGreen(c);
+      b += qBlue(c);
+      ++n;
+    }
+  if (n == 0) return kCream;
+  return QColor(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n));
+}
+
+QImage AnimationFrame(const Picture& picture, int frame) {
+  QColor background = kCream;
+  if (picture.kind == Kind::SyncBusy) {
+    static const QColor sync = SyncBackdrop(picture.width);  // one row has it
+    background = sync;
+  }
+  return BusyFrame(picture.width, frame, kBusyFrames, background);
+}
+
 bool WriteBusy(const QString& path, const Picture& picture) {
   GifEncoder gif;
-  for (int i = 0; i < kBusyFrames; ++i)
-    gif.AddFrame(BusyFrame(picture.width, i, kBusyFrames, kCream), kBusyDelayCs);
+  const int delay = picture.kind == Kind::SyncBusy ? kSyncBusyDelayCs : kBusyDelayCs;
+  for (int i = 0; i < kBusyFrames; ++i) gif.AddFrame(AnimationFrame(picture, i), delay);
   return gif.Save(path);
 }
 
@@ -169,13 +225,13 @@ bool Verify(const QString& path, const Picture& picture) {
   if (first.isNull()) return Fail(path + " cannot be read back: " + reader.errorString());
   if (first.width() != picture.width || first.height() != picture.height)
     return Fail(path + " has the wrong size");
-  if (picture.kind == Kind::Busy) {
+  if (IsAnimation(picture.kind)) {
     // Every frame must come back as drawn, up to the palette's rounding.
     QImage decoded = first;
     for (int frame = 0; frame < kBusyFrames; ++frame) {
       if (frame > 0) decoded = reader.canRead() ? reader.read() : QImage();
       if (decoded.isNull()) return Fail(path + " lost frames");
-      const QImage drawn = BusyFrame(picture.width, frame, kBusyFrames, kCream);
+      const QImage drawn = AnimationFrame(picture, frame);
       for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x) {
           const QRgb a = drawn.pixel(x, y), b = decoded.pixel(x, y);
@@ -305,7 +361,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < states; ++i) {
       const QString path = skinFolder.filePath(LocalName(picture.names[i]));
       QDir().mkpath(QFileInfo(path).path());
-      const bool saved = picture.kind == Kind::Busy ? WriteBusy(path, picture) : Draw(picture, i).save(path, "PNG");
+      const bool saved = IsAnimation(picture.kind) ? WriteBusy(path, picture) : Draw(picture, i).save(path, "PNG");
       if (!saved) ok = Fail("cannot write " + path);
       else if (!Verify(path, picture)) ok = false;
       else ++written;

@@ -195,6 +195,33 @@ T* ShownWindow() {
   return found;
 }
 
+// Runs step once the modal loop entered next has taken everything queued
+// before it.
+inline void LaterWhenTaken(std::function<void()> step) {
+  QTimer::singleShot(5, [step = std::move(step)]() mutable {
+    if (HIWORD(::GetQueueStatus(QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE)) != 0) {
+      LaterWhenTaken(std::move(step));
+      return;
+    }
+    step();
+  });
+}
+
+// Runs step with the shown window of class T once it is up and its modal
+// loop has taken everything queued before it (null when none came within
+// ten seconds).
+template <class T>
+void WhenShown(std::function<void(T*)> step, int triesLeft = 2000) {
+  LaterWhenTaken([step = std::move(step), triesLeft]() mutable {
+    T* window = ShownWindow<T>();
+    if (!window && triesLeft > 0) {
+      WhenShown<T>(std::move(step), triesLeft - 1);
+      return;
+    }
+    step(window);
+  });
+}
+
 // The program message box that is up, if any.
 inline CCusMessageBox* OpenBox() { return ShownWindow<CCusMessageBox>(); }
 

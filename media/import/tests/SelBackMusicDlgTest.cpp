@@ -27,17 +27,9 @@ namespace {
 
 namespace kit = platform::user::test;
 
-// Runs step once the modal loop has taken every input and posted message
-// queued before it, so a busy machine never runs two steps at once.
-void LaterWhenTaken(std::function<void()> step) {
-  QTimer::singleShot(5, [step = std::move(step)]() mutable {
-    if (HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE)) != 0) {
-      LaterWhenTaken(std::move(step));
-      return;
-    }
-    step();
-  });
-}
+// Steps run once the modal loop has taken every input and posted message
+// queued before them, so a busy machine never runs two steps at once.
+using uitest::LaterWhenTaken;
 
 std::vector<std::wstring> Texts(const CListCtrl& list) {
   std::vector<std::wstring> out;

@@ -326,42 +326,7 @@ TEST_F(ToolBarPlayWndTest, MusicCaptionIsTheFirstFileCutToTheButtonWithItsPathAs
 }
 
 // The music chooser that is up, if any.
-CSelBackMusicDlg* OpenChooser() {
-  CSelBackMusicDlg* found = nullptr;
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        if (auto* dlg = dynamic_cast<CSelBackMusicDlg*>(CWnd::FromHandlePermanent(hwnd)))
-          if (::IsWindowVisible(hwnd)) *reinterpret_cast<CSelBackMusicDlg**>(lParam) = dlg;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// Runs step once the modal loop entered next has taken everything queued
-// before it.
-void LaterWhenTaken(std::function<void()> step) {
-  QTimer::singleShot(5, [step = std::move(step)]() mutable {
-    if (HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE)) != 0) {
-      LaterWhenTaken(std::move(step));
-      return;
-    }
-    step();
-  });
-}
-
-// Runs step with the chooser once it is open and its modal loop has taken
-// everything queued before it (null when it never opened within ten seconds).
-void WhenChooserOpen(std::function<void(CSelBackMusicDlg*)> step, int triesLeft = 2000) {
-  LaterWhenTaken([step = std::move(step), triesLeft]() mutable {
-    CSelBackMusicDlg* dlg = OpenChooser();
-    if (!dlg && triesLeft > 0) {
-      WhenChooserOpen(std::move(step), triesLeft - 1);
-      return;
-    }
-    step(dlg);
-  });
-}
+CSelBackMusicDlg* OpenChooser() { return uitest::ShownWindow<CSelBackMusicDlg>(); }
 
 TEST_F(ToolBarPlayWndTest, MusicButtonRunsTheChooserAndItsOkNamesTheFirstFile) {
   ::InitCommonControls();  // as the program does at its start
@@ -390,13 +355,13 @@ TEST_F(ToolBarPlayWndTest, MusicButtonRunsTheChooserAndItsOkNamesTheFirstFile) {
     SCOPED_TRACE(row.what);
     main_.requests.clear();
     bool ran = false;
-    WhenChooserOpen([&](CSelBackMusicDlg* dlg) {
+    uitest::WhenShown<CSelBackMusicDlg>([&](CSelBackMusicDlg* dlg) {
       ASSERT_NE(dlg, nullptr);
       EXPECT_EQ(dlg->m_pParentWnd, &main_);
       dlg->LoadMp3Folder(folder);
       for (int i = 0; row.check && i < dlg->m_listFiles.GetItemCount(); ++i)
         if (dlg->m_listFiles.GetItemText(i, 0) == row.check) dlg->m_listFiles.SetCheck(i, TRUE);
-      LaterWhenTaken([&, dlg] {
+      uitest::LaterWhenTaken([&, dlg] {
         ran = true;
         kit::Click(dlg->GetDlgItem(row.end)->m_hWnd, {10, 10});
       });

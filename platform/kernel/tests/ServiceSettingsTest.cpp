@@ -83,7 +83,7 @@ TEST_F(ServiceSettingsTest, ShippedFileLeavesEveryServiceUnconfigured) {
   platform::SetProgramFolder(oldProgram_);  // the build's program folder
   ASSERT_FALSE(testkit::ReadFileBytes(platform::ProgramFolder() + "Services.ini").empty());
   const wchar_t* keys[][2] = {{L"Update", L"Root"}, {L"Resource", L"Root"}, {L"CloudDisk", L"Url"},
-                              {L"CloudDisk", L"User"}, {L"CloudDisk", L"Password"}};
+                              {L"CloudDisk", L"User"}, {L"CloudDisk", L"Password"}, {L"Maker", L"Home"}};
   for (const auto& k : keys) EXPECT_EQ(platform::ServiceSetting(k[0], k[1]), L"") << k[1];
 }
 

@@ -23,6 +23,7 @@
 #include "shell/TranparentWndLoader.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
+#include "store/PersonGrowth.h"
 #include "user/CommCtrl.h"
 #include "user/Ole.h"
 
@@ -38,6 +39,16 @@ void ConnectOnlineServices(UpdateInfo& update) {
   const std::wstring resourceRoot = platform::ServiceSetting(L"Resource", L"Root");
   if (!resourceRoot.empty()) CGetDiaryEditRes::SetOnlineBaseUrl(resourceRoot + L"/Photo/");
   SetUpdateFileList(&update.pFileList);
+}
+
+// A growth save shows the program's wait cursor while the store writes.
+void ShowGrowthSaveBusy(bool busy) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  if (busy)
+    app->BeginWaitCursor();
+  else
+    app->EndWaitCursor();
 }
 
 constexpr UINT kAppTitleString = 57344;
@@ -139,6 +150,7 @@ BOOL COvelleApp::InitInstance() {
   m_pUserStore = new CBasicInfoStore(CAppConfig::GetUsersRoot());
   CTools::GetInstance();
   ConnectOnlineServices(m_update);
+  SetBusyCursorProc(&ShowGrowthSaveBusy);
 
   if (!AutoLogin()) RunStartPage(CTranparentWndLoader::kModeLogin);
   for (;;) {

@@ -7,6 +7,7 @@
 #include "shell/HandleTaryIconMsg.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
+#include "store/PersonGrowth.h"
 #include "user/ShellApi.h"
 
 using namespace apptest;
@@ -118,6 +119,37 @@ TEST_F(AppTest, StartUpPublishesSettingsAndPersonAndTheTrayIcon) {
   EXPECT_NE(app.m_nid.hIcon, nullptr);
   NOTIFYICONDATAW probe = app.m_nid;
   EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &probe));  // it is there
+  app.ExitInstance();
+}
+
+// The application that notes each wait-cursor step and the cursor it left.
+class WaitNotingApp : public TestApp {
+ public:
+  std::vector<std::pair<int, HCURSOR>> waits;
+  void DoWaitCursor(int nCode) override {
+    TestApp::DoWaitCursor(nCode);
+    waits.emplace_back(nCode, ::GetCursor());
+  }
+};
+
+TEST_F(AppTest, AGrowthSaveAfterTheStartShowsTheProgramsWaitCursor) {
+  AddAccount(L"宝宝", L"1000", 3);
+  CTools::CreateFolder((CTools::GetUsersFolder() + L"宝宝").c_str());
+  WaitNotingApp app;
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_NE(CPerson::GetCurrent(), nullptr);
+  const HCURSOR before = ::GetCursor();
+  app.waits.clear();
+  EXPECT_EQ(SavePersonGrowth(L"宝宝", {GrowthRecord{50, 0, 33}}), 0);
+  ASSERT_EQ(app.waits.size(), 2u);
+  EXPECT_EQ(app.waits[0].first, 1);
+  EXPECT_EQ(app.waits[0].second, ::LoadCursorW(nullptr, IDC_WAIT));
+  EXPECT_EQ(app.waits[1].first, -1);
+  EXPECT_EQ(app.waits[1].second, before);
+  std::vector<GrowthRecord> rows;
+  ASSERT_EQ(LoadPersonGrowth(L"宝宝", 0, 0, rows), 0);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Height, 50);
   app.ExitInstance();
 }
 

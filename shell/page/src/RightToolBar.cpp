@@ -14,6 +14,7 @@
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
+#include "media/SelBackMusicDlg.h"
 #include "media/ToolBarPlayWnd.h"
 #include "shell/HomeWnd.h"
 #include "shell/MainPage.h"
@@ -126,11 +127,6 @@ CImageButton* CRightToolBar::FindButton(UINT id) const {
     if (button && button->GetSafeHwnd() && static_cast<UINT>(button->GetDlgCtrlID()) == id)
       return button;
   return nullptr;
-}
-
-void CRightToolBar::ShowNotYetAvailable() {
-  const CString text = LoadText(900);
-  CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- creation -----------------------------------------------------------------------
@@ -504,14 +500,19 @@ void CRightToolBar::OnCommandRange(UINT id) {
     case ID_RIGHTBAR_DATE:
       ShowDateCalendar(id);
       break;
-    case ID_RIGHTBAR_MUSIC:
-      // The music chooser comes with the stories.
-      ShowNotYetAvailable();
+    case ID_RIGHTBAR_MUSIC: {
+      // The chooser replaces the music list only on OK; the button then
+      // names the first file.
+      CSelBackMusicDlg chooser(AfxGetMainWnd());
+      if (chooser.DoModal() == IDOK) RefreshMusicLabel();
+      Forward(id);
       break;
+    }
     case ID_RIGHTBAR_SYNC:
       // The host page runs the sync; the area then shows whether it runs.
       if (CWnd* page = GetParent()) page->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
       DrawSyncArea();
+      Forward(id);
       break;
     case ID_RIGHTBAR_VIEW_A:
     case ID_RIGHTBAR_VIEW_B: {

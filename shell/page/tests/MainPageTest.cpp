@@ -4,8 +4,10 @@
 // in the right tool bar and its end, the play list, and a capture of the
 // whole page over the home page.
 #include <algorithm>
+#include <set>
 
 #include "PageFixture.h"
+#include "foundation/ImageEx.h"
 #include "foundation/Thread.h"
 #include "foundation/ModalState.h"
 #include "foundation/TransparentContainer.h"
@@ -388,6 +390,25 @@ TEST_F(MainPageTest, SyncProgressShowsInTheRightToolBarUntilTheSyncEnds) {
     EXPECT_EQ(RectIn(sync, bar).left, idle.left - 20);
   }
   EXPECT_TRUE(page_->IsSyncRunning());
+  // The skin's busy mark turns beside the cloud while the sync runs.
+  ASSERT_NE(bar->m_pSyncIndicator, nullptr);
+  EXPECT_GE(bar->m_pSyncIndicator->GetFrameCount(), 2);
+  EXPECT_TRUE(bar->m_pSyncIndicator->IsAnimating());
+  const RECT at = bar->m_syncUI.GetIndicatorRect();
+  EXPECT_EQ(bar->m_pSyncIndicator->m_nX, at.left);
+  EXPECT_EQ(bar->m_pSyncIndicator->m_nY, at.top);
+  const QRect mark(at.left, at.top, static_cast<int>(bar->m_pSyncIndicator->GetWidth()),
+                   static_cast<int>(bar->m_pSyncIndicator->GetHeight()));
+  EXPECT_TRUE(QRect(0, 0, 248, 628).contains(mark));
+  std::set<QByteArray> looks;
+  kit::RunUntil(
+      [&] {
+        const QImage shown = kit::Capture(bar->m_hWnd).copy(mark).convertToFormat(QImage::Format_RGB32);
+        looks.insert(QByteArray(reinterpret_cast<const char*>(shown.constBits()), static_cast<int>(shown.sizeInBytes())));
+        return looks.size() >= 3;
+      },
+      3000);
+  EXPECT_GE(looks.size(), 3u) << "the mark does not turn";
 
   // The finish stops and deletes the worker and sets the bar back.
   config_.m_bQuitAfterSync = FALSE;
@@ -395,6 +416,7 @@ TEST_F(MainPageTest, SyncProgressShowsInTheRightToolBarUntilTheSyncEnds) {
   page_->SendMessage(UWM_SYNC_FINISHED, 0, 0);
   EXPECT_EQ(page_->m_pSynThread, nullptr);
   EXPECT_EQ(bar->m_strSyncText, L"...");
+  EXPECT_EQ(bar->m_pSyncIndicator, nullptr);
   EXPECT_EQ(sync->GetImageState(), IMAGEBTN_NORMAL);
   EXPECT_TRUE(SameRect(RectIn(sync, bar), idle));
   for (int i = 6; i <= 8; ++i) EXPECT_FALSE(bar->m_listPhoto[i]->bVisible);

@@ -14,7 +14,9 @@
 #include "diary/SheetWnd.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageCheckButton.h"
+#include "media/SelBackMusicDlg.h"
 #include "media/ToolBarPlayWnd.h"
+#include "testkit/TestFolders.h"
 #include "shell/HomeWnd.h"
 
 using namespace pagetest;
@@ -249,15 +251,48 @@ TEST_F(RightToolBarTest, CommandsActAndForwardToTheModule) {
   }
 }
 
-TEST_F(RightToolBarTest, CommandsOfLaterPartsOnlySaySo) {
+TEST_F(RightToolBarTest, MusicButtonRunsTheChooserRenamesItselfOnOkAndForwardsTheCommand) {
+  ::InitCommonControls();  // as the program does at its start
+  testkit::TempDir music;
+  music.Write("摇篮曲.mp3", "x");
+  const CString folder(Utf8ToWide(music.path()).c_str());
   MakeBar();
   bar_->ShowPageTools(2);
-  const std::wstring notice(Text(900).GetString());
-  for (UINT command : {10333u}) {
+  CImageButton* button = Button(ID_RIGHTBAR_MUSIC);
+  ASSERT_NE(button, nullptr);
+  const CString none = Text(752);
+  EXPECT_EQ(button->m_strCaption, none);
+  struct Row {
+    const char* what;
+    UINT end;  // the chooser's button that ends it
+    const wchar_t* caption;
+    size_t music;  // files in the program's music list afterwards
+  };
+  for (const Row& row : {Row{"cancel", CSelBackMusicDlg::ID_MUSIC_CANCEL, nullptr, 0},
+                         Row{"OK", CSelBackMusicDlg::ID_MUSIC_OK, L"摇篮曲.mp3", 1}}) {
+    SCOPED_TRACE(row.what);
     main_.requests.clear();
-    const auto boxes = CollectBoxes([&] { bar_->SendMessage(WM_COMMAND, command, 0); });
-    EXPECT_EQ(boxes, std::vector<std::wstring>{notice}) << command;
-    EXPECT_TRUE(main_.requests.empty()) << command;
+    bool shown = false;
+    uitest::WhenShown<CSelBackMusicDlg>([&](CSelBackMusicDlg* dlg) {
+      ASSERT_NE(dlg, nullptr);
+      shown = true;
+      dlg->LoadMp3Folder(folder);
+      ASSERT_EQ(dlg->m_listFiles.GetItemCount(), 1);
+      dlg->m_listFiles.SetCheck(0, TRUE);
+      uitest::LaterWhenTaken([&, dlg] { kit::Click(dlg->GetDlgItem(row.end)->m_hWnd, {10, 10}); });
+    });
+    // No notice comes with the button any more: the chooser itself is the answer.
+    const auto boxes = CollectBoxes([&] { kit::Click(button->m_hWnd, {20, 10}); });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(uitest::ShownWindow<CSelBackMusicDlg>(), nullptr);
+    EXPECT_EQ(config_.m_arrMusic.size(), row.music);
+    EXPECT_EQ(button->m_strCaption, row.caption ? CString(row.caption) : none);
+    // The module hears of the command after the chooser, whatever it ended with.
+    const auto forwarded = main_.Only(UWM_MODULE_COMMAND);
+    ASSERT_EQ(forwarded.size(), 1u);
+    EXPECT_EQ(forwarded[0].wParam, static_cast<WPARAM>(ID_RIGHTBAR_MUSIC));
+    EXPECT_EQ(forwarded[0].lParam, 0);
   }
 }
 
@@ -270,6 +305,11 @@ TEST_F(RightToolBarTest, TheSyncButtonAsksTheHostPageToStartTheSync) {
   const auto commands = main_.Only(WM_COMMAND);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].wParam, static_cast<WPARAM>(ID_SYNC_START));
+  // Then the module hears of it, as of the bar's other commands.
+  ASSERT_EQ(main_.requests.size(), 2u);
+  EXPECT_EQ(main_.requests[1].message, static_cast<UINT>(UWM_MODULE_COMMAND));
+  EXPECT_EQ(main_.requests[1].wParam, static_cast<WPARAM>(ID_RIGHTBAR_SYNC));
+  EXPECT_EQ(main_.requests[1].lParam, 0);
   // Nothing runs under the stand-in: the area stays idle.
   EXPECT_EQ(bar_->m_strSyncText, L"...");
 }

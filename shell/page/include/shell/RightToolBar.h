@@ -103,8 +103,6 @@ class CRightToolBar : public CBaseModuleWnd {
   void RefreshMusicLabel();
   // Creates a panel the first time its page is shown (0 home, 1 tab, 2 play).
   void ShowPanel(int which);
-  // Commands of parts still to come.
-  void ShowNotYetAvailable();
   // The floating calendar for the date of a date button.
   void ShowDateCalendar(UINT id);
   // Draws the skin into the memory DC (after pictures changed).
