@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -206,6 +207,13 @@ void HttpServer::HandleConnection(int fd) {
     bool ok = SendAll(fd, out.data(), out.size());
     uint64_t left = response.cutAfter >= 0 ? std::min<uint64_t>(total, static_cast<uint64_t>(response.cutAfter))
                                            : total;
+    for (uint64_t at = 0; ok && left > 0 && response.trickleMs > 0 && !response.body.empty(); ++at, --left) {
+      ok = SendAll(fd, response.body.data() + at % response.body.size(), 1);
+      std::unique_lock<std::mutex> lock(mu_);
+      if (stopped_.wait_for(lock, std::chrono::milliseconds(response.trickleMs), [this] { return stopping_; })) {
+        ok = false;
+      }
+    }
     while (ok && left > 0 && !response.body.empty()) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(left, response.body.size()));
       ok = SendAll(fd, response.body.data(), n);

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -16,12 +17,19 @@
 #include <unordered_set>
 
 #include "kernel/CodePage.h"
+#include "Redirect.h"
 
 namespace {
 
 constexpr long kConnectSeconds = 15;
 constexpr auto kSilence = std::chrono::seconds(60);
 constexpr size_t kBufferLimit = 4u << 20;
+// The overall deadline: the largest file at a slow line's pace (16 KiB a
+// second, a poor mobile link), never under two minutes, so a server that
+// trickles a byte now and then cannot hold a download open for ever.
+constexpr ULONGLONG kSlowLineBytesPerSecond = 16u << 10;
+constexpr DWORD kDeadlineFloorMs = 2 * 60 * 1000;
+std::atomic<DWORD> g_testDeadlineMs{0};
 
 enum class Kind { Session, Request };
 
@@ -38,6 +46,7 @@ struct Session : Handle {
   std::string agent;
   DWORD accessType = INTERNET_OPEN_TYPE_PRECONFIG;
   std::string proxy;
+  ULONGLONG bodyLimit = INTERNET_DEFAULT_BODY_LIMIT;
 };
 
 std::once_flag g_curlInit;
@@ -78,6 +87,11 @@ struct Request : Handle {
   bool aborted = false;      // the handle is being closed
   DWORD failure = 0;         // WinINet code of a failed transfer
   bool gotAny = false;       // some response arrived
+  DWORD refusal = 0;         // why the layer itself ended the transfer
+  ULONGLONG bodyLimit = INTERNET_DEFAULT_BODY_LIMIT;
+  ULONGLONG bodyBytes = 0;   // body bytes taken from the transfer
+  std::chrono::steady_clock::time_point deadline;
+  std::string first;         // the address first asked for
   // The final response: its status and headers (names lower-cased).
   long status = 0;
   std::deque<std::pair<std::string, std::string>> headers;
@@ -133,7 +147,18 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const bool interim = r->status >= 100 && r->status < 200;
     const long s = r->status;
     const bool redirect = s == 301 || s == 302 || s == 303 || s == 307 || s == 308;
-    const bool followed = redirect && FindHeader(*r, "location") != nullptr;
+    const std::string* location = redirect ? FindHeader(*r, "location") : nullptr;
+    const bool followed = location != nullptr;
+    if (followed) {
+      // A redirect may move within the server, never to another host (an
+      // index could then come from anywhere) nor down from https to http.
+      char* current = nullptr;
+      curl_easy_getinfo(r->easy, CURLINFO_EFFECTIVE_URL, &current);
+      if (!current || !inet::RedirectAllowed(r->first, current, *location)) {
+        r->refusal = ERROR_HTTP_REDIRECT_FAILED;
+        return 0;
+      }
+    }
     if (!interim && !followed) {
       r->headersIn = true;
       r->cv.notify_all();
@@ -162,9 +187,17 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     r->buffer.erase(0, r->bufferStart);
     r->bufferStart = 0;
   }
-  r->buffer.append(data, n);
+  // The bytes up to the limit are still read; the transfer ends there.
+  const ULONGLONG room = r->bodyLimit - r->bodyBytes;
+  const size_t take = n <= room ? n : static_cast<size_t>(room);
+  r->buffer.append(data, take);
+  r->bodyBytes += take;
   r->headersIn = true;
   r->cv.notify_all();
+  if (take < n) {
+    r->refusal = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    return 0;
+  }
   return n;
 }
 
@@ -178,8 +211,13 @@ void Run(Request* r) {
       std::unique_lock<std::mutex> lock(r->mu);
       if (r->aborted) return;
       if (r->paused) {
-        r->cv.wait(lock, [r] { return r->aborted || r->Pending() <= kBufferLimit / 2; });
+        const bool room =
+            r->cv.wait_until(lock, r->deadline, [r] { return r->aborted || r->Pending() <= kBufferLimit / 2; });
         if (r->aborted) return;
+        if (!room) {
+          result = CURLE_OPERATION_TIMEDOUT;
+          break;
+        }
         r->paused = false;
         lock.unlock();
         curl_easy_pause(r->easy, CURLPAUSE_CONT);
@@ -196,6 +234,11 @@ void Run(Request* r) {
       }
     }
     if (finished) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= r->deadline) {
+      result = CURLE_OPERATION_TIMEDOUT;
+      break;
+    }
     {
       // A paused transfer waits for the reader, not for its socket.
       std::lock_guard<std::mutex> lock(r->mu);
@@ -205,7 +248,6 @@ void Run(Request* r) {
     // reader does not count.
     curl_off_t bytes = 0;
     curl_easy_getinfo(r->easy, CURLINFO_SIZE_DOWNLOAD_T, &bytes);
-    const auto now = std::chrono::steady_clock::now();
     if (bytes != lastBytes) {
       lastBytes = bytes;
       lastNews = now;
@@ -213,10 +255,15 @@ void Run(Request* r) {
       result = CURLE_OPERATION_TIMEDOUT;
       break;
     }
-    curl_multi_poll(r->multi, nullptr, 0, 1000, nullptr);
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(r->deadline - now).count() + 1;
+    curl_multi_poll(r->multi, nullptr, 0, static_cast<int>(std::min<long long>(remaining, 1000)), nullptr);
   }
   std::lock_guard<std::mutex> lock(r->mu);
-  if (result != CURLE_OK) r->failure = CodeOf(result, r->headersIn);
+  if (r->refusal) {
+    r->failure = r->refusal;
+  } else if (result != CURLE_OK) {
+    r->failure = CodeOf(result, r->headersIn);
+  }
   r->done = true;
   r->cv.notify_all();
 }
@@ -319,13 +366,16 @@ HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWOR
   }
   const std::string address = NormaliseUrl(url);
   // Only web addresses; curl would guess a scheme for anything else.
-  std::string scheme = address.substr(0, address.find("://"));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (address.find("://") == std::string::npos || (scheme != "http" && scheme != "https")) {
+  std::string given = address.substr(0, address.find("://"));
+  std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (address.find("://") == std::string::npos || (given != "http" && given != "https")) {
     SetLastError(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
     return nullptr;
   }
   auto* r = new Request;
+  r->first = address;
+  r->bodyLimit = s->bodyLimit;
+  r->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InternetDeadlineFor(s->bodyLimit));
   r->easy = curl_easy_init();
   r->multi = curl_multi_init();
   if (!r->easy || !r->multi) {
@@ -502,3 +552,27 @@ BOOL InternetCloseHandle(HINTERNET handle) {
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
+
+BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength) {
+  Use<Session> s(handle, Kind::Session);
+  if (!s) return FALSE;
+  if (option != INTERNET_OPTION_BODY_LIMIT) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!buffer || bufferLength != sizeof(ULONGLONG)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::memcpy(&s->bodyLimit, buffer, sizeof(ULONGLONG));
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+DWORD InternetDeadlineFor(ULONGLONG limit) {
+  if (const DWORD test = g_testDeadlineMs.load()) return test;
+  const ULONGLONG ms = limit / kSlowLineBytesPerSecond * 1000 + limit % kSlowLineBytesPerSecond * 1000 / kSlowLineBytesPerSecond;
+  return static_cast<DWORD>(std::clamp<ULONGLONG>(ms, kDeadlineFloorMs, 0xFFFFFFF0ULL));
+}
+
+void InternetSetDeadlineForTesting(DWORD ms) { g_testDeadlineMs = ms; }

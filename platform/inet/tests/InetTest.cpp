@@ -12,6 +12,7 @@
 #include "inet/WinInet.h"
 #include "kernel/CodePage.h"
 #include "testkit/HttpServer.h"
+#include "../src/Redirect.h"
 
 namespace {
 
@@ -29,10 +30,14 @@ struct Fetched {
   DWORD readError = 0;
 };
 
-Fetched Fetch(const std::wstring& url, DWORD flags = INTERNET_FLAG_RELOAD, const wchar_t* agent = L"Testing") {
+Fetched Fetch(const std::wstring& url, DWORD flags = INTERNET_FLAG_RELOAD, const wchar_t* agent = L"Testing",
+              ULONGLONG limit = 0) {
   Fetched f;
   HINTERNET session = InternetOpenW(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   EXPECT_NE(session, nullptr);
+  if (limit) {
+    EXPECT_TRUE(InternetSetOptionW(session, INTERNET_OPTION_BODY_LIMIT, &limit, sizeof limit));
+  }
   HINTERNET request = InternetOpenUrlW(session, url.c_str(), nullptr, 0, flags, 0);
   if (!request) {
     f.openError = GetLastError();
@@ -228,6 +233,111 @@ TEST(Inet, ClosingMidBodyReturnsAtOnce) {
     }
     EXPECT_GT(total, 0u);
     EXPECT_TRUE(InternetCloseHandle(session));
+  }
+}
+
+TEST(Inet, BodiesEndAtTheirLimit) {
+  testkit::HttpServer server;
+  Response huge = Canned(200, std::string(1000, 'h'));
+  huge.repeat = 24000;  // 24 MB behind a listing of 2950 bytes
+  server.Serve("/huge", huge);
+  server.Serve("/exact", Canned(200, std::string(2950, 'e')));
+  server.Serve("/open-ended", Canned(200, std::string(5000, 'o'), false));
+  Response index = Canned(200, std::string(1u << 20, 'i'));
+  index.repeat = 5;  // past the cap of a document without a listed size
+  server.Serve("/index.xml", index);
+  struct Case {
+    const char* path;
+    ULONGLONG limit;  // 0: none set
+    size_t bodyRead;
+    DWORD readError;
+  };
+  const Case cases[] = {
+      {"/huge", 2950, 2950, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+      {"/exact", 2950, 2950, 0},
+      {"/open-ended", 2950, 2950, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+      {"/open-ended", 0, 5000, 0},
+      {"/index.xml", 0, INTERNET_DEFAULT_BODY_LIMIT, ERROR_HTTP_INVALID_SERVER_RESPONSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Fetched f = Fetch(Wide(server.Root() + c.path), INTERNET_FLAG_RELOAD, L"Testing", c.limit);
+    ASSERT_TRUE(f.opened);
+    EXPECT_EQ(f.body.size(), c.bodyRead);
+    EXPECT_EQ(f.readError, c.readError);
+  }
+}
+
+TEST(Inet, TricklingServerEndsByTheDeadline) {
+  // A byte every 100 ms keeps the silence rule from ever firing; only the
+  // overall deadline ends the transfer.
+  testkit::HttpServer server;
+  Response trickle = Canned(200, std::string(1000, 't'));
+  trickle.trickleMs = 100;
+  server.Serve("/slow", trickle);
+  InternetSetDeadlineForTesting(1500);
+  const auto start = std::chrono::steady_clock::now();
+  const Fetched f = Fetch(Wide(server.Root() + "/slow"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  InternetSetDeadlineForTesting(0);
+  ASSERT_TRUE(f.opened);
+  EXPECT_EQ(f.readError, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+  EXPECT_GT(f.body.size(), 0u);
+  EXPECT_LT(f.body.size(), 1000u);
+  EXPECT_GE(took, std::chrono::milliseconds(1400));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  // The rule itself: a floor for small bodies, a slow line's pace for big ones.
+  EXPECT_EQ(InternetDeadlineFor(2950), InternetDeadlineFor(0));
+  EXPECT_GT(InternetDeadlineFor(400ull << 20), 50 * InternetDeadlineFor(INTERNET_DEFAULT_BODY_LIMIT));
+}
+
+TEST(Inet, RedirectsStayOnTheirHost) {
+  testkit::HttpServer server;
+  server.Serve("/ok.xml", Canned(200, "ok"));
+  const std::string port = std::to_string(server.Port());
+  auto redirect = [](const std::string& to) {
+    Response r = Canned(302, "");
+    r.headers = {{"Location", to}};
+    return r;
+  };
+  server.Serve("/same", redirect("http://127.0.0.1:" + port + "/ok.xml"));
+  server.Serve("/elsewhere", redirect("http://localhost:" + port + "/ok.xml"));
+  struct Case {
+    const char* path;
+    bool opens;
+  };
+  for (const Case& c : {Case{"/same", true}, Case{"/elsewhere", false}}) {
+    SCOPED_TRACE(c.path);
+    const size_t before = server.Requests().size();
+    const Fetched f = Fetch(Wide(server.Root() + c.path));
+    EXPECT_EQ(f.opened, c.opens);
+    if (c.opens) {
+      EXPECT_EQ(f.body, "ok");
+    } else {
+      EXPECT_EQ(f.openError, static_cast<DWORD>(ERROR_HTTP_REDIRECT_FAILED));
+      // The other host is never asked.
+      EXPECT_EQ(server.Requests().size(), before + 1);
+    }
+  }
+  // The rule behind it, for the cases no plain local server can show.
+  struct Rule {
+    const char* first;
+    const char* current;
+    const char* location;
+    bool allowed;
+  };
+  const Rule rules[] = {
+      {"https://a.example/x", "https://a.example/x", "/y", true},
+      {"https://a.example/x", "https://a.example/x", "http://a.example/y", false},
+      {"https://a.example/x", "https://a.example/x", "//b.example/y", false},
+      {"http://a.example/x", "http://a.example/x", "https://A.example:8443/y", true},
+      {"http://a.example/x", "https://a.example/y", "http://a.example/z", true},
+      {"http://a.example/x", "http://a.example/x", "http://a.example.b.example/y", false},
+      {"http://a.example/x", "http://a.example/x", "ftp://a.example/y", false},
+  };
+  for (const Rule& r : rules) {
+    SCOPED_TRACE(std::string(r.first) + " " + r.location);
+    EXPECT_EQ(inet::RedirectAllowed(r.first, r.current, r.location), r.allowed);
   }
 }
 

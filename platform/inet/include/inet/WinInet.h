@@ -34,12 +34,26 @@ typedef HINTERNET* LPHINTERNET;
 #define ERROR_INTERNET_CONNECTION_RESET 12031L
 #define ERROR_HTTP_HEADER_NOT_FOUND 12150L
 #define ERROR_HTTP_INVALID_SERVER_RESPONSE 12152L
+#define ERROR_HTTP_REDIRECT_FAILED 12156L
+
+// The layer's own option (no counterpart elsewhere): the most body bytes a
+// request may bring, an unsigned 64-bit value. Set on a session, it holds for
+// the requests the session opens afterwards. A body that goes past it fails
+// its read with ERROR_HTTP_INVALID_SERVER_RESPONSE once the bytes up to the
+// limit are read. Each request also gets an overall deadline from it (see
+// InternetDeadlineFor); past that its open or read fails with
+// ERROR_INTERNET_TIMEOUT, however steadily bytes trickle in.
+#define INTERNET_OPTION_BODY_LIMIT 0x4F560001UL
+// Without a limit set, a body may bring this much: enough for any index or
+// document, far below what a runaway server could fill a disk with.
+#define INTERNET_DEFAULT_BODY_LIMIT (4ULL << 20)
 
 // A session; the agent goes out verbatim as each request's User-Agent.
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD flags);
 
-// Sends a GET and returns once the final response's headers are in
-// (redirects are followed). Backslashes in the path become slashes, runs of
+// Sends a GET and returns once the final response's headers are in.
+// Redirects are followed on the same host only, and never from https to
+// http; any other fails the open with ERROR_HTTP_REDIRECT_FAILED. Backslashes in the path become slashes, runs of
 // slashes collapse and characters outside ASCII are percent-encoded. Null
 // with the failure's code in the last error when no response came.
 HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWORD headersLength, DWORD flags,
@@ -56,3 +70,13 @@ BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD b
 
 // Closes a session or a request; a body still arriving is dropped at once.
 BOOL InternetCloseHandle(HINTERNET handle);
+
+// Sets a layer option (INTERNET_OPTION_BODY_LIMIT) on a session.
+BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength);
+
+// The overall time, in milliseconds, a request whose body may bring `limit`
+// bytes is given from its open to the end of its body.
+DWORD InternetDeadlineFor(ULONGLONG limit);
+// Test hook: every request opened from now on gets `ms` instead (0 goes back
+// to the rule), so a test of a slow server need not wait minutes.
+void InternetSetDeadlineForTesting(DWORD ms);

@@ -25,6 +25,7 @@ class HttpServer {
     bool withLength = true;      // a Content-Length header; without, the close ends the body
     int64_t cutAfter = -1;       // when >= 0: only this many body bytes, then the connection drops
     bool stall = false;          // after the bytes sent, silence until the server stops
+    int trickleMs = 0;           // when > 0: the body goes a byte at a time, this many ms apart
   };
   struct Request {
     std::string method;
