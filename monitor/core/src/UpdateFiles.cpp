@@ -89,6 +89,9 @@ BOOL DownloadFile(const std::wstring& url, const std::wstring& path, const std::
   if (!IsDigestText(digest) || path.empty()) return FALSE;
   InternetHandle session(InternetOpenW(kUpdateAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session.handle) return FALSE;
+  // The listed size bounds the body: a server sending more fails the try.
+  ULONGLONG limit = size;
+  if (!InternetSetOptionW(session.handle, INTERNET_OPTION_BODY_LIMIT, &limit, sizeof limit)) return FALSE;
   const std::wstring temp = path + L".~dl";
   for (int attempt = 0; attempt < kDownloadAttempts; ++attempt) {
     if (attempt > 0 && PauseStopped(stopEvent, progress ? progress->retryPauseMs : kRetryPauseMs)) break;

@@ -248,6 +248,7 @@ void CBaseDownLoad::Fetch(CProgressDlg* owner) {
     options.chunk = kChunk;
     options.pauseMs = kChunkPauseMs;
     options.stopEvent = m_hStopEvent;
+    options.limit = static_cast<uint64_t>(entry.nSize);
     options.onChunk = [&](DWORD got, uint64_t) {
       done += got;
       // Sizes only weight the progress; without any, files count.

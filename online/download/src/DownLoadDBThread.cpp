@@ -35,6 +35,7 @@ DWORD CDownLoadDBThread::Run(LPVOID param) {
       options.chunk = kChunk;
       options.pauseMs = kChunkPauseMs;
       options.stopEvent = m_hStopEvent;
+      options.limit = download::kUnlistedFileLimit;
       uint64_t done = 0;
       options.onChunk = [&](DWORD got, uint64_t length) {
         done += got;

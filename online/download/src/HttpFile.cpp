@@ -29,6 +29,8 @@ std::wstring TempNameFor(const std::wstring& target) { return target + L".downlo
 Fetched FetchToFile(HINTERNET session, const std::wstring& url, const std::wstring& temp,
                     const FetchOptions& options) {
   if (!session) return Fetched::kOpenFailed;
+  ULONGLONG limit = options.limit;
+  if (!InternetSetOptionW(session, INTERNET_OPTION_BODY_LIMIT, &limit, sizeof limit)) return Fetched::kOpenFailed;
   RequestHandle request;
   request.handle = InternetOpenUrlW(session, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
   if (!request.handle) return Fetched::kOpenFailed;

@@ -31,10 +31,18 @@ struct FetchOptions {
   DWORD chunk = 65535;     // bytes per read
   DWORD pauseMs = 0;       // rest after each chunk
   HANDLE stopEvent = nullptr;  // set: stop
+  // The most bytes the body may bring, past which the fetch fails: a listed
+  // file's size, or the layer's cap for an index or document.
+  uint64_t limit = INTERNET_DEFAULT_BODY_LIMIT;
   // Called after each chunk is written, with its length and the announced
   // length of the body (0 when the server gave none).
   std::function<void(DWORD got, uint64_t length)> onChunk;
 };
+
+// A file fetched without a size listed for it (a program update file, an
+// item's picture) may be this large: far beyond any real one, still short of
+// filling a disk.
+constexpr uint64_t kUnlistedFileLimit = 256ull << 20;
 
 // The temporary name a download of target is written to.
 std::wstring TempNameFor(const std::wstring& target);

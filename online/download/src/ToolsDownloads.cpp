@@ -144,6 +144,8 @@ BOOL CTools::DownLoadUrlToFile(CString url, CString path, HANDLE stopEvent, CPro
     options.chunk = kUpdateChunk;
     options.pauseMs = kChunkPauseMs;
     options.stopEvent = stopEvent;
+    // No file is larger than the whole update it belongs to.
+    options.limit = total ? total : download::kUnlistedFileLimit;
     options.onChunk = [&](DWORD got, uint64_t length) {
       *done += got;
       const uint64_t whole = total ? total : length;
