@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <vector>
 
 #include "MonitorFixtures.h"
+#include "inet/WinInet.h"
 #include "monitor/MonitorFolders.h"
 #include "monitor/UpdateFiles.h"
 #include "testkit/HttpServer.h"
@@ -139,6 +141,45 @@ TEST_F(DownloadFileTest, AFileThatNeverMatchesIsTriedThreeTimesAndReplacesNothin
     }
   }
   EXPECT_EQ(FilesIn(dir.path()), left);
+}
+
+TEST_F(DownloadFileTest, AServerSendingTooMuchOrTooSlowlyFailsEachTryByItsLimits) {
+  // A package listed at 2950 bytes: the server sends 24 MB, or trickles the
+  // right bytes so slowly that only the deadline (shortened here) ends it.
+  const std::string listed(2950, 'p');
+  Response huge = Body(std::string(1000, 'p'));
+  huge.repeat = 24000;
+  Response trickle = Body(listed);
+  trickle.trickleMs = 20;
+  struct Case {
+    const char* what;
+    Response response;
+  } cases[] = {{"too much", huge}, {"too slowly", trickle}};
+  InternetSetDeadlineForTesting(400);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.Serve("/Setup.exe", c.response);
+    const std::string target = dir.path() + "/Setup.exe";
+    DWORD running = 0;
+    DWORD peak = 0;
+    DownloadProgress progress;
+    progress.total = 1u << 30;
+    progress.running = &running;
+    progress.pauseMs = 0;
+    progress.retryPauseMs = 10;
+    progress.show = [&](int) { peak = std::max(peak, running); };
+    const size_t before = RequestsFor(server, "/Setup.exe");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DownloadFile(Url("/Setup.exe"), Wide(target), Md5(listed), static_cast<DWORD>(listed.size()),
+                              nullptr, &progress));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(RequestsFor(server, "/Setup.exe") - before, static_cast<size_t>(kDownloadAttempts));
+    // No try took in more than the listed bytes, and nothing is left.
+    EXPECT_GT(peak, 0u);
+    EXPECT_LE(peak, listed.size());
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+  }
+  InternetSetDeadlineForTesting(0);
 }
 
 TEST_F(DownloadFileTest, WithoutALengthTheListedSizeDecides) {

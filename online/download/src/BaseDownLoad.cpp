@@ -248,7 +248,8 @@ void CBaseDownLoad::Fetch(CProgressDlg* owner) {
     options.chunk = kChunk;
     options.pauseMs = kChunkPauseMs;
     options.stopEvent = m_hStopEvent;
-    options.limit = static_cast<uint64_t>(entry.nSize);
+    // A listed size bounds the file; a listed 0 only weighs the progress.
+    options.limit = entry.nSize > 0 ? static_cast<uint64_t>(entry.nSize) : download::kUnlistedFileLimit;
     options.onChunk = [&](DWORD got, uint64_t) {
       done += got;
       // Sizes only weight the progress; without any, files count.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "DownloadFixture.h"
+#include "inet/WinInet.h"
 
 namespace downloadtest {
 namespace {
@@ -112,6 +113,10 @@ TEST_F(WorkerTest, ARunInstallsOnlyWholeCheckedFilesAndEndsAtTheFirstBadOne) {
   wrong[0].key = Md5("something else");
   Response cut = Body(a);
   cut.cutAfter = 2;
+  // An index that goes on and on: its start is a good index, the rest
+  // would fill the disk.
+  Response endless = Body(IndexXml(good) + std::string(1u << 20, ' '));
+  endless.repeat = 8;
 
   const std::string aPath = KindPath("BKGround", "a.bkg"), bPath = KindPath("BKGround", "b.bkg");
   const struct {
@@ -130,6 +135,7 @@ TEST_F(WorkerTest, ARunInstallsOnlyWholeCheckedFilesAndEndsAtTheFirstBadOne) {
       {"404 file", Body(IndexXml(good)), Body("missing", 404), true, "old a", b, true, false},
       {"500 file", Body(IndexXml(good)), Body("oops", 500), true, "old a", b, true, false},
       {"cut body", Body(IndexXml(good)), cut, true, "old a", "old b", false, false},
+      {"endless index", endless, Body(a), true, "old a", "old b", false, false},
       {"404 index", Body("<html>not here</html>", 404), Body(a), true, "old a", "old b", false, false},
       {"index not xml", Body("this is no index"), Body(a), true, "old a", "old b", false, false},
       {"empty list", Body(IndexXml({})), Body(a), true, "old a", "old b", false, false},
@@ -162,8 +168,10 @@ TEST_F(WorkerTest, ARunInstallsOnlyWholeCheckedFilesAndEndsAtTheFirstBadOne) {
       EXPECT_TRUE(asked.empty());
     }
     EXPECT_EQ(worker.Succeeded(), c.succeeded ? TRUE : FALSE);
-    // An error page never becomes the index; a whole one replaces it.
-    EXPECT_EQ(Read("BKGround/Update.xml") == "old index", c.index.status != 200 || !c.configured);
+    // An error page or a body past the cap never becomes the index; a whole
+    // one replaces it.
+    const bool indexTooBig = c.index.body.size() * c.index.repeat > INTERNET_DEFAULT_BODY_LIMIT;
+    EXPECT_EQ(Read("BKGround/Update.xml") == "old index", c.index.status != 200 || !c.configured || indexTooBig);
     // Nothing half-fetched is left behind.
     for (const std::string& f : FilesUnder("BKGround")) EXPECT_EQ(f.find(".download"), std::string::npos) << f;
     if (c.succeeded) {
