@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "mfc/View.h"
 
@@ -29,6 +30,11 @@ class CHtmlView : public CView {
   // "http://127.0.0.1:<port>/", the listener started on first use on a port
   // of the system's choosing; empty when it cannot listen.
   CString GetLoopbackUrl();
+  // From now on the listener takes the browser back only when the query
+  // carries `name` with `value` (with an empty value, no return at all);
+  // other returns get the refusal page and are not reported. Without a
+  // name, as at first, any return at the listener's own address is taken.
+  void SetLoopbackReturnKey(const CString& name, const CString& value);
 
   // A navigation finished; the view does nothing with it by default.
   virtual void OnNavigateComplete2(LPCTSTR strURL);
@@ -39,6 +45,8 @@ class CHtmlView : public CView {
   // The text of the page the listener answers with ("授权完成，请回到
   // <application> 继续发布。"); read when the listener starts.
   virtual CString GetLoopbackPageText() const;
+  // The text of the page a refused request gets; read when the listener starts.
+  virtual CString GetLoopbackRefusalText() const;
 
   afx_msg void OnDestroy();
   afx_msg LRESULT OnNavigationDone(WPARAM wParam, LPARAM lParam);
@@ -53,6 +61,7 @@ class CHtmlView : public CView {
 
   CString m_strLocation;
   std::unique_ptr<Listener> m_listener;
+  std::string m_returnKeyName, m_returnKeyValue;  // UTF-8
   std::mutex m_mutex;
   std::deque<CString> m_done;  // finished navigations not yet reported
 };
