@@ -1,10 +1,12 @@
 // CHtmlView: a view whose pages are shown by the desktop's web browser.
 // Navigate2 hands an address to the desktop's opener; a listener on the
 // loopback address (GetLoopbackUrl) receives the browser when a page sends
-// it back to the program, and answers it with a short page. Every finished
-// navigation reaches OnNavigateComplete2 on the view's own thread, with the
-// address the opener took (an empty one is reported without opening
-// anything) or the full address the browser asked the listener for.
+// it back to the program, and answers it with a short page (a refusal page
+// for a request not at its own address or without the key the view waits
+// for). Every finished navigation reaches OnNavigateComplete2 on the view's
+// own thread, with the address the opener took (an empty one is reported
+// without opening anything) or the full address the browser asked the
+// listener for.
 #pragma once
 
 #include <deque>
