@@ -99,6 +99,9 @@ void CPlovanView::OnInitialUpdate() {
   m_strAppKey = service.appKey;
   m_strAppSecret = service.appSecret;
   m_strCallback = GetLoopbackUrl();
+  // The browser is taken back only with the request token this view asked
+  // for; there is none yet.
+  SetLoopbackReturnKey(L"oauth_token", L"");
   StartRequestTokenWorker();
 }
 
@@ -146,6 +149,7 @@ LRESULT CPlovanView::OnOpenAuthPage(WPARAM wParam, LPARAM) {
     m_strRequestToken = m_tokenWorker->requestToken;
     m_strRequestTokenSecret = m_tokenWorker->requestTokenSecret;
   }
+  SetLoopbackReturnKey(L"oauth_token", platform::FromUtf8(m_strRequestToken).c_str());
   // Without a request token the overlay says so; closing the frame ends
   // the program.
   if (m_strAuthAddress.IsEmpty() && m_pWaitingWnd && m_pWaitingWnd->GetSafeHwnd()) {

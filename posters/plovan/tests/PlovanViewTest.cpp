@@ -3,11 +3,15 @@
 // the verifier brings the access token, the user's name, the shrunk frame and
 // the posting dialog; the post's result ends the program either way; without
 // a request token the overlay says so; a view closed while its worker waits
-// is never reached.
+// is never reached; the browser is taken back only with the view's own
+// request token.
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -92,6 +96,11 @@ class PlovanViewTest : public ::testing::Test {
     std::swscanf(view_->GetLoopbackUrl().GetString(), L"http://127.0.0.1:%d/", &port);
     return port;
   }
+  // The browser comes back to the view's listener with `target`.
+  std::string BrowserReturns(const std::string& target) {
+    const int port = LoopbackPort();
+    return LoopbackExchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+  }
 
   TencentService service_;
   NotingOpener opener_;
@@ -150,8 +159,7 @@ TEST_F(PlovanViewTest, AuthorisesInTheBrowserAndPostsThePicture) {
     dialog.m_strText = L"新的一天";
     return dialog.Build().publish(dialog.m_strText) ? IDOK : IDCANCEL;
   };
-  const std::string answer = LoopbackExchange(
-      LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER&x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const std::string answer = BrowserReturns("/?oauth_token=RT&oauth_verifier=VER&x=1");
   EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK", 0), 0u);
   ASSERT_TRUE(test::RunUntil([&] { return issueOks_ == 1; }, 20000));
   ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }));
@@ -203,7 +211,7 @@ TEST_F(PlovanViewTest, ThePostingDialogHandsItsTextToTheView) {
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(7508, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 7508)));
   });
   user.start(20);
-  LoopbackExchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
+  BrowserReturns("/?oauth_token=RT&oauth_verifier=VER");
   ASSERT_TRUE(test::RunUntil([&] { return issueOks_ == 1; }, 20000));
   user.stop();
   ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }));
@@ -216,7 +224,7 @@ TEST_F(PlovanViewTest, ThePostingDialogHandsItsTextToTheView) {
 TEST_F(PlovanViewTest, APostingDialogEndedWithoutAPostEndsTheProgram) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(test::RunUntil([&] { return view_->m_pWaitingWnd == nullptr; }, 20000));
-  LoopbackExchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
+  BrowserReturns("/?oauth_token=RT&oauth_verifier=VER");
   ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }, 20000));
   EXPECT_EQ(charts_, 1);  // ended as cancelled
   EXPECT_TRUE(service_.Requests("/api/t/add_pic").empty());
@@ -228,7 +236,7 @@ TEST_F(PlovanViewTest, AFailedAccessStepSaysSoAndKeepsTheFrame) {
   service_.accessToken = [](const oauth::Params&) { return Answer(200, "error=invalid verifier"); };
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(test::RunUntil([&] { return view_->m_pWaitingWnd == nullptr; }, 20000));
-  LoopbackExchange(LoopbackPort(), "GET /?oauth_token=RT&oauth_verifier=VER HTTP/1.1\r\n\r\n");
+  BrowserReturns("/?oauth_token=RT&oauth_verifier=VER");
   ASSERT_TRUE(test::RunUntil([&] { return !messages_.empty(); }, 20000));
   EXPECT_EQ(messages_[0].text, CString(kPlovanAccessFailed));
   EXPECT_EQ(messages_[0].caption, CString(L"Plovan"));
@@ -237,6 +245,32 @@ TEST_F(PlovanViewTest, AFailedAccessStepSaysSoAndKeepsTheFrame) {
   frame_->GetWindowRect(&rect);
   EXPECT_EQ(rect.Size(), CSize(842, 650));
   EXPECT_FALSE(FrameGone());
+}
+
+// The listener takes the browser back only with the request token this view
+// asked for: a return with another token (and a verifier of its maker) is
+// refused and asks the service nothing; the view's own return, behind a
+// connection the browser opened ahead and left silent, goes on at once.
+TEST_F(PlovanViewTest, OnlyTheReturnWithItsOwnRequestTokenIsTaken) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(test::RunUntil([&] { return view_->m_pWaitingWnd == nullptr; }, 20000));
+  const std::string foreign = BrowserReturns("/?oauth_token=OTHER&oauth_verifier=VER");
+  EXPECT_EQ(foreign.rfind("HTTP/1.1 403", 0), 0u) << foreign;
+  test::RunUntilIdle();
+  EXPECT_TRUE(service_.Requests("/cgi-bin/access_token").empty());
+  EXPECT_EQ(charts_, 0);
+
+  const int silent = testkit::LoopbackConnect(LoopbackPort());
+  ASSERT_GE(silent, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string own = BrowserReturns("/?oauth_token=RT&oauth_verifier=VER");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ::close(silent);
+  EXPECT_EQ(own.rfind("HTTP/1.1 200 OK", 0), 0u) << own;
+  ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }, 20000));  // the dialog ended as cancelled
+  EXPECT_EQ(charts_, 1);
+  EXPECT_EQ(service_.Requests("/cgi-bin/access_token").size(), 1u);
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(PlovanViewTest, PostResultEndsTheProgramEitherWay) {

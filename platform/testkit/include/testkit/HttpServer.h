@@ -82,4 +82,9 @@ int FreePort();
 // connection failed.
 std::string LoopbackExchange(int port, const std::string& request);
 
+// A connection to 127.0.0.1:port, opened and left to the caller (who closes
+// the descriptor), as a browser opens one ahead of its request; -1 when it
+// failed.
+int LoopbackConnect(int port);
+
 }  // namespace testkit
