@@ -7,6 +7,7 @@
 // start-up entry are read as they lie on disk.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -22,6 +23,7 @@
 #include "ProgramWindowTest.h"
 #include "SettingsFixture.h"
 #include "foundation/CSectionOvelle.h"
+#include "foundation/CompanionPrograms.h"
 #include "foundation/FocusFloatEdit.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/Tools.h"
@@ -40,12 +42,14 @@
 #include "kernel/ProgramFolder.h"
 #include "shell/MainFrame.h"
 #include "shell/MainHomePage.h"
+#include "shell/BottomToolBar.h"
 #include "shell/MainPage.h"
 #include "shell/OvelleApp.h"
 #include "shell/PlugInInterface.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
 #include "store/PersonGrowth.h"
+#include "testkit/FakePosters.h"
 #include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 #include "user/CommDlg.h"
@@ -55,6 +59,9 @@ namespace {
 namespace kit = platform::user::test;
 
 namespace fs = std::filesystem;
+
+// The posters the program starts are stand-ins that log their arguments.
+::testing::Environment* const g_posters = ::testing::AddGlobalTestEnvironment(new testkit::PosterFolderEnvironment);
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -252,6 +259,30 @@ class EndToEndTest : public uitest::ProgramTest {
     ProgramTest::TearDown();
   }
 
+  // The program's main window, then the home page's growth tile: the track
+  // page; guides and other boxes on the way are closed as a user closes them.
+  CTrackMainPage* OpenTrackPage() {
+    const auto closeBox = [](CCusMessageBox* box) { box->EndDialog(IDCANCEL); };
+    uitest::AnswerEachBox(closeBox, [&] {
+      frame_ = new CScenarioFrame;
+      app_.m_pMainWnd = frame_;
+      EXPECT_TRUE(frame_->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+      frame_hwnd_ = frame_->GetSafeHwnd();
+      frame_->ShowWindow(SW_SHOW);
+      kit::RunUntilIdle();
+    });
+    if (!::IsWindow(frame_hwnd_)) return nullptr;
+    EXPECT_EQ(static_cast<CWnd*>(frame_), AfxGetMainWnd());
+    auto* home = dynamic_cast<CMainHomePage*>(frame_->m_plnManager.GetModule(ID_MODULE_HOME, FALSE));
+    if (!home) return nullptr;
+    uitest::AnswerEachBox(closeBox, [&] {
+      home->SendMessage(WM_COMMAND, ID_HOME_BTN_TRACK, 0);
+      kit::RunUntilIdle();
+    });
+    auto* module = dynamic_cast<CTrackModule*>(frame_->m_plnManager.GetModule(ID_MODULE_TRACK, FALSE));
+    return module ? module->GetPage() : nullptr;
+  }
+
   void Capture(HWND hwnd, const char* name) {
     if (!std::getenv("OVELLE_TEST_CAPTURES")) return;
     ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -268,30 +299,9 @@ class EndToEndTest : public uitest::ProgramTest {
 };
 
 TEST_F(EndToEndTest, ANewUsersGrowthVaccinationAndSettingsAreThereAfterTheProgramCloses) {
-  // Guides and other boxes that come up on the way are closed as a user
-  // closes them.
-  const auto closeBox = [](CCusMessageBox* box) { box->EndDialog(IDCANCEL); };
-
   // ---- the main window, and the home page's growth tile ----
-  uitest::AnswerEachBox(closeBox, [&] {
-    frame_ = new CScenarioFrame;
-    app_.m_pMainWnd = frame_;
-    ASSERT_TRUE(frame_->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
-    frame_hwnd_ = frame_->GetSafeHwnd();
-    frame_->ShowWindow(SW_SHOW);
-    kit::RunUntilIdle();
-  });
-  ASSERT_TRUE(::IsWindow(frame_hwnd_));
-  ASSERT_EQ(static_cast<CWnd*>(frame_), AfxGetMainWnd());
-  auto* home = dynamic_cast<CMainHomePage*>(frame_->m_plnManager.GetModule(ID_MODULE_HOME, FALSE));
-  ASSERT_NE(nullptr, home);
-  uitest::AnswerEachBox(closeBox, [&] {
-    home->SendMessage(WM_COMMAND, ID_HOME_BTN_TRACK, 0);
-    kit::RunUntilIdle();
-  });
-  auto* module = dynamic_cast<CTrackModule*>(frame_->m_plnManager.GetModule(ID_MODULE_TRACK, FALSE));
-  ASSERT_NE(nullptr, module);
-  CTrackMainPage* page = module->GetPage();
+  CTrackMainPage* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(page = OpenTrackPage());
   ASSERT_NE(nullptr, page);
   ASSERT_NE(nullptr, page->m_pChartWnd);
   ASSERT_NE(nullptr, page->m_pBaccineWnd);
@@ -602,6 +612,72 @@ TEST_F(EndToEndTest, ANewUsersGrowthVaccinationAndSettingsAreThereAfterTheProgra
                              "e2e-settings-system.png", "e2e-password.png"})
       EXPECT_TRUE(fs::exists(testkit::CaptureFolder() + "/" + name)) << name;
   }
+}
+
+// What the Save As dialog answers: the chosen file, and whether it was asked
+// as a save that confirms overwriting.
+std::wstring g_saveAs;
+bool g_askedToConfirm = false;
+
+// The track page's picture reaches the file the user confirmed in the Save As
+// dialog (over the file that was there), and the tool bar's and the chart's
+// share items start the posters with a picture of the page.
+TEST_F(EndToEndTest, TheTrackPageIsSavedAsAPictureAndSharedToThePosters) {
+  testkit::FakePosters* posters = testkit::PosterFolderEnvironment::Posters();
+  ASSERT_NE(posters, nullptr);
+  const size_t before = posters->Starts(0).size();
+  CTrackMainPage* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(page = OpenTrackPage());
+  ASSERT_NE(nullptr, page);
+  CChartControlWnd* chart = page->m_pChartWnd->Chart();
+  ASSERT_NE(nullptr, chart);
+  CRect chartRect;
+  page->m_pChartWnd->GetClientRect(&chartRect);
+
+  // ---- Save As over an existing file, confirmed ----
+  testkit::TempDir chosen;
+  const std::string target = chosen.Write("成长 曲线.jpg", "an older file");
+  g_saveAs = platform::FromNativePath(target);
+  g_askedToConfirm = false;
+  const platform::FileDialogRunner previous =
+      platform::SetFileDialogRunner([](const platform::FileDialogRequest& request, platform::FileDialogResult* result) {
+        g_askedToConfirm = request.save && request.overwritePrompt;
+        result->paths = {g_saveAs};
+        return true;
+      });
+  CWnd* bar = frame_->m_pMainPage->GetDlgItem(IDC_MAINPAGE_BOTTOMBAR);
+  ASSERT_NE(nullptr, bar);
+  bar->SendMessage(WM_COMMAND, ID_PAGE_SAVE_IMAGE, 0);
+  kit::RunUntilIdle();
+  platform::SetFileDialogRunner(previous);
+  EXPECT_TRUE(g_askedToConfirm);
+  const QImage saved(QString::fromStdString(target));
+  EXPECT_EQ(saved.size(), QSize(chartRect.Width(), chartRect.Height()));
+
+  // ---- the bar's two share commands (the menu offers the first), then the
+  // chart menu's share item ----
+  for (UINT item : {ID_PAGE_SHARE_A, ID_PAGE_SHARE_B}) {
+    bar->SendMessage(WM_COMMAND, item, 0);
+    kit::RunUntilIdle();
+  }
+  chart->SendMessage(WM_COMMAND, 1015, 0);  // the chart menu's share item
+  kit::RunUntilIdle();
+  const std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 3);
+  ASSERT_EQ(starts.size(), before + 3);
+  const std::string share = platform::NativePath(ShareFolder());
+  const char* const expected[] = {"Plovan", "Kestrix", "Plovan"};
+  for (size_t i = 0; i < 3; ++i) {
+    const testkit::FakePosters::Start& start = starts[before + i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(start.poster, expected[i]);
+    ASSERT_EQ(start.args.size(), 3u);
+    EXPECT_EQ(start.args[0].rfind(share, 0), 0u) << start.args[0];
+    EXPECT_EQ(QImage(QString::fromStdString(start.args[0])).size(), saved.size());
+    EXPECT_EQ(start.args[1], "请输入发布内容");
+    EXPECT_EQ(start.args[2], "1");
+    fs::remove(start.args[0]);
+  }
+  EXPECT_TRUE(frame_->shown.empty());
 }
 
 }  // namespace

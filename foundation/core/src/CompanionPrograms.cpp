@@ -24,6 +24,35 @@ std::wstring PosterParameters(const std::wstring& picture) {
          QuoteCommandArgument(L"1");
 }
 
+std::wstring ShareFolder() {
+  wchar_t scratch[MAX_PATH] = {};
+  std::wstring folder;
+  if (SHGetSpecialFolderPathW(nullptr, scratch, CSIDL_COMMON_TEMPLATES, FALSE) && scratch[0]) {
+    folder = scratch;
+  } else {
+    wchar_t temp[MAX_PATH] = {};
+    const DWORD length = GetTempPathW(MAX_PATH, temp);
+    folder = std::wstring(temp, length < MAX_PATH ? length : 0) + L"Ovelle";
+  }
+  return tools_detail::WithTrailingSeparator(folder) + L"share/";
+}
+
+void RemoveStaleSharePictures(const std::wstring& folder) {
+  if (folder.empty()) return;
+  const std::wstring base = tools_detail::WithTrailingSeparator(folder);
+  std::vector<std::wstring> pictures;
+  WIN32_FIND_DATAW found = {};
+  HANDLE find = FindFirstFileW((base + L"*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) pictures.push_back(base + found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  for (const std::wstring& picture : pictures) {
+    if (!platform::IsFileArgumentOfRunningProgram(picture)) DeleteFileW(picture.c_str());
+  }
+}
+
 std::wstring ReserveSharePicture(const std::wstring& folder, __time64_t now) {
   const std::wstring base =
       tools_detail::WithTrailingSeparator(folder) + std::to_wstring(static_cast<int32_t>(now));

@@ -141,6 +141,38 @@ TEST(SharePicture, MissingPosterFailsAndLeavesNoPicture) {
   EXPECT_FALSE(FileExists(picture));
 }
 
+// Share pictures live in the scratch folder, which the user can write;
+// what a killed poster left there goes at the next start, while the picture
+// of a poster that is still open stays until that poster is done.
+TEST(SharePicture, StalePicturesGoAtStartButNotFromUnderARunningPoster) {
+  testkit::TempDir dir;
+  {
+    ScopedEnv cache("XDG_CACHE_HOME", dir.path().c_str());
+    EXPECT_EQ(ShareFolder(), dir.wpath() + L"Ovelle/share/");
+  }
+  const std::wstring folder = dir.wpath() + L"Ovelle/share/";
+  const std::wstring held = ReserveSharePicture(folder, 1347359438);
+  const std::wstring stale = ReserveSharePicture(folder, 1347359438);
+  ASSERT_TRUE(FileExists(held));
+  ASSERT_TRUE(FileExists(stale));
+  std::wstring line = L"/bin/sh -c \"sleep 30\" Plovan " + PosterParameters(held);
+  STARTUPINFOW startup{};
+  PROCESS_INFORMATION poster{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &poster));
+
+  RemoveStaleSharePictures(folder);
+  EXPECT_TRUE(FileExists(held));
+  EXPECT_FALSE(FileExists(stale));
+
+  TerminateProcess(poster.hProcess, 1);  // the poster is killed: its picture is left
+  WaitForSingleObject(poster.hProcess, 5000);
+  CloseHandle(poster.hProcess);
+  CloseHandle(poster.hThread);
+  RemoveStaleSharePictures(folder);
+  EXPECT_FALSE(FileExists(held));
+  RemoveStaleSharePictures(dir.wpath() + L"none");  // no folder yet: nothing to do
+}
+
 // The wallpaper goes through the desktop's own setting; the tests put a
 // stand-in for the settings tool on PATH and choose the desktop, so the
 // machine's own desktop plays no part.

@@ -32,16 +32,17 @@ BOOL CTools::StartMonitor() {
 
 BOOL CTools::SharePagePicture(CBaseModuleWnd* page, int mode, int wallpaperStyle) {
   if (!page) return 0;
-  const std::wstring folder = GetDataFolder();
   if (mode == 3) {
-    std::wstring path = folder + L"DeskTop.jpg";
+    std::wstring path = std::wstring(GetDataFolder()) + L"DeskTop.jpg";
     CreateParentFolders(path.c_str());
     if (!page->SaveAsImage(CString(path.c_str()))) return 0;
     return SetWallpaper(CString(path.c_str()), wallpaperStyle);
   }
   const wchar_t* program = mode == 1 ? L"Plovan.exe" : mode == 2 ? L"Kestrix.exe" : nullptr;
   if (!program) return 0;
-  std::wstring picture = ReserveSharePicture(folder, _time64(nullptr));
+  // The picture goes to the share folder, not beside the user's data: what
+  // a killed poster leaves there is cleared at the next start.
+  std::wstring picture = ReserveSharePicture(ShareFolder(), _time64(nullptr));
   if (picture.empty()) return 0;
   if (!page->SaveAsImage(CString(picture.c_str()))) {
     DeleteFileW(picture.c_str());

@@ -1,5 +1,5 @@
-// Sharing a page: the page renders itself into the data folder, then a
-// poster gets the picture or the desktop gets it as its wallpaper.
+// Sharing a page: the page renders itself into the share folder for a
+// poster, or into the data folder for the desktop's wallpaper.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/BaseModuleWnd.h"
+#include "foundation/CompanionPrograms.h"
 #include "foundation/Tools.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/TestFolders.h"
@@ -43,10 +44,10 @@ bool FileExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The time in a share picture's name, "<data folder><seconds>.jpg"; -1 when
+// The time in a share picture's name, "<share folder><seconds>.jpg"; -1 when
 // the path is not of that form.
 long long ShareTime(const std::wstring& path) {
-  const std::wstring folder = CTools::GetDataFolder();
+  const std::wstring folder = ShareFolder();
   if (path.compare(0, folder.size(), folder) != 0) return -1;
   std::wstring name = path.substr(folder.size());
   if (name.size() < 5 || name.substr(name.size() - 4) != L".jpg") return -1;

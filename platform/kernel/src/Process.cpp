@@ -1,5 +1,6 @@
 #include "kernel/Process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -532,6 +533,41 @@ void SetDocumentOpener(const std::string& program) {
 }
 
 void InstallItemProperties(ItemPropertiesFn show) { g_itemProperties.store(show); }
+
+bool IsFileArgumentOfRunningProgram(const std::wstring& path) {
+  const std::string native = NativePath(path);
+  struct stat file;
+  if (native.empty() || stat(native.c_str(), &file) != 0) return false;
+  const size_t slash = native.rfind('/');
+  const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+  const std::string self = std::to_string(getpid());
+  DIR* processes = opendir("/proc");
+  if (!processes) return false;
+  bool named = false;
+  while (!named) {
+    const dirent* entry = readdir(processes);
+    if (!entry) break;
+    const std::string pid = entry->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    // A program that ended meanwhile, or a zombie, has no arguments left.
+    std::ifstream in("/proc/" + pid + "/cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (!named && start < line.size()) {
+      size_t end = line.find('\0', start);
+      if (end == std::string::npos) end = line.size();
+      const std::string argument = line.substr(start, end - start);
+      start = end + 1;
+      // Only an argument that ends in the file's name can be the file.
+      if (argument.size() < name.size() || argument.compare(argument.size() - name.size(), name.size(), name) != 0)
+        continue;
+      struct stat other;
+      named = stat(argument.c_str(), &other) == 0 && other.st_dev == file.st_dev && other.st_ino == file.st_ino;
+    }
+  }
+  closedir(processes);
+  return named;
+}
 
 }  // namespace platform
 

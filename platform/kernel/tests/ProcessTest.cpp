@@ -360,3 +360,29 @@ TEST(ProcessTest, PropertiesGoToTheInstalledFileManagerWithTheFullPath) {
 }
 
 }  // namespace
+
+// A poster's picture is held while a program started with it runs, under
+// whatever spelling of its path the program was given; a namesake elsewhere,
+// a file no one names and a program that ended hold nothing.
+TEST(ProcessTest, AFileIsHeldOnlyWhileAProgramNamingItRuns) {
+  testkit::TempDir dir;
+  const std::string picture = dir.Write("share/1347359438.jpg", "jpeg");
+  const std::string namesake = dir.Write("other/1347359438.jpg", "jpeg");
+  const std::string unnamed = dir.Write("share/1347359439.jpg", "jpeg");
+  const std::string spelled = dir.path() + "/other/../share//1347359438.jpg";
+  STARTUPINFOW startup{};
+  PROCESS_INFORMATION child{};
+  std::wstring line = L"/bin/sh -c \"sleep 30\" poster \"" + Wide(spelled) + L"\" \"text\" \"1\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+  const struct {
+    std::string path;
+    bool held;
+  } cases[] = {{picture, true}, {namesake, false}, {unnamed, false}, {dir.path() + "/share/gone.jpg", false}};
+  for (const auto& c : cases) EXPECT_EQ(platform::IsFileArgumentOfRunningProgram(Wide(c.path)), c.held) << c.path;
+
+  EXPECT_TRUE(TerminateProcess(child.hProcess, 1));
+  EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
+  EXPECT_FALSE(platform::IsFileArgumentOfRunningProgram(Wide(picture)));
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+}

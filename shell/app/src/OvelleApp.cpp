@@ -6,6 +6,7 @@
 
 #include "ProgramResources.h"
 #include "foundation/AppConfig.h"
+#include "foundation/CompanionPrograms.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
@@ -139,6 +140,10 @@ BOOL COvelleApp::InitInstance() {
     WakeRunningInstance();
     return FALSE;
   }
+
+  // Pictures that posters of an earlier run left behind (one that was
+  // killed deletes nothing); those of posters still open stay.
+  RemoveStaleSharePictures(ShareFolder());
 
   Gdiplus::GdiplusStartupInput gdiplus;
   Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr);

@@ -1,13 +1,11 @@
 // The diary thumbnail list: the mouse, scrolling by bar and wheel, the
 // action cells' commands and sharing a page.
 #include <algorithm>
-#include <atomic>
 #include <cwchar>
-#include <ctime>
-#include <filesystem>
 
 #include "diary/StoryThumbView.h"
 #include "diary/model/PageDoc.h"
+#include "foundation/CompanionPrograms.h"
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
@@ -278,16 +276,7 @@ std::wstring CStoryThumbView::QuoteArgument(const std::wstring& arg) {
 std::wstring CStoryThumbView::MakeSharePicturePath() const {
   // The poster deletes its picture when it exits, so two shares never share
   // a file, even within one second.
-  static std::atomic<unsigned> s_counter{0};
-  const std::wstring folder = ExeFolder();
-  const long long now = static_cast<long long>(std::time(nullptr));
-  for (;;) {
-    wchar_t name[96];
-    std::swprintf(name, 96, L"SharePhoto_%lld_%u.jpg", now, s_counter.fetch_add(1));
-    const std::wstring path = folder + name;
-    std::error_code error;
-    if (!std::filesystem::exists(platform::NativePath(path), error)) return path;
-  }
+  return ReserveSharePicture(ShareFolder(), _time64(nullptr));
 }
 
 void CStoryThumbView::ShareItem(ThumbItem* item) {
@@ -302,6 +291,7 @@ void CStoryThumbView::ShareItem(ThumbItem* item) {
     return;
   }
   const std::wstring path = MakeSharePicturePath();
+  BOOL written = FALSE;
   {
     CClientDC windowDC(this);
     CDC memory;
@@ -313,19 +303,21 @@ void CStoryThumbView::ShareItem(ThumbItem* item) {
     doc->PreparePhotoObjects(&memory);
     const RECT rc = {0, 0, 800, 600};
     doc->Draw(&memory, &rc, 0);
-    CTools::SaveWndImage(&memory, 800, 600, CString(path.c_str()));
+    written = CTools::SaveWndImage(&memory, 800, 600, CString(path.c_str()));
     memory.SelectObject(old);
   }
   delete doc;
+  if (!written) {
+    // The writer told the user; no poster gets an empty picture.
+    ::DeleteFileW(path.c_str());
+    return;
+  }
 
   const std::wstring args = QuoteArgument(path) + L" " + QuoteArgument(text) + L" " + QuoteArgument(L"1");
   m_strLastShareArgs = args;
   // The poster deletes the picture when it is done; a poster that could not
   // be started leaves nobody to do so.
-  if (!StartPoster(ExeFolder() + L"Plovan.exe", args)) {
-    std::error_code error;
-    std::filesystem::remove(platform::NativePath(path), error);
-  }
+  if (!StartPoster(ExeFolder() + L"Plovan.exe", args)) ::DeleteFileW(path.c_str());
 }
 
 BOOL CStoryThumbView::StartPoster(const std::wstring& poster, const std::wstring& args) {

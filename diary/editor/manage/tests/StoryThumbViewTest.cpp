@@ -15,6 +15,7 @@
 #include "DiaryPerson.h"
 #include "ProgramWindowTest.h"
 #include "diary/StoryThumbView.h"
+#include "foundation/CompanionPrograms.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
@@ -544,8 +545,15 @@ TEST_F(StoryThumbTest, ShareWritesAPictureOfItsOwnAndSkipsAnUnreadablePage) {
   view_->AddItem(lost);
   Paint();
 
-  // Two shares in one second never share a picture.
-  EXPECT_NE(view_->MakeSharePicturePath(), view_->MakeSharePicturePath());
+  // Two shares in one second never share a picture; pictures go to the
+  // share folder, never into the program folder.
+  const std::wstring first = view_->MakeSharePicturePath();
+  const std::wstring second = view_->MakeSharePicturePath();
+  EXPECT_NE(first, second);
+  for (const std::wstring& picture : {first, second}) {
+    EXPECT_EQ(picture.rfind(ShareFolder(), 0), 0u) << platform::NativePath(picture);
+    ::DeleteFileW(picture.c_str());
+  }
 
   std::vector<std::string> pictures;
   for (int round = 0; round < 2; ++round) {
@@ -558,6 +566,7 @@ TEST_F(StoryThumbTest, ShareWritesAPictureOfItsOwnAndSkipsAnUnreadablePage) {
     ASSERT_NE(end, std::wstring::npos) << platform::NativePath(args);
     const std::wstring picture = args.substr(1, end - 1);
     EXPECT_EQ(args.substr(end + 2), L"\"去公园 \\\"放风筝\\\"\" \"1\"");
+    EXPECT_EQ(picture.rfind(ShareFolder(), 0), 0u) << platform::NativePath(picture);
     pictures.push_back(platform::NativePath(picture));
     QImage written(QString::fromStdString(pictures.back()));
     EXPECT_EQ(written.size(), QSize(800, 600));

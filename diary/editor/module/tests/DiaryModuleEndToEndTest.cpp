@@ -1,7 +1,9 @@
 // The diary module inside the program's own main window, over a real data
 // folder: the home page's buttons reach it, a new diary gets a text and is
 // saved with the save command, and back on the list the saved diary is an
-// item of its month, its rows and its thumbnail file stored.
+// item of its month, its rows and its thumbnail file stored. A saved diary
+// goes to the posters (stand-ins here) from the edit page's tool bar and from
+// the list.
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QString>
 
 #include "ProgramFrameTest.h"
@@ -24,6 +27,8 @@
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "kernel/Paths.h"
+#include "foundation/CompanionPrograms.h"
+#include "shell/BottomToolBar.h"
 #include "shell/HomeWnd.h"
 #include "shell/MainFrame.h"
 #include "shell/MainHomePage.h"
@@ -32,6 +37,7 @@
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
+#include "testkit/FakePosters.h"
 #include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 
@@ -39,6 +45,9 @@ namespace {
 
 namespace kit = platform::user::test;
 namespace fs = std::filesystem;
+
+// The posters the program starts are stand-ins that log their arguments.
+::testing::Environment* const g_posters = ::testing::AddGlobalTestEnvironment(new testkit::PosterFolderEnvironment);
 
 class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
  protected:
@@ -198,6 +207,76 @@ TEST_F(ModuleEndToEndTest, SidePanelsNewDiaryTakesTheChosenDateAndASwitchAsksOnc
   std::vector<DiaryIndexRecord> rows;
   store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr, &store->m_strSubFolder);
   EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(ModuleEndToEndTest, ASavedDiaryGoesToThePostersFromTheEditPageAndFromTheList) {
+  testkit::FakePosters* posters = testkit::PosterFolderEnvironment::Posters();
+  ASSERT_NE(posters, nullptr);
+  const size_t before = posters->Starts(0).size();
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  kit::RunUntilIdle();
+  ASSERT_EQ(CurrentModuleId(), ID_MODULE_DIARY);
+  uitest::CollectBoxes([&] {
+    LRESULT result = 0;
+    frame_->m_pMainPage->m_pCurModule->HandleMessage(UWM_MODULE_COMMAND, ID_NEW_DIARY, 0, &result);
+    DeliverModuleMessages();
+  });
+  ASSERT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_EDIT);
+  Command(ID_ADD_OBJECT, 1);
+  Command(ID_SAVE_DIARY);
+
+  // The page menu's share item starts Plovan; the bar's other share command
+  // (handled, though the menu does not offer it) starts Kestrix. Each gets a
+  // picture of the page in the share folder, the text to replace and the
+  // delete flag.
+  CWnd* bar = frame_->m_pMainPage->GetDlgItem(IDC_MAINPAGE_BOTTOMBAR);
+  ASSERT_NE(bar, nullptr);
+  for (UINT item : {ID_PAGE_SHARE_A, ID_PAGE_SHARE_B}) {
+    bar->SendMessage(WM_COMMAND, item, 0);
+    kit::RunUntilIdle();
+  }
+  std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 2);
+  ASSERT_EQ(starts.size(), before + 2);
+  const std::string share = platform::NativePath(ShareFolder());
+  const char* const expected[] = {"Plovan", "Kestrix"};
+  for (size_t i = 0; i < 2; ++i) {
+    const testkit::FakePosters::Start& start = starts[before + i];
+    EXPECT_EQ(start.poster, expected[i]);
+    ASSERT_EQ(start.args.size(), 3u);
+    EXPECT_EQ(start.args[0].rfind(share, 0), 0u) << start.args[0];
+    const QImage picture(QString::fromStdString(start.args[0]));
+    EXPECT_FALSE(picture.isNull()) << start.args[0];
+    EXPECT_EQ(start.args[1], "请输入发布内容");
+    EXPECT_EQ(start.args[2], "1");
+  }
+  EXPECT_NE(starts[before].args[0], starts[before + 1].args[0]);
+
+  // Back on the list, the diary's share cell: Plovan gets an 800 x 600
+  // picture of the page, the diary's hint text and the delete flag.
+  uitest::CollectBoxes([&] { Command(ID_PAGE_BACK); });
+  ASSERT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_MANAGE);
+  auto* manage = dynamic_cast<CDiaryManagePage*>(Module()->GetCurrentPage());
+  ASSERT_NE(manage, nullptr);
+  kit::RunUntilIdle();
+  CStoryThumbView* list = manage->GetThumbView();
+  ASSERT_FALSE(list->m_vecItems.empty());
+  ThumbItem* item = list->m_vecItems.front();
+  kit::MoveMouse(list->m_hWnd, CRect(item->rc).CenterPoint());
+  kit::RunUntilIdle(100);
+  ASSERT_EQ(list->m_pHoverItem, item);
+  ASSERT_GT(list->m_vecToolCells.size(), 3u);
+  kit::Click(list->m_hWnd, CRect(list->m_vecToolCells[3]->rc).CenterPoint());
+  kit::RunUntilIdle(100);
+  starts = posters->Starts(before + 3);
+  ASSERT_EQ(starts.size(), before + 3);
+  const testkit::FakePosters::Start& listed = starts.back();
+  EXPECT_EQ(listed.poster, "Plovan");
+  ASSERT_EQ(listed.args.size(), 3u);
+  EXPECT_EQ(listed.args[0].rfind(share, 0), 0u) << listed.args[0];
+  EXPECT_EQ(QImage(QString::fromStdString(listed.args[0])).size(), QSize(800, 600));
+  EXPECT_EQ(listed.args[1], QString::fromStdWString(item->record.DiaryHintContent).toStdString());
+  EXPECT_EQ(listed.args[2], "1");
+  for (size_t i = before; i < starts.size(); ++i) fs::remove(starts[i].args[0]);
 }
 
 }  // namespace

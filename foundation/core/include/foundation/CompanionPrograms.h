@@ -24,6 +24,16 @@ std::wstring MonitorCommandLine(const std::wstring& ownFileName);
 // the picture when it ends).
 std::wstring PosterParameters(const std::wstring& picture);
 
+// The folder of the pictures made for the posters, with a trailing '/':
+// "share" in the program's scratch folder, which the user can always write
+// (an installed program folder may be read-only). Made on the first share.
+std::wstring ShareFolder();
+
+// Deletes the pictures of the share folder that no running program holds:
+// those of a poster that was killed or could not delete its picture. A
+// picture whose poster still runs stays. Run once when the program starts.
+void RemoveStaleSharePictures(const std::wstring& folder);
+
 // Creates a new, empty picture file in folder (with its missing parents)
 // named by the time, "<seconds>.jpg", or "<seconds>_<n>.jpg" when that name
 // is taken, so two shares in one second never write over each other's

@@ -150,4 +150,9 @@ void SetDocumentOpener(const std::string& program);
 // a null argument removes it.
 using ItemPropertiesFn = DWORD (*)(const std::string& path);
 void InstallItemProperties(ItemPropertiesFn show);
+// Whether a running program other than this one was started with the file
+// among its arguments (a poster still busy with its picture). The file is
+// compared by identity, so any spelling of its path counts; a file that does
+// not exist is named by no one.
+bool IsFileArgumentOfRunningProgram(const std::wstring& path);
 }  // namespace platform

@@ -92,7 +92,8 @@ class CStoryThumbView : public CBaseModulePage {
   ThumbItem* HitItem(POINT pt, int* index) const;
   // Single-page side under the point: -1 left, 1 right, 0 none.
   int SideAt(POINT pt) const;
-  // The share's picture path, unique per share, in the program folder.
+  // A new, empty picture file of the share folder, unique per share (empty
+  // when none could be made).
   std::wstring MakeSharePicturePath() const;
   // Quotes one command-line argument so that it reads back whole.
   static std::wstring QuoteArgument(const std::wstring& arg);
