@@ -62,6 +62,10 @@ const ResourceString kCommonStrings[] = {
     // A page of the program or of the web that could not be opened in the
     // browser (feedback, the About box's link, more parenting knowledge).
     {1650, L"无法打开网页：没有找到可用的浏览器，或浏览器没能启动。"},
+    // A page shared as the desktop's background or through a poster that
+    // did not get there.
+    {1655, L"没能把这一页设为桌面背景：这个桌面不接受由程序更换背景图片。"},
+    {1656, L"没能分享这一页：分享程序没能启动。"},
     {57344, L"MyOvelle"},  // the application title
 };
 

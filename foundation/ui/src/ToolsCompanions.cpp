@@ -30,24 +30,38 @@ BOOL CTools::StartMonitor() {
   return WinExec(command.c_str(), SW_SHOW) > 31;
 }
 
+namespace {
+
+// A share that failed after the page was drawn is told to the user: the page
+// reports its own failed write, the desktop and the poster do not.
+BOOL ToldIfFailed(BOOL done, UINT text) {
+  if (!done) CTools::ShowMsgBox(CTools::LoadResString(text), MB_OK | MB_ICONERROR);
+  return done;
+}
+
+constexpr UINT kTextWallpaperNotSet = 1655;
+constexpr UINT kTextPosterNotStarted = 1656;
+
+}  // namespace
+
 BOOL CTools::SharePagePicture(CBaseModuleWnd* page, int mode, int wallpaperStyle) {
   if (!page) return 0;
   if (mode == 3) {
     std::wstring path = std::wstring(GetDataFolder()) + L"DeskTop.jpg";
     CreateParentFolders(path.c_str());
     if (!page->SaveAsImage(CString(path.c_str()))) return 0;
-    return SetWallpaper(CString(path.c_str()), wallpaperStyle);
+    return ToldIfFailed(SetWallpaper(CString(path.c_str()), wallpaperStyle), kTextWallpaperNotSet);
   }
   const wchar_t* program = mode == 1 ? L"Plovan.exe" : mode == 2 ? L"Kestrix.exe" : nullptr;
   if (!program) return 0;
   // The picture goes to the share folder, not beside the user's data: what
   // a killed poster leaves there is cleared at the next start.
   std::wstring picture = ReserveSharePicture(ShareFolder(), _time64(nullptr));
-  if (picture.empty()) return 0;
+  if (picture.empty()) return ToldIfFailed(0, kTextPosterNotStarted);
   if (!page->SaveAsImage(CString(picture.c_str()))) {
     DeleteFileW(picture.c_str());
     return 0;
   }
   // The poster owns the picture from here on and deletes it when it ends.
-  return StartPoster(ExeFolder() + program, picture, SW_SHOWNORMAL);
+  return ToldIfFailed(StartPoster(ExeFolder() + program, picture, SW_SHOWNORMAL), kTextPosterNotStarted);
 }

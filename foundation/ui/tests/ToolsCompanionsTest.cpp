@@ -13,6 +13,7 @@
 #include "foundation/BaseModuleWnd.h"
 #include "foundation/CompanionPrograms.h"
 #include "foundation/Tools.h"
+#include "ProgramWindowTest.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
@@ -90,7 +91,10 @@ TEST_F(ToolsCompanionsTest, MissingPosterFailsCleanly) {
   }
   for (int mode : {1, 2}) {
     const long long before = _time64(nullptr);
-    EXPECT_EQ(CTools::SharePagePicture(&page_, mode, 0), 0);
+    // The user hears that nothing was shared.
+    const auto boxes = uitest::CollectBoxes([&] { EXPECT_EQ(CTools::SharePagePicture(&page_, mode, 0), 0); });
+    EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(1656)});
+    EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
     const long long after = _time64(nullptr);
     ASSERT_EQ(page_.m_arrSaved.size(), size_t(mode));
     const long long named = ShareTime(page_.m_arrSaved.back());
@@ -106,10 +110,11 @@ TEST_F(ToolsCompanionsTest, MissingPosterFailsCleanly) {
 TEST_F(ToolsCompanionsTest, WallpaperPageIsWrittenAgainEachTimeAndSet) {
   const std::wstring desktop = std::wstring(CTools::GetDataFolder()) + L"DeskTop.jpg";
   {
-    // No desktop whose background setting is known: reported as failure,
-    // the picture stays.
+    // No desktop whose background setting is known: the user is told, the
+    // picture stays.
     ScopedEnv current("XDG_CURRENT_DESKTOP", nullptr);
-    EXPECT_EQ(CTools::SharePagePicture(&page_, 3, 2), 0);
+    const auto boxes = uitest::CollectBoxes([&] { EXPECT_EQ(CTools::SharePagePicture(&page_, 3, 2), 0); });
+    EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(1655)});
     ASSERT_EQ(page_.m_arrSaved.size(), 1u);
     EXPECT_EQ(page_.m_arrSaved[0], desktop);
     EXPECT_TRUE(FileExists(desktop));
@@ -120,8 +125,11 @@ TEST_F(ToolsCompanionsTest, WallpaperPageIsWrittenAgainEachTimeAndSet) {
   chmod(tool.c_str(), 0755);
   ScopedEnv path("PATH", tools.path().c_str());
   ScopedEnv current("XDG_CURRENT_DESKTOP", "GNOME");
-  EXPECT_EQ(CTools::SharePagePicture(&page_, 3, 0), 1);
-  EXPECT_EQ(CTools::SharePagePicture(&page_, 3, 1), 1);
+  const auto boxes = uitest::CollectBoxes([&] {
+    EXPECT_EQ(CTools::SharePagePicture(&page_, 3, 0), 1);
+    EXPECT_EQ(CTools::SharePagePicture(&page_, 3, 1), 1);
+  });
+  EXPECT_TRUE(boxes.empty());
   ASSERT_EQ(page_.m_arrSaved.size(), 3u);
   EXPECT_EQ(page_.m_arrSaved[2], desktop);
   const std::string settings = testkit::ReadFileBytes(log);
