@@ -9,9 +9,9 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
-#include "store/PhotoDBInfo.h"
 #include "store/FolderBounds.h"
 #include "store/Person.h"
+#include "store/PhotoDBInfo.h"
 
 #if defined(OVELLE_HAVE_IMPORT_DIALOG)
 #include "media/ImportImgDlg.h"
