@@ -348,7 +348,7 @@ int CDiaryDBInfo::LoadBackground(std::wstring* path, std::wstring*, int serial,
   const QueryStep step = StepQuery(query.Get());
   if (step == QueryStep::kFailed) return -1;
   if (step == QueryStep::kRow && path)
-    *path = platform::JoinPath(PageFolder(serial), GetColumnText16(query.Get(), 0));
+    *path = pagefiles::FileInside(PageFolder(serial), GetColumnText16(query.Get(), 0));
   return 0;
 }
 

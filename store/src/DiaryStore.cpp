@@ -34,9 +34,12 @@ CDiaryStore::~CDiaryStore() {
   m_pDiaryDB = nullptr;
 }
 
+std::wstring CDiaryStore::PageFolder(int serial) const {
+  return CTools::GetDateFolder(m_strDataFolder + L"\\", serial);
+}
+
 std::wstring CDiaryStore::ThumbnailPath(int serial) const {
-  return CTools::GetDateFolder(m_strDataFolder + L"\\", serial) + std::to_wstring(serial) +
-         L"ss.jpg";
+  return PageFolder(serial) + std::to_wstring(serial) + L"ss.jpg";
 }
 
 int CDiaryStore::DeleteDiaryFiles(const DiaryIndexRecord& record) {

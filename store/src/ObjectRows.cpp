@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "kernel/Paths.h"
+#include "store/FolderBounds.h"
 
 namespace objectrows {
 
@@ -114,7 +114,9 @@ void ReadPhoto(CSQLStatement* s, const std::wstring& folder, Owner owner, CPhoto
   const bool page = owner == Owner::kDiaryPage;
   o->PhotoNo = GetColumnInt(s, 0);
   const std::wstring image = GetColumnText16(s, 1);
-  if (!image.empty()) o->ImagePath = platform::JoinPath(folder, image);
+  // Every file a row names lies in the owner's folder; a name that leads out
+  // of it counts as missing.
+  if (!image.empty()) o->ImagePath = pagefiles::FileInside(folder, image);
   o->SerialNumber = GetColumnInt(s, 2);
   o->m_color = static_cast<DWORD>(GetColumnInt(s, 3));
   o->m_rect = ReadBox(s, 4);
@@ -123,7 +125,7 @@ void ReadPhoto(CSQLStatement* s, const std::wstring& folder, Owner owner, CPhoto
   // A page names its own copy of the shape; a template names an installed one.
   const std::wstring shape = GetColumnText16(s, 9);
   if (page)
-    o->SetShape(shape.empty() ? std::wstring() : platform::JoinPath(folder, shape + L".png"));
+    o->SetShape(shape.empty() ? std::wstring() : pagefiles::FileInside(folder, shape + L".png"));
   else
     o->SetShape(shape);
   o->m_rcImage = ReadBox(s, 10);
@@ -132,7 +134,7 @@ void ReadPhoto(CSQLStatement* s, const std::wstring& folder, Owner owner, CPhoto
   o->SelfSerialNumber = GetColumnInt(s, 16);
   const std::wstring frame = GetColumnText16(s, 17);
   if (page) {
-    if (!frame.empty()) o->SetFrame(platform::JoinPath(folder, frame));
+    if (!frame.empty()) o->SetFrame(pagefiles::FileInside(folder, frame));
     o->ApplyFlagsWord(GetColumnInt(s, 18));
     o->SetColorMode(GetColumnInt(s, 19));
     o->SetOpacity(GetColumnInt(s, 20));
@@ -140,7 +142,7 @@ void ReadPhoto(CSQLStatement* s, const std::wstring& folder, Owner owner, CPhoto
     o->ResvStr2 = GetColumnText16(s, 22);
     o->ResvStr3 = GetColumnText16(s, 23);
   } else {
-    if (!frame.empty()) o->Frame = platform::JoinPath(folder, frame);
+    if (!frame.empty()) o->Frame = pagefiles::FileInside(folder, frame);
     o->m_nResvInt[0] = GetColumnInt(s, 18);
     o->m_nResvInt[1] = GetColumnInt(s, 19);
     o->m_nResvInt[2] = GetColumnInt(s, 20);

@@ -87,6 +87,16 @@ void DeleteFolderInside(const std::wstring& root, const std::wstring& folder) {
   CTools::DeleteFolder(folder.c_str());
 }
 
+bool ReadsInside(const std::wstring& root, const std::wstring& path) {
+  return IsInside(root, path) && !IsLink(path);
+}
+
+std::wstring FileInside(const std::wstring& folder, const std::wstring& name) {
+  if (name.empty()) return std::wstring();
+  const std::wstring path = platform::JoinPath(folder, name);
+  return ReadsInside(folder, path) ? path : std::wstring();
+}
+
 bool SameFile(const std::wstring& a, const std::wstring& b) {
   if (!Exists(a) || !Exists(b)) return false;
   return platform::ResolvePath(a) == platform::ResolvePath(b);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "store/FolderBounds.h"
+
 namespace pagefiles {
 
 // The file-name part of a path (after its last separator).
@@ -20,16 +22,6 @@ std::wstring Extension(const std::wstring& path);
 std::wstring BareName(const std::wstring& path);
 // The name as a key for sets of names: lower case.
 std::wstring NameKey(const std::wstring& name);
-
-// True when path lies below root (never root itself), has no ".." part and no
-// link on its way down from root, so deleting it cannot reach anything
-// outside root. The last part may itself be a link: deleting removes the link.
-bool IsInside(const std::wstring& root, const std::wstring& path);
-// Deletes the file when IsInside(root, path) and it is not a folder.
-bool DeleteInside(const std::wstring& root, const std::wstring& path);
-// Deletes the folder with everything in it when IsInside(root, folder); a
-// link in the folder's place goes by itself, links inside it likewise.
-void DeleteFolderInside(const std::wstring& root, const std::wstring& folder);
 
 // True when both paths name one existing file.
 bool SameFile(const std::wstring& a, const std::wstring& b);

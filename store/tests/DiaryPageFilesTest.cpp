@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -212,4 +213,71 @@ TEST_F(DiaryPageFilesTest, DeletingAPageRemovesItsFilesAndNothingElse) {
   record.SerialNumber = kPage + 2;
   ASSERT_EQ(0, holder.DeleteDiaryFiles(record));
   EXPECT_FALSE(Exists(CTools::GetDateFolder(folder() + L"/", kPage)));
+}
+
+// A person's folder may come from elsewhere: a name in a page's rows that
+// leads out of the page's folder loads as missing, whatever its form, while
+// the page's own names load as full paths.
+TEST_F(DiaryPageFilesTest, NamesLeadingOutOfThePageFolderLoadAsMissing) {
+  namespace fs = std::filesystem;
+  Page page;
+  page.push_back(Photo(kPage, Source("a.jpg", "A")));
+  ASSERT_EQ(0, Save(kPage, page));
+  std::wstring background = Source("sea.jpg", "S");
+  ASSERT_EQ(0, store->SaveBackground(background, L"", kPage));
+
+  testkit::TempDir outside;
+  // Real pictures, so that a frame named by a row would load.
+  const std::wstring away = platform::FromNativePath(outside.path()) + L"/";
+  ASSERT_TRUE(pagetest::WritePicture(away + L"victim.jpg", L"image/jpeg"));
+  ASSERT_TRUE(pagetest::WritePicture(away + L"victimMask.png", L"image/png"));
+  ASSERT_TRUE(pagetest::WritePicture(away + L"victim.png", L"image/png"));
+  const std::string day = pagetest::Native(inDay(L""));
+  const std::string up = fs::relative(outside.path(), day).string();  // "../../…/<folder>"
+  std::string back = up;
+  std::replace(back.begin(), back.end(), '/', '\\');
+  fs::create_directory_symlink(outside.path(), day + "link");
+  fs::create_symlink(outside.path() + "/victim.jpg", day + "alias.jpg");
+  fs::create_symlink(outside.path() + "/victimMask.png", day + "aliasMask.png");
+  fs::create_symlink(outside.path() + "/victim.png", day + "alias.png");
+  struct Case {
+    std::string image;  // also the frame's; the shape's is this without ".jpg"
+    std::string background;
+  };
+  const Case cases[] = {
+      {up + "/victim.jpg", up + "/victim.jpg"},
+      {back + "\\victim.jpg", back + "\\victim.jpg"},
+      {"sub/../" + up + "/victim.jpg", "./" + up + "/victim.jpg"},
+      {outside.path() + "/victim.jpg", outside.path() + "/victim.jpg"},  // stays a name in the folder
+      {"link/victim.jpg", "link\\victim.jpg"},
+      {"alias.jpg", "alias.jpg"},
+  };
+  RawDatabase raw(pagetest::Native(folder()) + "/UserData.db");
+  int serial = kPage + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    const std::string shape = c.image.substr(0, c.image.size() - 4);
+    ASSERT_TRUE(raw.Exec("insert into DiaryPhotoObjectTable(ImagePath, SerialNumber, Frame, RgnShapeType) "
+                         "values ('" + c.image + "', " + std::to_string(serial) + ", '" + c.image + "', '" +
+                         shape + "')"));
+    ASSERT_TRUE(raw.Exec("insert into DiaryBKGTable values ('" + c.background + "', '', " +
+                         std::to_string(serial) + ")"));
+    std::vector<CPhotoObj*> loaded;
+    ASSERT_EQ(0, store->LoadPhotoObjects(&loaded, serial));
+    ASSERT_EQ(1u, loaded.size());
+    for (const std::wstring& name : {loaded[0]->ImagePath, loaded[0]->Frame, loaded[0]->RgnShapeType})
+      EXPECT_TRUE(name.empty() || !Exists(name)) << pagetest::Native(name);
+    delete loaded[0];
+    std::wstring loadedBackground;
+    ASSERT_EQ(0, store->LoadBackground(&loadedBackground, nullptr, serial));
+    EXPECT_TRUE(loadedBackground.empty() || !Exists(loadedBackground)) << pagetest::Native(loadedBackground);
+    ++serial;
+  }
+
+  // The page's own names still load.
+  const Page own = Load(kPage);
+  ASSERT_EQ(1u, own.size());
+  EXPECT_EQ("A", Read(own[0]->ImagePath));
+  ASSERT_EQ(0, store->LoadBackground(&background, nullptr, kPage));
+  EXPECT_EQ("S", Read(background));
 }

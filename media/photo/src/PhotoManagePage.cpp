@@ -9,9 +9,9 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
-#include "media/LibraryFiles.h"
-#include "store/PhotoDBInfo.h"
+#include "store/FolderBounds.h"
 #include "store/Person.h"
+#include "store/PhotoDBInfo.h"
 
 #if defined(OVELLE_HAVE_IMPORT_DIALOG)
 #include "media/ImportImgDlg.h"
@@ -209,8 +209,9 @@ LRESULT CPhotoManagePage::OnThumbViewNotify(WPARAM, LPARAM lParam) {
   CPhotoDBInfo* store = PhotoStore();
   if (!store || store->DeletePhotoByPath(*relative) != 0) return 1;
   CPerson* person = CPerson::GetCurrent();
-  const std::wstring folder = person ? person->GetDataFolder() : std::wstring();
-  DeleteExistingFiles({folder + *relative});
+  // Only a file inside the person's folder goes; a row naming anything
+  // outside loses just its row.
+  if (person) pagefiles::DeleteInside(person->GetDataFolder(), person->GetDataFolder() + *relative);
   if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.SendMessage(UWM_THUMBVIEW_NOTIFY, 0, lParam);
   return 0;
 }

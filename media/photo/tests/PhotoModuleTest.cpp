@@ -567,4 +567,54 @@ TEST_F(PhotoModuleTest, ADeletedPhotoLeavesTheStoreBeforeTheDisk) {
   EXPECT_EQ(library_.Count(), 0);
 }
 
+// A row may name anything (a person's folder may come from elsewhere): the
+// delete takes the row, and a file only inside the person's folder.
+TEST_F(PhotoModuleTest, ADeleteNeverReachesOutsideThePersonsFolder) {
+  namespace fs = std::filesystem;
+  testkit::TempDir outside;
+  const std::string victim = outside.Write("x.jpg", "someone else's");
+  const std::wstring away = fs::path(outside.path()).filename().wstring();
+  // The person's folder sits beside the victim's in the test run's tree.
+  const std::string library = library_.NativePath(L"/PersonalPhoto");
+  ASSERT_EQ(fs::path(library_.NativePath(L"")).parent_path(), fs::path(outside.path()).parent_path());
+  fs::create_directories(library);
+  fs::create_directory_symlink(outside.path(), library + "/out");
+  fs::create_symlink(victim, library + "/link.jpg");
+  const std::wstring names[] = {
+      L"\\..\\" + away + L"\\x.jpg",
+      L"/../" + away + L"/x.jpg",
+      L"\\PersonalPhoto\\..\\..\\" + away + L"\\x.jpg",
+      platform::FromNativePath(victim),  // a full path stays a name in the folder
+      L"\\PersonalPhoto\\out\\x.jpg",    // through a linked folder
+      L"\\PersonalPhoto\\link.jpg",      // a link to the file: only the link goes
+  };
+  std::vector<BYTE> thumb(CPhotoDBInfo::kThumbBytes, 0xFF);
+  for (const std::wstring& name : names) {
+    PhotoRecord row;
+    row.PhotoPath = name;
+    row.PhotoName = L"x.jpg";
+    row.PhotoDay = testkit::LocalSerial(2012, 9, 1, 0);
+    row.PhotoTime = L"2012:09:01 12:00:00";
+    row.PhotoThumb = thumb.data();
+    ASSERT_EQ(library_.store->AddPhoto(row), 0);
+  }
+  const PhotoRecord own = library_.Add(2012, 9, 2, Qt::blue);
+  MakePage();
+  for (const std::wstring& name : names) {
+    SCOPED_TRACE(platform::NativePath(name));
+    const int before = library_.Count();
+    std::wstring path = name;
+    EXPECT_EQ(page_->SendMessage(UWM_THUMBVIEW_NOTIFY, 0, reinterpret_cast<LPARAM>(&path)), 0);
+    EXPECT_EQ(library_.Count(), before - 1);
+    EXPECT_EQ(testkit::ReadFileBytes(victim), "someone else's");
+  }
+  EXPECT_FALSE(fs::is_symlink(library + "/link.jpg"));
+  EXPECT_TRUE(fs::is_symlink(library + "/out"));
+  // An ordinary name still takes its file.
+  std::wstring path = own.PhotoPath;
+  EXPECT_EQ(page_->SendMessage(UWM_THUMBVIEW_NOTIFY, 0, reinterpret_cast<LPARAM>(&path)), 0);
+  EXPECT_FALSE(library_.FileExists(own.PhotoPath));
+  EXPECT_EQ(library_.Count(), 0);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
 #include "media/VideoManagerView.h"
+#include "store/FolderBounds.h"
 #include "store/Person.h"
 #include "store/VideoDBInfo.h"
 
@@ -183,8 +184,10 @@ void CVideoManagerView::DeletePressedVideo() {
   // all stay, and the library never lists a video whose file is gone.
   CVideoDBInfo* store = VideoStore();
   if (!store || store->DeleteVideoByPath(videoPath) != 0) return;
-  const std::wstring full = DataFolder() + videoPath;
-  if (::GetFileAttributesW(full.c_str()) != INVALID_FILE_ATTRIBUTES) ::DeleteFileW(full.c_str());
+  // Only a file inside the person's folder goes; a row naming anything
+  // outside loses just its row.
+  const std::wstring folder = DataFolder();
+  if (!folder.empty()) pagefiles::DeleteInside(folder, folder + videoPath);
 
   auto drop = [this](std::vector<VideoViewItem*>& items, const std::wstring& path) {
     auto found = std::find_if(items.begin(), items.end(),

@@ -125,23 +125,28 @@ class VideoViewTest : public uitest::ProgramTest {
   // A stored video of that day at 14:00 with a thumbnail of one colour, its
   // file under PersonalVideo\<year>\; its VideoPath.
   std::wstring AddVideo(int year, int month, int day, QColor colour, int hasThumb = 1) {
-    wchar_t relative[96], time[32];
+    wchar_t relative[96];
     std::swprintf(relative, 96, L"\\PersonalVideo\\%d\\v%d_%02d_%02d_%d.mp4", year, year, month, day, serial_++);
-    std::swprintf(time, 32, L"%04d:%02d:%d 14:00:00", year, month, day);
     const std::string path = platform::NativePath(folder_ + relative);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << "not a real video";
+    AddRow(relative, year, month, day, colour, hasThumb);
+    return relative;
+  }
+  // The row alone, naming whatever the test gives.
+  void AddRow(const std::wstring& videoPath, int year, int month, int day, QColor colour, int hasThumb = 1) {
+    wchar_t time[32];
+    std::swprintf(time, 32, L"%04d:%02d:%d 14:00:00", year, month, day);
     std::vector<BYTE> thumb = ThumbBytes(colour);
     VideoRecord record;
     record.VideoDay = LocalSerial(year, month, day, 0);
     record.VideoTime = time;
-    record.VideoPath = relative;
-    record.VideoName = std::filesystem::path(path).filename().wstring();
+    record.VideoPath = videoPath;
+    record.VideoName = std::filesystem::path(platform::NativePath(videoPath)).filename().wstring();
     record.VideoThumb = thumb.data();
     record.VideoDuration = L"00:01:00";
     record.HasThumb = hasThumb;
     EXPECT_EQ(store_->AddVideo(record), 0);
-    return relative;
   }
 
   // A new-imports cell as the import worker hands it over.
@@ -481,6 +486,49 @@ TEST_F(VideoViewTest, DeleteTakesRowThenFileAndAFailingStoreKeepsAll) {
   EXPECT_FALSE(FileExists(a));
   EXPECT_EQ(view_->GetContentHeight(), 60 + 150);
   EXPECT_EQ(RowsOf(c), 1);
+}
+
+// A row may name anything (a person's folder may come from elsewhere): the
+// delete takes the row, and a file only inside the person's folder.
+TEST_F(VideoViewTest, DeleteNeverReachesOutsideThePersonsFolder) {
+  testkit::ScopedTimeZone zone("Asia/Shanghai");
+  namespace fs = std::filesystem;
+  testkit::TempDir outside;
+  const std::string victim = outside.Write("x.mp4", "someone else's");
+  const std::wstring away = L"..\\" + fs::path(outside.path()).filename().wstring();
+  // The person's folder sits beside the victim's in the test run's tree.
+  ASSERT_EQ(fs::path(platform::NativePath(folder_)).parent_path(), fs::path(outside.path()).parent_path());
+  fs::create_directories(platform::NativePath(folder_ + L"/PersonalVideo"));
+  fs::create_directory_symlink(outside.path(), platform::NativePath(folder_ + L"/PersonalVideo/out"));
+  fs::create_symlink(victim, platform::NativePath(folder_ + L"/PersonalVideo/link.mp4"));
+  const std::wstring names[] = {
+      L"\\" + away + L"\\x.mp4",
+      L"/" + away + L"/x.mp4",
+      L"\\PersonalVideo\\..\\..\\" + away.substr(3) + L"\\x.mp4",
+      platform::FromNativePath(victim),  // a full path stays a name in the folder
+      L"\\PersonalVideo\\out\\x.mp4",    // through a linked folder
+      L"\\PersonalVideo\\link.mp4",      // a link to the file: only the link goes
+  };
+  int day = 1;
+  for (const std::wstring& name : names) AddRow(name, 2012, 6, day++, Qt::red);
+  const std::wstring own = AddVideo(2012, 6, day, Qt::blue);
+  MakeView();
+  for (const std::wstring& name : names) {
+    SCOPED_TRACE(platform::NativePath(name));
+    Paint();
+    ASSERT_NE(Find(name), nullptr);
+    uitest::AnswerBoxes(IDYES, [&] { ClickButton(Find(name), 11500); });
+    EXPECT_EQ(RowsOf(name), 0);
+    EXPECT_EQ(Find(name), nullptr);
+    EXPECT_EQ(testkit::ReadFileBytes(victim), "someone else's");
+  }
+  EXPECT_FALSE(fs::is_symlink(platform::NativePath(folder_ + L"/PersonalVideo/link.mp4")));
+  EXPECT_TRUE(fs::is_symlink(platform::NativePath(folder_ + L"/PersonalVideo/out")));
+  // An ordinary name still takes its file.
+  Paint();
+  uitest::AnswerBoxes(IDYES, [&] { ClickButton(Find(own), 11500); });
+  EXPECT_EQ(RowsOf(own), 0);
+  EXPECT_FALSE(FileExists(own));
 }
 
 TEST_F(VideoViewTest, GrabResultsAreStoredLetterboxedAndNotAskedForAgain) {

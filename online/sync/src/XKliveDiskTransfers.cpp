@@ -29,6 +29,7 @@
 #include "store/BaseDBInterface.h"
 #include "store/BasicInfoStore.h"
 #include "store/DiaryStore.h"
+#include "store/FolderBounds.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
 #include "store/PersonInfoStore.h"
@@ -592,8 +593,11 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // The account's folder is the first sync's to make (with the profile):
   // before it, the page stays in the changed list for that sync to send.
   if (CreateFolder(remote) != 0) m_strError = L"create folder failed, when uploading diary";
+  // Only the page's own files leave the machine: a name that leads out of
+  // the page's folder (a person's folder may come from anywhere) is missing.
+  const std::wstring pageFolder = store->PageFolder(serial);
   for (const std::wstring& file : files) {
-    if (!FileExists(file)) {
+    if (!pagefiles::ReadsInside(pageFolder, file) || !FileExists(file)) {
       m_strError = L"file not exist";
       continue;
     }

@@ -42,6 +42,9 @@ class CDiaryStore {
   // Writes the picture as the thumbnail file, the encoder chosen by the
   // file's extension. 0, or −1 when it was not written.
   int SaveThumbnail(Gdiplus::Image* image, int serial);
+  // The page's own folder: the date folder of its serial number, which holds
+  // every file its rows name.
+  std::wstring PageFolder(int serial) const;
   // The page's thumbnail file: date folder + n + "ss.jpg".
   std::wstring ThumbnailPath(int serial) const;
 

@@ -571,6 +571,52 @@ TEST_F(XKliveDiskTest, UploadSendsTheFilesAndRecordsThePage) {
   EXPECT_EQ(anna.Changed(), std::vector<int>{kPage1});
 }
 
+// A person's folder may come from elsewhere (an import, the cloud): only the
+// page's own files are sent, whatever its rows name and whatever is linked.
+TEST_F(XKliveDiskTest, UploadSendsNothingFromOutsideThePageFolder) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  anna.AddPage(kPage1, L"full", true, true, true);
+  MakeFolder(*disk, L"anna");
+  const std::string ownPhoto = anna.Files(kPage1).front();
+
+  testkit::TempDir outside;
+  const std::string secret = outside.Write("secret.txt", "secret");
+  QImage picture(4, 4, QImage::Format_ARGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(outside.path() + "/secret.png")));
+  ASSERT_TRUE(picture.save(QString::fromStdString(outside.path() + "/secretMask.png")));
+  const std::string day = anna.DateFolder(kPage1);
+  const std::string up = fs::relative(outside.path(), day).string();
+  std::string back = up;
+  std::replace(back.begin(), back.end(), '/', '\\');
+  fs::create_directory_symlink(outside.path(), day + "/link");
+  fs::create_symlink(secret, day + "/alias.txt");
+  const std::string names[] = {
+      up + "/secret.txt", back + "\\secret.txt", "x/../" + up + "/secret.txt",
+      secret,  // a full path stays a name in the page's folder
+      "link/secret.txt", "alias.txt",
+  };
+  RawDatabase raw(anna.File("UserData.db"));
+  for (const std::string& name : names)
+    ASSERT_TRUE(raw.Exec("insert into DiaryPhotoObjectTable(ImagePath, SerialNumber, Frame, RgnShapeType) values ('" +
+                         name + "', " + std::to_string(kPage1) + ", '" + up + "/secret.png', '" + back +
+                         "\\secret')"));
+  ASSERT_TRUE(raw.Exec("update DiaryBKGTable set BKGPath = '" + up + "/secret.txt'"));
+  // The thumbnail is no row's, yet a link in its place leads out too.
+  fs::remove(anna.Thumb(kPage1));
+  fs::create_symlink(secret, anna.Thumb(kPage1));
+
+  ASSERT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), 0) << Narrow(disk->m_strError);
+  const std::string page1 = Remote("anna/" + std::to_string(kPage1));
+  const std::set<std::string> sent = Names(page1);
+  for (const std::string& name : sent) EXPECT_NE(Read(page1 + "/" + name), "secret") << name;
+  EXPECT_FALSE(sent.count("secret.png") || sent.count("secretMask.png") || sent.count("secret.txt"));
+  // The page's own photo and its package still go.
+  EXPECT_TRUE(sent.count(fs::path(ownPhoto).filename().string()));
+  EXPECT_TRUE(sent.count("diary.db"));
+}
+
 TEST_F(XKliveDiskTest, DeleteRemovesTheFolderAndRecordsIt) {
   Home anna(L"anna");
   auto disk = SignedIn(anna);
