@@ -378,6 +378,9 @@ TEST(ProcessTest, AFileIsHeldOnlyWhileAProgramNamingItRuns) {
     std::string path;
     bool held;
   } cases[] = {{picture, true}, {namesake, false}, {unnamed, false}, {dir.path() + "/share/gone.jpg", false}};
+  // The child names its arguments once it has become the program.
+  for (int waited = 0; waited < 5000 && !platform::IsFileArgumentOfRunningProgram(Wide(picture)); waited += 10)
+    Sleep(10);
   for (const auto& c : cases) EXPECT_EQ(platform::IsFileArgumentOfRunningProgram(Wide(c.path)), c.held) << c.path;
 
   EXPECT_TRUE(TerminateProcess(child.hProcess, 1));
