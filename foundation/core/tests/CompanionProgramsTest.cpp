@@ -14,6 +14,7 @@
 
 #include "foundation/CompanionPrograms.h"
 #include "foundation/Tools.h"
+#include "kernel/Process.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/TestFolders.h"
 
@@ -159,6 +160,8 @@ TEST(SharePicture, StalePicturesGoAtStartButNotFromUnderARunningPoster) {
   STARTUPINFOW startup{};
   PROCESS_INFORMATION poster{};
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &poster));
+  // The child names its arguments once it has become the poster.
+  for (int waited = 0; waited < 5000 && !platform::IsFileArgumentOfRunningProgram(held); waited += 10) Sleep(10);
 
   RemoveStaleSharePictures(folder);
   EXPECT_TRUE(FileExists(held));
