@@ -6,6 +6,7 @@
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "kernel/Files.h"
+#include "kernel/Paths.h"
 
 namespace {
 
@@ -247,4 +248,22 @@ int CBasicInfo::LoadNetDisk(const std::wstring& userName, NetDiskRecord& record)
   if (!FetchFinished(query.Get())) return -1;
   record = found;
   return 0;
+}
+
+namespace {
+
+std::wstring ComparableFolder(const std::wstring& folder) {
+  std::wstring path = platform::ResolvePath(folder);
+  while (path.size() > 1 && path.back() == L'/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool IsAccountFolder(const std::vector<UserRecord>& accounts, const std::wstring& folder) {
+  if (folder.empty()) return false;
+  const std::wstring wanted = ComparableFolder(folder);
+  for (const UserRecord& account : accounts)
+    if (!account.Path.empty() && ComparableFolder(account.Path) == wanted) return true;
+  return false;
 }

@@ -186,6 +186,21 @@ int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& fo
     m_strError = L"download file failed, when download user info";
     return -1;
   }
+  CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
+  {
+    // An account of this installation is never taken over from the disk:
+    // neither its row nor its data folder.
+    std::vector<UserRecord> rows;
+    if (accounts.m_pBasicInfo) accounts.m_pBasicInfo->LoadUsers(rows);
+    const bool taken = IsAccountFolder(rows, local) ||
+                       std::any_of(rows.begin(), rows.end(),
+                                   [&](const UserRecord& row) { return row.UserName == account; });
+    DestroyUserRecordVector(rows);
+    if (taken) {
+      m_strError = kAccountAlreadyHere;
+      return -1;
+    }
+  }
   if (!CTools::FolderExists(local.c_str())) CTools::CreateFolder(local.c_str());
   const std::wstring file = platform::JoinPath(local, L"netuser.db");
   if (Download(account + L"/netuser.db", file, xkl::TempFolder()) != 0) {
@@ -200,10 +215,17 @@ int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& fo
     m_strError = L"user info unreadable, when download user info";
     return -1;
   }
+  if (person.UserName != account) {
+    // The account is named by its folder on the disk; a profile in one
+    // user's folder naming another user is not that user's.
+    delete[] person.UserPhoto;
+    ::DeleteFileW(file.c_str());
+    m_strError = kProfileNotItsFolder;
+    return -1;
+  }
   {
-    CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
     UserRecord row;
-    row.UserName = person.UserName;
+    row.UserName = account;
     row.Password = person.PassWord;
     row.Path = local;
     row.LoginSetting = 0;

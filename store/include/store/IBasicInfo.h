@@ -21,6 +21,11 @@ inline void DestroyUserRecordVector(std::vector<UserRecord>& records) {
   std::vector<UserRecord>().swap(records);
 }
 
+// True when the folder is the data folder of one of the accounts, however
+// its separators are written, with a trailing one or without, and whatever
+// the case of the names that exist on disk.
+bool IsAccountFolder(const std::vector<UserRecord>& accounts, const std::wstring& folder);
+
 // One cloud-disk credential row. UserName is used only with the account
 // file; the person file keys its rows by NetDiskType. The eleven texts are
 // narrow (UTF-8) and carried through unchanged.

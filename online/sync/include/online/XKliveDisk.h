@@ -61,8 +61,14 @@ class CXKliveDisk {
   // file to send), −1 failed or the account already has its folder there.
   int UploadUserInfo(const std::string& user, const std::string& data);
   // Fetches <name>/netuser.db into the folder and creates the account and its
-  // person from it: 0, or −1 (nothing created).
+  // person from it: 0, or −1 (nothing created). The account takes the disk
+  // folder's name: a profile naming another user is refused (kProfileNotItsFolder),
+  // and so is a name that already has an account here or a folder that is an
+  // account's data folder (kAccountAlreadyHere); that account stays untouched.
   int DownloadUserInfo(const std::string& name, const std::string& folder);
+  static constexpr const wchar_t* kProfileNotItsFolder =
+      L"user name differs from its folder, when download user info";
+  static constexpr const wchar_t* kAccountAlreadyHere = L"user exists here, when download user info";
   // Fetches the shared change log over <data>/netdiary.db (the previous copy
   // kept as oldnetdiary.db) and appends to list the serial numbers to fetch:
   // the ones still marked here, then every row added since the last sync.
