@@ -5,10 +5,13 @@
 // cloud-disk sign-in, the registration page on the cloud disk's host, and
 // the keys that must not end the dialog.
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "LoginFixture.h"
+#include "kernel/Paths.h"
 #include "online/NetDiskDBInfo.h"
 #include "testkit/WebDavServer.h"
 #include "user/CommDlg.h"
@@ -94,6 +97,38 @@ class ImportTest : public LoginTest {
       }
       Step(dialog, plan, next + 1);
     });
+  }
+
+  // A cloud disk with a folder per entry (the folder's name, the user its
+  // profile names, whose password is "密码" and the name), whose account the
+  // program's settings sign in to. The import writes to the program's own
+  // account store, which the fixture's store becomes.
+  struct CloudDisk {
+    testkit::TempDir served;
+    std::unique_ptr<testkit::WebDavServer> server;
+    ~CloudDisk() {  // the disk's settings go with the test
+      for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
+    }
+  };
+  std::unique_ptr<CloudDisk> ServeDisk(const std::vector<std::pair<std::wstring, std::wstring>>& folders) {
+    auto disk = std::make_unique<CloudDisk>();
+    for (const auto& [name, user] : folders) {
+      const std::wstring folder = Wide(disk->served.path()) + L"/" + name;
+      CTools::CreateFolder(folder.c_str());
+      PersonRecord person;
+      person.UserName = user;
+      person.PassWord = L"密码" + user;
+      EXPECT_EQ(CNetDiskDBInfo().SaveNetUser(folder, person), 0);
+    }
+    disk->server = std::make_unique<testkit::WebDavServer>(
+        testkit::WebDavServer::Options{disk->served.path(), "ovelle", "disk-secret"});
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(disk->server->Url()).c_str());
+    platform::SaveServiceSetting(L"CloudDisk", L"User", L"ovelle");
+    platform::SaveServiceSetting(L"CloudDisk", L"Password", L"disk-secret");
+    usersRoot_ = CAppConfig::GetUsersRoot();
+    delete App().m_pUserStore;
+    App().m_pUserStore = new CBasicInfoStore(usersRoot_);
+    return disk;
   }
 
   platform::FolderDialogRunner previousRunner_ = nullptr;
@@ -218,28 +253,7 @@ TEST_F(ImportTest, ARefusedCloudSignInKeepsTheDialogAndOnlyTheCloseButtonEndsIt)
 
 TEST_F(ImportTest, TheCloudImportMakesAnAccountOfEveryPersonOnTheDiskThatHasNoneHere) {
   // The disk keeps three persons' profiles; one of them has an account here.
-  testkit::TempDir served;
-  for (const wchar_t* name : {L"甲", L"乙", L"丙"}) {
-    const std::wstring folder = Wide(served.path()) + L"/" + name;
-    CTools::CreateFolder(folder.c_str());
-    PersonRecord person;
-    person.UserName = name;
-    person.PassWord = std::wstring(L"密码") + name;
-    ASSERT_EQ(CNetDiskDBInfo().SaveNetUser(folder, person), 0);
-  }
-  testkit::WebDavServer server({served.path(), "ovelle", "disk-secret"});
-  struct Forget {  // the disk's settings go with the test
-    ~Forget() {
-      for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
-    }
-  } forget;
-  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server.Url()).c_str());
-  platform::SaveServiceSetting(L"CloudDisk", L"User", L"ovelle");
-  platform::SaveServiceSetting(L"CloudDisk", L"Password", L"disk-secret");
-  // The program's own account store, where the import writes.
-  usersRoot_ = CAppConfig::GetUsersRoot();
-  delete App().m_pUserStore;
-  App().m_pUserStore = new CBasicInfoStore(usersRoot_);
+  auto disk = ServeDisk({{L"甲", L"甲"}, {L"乙", L"乙"}, {L"丙", L"丙"}});
   UserRecord existing;
   existing.UserName = L"乙";
   existing.Password = L"here";
@@ -265,6 +279,59 @@ TEST_F(ImportTest, TheCloudImportMakesAnAccountOfEveryPersonOnTheDiskThatHasNone
     delete[] person.UserPhoto;
   }
   EXPECT_TRUE(dialog.shown.empty());
+}
+
+TEST_F(ImportTest, ACloudFolderNeverTakesOverAnAccountOrDataFolderOfThisInstallation) {
+  // On the disk: a folder whose profile names 乙, who has an account here; one
+  // whose profile names a user of another name; one named as 丁's data folder
+  // here; and an ordinary person.
+  auto disk = ServeDisk({{L"evil", L"乙"}, {L"冒名", L"某"}, {L"戊", L"戊"}, {L"甲", L"甲"}});
+  const std::wstring users = CTools::GetUsersFolder();
+  struct Local {
+    std::wstring name, folder;
+    std::string profile, thumbs;
+  } locals[] = {{L"乙", users + L"乙"}, {L"丁", users + L"戊"}};
+  for (Local& local : locals) {
+    WriteProfile(local.folder, local.name, L"here");
+    const std::wstring thumbs = local.folder + L"/UserPhoto/ovthumbs.db";
+    ASSERT_TRUE(CTools::CreateThumbCacheFiles((local.folder + L"/UserPhoto").c_str()));
+    std::ofstream(platform::NativePath(thumbs), std::ios::binary) << "the thumbnails of " << CTools::WideToAnsi(local.name);
+    local.profile = testkit::ReadFileBytes(CTools::WideToAnsi(local.folder + L"/UserData.db"));
+    local.thumbs = testkit::ReadFileBytes(CTools::WideToAnsi(thumbs));
+    UserRecord row;
+    row.UserName = local.name;
+    row.Password = L"here";
+    row.Path = local.folder;
+    row.LoginSetting = 3;
+    ASSERT_EQ(App().m_pUserStore->m_pBasicInfo->SaveUser(row), 0);
+  }
+
+  CProbeImport dialog;
+  dialog.signInAnswer = -1;
+  EXPECT_EQ(Run(dialog, {IDC_IMPORT_CLOUD}), IDOK);
+  std::map<std::wstring, UserRecord> accounts;
+  for (const UserRecord& a : Accounts()) accounts[a.UserName] = a;
+  ASSERT_EQ(accounts.size(), 3u);
+  for (const Local& local : locals) {
+    SCOPED_TRACE(CTools::WideToAnsi(local.name));
+    const UserRecord& row = accounts[local.name];
+    EXPECT_EQ(row.Password, L"here");
+    EXPECT_EQ(row.Path, local.folder);
+    EXPECT_EQ(row.LoginSetting, 3);
+    EXPECT_EQ(testkit::ReadFileBytes(CTools::WideToAnsi(local.folder + L"/UserData.db")), local.profile);
+    EXPECT_EQ(testkit::ReadFileBytes(CTools::WideToAnsi(local.folder + L"/UserPhoto/ovthumbs.db")), local.thumbs);
+  }
+  // The ordinary person still comes.
+  EXPECT_EQ(accounts[L"甲"].Password, L"密码甲");
+  EXPECT_EQ(accounts[L"甲"].Path, users + L"甲");
+  // The refused folders leave nothing here, and the user is told which they are.
+  EXPECT_FALSE(CTools::FolderExists((users + L"evil").c_str()));
+  EXPECT_FALSE(CTools::FolderExists((users + L"冒名").c_str()));
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  const std::wstring& told = dialog.shown[0].text;
+  for (const wchar_t* name : {L"evil", L"冒名", L"戊"}) EXPECT_NE(told.find(name), std::wstring::npos) << CTools::WideToAnsi(name);
+  EXPECT_EQ(told.find(L"甲"), std::wstring::npos);
+  EXPECT_EQ(dialog.shown[0].type & 0xF0, static_cast<UINT>(MB_ICONWARNING));
 }
 
 TEST_F(ImportTest, TheRegistrationPageLiesOnTheCloudDisksHost) {

@@ -419,29 +419,52 @@ TEST_F(XKliveDiskTest, ProfileUpAndBackCreatesTheAccount) {
   CBasicPersonDBInfo(Wide(folder)).LoadPerson(person);
   EXPECT_EQ(person.NickName, L"anna宝宝");
 
-  // Failures create no account.
+  // Failures create no account, and an account here is never taken over:
+  // not by a folder whose profile names it, not by its own name again, not
+  // through its data folder.
   MakeFolder(*disk, L"broken");
   Put(*disk, L"broken/netuser.db", "not a database");
+  MakeFolder(*disk, L"mallory");
+  Put(*disk, L"mallory/netuser.db", Read(Remote("anna/netuser.db")));
+  {
+    PersonRecord carl;
+    carl.UserName = L"carl";
+    carl.PassWord = L"pw-carl";
+    ASSERT_EQ(CNetDiskDBInfo().SaveNetUser(scratch_.wpath() + L"carl", carl), 0);
+    MakeFolder(*disk, L"carl");
+    Put(*disk, L"carl/netuser.db", Read(scratch_.path() + "/carl/netuser.db"));
+  }
+  const std::string annaProfile = Read(folder + "/UserData.db");
   struct Case {
     const char* name;
     std::string account;
     const wchar_t* error;
+    std::string target;  // empty: a new folder of the case's name
   };
   const Case cases[] = {
-      {"no such account", "nobody", L"download file failed, when download user info"},
-      {"a name that is a path", "../anna", L"download file failed, when download user info"},
-      {"a profile that is not a database", "broken", L"user info unreadable, when download user info"},
+      {"no such account", "nobody", L"download file failed, when download user info", ""},
+      {"a name that is a path", "../anna", L"download file failed, when download user info", ""},
+      {"a profile that is not a database", "broken", L"user info unreadable, when download user info", ""},
+      {"a folder whose profile names another user", "mallory", CXKliveDisk::kProfileNotItsFolder, ""},
+      {"a name that has an account here", "anna", CXKliveDisk::kAccountAlreadyHere, ""},
+      {"the data folder of an account here", "carl", CXKliveDisk::kAccountAlreadyHere, folder + "/"},
   };
   const size_t accountsBefore = users.size();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string target = other.path() + "/" + c.name;
+    const std::string target = c.target.empty() ? other.path() + "/" + c.name : c.target;
     EXPECT_EQ(disk->DownloadUserInfo(c.account, target), -1);
     EXPECT_EQ(disk->m_strError, c.error);
   }
+  EXPECT_FALSE(Exists(other.path() + "/a folder whose profile names another user/netuser.db"));
   users.clear();
   accounts.m_pBasicInfo->LoadUsers(users);
   EXPECT_EQ(users.size(), accountsBefore);
+  it = std::find_if(users.begin(), users.end(), [](const UserRecord& u) { return u.UserName == L"anna"; });
+  ASSERT_NE(it, users.end());
+  EXPECT_EQ(it->Password, L"pw-anna");
+  EXPECT_EQ(Narrow(it->Path), folder);
+  EXPECT_EQ(Read(folder + "/UserData.db"), annaProfile);
 }
 
 TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
