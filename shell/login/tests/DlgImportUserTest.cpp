@@ -2,8 +2,9 @@
 // The import of an existing person: a folder's person becomes an account
 // whose data stays where it is; folders without a readable person, the
 // question before an account of the same name is replaced, a refused
-// cloud-disk sign-in, the registration page on the cloud disk's host, and
-// the keys that must not end the dialog.
+// cloud-disk sign-in, the persons a cloud disk brings and the folders there
+// that may not take over an account here, the registration page on the cloud
+// disk's host, and the keys that must not end the dialog.
 #include <ctime>
 #include <fstream>
 #include <map>
