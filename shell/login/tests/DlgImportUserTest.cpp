@@ -129,6 +129,8 @@ class ImportTest : public LoginTest {
     usersRoot_ = CAppConfig::GetUsersRoot();
     delete App().m_pUserStore;
     App().m_pUserStore = new CBasicInfoStore(usersRoot_);
+    // That store outlives a test: each cloud test starts with no account.
+    for (const UserRecord& account : Accounts()) App().m_pUserStore->m_pBasicInfo->DeleteUser(account.UserName);
     return disk;
   }
 
@@ -291,7 +293,7 @@ TEST_F(ImportTest, ACloudFolderNeverTakesOverAnAccountOrDataFolderOfThisInstalla
   struct Local {
     std::wstring name, folder;
     std::string profile, thumbs;
-  } locals[] = {{L"乙", users + L"乙"}, {L"丁", users + L"戊"}};
+  } locals[] = {{L"乙", users + L"乙", {}, {}}, {L"丁", users + L"戊", {}, {}}};
   for (Local& local : locals) {
     WriteProfile(local.folder, local.name, L"here");
     const std::wstring thumbs = local.folder + L"/UserPhoto/ovthumbs.db";

@@ -430,6 +430,7 @@ TEST_F(XKliveDiskTest, ProfileUpAndBackCreatesTheAccount) {
     PersonRecord carl;
     carl.UserName = L"carl";
     carl.PassWord = L"pw-carl";
+    CTools::CreateFolder((scratch_.wpath() + L"carl").c_str());
     ASSERT_EQ(CNetDiskDBInfo().SaveNetUser(scratch_.wpath() + L"carl", carl), 0);
     MakeFolder(*disk, L"carl");
     Put(*disk, L"carl/netuser.db", Read(scratch_.path() + "/carl/netuser.db"));
