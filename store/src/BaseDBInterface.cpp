@@ -5,6 +5,7 @@
 #include <new>
 
 #include "foundation/CSectionOvelle.h"
+#include "kernel/Files.h"
 #include "kernel/Paths.h"
 
 namespace {
@@ -51,6 +52,12 @@ int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
     return path == m_strBatchPath ? 0 : -1;
   }
   if (CreateDBHandle() != 0) return -1;
+  // An empty file is a new database to SQLite, and its journals take the
+  // file's mode.
+  if (!platform::CreateOwnerOnlyFile(path)) {
+    ReleaseDBHandle();
+    return -1;
+  }
   const std::string native = platform::NativePath(path);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -67,7 +67,7 @@ void CAppConfig::SetCurrent(CAppConfig* config) { g_pCurrent = config; }
 
 int CAppConfig::Load() {
   LoadIni();
-  CTools::CreateFolder(CTools::GetUsersFolder().c_str());
+  CTools::CreateOwnerOnlyFolder(CTools::GetUsersFolder().c_str());
   return 1;
 }
 

@@ -38,7 +38,9 @@ class CBaseDBInterface {
   // open and the holder released. Inside a batch the batch's connection to
   // the same file is used, opened once with its transaction begun. A file
   // that need not wait for the disk at its commits (scratch files, copies
-  // that can be fetched again) is opened with `waitForDisk` false.
+  // that can be fetched again) is opened with `waitForDisk` false. A file
+  // made here is readable by its owner only: the stores hold accounts,
+  // passwords and diaries.
   int OpenDB(const std::wstring& path, bool waitForDisk = true);
   // Closes the connection (statements must be finalized first) and releases
   // the holder. Safe when nothing is open. Inside a batch the connection
