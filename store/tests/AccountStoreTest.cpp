@@ -368,4 +368,32 @@ TEST_F(AccountStoreTest, AccountsAndPersonFilesAreTheOwnersOnly) {
   umask(oldMask);
 }
 
+std::vector<std::wstring> g_unreadable;
+void NoteUnreadable(const std::wstring& path) { g_unreadable.push_back(path); }
+
+// A damaged account or person file is told once a run, however often it is
+// read, and its bytes are never touched.
+TEST_F(AccountStoreTest, ADamagedFileIsToldOnceAndLeftAsItWas) {
+  CBaseDBInterface::SetUnreadableFileProc(&NoteUnreadable);
+  const std::string garbage(4096, '\x7f');
+  dir.Write("用户 目录/Ovelle.db", garbage);
+  dir.Write("用户 目录/小明/UserData.db", garbage);
+  CBasicInfo accounts(root() + L"/");
+  CBasicPersonDBInfo person(root() + L"/小明");
+  for (int round = 0; round < 3; ++round) {
+    std::vector<UserRecord> users;
+    EXPECT_NE(0, accounts.LoadUsers(users));
+    EXPECT_NE(0, accounts.SaveUser(User(L"小红")));
+    PersonRecord profile;
+    EXPECT_NE(0, person.LoadPerson(profile));
+    EXPECT_NE(0, person.CreatePersonTable(profile));
+  }
+  CBaseDBInterface::SetUnreadableFileProc(nullptr);
+  ASSERT_EQ(2u, g_unreadable.size());
+  EXPECT_NE(std::wstring::npos, g_unreadable[0].find(L"Ovelle.db"));
+  EXPECT_NE(std::wstring::npos, g_unreadable[1].find(L"UserData.db"));
+  EXPECT_EQ(garbage, testkit::ReadFileBytes(dbPath()));
+  EXPECT_EQ(garbage, testkit::ReadFileBytes(dir.path() + "/用户 目录/小明/UserData.db"));
+}
+
 }  // namespace
