@@ -2,15 +2,35 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include "foundation/CSectionOvelle.h"
+#include "kernel/Files.h"
 #include "kernel/Paths.h"
 
 namespace {
 // Any instance stands for the one process-wide section.
 THREAD::CCSectionOvelle g_section;
+
+std::atomic<CBaseDBInterface::UnreadableFileProc> g_unreadableProc{nullptr};
+
+// Each unreadable file is told once a run, however many stores open it.
+void ReportUnreadable(const std::wstring& path) {
+  static std::mutex mutex;
+  static std::set<std::wstring> told;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!told.insert(platform::NormalizePath(path)).second) return;
+  }
+  if (CBaseDBInterface::UnreadableFileProc proc = g_unreadableProc.load()) proc(path);
+}
+
 }  // namespace
+
+void CBaseDBInterface::SetUnreadableFileProc(UnreadableFileProc proc) { g_unreadableProc.store(proc); }
 
 CBaseDBInterface::~CBaseDBInterface() {
   // Operations always close and release; this only guards a store destroyed
@@ -37,12 +57,18 @@ int CBaseDBInterface::IsTableExist(const std::wstring& table) { return FindTable
 int CBaseDBInterface::FindTable(const std::wstring& table) {
   THREAD::CCSectionOvelleLock lock(&g_section);
   if (table.empty() || !m_pDBHandle || !m_pDBHandle->db_) return -1;
+  // A locked file is busy, not damaged: only these two name a bad file.
+  auto failed = [this] {
+    const int error = sqlite3_errcode(m_pDBHandle->db_);
+    if (error == SQLITE_NOTADB || error == SQLITE_CORRUPT) ReportUnreadable(m_strOpenPath);
+    return -1;
+  };
   CStatementGuard query(CreateStatement(m_pDBHandle, "select * from sqlite_master where type = 'table'"));
-  if (!query) return -1;
+  if (!query) return failed();
   while (FetchRow(query.Get())) {
     if (GetColumnText16(query.Get(), 1) == table) return 1;
   }
-  return FetchFinished(query.Get()) ? 0 : -1;
+  return FetchFinished(query.Get()) ? 0 : failed();
 }
 
 int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
@@ -51,6 +77,12 @@ int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
     return path == m_strBatchPath ? 0 : -1;
   }
   if (CreateDBHandle() != 0) return -1;
+  // An empty file is a new database to SQLite, and its journals take the
+  // file's mode.
+  if (!platform::CreateOwnerOnlyFile(path)) {
+    ReleaseDBHandle();
+    return -1;
+  }
   const std::string native = platform::NativePath(path);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -60,6 +92,7 @@ int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
     return -1;
   }
   m_pDBHandle->db_ = db;
+  m_strOpenPath = path;
   // Set before any transaction: SQLite keeps the level of an open one.
   if (!waitForDisk) Exec(L"PRAGMA synchronous=OFF");
   if (m_nBatchDepth > 0) {

@@ -63,9 +63,16 @@ void CBasicInfo::SetUpgradeStepProc(UpgradeStepProc proc) { g_upgradeStep.store(
 
 std::wstring CBasicInfo::FilePath() const { return m_strFolder + L"Ovelle.db"; }
 
+int CBasicInfo::OpenAccounts() {
+  // The passwords are stored as typed: a file left readable to others by an
+  // earlier version is narrowed before it is read.
+  platform::RestrictToOwner(FilePath());
+  return OpenDB(FilePath());
+}
+
 int CBasicInfo::LoadUsers(std::vector<UserRecord>& out) {
   CStoreOperationLock lock;
-  if (OpenDB(FilePath()) != 0) return -1;
+  if (OpenAccounts() != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kUserTable) != 0) return -1;
   CStatementGuard query(CreateStatement16(m_pDBHandle, L"select * from UserGroupTable"));
@@ -139,8 +146,8 @@ void CBasicInfo::UpgradeUserTable(std::vector<UserRecord>& out, size_t first) {
 int CBasicInfo::SaveUser(const UserRecord& record) {
   // The folder too: two threads making it at once must not fail each other.
   CStoreOperationLock lock;
-  if (!CTools::CreateFolder(m_strFolder.c_str())) return -1;
-  if (OpenDB(FilePath()) != 0) return -1;
+  if (!CTools::CreateOwnerOnlyFolder(m_strFolder.c_str())) return -1;
+  if (OpenAccounts() != 0) return -1;
   CDBOperationGuard operation(this);
   if (EnsureTable(kUserTable, kCreateUserTableOnSave) != 0) return -1;
   // Delete and insert together, so a failed insert keeps the old row.
@@ -154,15 +161,15 @@ int CBasicInfo::SaveUser(const UserRecord& record) {
 
 int CBasicInfo::CreateUserTable() {
   CStoreOperationLock lock;
-  if (!CTools::CreateFolder(m_strFolder.c_str())) return -1;
-  if (OpenDB(FilePath()) != 0) return -1;
+  if (!CTools::CreateOwnerOnlyFolder(m_strFolder.c_str())) return -1;
+  if (OpenAccounts() != 0) return -1;
   CDBOperationGuard operation(this);
   return EnsureTable(kUserTable, kCreateUserTable);
 }
 
 int CBasicInfo::UpdateUserColumn(const wchar_t* sql, const std::wstring& value, const std::wstring& userName) {
   CStoreOperationLock lock;
-  if (OpenDB(FilePath()) != 0) return -1;
+  if (OpenAccounts() != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kUserTable) != 0) return -1;
   CStatementGuard update(CreateStatement16(m_pDBHandle, sql));
@@ -190,7 +197,7 @@ int CBasicInfo::UpdateLoginSetting(const UserRecord& record) {
 int CBasicInfo::DeleteUser(const std::wstring& userName) {
   CStoreOperationLock lock;
   if (GetFileAttributesW(FilePath().c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
-  if (OpenDB(FilePath()) != 0) return -1;
+  if (OpenAccounts() != 0) return -1;
   CDBOperationGuard operation(this);
   const int table = FindTable(kUserTable);
   if (table == 0) return 0;  // no accounts, so none of that name
@@ -202,7 +209,7 @@ int CBasicInfo::DeleteUser(const std::wstring& userName) {
 
 int CBasicInfo::GetUserPath(const std::wstring& userName, std::wstring& path) {
   CStoreOperationLock lock;
-  if (OpenDB(FilePath()) != 0) return -1;
+  if (OpenAccounts() != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kUserTable) != 0) return -1;
   CStatementGuard query(CreateStatement16(m_pDBHandle, L"select * from UserGroupTable where UserName = ?"));
@@ -216,7 +223,7 @@ int CBasicInfo::GetUserPath(const std::wstring& userName, std::wstring& path) {
 
 int CBasicInfo::SaveNetDisk(const NetDiskRecord& record) {
   CStoreOperationLock lock;
-  if (OpenDB(FilePath()) != 0) return -1;
+  if (OpenAccounts() != 0) return -1;
   CDBOperationGuard operation(this);
   if (EnsureTable(kNetDiskTable, kCreateNetDiskTable) != 0) return -1;
   if (!BeginTransaction()) return -1;
@@ -234,7 +241,7 @@ int CBasicInfo::SaveNetDisk(const NetDiskRecord& record) {
 
 int CBasicInfo::LoadNetDisk(const std::wstring& userName, NetDiskRecord& record) {
   CStoreOperationLock lock;
-  if (OpenDB(FilePath()) != 0) return -1;
+  if (OpenAccounts() != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kNetDiskTable) != 0) return -1;
   CStatementGuard query(CreateStatement16(m_pDBHandle, L"select * from NetDiskTable where UserName = ?"));

@@ -34,7 +34,7 @@ std::wstring CBasicPersonDBInfo::FilePath() const { return m_strDataFolder + L"\
 int CBasicPersonDBInfo::CreatePersonTable(const PersonRecord&) {
   // The folder too: two threads making it at once must not fail each other.
   CStoreOperationLock lock;
-  if (!CTools::CreateFolder(m_strDataFolder.c_str())) return -1;
+  if (!CTools::CreateOwnerOnlyFolder(m_strDataFolder.c_str())) return -1;
   CTools::CreateThumbCacheFiles((m_strDataFolder + L"\\UserPhoto").c_str());
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);

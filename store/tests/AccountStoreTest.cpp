@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "store/BasicInfo.h"
 #include "store/BasicInfoStore.h"
 #include "store/BasicPersonDBInfo.h"
+#include "store/Person.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -325,6 +327,73 @@ TEST_F(AccountStoreTest, AnUpgradeStoppedAtAnyStepLosesNoPerson) {
   // Drop, create, three inserts, three renames and the commit: every step
   // was a stopping point once before the upgrade ran through.
   EXPECT_EQ(9, stops);
+}
+
+// Accounts keep their passwords as typed: what a registration makes, and an
+// account file an earlier version left open to others, is the owner's only.
+// The umask is cleared so only the modes the program asks for count.
+TEST_F(AccountStoreTest, AccountsAndPersonFilesAreTheOwnersOnly) {
+  const mode_t oldMask = umask(0);
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  {
+    CBasicInfoStore accounts(root());
+    ASSERT_EQ(0, accounts.m_pBasicInfo->SaveUser(User(L"小明")));
+    CPerson person(root() + L"/小明");
+    PersonRecord profile;
+    profile.UserName = L"小明";
+    profile.PassWord = L"pw";
+    ASSERT_EQ(0, person.CreateBasicInfo(profile));
+  }
+  const std::string users = dir.path() + "/用户 目录";
+  const struct {
+    std::string path;
+    int mode;
+  } made[] = {
+      {users, 0700},
+      {users + "/Ovelle.db", 0600},
+      {users + "/小明", 0700},
+      {users + "/小明/UserData.db", 0600},
+  };
+  for (const auto& entry : made) EXPECT_EQ(entry.mode, mode(entry.path)) << entry.path;
+
+  // An account file readable by all is narrowed when it is next read, rows kept.
+  ASSERT_EQ(0, chmod((users + "/Ovelle.db").c_str(), 0644));
+  std::vector<UserRecord> loaded;
+  ASSERT_EQ(0, CBasicInfo(root() + L"/").LoadUsers(loaded));
+  EXPECT_EQ(std::vector<std::wstring>{L"小明"}, Names(loaded));
+  EXPECT_EQ(0600, mode(users + "/Ovelle.db"));
+  umask(oldMask);
+}
+
+std::vector<std::wstring> g_unreadable;
+void NoteUnreadable(const std::wstring& path) { g_unreadable.push_back(path); }
+
+// A damaged account or person file is told once a run, however often it is
+// read, and its bytes are never touched.
+TEST_F(AccountStoreTest, ADamagedFileIsToldOnceAndLeftAsItWas) {
+  CBaseDBInterface::SetUnreadableFileProc(&NoteUnreadable);
+  const std::string garbage(4096, '\x7f');
+  dir.Write("用户 目录/Ovelle.db", garbage);
+  dir.Write("用户 目录/小明/UserData.db", garbage);
+  CBasicInfo accounts(root() + L"/");
+  CBasicPersonDBInfo person(root() + L"/小明");
+  for (int round = 0; round < 3; ++round) {
+    std::vector<UserRecord> users;
+    EXPECT_NE(0, accounts.LoadUsers(users));
+    EXPECT_NE(0, accounts.SaveUser(User(L"小红")));
+    PersonRecord profile;
+    EXPECT_NE(0, person.LoadPerson(profile));
+    EXPECT_NE(0, person.CreatePersonTable(profile));
+  }
+  CBaseDBInterface::SetUnreadableFileProc(nullptr);
+  ASSERT_EQ(2u, g_unreadable.size());
+  EXPECT_NE(std::wstring::npos, g_unreadable[0].find(L"Ovelle.db"));
+  EXPECT_NE(std::wstring::npos, g_unreadable[1].find(L"UserData.db"));
+  EXPECT_EQ(garbage, testkit::ReadFileBytes(dbPath()));
+  EXPECT_EQ(garbage, testkit::ReadFileBytes(dir.path() + "/用户 目录/小明/UserData.db"));
 }
 
 }  // namespace

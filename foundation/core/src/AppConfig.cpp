@@ -67,7 +67,7 @@ void CAppConfig::SetCurrent(CAppConfig* config) { g_pCurrent = config; }
 
 int CAppConfig::Load() {
   LoadIni();
-  CTools::CreateFolder(CTools::GetUsersFolder().c_str());
+  CTools::CreateOwnerOnlyFolder(CTools::GetUsersFolder().c_str());
   return 1;
 }
 
@@ -136,8 +136,16 @@ int CAppConfig::LoadResString(UINT id) {
 // ---- folders ----------------------------------------------------------------------
 
 int CAppConfig::GetSkinFolder(std::wstring& out) {
-  out = m_strExeFolder + L"Res/" + m_strUIStyle + L"/";
-  return out.empty() ? -1 : 0;
+  // The style names a skin folder under Res/; a name that is no plain folder
+  // name there (a path, empty, too long, not installed) gives the classic skin
+  // rather than a window without pictures.
+  const std::wstring& style = m_strUIStyle;
+  const bool plain = !style.empty() && style.size() < 64 && style != L"." && style != L".." &&
+                     style.find_first_of(L"/\\:") == std::wstring::npos;
+  const std::wstring skin = m_strExeFolder + L"Res/" + style + L"/";
+  const bool usable = style == L"Classic" || (plain && CTools::FolderExists(skin.c_str()));
+  out = usable ? skin : m_strExeFolder + L"Res/Classic/";
+  return 0;
 }
 
 int CAppConfig::GetResFolder(std::wstring& out) {

@@ -27,9 +27,13 @@ BOOL CTools::IsFolderWritable(const wchar_t* folder) {
   return TRUE;
 }
 
-BOOL CTools::CreateFolder(const wchar_t* path) {
+namespace {
+
+// CreateFolder, the last level owner-only when asked; its parents are
+// ordinary folders.
+BOOL MakeFolder(const wchar_t* path, bool ownerOnly) {
   if (!path || !*path) return FALSE;
-  if (IsFolderWritable(path)) return TRUE;
+  if (CTools::IsFolderWritable(path)) return TRUE;
   const std::wstring text = path;
   if (text.size() >= 2 && text[0] == L'\\' && text[1] == L'\\') {
     if (text.size() <= 2) return FALSE;  // a network path needs a server name
@@ -42,13 +46,21 @@ BOOL CTools::CreateFolder(const wchar_t* path) {
   if (cut != std::wstring::npos) {
     // The parent of "/name" is the root; every step makes the path shorter.
     const std::wstring parent = cut == 0 ? trimmed.substr(0, 1) : trimmed.substr(0, cut);
-    if (!CreateFolder(parent.c_str())) return FALSE;
+    if (!MakeFolder(parent.c_str(), false)) return FALSE;
   }
-  if (CreateDirectoryW(trimmed.c_str(), nullptr)) return TRUE;
+  const BOOL made = ownerOnly ? platform::CreateOwnerOnlyDirectory(trimmed.c_str())
+                              : CreateDirectoryW(trimmed.c_str(), nullptr);
+  if (made) return TRUE;
   // Another thread or program may have made the same folder a moment ago: a
   // folder that is there now and writable is what the caller asked for.
-  return GetLastError() == ERROR_ALREADY_EXISTS && IsFolderWritable(trimmed.c_str());
+  return GetLastError() == ERROR_ALREADY_EXISTS && CTools::IsFolderWritable(trimmed.c_str());
 }
+
+}  // namespace
+
+BOOL CTools::CreateFolder(const wchar_t* path) { return MakeFolder(path, false); }
+
+BOOL CTools::CreateOwnerOnlyFolder(const wchar_t* path) { return MakeFolder(path, true); }
 
 DWORD CTools::CreateParentFolders(const wchar_t* path) {
   if (!path) return ERROR_INVALID_PARAMETER;

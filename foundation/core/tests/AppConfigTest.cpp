@@ -236,3 +236,37 @@ TEST_F(AppConfigTest, ResourceStringsByNumber) {
   EXPECT_EQ(std::wstring(CTools::GetFlagText(0)), L"");
   EXPECT_EQ(std::wstring(CTools::GetFlagText(256)), L"");
 }
+
+// A style in the settings file that names no installed skin folder gives the
+// classic skin; an installed one is used as named.
+TEST_F(AppConfigTest, AHostileStyleFallsBackToTheClassicSkin) {
+  testkit::TempDir program;
+  ASSERT_TRUE(CTools::CreateFolder((program.wpath() + L"Res/Classic").c_str()));
+  ASSERT_TRUE(CTools::CreateFolder((program.wpath() + L"Res/粉色").c_str()));
+  ASSERT_TRUE(CTools::CreateFolder((program.wpath() + L"secret").c_str()));
+  const std::wstring classic = program.wpath() + L"Res/Classic/";
+  const struct {
+    std::wstring style;
+    std::wstring skin;
+  } cases[] = {
+      {L"粉色", program.wpath() + L"Res/粉色/"},
+      {L"Classic", classic},
+      {L"", classic},
+      {L"..", classic},
+      {L"../..", classic},
+      {L"../secret", classic},
+      {L"..\\secret", classic},
+      {L"Blue", classic},
+      {std::wstring(5000, L'x'), classic},
+  };
+  for (const auto& c : cases) {
+    CTools::CreateEmptyFile(CTools::GetLocalSettingPath(), TRUE);
+    Set(L"General", L"UIStyle", c.style.c_str());
+    CAppConfig config;
+    config.m_strExeFolder = program.wpath();
+    config.LoadIni();
+    std::wstring out;
+    EXPECT_EQ(config.GetSkinFolder(out), 0);
+    EXPECT_EQ(out, c.skin) << c.style.substr(0, 20);
+  }
+}

@@ -203,21 +203,26 @@ std::vector<PhotoYearGroup*> CPhotoManagerView::LoadYears() {
   store->LoadGroups(&groups);
   const std::wstring folder = DataFolder();
   for (int groupTime : groups) {
+    // Every photo is dated after 1970: a month row at or before it (a damaged
+    // or hand-edited file) names no month of the library and is passed over.
+    if (groupTime <= 0) continue;
     const __time64_t when = groupTime;
     std::tm local = {};
     if (_localtime64_s(&local, &when) != 0) continue;
     const int year = local.tm_year + 1900;
     const int month = local.tm_mon + 1;
+    int from = 0, to = 0;
+    MonthRange(year, month, &from, &to);
+    if (from >= to) continue;
+    std::vector<PhotoRecord> latest;
+    store->GetLatestPhoto(&latest, from, to);
+    if (latest.empty()) continue;  // a month row without photos gives no tile
+    // A year is shown from its first tile on: a year of empty rows has no heading.
     if (years.empty() || years.back()->nYear != year) {
       auto* section = new PhotoYearGroup;
       section->nYear = year;
       years.push_back(section);
     }
-    int from = 0, to = 0;
-    MonthRange(year, month, &from, &to);
-    std::vector<PhotoRecord> latest;
-    store->GetLatestPhoto(&latest, from, to);
-    if (latest.empty()) continue;  // a month row without photos gives no tile
     auto* group = new PhotoMonthGroup;
     wchar_t key[16];
     std::swprintf(key, 16, L"%d%02d", year, month);

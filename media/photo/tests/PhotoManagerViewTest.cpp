@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -226,6 +227,26 @@ TEST_F(PhotoTimeLineTest, YearsAndMonthsNewestFirstWithCountsAndCovers) {
     EXPECT_EQ(static_cast<int>(month->pCover->GetWidth()), e.coverWidth);
     EXPECT_EQ(static_cast<int>(month->pCover->GetHeight()), e.coverHeight);
   }
+}
+
+// A month row whose time names no month of the library (before 1970, text,
+// far beyond the photos) is passed over; the good months show as ever.
+TEST_F(PhotoTimeLineTest, AMonthRowOfAnAbsurdTimeLeavesTheOthersShown) {
+  AddPhoto(2013, 1, 1, Qt::blue);
+  AddPhoto(2012, 3, 5, Qt::yellow);
+  const std::string db = platform::NativePath(folder_ + L"\\PersonalPhoto\\Photo.db");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  for (const char* time : {"-1", "0", "-2147483648", "'garbage'", "2147483647", "4000000000"}) {
+    const std::string sql = std::string("insert into PhotoGroupTable(GroupTime) values (") + time + ")";
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << time;
+  }
+  sqlite3_close(raw);
+  MakeView();
+  ASSERT_EQ(view_->m_vecYears.size(), 2u);
+  EXPECT_EQ(view_->m_vecYears[0]->nYear, 2013);
+  EXPECT_EQ(view_->m_vecYears[1]->nYear, 2012);
+  EXPECT_EQ(Keys(), (std::vector<std::wstring>{L"201301", L"201203"}));
 }
 
 TEST_F(PhotoTimeLineTest, TilesSitAtTheirPlacesAndWrapAfterFour) {

@@ -598,6 +598,39 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
   return TRUE;
 }
 
+namespace platform {
+
+BOOL CreateOwnerOnlyDirectory(LPCWSTR path) {
+  if (!path) return Fail(ERROR_INVALID_PARAMETER);
+  const std::string native = StripTrailingSlash(NativePath(path));
+  if (mkdir(native.c_str(), 0700) != 0) {
+    return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS
+                                : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorForPath(errno, native));
+  }
+  return TRUE;
+}
+
+bool CreateOwnerOnlyFile(const std::wstring& path) {
+  const std::string native = NativePath(path);
+  const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    close(fd);
+    return true;
+  }
+  struct stat st;
+  return errno == EEXIST && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RestrictToOwner(const std::wstring& path) {
+  const std::string native = NativePath(path);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return errno == ENOENT;
+  if ((st.st_mode & 077) == 0) return true;
+  return chmod(native.c_str(), st.st_mode & 07700) == 0;
+}
+
+}  // namespace platform
+
 BOOL RemoveDirectoryW(LPCWSTR path) {
   if (!path) return Fail(ERROR_INVALID_PARAMETER);
   const std::string native = StripTrailingSlash(NativePath(path));

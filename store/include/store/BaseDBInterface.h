@@ -29,6 +29,13 @@ class CBaseDBInterface {
   // is empty or no connection is open.
   int IsTableExist(const std::wstring& table);
 
+  // Called once per file and run with the path of a database that is not one
+  // SQLite can read (damaged, or some other file under its name), so the
+  // program can tell its user; the stores leave such a file as it is. Null
+  // (the default) calls nothing.
+  typedef void (*UnreadableFileProc)(const std::wstring& path);
+  static void SetUnreadableFileProc(UnreadableFileProc proc);
+
   // Null outside an operation; tests look at it to see that nothing stayed open.
   CDBHandle* GetDBHandle() const { return m_pDBHandle; }
 
@@ -38,7 +45,9 @@ class CBaseDBInterface {
   // open and the holder released. Inside a batch the batch's connection to
   // the same file is used, opened once with its transaction begun. A file
   // that need not wait for the disk at its commits (scratch files, copies
-  // that can be fetched again) is opened with `waitForDisk` false.
+  // that can be fetched again) is opened with `waitForDisk` false. A file
+  // made here is readable by its owner only: the stores hold accounts,
+  // passwords and diaries.
   int OpenDB(const std::wstring& path, bool waitForDisk = true);
   // Closes the connection (statements must be finalized first) and releases
   // the holder. Safe when nothing is open. Inside a batch the connection
@@ -69,6 +78,7 @@ class CBaseDBInterface {
 
   int m_nBatchDepth = 0;
   std::wstring m_strBatchPath;  // the file the batch's connection has open
+  std::wstring m_strOpenPath;   // the file of the open connection
 
   friend class CDBOperationGuard;
   friend class CDBBatch;

@@ -32,6 +32,8 @@ class CBasicInfo : public IBasicInfo, public CBaseDBInterface {
 
  private:
   std::wstring FilePath() const;
+  // OpenDB of the account file, narrowed to its owner first.
+  int OpenAccounts();
   // Runs one UPDATE of UserGroupTable with the value and the name bound:
   // 1 done, 0 the step failed, −1 no file or table.
   int UpdateUserColumn(const wchar_t* sql, const std::wstring& value, const std::wstring& userName);

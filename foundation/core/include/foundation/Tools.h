@@ -129,6 +129,9 @@ class CTools {
   // existing ancestor that can be written; 1 when the folder is writable
   // afterwards (or was already), 0 otherwise.
   static BOOL CreateFolder(const wchar_t* path);
+  // CreateFolder for a folder of accounts or of a person: the folder itself,
+  // when this call makes it, is readable by its owner only.
+  static BOOL CreateOwnerOnlyFolder(const wchar_t* path);
   // Creates every missing folder of the folder part of path (up to and
   // including its last separator). 87 when the path has no separator, 0 when
   // the folder exists or was made, else the creation's error code.

@@ -191,3 +191,25 @@ typedef struct _SHFILEOPSTRUCTW {
 // confirmation UI. A folder copied or moved to an existing folder goes
 // *into* it. 0 on success, otherwise a Win32 error code.
 int SHFileOperationW(LPSHFILEOPSTRUCTW operation);
+
+#include <string>
+
+namespace platform {
+
+// Files that hold a person's secrets (passwords, diaries) are readable by
+// their owner only: folders 0700, files 0600 (the process's umask still
+// narrows them further, never widens them).
+
+// CreateDirectoryW for such a folder: made owner-only from the start. An
+// existing folder is left as it is (ERROR_ALREADY_EXISTS).
+BOOL CreateOwnerOnlyDirectory(LPCWSTR path);
+
+// Makes the file, empty and owner-only, when nothing is at path yet; an
+// existing file is left untouched. True when a file is there afterwards.
+bool CreateOwnerOnlyFile(const std::wstring& path);
+
+// Takes group and others' access away from an existing file or folder.
+// True when it is owner-only afterwards (or nothing is at path).
+bool RestrictToOwner(const std::wstring& path);
+
+}  // namespace platform
