@@ -8,6 +8,7 @@
 #include "foundation/CusMessageBox.h"
 #include "foundation/DlgMatteWnd.h"
 #include "foundation/Tools.h"
+#include "kernel/CodePage.h"
 #include "user/MMSystem.h"
 
 namespace boxtest {
@@ -307,7 +308,11 @@ TEST_F(BoxTest, CapturesOfEveryButtonSet) {
 }
 
 TEST_F(BoxTest, BoxWithoutItsPicturesStillEndsFromTheKeyboard) {
-  config_.m_strUIStyle = L"NoSuchSkin";
+  // An installed skin folder that holds none of the box's pictures.
+  testkit::TempDir program;
+  program.Write("Res/Bare/readme.txt", "");
+  config_.m_strExeFolder = platform::FromUtf8(program.path() + "/");
+  config_.m_strUIStyle = L"Bare";
   CProbeBox box(MB_YESNO, L"没有图片");
   RECT yes{1, 1, 1, 1};
   box.onInit = [&](CProbeBox& b) {
