@@ -588,27 +588,26 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   return TRUE;
 }
 
-BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+namespace {
+
+// Makes one folder with the given mode (the umask still applies).
+BOOL MakeFolder(LPCWSTR path, mode_t mode) {
   if (!path) return Fail(ERROR_INVALID_PARAMETER);
   const std::string native = StripTrailingSlash(NativePath(path));
-  if (mkdir(native.c_str(), 0777) != 0) {
+  if (mkdir(native.c_str(), mode) != 0) {
     return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS
                                 : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorForPath(errno, native));
   }
   return TRUE;
 }
+
+}  // namespace
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) { return MakeFolder(path, 0777); }
 
 namespace platform {
 
-BOOL CreateOwnerOnlyDirectory(LPCWSTR path) {
-  if (!path) return Fail(ERROR_INVALID_PARAMETER);
-  const std::string native = StripTrailingSlash(NativePath(path));
-  if (mkdir(native.c_str(), 0700) != 0) {
-    return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS
-                                : errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorForPath(errno, native));
-  }
-  return TRUE;
-}
+BOOL CreateOwnerOnlyDirectory(LPCWSTR path) { return MakeFolder(path, 0700); }
 
 bool CreateOwnerOnlyFile(const std::wstring& path) {
   const std::string native = NativePath(path);
