@@ -2,6 +2,7 @@
 // buttons and sharing a photo.
 #include <algorithm>
 
+#include "foundation/CompanionPrograms.h"
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
@@ -266,27 +267,7 @@ void CPhotoThumbView::OnCommandRange(UINT id) {
 
 // ---- sharing -------------------------------------------------------------------------------------------
 
-std::wstring CPhotoThumbView::QuoteArgument(const std::wstring& arg) {
-  // Backslashes are literal except before a quote: there they double, and the
-  // quote itself is escaped; those before the closing quote double too.
-  std::wstring out = L"\"";
-  size_t slashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    if (c == L'"')
-      out.append(slashes * 2 + 1, L'\\');
-    else
-      out.append(slashes, L'\\');
-    slashes = 0;
-    out += c;
-  }
-  out.append(slashes * 2, L'\\');
-  out += L'"';
-  return out;
-}
+std::wstring CPhotoThumbView::QuoteArgument(const std::wstring& arg) { return QuoteCommandArgument(arg); }
 
 void CPhotoThumbView::SharePhoto(const PhotoThumbItem* photo) {
   if (!photo) return;

@@ -250,28 +250,7 @@ void CStoryThumbView::OnCommandRange(UINT id) {
 
 // ---- sharing -----------------------------------------------------------------------------------
 
-std::wstring CStoryThumbView::QuoteArgument(const std::wstring& arg) {
-  // Backslashes are literal except before a quote: there they double, and the
-  // quote itself is escaped; those before the closing quote double too.
-  std::wstring out = L"\"";
-  size_t slashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    if (c == L'"') {
-      out.append(slashes * 2 + 1, L'\\');
-    } else {
-      out.append(slashes, L'\\');
-    }
-    slashes = 0;
-    out += c;
-  }
-  out.append(slashes * 2, L'\\');
-  out += L'"';
-  return out;
-}
+std::wstring CStoryThumbView::QuoteArgument(const std::wstring& arg) { return QuoteCommandArgument(arg); }
 
 std::wstring CStoryThumbView::MakeSharePicturePath() const {
   // The poster deletes its picture when it exits, so two shares never share

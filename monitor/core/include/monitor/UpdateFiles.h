@@ -39,7 +39,7 @@ constexpr size_t kChecksumLogLines = 200;
 
 // Appends to the checksum log one line: the local time, the address, the
 // listed digest and size, and the digest and size that came:
-//   2026-12-14 04:51:07 http://host/update/Running/Setup.sh expected <md5> (1289 bytes) got <md5> (1300 bytes)
+//   2026-12-14 04:51:07 http://host/update/Running/Setup.sh expected <md5> (1289 bytes) got <md5> (1289 bytes)
 // Older lines beyond kChecksumLogLines are dropped. Nothing is written when
 // there is no scratch folder.
 void RecordChecksumFailure(const std::wstring& url, const std::string& expected, DWORD expectedSize,
