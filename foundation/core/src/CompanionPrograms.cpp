@@ -19,9 +19,9 @@ std::wstring MonitorCommandLine(const std::wstring& ownFileName) {
   return L"Monitor.exe " + QuoteCommandArgument(ownFileName);
 }
 
-std::wstring PosterParameters(const std::wstring& picture) {
-  return QuoteCommandArgument(picture) + L" " + QuoteCommandArgument(kDefaultPostText) + L" " +
-         QuoteCommandArgument(L"1");
+std::wstring PosterParameters(const std::wstring& picture, const std::wstring& text, BOOL deletePicture) {
+  return QuoteCommandArgument(picture) + L" " + QuoteCommandArgument(text) + L" " +
+         QuoteCommandArgument(deletePicture ? L"1" : L"0");
 }
 
 std::wstring ShareFolder() {

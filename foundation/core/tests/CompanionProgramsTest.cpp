@@ -94,6 +94,12 @@ TEST(CompanionCommandLine, PosterAndMonitorLines) {
   EXPECT_EQ(args[0], L"/data/my \"best\" page.jpg");
   EXPECT_EQ(args[1], L"请输入发布内容");
   EXPECT_EQ(args[2], L"1");
+  // A library photo with no text stays where it is: flag 0.
+  EXPECT_EQ(PosterParameters(L"/data/p 1.jpg", L"", FALSE), L"\"/data/p 1.jpg\" \"\" \"0\"");
+  args = SplitArguments(PosterParameters(L"/data/p.jpg", L"去公园\\", TRUE));
+  ASSERT_EQ(args.size(), 3u);
+  EXPECT_EQ(args[1], L"去公园\\");
+  EXPECT_EQ(args[2], L"1");
 
   EXPECT_EQ(MonitorCommandLine(L"Ovelle"), L"Monitor.exe \"Ovelle\"");
   args = SplitArguments(MonitorCommandLine(L"Ov\"elle"));

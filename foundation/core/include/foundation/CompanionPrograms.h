@@ -20,9 +20,11 @@ std::wstring QuoteCommandArgument(const std::wstring& argument);
 std::wstring MonitorCommandLine(const std::wstring& ownFileName);
 
 // The three poster parameters, each quoted, separated by one blank: the
-// picture, the default post text and the delete flag 1 (the poster deletes
-// the picture when it ends).
-std::wstring PosterParameters(const std::wstring& picture);
+// picture, the text to post (the default post text unless given) and the
+// delete flag, 1 when the poster deletes the picture when it ends (a picture
+// made for it), 0 when the picture stays (a library photo).
+std::wstring PosterParameters(const std::wstring& picture, const std::wstring& text = kDefaultPostText,
+                              BOOL deletePicture = TRUE);
 
 // The folder of the pictures made for the posters, with a trailing '/':
 // "share" in the program's scratch folder, which the user can always write
