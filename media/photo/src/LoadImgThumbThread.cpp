@@ -1,5 +1,6 @@
 // The grid's thumbnail worker: every listed photo's file read and fitted
-// into the 200 × 150 box, handed to the grid one by one.
+// into the 200 × 150 box, handed to the grid one by one. Only the thumbnail
+// stays: the file's bytes and the decoded photo go as soon as it is made.
 #include "media/LoadImgThumbThread.h"
 
 #include <memory>
@@ -54,7 +55,9 @@ Gdiplus::Bitmap* MakeThumbnail(Gdiplus::Image* picture) {
   const int fitWidth = fit.right - fit.left;
   const int fitHeight = fit.bottom - fit.top;
   if (fitWidth <= 0 || fitHeight <= 0) return nullptr;
-  auto thumbnail = std::make_unique<Gdiplus::Bitmap>(fitWidth, fitHeight, PixelFormat32bppARGB);
+  // Premultiplied, as the grid draws it: the bitmap holds one copy of its
+  // pixels and no drawing twin beside it.
+  auto thumbnail = std::make_unique<Gdiplus::Bitmap>(fitWidth, fitHeight, PixelFormat32bppPARGB);
   if (thumbnail->GetLastStatus() != Gdiplus::Ok) return nullptr;
   {
     Gdiplus::Graphics g(thumbnail.get());
@@ -95,18 +98,19 @@ DWORD CLoadImgThumbThread::Run(LPVOID param) {
       }
     }
     if (index < 0) break;
-    MemoryImage* picture = nullptr;
     Gdiplus::Bitmap* thumbnail = nullptr;
-    std::vector<BYTE> bytes;
-    if (person && ReadWholeFile(dataFolder + relative, &bytes)) {
-      picture = LoadImageFromMemory(bytes.data(), bytes.size());
-      if (picture && picture->pImage) thumbnail = MakeThumbnail(picture->pImage);
+    {
+      std::vector<BYTE> bytes;
+      if (person && ReadWholeFile(dataFolder + relative, &bytes)) {
+        MemoryImage* picture = LoadImageFromMemory(bytes.data(), bytes.size());
+        if (picture && picture->pImage) thumbnail = MakeThumbnail(picture->pImage);
+        FreeMemoryImage(picture);
+      }
     }
     // A missing or unreadable file still has its cell repainted (without a
-    // picture); an item that changed meanwhile does not take them.
-    if (!grid->StorePictures(index, relative, picture, thumbnail)) {
+    // picture); an item that changed meanwhile does not take the thumbnail.
+    if (!grid->StoreThumbnail(index, relative, thumbnail)) {
       delete thumbnail;
-      FreeMemoryImage(picture);
       // The photo moved while it was read: the next round finds it again.
       std::wstring now;
       if (!grid->GetPhotoPath(index, &now) || now != relative) continue;

@@ -7,15 +7,15 @@
 #include <cwchar>
 #include <memory>
 
-#include "foundation/AppConfig.h"
 #include "foundation/BackgroundDC.h"
 #include "foundation/BufferedPaint.h"
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
+#include "foundation/ThumbGrid.h"
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
-#include "media/ImageFromMemory.h"
+#include "store/Person.h"
 
 namespace {
 
@@ -24,16 +24,6 @@ constexpr UINT kBtnGrid = 11256;
 constexpr int kFrameWidth = 210;   // when the layout has no cell frame
 constexpr int kFrameHeight = 170;
 const wchar_t kFontName[] = L"宋体";
-
-Gdiplus::Image* LoadPicture(const std::wstring& path) {
-  if (path.empty()) return nullptr;
-  auto* image = new Gdiplus::Bitmap(path.c_str());
-  if (image->GetLastStatus() != Gdiplus::Ok) {
-    delete image;
-    return nullptr;
-  }
-  return image;
-}
 
 // "2012:09:11 08:30:00" reads "2012-09-11 08:30:00": the date part only.
 std::wstring CellCaption(const std::wstring& takenTime) {
@@ -65,8 +55,6 @@ END_MESSAGE_MAP()
 PhotoThumbItem::~PhotoThumbItem() {
   delete pThumbnail;
   pThumbnail = nullptr;
-  FreeMemoryImage(pPicture);
-  pPicture = nullptr;
 }
 
 CPhotoThumbView::CPhotoThumbView() { SetLayoutSection(L"PhotoThumbView_"); }
@@ -158,20 +146,13 @@ BOOL CPhotoThumbView::GetPhotoPath(int index, std::wstring* path) {
   return TRUE;
 }
 
-BOOL CPhotoThumbView::StorePictures(int index, const std::wstring& path, MemoryImage* picture,
-                                    Gdiplus::Bitmap* thumbnail) {
+BOOL CPhotoThumbView::StoreThumbnail(int index, const std::wstring& path, Gdiplus::Bitmap* thumbnail) {
   RECT cell = {0, 0, 0, 0};
   {
     std::lock_guard<std::recursive_mutex> hold(m_lockPhotos);
     if (index < 0 || index >= static_cast<int>(m_vecPhotos.size())) return FALSE;
     PhotoThumbItem* item = m_vecPhotos[index];
-    if (item->PhotoPath != path || item->pPicture || item->pThumbnail) return FALSE;
-    // The grid keeps the bytes and the thumbnail, not the decoded photo.
-    if (picture && picture->pImage && picture->pStream) {
-      delete picture->pImage;
-      picture->pImage = nullptr;
-    }
-    item->pPicture = picture;
+    if (item->PhotoPath != path || item->pThumbnail) return FALSE;
     item->pThumbnail = thumbnail;
     cell = item->rcCell;
   }
@@ -182,17 +163,6 @@ BOOL CPhotoThumbView::StorePictures(int index, const std::wstring& path, MemoryI
       ::InvalidateRect(wnd, nullptr, FALSE);
   }
   return TRUE;
-}
-
-void CPhotoThumbView::DropDecodedPictures() {
-  std::lock_guard<std::recursive_mutex> hold(m_lockPhotos);
-  for (PhotoThumbItem* item : m_vecPhotos) {
-    MemoryImage* picture = item->pPicture;
-    if (item->pThumbnail && picture && picture->pImage && picture->pStream) {
-      delete picture->pImage;
-      picture->pImage = nullptr;
-    }
-  }
 }
 
 // ---- scrolling --------------------------------------------------------------------------------
@@ -235,32 +205,11 @@ int CPhotoThumbView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 int CPhotoThumbView::CreateButtons() {
-  std::wstring skin;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
-  for (LayoutCtrlItem* item : m_listCtrl) {
-    if (!item || item->Type != L"Btn") continue;
-    if (item->WndID == static_cast<int>(kBtnViewAll) || item->WndID == static_cast<int>(kBtnGrid)) {
-      CImageButton*& button = item->WndID == static_cast<int>(kBtnViewAll) ? m_pBtnViewAll : m_pBtnGrid;
-      if (button) continue;
-      button = new CImageButton(&CPhotoThumbView::GetBkDC, this);
-      const CRect rc(item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh);
-      if (!button->Create(item->BtnName.c_str(), WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW, rc, this,
-                          static_cast<UINT>(item->WndID))) {
-        delete button;
-        button = nullptr;
-        continue;
-      }
-      button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal, skin + item->Disable);
-      continue;
-    }
-    auto* drawn = new DrawnButton;
-    const std::wstring* names[4] = {&item->Normal, &item->Focus, &item->Click, &item->Disable};
-    for (int i = 0; i < 4; ++i) drawn->pStateImages[i] = LoadPicture(names[i]->empty() ? L"" : skin + *names[i]);
-    drawn->rc = {item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh};
-    drawn->nState = item->InitState == L"Disable" ? 3 : 0;
-    drawn->nCmdID = static_cast<UINT>(item->WndID);
-    m_vecButtons.push_back(drawn);
-  }
+  const UINT modeIds[2] = {kBtnViewAll, kBtnGrid};
+  CImageButton* modeButtons[2] = {m_pBtnViewAll, m_pBtnGrid};
+  thumb_grid::MakeLayoutButtons(this, &CPhotoThumbView::GetBkDC, modeIds, modeButtons, &m_vecButtons);
+  m_pBtnViewAll = modeButtons[0];
+  m_pBtnGrid = modeButtons[1];
   return 0;
 }
 
@@ -312,7 +261,6 @@ void CPhotoThumbView::OnPaint() {
   GetClientRect(&client);
   if (client.IsRectEmpty()) return;
   std::lock_guard<std::recursive_mutex> hold(m_lockPhotos);
-  DropDecodedPictures();
   PaintBuffered(this, dc, [&](CDC* memory) {
     const bool skin = m_pBkDC && m_pBkDC->GetSafeHdc();
     if (!skin || m_sizeBk.cx < client.Width() || m_sizeBk.cy < client.Height())
@@ -345,35 +293,17 @@ void CPhotoThumbView::OnPaint() {
 void CPhotoThumbView::PlaceGrid(int cx, int cy) {
   Gdiplus::Image* frame = Picture(1);
   Gdiplus::Image* separator = Picture(3);
-  const int w = frame ? static_cast<int>(frame->GetWidth()) : kFrameWidth;
-  const int h = frame ? static_cast<int>(frame->GetHeight()) : kFrameHeight;
-  const int gap = (cx - kColumns * w) / (kColumns + 1);
-  const int y0 = kHeadHeight + (separator ? static_cast<int>(separator->GetHeight()) : 0) - m_nScrollPos;
-  const int k = y0 < 0 ? -y0 / kRowHeight : 0;
-  const int top0 = y0 + kRowHeight * k;
-  m_nFirstIndex = kColumns * k;
-  m_nLastPainted = -1;
-  const int count = static_cast<int>(m_vecPhotos.size());
-  for (int i = m_nFirstIndex; i < count; ++i) {
-    const int left = gap + (i % kColumns) * (w + gap);
-    const int top = top0 + kRowHeight * ((i - m_nFirstIndex) / kColumns);
-    if (top > cy) break;
-    m_vecPhotos[i]->rcCell = {left, top, left + w, top + h};
-    m_nLastPainted = i;
-  }
+  const thumb_grid::Grid grid = {kColumns, frame ? static_cast<int>(frame->GetWidth()) : kFrameWidth,
+                                 frame ? static_cast<int>(frame->GetHeight()) : kFrameHeight, kRowHeight};
+  const int top = kHeadHeight + (separator ? static_cast<int>(separator->GetHeight()) : 0) - m_nScrollPos;
+  m_nFirstIndex = thumb_grid::PlaceCells(
+      grid, static_cast<int>(m_vecPhotos.size()), cx, cy, top,
+      [this](int i, const RECT& cell) { m_vecPhotos[i]->rcCell = cell; }, &m_nLastPainted);
 }
 
 void CPhotoThumbView::PlaceButtons(const PhotoThumbItem* photo) {
   if (!photo) return;
-  int x = photo->rcCell.left + kToolLeft;
-  const int y = photo->rcCell.top + kToolTop;
-  for (DrawnButton* button : m_vecButtons) {
-    Gdiplus::Image* normal = button->pStateImages[0];
-    const int w = normal ? static_cast<int>(normal->GetWidth()) : 0;
-    const int h = normal ? static_cast<int>(normal->GetHeight()) : 0;
-    button->rc = {x, y, x + w, y + h};
-    x = button->rc.right + kToolGap;
-  }
+  thumb_grid::PlaceButtonRow(m_vecButtons, photo->rcCell.left + kToolLeft, photo->rcCell.top + kToolTop, kToolGap);
 }
 
 void CPhotoThumbView::DrawGrid(Gdiplus::Graphics& g, int cx, int cy) {
@@ -416,15 +346,7 @@ void CPhotoThumbView::DrawCell(Gdiplus::Graphics& g, PhotoThumbItem* photo) {
     g.DrawImage(strip, rc.left + 4, rc.top + 134, static_cast<int>(strip->GetWidth()),
                 static_cast<int>(strip->GetHeight()));
   PlaceButtons(photo);
-  for (DrawnButton* button : m_vecButtons) {
-    if (button->nState == 3) continue;  // keeps its place, not drawn
-    Gdiplus::Image* image = button->pStateImages[std::clamp(button->nState, 0, 2)];
-    if (!image) image = button->pStateImages[0];
-    if (image)
-      g.DrawImage(image, static_cast<int>(button->rc.left), static_cast<int>(button->rc.top),
-                  static_cast<int>(button->rc.right - button->rc.left),
-                  static_cast<int>(button->rc.bottom - button->rc.top));
-  }
+  thumb_grid::DrawButtonRow(g, m_vecButtons);
 }
 
 void CPhotoThumbView::DrawSinglePhoto(Gdiplus::Graphics& g, int cx) {
@@ -447,25 +369,26 @@ void CPhotoThumbView::DropShownPicture() {
   m_pShownItem = nullptr;
 }
 
+std::wstring CPhotoThumbView::PhotoFile(const PhotoThumbItem* photo) {
+  std::wstring folder;
+  if (CPerson* person = CPerson::GetCurrent()) folder = person->GetDataFolder();
+  return photo ? folder + photo->PhotoPath : folder;
+}
+
 Gdiplus::Image* CPhotoThumbView::ShownPicture(const PhotoThumbItem* photo) {
-  if (!photo || !photo->pPicture) return nullptr;
+  // A photo the worker has not read yet (or could not read) shows nothing.
+  if (!photo || !photo->pThumbnail) return nullptr;
   if (m_pShownItem == photo && m_pShownImage) return m_pShownImage;
   DropShownPicture();
-  Gdiplus::Image* whole = photo->pPicture->pImage;
-  std::unique_ptr<Gdiplus::Bitmap> decoded;
-  if (!whole && photo->pPicture->pStream) {
-    LARGE_INTEGER start = {};
-    if (SUCCEEDED(photo->pPicture->pStream->Seek(start, STREAM_SEEK_SET, nullptr))) {
-      decoded = std::make_unique<Gdiplus::Bitmap>(photo->pPicture->pStream);
-      if (decoded->GetLastStatus() == Gdiplus::Ok && decoded->GetWidth() > 0) whole = decoded.get();
-    }
-  }
-  if (!whole || whole->GetWidth() == 0 || whole->GetHeight() == 0) return nullptr;
+  // The file is read again: it may have gone or changed since the grid was
+  // filled, and then shows nothing.
+  Gdiplus::Bitmap whole(PhotoFile(photo).c_str());
+  if (whole.GetLastStatus() != Gdiplus::Ok || whole.GetWidth() == 0 || whole.GetHeight() == 0) return nullptr;
   // Only the shown photo is decoded, at the size it is drawn.
-  const RECT fit = CTools::CalcFitRect(kBoxWidth, kBoxHeight, static_cast<int>(whole->GetWidth()),
-                                       static_cast<int>(whole->GetHeight()));
-  Gdiplus::Image* shown = whole->GetThumbnailImage(static_cast<UINT>(std::max<LONG>(1, fit.right - fit.left)),
-                                                   static_cast<UINT>(std::max<LONG>(1, fit.bottom - fit.top)));
+  const RECT fit = CTools::CalcFitRect(kBoxWidth, kBoxHeight, static_cast<int>(whole.GetWidth()),
+                                       static_cast<int>(whole.GetHeight()));
+  Gdiplus::Image* shown = whole.GetThumbnailImage(static_cast<UINT>(std::max<LONG>(1, fit.right - fit.left)),
+                                                  static_cast<UINT>(std::max<LONG>(1, fit.bottom - fit.top)));
   if (shown && shown->GetLastStatus() != Gdiplus::Ok) {
     delete shown;
     shown = nullptr;

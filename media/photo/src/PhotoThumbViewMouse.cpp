@@ -5,12 +5,12 @@
 #include "foundation/CompanionPrograms.h"
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
+#include "foundation/ThumbGrid.h"
 #include "foundation/Tools.h"
 #include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
 #include "kernel/Process.h"
 #include "media/PhotoThumbView.h"
-#include "store/Person.h"
 
 namespace {
 
@@ -37,42 +37,23 @@ std::wstring ExeFolder() {
 
 PhotoThumbItem* CPhotoThumbView::HitPhoto(POINT pt, int* index) const {
   if (index) *index = -1;
-  if (m_nMode != 0 || m_nFirstIndex < 0 || m_nLastPainted < 0) return nullptr;
+  if (m_nMode != 0 || m_nLastPainted < 0) return nullptr;
   const int last = std::min(m_nLastPainted, static_cast<int>(m_vecPhotos.size()) - 1);
-  for (int i = m_nFirstIndex; i <= last; ++i) {
-    if (::PtInRect(&m_vecPhotos[i]->rcCell, pt)) {
-      if (index) *index = i;
-      return m_vecPhotos[i];
-    }
-  }
-  return nullptr;
+  const int hit = thumb_grid::HitCell(m_nFirstIndex, last, pt,
+                                      [this](int i) -> const RECT& { return m_vecPhotos[i]->rcCell; });
+  if (hit < 0) return nullptr;
+  if (index) *index = hit;
+  return m_vecPhotos[hit];
 }
 
 int CPhotoThumbView::SideAt(POINT pt) const {
   CRect client;
   GetClientRect(&client);
-  const int top = (client.Height() - kBandHeight) / 2 + kHeadHeight;
-  if (pt.y < top || pt.y >= top + kBandHeight || pt.x < 0 || pt.x >= client.Width()) return 0;
-  return pt.x < client.Width() / 2 ? -1 : 1;
+  return thumb_grid::BandSide(client.Width(), client.Height(), kHeadHeight, kBandHeight, pt);
 }
 
 void CPhotoThumbView::SetButtonStates(POINT pt, BOOL press) {
-  if (press) m_nPressedButton = -1;
-  for (size_t i = 0; i < m_vecButtons.size(); ++i) {
-    DrawnButton* button = m_vecButtons[i];
-    if (button->nState == 3) continue;  // disabled by the layout: answers nothing
-    if (!::PtInRect(&button->rc, pt)) {
-      button->nState = 0;
-      continue;
-    }
-    if (press) {
-      button->nState = 2;
-      m_nPressedButton = static_cast<int>(i);
-    } else if (button->nState != 2) {
-      button->nState = 1;
-    }
-    break;  // the buttons after it keep their state
-  }
+  thumb_grid::TrackButtonRow(m_vecButtons, pt, press != FALSE, &m_nPressedButton);
 }
 
 void CPhotoThumbView::SetCursorId(UINT id) {
@@ -120,8 +101,7 @@ void CPhotoThumbView::OnMouseMove(UINT, CPoint pt) {
     PlaceButtons(photo);  // where its paint puts them
     SetButtonStates(pt, FALSE);
   } else {
-    for (DrawnButton* button : m_vecButtons)
-      if (button->nState != 3) button->nState = 0;
+    thumb_grid::ResetButtonRow(m_vecButtons);
   }
   Invalidate(FALSE);
 }
@@ -217,8 +197,7 @@ void CPhotoThumbView::ShowMode(int mode, int first) {
   m_pHoverPhoto = nullptr;
   m_nHoverIndex = -1;
   m_nPressedButton = -1;
-  for (DrawnButton* button : m_vecButtons)
-    if (button->nState != 3) button->nState = 0;
+  thumb_grid::ResetButtonRow(m_vecButtons);
   if (m_pBtnViewAll) m_pBtnViewAll->ShowWindow(mode == 1 ? SW_HIDE : SW_SHOW);
   if (m_pBtnGrid) m_pBtnGrid->ShowWindow(mode == 1 ? SW_SHOW : SW_HIDE);
   if (mode == 0) SetCursorId(0);
@@ -271,12 +250,9 @@ std::wstring CPhotoThumbView::QuoteArgument(const std::wstring& arg) { return Qu
 
 void CPhotoThumbView::SharePhoto(const PhotoThumbItem* photo) {
   if (!photo) return;
-  std::wstring folder;
-  if (CPerson* person = CPerson::GetCurrent()) folder = person->GetDataFolder();
   // The library photo itself, no text, and the flag that keeps the file
   // where it is when the poster exits.
-  const std::wstring args =
-      QuoteArgument(folder + photo->PhotoPath) + L" " + QuoteArgument(L"") + L" " + QuoteArgument(L"0");
+  const std::wstring args = PosterParameters(PhotoFile(photo), L"", FALSE);
   m_strLastShareArgs = args;
   StartPoster(ExeFolder() + L"Plovan.exe", args);
 }

@@ -3,7 +3,9 @@
 // hover buttons and their commands, the one-by-one view with its side
 // cursors, scrolling by bar and wheel, deleting through the page (row first,
 // file after; a failing store keeps file, row and cell), sharing the library
-// photo itself, the bytes-only keeping of the photos, and how it looks.
+// photo itself, the thumbnail-only keeping of the photos (the one-by-one
+// view reads the file again, and meets a file gone since soundly), and how
+// it looks.
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -27,7 +29,6 @@
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Paths.h"
-#include "media/ImageFromMemory.h"
 #include "media/LoadImgThumbThread.h"
 #include "media/PhotoThumbView.h"
 #include "store/Person.h"
@@ -141,23 +142,20 @@ class PhotoThumbTest : public uitest::ProgramTest {
     return item;
   }
 
-  // What the thumbnail worker does for the photo at index: the file's bytes
-  // as a picture, and a thumbnail fitted into 200 × 150.
+  // What the thumbnail worker does for the photo at index: a thumbnail of
+  // the file's picture fitted into 200 × 150.
   void ReadPictures(int index, QColor colour) {
     std::wstring path;
     ASSERT_TRUE(view_->GetPhotoPath(index, &path));
-    std::ifstream in(platform::NativePath(folder_ + path), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    MemoryImage* picture = LoadImageFromMemory(bytes.data(), bytes.size());
-    ASSERT_NE(picture, nullptr);
-    const RECT fit = CTools::CalcFitRect(200, 150, static_cast<int>(picture->pImage->GetWidth()),
-                                         static_cast<int>(picture->pImage->GetHeight()));
-    auto* thumb = new Gdiplus::Bitmap(fit.right - fit.left, fit.bottom - fit.top, PixelFormat32bppARGB);
+    const QImage picture(QString::fromStdString(platform::NativePath(folder_ + path)));
+    ASSERT_FALSE(picture.isNull());
+    const RECT fit = CTools::CalcFitRect(200, 150, picture.width(), picture.height());
+    auto* thumb = new Gdiplus::Bitmap(fit.right - fit.left, fit.bottom - fit.top, PixelFormat32bppPARGB);
     {
       Gdiplus::Graphics g(thumb);
       g.Clear(Gdiplus::Color(255, colour.red(), colour.green(), colour.blue()));
     }
-    ASSERT_TRUE(view_->StorePictures(index, path, picture, thumb));
+    ASSERT_TRUE(view_->StoreThumbnail(index, path, thumb));
   }
 
   void Paint() {
@@ -406,32 +404,59 @@ TEST_F(PhotoThumbTest, OneByOneViewStepsBySidesWithTheSideCursorsAndShowsTheFitt
   EXPECT_EQ(shot.pixelColor(x0 + 325, 45 + 232), shot.pixelColor(x0 + 100, 45 + 100));
 }
 
-TEST_F(PhotoThumbTest, TheGridKeepsBytesAndThumbnailsAndDecodesOnlyTheShownPhoto) {
+// The items hold their thumbnails alone; the one-by-one view reads the
+// shown photo's file again, so it shows the file as it is now: a photo
+// changed on disk since the grid was filled shows its new picture, one whose
+// file has gone shows nothing (and nothing breaks), and one that comes back
+// shows again.
+TEST_F(PhotoThumbTest, TheGridKeepsOnlyThumbnailsAndTheOneByOneViewReadsTheFileAgain) {
   MakeView();
   for (int i = 0; i < 3; ++i) AddPhoto(L"k" + std::to_wstring(i) + L".jpg", 2012, 9, i + 1, kColours[i]);
   for (int i = 0; i < 3; ++i) ReadPictures(i, kColours[i]);
-  for (PhotoThumbItem* item : view_->m_vecPhotos) {
-    ASSERT_NE(item->pPicture, nullptr);
-    EXPECT_EQ(item->pPicture->pImage, nullptr);  // no decoded photo kept
-    EXPECT_NE(item->pPicture->pStream, nullptr);
-    EXPECT_NE(item->pThumbnail, nullptr);
-  }
+  for (PhotoThumbItem* item : view_->m_vecPhotos) EXPECT_NE(item->pThumbnail, nullptr);
   // A worker's result for a list that changed meanwhile is not taken.
   auto* stale = new Gdiplus::Bitmap(10, 10, PixelFormat32bppARGB);
-  EXPECT_FALSE(view_->StorePictures(0, L"\\PersonalPhoto\\201209\\other.jpg", nullptr, stale));
-  EXPECT_FALSE(view_->StorePictures(0, view_->m_vecPhotos[0]->PhotoPath, nullptr, stale));  // already read
-  EXPECT_FALSE(view_->StorePictures(7, L"", nullptr, stale));
+  EXPECT_FALSE(view_->StoreThumbnail(0, L"\\PersonalPhoto\\201209\\other.jpg", stale));
+  EXPECT_FALSE(view_->StoreThumbnail(0, view_->m_vecPhotos[0]->PhotoPath, stale));  // already read
+  EXPECT_FALSE(view_->StoreThumbnail(7, L"", stale));
   delete stale;
+  Paint();
 
-  // The one-by-one view decodes the shown photo from its bytes.
+  const std::string second = platform::NativePath(folder_ + view_->m_vecPhotos[1]->PhotoPath);
+  const std::string third = platform::NativePath(folder_ + view_->m_vecPhotos[2]->PhotoPath);
+  // After the grid was filled: the second photo's file now holds another
+  // picture, the third's is gone.
+  QImage changed(400, 300, QImage::Format_RGB32);
+  changed.fill(kColours[5]);
+  ASSERT_TRUE(changed.save(QString::fromStdString(second), "JPEG"));
+  const std::string kept = third + ".kept";
+  std::filesystem::rename(third, kept);
+
   view_->SendMessage(WM_COMMAND, MAKEWPARAM(11255, 0), 0);
-  for (int i = 0; i < 3; ++i) {
-    view_->m_nFirstIndex = i;
+  const POINT centre = {(ClientWidth() - 650) / 2 + 325, 45 + 232};
+  struct Case {
+    int index;
+    QColor colour;  // invalid: nothing shown
+  } const cases[] = {{0, kColours[0]}, {1, kColours[5]}, {2, QColor()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    view_->m_nFirstIndex = c.index;
     Paint();
     const QImage shot = kit::Capture(view_->m_hWnd);
-    EXPECT_TRUE(Near(shot.pixelColor((ClientWidth() - 650) / 2 + 325, 45 + 232), kColours[i])) << i;
-    for (PhotoThumbItem* item : view_->m_vecPhotos) EXPECT_EQ(item->pPicture->pImage, nullptr);
+    if (c.colour.isValid()) {
+      EXPECT_TRUE(Near(shot.pixelColor(centre.x, centre.y), c.colour));
+    } else {
+      EXPECT_EQ(shot.pixelColor(centre.x, centre.y), shot.pixelColor(centre.x - 225, centre.y - 132));
+    }
   }
+  // Its thumbnail stays in the grid; the file back, the photo shows again.
+  EXPECT_NE(view_->m_vecPhotos[2]->pThumbnail, nullptr);
+  std::filesystem::rename(kept, third);
+  view_->m_nFirstIndex = 0;
+  Paint();
+  view_->m_nFirstIndex = 2;
+  Paint();
+  EXPECT_TRUE(Near(kit::Capture(view_->m_hWnd).pixelColor(centre.x, centre.y), kColours[2]));
 }
 
 TEST_F(PhotoThumbTest, BarAndWheelScrollByRowsAndTheLastRowComesIntoView) {

@@ -108,7 +108,6 @@ TEST_F(PhotoThumbWorkerTest, EveryListedPhotoGetsItsFittedThumbnail) {
     thumb->GetPixel(c.width / 2, c.height / 2, &centre);
     EXPECT_NEAR(centre.GetB(), blue.blue(), 8);
     EXPECT_NEAR(centre.GetR(), blue.red(), 8);
-    EXPECT_NE(grid_.m_vecPhotos[i]->pPicture, nullptr);  // the file's bytes stay with the item
   }
 }
 

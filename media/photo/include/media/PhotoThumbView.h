@@ -4,9 +4,10 @@
 // (view, delete, share); two image buttons switch between the grid and the
 // one-by-one view.
 //
-// The grid keeps no decoded photo: an item holds the file's bytes (the
-// stream of its picture holder) and a thumbnail of the cell's size; the
-// one-by-one view decodes the shown photo alone, at the size it is drawn.
+// The grid keeps no more of a photo than its thumbnail at the cell's size:
+// the worker reads the file once to make it and lets the rest go, and the
+// one-by-one view reads the shown photo's file again, decoding it at the size
+// it is drawn.
 #pragma once
 
 #include <mutex>
@@ -18,16 +19,15 @@
 #include "store/PhotoRecord.h"
 
 class CImageButton;
-struct MemoryImage;
 namespace Gdiplus {
 class Bitmap;
 class Graphics;
 class Image;
 }  // namespace Gdiplus
 
-// One photo of the grid: the photo's row followed by what the thumbnail
-// worker reads for it. The page allocates items; the grid owns them once
-// they are added.
+// One photo of the grid: the photo's row followed by the thumbnail the
+// worker makes of its file. The page allocates items; the grid owns them
+// once they are added.
 struct PhotoThumbItem : public PhotoRecord {
   PhotoThumbItem() = default;
   explicit PhotoThumbItem(const PhotoRecord& record) : PhotoRecord(record) {}
@@ -35,11 +35,9 @@ struct PhotoThumbItem : public PhotoRecord {
   PhotoThumbItem(const PhotoThumbItem&) = delete;
   PhotoThumbItem& operator=(const PhotoThumbItem&) = delete;
 
-  // The file's picture and the stream of its bytes; null until read. The
-  // grid frees a decoded picture it holds as soon as the thumbnail exists and
-  // keeps the stream.
-  MemoryImage* pPicture = nullptr;
-  Gdiplus::Bitmap* pThumbnail = nullptr;  // fitted into 200 × 150; null until made
+  // Fitted into 200 × 150; null until made, and for a file that could not be
+  // read. Whatever needs more of the photo reads its file again.
+  Gdiplus::Bitmap* pThumbnail = nullptr;
   RECT rcCell = {0, 0, 0, 0};             // client coordinates, set by every grid paint
 };
 
@@ -73,16 +71,19 @@ class CPhotoThumbView : public CBaseModuleWnd {
   void RemovePhoto(const PhotoThumbItem* photo);
   // Starts the poster with the library photo itself, no text and delete flag 0.
   void SharePhoto(const PhotoThumbItem* photo);
+  // The photo's file: the current person's data folder and its PhotoPath.
+  static std::wstring PhotoFile(const PhotoThumbItem* photo);
 
   // For the thumbnail worker (any thread). The number of photos now listed.
   int GetPhotoCount();
   // The PhotoPath of the photo at index; FALSE past the end.
   BOOL GetPhotoPath(int index, std::wstring* path);
-  // Hands the picture and thumbnail read for the photo at index to its item
-  // when that item still has that PhotoPath and no pictures (the list may have
-  // changed meanwhile), and invalidates its cell (the whole view in
-  // single-photo mode). FALSE when they were not taken: the caller frees them.
-  BOOL StorePictures(int index, const std::wstring& path, MemoryImage* picture, Gdiplus::Bitmap* thumbnail);
+  // Hands the thumbnail made for the photo at index (null for a file that
+  // could not be read) to its item when that item still has that PhotoPath
+  // and no thumbnail (the list may have changed meanwhile), and invalidates
+  // its cell (the whole view in single-photo mode). FALSE when it was not
+  // taken: the caller frees it.
+  BOOL StoreThumbnail(int index, const std::wstring& path, Gdiplus::Bitmap* thumbnail);
 
   // The background callback of the two image buttons: the view's background DC.
   static CDC* GetBkDC(CWnd* owner);
@@ -129,12 +130,11 @@ class CPhotoThumbView : public CBaseModuleWnd {
   void DrawGrid(Gdiplus::Graphics& g, int cx, int cy);
   void DrawCell(Gdiplus::Graphics& g, PhotoThumbItem* photo);
   void DrawSinglePhoto(Gdiplus::Graphics& g, int cx);
-  // The shown photo fitted into the 650 × 465 box, decoded from its bytes
-  // once per shown photo.
+  // The shown photo fitted into the 650 × 465 box, read from its file once
+  // per shown photo; null before the worker has read it or when the file has
+  // gone or cannot be read.
   Gdiplus::Image* ShownPicture(const PhotoThumbItem* photo);
   void DropShownPicture();
-  // Frees the decoded pictures of items that have their thumbnail.
-  void DropDecodedPictures();
   void SetButtonStates(POINT pt, BOOL press);
   void ChooseCursor(POINT pt);
   void ShowMode(int mode, int first);
