@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cwchar>
 #include <ctime>
+#include <memory>
 
 #include "foundation/AppConfig.h"
 #include "foundation/BackgroundDC.h"
 #include "foundation/BufferedPaint.h"
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
+#include "foundation/ThumbGrid.h"
 #include "foundation/Tools.h"
 #include "media/ImageFromMemory.h"
 #include "store/DiaryStore.h"
@@ -83,13 +85,6 @@ ThumbItem::~ThumbItem() {
 }
 
 Gdiplus::Image* ThumbItem::Thumbnail() const { return pThumb ? pThumb->pImage : nullptr; }
-
-ThumbToolCell::~ThumbToolCell() {
-  for (Gdiplus::Image*& image : pImages) {
-    delete image;
-    image = nullptr;
-  }
-}
 
 CStoryThumbView::CStoryThumbView() { SetLayoutSection(L"StorytThumbView_"); }
 
@@ -231,36 +226,19 @@ void CStoryThumbView::OnSize(UINT type, int cx, int cy) {
 }
 
 int CStoryThumbView::CreateChildWnds(int, int) {
-  std::wstring skin;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
-  for (LayoutCtrlItem* item : m_listCtrl) {
-    if (!item || item->Type != L"Btn") continue;
-    if (item->WndID == static_cast<int>(kBtnSingle) || item->WndID == static_cast<int>(kBtnGrid)) {
-      CImageButton*& button = item->WndID == static_cast<int>(kBtnSingle) ? m_pBtnSingle : m_pBtnGrid;
-      if (button) continue;
-      button = new CImageButton(&ViewBkDC, this);
-      const CRect rc(item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh);
-      if (!button->Create(item->BtnName.c_str(), WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW, rc, this,
-                          static_cast<UINT>(item->WndID))) {
-        delete button;
-        button = nullptr;
-        continue;
-      }
-      button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal, skin + item->Disable);
-      continue;
-    }
-    auto* cell = new ThumbToolCell;
-    cell->nID = static_cast<UINT>(item->WndID);
-    const std::wstring* names[4] = {&item->Normal, &item->Focus, &item->Click, &item->Disable};
-    for (int i = 0; i < 4; ++i) cell->pImages[i] = names[i]->empty() ? nullptr : LoadPicture(skin + *names[i]);
-    cell->nState = item->InitState == L"Disable" ? 3 : 0;
-    m_vecToolCells.push_back(cell);
-  }
+  const UINT modeIds[2] = {kBtnSingle, kBtnGrid};
+  CImageButton* modeButtons[2] = {m_pBtnSingle, m_pBtnGrid};
+  thumb_grid::MakeLayoutButtons(this, &ViewBkDC, modeIds, modeButtons, &m_vecToolCells);
+  m_pBtnSingle = modeButtons[0];
+  m_pBtnGrid = modeButtons[1];
   return 0;
 }
 
 void CStoryThumbView::DestroyCtrls() {
-  for (ThumbToolCell* cell : m_vecToolCells) delete cell;
+  for (ThumbToolCell* cell : m_vecToolCells) {
+    FreeStateImages(cell);
+    delete cell;
+  }
   m_vecToolCells.clear();
   for (CImageButton** button : {&m_pBtnSingle, &m_pBtnGrid}) {
     if (!*button) continue;
@@ -314,32 +292,17 @@ void CStoryThumbView::OnPaint() {
 
 void CStoryThumbView::PlaceGrid(int cx, int cy) {
   Gdiplus::Image* frame = Picture(1);
-  const int w = frame ? static_cast<int>(frame->GetWidth()) : 177;
-  const int h = frame ? static_cast<int>(frame->GetHeight()) : 190;
-  const int gap = (cx - kColumns * w) / (kColumns + 1);
-  const int row = std::abs((kHeadHeight - m_nScrollPos) / kRowHeight);
-  const int y0 = kHeadHeight - m_nScrollPos + kRowHeight * row;
-  const int first = kColumns * row;
-  m_nCurIndex = first < static_cast<int>(m_vecItems.size()) ? first : -1;
-  m_nLastVisible = -1;
-  for (int k = first; k < static_cast<int>(m_vecItems.size()); ++k) {
-    const int left = gap + (w + gap) * (k % kColumns);
-    const int top = y0 + kRowHeight * ((k - first) / kColumns);
-    if (top > cy) break;
-    m_vecItems[k]->rc = {left, top, left + w, top + h};
-    m_nLastVisible = k;
-  }
+  const thumb_grid::Grid grid = {kColumns, frame ? static_cast<int>(frame->GetWidth()) : 177,
+                                 frame ? static_cast<int>(frame->GetHeight()) : 190, kRowHeight};
+  const int count = static_cast<int>(m_vecItems.size());
+  const int first = thumb_grid::PlaceCells(
+      grid, count, cx, cy, kHeadHeight - m_nScrollPos,
+      [this](int k, const RECT& cell) { m_vecItems[k]->rc = cell; }, &m_nLastVisible);
+  m_nCurIndex = first < count ? first : -1;
 }
 
 void CStoryThumbView::PlaceToolCells(const ThumbItem* item) {
-  if (!item) return;
-  int x = item->rc.left + 11;
-  for (ThumbToolCell* cell : m_vecToolCells) {
-    const int cw = cell->pImages[0] ? static_cast<int>(cell->pImages[0]->GetWidth()) : 0;
-    const int ch = cell->pImages[0] ? static_cast<int>(cell->pImages[0]->GetHeight()) : 0;
-    cell->rc = {x, item->rc.top + 165, x + cw, item->rc.top + 165 + ch};
-    x = cell->rc.right + 16;
-  }
+  if (item) thumb_grid::PlaceButtonRow(m_vecToolCells, item->rc.left + 11, item->rc.top + 165, 16);
 }
 
 void CStoryThumbView::DrawGrid(Gdiplus::Graphics& g, int cx, int cy) {
@@ -433,14 +396,7 @@ void CStoryThumbView::DrawGridItem(Gdiplus::Graphics& g, ThumbItem* item, int) {
     g.DrawImage(bar, static_cast<INT>(rc.left + 4), static_cast<INT>(rc.top + 158),
                 static_cast<INT>(bar->GetWidth()), static_cast<INT>(bar->GetHeight()));
   PlaceToolCells(item);
-  for (ThumbToolCell* cell : m_vecToolCells) {
-    if (cell->nState == 3) continue;  // keeps its place, not drawn
-    Gdiplus::Image* image = cell->pImages[std::clamp(cell->nState, 0, 2)];
-    if (!image) image = cell->pImages[0];
-    if (image)
-      g.DrawImage(image, static_cast<INT>(cell->rc.left), static_cast<INT>(cell->rc.top),
-                  static_cast<INT>(cell->rc.right - cell->rc.left), static_cast<INT>(cell->rc.bottom - cell->rc.top));
-  }
+  thumb_grid::DrawButtonRow(g, m_vecToolCells);
 }
 
 void CStoryThumbView::DrawSinglePage(Gdiplus::Graphics& g, int cx, int cy) {
@@ -474,16 +430,25 @@ void CStoryThumbView::DrawSinglePage(Gdiplus::Graphics& g, int cx, int cy) {
 // ---- the items' pictures -------------------------------------------------------------------
 
 void CStoryThumbView::ShrinkThumbnail(ThumbItem* item) {
-  if (!item || !item->pThumb || !item->pThumb->pImage) return;
-  Gdiplus::Image* picture = item->pThumb->pImage;
-  if (picture->GetWidth() <= kThumbWidth && picture->GetHeight() <= kThumbHeight) return;
-  Gdiplus::Image* small = picture->GetThumbnailImage(kThumbWidth, kThumbHeight);
-  if (!small || small->GetLastStatus() != Gdiplus::Ok) {
-    delete small;
-    return;  // keeps the whole picture; the grid scales it as it draws
+  if (!item || !item->pThumb) return;
+  MemoryImage* thumb = item->pThumb;
+  if (!thumb->pStream) return;  // already kept at its size
+  if (Gdiplus::Image* picture = thumb->pImage) {
+    // A picture larger than the cell's place is kept at that size; a smaller
+    // one at its own, drawn larger by the grid. Either way it becomes a
+    // picture of its own, read no more from the file's bytes.
+    const bool large = picture->GetWidth() > kThumbWidth || picture->GetHeight() > kThumbHeight;
+    Gdiplus::Image* small = picture->GetThumbnailImage(large ? UINT{kThumbWidth} : picture->GetWidth(),
+                                                       large ? UINT{kThumbHeight} : picture->GetHeight());
+    if (!small || small->GetLastStatus() != Gdiplus::Ok) {
+      delete small;
+      return;  // keeps the picture with its bytes; the grid scales it as it draws
+    }
+    thumb->pImage = small;
+    delete picture;
   }
-  item->pThumb->pImage = small;
-  delete picture;
+  thumb->pStream->Release();  // frees the file's bytes
+  thumb->pStream = nullptr;
 }
 
 void CStoryThumbView::ShrinkThumbnails() {
@@ -501,19 +466,16 @@ Gdiplus::Image* CStoryThumbView::PagePicture(const ThumbItem* item) {
   if (m_pPageItem == item && m_pPageImage) return m_pPageImage;
   DropPagePicture();
   Gdiplus::Image* page = nullptr;
-  if (IStream* stream = item->pThumb->pStream) {
-    LARGE_INTEGER start = {};
-    if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
-      Gdiplus::Bitmap whole(stream);
-      if (whole.GetLastStatus() == Gdiplus::Ok && whole.GetWidth() > 0)
-        page = whole.GetThumbnailImage(kPageWidth, kPageHeight);
-    }
+  if (CDiaryStore* store = Store()) {
+    std::unique_ptr<Gdiplus::Bitmap> whole(store->LoadThumbnailFile(item->record.SerialNumber));
+    if (whole && whole->GetLastStatus() == Gdiplus::Ok && whole->GetWidth() > 0 && whole->GetHeight() > 0)
+      page = whole->GetThumbnailImage(kPageWidth, kPageHeight);
   }
   if (page && page->GetLastStatus() != Gdiplus::Ok) {
     delete page;
     page = nullptr;
   }
-  if (!page) return item->Thumbnail();  // no bytes to read again: the grid's picture, drawn larger
+  if (!page) return item->Thumbnail();  // the file has gone: the grid's picture, drawn larger
   m_pPageImage = page;
   m_pPageItem = item;
   return page;

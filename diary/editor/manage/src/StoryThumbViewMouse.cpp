@@ -8,6 +8,7 @@
 #include "foundation/CompanionPrograms.h"
 #include "foundation/ContentScroll.h"
 #include "foundation/ImageButton.h"
+#include "foundation/ThumbGrid.h"
 #include "foundation/Tools.h"
 #include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
@@ -41,43 +42,23 @@ std::wstring ExeFolder() {
 
 ThumbItem* CStoryThumbView::HitItem(POINT pt, int* index) const {
   if (index) *index = -1;
-  if (m_bSinglePage || m_nCurIndex < 0 || m_nLastVisible < 0) return nullptr;
+  if (m_bSinglePage || m_nLastVisible < 0) return nullptr;
   const int last = std::min(m_nLastVisible, static_cast<int>(m_vecItems.size()) - 1);
-  for (int k = m_nCurIndex; k <= last; ++k) {
-    if (::PtInRect(&m_vecItems[k]->rc, pt)) {
-      if (index) *index = k;
-      return m_vecItems[k];
-    }
-  }
-  return nullptr;
+  const int hit =
+      thumb_grid::HitCell(m_nCurIndex, last, pt, [this](int k) -> const RECT& { return m_vecItems[k]->rc; });
+  if (hit < 0) return nullptr;
+  if (index) *index = hit;
+  return m_vecItems[hit];
 }
 
 int CStoryThumbView::SideAt(POINT pt) const {
   CRect client;
   GetClientRect(&client);
-  const int top = (client.Height() - kPageHeight) / 2 + kHeadHeight;
-  if (pt.y < top || pt.y >= top + kPageHeight || pt.x < 0 || pt.x >= client.Width()) return 0;
-  return pt.x < client.Width() / 2 ? -1 : 1;
+  return thumb_grid::BandSide(client.Width(), client.Height(), kHeadHeight, kPageHeight, pt);
 }
 
 void CStoryThumbView::SetCellStates(POINT pt, int stateForHit) {
-  if (stateForHit == 2) m_nPressedCell = -1;
-  for (size_t i = 0; i < m_vecToolCells.size(); ++i) {
-    ThumbToolCell* cell = m_vecToolCells[i];
-    // A cell the layout disables stays disabled and answers nothing.
-    if (cell->nState == 3) continue;
-    if (!::PtInRect(&cell->rc, pt)) {
-      cell->nState = 0;
-      continue;
-    }
-    if (stateForHit == 2) {
-      cell->nState = 2;
-      m_nPressedCell = static_cast<int>(i);
-    } else if (cell->nState != 2) {
-      cell->nState = 1;
-    }
-    break;  // cells after it keep their state
-  }
+  thumb_grid::TrackButtonRow(m_vecToolCells, pt, stateForHit == 2, &m_nPressedCell);
 }
 
 void CStoryThumbView::ChooseCursor(POINT pt) {
@@ -116,8 +97,7 @@ void CStoryThumbView::OnMouseMove(UINT, CPoint pt) {
       PlaceToolCells(item);  // where its paint puts them
       SetCellStates(pt, 1);
     } else {
-      for (ThumbToolCell* cell : m_vecToolCells)
-        if (cell->nState != 3) cell->nState = 0;
+      thumb_grid::ResetButtonRow(m_vecToolCells);
     }
     Invalidate(FALSE);
     if (changed) UpdateWindow();  // another item under the pointer shows at once
@@ -155,7 +135,7 @@ void CStoryThumbView::OnLButtonUp(UINT, CPoint pt) {
   cell->nState = 1;
   m_pCmdItem = m_pHoverItem;
   Invalidate(FALSE);
-  PostMessage(WM_COMMAND, MAKEWPARAM(cell->nID, 0), 0);
+  PostMessage(WM_COMMAND, MAKEWPARAM(cell->nCmdID, 0), 0);
 }
 
 LRESULT CStoryThumbView::OnMouseLeave(WPARAM, LPARAM) {
@@ -292,7 +272,7 @@ void CStoryThumbView::ShareItem(ThumbItem* item) {
     return;
   }
 
-  const std::wstring args = QuoteArgument(path) + L" " + QuoteArgument(text) + L" " + QuoteArgument(L"1");
+  const std::wstring args = PosterParameters(path, text, TRUE);
   m_strLastShareArgs = args;
   // The poster deletes the picture when it is done; a poster that could not
   // be started leaves nobody to do so.

@@ -22,6 +22,7 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "kernel/Paths.h"
+#include "media/ImageFromMemory.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "testkit/LocalTime.h"
@@ -233,7 +234,7 @@ TEST_F(StoryThumbTest, HoverShowsTheActionCellsInARowAndTheyFollowThePointer) {
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const ThumbToolCell* cell = view_->m_vecToolCells[i];
-    EXPECT_EQ(cell->nID, ids[i]);
+    EXPECT_EQ(cell->nCmdID, ids[i]);
     EXPECT_EQ(cell->rc.left, x);
     EXPECT_EQ(cell->rc.top, items[5]->rc.top + 165);
     EXPECT_EQ(cell->rc.right - cell->rc.left, 20);
@@ -460,6 +461,7 @@ TEST_F(StoryThumbTest, WholePagesAreKeptAtTheCellsSizeAndTheOnePageViewShowsTheP
   ASSERT_NE(item->Thumbnail(), nullptr);
   EXPECT_EQ(item->Thumbnail()->GetWidth(), 143u);
   EXPECT_EQ(item->Thumbnail()->GetHeight(), 107u);
+  EXPECT_EQ(item->pThumb->pStream, nullptr);  // the file's bytes are not kept
   Paint();
 
   view_->SendMessage(WM_COMMAND, MAKEWPARAM(11255, 0), 0);
@@ -488,6 +490,45 @@ TEST_F(StoryThumbTest, WholePagesAreKeptAtTheCellsSizeAndTheOnePageViewShowsTheP
   const QColor shown = kit::Capture(view_->m_hWnd).pixelColor(left + 300, 35 + 200);
   EXPECT_GT(shown.red(), 200);
   EXPECT_LT(shown.green(), 60);
+}
+
+// A diary whose thumbnail file went after the list was filled: the grid
+// keeps its picture, and the one-page view, finding no file to read, shows
+// that picture drawn larger; the file back, the page shows it again.
+TEST_F(StoryThumbTest, APageWhoseFileWentShowsTheGridsPictureLarger) {
+  MakeView();
+  ThumbItem* first = AddDiary(3);
+  ThumbItem* second = AddDiary(4);
+  ASSERT_NE(first->Thumbnail(), nullptr);
+  const QColor hue = QColor::fromHsv((3 * 37) % 360, 120, 230);
+  const std::string path = platform::NativePath(person_.store->ThumbnailPath(first->record.SerialNumber));
+  for (const ThumbItem* item : view_->m_vecItems) EXPECT_EQ(item->pThumb->pStream, nullptr);
+  Paint();
+  const std::string kept = path + ".kept";
+  std::filesystem::rename(path, kept);
+
+  view_->SendMessage(WM_COMMAND, MAKEWPARAM(11255, 0), 0);
+  Paint();
+  ASSERT_TRUE(view_->m_bSinglePage);
+  ASSERT_EQ(view_->m_nCurIndex, 0);
+  const int left = (ClientWidth() - 604) / 2;
+  auto shownAt = [&](int x, int y) { return kit::Capture(view_->m_hWnd).pixelColor(left + x, 35 + y); };
+  auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 30 && std::abs(a.green() - b.green()) < 30 &&
+           std::abs(a.blue() - b.blue()) < 30;
+  };
+  EXPECT_TRUE(near(shownAt(300, 220), hue)) << shownAt(300, 220).name().toStdString();
+  EXPECT_TRUE(near(shownAt(590, 440), hue));
+
+  // The next page and back: its file is read again once it is there.
+  std::filesystem::rename(kept, path);
+  view_->m_nCurIndex = 1;
+  Paint();
+  EXPECT_TRUE(near(shownAt(300, 220), QColor::fromHsv((4 * 37) % 360, 120, 230)));
+  view_->m_nCurIndex = 0;
+  Paint();
+  EXPECT_TRUE(near(shownAt(300, 220), hue));
+  EXPECT_NE(second->Thumbnail(), nullptr);
 }
 
 TEST_F(StoryThumbTest, WeatherIconsAreNumberedFromOne) {

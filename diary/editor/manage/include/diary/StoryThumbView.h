@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/BaseModulePage.h"
+#include "foundation/DrawnButton.h"
 #include "store/DiaryIndexRecord.h"
 
 class CImageButton;
@@ -27,10 +28,10 @@ struct ThumbItem {
   ThumbItem& operator=(const ThumbItem&) = delete;
 
   DiaryIndexRecord record;            // SerialNumber: the diary's date, seconds since 1970
-  // The thumbnail and the stream of the file's bytes; may be null. Once the
-  // item is in a list its picture is kept at the grid's size (a month of
-  // whole decoded pages would hold hundreds of megabytes); the one-page view
-  // decodes the page's picture again from the stream.
+  // The thumbnail as the store read it; may be null. Once the item is in a
+  // list only its picture at the grid's size is kept, without the file's
+  // bytes (a month of pages would otherwise hold their files and whole
+  // decoded pages); the one-page view reads the thumbnail file again.
   MemoryImage* pThumb = nullptr;
   RECT rc = {0, 0, 0, 0};             // the cell, recomputed on every grid paint
   // The cell as the grid draws it when not hovered (frame, thumbnail, date
@@ -40,18 +41,10 @@ struct ThumbItem {
   Gdiplus::Image* Thumbnail() const;
 };
 
-// One action cell shown over the hovered item.
-struct ThumbToolCell {
-  ThumbToolCell() = default;
-  ~ThumbToolCell();
-  ThumbToolCell(const ThumbToolCell&) = delete;
-  ThumbToolCell& operator=(const ThumbToolCell&) = delete;
-
-  Gdiplus::Image* pImages[4] = {nullptr, nullptr, nullptr, nullptr};  // normal, hover, pressed, disabled
-  RECT rc = {0, 0, 0, 0};
-  int nState = 0;                     // 0 normal, 1 hover, 2 pressed, 3 disabled
-  UINT nID = 0;                       // the command it sends
-};
+// One action cell shown over the hovered item: a button the view draws
+// itself (its four state pictures, rectangle, state and command), as the
+// photo grid's are.
+using ThumbToolCell = DrawnButton;
 
 class CStoryThumbView : public CBaseModulePage {
   DECLARE_DYNAMIC(CStoryThumbView)
@@ -97,10 +90,10 @@ class CStoryThumbView : public CBaseModulePage {
   std::wstring MakeSharePicturePath() const;
   // Quotes one command-line argument so that it reads back whole.
   static std::wstring QuoteArgument(const std::wstring& arg);
-  // Keeps the item's picture at the grid's size (the bytes stay for the
-  // one-page view). The list does it for every item it is given; a caller
-  // that fills m_vecItems itself may do it per item, so that a month of whole
-  // decoded pages is never held at once.
+  // Keeps the item's picture at the grid's size and lets the file's bytes go
+  // (the one-page view reads the file again). The list does it for every
+  // item it is given; a caller that fills m_vecItems itself may do it per
+  // item, so that a month of whole pages is never held at once.
   static void ShrinkThumbnail(ThumbItem* item);
   // The weather icon of a weather value: Res\Weather\<value + 1, two digits>.png.
   static std::wstring WeatherIconPath(int weather);
@@ -152,7 +145,9 @@ class CStoryThumbView : public CBaseModulePage {
   // Brings the items' pictures down to the grid's size (those made by the
   // manage page arrive as whole decoded pages).
   void ShrinkThumbnails();
-  // The current item's picture at the one-page size, decoded once per item.
+  // The current item's picture at the one-page size, read from the diary's
+  // thumbnail file once per item (the grid's picture, drawn larger, when the
+  // file has gone or cannot be read).
   Gdiplus::Image* PagePicture(const ThumbItem* item);
   void DropPagePicture();
   // Places the visible items' cells for the client size (what a grid paint
