@@ -10,9 +10,11 @@
 //    the date read with libexif, QImageReader decoding reduced to the
 //    thumbnail's fit painted on white, and the same store insert;
 // 2. makes the grid's thumbnails through its thumbnail worker against
-//    QImageReader decoding reduced to the fit alone.
-// Prints the times, their ratios (target: at most 1.5) and the peak memory
-// each part of (2) added.
+//    QImageReader decoding reduced to the fit alone, each kept as a plain
+//    grid keeps it.
+// Prints the times, their ratios (target: at most 1.5), the peak memory each
+// part of (2) added and the memory each holds per photo once done (target:
+// the grid at most 150 KB a photo, whatever the camera).
 #include <QBuffer>
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -170,7 +174,9 @@ long PeakKb() {
     if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
 }
+// The resident size, after handing freed heap back to the system.
 long ResidentKb() {
+  malloc_trim(0);
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
@@ -255,13 +261,17 @@ int main(int argc, char** argv) {
   long before = ResidentKb();
   timer.restart();
   int decoded = 0;
+  std::vector<QImage> plainGrid;  // what a plain grid holds: the fits alone
   for (const std::wstring& relative : stored) {
     const std::string path = platform::NativePath(person.GetDataFolder() + relative);
-    decoded += ReducedFit(QString::fromStdString(path)).isNull() ? 0 : 1;
+    plainGrid.push_back(ReducedFit(QString::fromStdString(path)));
+    decoded += plainGrid.back().isNull() ? 0 : 1;
   }
   const double directThumbMs = double(timer.nsecsElapsed()) / 1e6;
   const long directPeak = PeakKb() - before;
+  const double directHeldKb = double(ResidentKb() - before) / count;
   if (decoded != count) ++failures;
+  plainGrid.clear();
 
   CPhotoThumbView grid;
   for (const std::wstring& relative : stored) {
@@ -276,12 +286,19 @@ int main(int argc, char** argv) {
   thumbnailer.Run(&grid);
   const double workerThumbMs = double(timer.nsecsElapsed()) / 1e6;
   const long workerPeak = PeakKb() - before;
+  const double workerHeldKb = double(ResidentKb() - before) / count;
   for (const PhotoThumbItem* item : grid.m_vecPhotos) failures += item->pThumbnail ? 0 : 1;
   std::printf("\ngrid thumbnails of %d photos\n", count);
-  std::printf("  thumbnail worker       %8.1f ms  peak +%ld KB\n", workerThumbMs, workerPeak);
-  std::printf("  reduced decoding       %8.1f ms  peak +%ld KB\n", directThumbMs, directPeak);
+  std::printf("  thumbnail worker       %8.1f ms  peak +%ld KB  held %6.1f KB a photo\n", workerThumbMs, workerPeak,
+              workerHeldKb);
+  std::printf("  reduced decoding       %8.1f ms  peak +%ld KB  held %6.1f KB a photo\n", directThumbMs, directPeak,
+              directHeldKb);
   std::printf("  ratio                  %8.2f  (target at most 1.5)\n", workerThumbMs / directThumbMs);
   std::printf("  (a whole decoded photo would take %d KB)\n", kWidth * kHeight * 4 / 1024);
+  std::printf("\nimport time        ours / peer = %.2f×\n", workerMs / directMs);
+  std::printf("thumbnail time     ours / peer = %.2f×\n", workerThumbMs / directThumbMs);
+  std::printf("held a photo       ours / peer = %.2f×  (%.1f KB; target at most 150 KB)\n",
+              directHeldKb > 0 ? workerHeldKb / directHeldKb : 0.0, workerHeldKb);
 
   grid.ClearPhotos();
   CPerson::SetCurrent(nullptr);

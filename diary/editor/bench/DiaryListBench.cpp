@@ -19,8 +19,9 @@
 // cell's size (143 × 107) and paints the same grid (the thumbnails and two
 // text lines a cell) with QPainter for the same frames. Prints both, their
 // ratios and the megabytes; the targets are at most twice the baseline's
-// time for the fill and for each repaint, a repaint under 16 ms, and under
-// 150 MB held.
+// time for the fill and for each repaint, a repaint under 16 ms, and at most
+// 1.2 times the baseline's memory held (the list keeps each diary's picture
+// at the cell's size and nothing of its file).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -546,13 +547,20 @@ int main(int argc, char** argv) {
     std::printf("%-34s %8.2f ms\n", "  per paint run", hoverPaintMs);
     std::printf("%-34s %8.2f ms %8.2f ms %7.2fx\n", "scroll line and its paint (each)", scrollMs, directScrollMs,
                 directScrollMs > 0 ? scrollMs / directScrollMs : 0.0);
-    std::printf("%-34s %8.1f MB %8.1f MB\n", "memory held after filling", held / mb, directHeld / mb);
+    std::printf("%-34s %8.1f MB %8.1f MB %7.2fx\n", "memory held after filling", held / mb, directHeld / mb,
+                directHeld > 0 ? held / directHeld : 0.0);
+    std::printf("%-34s %8.1f KB %8.1f KB\n", "  per diary", filled ? held / 1024.0 / filled : 0.0,
+                filled ? directHeld / 1024.0 / filled : 0.0);
     std::printf("%d hover moves (%d over an item) ran %d paints; %d scroll lines to %d ran %d paints\n", kHovers,
                 hovered, hoverPaints, lines, scrollEnd, scrollPaints);
     std::printf("times: the fastest of %d fills and of %d rounds of hovering and of scrolling\n", kFillRounds, kRounds);
-    std::printf("targets: fill and each repaint <= 2.00x, a repaint < 16 ms, < 150 MB held\n");
+    std::printf("fill time          ours / peer = %.2f×\n", fillMs / directFillMs);
+    std::printf("hover time         ours / peer = %.2f×\n", hoverMs / directHoverMs);
+    std::printf("scroll time        ours / peer = %.2f×\n", directScrollMs > 0 ? scrollMs / directScrollMs : 0.0);
+    std::printf("memory held        ours / peer = %.2f×\n", directHeld > 0 ? held / directHeld : 0.0);
+    std::printf("targets: fill and each repaint <= 2.00x, a repaint < 16 ms, memory held <= 1.20x\n");
     const bool met = fillMs <= 2.0 * directFillMs && hoverMs <= 2.0 * directHoverMs &&
-                     scrollMs <= 2.0 * directScrollMs && hoverMs < 16.0 && scrollMs < 16.0 && held < 150.0 * mb;
+                     scrollMs <= 2.0 * directScrollMs && hoverMs < 16.0 && scrollMs < 16.0 && held <= 1.2 * directHeld;
     std::printf("%s\n", met ? "target met" : "target missed");
     code = 0;
     CPerson::SetCurrent(nullptr);
