@@ -8,10 +8,11 @@
 // with outline and shadow, two of them written downwards. One photo is
 // dragged across the page in `steps` mouse moves; each move is followed by
 // the paint it causes (the canvas's WM_PAINT, run at once). The baseline
-// draws the same decoded pictures, turns, opacities, frames and text paths
-// into an 800 × 600 QImage as many times, moving the same photo. Prints both
-// frame rates and their ratio; the target is 30 frames a second and at most
-// three times the baseline's time.
+// draws the same decoded pictures, turns, opacities and frames into an
+// 800 × 600 QImage as many times, moving the same photo, and the texts from
+// pictures it painted once (outline, shadow and turn included), as the page's
+// text objects keep theirs. Prints both frame rates and their ratio; the
+// target is 30 frames a second and at most three times the baseline's time.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -183,8 +184,35 @@ struct DirectPhoto {
 struct DirectScene {
   QImage background;
   std::vector<DirectPhoto> photos;
-  QFont font;
+  std::vector<benchpage::KeptText> texts;  // painted once, turned
 };
+
+// One text turned about its box's centre: the shadow, the outline, the letters.
+void PaintText(QPainter& p, const TextSpec& s, const QFont& face) {
+  QFont font = face;
+  font.setPixelSize(s.size);
+  const QPointF centre((s.box.left + s.box.right) / 2.0, (s.box.top + s.box.bottom) / 2.0);
+  p.save();
+  p.translate(centre);
+  p.rotate(s.angle);
+  p.translate(-centre);
+  QPainterPath text;
+  const QString content = QString::fromWCharArray(s.text);
+  const qreal ascent = QFontMetricsF(font).ascent();
+  if (s.vertical) {
+    for (int k = 0; k < content.size(); ++k)
+      text.addText(QPointF(s.box.left, s.box.top + ascent + k * s.size), font, content.mid(k, 1));
+  } else {
+    text.addText(QPointF(s.box.left, s.box.top + ascent), font, content);
+  }
+  QPainterPathStroker stroker;
+  stroker.setWidth(2.0);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  p.fillPath(text.translated(3, 3), QColor(0x64, 0x64, 0x64));
+  p.fillPath(stroker.createStroke(text), Argb(s.outline));
+  p.fillPath(text, Argb(s.colour));
+  p.restore();
+}
 
 bool PrepareDirect(const CDiaryPageDoc& page, const Files& files, DirectScene& scene) {
   scene.background = QImage(QString::fromStdString(Native(files.background)));
@@ -206,7 +234,9 @@ bool PrepareDirect(const CDiaryPageDoc& page, const Files& files, DirectScene& s
     d.opacity = s.opacity / 100.0;
     scene.photos.push_back(d);
   }
-  scene.font = QFont(QStringLiteral("Noto Sans CJK SC"));
+  const QFont face(QStringLiteral("Noto Sans CJK SC"));
+  for (const TextSpec& s : kTextSpecs)
+    scene.texts.push_back(benchpage::KeepPainted(kPageW, kPageH, [&](QPainter& p) { PaintText(p, s, face); }));
   return true;
 }
 
@@ -228,31 +258,8 @@ void DrawDirect(QImage& target, const DirectScene& scene, QPointF offset) {
     if (!d.frame.isNull()) p.drawImage(region, d.frame);
     p.restore();
   }
-  p.setRenderHint(QPainter::Antialiasing);
-  for (const TextSpec& s : kTextSpecs) {
-    QFont font = scene.font;
-    font.setPixelSize(s.size);
-    const QPointF centre((s.box.left + s.box.right) / 2.0, (s.box.top + s.box.bottom) / 2.0);
-    p.save();
-    p.translate(centre);
-    p.rotate(s.angle);
-    p.translate(-centre);
-    QPainterPath text;
-    const QString content = QString::fromWCharArray(s.text);
-    const qreal ascent = QFontMetricsF(font).ascent();
-    if (s.vertical) {
-      for (int k = 0; k < content.size(); ++k)
-        text.addText(QPointF(s.box.left, s.box.top + ascent + k * s.size), font, content.mid(k, 1));
-    } else {
-      text.addText(QPointF(s.box.left, s.box.top + ascent), font, content);
-    }
-    QPainterPathStroker stroker;
-    stroker.setWidth(2.0);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    p.fillPath(text.translated(3, 3), QColor(0x64, 0x64, 0x64));
-    p.fillPath(stroker.createStroke(text), Argb(s.outline));
-    p.fillPath(text, Argb(s.colour));
-    p.restore();
+  for (const benchpage::KeptText& t : scene.texts) {
+    if (!t.picture.isNull()) p.drawImage(t.at, t.picture);
   }
 }
 
@@ -372,7 +379,7 @@ int main(int argc, char** argv) {
   std::printf("%-28s %8.1f fps  (%.2f ms a frame)\n", "  of which the page's draw", steps / (pageNs / 1e9),
               pageNs / 1e6 / steps);
   std::printf("%-28s %8.1f fps  (%.2f ms a frame)\n", "QPainter baseline", directFps, 1000.0 / directFps);
-  std::printf("%-28s %8.2fx  (target: >= 30 fps and <= 3.00x)\n", "canvas time / baseline time",
+  std::printf("ours / peer = %.2f\u00d7 (canvas time / baseline time; target: >= 30 fps and <= 3.00\u00d7)\n",
               directFps / canvasFps);
   const bool met = canvasFps >= 30.0 && directFps / canvasFps <= 3.0;
   std::printf("%s\n", met ? "target met" : "target missed");
