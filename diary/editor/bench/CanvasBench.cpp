@@ -11,8 +11,9 @@
 // draws the same decoded pictures, turns, opacities and frames into an
 // 800 × 600 QImage as many times, moving the same photo, and the texts from
 // pictures it painted once (outline, shadow and turn included), as the page's
-// text objects keep theirs. Prints both frame rates and their ratio; the
-// target is 30 frames a second and at most three times the baseline's time.
+// text objects keep theirs. The drag and the baseline's same moves take
+// turns in four parts. Prints both frame rates and their ratio; the target is
+// 30 frames a second and at most three times the baseline's time.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -321,14 +322,28 @@ int main(int argc, char** argv) {
   canvas.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
   canvas.UpdateWindow();
   const int paintsBefore = canvas.paints;
+  // The drag goes in four parts, each followed by the baseline's same part,
+  // so that both sides meet the same load of a shared machine.
   QElapsedTimer clock;
-  clock.start();
-  for (int i = 0; i < steps; ++i) {
-    const POINT p = DragPoint(start, i, steps);
-    canvas.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    canvas.UpdateWindow();
+  qint64 canvasNs = 0, directNs = 0;
+  const int parts = 4;
+  for (int part = 0; part < parts; ++part) {
+    const int first = steps * part / parts, end = steps * (part + 1) / parts;
+    clock.restart();
+    for (int i = first; i < end; ++i) {
+      const POINT p = DragPoint(start, i, steps);
+      canvas.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+      canvas.UpdateWindow();
+    }
+    canvasNs += clock.nsecsElapsed();
+    // The baseline: the same scene and the same moves, drawn with QPainter.
+    clock.restart();
+    for (int i = first; i < end; ++i) {
+      const POINT p = DragPoint(start, i, steps);
+      DrawDirect(direct, scene, QPointF(p.x - press.x, p.y - press.y));
+    }
+    directNs += clock.nsecsElapsed();
   }
-  const qint64 canvasNs = clock.nsecsElapsed();
   const int painted = canvas.paints - paintsBefore;
   const POINT last = DragPoint(start, steps - 1, steps);
   canvas.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(last.x, last.y));
@@ -360,14 +375,6 @@ int main(int argc, char** argv) {
     pageNs = clock.nsecsElapsed();
     dc.SelectObject(old);
   }
-
-  // The baseline: the same scene and the same drag, drawn with QPainter.
-  clock.restart();
-  for (int i = 0; i < steps; ++i) {
-    const POINT p = DragPoint(start, i, steps);
-    DrawDirect(direct, scene, QPointF(p.x - press.x, p.y - press.y));
-  }
-  const qint64 directNs = clock.nsecsElapsed();
 
   const double canvasFps = steps / (canvasNs / 1e9);
   const double directFps = steps / (directNs / 1e9);
