@@ -2,34 +2,145 @@
 // interleaving, muxing) against the same pictures and the same amount of
 // sound encoded by libavcodec directly with the same settings, and prints
 // both times and their ratio.
+//
+// Then the picture quality: two seconds of a moving scene of smooth ramps and
+// colours (shadows and highlights included) through the exports, against the
+// same pictures converted by libswscale (as the ffmpeg tool converts them)
+// and encoded by libavcodec at the same bit rate and settings. Both are
+// decoded and read back to RGB as a player reads MPEG-1 (studio-range
+// BT.601, by libswscale) and compared with the source pictures: the PSNR of
+// each and their difference.
 //   reelmint_bench [pictures (default 750)] [work folder (default /tmp)]
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libswscale/swscale.h>
 }
 
 #include "Mp3Fixture.h"
+#include "OutputProbe.h"
 #include "PackerLibrary.h"
 #include "testkit/Stopwatch.h"
 
 namespace {
 
 constexpr int kDistinctPictures = 50;
+constexpr int kQualityPictures = 50;
 constexpr int kWidth = 800, kHeight = 600;
 
 using testkit::Stopwatch;
 using testkit::Times;
+
+// Planar YUV 4:2:0 (Y, then U, then V, back to back) as an encoder's frame.
+AVFrame* MakePicture(const std::vector<unsigned char>& planes) {
+  AVFrame* picture = av_frame_alloc();
+  picture->format = AV_PIX_FMT_YUV420P;
+  picture->width = kWidth;
+  picture->height = kHeight;
+  av_frame_get_buffer(picture, 0);
+  for (int plane = 0; plane < 3; ++plane) {
+    const int w = plane ? kWidth / 2 : kWidth, h = plane ? kHeight / 2 : kHeight;
+    const unsigned char* from = planes.data() + (plane == 0 ? 0 : plane == 1 ? kWidth * kHeight : kWidth * kHeight * 5 / 4);
+    for (int row = 0; row < h; ++row) std::memcpy(picture->data[plane] + row * picture->linesize[plane], from + row * w, w);
+  }
+  return picture;
+}
+
+// Blue, green, red pictures into planar YUV 4:2:0 by libswscale with the
+// ffmpeg tool's defaults (bicubic, BT.601 studio range), and decoded
+// pictures back to blue, green, red as a player shows them.
+class Scaler {
+ public:
+  Scaler()
+      : m_toYuv(sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGR24, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                               nullptr, nullptr, nullptr)),
+        m_toBgr(sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, AV_PIX_FMT_BGR24,
+                               SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr)) {}
+  ~Scaler() {
+    sws_freeContext(m_toYuv);
+    sws_freeContext(m_toBgr);
+  }
+  Scaler(const Scaler&) = delete;
+  Scaler& operator=(const Scaler&) = delete;
+
+  bool ok() const { return m_toYuv && m_toBgr; }
+
+  std::vector<unsigned char> ToYuv(const std::vector<unsigned char>& bgr) const {
+    std::vector<unsigned char> yuv(kWidth * kHeight * 3 / 2);
+    const uint8_t* from[1] = {bgr.data()};
+    const int fromStride[1] = {3 * kWidth};
+    uint8_t* to[3] = {yuv.data(), yuv.data() + kWidth * kHeight, yuv.data() + kWidth * kHeight * 5 / 4};
+    const int toStride[3] = {kWidth, kWidth / 2, kWidth / 2};
+    sws_scale(m_toYuv, from, fromStride, 0, kHeight, to, toStride);
+    return yuv;
+  }
+
+  std::vector<unsigned char> ToBgr(const AVFrame& picture) const {
+    std::vector<unsigned char> bgr(static_cast<size_t>(kWidth) * kHeight * 3);
+    uint8_t* to[1] = {bgr.data()};
+    const int toStride[1] = {3 * kWidth};
+    sws_scale(m_toBgr, picture.data, picture.linesize, 0, kHeight, to, toStride);
+    return bgr;
+  }
+
+ private:
+  SwsContext* m_toYuv;
+  SwsContext* m_toBgr;
+};
+
+// A picture for the quality measure: a grey ramp from black to white across
+// the top, a moving field of smooth colours in the middle, and ramps through
+// the shadows (0..48) and the highlights (207..255) at the bottom.
+void FillScenePicture(unsigned char* bgr, int index) {
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      unsigned char* p = bgr + (y * kWidth + x) * 3;
+      if (y < 150) {
+        p[0] = p[1] = p[2] = static_cast<unsigned char>(x * 255 / (kWidth - 1));
+      } else if (y < 450) {
+        p[2] = static_cast<unsigned char>(128 + 110 * std::sin((x + 4 * index) / 70.0));
+        p[1] = static_cast<unsigned char>(128 + 110 * std::sin((y - 150) / 50.0 + index * 0.05));
+        p[0] = static_cast<unsigned char>(128 + 110 * std::cos((x + y) / 90.0 - index * 0.08));
+      } else {
+        const int t = (x + 3 * index) % 400;
+        const unsigned char level = static_cast<unsigned char>(x < kWidth / 2 ? t * 48 / 399 : 207 + t * 48 / 399);
+        p[0] = level;
+        p[1] = level;
+        p[2] = static_cast<unsigned char>(std::min(255, level + (y - 450) / 30));
+      }
+    }
+  }
+}
+
+// The squared differences of decoded pictures against their sources.
+struct Fidelity {
+  double squares = 0;
+  long values = 0;
+  int pictures = 0;
+
+  void Add(const std::vector<unsigned char>& source, const std::vector<unsigned char>& shown) {
+    for (size_t i = 0; i < source.size(); ++i) {
+      const double d = static_cast<double>(source[i]) - shown[i];
+      squares += d * d;
+    }
+    values += static_cast<long>(source.size());
+    ++pictures;
+  }
+  double Psnr() const { return values && squares > 0 ? 10 * std::log10(255.0 * 255.0 * values / squares) : 0; }
+};
 
 bool ThroughTheLibrary(const std::vector<std::vector<unsigned char>>& pictures, int count, const std::string& out,
                        const std::string& music) {
@@ -94,19 +205,7 @@ bool Directly(const std::vector<std::vector<unsigned char>>& yuv, int count) {
   if (!video || !audio) return false;
   AVPacket* packet = av_packet_alloc();
   std::vector<AVFrame*> pictures;
-  for (const auto& planes : yuv) {
-    AVFrame* picture = av_frame_alloc();
-    picture->format = AV_PIX_FMT_YUV420P;
-    picture->width = kWidth;
-    picture->height = kHeight;
-    av_frame_get_buffer(picture, 0);
-    for (int plane = 0; plane < 3; ++plane) {
-      const int w = plane ? kWidth / 2 : kWidth, h = plane ? kHeight / 2 : kHeight;
-      const unsigned char* from = planes.data() + (plane == 0 ? 0 : plane == 1 ? kWidth * kHeight : kWidth * kHeight * 5 / 4);
-      for (int row = 0; row < h; ++row) std::memcpy(picture->data[plane] + row * picture->linesize[plane], from + row * w, w);
-    }
-    pictures.push_back(picture);
-  }
+  for (const auto& planes : yuv) pictures.push_back(MakePicture(planes));
   AVFrame* sound = av_frame_alloc();
   sound->nb_samples = audio->frame_size;
   sound->format = AV_SAMPLE_FMT_S16;
@@ -135,21 +234,50 @@ bool Directly(const std::vector<std::vector<unsigned char>>& yuv, int count) {
   return true;
 }
 
-std::vector<unsigned char> ToYuv(const std::vector<unsigned char>& bgr) {
-  std::vector<unsigned char> yuv(kWidth * kHeight * 3 / 2);
-  unsigned char* u = yuv.data() + kWidth * kHeight;
-  unsigned char* v = u + kWidth * kHeight / 4;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const unsigned char* p = &bgr[(y * kWidth + x) * 3];
-      yuv[y * kWidth + x] = static_cast<unsigned char>(0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0]);
-      if (y % 2 == 0 && x % 2 == 0) {
-        u[(y / 2) * (kWidth / 2) + x / 2] = static_cast<unsigned char>(128 + 0.5 * p[0] - 0.3313 * p[1] - 0.1687 * p[2]);
-        v[(y / 2) * (kWidth / 2) + x / 2] = static_cast<unsigned char>(128 + 0.5 * p[2] - 0.4187 * p[1] - 0.0813 * p[0]);
-      }
-    }
+// The same pictures as converted by the scaler, encoded by libavcodec with
+// the library's video settings and decoded again; `shown` sees each decoded
+// picture in order.
+bool EncodeAndDecodeDirectly(const std::vector<std::vector<unsigned char>>& yuv,
+                             const std::function<void(const AVFrame&)>& shown) {
+  AVCodecContext* video = OpenEncoder(AV_CODEC_ID_MPEG1VIDEO, true);
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG1VIDEO);
+  AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+  if (decoder && avcodec_open2(decoder, codec, nullptr) < 0) avcodec_free_context(&decoder);
+  if (!video || !decoder) {
+    avcodec_free_context(&video);
+    avcodec_free_context(&decoder);
+    return false;
   }
-  return yuv;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* decoded = av_frame_alloc();
+  auto takeDecoded = [&] {
+    while (avcodec_receive_frame(decoder, decoded) >= 0) {
+      shown(*decoded);
+      av_frame_unref(decoded);
+    }
+  };
+  auto encode = [&](AVFrame* picture) {
+    avcodec_send_frame(video, picture);
+    while (avcodec_receive_packet(video, packet) >= 0) {
+      avcodec_send_packet(decoder, packet);
+      av_packet_unref(packet);
+      takeDecoded();
+    }
+  };
+  for (size_t i = 0; i < yuv.size(); ++i) {
+    AVFrame* picture = MakePicture(yuv[i]);
+    picture->pts = static_cast<int64_t>(i);
+    encode(picture);
+    av_frame_free(&picture);
+  }
+  encode(nullptr);
+  avcodec_send_packet(decoder, nullptr);
+  takeDecoded();
+  av_frame_free(&decoded);
+  av_packet_free(&packet);
+  avcodec_free_context(&video);
+  avcodec_free_context(&decoder);
+  return true;
 }
 
 }  // namespace
@@ -163,11 +291,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot prepare the benchmark in %s\n", folder.c_str());
     return 1;
   }
+  const Scaler scaler;
+  if (!scaler.ok()) {
+    std::fprintf(stderr, "libswscale cannot convert the pictures\n");
+    return 1;
+  }
   std::vector<std::vector<unsigned char>> pictures, yuv;
   for (int i = 0; i < kDistinctPictures; ++i) {
     pictures.emplace_back(static_cast<size_t>(kWidth) * kHeight * 3);
     FillMovingPicture(pictures.back().data(), i);
-    yuv.push_back(ToYuv(pictures.back()));
+    yuv.push_back(scaler.ToYuv(pictures.back()));
   }
   Stopwatch libraryWatch;
   if (!ThroughTheLibrary(pictures, count, out, music)) {
@@ -186,6 +319,40 @@ int main(int argc, char** argv) {
   std::printf("through the library: %.3f s wall, %.3f s cpu (%.1f x real time)\n", library.wall, library.cpu,
               story / library.cpu);
   std::printf("encoders directly:   %.3f s wall, %.3f s cpu\n", direct.wall, direct.cpu);
-  std::printf("ratio library/direct (cpu): %.3f\n", library.cpu / direct.cpu);
+  std::printf("ours / peer = %.2f\u00d7 (cpu time, library / encoders directly)\n", library.cpu / direct.cpu);
+
+  // The picture quality, measured the same way on both sides.
+  std::vector<std::vector<unsigned char>> scene, sceneYuv;
+  for (int i = 0; i < kQualityPictures; ++i) {
+    scene.emplace_back(static_cast<size_t>(kWidth) * kHeight * 3);
+    FillScenePicture(scene.back().data(), i);
+    sceneYuv.push_back(scaler.ToYuv(scene.back()));
+  }
+  const std::string qualityOut = folder + "/bench-quality.mpg";
+  Fidelity ours, peer;
+  if (!ThroughTheLibrary(scene, kQualityPictures, qualityOut, music)) {
+    std::fprintf(stderr, "the library failed to encode %s\n", qualityOut.c_str());
+    return 1;
+  }
+  ProbeOutput(qualityOut, [&](const AVFrame& picture) {
+    if (ours.pictures < kQualityPictures) ours.Add(scene[ours.pictures], scaler.ToBgr(picture));
+  });
+  if (!EncodeAndDecodeDirectly(sceneYuv, [&](const AVFrame& picture) {
+        if (peer.pictures < kQualityPictures) peer.Add(scene[peer.pictures], scaler.ToBgr(picture));
+      })) {
+    std::fprintf(stderr, "the encoder or decoder could not be opened\n");
+    return 1;
+  }
+  if (ours.pictures != kQualityPictures || peer.pictures != kQualityPictures) {
+    std::fprintf(stderr, "pictures decoded: %d through the library, %d directly, of %d\n", ours.pictures,
+                 peer.pictures, kQualityPictures);
+    return 1;
+  }
+  std::printf("picture quality, %d pictures at 1600 kbit/s read back as a player reads them (PSNR, RGB):\n",
+              kQualityPictures);
+  std::printf("through the library:  %.2f dB\n", ours.Psnr());
+  std::printf("libswscale + libavcodec: %.2f dB\n", peer.Psnr());
+  std::printf("ours - peer = %+.2f dB (target >= -1.00 dB)\n", ours.Psnr() - peer.Psnr());
+  std::printf("ours / peer = %.2f\u00d7 (PSNR)\n", ours.Psnr() / peer.Psnr());
   return 0;
 }

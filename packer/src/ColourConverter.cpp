@@ -6,12 +6,17 @@
 
 namespace reelmint {
 
+// Studio-range BT.601, which is how every player reads an MPEG-1 stream:
+// Y = 16 + 219 E'y, U and V = 128 + 224 E'pb / E'pr, so black is 16, white 235
+// and chroma stays within 16..240. The offsets carry one half more, so that
+// the truncation that turns each sum into a byte rounds it to the nearest.
 // The products below must stay separate roundings (no fused multiply-add),
 // so that the wide path and the tables give the very same doubles.
 namespace {
-constexpr double kRY = 0.299, kGY = 0.587, kBY = 0.114;
-constexpr double kRU = 0.1687, kGU = 0.3313, kBU = 0.5;
-constexpr double kRV = 0.5, kGV = 0.4187, kBV = 0.0813;
+constexpr double kRY = 65.481 / 255, kGY = 128.553 / 255, kBY = 24.966 / 255;
+constexpr double kRU = 37.797 / 255, kGU = 74.203 / 255, kBU = 112.0 / 255;
+constexpr double kRV = 112.0 / 255, kGV = 93.786 / 255, kBV = 18.214 / 255;
+constexpr double kLumaOffset = 16.5, kChromaOffset = 128.5;
 }  // namespace
 
 void CColourConverter::BuildColourTables() {
@@ -23,17 +28,17 @@ void CColourConverter::BuildColourTables() {
     const double d = i;
     m_rY[i] = kRY * d;
     m_gY[i] = kGY * d;
-    m_bY[i] = kBY * d;
+    m_bY[i] = kBY * d + kLumaOffset;
     m_rU[i] = kRU * d;
     m_gU[i] = kGU * d;
-    m_bU[i] = kBU * d + 128;
+    m_bU[i] = kBU * d + kChromaOffset;
     m_rV[i] = kRV * d;
     m_gV[i] = kGV * d;
-    m_bV[i] = kBV * d - 128;
+    m_bV[i] = kBV * d - kChromaOffset;
   }
 }
 
-// The sums may reach 255.5; the low 8 bits of the truncated value are kept.
+// Every sum lies between 16 and 240.5, so its truncation is a byte as it is.
 void CColourConverter::ConvertPixels(const uint8_t* bgr, int count, uint8_t* y, uint8_t* u, uint8_t* v) const {
   for (int i = 0; i < count; ++i, bgr += 3) {
     const uint8_t b = bgr[0], g = bgr[1], r = bgr[2];
@@ -56,14 +61,15 @@ __attribute__((target("avx2"))) inline WideYuv FourPixels(const uint8_t* bgr) {
   const __m128i gi = _mm_shuffle_epi8(bytes, _mm_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1));
   const __m128i ri = _mm_shuffle_epi8(bytes, _mm_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1));
   const __m256d b = _mm256_cvtepi32_pd(bi), g = _mm256_cvtepi32_pd(gi), r = _mm256_cvtepi32_pd(ri);
-  const __m256d c128 = _mm256_set1_pd(128);
+  const __m256d chroma = _mm256_set1_pd(kChromaOffset);
+  const __m256d by = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kBY), b), _mm256_set1_pd(kLumaOffset));
   const __m256d yv = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kGY), g),
                                                  _mm256_mul_pd(_mm256_set1_pd(kRY), r)),
-                                   _mm256_mul_pd(_mm256_set1_pd(kBY), b));
-  const __m256d bu = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kBU), b), c128);
+                                   by);
+  const __m256d bu = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kBU), b), chroma);
   const __m256d uv = _mm256_sub_pd(bu, _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(kGU), g),
                                                      _mm256_mul_pd(_mm256_set1_pd(kRU), r)));
-  const __m256d bv = _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(kBV), b), c128);
+  const __m256d bv = _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(kBV), b), chroma);
   const __m256d vv = _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(kRV), r),
                                                  _mm256_mul_pd(_mm256_set1_pd(kGV), g)),
                                    bv);

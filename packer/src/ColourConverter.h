@@ -1,6 +1,7 @@
 // Turns one 800 x 600 picture of blue, green, red bytes into planar YUV 4:2:0
-// by products in double precision, truncating each value as the packer always
-// has, so the same picture always gives the same bytes.
+// of studio range (Y 16..235, U and V 16..240, as players read MPEG-1) by
+// products in double precision, each value rounded to the nearest, so the
+// same picture always gives the same bytes.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ColourConverter.h"
@@ -28,14 +29,15 @@ void SetPixel(std::vector<uint8_t>& bgr, int x, int y, uint8_t r, uint8_t g, uin
 
 }  // namespace
 
-// Exact values, truncation included: grey 128 gives 127 because the double
-// sum falls just short of 128.
+// Exact values in studio range: black 16, white 235, chroma within 16..240
+// (pure yellow reaches its floor), each value rounded to the nearest.
 TEST(ColourConverter, ConvertsUniformColoursExactly) {
   struct Case {
     uint8_t r, g, b, y, u, v;
   } cases[] = {
-      {255, 255, 255, 255, 128, 128}, {0, 0, 0, 0, 128, 128},     {128, 128, 128, 127, 128, 128},
-      {0, 0, 255, 29, 255, 107},      {255, 0, 0, 76, 84, 255},   {0, 255, 0, 149, 43, 21},
+      {255, 255, 255, 235, 128, 128}, {0, 0, 0, 16, 128, 128},   {128, 128, 128, 126, 128, 128},
+      {0, 0, 255, 41, 240, 110},      {255, 0, 0, 81, 90, 240},  {0, 255, 0, 145, 54, 34},
+      {255, 255, 0, 210, 16, 146},    {1, 2, 3, 18, 129, 127},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bgr(CColourConverter::kPictureBytes);
@@ -57,21 +59,21 @@ TEST(ColourConverter, AveragesChromaPerBlock) {
   std::vector<uint8_t> bgr(CColourConverter::kPictureBytes);  // black
   SetPixel(bgr, 0, 0, 255, 255, 255);                       // U 128, V 128
   SetPixel(bgr, 1, 0, 0, 0, 0);                             // U 128, V 128
-  SetPixel(bgr, 0, 1, 0, 0, 255);                           // U 255, V 107
-  SetPixel(bgr, 1, 1, 255, 0, 0);                           // U 84,  V 255
+  SetPixel(bgr, 0, 1, 0, 0, 255);                           // U 240, V 110
+  SetPixel(bgr, 1, 1, 255, 0, 0);                           // U 90,  V 240
   SetPixel(bgr, 799, 599, 0, 0, 255);
   const Planes p = Convert(bgr);
-  EXPECT_EQ(p.y[0], 255);
-  EXPECT_EQ(p.y[801], 76);
-  EXPECT_EQ(p.u[0], (128 + 128 + 255 + 84) >> 2);
-  EXPECT_EQ(p.v[0], (128 + 128 + 107 + 255) >> 2);
+  EXPECT_EQ(p.y[0], 235);
+  EXPECT_EQ(p.y[801], 81);
+  EXPECT_EQ(p.u[0], (128 + 128 + 240 + 90) >> 2);
+  EXPECT_EQ(p.v[0], (128 + 128 + 110 + 240) >> 2);
   EXPECT_EQ(p.u[1], 128);
-  EXPECT_EQ(p.u.back(), (128 * 3 + 255) >> 2);
-  EXPECT_EQ(p.v.back(), (128 * 3 + 107) >> 2);
+  EXPECT_EQ(p.u.back(), (128 * 3 + 240) >> 2);
+  EXPECT_EQ(p.v.back(), (128 * 3 + 110) >> 2);
 }
 
 // The four-at-a-time path must give the very bytes of the tables for every
-// colour there is.
+// colour there is, and every colour stays within studio range.
 TEST(ColourConverter, WidePathMatchesTheTablesForEveryColour) {
   CColourConverter converter;
   converter.BuildColourTables();
@@ -91,5 +93,11 @@ TEST(ColourConverter, WidePathMatchesTheTablesForEveryColour) {
     ASSERT_EQ(y1, y2) << "colours from " << first;
     ASSERT_EQ(u1, u2) << "colours from " << first;
     ASSERT_EQ(v1, v2) << "colours from " << first;
+    const auto [yLow, yHigh] = std::minmax_element(y1.begin(), y1.begin() + count);
+    const auto [uLow, uHigh] = std::minmax_element(u1.begin(), u1.begin() + count);
+    const auto [vLow, vHigh] = std::minmax_element(v1.begin(), v1.begin() + count);
+    ASSERT_GE(*yLow, 16);
+    ASSERT_LE(*yHigh, 235);
+    ASSERT_TRUE(*uLow >= 16 && *uHigh <= 240 && *vLow >= 16 && *vHigh <= 240) << "colours from " << first;
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -162,16 +163,52 @@ TEST(ReelmintExports, EncodesAStoryWithMusic) {
   const double videoSeconds = video->frames / 25.0, audioSeconds = audio->samples / 44100.0;
   EXPECT_NEAR(audioSeconds, videoSeconds, 1.0 / 25 + 1152 / 44100.0);
   EXPECT_GT(file.audioRms, 1000.0);  // the music is there, not silence
-  // Colours survive in their places: red on the left, blue on the right.
+  // Colours survive in their places, in studio range: red on the left, blue
+  // on the right.
   ASSERT_EQ(file.y.size(), 480000u);
   const int left = 300 * 800 + 200, right = 300 * 800 + 600;
   const int leftC = 150 * 400 + 100, rightC = 150 * 400 + 300;
-  EXPECT_NEAR(file.y[left], 76, 8);
-  EXPECT_NEAR(file.u[leftC], 84, 8);
-  EXPECT_NEAR(file.v[leftC], 255, 8);
-  EXPECT_NEAR(file.y[right], 29, 8);
-  EXPECT_NEAR(file.u[rightC], 255, 8);
-  EXPECT_NEAR(file.v[rightC], 107, 8);
+  EXPECT_NEAR(file.y[left], 81, 8);
+  EXPECT_NEAR(file.u[leftC], 90, 8);
+  EXPECT_NEAR(file.v[leftC], 240, 8);
+  EXPECT_NEAR(file.y[right], 41, 8);
+  EXPECT_NEAR(file.u[rightC], 240, 8);
+  EXPECT_NEAR(file.v[rightC], 110, 8);
+}
+
+// A player reads an MPEG-1 stream as studio range (Y 16..235): greys from black
+// to white, shadows and highlights included, come back as they went in once
+// read that way, and carry no colour.
+TEST(ReelmintExports, GreysComeBackAsAPlayerReadsThem) {
+  testkit::TempDir dir;
+  const std::string out = dir.path() + "/greys.mpg";
+  // Ten bands of 80 columns (five macroblocks) each, one grey per band.
+  const int levels[10] = {0, 8, 32, 64, 100, 128, 160, 192, 235, 255};
+  std::vector<char> picture(REELMINT_PICTURE_BYTES);
+  for (int i = 0; i < 800 * 600; ++i) picture[3 * i] = picture[3 * i + 1] = picture[3 * i + 2] = char(levels[i % 800 / 80]);
+  {
+    PackerLibrary lib;
+    ASSERT_EQ(lib.AVEncodeStart(out.c_str()), 0);
+    ASSERT_EQ(FeedPictures(lib, 5, [&](int) { return picture.data(); }), 5);
+    lib.AVEncodeStop();
+  }
+  const ProbedFile file = ProbeOutput(out);
+  ASSERT_EQ(file.y.size(), 480000u);
+  for (int band = 0; band < 10; ++band) {
+    SCOPED_TRACE(testing::Message() << "grey " << levels[band]);
+    const int x = band * 80 + 40, y = 300;
+    const double luma = file.y[y * 800 + x], cb = file.u[y / 2 * 400 + x / 2] - 128.0,
+                 cr = file.v[y / 2 * 400 + x / 2] - 128.0;
+    // The studio-range BT.601 reading of a player.
+    const double shown = (luma - 16) * 255 / 219;
+    const double r = shown + 1.402 * 255 / 224 * cr, b = shown + 1.772 * 255 / 224 * cb;
+    EXPECT_NEAR(std::clamp(shown, 0.0, 255.0), levels[band], 3);
+    EXPECT_NEAR(std::clamp(r, 0.0, 255.0), levels[band], 3);
+    EXPECT_NEAR(std::clamp(b, 0.0, 255.0), levels[band], 3);
+  }
+  // Black and white sit on the studio range's ends, not past them.
+  EXPECT_NEAR(file.y[300 * 800 + 40], 16, 2);
+  EXPECT_NEAR(file.y[300 * 800 + 760], 235, 2);
 }
 
 // Without music the track is silence, and a picture that is not refilled is
@@ -196,7 +233,7 @@ TEST(ReelmintExports, SilentTrackAndRepeatedPicture) {
       EXPECT_GE(s.frames, 10);
     }
   }
-  EXPECT_NEAR(file.y[300 * 800 + 600], 29, 8);
+  EXPECT_NEAR(file.y[300 * 800 + 600], 41, 8);
 }
 
 // One encoding per load: a second start while one is open fails and leaves

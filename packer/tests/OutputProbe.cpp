@@ -38,7 +38,7 @@ void TakeFrame(ProbedFile& file, ProbedStream& stream, const AVFrame* frame, dou
 
 }  // namespace
 
-ProbedFile ProbeOutput(const std::string& path) {
+ProbedFile ProbeOutput(const std::string& path, const std::function<void(const AVFrame& picture)>& eachPicture) {
   ProbedFile file;
   AVFormatContext* input = nullptr;
   if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return file;
@@ -73,6 +73,7 @@ ProbedFile ProbeOutput(const std::string& path) {
   auto drain = [&](unsigned index) {
     while (avcodec_receive_frame(decoders[index], frame) >= 0) {
       TakeFrame(file, file.streams[index], frame, sumSquares, count);
+      if (eachPicture && file.streams[index].type == AVMEDIA_TYPE_VIDEO) eachPicture(*frame);
       av_frame_unref(frame);
     }
   };

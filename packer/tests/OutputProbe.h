@@ -1,6 +1,7 @@
 // Reads back a file the packer wrote, with libavformat and libavcodec.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,4 +30,7 @@ struct ProbedFile {
   double audioRms = 0;  // over every decoded sample
 };
 
-ProbedFile ProbeOutput(const std::string& path);
+// Reads the whole file; eachPicture, when given, sees every decoded picture
+// in display order.
+ProbedFile ProbeOutput(const std::string& path,
+                       const std::function<void(const AVFrame& picture)>& eachPicture = nullptr);

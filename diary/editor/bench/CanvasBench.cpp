@@ -8,10 +8,12 @@
 // with outline and shadow, two of them written downwards. One photo is
 // dragged across the page in `steps` mouse moves; each move is followed by
 // the paint it causes (the canvas's WM_PAINT, run at once). The baseline
-// draws the same decoded pictures, turns, opacities, frames and text paths
-// into an 800 × 600 QImage as many times, moving the same photo. Prints both
-// frame rates and their ratio; the target is 30 frames a second and at most
-// three times the baseline's time.
+// draws the same decoded pictures, turns, opacities and frames into an
+// 800 × 600 QImage as many times, moving the same photo, and the texts from
+// pictures it painted once (outline, shadow and turn included), as the page's
+// text objects keep theirs. The drag and the baseline's same moves take
+// turns in four parts. Prints both frame rates and their ratio; the target is
+// 30 frames a second and at most three times the baseline's time.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -183,8 +185,35 @@ struct DirectPhoto {
 struct DirectScene {
   QImage background;
   std::vector<DirectPhoto> photos;
-  QFont font;
+  std::vector<benchpage::KeptText> texts;  // painted once, turned
 };
+
+// One text turned about its box's centre: the shadow, the outline, the letters.
+void PaintText(QPainter& p, const TextSpec& s, const QFont& face) {
+  QFont font = face;
+  font.setPixelSize(s.size);
+  const QPointF centre((s.box.left + s.box.right) / 2.0, (s.box.top + s.box.bottom) / 2.0);
+  p.save();
+  p.translate(centre);
+  p.rotate(s.angle);
+  p.translate(-centre);
+  QPainterPath text;
+  const QString content = QString::fromWCharArray(s.text);
+  const qreal ascent = QFontMetricsF(font).ascent();
+  if (s.vertical) {
+    for (int k = 0; k < content.size(); ++k)
+      text.addText(QPointF(s.box.left, s.box.top + ascent + k * s.size), font, content.mid(k, 1));
+  } else {
+    text.addText(QPointF(s.box.left, s.box.top + ascent), font, content);
+  }
+  QPainterPathStroker stroker;
+  stroker.setWidth(2.0);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  p.fillPath(text.translated(3, 3), QColor(0x64, 0x64, 0x64));
+  p.fillPath(stroker.createStroke(text), Argb(s.outline));
+  p.fillPath(text, Argb(s.colour));
+  p.restore();
+}
 
 bool PrepareDirect(const CDiaryPageDoc& page, const Files& files, DirectScene& scene) {
   scene.background = QImage(QString::fromStdString(Native(files.background)));
@@ -206,7 +235,9 @@ bool PrepareDirect(const CDiaryPageDoc& page, const Files& files, DirectScene& s
     d.opacity = s.opacity / 100.0;
     scene.photos.push_back(d);
   }
-  scene.font = QFont(QStringLiteral("Noto Sans CJK SC"));
+  const QFont face(QStringLiteral("Noto Sans CJK SC"));
+  for (const TextSpec& s : kTextSpecs)
+    scene.texts.push_back(benchpage::KeepPainted(kPageW, kPageH, [&](QPainter& p) { PaintText(p, s, face); }));
   return true;
 }
 
@@ -228,31 +259,8 @@ void DrawDirect(QImage& target, const DirectScene& scene, QPointF offset) {
     if (!d.frame.isNull()) p.drawImage(region, d.frame);
     p.restore();
   }
-  p.setRenderHint(QPainter::Antialiasing);
-  for (const TextSpec& s : kTextSpecs) {
-    QFont font = scene.font;
-    font.setPixelSize(s.size);
-    const QPointF centre((s.box.left + s.box.right) / 2.0, (s.box.top + s.box.bottom) / 2.0);
-    p.save();
-    p.translate(centre);
-    p.rotate(s.angle);
-    p.translate(-centre);
-    QPainterPath text;
-    const QString content = QString::fromWCharArray(s.text);
-    const qreal ascent = QFontMetricsF(font).ascent();
-    if (s.vertical) {
-      for (int k = 0; k < content.size(); ++k)
-        text.addText(QPointF(s.box.left, s.box.top + ascent + k * s.size), font, content.mid(k, 1));
-    } else {
-      text.addText(QPointF(s.box.left, s.box.top + ascent), font, content);
-    }
-    QPainterPathStroker stroker;
-    stroker.setWidth(2.0);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    p.fillPath(text.translated(3, 3), QColor(0x64, 0x64, 0x64));
-    p.fillPath(stroker.createStroke(text), Argb(s.outline));
-    p.fillPath(text, Argb(s.colour));
-    p.restore();
+  for (const benchpage::KeptText& t : scene.texts) {
+    if (!t.picture.isNull()) p.drawImage(t.at, t.picture);
   }
 }
 
@@ -314,14 +322,28 @@ int main(int argc, char** argv) {
   canvas.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
   canvas.UpdateWindow();
   const int paintsBefore = canvas.paints;
+  // The drag goes in four parts, each followed by the baseline's same part,
+  // so that both sides meet the same load of a shared machine.
   QElapsedTimer clock;
-  clock.start();
-  for (int i = 0; i < steps; ++i) {
-    const POINT p = DragPoint(start, i, steps);
-    canvas.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    canvas.UpdateWindow();
+  qint64 canvasNs = 0, directNs = 0;
+  const int parts = 4;
+  for (int part = 0; part < parts; ++part) {
+    const int first = steps * part / parts, end = steps * (part + 1) / parts;
+    clock.restart();
+    for (int i = first; i < end; ++i) {
+      const POINT p = DragPoint(start, i, steps);
+      canvas.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+      canvas.UpdateWindow();
+    }
+    canvasNs += clock.nsecsElapsed();
+    // The baseline: the same scene and the same moves, drawn with QPainter.
+    clock.restart();
+    for (int i = first; i < end; ++i) {
+      const POINT p = DragPoint(start, i, steps);
+      DrawDirect(direct, scene, QPointF(p.x - press.x, p.y - press.y));
+    }
+    directNs += clock.nsecsElapsed();
   }
-  const qint64 canvasNs = clock.nsecsElapsed();
   const int painted = canvas.paints - paintsBefore;
   const POINT last = DragPoint(start, steps - 1, steps);
   canvas.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(last.x, last.y));
@@ -354,14 +376,6 @@ int main(int argc, char** argv) {
     dc.SelectObject(old);
   }
 
-  // The baseline: the same scene and the same drag, drawn with QPainter.
-  clock.restart();
-  for (int i = 0; i < steps; ++i) {
-    const POINT p = DragPoint(start, i, steps);
-    DrawDirect(direct, scene, QPointF(p.x - press.x, p.y - press.y));
-  }
-  const qint64 directNs = clock.nsecsElapsed();
-
   const double canvasFps = steps / (canvasNs / 1e9);
   const double directFps = steps / (directNs / 1e9);
   std::printf("a page of a background, %d photos from 1600 x 1200 pictures and %d outlined, shadowed texts\n",
@@ -372,7 +386,7 @@ int main(int argc, char** argv) {
   std::printf("%-28s %8.1f fps  (%.2f ms a frame)\n", "  of which the page's draw", steps / (pageNs / 1e9),
               pageNs / 1e6 / steps);
   std::printf("%-28s %8.1f fps  (%.2f ms a frame)\n", "QPainter baseline", directFps, 1000.0 / directFps);
-  std::printf("%-28s %8.2fx  (target: >= 30 fps and <= 3.00x)\n", "canvas time / baseline time",
+  std::printf("ours / peer = %.2f\u00d7 (canvas time / baseline time; target: >= 30 fps and <= 3.00\u00d7)\n",
               directFps / canvasFps);
   const bool met = canvasFps >= 30.0 && directFps / canvasFps <= 3.0;
   std::printf("%s\n", met ? "target met" : "target missed");

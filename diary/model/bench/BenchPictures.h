@@ -1,12 +1,14 @@
 // What the page and canvas benchmarks share: the shape and frame files their
-// pages use, and the baseline's cutting of a photo's picture by its frame's
-// mask and its shape the way the page objects cut it.
+// pages use, the baseline's cutting of a photo's picture by its frame's mask
+// and its shape the way the page objects cut it, and its texts kept as
+// pictures the way the page's text objects keep them.
 #pragma once
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -120,6 +122,39 @@ inline bool CutLikeThePage(QImage& picture, const RECT& region, int shape, int f
   }
   picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return true;
+}
+
+// A text as the baseline keeps it: painted once, turned, cut to the pixels it
+// covers; every draw copies the picture to its place.
+struct KeptText {
+  QImage picture;
+  QPoint at;
+};
+
+// What paint(QPainter&) draws on a transparent, antialiased layer of the
+// page's size, cut to its painted pixels (a null picture when none).
+template <typename Paint>
+KeptText KeepPainted(int width, int height, Paint paint) {
+  QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  {
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+  }
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return KeptText();
+  return KeptText{layer.copy(left, top, right - left + 1, bottom - top + 1), QPoint(left, top)};
 }
 
 }  // namespace benchpage

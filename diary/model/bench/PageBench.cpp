@@ -8,10 +8,10 @@
 // pictures from the same files into an image of the same size: the photos'
 // pictures cut by the same shapes and masks, turned and blended the same way,
 // the texts as outlines of the same faces and sizes, widened by the same pen,
-// with the shadow under them. What the page objects keep between draws (a
-// photo's picture cut to its crop with its shape and mask applied, the frame
-// scaled to the region) the direct scene prepares once too; what they build
-// on every draw (the text outlines) it builds on every draw.
+// with the shadow under them. What the page objects keep between draws the
+// direct scene prepares once too: a photo's picture cut to its crop with its
+// shape and mask applied, the frame scaled to the region, and each text
+// painted once, turned, into a picture of its own that every draw copies.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontInfo>
@@ -153,7 +153,31 @@ struct DirectScene {
   QImage background;
   std::vector<DirectPhoto> photos;
   std::vector<QFont> fonts;
+  std::vector<benchpage::KeptText> texts;  // painted once, turned
 };
+
+// One text turned about its box's centre: the shadow, the outline widened by
+// the pen, the letters.
+void PaintText(QPainter& p, const TextSpec& s, const QFont& font) {
+  const QPointF centre((s.box.left + s.box.right) / 2, (s.box.top + s.box.bottom) / 2);
+  p.save();
+  p.translate(centre);
+  p.rotate(s.angle);
+  p.translate(-centre);
+  QPainterPath text;
+  text.addText(QPointF(s.box.left, s.box.top + QFontMetricsF(font).ascent()), font, QString::fromWCharArray(s.text));
+  QPainterPathStroker stroker;
+  stroker.setWidth(s.width);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  const QPainterPath outline = stroker.createStroke(text);
+  const QColor colour = Argb(s.colour);
+  p.fillPath(text.translated(3, 3), QColor(0x64, 0x64, 0x64, colour.alpha()));
+  QColor outlineColour = Argb(s.outline);
+  outlineColour.setAlpha(colour.alpha());
+  p.fillPath(outline, outlineColour);
+  p.fillPath(text, colour);
+  p.restore();
+}
 
 bool PrepareDirect(const CDiaryPageDoc& page, const Files& files, DirectScene& scene) {
   scene.background = QImage(QString::fromStdString(Native(files.background)));
@@ -180,6 +204,7 @@ bool PrepareDirect(const CDiaryPageDoc& page, const Files& files, DirectScene& s
     font.setPixelSize(s.size);
     font.setBold(s.bold != 0);
     scene.fonts.push_back(font);
+    scene.texts.push_back(benchpage::KeepPainted(kPageW, kPageH, [&](QPainter& p) { PaintText(p, s, font); }));
   }
   return true;
 }
@@ -199,29 +224,8 @@ void DrawDirect(QImage& target, const DirectScene& scene) {
     if (!d.frame.isNull()) p.drawImage(d.region, d.frame);
     p.restore();
   }
-  p.setRenderHint(QPainter::Antialiasing);
-  for (size_t i = 0; i < std::size(kTexts); ++i) {
-    const TextSpec& s = kTexts[i];
-    const QFont& font = scene.fonts[i];
-    const QPointF centre((s.box.left + s.box.right) / 2, (s.box.top + s.box.bottom) / 2);
-    p.save();
-    p.translate(centre);
-    p.rotate(s.angle);
-    p.translate(-centre);
-    QPainterPath text;
-    text.addText(QPointF(s.box.left, s.box.top + QFontMetricsF(font).ascent()), font,
-                 QString::fromWCharArray(s.text));
-    QPainterPathStroker stroker;
-    stroker.setWidth(s.width);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath outline = stroker.createStroke(text);
-    const QColor colour = Argb(s.colour);
-    p.fillPath(text.translated(3, 3), QColor(0x64, 0x64, 0x64, colour.alpha()));
-    QColor outlineColour = Argb(s.outline);
-    outlineColour.setAlpha(colour.alpha());
-    p.fillPath(outline, outlineColour);
-    p.fillPath(text, colour);
-    p.restore();
+  for (const benchpage::KeptText& t : scene.texts) {
+    if (!t.picture.isNull()) p.drawImage(t.at, t.picture);
   }
 }
 
@@ -316,8 +320,8 @@ int RunPageBench(int frames, const std::string& work) {
   const double ms[2] = {spent[0] / 1e6 / drawn[0], spent[1] / 1e6 / drawn[1]};
   std::printf("a page of a background, six photos and four outlined, shadowed texts, %d draws each\n", drawn[0]);
   std::printf("%-22s %10s %10s\n", "", "page", "QPainter");
-  std::printf("%-22s %7.2f ms %7.2f ms   %5.2fx (target <= 1.50x)\n", "CDiaryPageDoc::Draw", ms[0], ms[1],
-              ms[0] / ms[1]);
+  std::printf("%-22s %7.2f ms %7.2f ms\n", "CDiaryPageDoc::Draw", ms[0], ms[1]);
+  std::printf("ours / peer = %.2f\u00d7 (page draw / QPainter, target <= 1.50\u00d7)\n", ms[0] / ms[1]);
   if (!model.isNull())
     std::printf("the two pictures differ by %.1f of 255 on average (face %s)\n", MeanDifference(model, direct),
                 qPrintable(face.family()));

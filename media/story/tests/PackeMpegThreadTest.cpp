@@ -582,10 +582,10 @@ TEST_F(PackeMpegThreadTest, TheRealLibraryWritesTheStoryWithItsMusicTwiceInOnePr
     std::vector<Page> pages;
     bool music;
     int pictures;
-    int firstLuma;  // of the first page: red 76, blue 29 (0.299 R + 0.587 G + 0.114 B)
+    int firstLuma;  // of the first page, studio range: red 81, blue 41 (16 + 219 (0.299 R + 0.587 G + 0.114 B))
   };
-  const Run runs[] = {{{{kRed}, {kBlue}}, true, 75 + kEffectFrames + 75, 76},
-                      {{{kBlue}, {kRed}}, false, 75 + kEffectFrames + 75, 29}};
+  const Run runs[] = {{{{kRed}, {kBlue}}, true, 75 + kEffectFrames + 75, 81},
+                      {{{kBlue}, {kRed}}, false, 75 + kEffectFrames + 75, 41}};
   int n = 0;
   for (const Run& run : runs) {
     SCOPED_TRACE(n);
