@@ -503,3 +503,29 @@ TEST_F(DiaryPageFilesTest, RecordedMovesNeverReachPastThePageFolder) {
   EXPECT_EQ("B", Read(inDay(L"1300000001.jpg")));
   EXPECT_TRUE(raw.Texts("select FileName from DiaryFileMoveTable").empty());
 }
+
+// Inside a batch the page's files change only once the batch has committed,
+// even when the batch reads the page again after saving it.
+TEST_F(DiaryPageFilesTest, FilesSavedInABatchWaitForItsCommit) {
+  Page page;
+  page.push_back(Photo(kPage, Source("a.jpg", "A")));
+  page.push_back(Photo(kPage, Source("b.jpg", "B")));
+  ASSERT_EQ(0, Save(kPage, page));
+  {
+    CDBBatch batch(store);
+    Page swapped = Load(kPage);
+    ASSERT_EQ(2u, swapped.size());
+    std::swap(swapped[0], swapped[1]);
+    ASSERT_EQ(0, Save(kPage, swapped));
+    std::vector<std::wstring> files;
+    ASSERT_TRUE(store->FilesOfPage(kPage, false, &files));
+    Page again = Load(kPage);
+    EXPECT_EQ("A", Read(inDay(L"1300000000.jpg")));
+    EXPECT_EQ("B", Read(inDay(L"1300000001.jpg")));
+  }
+  EXPECT_EQ("B", Read(inDay(L"1300000000.jpg")));
+  EXPECT_EQ("A", Read(inDay(L"1300000001.jpg")));
+  std::set<std::string> names;
+  for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
+  EXPECT_EQ((std::set<std::string>{"1300000000.jpg", "1300000001.jpg"}), names);
+}
