@@ -152,9 +152,15 @@ void CBaseDBInterface::RollbackTransaction() {
 void CBaseDBInterface::EndBatch(bool commit) {
   m_nBatchDepth = 0;
   m_strBatchPath.clear();
-  if (!m_pDBHandle) return;
-  if (m_pDBHandle->db_ && !sqlite3_get_autocommit(m_pDBHandle->db_) && commit) Exec(L"COMMIT");
-  CloseDB();  // rolls back what is still open
+  if (!m_pDBHandle) {
+    AfterBatch(false);
+    return;
+  }
+  const bool committed =
+      m_pDBHandle->db_ && !sqlite3_get_autocommit(m_pDBHandle->db_) && commit && Exec(L"COMMIT");
+  if (m_pDBHandle->db_ && !sqlite3_get_autocommit(m_pDBHandle->db_)) Exec(L"ROLLBACK");
+  AfterBatch(committed);
+  CloseDB();
 }
 
 CDBBatch::CDBBatch(CBaseDBInterface* store) : m_pStore(store) {

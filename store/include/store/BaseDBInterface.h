@@ -68,6 +68,12 @@ class CBaseDBInterface {
   bool BeginTransaction();
   bool CommitTransaction();
   void RollbackTransaction();
+  // True while a batch holds the connection: a group's commit is then not yet
+  // the file's.
+  bool InBatch() const { return m_nBatchDepth > 0; }
+  // Run when a batch ends, with its connection still open and no transaction
+  // left: `committed` tells whether its writes reached the file.
+  virtual void AfterBatch(bool committed) { (void)committed; }
 
   CDBHandle* m_pDBHandle = nullptr;
 
