@@ -121,9 +121,8 @@ BOOL COvelleApp::InitInstance() {
   ::InitCommonControlsEx(&controls);
   CWinApp::InitInstance();
 
-  // Monitor runs beside the program; the start does not wait for it, and a
-  // missing Monitor changes nothing here.
-  CTools::StartMonitor();
+  // Monitor runs beside the program once its first window is up.
+  m_bMonitorDue = TRUE;
 
   ::CoInitialize(nullptr);
   if (!AfxOleInit()) {
@@ -187,10 +186,25 @@ void COvelleApp::RunStartPage(int mode) {
 
   CTranparentWndLoader host(mode);
   host.m_strBkImagePath = skin + CTools::AnsiToWide(picture);
+  StartMonitorOnceShown();
   host.DoModal();
 }
 
 CFrameWnd* COvelleApp::NewMainFrame() { return new CMainFrame; }
+
+// Monitor runs beside the program; the start does not wait for it, and a
+// missing Monitor changes nothing here. It starts once the first window of
+// the run is up, not before: a second program starting beside this one
+// would compete with it for the processor. The thread timer fires from the
+// first round of the loop that runs the window, which shows it first.
+void COvelleApp::StartMonitorOnceShown() {
+  if (!m_bMonitorDue) return;
+  m_bMonitorDue = FALSE;
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    CTools::StartMonitor();
+  });
+}
 
 BOOL COvelleApp::CreateMainWindow() {
   CFrameWnd* frame = NewMainFrame();
@@ -207,6 +221,7 @@ BOOL COvelleApp::CreateMainWindow() {
     CTools::ShowMsgBox(text, MB_OK | MB_ICONERROR);
     return FALSE;
   }
+  StartMonitorOnceShown();
   frame->ShowWindow(SW_SHOW);
   frame->UpdateWindow();
 
