@@ -15,7 +15,7 @@ const ResourceString kAppStrings[] = {
     // The About box's link to the program's own page.
     {931, L"了解我的成长日记"},
     // A data file the program could not read; its path follows.
-    {1671, L"这个数据文件已经损坏，程序无法读取。程序没有改动它，它仍保持原样：\n%s"},
+    {1671, L"数据文件已损坏，无法读取，程序让它保持原样：\n%s"},
 };
 
 OVELLE_STRINGS(kAppStrings);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/Tools.h"
+#include "kernel/Paths.h"
 #include "user/WinUser.h"
 
 namespace {
@@ -75,7 +76,8 @@ LRESULT CDamagedFileNotice::OnShowNotices(WPARAM, LPARAM) {
     }
     const wchar_t* format = CTools::LoadResString(kDamagedFileString);
     CString text;
-    text.Format(format && *format ? format : L"%s", path.c_str());
+    // The path as this system writes it, whatever separators the store used.
+    text.Format(format && *format ? format : L"%s", platform::NormalizePath(path).c_str());
     CTools::ShowMsgBox(text, MB_OK | MB_ICONWARNING);
     if (!GetSafeHwnd()) break;  // the program ended while the box was up
   }

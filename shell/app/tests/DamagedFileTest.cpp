@@ -63,7 +63,8 @@ TEST_F(AppTest, ADamagedAccountFileIsToldOnceOnTheProgramsThreadAndLeftAsItWas) 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(L"损坏"), std::wstring::npos);
   EXPECT_NE(boxes[0].find(L"保持原样"), std::wstring::npos);
-  EXPECT_EQ(platform::NativePath(boxes[0].substr(boxes[0].find(L'\n') + 1)), AccountFile());
+  // The path as written here, with '/' only.
+  EXPECT_EQ(CTools::WideToAnsi(boxes[0].substr(boxes[0].find(L'\n') + 1)), AccountFile());
   EXPECT_EQ(boxThreads, std::vector<DWORD>{::GetCurrentThreadId()});
   EXPECT_EQ(testkit::ReadFileBytes(AccountFile()), kGarbage);
   app.ExitInstance();
