@@ -201,7 +201,7 @@ int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& fo
       return -1;
     }
   }
-  if (!CTools::FolderExists(local.c_str())) CTools::CreateFolder(local.c_str());
+  if (!CTools::FolderExists(local.c_str())) CTools::CreateOwnerOnlyFolder(local.c_str());
   const std::wstring file = platform::JoinPath(local, L"netuser.db");
   if (Download(account + L"/netuser.db", file, xkl::TempFolder()) != 0) {
     FetchSdkError();
