@@ -10,7 +10,13 @@
 //    the date read with libexif, QImageReader decoding reduced to the
 //    thumbnail's fit painted on white, and the same store insert;
 // 2. makes the grid's thumbnails through its thumbnail worker against
-//    QImageReader decoding reduced to the fit alone.
+//    QImageReader decoding reduced to the fit alone;
+// 3. imports them through the whole program (media_run import-photos, one
+//    process from its start to its end) against ImageMagick making the same
+//    200 × 150 thumbnails decoded at a reduced DCT scale (`convert -define
+//    jpeg:size=…`, one process a photo, as a person would script it; skipped
+//    when ImageMagick is not installed), with the CPU time and the peak
+//    memory of each. Targets: at most 64 MiB peak and 1.2 × the wall time.
 // Prints the times, their ratios (target: at most 1.5) and the peak memory
 // each part of (2) added.
 #include <QBuffer>
@@ -41,6 +47,7 @@
 #include "store/Person.h"
 #include "store/PhotoDBInfo.h"
 #include "store/PhotoRecord.h"
+#include "testkit/ChildRun.h"
 #include "user/TestKit.h"
 
 namespace fs = std::filesystem;
@@ -185,6 +192,73 @@ void ResetPeak() {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+// ImageMagick's converter as installed: the version 7 program, else the
+// version 6 one by its own name, else plain convert. Empty without one.
+std::string FindImageMagick() {
+  for (const char* name : {"magick", "convert-im6.q16", "convert-im6", "convert"})
+    if (testkit::OnPath(name)) return name;
+  return {};
+}
+
+// (3): the import through the whole program, as a person runs it, against
+// ImageMagick's reduced-scale thumbnails of the same files.
+int BenchWholeImport(const fs::path& root, const std::vector<std::string>& files) {
+  const int count = int(files.size());
+  std::printf("\nwhole-program import of %d photos\n", count);
+#ifndef MEDIA_RUN_FILE
+  (void)root;
+  std::printf("  this build has no media_run: nothing to compare\n");
+  return 0;
+#else
+  const std::string person = (root / "run-person").string();
+  std::vector<std::string> argv = {MEDIA_RUN_FILE, "import-photos", person};
+  argv.insert(argv.end(), files.begin(), files.end());
+  const std::string log = (root / "run.txt").string();
+  const testkit::ChildRun ours = testkit::RunChild(argv, log, true);
+  std::string said;
+  {
+    std::ifstream in(log);
+    std::getline(in, said);
+  }
+  const bool imported = ours.Succeeded() && said.find(" " + std::to_string(count) + " after") != std::string::npos;
+  std::printf("  media_run import-photos %8.2f s wall %7.2f s cpu  peak %6.1f MiB%s\n", ours.wall, ours.cpu,
+              double(ours.peakKb) / 1024, imported ? "" : "  (FAILED)");
+
+  const std::string magick = FindImageMagick();
+  if (magick.empty()) {
+    std::printf("  ImageMagick is not installed: no peer to compare with\n");
+    return imported ? 0 : 1;
+  }
+  const fs::path thumbs = root / "magick";
+  fs::create_directories(thumbs);
+  testkit::ChildRun peer;
+  peer.started = true;
+  bool peerOk = true;
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::string> convert = {magick};
+    if (magick == "magick") convert.push_back("convert");
+    const std::string out = (thumbs / ("t" + std::to_string(i) + ".bmp")).string();
+    for (const char* a : {"-define", "jpeg:size=400x300"}) convert.push_back(a);
+    convert.push_back(files[size_t(i)]);
+    for (const char* a : {"-thumbnail", "200x150", "-background", "white", "-gravity", "center", "-extent", "200x150"})
+      convert.push_back(a);
+    convert.push_back(out);
+    const testkit::ChildRun one = testkit::RunChild(convert, std::string(), true);
+    peerOk = peerOk && one.Succeeded();
+    peer.wall += one.wall;
+    peer.cpu += one.cpu;
+    peer.peakKb = std::max(peer.peakKb, one.peakKb);
+  }
+  std::printf("  ImageMagick thumbnails  %8.2f s wall %7.2f s cpu  peak %6.1f MiB%s\n", peer.wall, peer.cpu,
+              double(peer.peakKb) / 1024, peerOk ? "" : "  (FAILED)");
+  std::printf("  wall:   ours / peer = %.2f×  (target at most 1.2)\n", ours.wall / peer.wall);
+  std::printf("  cpu:    ours / peer = %.2f×\n", ours.cpu / peer.cpu);
+  std::printf("  memory: ours / peer = %.2f×  (target: ours at most 64 MiB)\n",
+              double(ours.peakKb) / double(std::max(1L, peer.peakKb)));
+  return imported && peerOk ? 0 : 1;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,6 +359,7 @@ int main(int argc, char** argv) {
 
   grid.ClearPhotos();
   CPerson::SetCurrent(nullptr);
+  failures += BenchWholeImport(root, files);
   std::error_code ec;
   fs::remove_all(root, ec);
   if (failures) std::printf("\n%d steps failed\n", failures);
