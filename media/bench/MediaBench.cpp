@@ -3,6 +3,7 @@
 //
 //   media_bench [pictures]     (default 20)
 //   media_bench --short        (3 pictures, as the test run does)
+//   OVELLE_MEDIA_RUN=<another media_run> media_bench ...   (part 3 of another build)
 //
 // Makes 12-megapixel JPEGs with an EXIF date taken, then
 // 1. imports them through the import worker (date, copy into the person's
@@ -200,6 +201,15 @@ std::string FindImageMagick() {
   return {};
 }
 
+#ifdef MEDIA_RUN_FILE
+// The program run as a person runs it: the build's media_run, or the one
+// $OVELLE_MEDIA_RUN names (to compare two builds).
+std::string MediaRun() {
+  const char* other = std::getenv("OVELLE_MEDIA_RUN");
+  return other && *other ? other : MEDIA_RUN_FILE;
+}
+#endif
+
 // (3): the import through the whole program, as a person runs it, against
 // ImageMagick's reduced-scale thumbnails of the same files.
 int BenchWholeImport(const fs::path& root, const std::vector<std::string>& files) {
@@ -211,7 +221,7 @@ int BenchWholeImport(const fs::path& root, const std::vector<std::string>& files
   return 0;
 #else
   const std::string person = (root / "run-person").string();
-  std::vector<std::string> argv = {MEDIA_RUN_FILE, "import-photos", person};
+  std::vector<std::string> argv = {MediaRun(), "import-photos", person};
   argv.insert(argv.end(), files.begin(), files.end());
   const std::string log = (root / "run.txt").string();
   const testkit::ChildRun ours = testkit::RunChild(argv, log, true);

@@ -5,6 +5,7 @@
 //   story_bench --short [work folder]           (a reduced run, as the test run does)
 //   story_bench --transition n [--runs k]       (part 2 for transition n alone, to profile it)
 //   story_bench --part p [--short] [folder]     (part p alone; 4 runs child processes)
+//   OVELLE_MEDIA_RUN=<another media_run> story_bench --part 4   (another build's program)
 // Part 2 takes the best of three runs of each transition (--runs k: of k).
 //
 // 1. One page held for 750 frames (a play delay of 30 s) with music, through
@@ -733,6 +734,15 @@ bool BenchStory(Story& story, bool shortRun) {
   return true;
 }
 
+#ifdef MEDIA_RUN_FILE
+// The program run as a person runs it: the build's media_run, or the one
+// $OVELLE_MEDIA_RUN names (to compare two builds).
+std::string MediaRun() {
+  const char* other = std::getenv("OVELLE_MEDIA_RUN");
+  return other && *other ? other : MEDIA_RUN_FILE;
+}
+#endif
+
 // ---- part 4: the whole program against an ffmpeg slide show ----------------------------------
 
 // The frames of the first video stream of a file; -1 when it cannot be read.
@@ -830,7 +840,7 @@ bool BenchWholeProgram(const std::string& folder, bool shortRun) {
   }
   SetPlayDelay(delay);
 
-  std::vector<std::string> import = {MEDIA_RUN_FILE, "import-photos", person};
+  std::vector<std::string> import = {MediaRun(), "import-photos", person};
   import.insert(import.end(), photos.begin(), photos.end());
   const testkit::ChildRun imported = testkit::RunChild(import, work + "/import.txt", true);
   PrintChild("media_run import-photos", imported);
@@ -838,7 +848,7 @@ bool BenchWholeProgram(const std::string& folder, bool shortRun) {
 
   const std::string ours = work + "/our story.mpeg", theirs = work + "/slide show.mpeg";
   const testkit::ChildRun exported = testkit::RunChild(
-      {MEDIA_RUN_FILE, "export-story", person, "2000-01-01", "2037-12-31", ours, music}, work + "/export.txt", true);
+      {MediaRun(), "export-story", person, "2000-01-01", "2037-12-31", ours, music}, work + "/export.txt", true);
   const int frames = CountVideoFrames(ours);
   PrintChild("media_run export-story", exported);
   if (!exported.Succeeded() || frames <= 0) {

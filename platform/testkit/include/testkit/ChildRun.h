@@ -1,7 +1,7 @@
 // A program run as a child for the benchmarks: its wall-clock time, the CPU
-// seconds it and its own children spent (user and system) and its peak
-// resident memory, from the kernel's accounting of the ended process
-// (wait4). Header only, like the stopwatch.
+// seconds it and its own children spent (user and system, from the kernel's
+// accounting of the ended process) and its peak resident memory. Header
+// only, like the stopwatch.
 #pragma once
 
 #include <fcntl.h>
@@ -10,7 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,12 +28,12 @@ struct ChildRun {
   int status = -1;     // the wait status
   double wall = 0;     // seconds
   double cpu = 0;      // user + system seconds
-  long peakKb = 0;     // the largest resident size it reached
+  long peakKb = 0;     // the largest resident size it reached (VmHWM)
   bool Succeeded() const { return started && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 };
 
 // Runs argv[0] (looked up on PATH) with argv and this process's environment
-// and waits for it. The standard output goes to `output` when given (else it
+// and waits for it, looking at its peak memory every 2 ms. The standard output goes to `output` when given (else it
 // is kept), the error output to /dev/null when `quiet`.
 inline ChildRun RunChild(const std::vector<std::string>& argv, const std::string& output = std::string(),
                          bool quiet = false) {
@@ -48,13 +53,25 @@ inline ChildRun RunChild(const std::vector<std::string>& argv, const std::string
   posix_spawn_file_actions_destroy(&actions);
   if (!spawned) return run;
   run.started = true;
+  // The peak is the child's own high-water mark, read while it runs: the
+  // kernel's figure for an ended child also counts the memory of this
+  // process, whose pages the child shared until it started its program.
+  const std::string status = "/proc/" + std::to_string(pid) + "/status";
   rusage usage{};
-  while (wait4(pid, &run.status, 0, &usage) < 0) {
+  for (;;) {
+    const pid_t ended = wait4(pid, &run.status, WNOHANG, &usage);
+    if (ended == pid || (ended < 0 && errno != EINTR)) break;
+    if (FILE* f = std::fopen(status.c_str(), "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) run.peakKb = std::max(run.peakKb, std::atol(line + 6));
+      std::fclose(f);
+    }
+    usleep(2000);
   }
   run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  run.peakKb = usage.ru_maxrss;
   return run;
 }
 
