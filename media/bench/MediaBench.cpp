@@ -14,10 +14,11 @@
 //    QImageReader decoding reduced to the fit alone;
 // 3. imports them through the whole program (media_run import-photos, one
 //    process from its start to its end) against ImageMagick making the same
-//    200 × 150 thumbnails decoded at a reduced DCT scale (`convert -define
-//    jpeg:size=…`, one process a photo, as a person would script it; skipped
-//    when ImageMagick is not installed), with the CPU time and the peak
-//    memory of each. Targets: at most 64 MiB peak and 1.2 × the wall time.
+//    200 × 150 thumbnails decoded at a reduced DCT scale (`-define
+//    jpeg:size=…`; its mogrify, one process taking the photos one by one;
+//    skipped when ImageMagick is not installed), with the CPU time and the
+//    peak memory of each. Targets: at most 64 MiB peak and 1.2 × the wall
+//    time.
 // Prints the times, their ratios (target: at most 1.5) and the peak memory
 // each part of (2) added.
 #include <QBuffer>
@@ -193,11 +194,13 @@ void ResetPeak() {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-// ImageMagick's converter as installed: the version 7 program, else the
-// version 6 one by its own name, else plain convert. Empty without one.
-std::string FindImageMagick() {
-  for (const char* name : {"magick", "convert-im6.q16", "convert-im6", "convert"})
-    if (testkit::OnPath(name)) return name;
+// ImageMagick's batch converter as installed: the version 7 program's
+// mogrify, else the version 6 one by its own name, else plain mogrify.
+// Empty without one.
+std::vector<std::string> FindImageMagick() {
+  if (testkit::OnPath("magick")) return {"magick", "mogrify"};
+  for (const char* name : {"mogrify-im6.q16", "mogrify-im6", "mogrify"})
+    if (testkit::OnPath(name)) return {name};
   return {};
 }
 
@@ -234,32 +237,25 @@ int BenchWholeImport(const fs::path& root, const std::vector<std::string>& files
   std::printf("  media_run import-photos %8.2f s wall %7.2f s cpu  peak %6.1f MiB%s\n", ours.wall, ours.cpu,
               double(ours.peakKb) / 1024, imported ? "" : "  (FAILED)");
 
-  const std::string magick = FindImageMagick();
+  const std::vector<std::string> magick = FindImageMagick();
   if (magick.empty()) {
     std::printf("  ImageMagick is not installed: no peer to compare with\n");
     return imported ? 0 : 1;
   }
   const fs::path thumbs = root / "magick";
   fs::create_directories(thumbs);
-  testkit::ChildRun peer;
-  peer.started = true;
-  bool peerOk = true;
-  for (int i = 0; i < count; ++i) {
-    std::vector<std::string> convert = {magick};
-    if (magick == "magick") convert.push_back("convert");
-    const std::string out = (thumbs / ("t" + std::to_string(i) + ".bmp")).string();
-    for (const char* a : {"-define", "jpeg:size=400x300"}) convert.push_back(a);
-    convert.push_back(files[size_t(i)]);
-    for (const char* a : {"-thumbnail", "200x150", "-background", "white", "-gravity", "center", "-extent", "200x150"})
-      convert.push_back(a);
-    convert.push_back(out);
-    const testkit::ChildRun one = testkit::RunChild(convert, std::string(), true);
-    peerOk = peerOk && one.Succeeded();
-    peer.wall += one.wall;
-    peer.cpu += one.cpu;
-    peer.peakKb = std::max(peer.peakKb, one.peakKb);
-  }
-  std::printf("  ImageMagick thumbnails  %8.2f s wall %7.2f s cpu  peak %6.1f MiB%s\n", peer.wall, peer.cpu,
+  // One process takes the photos one after the other, each decoded at the
+  // DCT scale nearest above twice the thumbnail, as a person would batch it.
+  std::vector<std::string> mogrify = magick;
+  mogrify.push_back("-path");
+  mogrify.push_back(thumbs.string());
+  for (const char* a : {"-define", "jpeg:size=400x300", "-thumbnail", "200x150", "-background", "white", "-gravity",
+                        "center", "-extent", "200x150", "-format", "bmp"})
+    mogrify.push_back(a);
+  mogrify.insert(mogrify.end(), files.begin(), files.end());
+  const testkit::ChildRun peer = testkit::RunChild(mogrify, std::string(), true);
+  const bool peerOk = peer.Succeeded();
+  std::printf("  ImageMagick mogrify     %8.2f s wall %7.2f s cpu  peak %6.1f MiB%s\n", peer.wall, peer.cpu,
               double(peer.peakKb) / 1024, peerOk ? "" : "  (FAILED)");
   std::printf("  wall:   ours / peer = %.2f×  (target at most 1.2)\n", ours.wall / peer.wall);
   std::printf("  cpu:    ours / peer = %.2f×\n", ours.cpu / peer.cpu);
