@@ -3,6 +3,7 @@
 //
 //   media_bench [pictures]     (default 20)
 //   media_bench --short        (3 pictures, as the test run does)
+//   OVELLE_MEDIA_RUN=<another media_run> media_bench ...   (part 3 of another build)
 //
 // Makes 12-megapixel JPEGs with an EXIF date taken, then
 // 1. imports them through the import worker (date, copy into the person's
@@ -11,7 +12,14 @@
 //    thumbnail's fit painted on white, and the same store insert;
 // 2. makes the grid's thumbnails through its thumbnail worker against
 //    QImageReader decoding reduced to the fit alone, each kept as a plain
-//    grid keeps it.
+//    grid keeps it;
+// 3. imports them through the whole program (media_run import-photos, one
+//    process from its start to its end) against ImageMagick making the same
+//    200 × 150 thumbnails decoded at a reduced DCT scale (`-define
+//    jpeg:size=…`; its mogrify, one process taking the photos one by one;
+//    skipped when ImageMagick is not installed), with the CPU time and the
+//    peak memory of each. Targets: at most 64 MiB peak and 1.2 × the wall
+//    time.
 // Prints the times, their ratios (target: at most 1.5), the peak memory each
 // part of (2) added and the memory each holds per photo once done (target:
 // the grid at most 150 KB a photo, whatever the camera).
@@ -45,6 +53,7 @@
 #include "store/Person.h"
 #include "store/PhotoDBInfo.h"
 #include "store/PhotoRecord.h"
+#include "testkit/ChildRun.h"
 #include "user/TestKit.h"
 
 namespace fs = std::filesystem;
@@ -191,6 +200,77 @@ void ResetPeak() {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+// ImageMagick's batch converter as installed: the version 7 program's
+// mogrify, else the version 6 one by its own name, else plain mogrify.
+// Empty without one.
+std::vector<std::string> FindImageMagick() {
+  if (testkit::OnPath("magick")) return {"magick", "mogrify"};
+  for (const char* name : {"mogrify-im6.q16", "mogrify-im6", "mogrify"})
+    if (testkit::OnPath(name)) return {name};
+  return {};
+}
+
+#ifdef MEDIA_RUN_FILE
+// The program run as a person runs it: the build's media_run, or the one
+// $OVELLE_MEDIA_RUN names (to compare two builds).
+std::string MediaRun() {
+  const char* other = std::getenv("OVELLE_MEDIA_RUN");
+  return other && *other ? other : MEDIA_RUN_FILE;
+}
+#endif
+
+// (3): the import through the whole program, as a person runs it, against
+// ImageMagick's reduced-scale thumbnails of the same files.
+int BenchWholeImport(const fs::path& root, const std::vector<std::string>& files) {
+  const int count = int(files.size());
+  std::printf("\nwhole-program import of %d photos\n", count);
+#ifndef MEDIA_RUN_FILE
+  (void)root;
+  std::printf("  this build has no media_run: nothing to compare\n");
+  return 0;
+#else
+  const std::string person = (root / "run-person").string();
+  std::vector<std::string> argv = {MediaRun(), "import-photos", person};
+  argv.insert(argv.end(), files.begin(), files.end());
+  const std::string log = (root / "run.txt").string();
+  const testkit::ChildRun ours = testkit::RunChild(argv, log, true);
+  std::string said;
+  {
+    std::ifstream in(log);
+    std::getline(in, said);
+  }
+  const bool imported = ours.Succeeded() && said.find(" " + std::to_string(count) + " after") != std::string::npos;
+  std::printf("  media_run import-photos %8.2f s wall %7.2f s cpu  peak %6.1f MiB%s\n", ours.wall, ours.cpu,
+              double(ours.peakKb) / 1024, imported ? "" : "  (FAILED)");
+
+  const std::vector<std::string> magick = FindImageMagick();
+  if (magick.empty()) {
+    std::printf("  ImageMagick is not installed: no peer to compare with\n");
+    return imported ? 0 : 1;
+  }
+  const fs::path thumbs = root / "magick";
+  fs::create_directories(thumbs);
+  // One process takes the photos one after the other, each decoded at the
+  // DCT scale nearest above twice the thumbnail, as a person would batch it.
+  std::vector<std::string> mogrify = magick;
+  mogrify.push_back("-path");
+  mogrify.push_back(thumbs.string());
+  for (const char* a : {"-define", "jpeg:size=400x300", "-thumbnail", "200x150", "-background", "white", "-gravity",
+                        "center", "-extent", "200x150", "-format", "bmp"})
+    mogrify.push_back(a);
+  mogrify.insert(mogrify.end(), files.begin(), files.end());
+  const testkit::ChildRun peer = testkit::RunChild(mogrify, std::string(), true);
+  const bool peerOk = peer.Succeeded();
+  std::printf("  ImageMagick mogrify     %8.2f s wall %7.2f s cpu  peak %6.1f MiB%s\n", peer.wall, peer.cpu,
+              double(peer.peakKb) / 1024, peerOk ? "" : "  (FAILED)");
+  std::printf("  wall:   ours / peer = %.2f×  (target at most 1.2)\n", ours.wall / peer.wall);
+  std::printf("  cpu:    ours / peer = %.2f×\n", ours.cpu / peer.cpu);
+  std::printf("  memory: ours / peer = %.2f×  (target: ours at most 64 MiB)\n",
+              double(ours.peakKb) / double(std::max(1L, peer.peakKb)));
+  return imported && peerOk ? 0 : 1;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +382,7 @@ int main(int argc, char** argv) {
 
   grid.ClearPhotos();
   CPerson::SetCurrent(nullptr);
+  failures += BenchWholeImport(root, files);
   std::error_code ec;
   fs::remove_all(root, ec);
   if (failures) std::printf("\n%d steps failed\n", failures);
