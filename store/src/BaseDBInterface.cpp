@@ -95,6 +95,7 @@ int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
   m_strOpenPath = path;
   // Set before any transaction: SQLite keeps the level of an open one.
   if (!waitForDisk) Exec(L"PRAGMA synchronous=OFF");
+  EnsureIndexes();
   if (m_nBatchDepth > 0) {
     if (!Exec(L"BEGIN IMMEDIATE")) {
       EndBatch(false);
@@ -123,6 +124,7 @@ int CBaseDBInterface::EnsureTable(const std::wstring& table, const std::wstring&
   if (found != 0) return found == 1 ? 0 : -1;
   CStatementGuard create(CreateStatement16(m_pDBHandle, createSql));
   if (!create || !ExecuteStatement(create.Get())) return -1;
+  EnsureIndexes();
   return 0;
 }
 

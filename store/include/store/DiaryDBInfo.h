@@ -98,6 +98,10 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   static const wchar_t* const kCreateDiaryBKGTable;
   static const wchar_t* const kCreateDiaryThumbsTable;
 
+ protected:
+  // Months are read by the pages' moments: SerialNumber is indexed.
+  void EnsureIndexes() override;
+
  private:
   std::wstring DatabasePath() const;
   // Opens the file under the holder; 0 or −1 with nothing left open.
