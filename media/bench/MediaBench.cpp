@@ -16,7 +16,8 @@
 //    time, in a RAM-backed folder when there is one (so the disk's flushes do
 //    not drown the cost of the code): the time of the last imports against
 //    that of the 10th (the month folder and the store both grew meanwhile;
-//    each is the median of ten imports, the two kinds alternating); then reads that
+//    each is the median of ten imports, the two kinds alternating); then, with
+//    twelve other months of a thousand photos each in the library, reads that
 //    month's rows through the photo store against plain SQLite on one
 //    connection kept open to a copy of the file, with the day index, the
 //    same statement and the same records.
@@ -288,8 +289,26 @@ int FillAMonth(const fs::path& root, int count) {
   std::printf("  %dth photo%*s%8.3f ms\n", count, 13 - int(std::to_string(count).size()), "", Median(last));
   std::printf("  last / 10th = %.2f\u00d7  (target at most 1.2)\n", Median(last) / Median(tenth));
 
-  // The month read: the store against one kept connection, alternating.
+  // The library holds other months too: six before and six after, a thousand
+  // rows each (without thumbnails, written in one batch).
   const int from = DayOf("2013:05:01"), to = DayOf("2013:06:01");
+  {
+    CPhotoDBInfo library(person.GetDataFolder());
+    CDBBatch batch(&library);
+    for (int m = 0; m < 12 && !failures; ++m) {
+      const int start = DayOf(m < 6 ? "2012:11:01" : "2013:06:01") + (m % 6) * 31 * 86400;
+      for (int i = 0; i < 1000; ++i) {
+        PhotoRecord other;
+        other.PhotoDay = start + i * 600;
+        other.PhotoTime = L"2013:01:01 00:00:00";
+        other.PhotoName = L"other_" + std::to_wstring(i) + L".jpg";
+        other.PhotoPath = L"\\PersonalPhoto\\other\\" + other.PhotoName;
+        if (library.AddPhoto(other) != 0) ++failures;
+      }
+    }
+  }
+
+  // The month read: the store against one kept connection, alternating.
   const std::string dbPath = platform::NativePath(person.GetDataFolder() + L"/PersonalPhoto/Photo.db");
   // Plain SQLite reads a copy of the file, which it gives the day index
   // itself: the store's file is read as the store left it.
