@@ -17,7 +17,7 @@
 //    not drown the cost of the code): the time of the last imports against
 //    that of the 10th (the month folder and the store both grew meanwhile;
 //    each is the median of ten imports, the two kinds alternating); then, with
-//    twelve other months of a thousand photos each in the library, reads that
+//    twelve other months of as many photos in the library, reads that
 //    month's rows through the photo store against plain SQLite on one
 //    connection kept open to a copy of the file, with the day index, the
 //    same statement and the same records.
@@ -289,17 +289,17 @@ int FillAMonth(const fs::path& root, int count) {
   std::printf("  %dth photo%*s%8.3f ms\n", count, 13 - int(std::to_string(count).size()), "", Median(last));
   std::printf("  last / 10th = %.2f\u00d7  (target at most 1.2)\n", Median(last) / Median(tenth));
 
-  // The library holds other months too: six before and six after, a thousand
-  // rows each (without thumbnails, written in one batch).
+  // The library holds other months too: six before and six after, as many
+  // rows each as this month (without thumbnails, written in one batch).
   const int from = DayOf("2013:05:01"), to = DayOf("2013:06:01");
   {
     CPhotoDBInfo library(person.GetDataFolder());
     CDBBatch batch(&library);
     for (int m = 0; m < 12 && !failures; ++m) {
       const int start = DayOf(m < 6 ? "2012:11:01" : "2013:06:01") + (m % 6) * 31 * 86400;
-      for (int i = 0; i < 1000; ++i) {
+      for (int i = 0; i < count; ++i) {
         PhotoRecord other;
-        other.PhotoDay = start + i * 600;
+        other.PhotoDay = start + i * (600000 / count);
         other.PhotoTime = L"2013:01:01 00:00:00";
         other.PhotoName = L"other_" + std::to_wstring(i) + L".jpg";
         other.PhotoPath = L"\\PersonalPhoto\\other\\" + other.PhotoName;

@@ -45,6 +45,7 @@ using filetext::FromUtf8;
 // large library, without holding every folder a run ever looked into.
 constexpr size_t kMaxFolders = 16;
 constexpr size_t kMaxNames = 100000;
+constexpr int kMissesBeforeKeeping = 3;
 
 std::atomic<bool> g_forkedChild{false};
 
@@ -139,6 +140,9 @@ class Cache {
   // 1: found, 0: no such name, -1: not kept here (the caller reads the folder).
   int Find(const std::string& folder, const std::wstring& name, std::string* found) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A folder is kept from its third miss on: a name or two looked for once
+    // cost no watch, and a short-lived program no notices at all.
+    if (!byFolder_.count(folder) && !MissedOften(folder)) return -1;
     if (!Ready()) return -1;
     // Folding follows the C library's character type, which a program sets
     // once it starts; listings folded the other way are dropped.
@@ -180,6 +184,13 @@ class Cache {
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     failed_ = fd_ < 0;
     return fd_ >= 0;
+  }
+
+  bool MissedOften(const std::string& folder) {
+    if (misses_.size() > 4 * kMaxFolders) misses_.clear();
+    if (++misses_[folder] < kMissesBeforeKeeping) return false;
+    misses_.erase(folder);
+    return true;
   }
 
   void ReadNotices() {
@@ -308,6 +319,7 @@ class Cache {
   size_t names_ = 0;
   std::unordered_map<int, Listing> byWatch_;
   std::unordered_map<std::string, int> byFolder_;
+  std::unordered_map<std::string, int> misses_;  // folders not kept yet
 };
 
 }  // namespace

@@ -118,8 +118,8 @@ TEST(PathsTest, KeptListingsFollowEveryChangeToTheFolder) {
       dir.Write("f/.keep", "");
       for (const char* name : c.files) dir.Write(std::string("f/") + name, "x");
       const std::wstring root = dir.wpath() + L"f/";
-      // The first look-ups read the folder and keep it.
-      platform::ResolvePath(root + L"missing.bin");
+      // A few misses in a folder make its listing kept.
+      for (int k = 0; k < 4; ++k) platform::ResolvePath(root + L"missing" + std::to_wstring(k) + L".bin");
       platform::ResolvePath(root + c.asked);
       struct stat before;
       ASSERT_EQ(stat(folder.c_str(), &before), 0);
