@@ -56,6 +56,8 @@ CPhotoDBInfo::CPhotoDBInfo(std::wstring folder) : m_strFolder(std::move(folder))
   CTools::CreateParentFolders((m_strFolder + L"\\PersonalPhoto\\").c_str());
 }
 
+void CPhotoDBInfo::EnsureIndexes() { Exec(L"create index if not exists PhotoDayIndex on PhotoIndexTable(PhotoDay)"); }
+
 std::wstring CPhotoDBInfo::DatabasePath() const {
   return m_strFolder + L"\\PersonalPhoto\\Photo.db";
 }

@@ -60,6 +60,8 @@ CVideoDBInfo::CVideoDBInfo(std::wstring folder) : m_strFolder(std::move(folder))
   CTools::CreateParentFolders((m_strFolder + L"\\PersonalVideo\\").c_str());
 }
 
+void CVideoDBInfo::EnsureIndexes() { Exec(L"create index if not exists VideoDayIndex on VideoIndexTable(VideoDay)"); }
+
 std::wstring CVideoDBInfo::DatabasePath() const {
   return m_strFolder + L"\\PersonalVideo\\Video.db";
 }

@@ -113,6 +113,8 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   // The file moves a batch's saves recorded are made once the batch has
   // committed.
   void AfterBatch(bool committed) override;
+  // Months are read by the pages' moments: SerialNumber is indexed.
+  void EnsureIndexes() override;
 
  private:
   std::wstring DatabasePath() const;

@@ -50,6 +50,10 @@ class CPhotoDBInfo : public CBaseDBInterface {
   static const wchar_t* const kCreatePhotoIndexTable;
   static const wchar_t* const kCreatePhotoGroupTable;
 
+ protected:
+  // Months are read by day: the day column is indexed.
+  void EnsureIndexes() override;
+
  private:
   std::wstring DatabasePath() const;
   // The five list columns of the photos a query selects, appended to out.

@@ -39,6 +39,10 @@ class CVideoDBInfo : public IVideoDBInfo, public CBaseDBInterface {
 
   static const wchar_t* const kCreateVideoIndexTable;
 
+ protected:
+  // Months are read by day: the day column is indexed.
+  void EnsureIndexes() override;
+
  private:
   std::wstring DatabasePath() const;
   // Binds a record to the insert text and runs it on the open connection.
