@@ -285,6 +285,7 @@ int BenchWholeImport(const fs::path& root, const std::vector<std::string>& files
               double(ours.peakKb) / double(std::max(1L, peer.peakKb)));
   return imported && peerOk ? 0 : 1;
 #endif
+}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
