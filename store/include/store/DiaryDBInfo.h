@@ -71,6 +71,12 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   // Only inside an operation that has the file open; −1 otherwise.
   virtual int DeleteEverydayMode(int serial);
 
+  // Deletes the page's rows as DeleteDiary does and, in the same
+  // transaction, moves the page from the list of changed pages to the list
+  // of deleted ones (what the user's delete does). 0, or −1 with nothing
+  // changed.
+  int DeleteDiaryAndRecord(const DiaryIndexRecord& record);
+
   // ---- row deletes of a page's content --------------------------------------
   // Each runs one DELETE on the connection the calling operation has open
   // (−1 when there is none, or for serial number 0) and never closes it.
