@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cwctype>
@@ -27,6 +28,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
+
+// The file that marks a copy as unfinished: the move writes it into the new
+// folder before anything else and removes it once the copy is verified. It
+// holds the source folder's path, so only a move of that same folder takes
+// the copy for its own.
+constexpr char kUnfinishedMarker[] = ".unfinished-move";
+
+std::atomic<CFileOperationThread::MoveStepProc> g_moveStep{nullptr};
+
+void ReachStep(int* step) {
+  ++*step;
+  if (CFileOperationThread::MoveStepProc proc = g_moveStep.load()) proc(*step);
+}
 
 std::wstring Text(UINT id) {
   const wchar_t* text = CTools::LoadResString(id);
@@ -100,6 +114,21 @@ bool ReadFull(int fd, char* buffer, size_t size, size_t* got) {
   return true;
 }
 
+// Whether folder (a folder itself, not a link) is the unfinished copy that
+// an interrupted move of source left: it holds the marker naming source.
+bool IsUnfinishedCopyOf(const std::string& folder, const std::string& source) {
+  struct stat st {};
+  if (folder.empty() || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (Resolved(platform::FromNativePath(folder)) == source) return false;  // the source itself
+  const int fd = ::open((folder + "/" + kUnfinishedMarker).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text(source.size() + 1, '\0');
+  size_t got = 0;
+  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadFull(fd, text.data(), text.size(), &got);
+  ::close(fd);
+  return read && got == source.size() && text.compare(0, got, source) == 0;
+}
+
 bool SameBytes(const std::string& a, const std::string& b, std::vector<char>& bufA, std::vector<char>& bufB) {
   const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
   const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
@@ -138,6 +167,8 @@ END_MESSAGE_MAP()
 // ---- the worker -------------------------------------------------------------------------
 
 CFileOperationThread::CFileOperationThread(int* result) : m_pResult(result) { m_bFinished = TRUE; }
+
+void CFileOperationThread::SetMoveStepProc(MoveStepProc proc) { g_moveStep.store(proc); }
 
 CFileOperationThread::~CFileOperationThread() { Stop(); }
 
@@ -191,8 +222,9 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
   struct stat st {};
   if (::stat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return MoveOutcome::NoSource;
   const std::string nativeName = source.substr(source.rfind('/') + 1);
-  if (nativeName.empty() || !FindAnyCase(destination, platform::FromNativePath(nativeName)).empty())
-    return MoveOutcome::TargetExists;
+  if (nativeName.empty()) return MoveOutcome::TargetExists;
+  const std::string existing = FindAnyCase(destination, platform::FromNativePath(nativeName));
+  if (!existing.empty() && !IsUnfinishedCopyOf(existing, source)) return MoveOutcome::TargetExists;
   const std::string target = destination + "/" + nativeName;
   m_strCopyPath = platform::FromNativePath(target);
 
@@ -205,6 +237,7 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
   for (fs::recursive_directory_iterator it(source, fs::directory_options::none, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string relative = it->path().string().substr(source.size() + 1);
+    if (relative == kUnfinishedMarker) continue;  // never the person's data
     struct stat entry {};
     if (::lstat(it->path().c_str(), &entry) != 0) return MoveOutcome::CopyFailed;
     if (S_ISDIR(entry.st_mode)) {
@@ -226,12 +259,38 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
     fs::remove_all(target, ignored);
     return outcome;
   };
-  if (::mkdir(target.c_str(), st.st_mode & 07777) != 0) return MoveOutcome::CopyFailed;
+  // The folders are made by their exact native names, their owner's only.
+  int step = 0;
+  if (!existing.empty()) {
+    // What an interrupted move of this same folder left is emptied and used
+    // again; its marker stays to the end, so a move stopped once more still
+    // knows the folder for its own.
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(existing, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename() != kUnfinishedMarker) entries.push_back(it->path());
+    for (const fs::path& entry : entries) {
+      std::error_code removeError;
+      fs::remove_all(entry, removeError);
+      if (removeError) return MoveOutcome::CopyFailed;
+    }
+    if (ec || (existing != target && ::rename(existing.c_str(), target.c_str()) != 0) ||
+        ::chmod(target.c_str(), 0700) != 0)
+      return MoveOutcome::CopyFailed;
+  } else {
+    if (::mkdir(target.c_str(), 0700) != 0) return MoveOutcome::CopyFailed;
+    const int markerFd = ::open((target + "/" + kUnfinishedMarker).c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool marked = markerFd >= 0 && WriteBlock(markerFd, source.data(), source.size());
+    if (markerFd >= 0 && ::close(markerFd) != 0) marked = false;
+    if (!marked) return fail(MoveOutcome::CopyFailed);
+  }
+  ReachStep(&step);
   for (const std::string& folder : folders)
-    if (::mkdir((target + "/" + folder).c_str(), 0755) != 0) return fail(MoveOutcome::CopyFailed);
+    if (::mkdir((target + "/" + folder).c_str(), 0700) != 0) return fail(MoveOutcome::CopyFailed);
   for (const auto& link : links)
     if (::symlink(link.second.c_str(), (target + "/" + link.first).c_str()) != 0)
       return fail(MoveOutcome::CopyFailed);
+  ReachStep(&step);
 
   std::vector<char> buffer(kBlockSize);
   std::vector<char> other(kBlockSize);
@@ -258,12 +317,14 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
     if (out >= 0 && ::close(out) != 0) ok = false;
     if (!ok) return fail(MoveOutcome::CopyFailed);
     Report(m_pProgressDlg, dialogWnd, static_cast<int>(done * 100.0 / work));
+    ReachStep(&step);
   }
   // The copy reaches the disk before anything points at it.
   const int targetFd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool synced = targetFd >= 0 && ::syncfs(targetFd) == 0;
   if (targetFd >= 0) ::close(targetFd);
   if (!synced) return fail(MoveOutcome::CopyFailed);
+  ReachStep(&step);
 
   // Every source file in the copy, with the same size and bytes.
   std::vector<bool> verified(files.size(), false);
@@ -277,9 +338,22 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
     done += file.size;
     Report(m_pProgressDlg, dialogWnd, static_cast<int>(done * 100.0 / work));
   }
+  ReachStep(&step);
+
+  // The copy is whole: it stops being unfinished before anything points at
+  // it, so the person's folder never carries the marker.
+  const std::string marker = target + "/" + kUnfinishedMarker;
+  const int unmarkedFd = ::unlink(marker.c_str()) == 0
+                             ? ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : -1;
+  const bool unmarked = unmarkedFd >= 0 && ::fsync(unmarkedFd) == 0;
+  if (unmarkedFd >= 0) ::close(unmarkedFd);
+  if (!unmarked) return fail(MoveOutcome::CopyFailed);
+  ReachStep(&step);
 
   // The person and the account point at the copy, or the move ends here.
   if (!SwitchTo(dialogWnd, m_strCopyPath)) return fail(MoveOutcome::SwitchFailed);
+  ReachStep(&step);
 
   // Only what was verified and has not changed since goes.
   for (size_t i = 0; i < files.size(); ++i) {
@@ -287,6 +361,7 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
     const std::string path = source + "/" + files[i].relative;
     if (verified[i] && ::lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && SameStamp(now, files[i]))
       ::unlink(path.c_str());
+    ReachStep(&step);
   }
   for (const auto& link : links) ::unlink((source + "/" + link.first).c_str());
   std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) { return a > b; });
@@ -313,7 +388,10 @@ UINT CheckNewDataLocation(const std::wstring& newLocation, const std::wstring& c
   if (!personFolder.empty() && Within(resolvedNew, Resolved(personFolder))) return IDS_DATA_LOCATION_INSIDE;
   if (!currentLocation.empty() && Within(resolvedNew, Resolved(currentLocation))) return IDS_DATA_LOCATION_INSIDE;
   const std::wstring name = LastComponent(personFolder);
-  if (!name.empty() && !FindAnyCase(resolvedNew, name).empty()) return IDS_DATA_MOVE_TARGET_EXISTS;
+  if (!name.empty()) {
+    const std::string existing = FindAnyCase(resolvedNew, name);
+    if (!existing.empty() && !IsUnfinishedCopyOf(existing, Resolved(personFolder))) return IDS_DATA_MOVE_TARGET_EXISTS;
+  }
   return 0;
 }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -168,6 +170,143 @@ TEST_F(MoveTest, FilesThatChangedOrCameAfterTheCopyStayInTheSource) {
   EXPECT_EQ(left.at("UserPhoto/new.jpg"), "written meanwhile");
   EXPECT_EQ(worker.m_vecLeft.size(), 2u);
   EXPECT_EQ(Tree(copy()), before);  // the copy holds what was verified
+}
+
+// The step at which the child process of the next test stops dead.
+int g_stopAtStep = 0;
+
+int ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// A move whose process is killed after any one of its steps (a child process
+// ends at step N, N = 1, 2, … until it runs through): nothing is lost, and a
+// copy the killed move left unfinished is taken over by the next move of the
+// same folder, which ends moved.
+TEST_F(MoveTest, AMoveKilledAtAnyStepLosesNothingAndTheNextMoveEndsIt) {
+  const mode_t oldMask = ::umask(0);  // only the modes the move asks for count
+  const std::string switchedNote = dir.path() + "/switched";
+  const int kStopped = 77;
+  int stops = 0;
+  int leftovers = 0;
+  int unmarked = 0;
+  for (int stopAt = 1; stopAt < 40; ++stopAt) {
+    SCOPED_TRACE("stopped after step " + std::to_string(stopAt));
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+      g_stopAtStep = stopAt;
+      CFileOperationThread::SetMoveStepProc([](int step) {
+        if (step == g_stopAtStep) ::_exit(kStopped);
+      });
+      int result = -1;
+      CFileOperationThread worker(&result);
+      worker.m_strSourcePath = wsource();
+      worker.m_strDestPath = wdest();
+      // The account's stored path, as far as this test needs it.
+      worker.m_fnSwitch = [&](const std::wstring&) {
+        std::ofstream(switchedNote) << "switched";
+        return TRUE;
+      };
+      worker.Run(nullptr);
+      ::_exit(result == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    const bool stopped = WEXITSTATUS(status) == kStopped;
+    if (stopped) ++stops;
+    else ASSERT_EQ(0, WEXITSTATUS(status));
+
+    if (fs::exists(switchedNote)) {
+      // The person is at the copy already: it is whole and unmarked, and
+      // what is still in the old folder is as it was.
+      EXPECT_EQ(Tree(copy()), before);
+      for (const auto& [name, bytes] : Tree(source())) EXPECT_EQ(before.at(name), bytes) << name;
+    } else if (fs::exists(copy()) && !fs::exists(copy() + "/.unfinished-move")) {
+      // Stopped between the copy's last check and the switch: the copy is
+      // whole, the source as it was, and a folder without the marker is not
+      // taken over.
+      ++unmarked;
+      EXPECT_EQ(Tree(copy()), before);
+      EXPECT_EQ(Tree(source()), before);
+      EXPECT_EQ(CheckNewDataLocation(wdest(), dir.wpath() + L"old", wsource()), IDS_DATA_MOVE_TARGET_EXISTS);
+    } else {
+      EXPECT_EQ(Tree(source()), before);
+      if (fs::exists(copy())) ++leftovers;
+      int result = -1;
+      CFileOperationThread retry(&result);
+      retry.m_strSourcePath = wsource();
+      retry.m_strDestPath = wdest();
+      EXPECT_EQ(CheckNewDataLocation(wdest(), dir.wpath() + L"old", wsource()), 0u);
+      retry.Run(nullptr);
+      EXPECT_EQ(retry.m_outcome, MoveOutcome::Moved);
+      EXPECT_EQ(Tree(copy()), before);
+      EXPECT_FALSE(fs::exists(source()));
+    }
+    EXPECT_EQ(ModeOf(copy()), 0700);
+    EXPECT_EQ(ModeOf(copy() + "/y_2012/m_3"), 0700);
+    // Back to the start for the next round.
+    fs::remove_all(copy());
+    fs::remove(switchedNote);
+    for (const auto& [name, bytes] : before) dir.Write("old/小明/" + name, bytes);
+    fs::create_directories(source() + "/empty");
+    if (!stopped) break;
+  }
+  CFileOperationThread::SetMoveStepProc(nullptr);
+  ::umask(oldMask);
+  // Every step was a stopping point once, and some left a partial copy.
+  EXPECT_GE(stops, 8);
+  EXPECT_GE(leftovers, 4);
+  EXPECT_EQ(unmarked, 1);
+}
+
+// Only the unfinished copy of this very folder is taken over: any other
+// folder of the name stays as it is and refuses the move.
+TEST_F(MoveTest, AFolderOfTheNameThatIsNotThisMovesOwnCopyIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::string marker = copy() + "/.unfinished-move";
+  const Case cases[] = {
+      {"a folder of the user's", [&] { dir.Write("新 位置/小明/mine.txt", "keep"); }},
+      {"the copy of another folder", [&] {
+         dir.Write("新 位置/小明/mine.txt", "keep");
+         dir.Write("新 位置/小明/.unfinished-move", dir.path() + "/elsewhere/小明");
+       }},
+      {"a marker that names more than this folder", [&] {
+         dir.Write("新 位置/小明/mine.txt", "keep");
+         dir.Write("新 位置/小明/.unfinished-move", source() + "/sub");
+       }},
+      {"a marker that is a link", [&] {
+         dir.Write("新 位置/小明/mine.txt", "keep");
+         dir.Write("elsewhere/note", source());
+         fs::create_symlink(dir.path() + "/elsewhere/note", marker);
+       }},
+      {"a link to a copy", [&] {
+         dir.Write("elsewhere/小明/mine.txt", "keep");
+         dir.Write("elsewhere/小明/.unfinished-move", source());
+         fs::create_directory_symlink(dir.path() + "/elsewhere/小明", copy());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const auto theirs = Tree(dir.path() + "/新 位置");
+    EXPECT_EQ(CheckNewDataLocation(wdest(), dir.wpath() + L"old", wsource()), IDS_DATA_MOVE_TARGET_EXISTS);
+    int result = -1;
+    CFileOperationThread worker(&result);
+    worker.m_strSourcePath = wsource();
+    worker.m_strDestPath = wdest();
+    worker.Run(nullptr);
+    EXPECT_EQ(worker.m_outcome, MoveOutcome::TargetExists);
+    EXPECT_EQ(Tree(dir.path() + "/新 位置"), theirs);
+    EXPECT_EQ(Tree(source()), before);
+    fs::remove_all(copy());
+    fs::remove_all(dir.path() + "/elsewhere");
+  }
 }
 
 TEST_F(MoveTest, NoSourceMovesNothing) {

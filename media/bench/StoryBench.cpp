@@ -4,7 +4,8 @@
 //   taskset -c 0 story_bench [work folder]      (default: a fresh folder in /tmp)
 //   story_bench --short [work folder]           (a reduced run, as the test run does)
 //   story_bench --transition n [--runs k]       (part 2 for transition n alone, to profile it)
-//   story_bench --part p [--short] [folder]     (part p alone)
+//   story_bench --part p [--short] [folder]     (part p alone; 4 runs child processes)
+//   OVELLE_MEDIA_RUN=<another media_run> story_bench --part 4   (another build's program)
 // Part 2 takes the best of three runs of each transition (--runs k: of k).
 //
 // 1. One page held for 750 frames (a play delay of 30 s) with music, through
@@ -18,6 +19,14 @@
 // 3. A story of 8 pages with transitions and music end to end through the
 //    export thread, against the packing library fed the same frames
 //    directly. Targets: at least 10 x real time, at most 1.5 x.
+// 4. The whole program: 10 photos of 12 megapixels imported and their story
+//    (the default play delay of 3 s, with music) exported through media_run
+//    as a person would, one process each, against an ffmpeg slide show of
+//    the same photos with the same codecs, rates and number of frames (its
+//    concat reader: each photo decoded once, fitted on black and held; no
+//    transitions). The CPU
+//    time and peak memory of the export process against ffmpeg's. Targets:
+//    at most 1.1 x the CPU, at most 150 MiB peak. Skipped without ffmpeg.
 // Prints times (wall and process CPU) and ratios; it asserts nothing about
 // time and exits 0 when every part ran.
 #include <QImage>
@@ -39,9 +48,11 @@
 #include <vector>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
+#include "testkit/ChildRun.h"
 #include "testkit/Stopwatch.h"
 #include "Mp3Fixture.h"
 #include "PackerLibrary.h"
@@ -723,6 +734,140 @@ bool BenchStory(Story& story, bool shortRun) {
   return true;
 }
 
+#ifdef MEDIA_RUN_FILE
+// The program run as a person runs it: the build's media_run, or the one
+// $OVELLE_MEDIA_RUN names (to compare two builds).
+std::string MediaRun() {
+  const char* other = std::getenv("OVELLE_MEDIA_RUN");
+  return other && *other ? other : MEDIA_RUN_FILE;
+}
+#endif
+
+// ---- part 4: the whole program against an ffmpeg slide show ----------------------------------
+
+// The frames of the first video stream of a file; -1 when it cannot be read.
+int CountVideoFrames(const std::string& path) {
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return -1;
+  int frames = -1;
+  if (avformat_find_stream_info(in, nullptr) >= 0) {
+    const int video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video >= 0) {
+      frames = 0;
+      AVPacket* packet = av_packet_alloc();
+      while (packet && av_read_frame(in, packet) >= 0) {
+        if (packet->stream_index == video) ++frames;
+        av_packet_unref(packet);
+      }
+      av_packet_free(&packet);
+    }
+  }
+  avformat_close_input(&in);
+  return frames;
+}
+
+void PrintChild(const char* what, const testkit::ChildRun& run) {
+  std::printf("  %-26s %7.2f s wall %7.2f s cpu  peak %6.1f MiB%s\n", what, run.wall, run.cpu,
+              double(run.peakKb) / 1024, run.Succeeded() ? "" : "  (FAILED)");
+}
+
+// The slide show as a person makes it with ffmpeg: the photos one after the
+// other through its concat reader, each held for its share of the frames
+// (a list file of the photos and their durations), fitted into 800 x 600 on
+// black, the music under it, encoded as the export encodes (MPEG-1 video at
+// 1.6 Mbit/s, a picture group of 12, rate-distortion macroblock decisions;
+// MPEG audio at 64 kbit/s, 44.1 kHz stereo; an MPEG program stream).
+testkit::ChildRun FfmpegSlideShow(const std::vector<std::string>& photos, const std::string& music, int frames,
+                                  const std::string& out) {
+  const std::string list = out + ".txt";
+  FILE* f = std::fopen(list.c_str(), "w");
+  if (!f) return {};
+  const int count = int(photos.size());
+  for (int i = 0; i < count; ++i) {
+    const int held = frames / count + (i < frames % count ? 1 : 0);
+    std::fprintf(f, "file '%s'\nduration %.2f\n", photos[size_t(i)].c_str(), held / 25.0);
+  }
+  // The last photo again: the reader holds the last one for its duration only so.
+  std::fprintf(f, "file '%s'\n", photos.back().c_str());
+  std::fclose(f);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", frames / 25.0);
+  return testkit::RunChild(
+      {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "concat", "-safe", "0", "-i", list, "-t", seconds,
+       "-i", music, "-vf",
+       "scale=800:600:force_original_aspect_ratio=decrease,pad=800:600:(ow-iw)/2:(oh-ih)/2,setsar=1,fps=25,"
+       "format=yuv420p",
+       "-map", "0:v", "-map", "1:a", "-frames:v", std::to_string(frames), "-c:v", "mpeg1video", "-b:v", "1600k", "-g",
+       "12", "-mbd", "rd", "-c:a", "mp2", "-b:a", "64k", "-ar", "44100", "-ac", "2", "-f", "mpeg", out});
+}
+
+// 4: the import and the export of media_run against ffmpeg's slide show.
+bool BenchWholeProgram(const std::string& folder, bool shortRun) {
+  const int count = shortRun ? 2 : 10, delay = shortRun ? 1000 : 3000;
+  const int width = shortRun ? 1024 : 4000, height = shortRun ? 768 : 3000;
+  std::printf("\n4. The whole program: %d photos of %d x %d, play delay %d ms, with music\n", count, width, height,
+              delay);
+#ifndef MEDIA_RUN_FILE
+  (void)folder;
+  std::printf("  this build has no media_run: nothing to compare\n");
+  return true;
+#else
+  if (!testkit::OnPath("ffmpeg")) {
+    std::printf("  no ffmpeg program: nothing to compare\n");
+    return true;
+  }
+  const std::string work = folder + "/program", camera = work + "/camera", person = work + "/person";
+  for (const std::string& dir : {work, camera}) mkdir(dir.c_str(), 0755);
+  // Photo-like pictures: colour bars, gradients and grain, each a little different.
+  char source[96];
+  std::snprintf(source, sizeof source, "testsrc2=size=%dx%d:rate=1,noise=alls=12:allf=t", width, height);
+  if (!testkit::RunChild({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
+                          "-frames:v", std::to_string(count), "-q:v", "3", camera + "/photo %02d.jpg"})
+           .Succeeded()) {
+    std::fprintf(stderr, "ffmpeg made no photos\n");
+    return false;
+  }
+  std::vector<std::string> photos;
+  for (int i = 1; i <= count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/photo %02d.jpg", i);
+    photos.push_back(camera + name);
+  }
+  const std::string music = work + "/music.mp3";
+  if (WriteMp3File(music, shortRun ? 10.0 : 60.0, 9000, 2) <= 0) {
+    std::fprintf(stderr, "no MP3 encoder at hand for the music\n");
+    return false;
+  }
+  SetPlayDelay(delay);
+
+  std::vector<std::string> import = {MediaRun(), "import-photos", person};
+  import.insert(import.end(), photos.begin(), photos.end());
+  const testkit::ChildRun imported = testkit::RunChild(import, work + "/import.txt", true);
+  PrintChild("media_run import-photos", imported);
+  if (!imported.Succeeded()) return false;
+
+  const std::string ours = work + "/our story.mpeg", theirs = work + "/slide show.mpeg";
+  const testkit::ChildRun exported = testkit::RunChild(
+      {MediaRun(), "export-story", person, "2000-01-01", "2037-12-31", ours, music}, work + "/export.txt", true);
+  const int frames = CountVideoFrames(ours);
+  PrintChild("media_run export-story", exported);
+  if (!exported.Succeeded() || frames <= 0) {
+    std::fprintf(stderr, "the program's export failed (%d frames)\n", frames);
+    return false;
+  }
+  const testkit::ChildRun peer = FfmpegSlideShow(photos, music, frames, theirs);
+  PrintChild("ffmpeg slide show", peer);
+  const int peerFrames = CountVideoFrames(theirs);
+  std::printf("  frames: %d exported, %d in the slide show\n", frames, peerFrames);
+  if (!peer.Succeeded()) return false;
+  std::printf("  cpu:    ours / peer = %.2f×  (target at most 1.1)\n", exported.cpu / peer.cpu);
+  std::printf("  memory: ours / peer = %.2f×  (target: ours at most 150 MiB)\n",
+              double(exported.peakKb) / double(std::max(1L, peer.peakKb)));
+  std::printf("  wall:   ours / peer = %.2f×\n", exported.wall / peer.wall);
+  return true;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -776,6 +921,7 @@ int main(int argc, char** argv) {
     if (ok && (part == 0 || part == 1)) ok = BenchOnePage(story, shortRun);
     if (part == 0 || part == 2) ok = BenchTransitions(shortRun, -1, runs > 0 ? runs : shortRun ? 1 : 3) && ok;
     if (ok && (part == 0 || part == 3)) ok = BenchStory(story, shortRun);
+    if (ok && (part == 0 || part == 4)) ok = BenchWholeProgram(folder, shortRun);
   }
   CPreviewDataList::s_pfnFindModule = previousFind;
   CAppConfig::SetCurrent(nullptr);

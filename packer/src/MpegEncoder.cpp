@@ -29,6 +29,7 @@ int CMpegEncoder::OpenEncoder(const char* path) {
   m_videoFrames = 0;
   m_audioSamples = 0;
   m_writeFailed = false;
+  m_frameChanged = true;  // the new encoding's planes are empty
   int rc = CreateOutputContext();
   if (rc == 0) rc = AddVideoStream();
   if (rc == 0) rc = AddAudioStream();
@@ -193,7 +194,10 @@ int CMpegEncoder::WriteVideoFrame() {
   // The encoder copies each picture as it takes it; should it ever still hold
   // the last one, that one is not overwritten under it.
   if (!Ff().av_buffer_is_writable(m_picture->buf[0])) return -1;
-  m_converter.ConvertRgbToYuv420(m_frameBuffer.get(), m_picture->data[0], m_picture->data[1], m_picture->data[2]);
+  // A picture held for many frames (a story's page) is converted once.
+  if (m_frameChanged)
+    m_converter.ConvertRgbToYuv420(m_frameBuffer.get(), m_picture->data[0], m_picture->data[1], m_picture->data[2]);
+  m_frameChanged = false;
   m_picture->pts = m_videoFrames++;
   return EncodeAndWrite(m_videoCodec, m_videoStream, m_picture, false);
 }
@@ -276,7 +280,10 @@ void CMpegEncoder::SetAudioFrame(const char* pcm) {
 }
 
 void CMpegEncoder::SetVideoFrame(const char* picture) {
-  if (picture) std::memcpy(m_frameBuffer.get(), picture, CColourConverter::kPictureBytes);
+  if (picture) {
+    std::memcpy(m_frameBuffer.get(), picture, CColourConverter::kPictureBytes);
+    m_frameChanged = true;
+  }
   m_videoFill = 1;
 }
 

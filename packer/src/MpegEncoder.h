@@ -42,6 +42,8 @@ class CMpegEncoder {
   int AudioFillFlag() const { return m_audioFill; }
   int VideoFillFlag() const { return m_videoFill; }
   void SetAudioFrame(const char* pcm);
+  // Null keeps the last picture: it is written again without being
+  // converted again.
   void SetVideoFrame(const char* picture);
   // Silence in the sample buffer, for when the music has ended for good.
   void ClearAudioFrame();
@@ -62,6 +64,7 @@ class CMpegEncoder {
 
   char m_path[kPathBytes] = {};
   std::unique_ptr<uint8_t[]> m_frameBuffer;  // one picture, blue green red
+  bool m_frameChanged = true;                 // not yet in the picture's planes
   CColourConverter m_converter;
 
   const AVOutputFormat* m_format = nullptr;

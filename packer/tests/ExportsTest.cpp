@@ -236,6 +236,37 @@ TEST(ReelmintExports, SilentTrackAndRepeatedPicture) {
   EXPECT_NEAR(file.y[300 * 800 + 600], 41, 8);
 }
 
+// A null picture keeps the last one, written again as it was; a picture
+// sent after it shows from then on.
+TEST(ReelmintExports, NullPictureKeepsTheLastAndANewOneShows) {
+  testkit::TempDir dir;
+  const std::string out = dir.path() + "/kept.mpg";
+  std::vector<char> bars(REELMINT_PICTURE_BYTES), green(REELMINT_PICTURE_BYTES);
+  FillMovingPicture(reinterpret_cast<unsigned char*>(bars.data()), 0);
+  for (size_t i = 0; i < green.size(); i += 3) green[i + 1] = char(255);
+  const int kHeld = 20, kAfter = 5;
+  {
+    PackerLibrary lib;
+    ASSERT_EQ(lib.AVEncodeStart(out.c_str()), 0);
+    EXPECT_EQ(FeedPictures(lib, kHeld, [&](int i) { return i == 0 ? bars.data() : nullptr; }), kHeld);
+    EXPECT_EQ(FeedPictures(lib, kAfter, [&](int i) { return i == 0 ? green.data() : nullptr; }), kAfter);
+    lib.AVEncodeStop();
+  }
+  const ProbedFile file = ProbeOutput(out);
+  ASSERT_EQ(file.y.size(), 480000u);
+  ASSERT_EQ(file.lastY.size(), 480000u);
+  for (const ProbedStream& s : file.streams) {
+    if (s.type == AVMEDIA_TYPE_VIDEO) {
+      EXPECT_EQ(s.frames, kHeld + kAfter);
+    }
+  }
+  const int left = 300 * 800 + 200, right = 300 * 800 + 600;
+  EXPECT_NEAR(file.y[left], 78, 10);       // red
+  EXPECT_NEAR(file.y[right], 29, 10);      // blue
+  EXPECT_NEAR(file.lastY[left], 147, 10);  // green, everywhere
+  EXPECT_NEAR(file.lastY[right], 147, 10);
+}
+
 // One encoding per load: a second start while one is open fails and leaves
 // the open one alone, whatever path it names; its pictures, its music and its
 // close still make one whole file. Once it has ended, a start works again.

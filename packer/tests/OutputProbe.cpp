@@ -12,6 +12,10 @@ namespace {
 void TakeFrame(ProbedFile& file, ProbedStream& stream, const AVFrame* frame, double& sumSquares, long& count) {
   ++stream.frames;
   if (stream.type == AVMEDIA_TYPE_VIDEO) {
+    file.lastY.clear();
+    for (int row = 0; row < frame->height; ++row)
+      file.lastY.insert(file.lastY.end(), frame->data[0] + row * frame->linesize[0],
+                        frame->data[0] + row * frame->linesize[0] + frame->width);
     if (!file.y.empty()) return;
     for (int plane = 0; plane < 3; ++plane) {
       const int w = plane ? frame->width / 2 : frame->width, h = plane ? frame->height / 2 : frame->height;

@@ -27,6 +27,7 @@ struct ProbedFile {
   std::vector<ProbedStream> streams;
   // The first decoded picture, as planar YUV 4:2:0 of 800 x 600.
   std::vector<unsigned char> y, u, v;
+  std::vector<unsigned char> lastY;  // the brightness of the last decoded picture
   double audioRms = 0;  // over every decoded sample
 };
 

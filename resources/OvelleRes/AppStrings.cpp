@@ -1,5 +1,5 @@
 // Texts of OvelleRes shown by the application object: the tray icon's tip,
-// the About box and the start-up's own message.
+// the About box, the start-up's own message and the notice of a damaged file.
 #include "StringTable.h"
 
 namespace {
@@ -14,6 +14,8 @@ const ResourceString kAppStrings[] = {
     {930, L"主窗口无法创建，程序将退出。"},
     // The About box's link to the program's own page.
     {931, L"了解我的成长日记"},
+    // A data file the program could not read; its path follows.
+    {1671, L"数据文件已损坏，无法读取，程序让它保持原样：\n%s"},
 };
 
 OVELLE_STRINGS(kAppStrings);

@@ -1,23 +1,21 @@
 // Adds photos and diary index rows through the stores and reads them back by
-// month, then does the same with plain SQLite calls: one connection per
-// operation, the same statements, texts through the UTF-16 interface, and
-// both hand the rows they read back to their caller as records. Prints
-// operations per second of both and the ratio of their times.
+// month, then does the same as a program on plain SQLite would: one
+// connection to each file kept open for the whole run, each statement
+// prepared once, the month indexes the stores make, the same statements and
+// transactions, texts through the UTF-16 interface, and both hand the rows
+// they read back to their caller as records. The stores open a connection
+// per operation, so the ratio shows what that costs. Prints operations per
+// second of both and the ratio of their times.
 //
 //   store_bench [count]     (default 1000 photos and 1000 diary rows)
 //
 // The files go to a RAM-backed folder when there is one, so the numbers show
-// the cost of the code rather than of the disk's flushes. For the same reason
-// the allocator keeps the memory it is given back: every connection builds
-// and frees its page cache, and whether the C library then returns the top of
-// its heap to the system (to fault it in again on the next open) depends on
-// where unrelated blocks happen to lie. Left alone, that swings either side's
-// read times several-fold from one build to the next.
+// the cost of the code rather than of the disk's flushes. The allocator is
+// left as the program has it: the stores' connections take their page caches
+// from SQLite's pool, so memory handed back to the system between two
+// operations no longer has to be faulted in again at the next.
 #include <sqlite3.h>
 #include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -148,47 +146,41 @@ bool RunStores(const std::wstring& folder, const Workload& w, Timings* t) {
 
 // ---- plain SQLite -------------------------------------------------------------
 
-struct Plain {
-  sqlite3* db = nullptr;
+// A connection kept open and its statements, prepared once.
+class Plain {
+ public:
   explicit Plain(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-      sqlite3_close(db);
-      db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
     }
   }
-  ~Plain() { sqlite3_close(db); }
+  ~Plain() {
+    for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
+    sqlite3_close(db_);
+  }
+  bool ok() const { return db_ != nullptr; }
   sqlite3_stmt* Prepare(const std::wstring& sql) {
     const std::u16string text = platform::ToUtf16(sql);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare16_v2(db, text.c_str(), -1, &s, nullptr);
+    if (db_) sqlite3_prepare16_v2(db_, text.c_str(), -1, &s, nullptr);
+    if (s) statements_.push_back(s);
     return s;
   }
+  bool Exec(const char* sql) { return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
   bool Exec(const std::wstring& sql) {
-    sqlite3_stmt* s = Prepare(sql);
-    const bool ok = s && sqlite3_step(s) == SQLITE_DONE;
+    const std::u16string text = platform::ToUtf16(sql);
+    sqlite3_stmt* s = nullptr;
+    const bool ok = db_ && sqlite3_prepare16_v2(db_, text.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+                    sqlite3_step(s) == SQLITE_DONE;
     sqlite3_finalize(s);
     return ok;
   }
-  int Int(const std::wstring& sql) {
-    sqlite3_stmt* s = Prepare(sql);
-    const int v = s && sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
-    sqlite3_finalize(s);
-    return v;
-  }
-  bool HasTable(const std::wstring& name) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "select * from sqlite_master where type = 'table'", -1, &s, nullptr);
-    bool found = false;
-    while (!found && s && sqlite3_step(s) == SQLITE_ROW) {
-      const void* t = sqlite3_column_text16(s, 1);
-      found = t && platform::FromUtf16(static_cast<const char16_t*>(t)) == name;
-    }
-    sqlite3_finalize(s);
-    return found;
-  }
-  bool Ensure(const std::wstring& name, const std::wstring& create) {
-    return HasTable(name) || Exec(create);
+  // Runs a statement without rows and readies it for the next use.
+  static bool Done(sqlite3_stmt* s) {
+    const bool ok = s && sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_reset(s);
+    return ok;
   }
   static void Text(sqlite3_stmt* s, int i, const std::wstring& v) {
     const std::u16string u = platform::ToUtf16(v);
@@ -199,6 +191,10 @@ struct Plain {
     return t ? platform::FromUtf16(static_cast<const char16_t*>(t), sqlite3_column_bytes16(s, i) / 2)
              : std::wstring();
   }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> statements_;
 };
 
 int PlainMonthStart(int day) {
@@ -211,148 +207,153 @@ int PlainMonthStart(int day) {
   return static_cast<int>(std::mktime(&local));
 }
 
-bool PlainAddPhoto(const std::string& path, const PhotoRecord& p) {
-  Plain c(path);
-  if (!c.db || !c.Ensure(L"PhotoIndexTable", CPhotoDBInfo::kCreatePhotoIndexTable) ||
-      !c.Ensure(L"PhotoGroupTable", CPhotoDBInfo::kCreatePhotoGroupTable) ||
-      !c.Exec(L"BEGIN IMMEDIATE"))
-    return false;
-  sqlite3_stmt* s = c.Prepare(
-      L"insert into PhotoIndexTable(PhotoDay,PhotoTime,PhotoPath,PhotoName,PhotoThumb,PhotoHint,"
-      L"PhotoGroup,PhotoType,Reserv1,Reserv2,Reserv3 ,Reserv4,Reserv5,Reserv6) values "
-      L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  sqlite3_bind_int(s, 1, p.PhotoDay);
-  Plain::Text(s, 2, p.PhotoTime);
-  Plain::Text(s, 3, p.PhotoPath);
-  Plain::Text(s, 4, p.PhotoName);
-  sqlite3_bind_blob(s, 5, p.PhotoThumb, kThumbBytes, SQLITE_STATIC);
-  for (int i : {6, 7, 8, 12, 13, 14}) Plain::Text(s, i, L"");
-  for (int i : {9, 10, 11}) sqlite3_bind_int(s, i, 0);
-  bool ok = sqlite3_step(s) == SQLITE_DONE;
-  sqlite3_finalize(s);
-  const int start = PlainMonthStart(p.PhotoDay);
-  ok = ok && c.HasTable(L"PhotoGroupTable");
-  const int groups = c.Int(L"select count(*) from PhotoGroupTable where GroupTime = " + std::to_wstring(start));
-  if (ok && groups == 0) {
-    s = c.Prepare(
+struct PlainPhotos {
+  Plain c;
+  sqlite3_stmt *insert = nullptr, *countGroups = nullptr, *insertGroup = nullptr, *read = nullptr;
+  explicit PlainPhotos(const std::string& path) : c(path) {
+    if (!c.Exec(CPhotoDBInfo::kCreatePhotoIndexTable) || !c.Exec(CPhotoDBInfo::kCreatePhotoGroupTable) ||
+        !c.Exec("create index PhotoDayIndex on PhotoIndexTable(PhotoDay)"))
+      return;
+    insert = c.Prepare(
+        L"insert into PhotoIndexTable(PhotoDay,PhotoTime,PhotoPath,PhotoName,PhotoThumb,PhotoHint,"
+        L"PhotoGroup,PhotoType,Reserv1,Reserv2,Reserv3 ,Reserv4,Reserv5,Reserv6) values "
+        L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    countGroups = c.Prepare(L"select count(*) from PhotoGroupTable where GroupTime = ?");
+    insertGroup = c.Prepare(
         L"insert into PhotoGroupTable(GroupTime,Reserv1,Reserv2 ,Reserv3,Reserv4,Reserv5,Reserv6) "
         L"values (?,?,?,?,?,?,?)");
-    sqlite3_bind_int(s, 1, start);
-    for (int i : {2, 3, 4}) sqlite3_bind_int(s, i, 0);
-    for (int i : {5, 6, 7}) Plain::Text(s, i, L"");
-    ok = sqlite3_step(s) == SQLITE_DONE;
-    sqlite3_finalize(s);
+    read = c.Prepare(
+        L"select PriKey ,PhotoDay ,PhotoTime,PhotoPath ,PhotoName from PhotoIndexTable where PhotoDay >= ? "
+        L"and PhotoDay < ? order by PhotoDay ASC");
   }
-  return c.Exec(ok ? L"COMMIT" : L"ROLLBACK") && ok;
-}
+  bool ok() const { return insert && countGroups && insertGroup && read; }
 
-bool PlainAddPage(const std::string& path, const DiaryIndexRecord& d) {
-  Plain c(path);
-  if (!c.db || !c.Ensure(L"DiaryIndexTable", CDiaryDBInfo::kCreateDiaryIndexTable)) return false;
-  sqlite3_stmt* s = c.Prepare(
-      L"insert into DiaryIndexTable(DiaryName,SerialNumber,Time,Editer,Weather ,Mood,DiaryType,"
-      L"DiaryHintContent,ReservInt1 ,ReservInt2,ReservInt3 ,ReservStr1,ReservStr2,ReservStr3) "
-      L"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  Plain::Text(s, 1, d.DiaryName);
-  const int ints[] = {d.SerialNumber, d.Time, d.Editer, d.Weather, d.Mood, d.DiaryType};
-  for (int i = 0; i < 6; ++i) sqlite3_bind_int(s, 2 + i, ints[i]);
-  Plain::Text(s, 8, d.DiaryHintContent);
-  sqlite3_bind_int(s, 9, d.PackedFlags());
-  sqlite3_bind_int(s, 10, d.ReservInt2);
-  sqlite3_bind_int(s, 11, d.ReservInt3);
-  Plain::Text(s, 12, d.ReservStr1);
-  Plain::Text(s, 13, d.ReservStr2);
-  Plain::Text(s, 14, d.ReservStr3);
-  const bool ok = sqlite3_step(s) == SQLITE_DONE;
-  sqlite3_finalize(s);
-  return ok;
-}
+  // The photo and its month row in one transaction, as the store writes them.
+  bool Add(const PhotoRecord& p) {
+    if (!c.Exec("BEGIN IMMEDIATE")) return false;
+    sqlite3_bind_int(insert, 1, p.PhotoDay);
+    Plain::Text(insert, 2, p.PhotoTime);
+    Plain::Text(insert, 3, p.PhotoPath);
+    Plain::Text(insert, 4, p.PhotoName);
+    sqlite3_bind_blob(insert, 5, p.PhotoThumb, kThumbBytes, SQLITE_STATIC);
+    for (int i : {6, 7, 8, 12, 13, 14}) Plain::Text(insert, i, L"");
+    for (int i : {9, 10, 11}) sqlite3_bind_int(insert, i, 0);
+    bool ok = Plain::Done(insert);
+    const int start = PlainMonthStart(p.PhotoDay);
+    sqlite3_bind_int(countGroups, 1, start);
+    ok = ok && sqlite3_step(countGroups) == SQLITE_ROW;
+    const int groups = ok ? sqlite3_column_int(countGroups, 0) : -1;
+    sqlite3_reset(countGroups);
+    if (ok && groups == 0) {
+      sqlite3_bind_int(insertGroup, 1, start);
+      for (int i : {2, 3, 4}) sqlite3_bind_int(insertGroup, i, 0);
+      for (int i : {5, 6, 7}) Plain::Text(insertGroup, i, L"");
+      ok = Plain::Done(insertGroup);
+    }
+    return c.Exec(ok ? "COMMIT" : "ROLLBACK") && ok;
+  }
 
-// Reads the rows of a query on table with readRow; they are appended to out,
-// as the stores do, only when the whole query was read.
-template <class Record, class ReadRow>
-bool PlainReadRows(const std::string& path, const wchar_t* table, const std::wstring& sql, ReadRow readRow,
-                   std::vector<Record>* out) {
-  Plain c(path);
-  if (!c.db || !c.HasTable(table)) return false;
-  sqlite3_stmt* s = c.Prepare(sql);
-  std::vector<Record> rows;
-  int rc = SQLITE_ERROR;
-  while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) rows.push_back(readRow(s));
-  const bool ok = rc == SQLITE_DONE;
-  sqlite3_finalize(s);
-  if (ok)
-    out->insert(out->end(), std::make_move_iterator(rows.begin()),
-                std::make_move_iterator(rows.end()));
-  return ok;
-}
+  bool Read(int from, int to, std::vector<PhotoRecord>* out) {
+    sqlite3_bind_int(read, 1, from);
+    sqlite3_bind_int(read, 2, to);
+    std::vector<PhotoRecord> rows;
+    int rc;
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+      PhotoRecord r;
+      r.PriKey = sqlite3_column_int(read, 0);
+      r.PhotoDay = sqlite3_column_int(read, 1);
+      r.PhotoTime = Plain::Column(read, 2);
+      r.PhotoPath = Plain::Column(read, 3);
+      r.PhotoName = Plain::Column(read, 4);
+      rows.push_back(std::move(r));
+    }
+    sqlite3_reset(read);
+    if (rc != SQLITE_DONE) return false;
+    out->insert(out->end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return true;
+  }
+};
 
-bool PlainReadPhotos(const std::string& path, int from, int to, std::vector<PhotoRecord>* out) {
-  return PlainReadRows(
-      path, L"PhotoIndexTable",
-      L"select PriKey ,PhotoDay ,PhotoTime,PhotoPath ,PhotoName from PhotoIndexTable where PhotoDay >= " +
-          std::to_wstring(from) + L" and PhotoDay < " + std::to_wstring(to) + L" order by PhotoDay ASC",
-      [](sqlite3_stmt* s) {
-        PhotoRecord r;
-        r.PriKey = sqlite3_column_int(s, 0);
-        r.PhotoDay = sqlite3_column_int(s, 1);
-        r.PhotoTime = Plain::Column(s, 2);
-        r.PhotoPath = Plain::Column(s, 3);
-        r.PhotoName = Plain::Column(s, 4);
-        return r;
-      },
-      out);
-}
+struct PlainPages {
+  Plain c;
+  sqlite3_stmt *insert = nullptr, *read = nullptr;
+  explicit PlainPages(const std::string& path) : c(path) {
+    if (!c.Exec(CDiaryDBInfo::kCreateDiaryIndexTable) ||
+        !c.Exec("create index DiarySerialIndex on DiaryIndexTable(SerialNumber)"))
+      return;
+    insert = c.Prepare(
+        L"insert into DiaryIndexTable(DiaryName,SerialNumber,Time,Editer,Weather ,Mood,DiaryType,"
+        L"DiaryHintContent,ReservInt1 ,ReservInt2,ReservInt3 ,ReservStr1,ReservStr2,ReservStr3) "
+        L"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    read = c.Prepare(
+        L"select * from DiaryIndexTable where SerialNumber >= ? and SerialNumber <= ? order by SerialNumber ASC");
+  }
+  bool ok() const { return insert && read; }
 
-bool PlainReadPages(const std::string& path, int from, int to, std::vector<DiaryIndexRecord>* out) {
-  return PlainReadRows(
-      path, L"DiaryIndexTable",
-      L"select * from DiaryIndexTable where SerialNumber >= " + std::to_wstring(from) +
-          L" and SerialNumber <= " + std::to_wstring(to) + L" order by SerialNumber ASC",
-      [](sqlite3_stmt* s) {
-        DiaryIndexRecord r;
-        r.PriKey = sqlite3_column_int(s, 0);
-        r.DiaryName = Plain::Column(s, 1);
-        r.SerialNumber = sqlite3_column_int(s, 2);
-        r.Time = sqlite3_column_int(s, 3);
-        r.Editer = sqlite3_column_int(s, 4);
-        r.Weather = sqlite3_column_int(s, 5);
-        r.Mood = sqlite3_column_int(s, 6);
-        r.DiaryType = sqlite3_column_int(s, 7);
-        r.DiaryHintContent = Plain::Column(s, 8);
-        r.UnpackFlags(sqlite3_column_int(s, 9));
-        r.ReservInt2 = sqlite3_column_int(s, 10);
-        r.ReservInt3 = sqlite3_column_int(s, 11);
-        r.ReservStr1 = Plain::Column(s, 12);
-        r.ReservStr2 = Plain::Column(s, 13);
-        r.ReservStr3 = Plain::Column(s, 14);
-        return r;
-      },
-      out);
-}
+  bool Add(const DiaryIndexRecord& d) {
+    Plain::Text(insert, 1, d.DiaryName);
+    const int ints[] = {d.SerialNumber, d.Time, d.Editer, d.Weather, d.Mood, d.DiaryType};
+    for (int i = 0; i < 6; ++i) sqlite3_bind_int(insert, 2 + i, ints[i]);
+    Plain::Text(insert, 8, d.DiaryHintContent);
+    sqlite3_bind_int(insert, 9, d.PackedFlags());
+    sqlite3_bind_int(insert, 10, d.ReservInt2);
+    sqlite3_bind_int(insert, 11, d.ReservInt3);
+    Plain::Text(insert, 12, d.ReservStr1);
+    Plain::Text(insert, 13, d.ReservStr2);
+    Plain::Text(insert, 14, d.ReservStr3);
+    return Plain::Done(insert);
+  }
+
+  bool Read(int from, int to, std::vector<DiaryIndexRecord>* out) {
+    sqlite3_bind_int(read, 1, from);
+    sqlite3_bind_int(read, 2, to);
+    std::vector<DiaryIndexRecord> rows;
+    int rc;
+    sqlite3_stmt* s = read;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      DiaryIndexRecord r;
+      r.PriKey = sqlite3_column_int(s, 0);
+      r.DiaryName = Plain::Column(s, 1);
+      r.SerialNumber = sqlite3_column_int(s, 2);
+      r.Time = sqlite3_column_int(s, 3);
+      r.Editer = sqlite3_column_int(s, 4);
+      r.Weather = sqlite3_column_int(s, 5);
+      r.Mood = sqlite3_column_int(s, 6);
+      r.DiaryType = sqlite3_column_int(s, 7);
+      r.DiaryHintContent = Plain::Column(s, 8);
+      r.UnpackFlags(sqlite3_column_int(s, 9));
+      r.ReservInt2 = sqlite3_column_int(s, 10);
+      r.ReservInt3 = sqlite3_column_int(s, 11);
+      r.ReservStr1 = Plain::Column(s, 12);
+      r.ReservStr2 = Plain::Column(s, 13);
+      r.ReservStr3 = Plain::Column(s, 14);
+      rows.push_back(std::move(r));
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return false;
+    out->insert(out->end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    return true;
+  }
+};
 
 bool RunPlain(const std::string& folder, const Workload& w, Timings* t) {
   std::filesystem::create_directories(folder + "/PersonalPhoto");
-  const std::string photoDb = folder + "/PersonalPhoto/Photo.db";
-  const std::string diaryDb = folder + "/UserData.db";
+  PlainPhotos photos(folder + "/PersonalPhoto/Photo.db");
+  PlainPages pages(folder + "/UserData.db");
+  if (!photos.ok() || !pages.ok()) return false;
   auto start = std::chrono::steady_clock::now();
   for (const PhotoRecord& p : w.photos)
-    if (!PlainAddPhoto(photoDb, p)) return false;
+    if (!photos.Add(p)) return false;
   t->addPhotos = Seconds(start);
 
   start = std::chrono::steady_clock::now();
   for (const DiaryIndexRecord& d : w.pages)
-    if (!PlainAddPage(diaryDb, d)) return false;
+    if (!pages.Add(d)) return false;
   t->addPages = Seconds(start);
 
   return TimeMonthReads(
-      w, t,
-      [&](int from, int to, std::vector<PhotoRecord>* out) {
-        return PlainReadPhotos(photoDb, from, to, out);
-      },
-      [&](int from, int last, std::vector<DiaryIndexRecord>* out) {
-        return PlainReadPages(diaryDb, from, last, out);
-      });
+      w, t, [&](int from, int to, std::vector<PhotoRecord>* out) { return photos.Read(from, to, out); },
+      [&](int from, int last, std::vector<DiaryIndexRecord>* out) { return pages.Read(from, last, out); });
 }
 
 std::string MakeWorkFolder() {
@@ -367,7 +368,7 @@ std::string MakeWorkFolder() {
 }
 
 void Line(const char* what, int ops, double store, double plain) {
-  std::printf("%-22s %10.0f ops/s %10.0f ops/s   %5.2fx\n", what, ops / store, ops / plain,
+  std::printf("%-22s %10.0f ops/s %10.0f ops/s   ours / peer = %.2f\u00d7\n", what, ops / store, ops / plain,
               store / plain);
 }
 
@@ -375,12 +376,6 @@ void Line(const char* what, int ops, double store, double plain) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::max(12, std::atoi(argv[1])) : 1000;
-#ifdef __GLIBC__
-  // Freed memory stays with the process and no block gets a mapping of its
-  // own (see the top of this file); the same for both sides.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
   THREAD::CreateProcessLock();
   const std::string work = MakeWorkFolder();
   if (work.empty()) {
@@ -421,14 +416,11 @@ int main(int argc, char** argv) {
   const Timings& p = best[1];
   std::printf("%d photos and %d diary rows, %d months, in %s\n", count, count, kMonths,
               work.substr(0, work.rfind('/')).c_str());
-  std::printf("%-22s %16s %16s %8s\n", "", "stores", "plain SQLite", "ratio");
+  std::printf("%-22s %16s %16s\n", "", "stores", "plain SQLite, kept");
   Line("add photo", count, s.addPhotos, p.addPhotos);
   Line("add diary row", count, s.addPages, p.addPages);
   Line("read a month's photos", kMonths, s.readPhotos, p.readPhotos);
   Line("read a month's diary", kMonths, s.readPages, p.readPages);
-  const double ratio = s.Total() / p.Total();
-  std::printf("%-22s %10.0f ops/s %10.0f ops/s   %5.2fx  (%s 1.3x)\n", "all operations",
-              (2.0 * count + 2 * kMonths) / s.Total(), (2.0 * count + 2 * kMonths) / p.Total(),
-              ratio, ratio <= 1.3 ? "within" : "over");
+  Line("all operations", 2 * count + 2 * kMonths, s.Total(), p.Total());
   return 0;
 }

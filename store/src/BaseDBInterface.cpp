@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <set>
@@ -12,6 +13,34 @@
 #include "kernel/Paths.h"
 
 namespace {
+
+// Every operation opens its own connection, whose page cache is built and
+// freed with it. Freed at the top of the heap, that memory went back to the
+// system and was faulted in again page by page at the next open: reading a
+// month of a large library took several times as long as reading it on a
+// connection kept open. The page caches of all connections come from one pool
+// that stays with the process instead; pages beyond it, or larger than its
+// lines, come from the heap as before. It has to be set before SQLite's first
+// use, so it is set as the program loads; if SQLite was used first, nothing
+// changes.
+constexpr int kPoolPageBytes = 4096;  // the page size of the files SQLite makes
+constexpr int kPoolLines = 1024;      // two connections' default caches, and more
+
+bool UsePageCachePool() {
+  int header = 0;
+  if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK) return false;
+  const int line = (kPoolPageBytes + header + 7) / 8 * 8;
+  void* pool = std::malloc(static_cast<size_t>(line) * kPoolLines);  // kept for the life of the process
+  if (!pool) return false;
+  if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, pool, line, kPoolLines) != SQLITE_OK) {
+    std::free(pool);
+    return false;
+  }
+  return true;
+}
+
+[[maybe_unused]] const bool g_pageCachePool = UsePageCachePool();
+
 // Any instance stands for the one process-wide section.
 THREAD::CCSectionOvelle g_section;
 
@@ -95,6 +124,7 @@ int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
   m_strOpenPath = path;
   // Set before any transaction: SQLite keeps the level of an open one.
   if (!waitForDisk) Exec(L"PRAGMA synchronous=OFF");
+  EnsureIndexes();
   if (m_nBatchDepth > 0) {
     if (!Exec(L"BEGIN IMMEDIATE")) {
       EndBatch(false);
@@ -123,6 +153,7 @@ int CBaseDBInterface::EnsureTable(const std::wstring& table, const std::wstring&
   if (found != 0) return found == 1 ? 0 : -1;
   CStatementGuard create(CreateStatement16(m_pDBHandle, createSql));
   if (!create || !ExecuteStatement(create.Get())) return -1;
+  EnsureIndexes();
   return 0;
 }
 
@@ -152,9 +183,15 @@ void CBaseDBInterface::RollbackTransaction() {
 void CBaseDBInterface::EndBatch(bool commit) {
   m_nBatchDepth = 0;
   m_strBatchPath.clear();
-  if (!m_pDBHandle) return;
-  if (m_pDBHandle->db_ && !sqlite3_get_autocommit(m_pDBHandle->db_) && commit) Exec(L"COMMIT");
-  CloseDB();  // rolls back what is still open
+  if (!m_pDBHandle) {
+    AfterBatch(false);
+    return;
+  }
+  const bool committed =
+      m_pDBHandle->db_ && !sqlite3_get_autocommit(m_pDBHandle->db_) && commit && Exec(L"COMMIT");
+  if (m_pDBHandle->db_ && !sqlite3_get_autocommit(m_pDBHandle->db_)) Exec(L"ROLLBACK");
+  AfterBatch(committed);
+  CloseDB();
 }
 
 CDBBatch::CDBBatch(CBaseDBInterface* store) : m_pStore(store) {

@@ -135,6 +135,43 @@ int CDiaryDBInfo::DeleteLocalDeleteDiary(int serial) {
                         L"delete from LocalDeleteDiaryTable where SerialNumber = " + Num(serial));
 }
 
+int CDiaryDBInfo::DeleteDiaryAndRecord(const DiaryIndexRecord& record) {
+  const int serial = record.SerialNumber;
+  if (serial == 0) return -1;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (EnsureTable(kLocalDeleteTable, kCreateLocalDeleteDiaryTable) != 0) return -1;
+  const int listed = FindTable(kLocalTable);
+  if (listed < 0) return -1;
+  // One transaction: a kill between the steps leaves either the page with
+  // its lists as they were, or the page gone and its removal waiting for
+  // the sync; never a gone page the sync still tries to send.
+  if (!BeginTransaction()) return -1;
+  DeleteTextRows(serial);
+  DeletePhotoRows(serial);
+  DeleteBackgroundRow(serial);
+  bool ok;
+  {
+    CStatementGuard remove(
+        CreateStatement16(m_pDBHandle, L"delete from DiaryIndexTable where SerialNumber = " + Num(serial)));
+    ok = remove && ExecuteStatement(remove.Get());
+  }
+  if (ok && listed > 0)
+    ok = DeleteRowsOnOpenConnection(L"delete from LocalDiaryTable where SerialNumber = ", serial) == 0;
+  if (ok) ok = RemoveLocalDeleteRow(serial) == 0;
+  if (ok) {
+    CStatementGuard insert(CreateStatement16(
+        m_pDBHandle, L"insert into LocalDeleteDiaryTable (SerialNumber )Values(?)"));
+    ok = insert && BindInt(insert.Get(), 0, serial) && ExecuteStatement(insert.Get());
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
 int CDiaryDBInfo::DeleteEverydayMode(int serial) {
   return DeleteRowsOnOpenConnection(L"delete from DiaryEverydayModeTable where SerialNumber = ",
                                     serial);

@@ -24,6 +24,8 @@ std::wstring Num(int value) { return std::to_wstring(value); }
 
 CDiaryDBInfo::CDiaryDBInfo(std::wstring folder) : m_strFolder(std::move(folder)) {}
 
+void CDiaryDBInfo::EnsureIndexes() { Exec(L"create index if not exists DiarySerialIndex on DiaryIndexTable(SerialNumber)"); }
+
 std::wstring CDiaryDBInfo::DatabasePath() const { return m_strFolder + L"\\UserData.db"; }
 
 int CDiaryDBInfo::AddDiary(DiaryIndexRecord& record, const std::wstring*) {

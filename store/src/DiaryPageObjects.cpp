@@ -3,6 +3,7 @@
 // kept apart from the index rows.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -43,6 +44,19 @@ const wchar_t kTextTable[] = L"DiaryTextObjectTable";
 const wchar_t kPhotoTable[] = L"DiaryPhotoObjectTable";
 const wchar_t kBackgroundTable[] = L"DiaryBKGTable";
 const wchar_t kThumbsTable[] = L"DiaryThumbsTable";
+// The renames of a save whose rows are stored but whose files may not all
+// have taken their names yet: the page folder below the data folder, and bare
+// names in it. Earlier builds pass over a table they do not know.
+const wchar_t kMoveTable[] = L"DiaryFileMoveTable";
+const wchar_t kCreateMoveTable[] = L"create table if not exists DiaryFileMoveTable(Folder,TempName,FileName)";
+
+std::atomic<CDiaryDBInfo::SaveStepProc> g_saveStep{nullptr};
+
+void ReachSaveStep(int* step) {
+  if (!step) return;
+  ++*step;
+  if (CDiaryDBInfo::SaveStepProc proc = g_saveStep.load()) proc(*step);
+}
 
 // The file names a photo row gives its date folder: picture, frame, the
 // frame's mask and (when asked) the shape.
@@ -77,6 +91,89 @@ bool WritePicture(Gdiplus::Image* picture, const std::wstring& destination,
 }
 
 }  // namespace
+
+void CDiaryDBInfo::SetSaveStepProc(SaveStepProc proc) { g_saveStep.store(proc); }
+
+bool CDiaryDBInfo::RecordFileMoves(const std::wstring& below,
+                                   const std::vector<pagefiles::FileMove>& moves) {
+  if (moves.empty()) return true;
+  if (EnsureTable(kMoveTable, kCreateMoveTable) != 0) return false;
+  CStatementGuard insert(
+      CreateStatement16(m_pDBHandle, L"insert into DiaryFileMoveTable values(?,?,?)"));
+  if (!insert) return false;
+  for (const pagefiles::FileMove& move : moves) {
+    if (!BindText16(insert.Get(), 0, below) || !BindText16(insert.Get(), 1, move.temporary) ||
+        !BindText16(insert.Get(), 2, move.name) || !ExecuteStatement(insert.Get()))
+      return false;
+  }
+  return true;
+}
+
+bool CDiaryDBInfo::CommitWithFiles(const std::wstring& folder, pagefiles::CFileCopyGroup& copies,
+                                   bool rowsWritten, int* step) {
+  // A page folder outside the data folder cannot be recorded: its files are
+  // moved right after the commit, as they always were.
+  const std::wstring below = pagefiles::PathBelow(m_strFolder, folder);
+  const std::vector<pagefiles::FileMove> moves = copies.Moves();
+  const bool ok = rowsWritten && (below.empty() || RecordFileMoves(below, moves));
+  ReachSaveStep(step);
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return false;
+  }
+  ReachSaveStep(step);
+  if (below.empty()) {
+    copies.Commit();
+    return true;
+  }
+  copies.Release();
+  if (InBatch())
+    m_bBatchMoves = m_bBatchMoves || !moves.empty();
+  else
+    FinishFileMoves(nullptr, step);
+  return true;
+}
+
+void CDiaryDBInfo::FinishFileMoves(const std::wstring* pageFolder, int* step) {
+  // The batch's own temporaries are not the page's files before its commit.
+  if (m_bBatchMoves) return;
+  // Under the file's write lock: no other program's save is then between
+  // its temporaries and its commit, and the record is read whole.
+  if (!BeginTransaction()) return;
+  const int found = FindTable(kMoveTable);
+  bool ok = found >= 0;
+  if (found == 1) {
+    std::vector<std::pair<std::wstring, pagefiles::FileMove>> moves;
+    ok = objectrows::ReadRows(
+        m_pDBHandle, L"select Folder, TempName, FileName from DiaryFileMoveTable order by rowid",
+        &moves, [](CSQLStatement* s) {
+          return std::make_pair(GetColumnText16(s, 0),
+                                pagefiles::FileMove{GetColumnText16(s, 1), GetColumnText16(s, 2)});
+        });
+    if (ok) {
+      for (const auto& move : moves) {
+        pagefiles::FinishMove(m_strFolder, platform::JoinPath(m_strFolder, move.first), move.second);
+        ReachSaveStep(step);
+      }
+      ok = moves.empty() || Exec(L"delete from DiaryFileMoveTable");
+    }
+  }
+  // With the record done, every temporary left in the folder is a killed
+  // save's that never committed.
+  if (ok && pageFolder) pagefiles::RemoveTemporaries(m_strFolder, *pageFolder);
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return;
+  }
+  ReachSaveStep(step);
+}
+
+void CDiaryDBInfo::AfterBatch(bool committed) {
+  const bool moves = m_bBatchMoves;
+  m_bBatchMoves = false;
+  // An undone batch leaves its temporaries to the page's next open.
+  if (moves && committed) FinishFileMoves(nullptr, nullptr);
+}
 
 std::wstring CDiaryDBInfo::PageFolder(int serial, const std::wstring* subFolder) const {
   return CTools::GetDateFolder(m_strFolder + (subFolder ? *subFolder : std::wstring()) + L"\\",
@@ -155,6 +252,8 @@ bool CDiaryDBInfo::FilesOfPage(int serial, bool withShapes, std::vector<std::wst
   CStoreOperationLock lock;
   if (Open() != 0) return false;
   CDBOperationGuard operation(this);
+  const std::wstring folder = PageFolder(serial);
+  FinishFileMoves(&folder, nullptr);
   return CollectPageFiles(serial, withShapes, files);
 }
 
@@ -198,13 +297,16 @@ int CDiaryDBInfo::SavePhotoObjects(std::vector<CPhotoObj*>& objects, int serial,
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
+  const std::wstring folder = PageFolder(serial, subFolder);
+  FinishFileMoves(&folder, nullptr);
   if (EnsureTable(kPhotoTable, kCreateDiaryPhotoObjectTable) != 0) return -1;
   if (!BeginTransaction()) return -1;
 
   // Files are named by the page's serial number and the object's position.
   // Names another page of the same day already uses get a suffix; every
   // source is read before anything is replaced, and the new files take their
-  // names only once the rows are stored.
+  // names only once the rows are stored, with the renames recorded in the
+  // same transaction so that a kill in between is finished at the next open.
   pagefiles::CFileCopyGroup copies;
   std::vector<std::unique_ptr<Gdiplus::Bitmap>> pictures;
   const bool copyFiles = !(subFolder && subFolder->find(L'\\') != std::wstring::npos);
@@ -214,7 +316,6 @@ int CDiaryDBInfo::SavePhotoObjects(std::vector<CPhotoObj*>& objects, int serial,
       RollbackTransaction();
       return -1;
     }
-    const std::wstring folder = PageFolder(serial, subFolder);
     if (!CTools::FolderExists(folder.c_str())) CTools::CreateFolder(folder.c_str());
     pagefiles::CNameAllocator names(std::move(others));
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -268,6 +369,8 @@ int CDiaryDBInfo::SavePhotoObjects(std::vector<CPhotoObj*>& objects, int serial,
     }
     copies.Prepare();
   }
+  int step = 0;
+  ReachSaveStep(&step);
 
   DeletePhotoRows(serial);
   const bool ok = objectrows::WriteRows(
@@ -275,12 +378,7 @@ int CDiaryDBInfo::SavePhotoObjects(std::vector<CPhotoObj*>& objects, int serial,
       [](CSQLStatement* s, CPhotoObj* o) {
         return !o || (objectrows::BindPhoto(s, *o, Owner::kDiaryPage) && ExecuteStatement(s));
       });
-  if (!ok || !CommitTransaction()) {
-    RollbackTransaction();
-    return -1;
-  }
-  copies.Commit();
-  return 0;
+  return CommitWithFiles(folder, copies, ok, &step) ? 0 : -1;
 }
 
 int CDiaryDBInfo::LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
@@ -289,8 +387,9 @@ int CDiaryDBInfo::LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kPhotoTable) != 0) return -1;
   const std::wstring folder = PageFolder(serial, subFolder);
+  FinishFileMoves(&folder, nullptr);
+  if (IsTableExist(kPhotoTable) != 0) return -1;
   std::vector<std::unique_ptr<CPhotoObj>> rows;
   if (!objectrows::ReadRows(
           m_pDBHandle, L"select * from  DiaryPhotoObjectTable where SerialNumber = " + Num(serial),
@@ -311,15 +410,19 @@ int CDiaryDBInfo::SaveBackground(std::wstring& path, const std::wstring&, int se
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
-  if (EnsureTable(kBackgroundTable, kCreateDiaryBKGTable) != 0) return -1;
   const std::wstring folder = PageFolder(serial, subFolder);
+  FinishFileMoves(&folder, nullptr);
+  if (EnsureTable(kBackgroundTable, kCreateDiaryBKGTable) != 0) return -1;
   if (!CTools::FolderExists(folder.c_str())) CTools::CreateFolder(folder.c_str());
   const std::wstring name = L"BackGround_" + Num(serial) + pagefiles::Extension(path);
-  pagefiles::CFileCopyGroup copies;
-  copies.AddCopy(path, platform::JoinPath(folder, name));
-  copies.Prepare();
+  const std::wstring source = path;
   path = name;
   if (!BeginTransaction()) return -1;
+  pagefiles::CFileCopyGroup copies;
+  copies.AddCopy(source, platform::JoinPath(folder, name));
+  copies.Prepare();
+  int step = 0;
+  ReachSaveStep(&step);
   bool ok;
   {
     DeleteBackgroundRow(serial);
@@ -327,12 +430,7 @@ int CDiaryDBInfo::SaveBackground(std::wstring& path, const std::wstring&, int se
     ok = insert && BindText16(insert.Get(), 0, name) && BindInt(insert.Get(), 2, serial) &&
          ExecuteStatement(insert.Get());
   }
-  if (!ok || !CommitTransaction()) {
-    RollbackTransaction();
-    return -1;
-  }
-  copies.Commit();
-  return 0;
+  return CommitWithFiles(folder, copies, ok, &step) ? 0 : -1;
 }
 
 int CDiaryDBInfo::LoadBackground(std::wstring* path, std::wstring*, int serial,
@@ -341,6 +439,8 @@ int CDiaryDBInfo::LoadBackground(std::wstring* path, std::wstring*, int serial,
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
+  const std::wstring folder = PageFolder(serial);
+  FinishFileMoves(&folder, nullptr);
   if (IsTableExist(kBackgroundTable) != 0) return -1;
   CStatementGuard query(CreateStatement16(
       m_pDBHandle, L"select * from  DiaryBKGTable where SerialNumber = " + Num(serial)));
@@ -348,7 +448,7 @@ int CDiaryDBInfo::LoadBackground(std::wstring* path, std::wstring*, int serial,
   const QueryStep step = StepQuery(query.Get());
   if (step == QueryStep::kFailed) return -1;
   if (step == QueryStep::kRow && path)
-    *path = pagefiles::FileInside(PageFolder(serial), GetColumnText16(query.Get(), 0));
+    *path = pagefiles::FileInside(folder, GetColumnText16(query.Get(), 0));
   return 0;
 }
 

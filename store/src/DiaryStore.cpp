@@ -42,7 +42,7 @@ std::wstring CDiaryStore::ThumbnailPath(int serial) const {
   return PageFolder(serial) + std::to_wstring(serial) + L"ss.jpg";
 }
 
-int CDiaryStore::DeleteDiaryFiles(const DiaryIndexRecord& record) {
+int CDiaryStore::DeleteDiaryFiles(const DiaryIndexRecord& record, bool recordDeletion) {
   auto* store = static_cast<CDiaryDBInfo*>(m_pDiaryDB);
   if (!store) return -1;
   const int serial = record.SerialNumber;
@@ -57,7 +57,8 @@ int CDiaryStore::DeleteDiaryFiles(const DiaryIndexRecord& record) {
   if (store->LoadBackground(&background, nullptr, serial, &m_strSubFolder) == 0 &&
       !background.empty())
     files.push_back(background);
-  const int result = m_pDiaryDB->DeleteDiary(record, &m_strSubFolder);
+  const int result =
+      recordDeletion ? store->DeleteDiaryAndRecord(record) : m_pDiaryDB->DeleteDiary(record, &m_strSubFolder);
   if (result != 0 || !known) return result;
   DeleteUnnamed(m_strDataFolder, files, keep);
   pagefiles::DeleteInside(m_strDataFolder, ThumbnailPath(serial));

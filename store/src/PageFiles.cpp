@@ -102,6 +102,64 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
   return platform::ResolvePath(a) == platform::ResolvePath(b);
 }
 
+std::wstring PathBelow(const std::wstring& root, const std::wstring& path) {
+  std::wstring base = platform::NormalizePath(root);
+  while (!base.empty() && base.back() == L'/') base.pop_back();
+  std::wstring full = platform::NormalizePath(path);
+  while (!full.empty() && full.back() == L'/') full.pop_back();
+  if (base.empty() || full.size() <= base.size() + 1 || full.compare(0, base.size(), base) != 0 ||
+      full[base.size()] != L'/')
+    return std::wstring();
+  return full.substr(base.size() + 1);
+}
+
+bool IsTemporaryName(const std::wstring& name, const std::wstring& of) {
+  static const std::wstring kTail = L".tmp";
+  if (name.find_first_of(L"\\/") != std::wstring::npos || name.size() <= kTail.size() ||
+      name.compare(name.size() - kTail.size(), kTail.size(), kTail) != 0)
+    return false;
+  const std::wstring rest = name.substr(0, name.size() - kTail.size());
+  const size_t dot = rest.rfind(L'.');
+  if (dot == std::wstring::npos || dot == 0 || dot + 1 == rest.size()) return false;
+  for (size_t i = dot + 1; i < rest.size(); ++i)
+    if (rest[i] < L'0' || rest[i] > L'9') return false;
+  return of.empty() || (dot == of.size() && rest.compare(0, dot, of) == 0);
+}
+
+void FinishMove(const std::wstring& root, const std::wstring& folder, const FileMove& move) {
+  const auto bare = [](const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find_first_of(L"\\/") == std::wstring::npos;
+  };
+  if (!bare(move.name)) return;
+  const std::wstring destination = platform::JoinPath(folder, move.name);
+  if (!IsInside(root, destination)) return;
+  if (move.temporary.empty()) {
+    DeleteInside(root, destination);
+    return;
+  }
+  if (!IsTemporaryName(move.temporary, move.name)) return;
+  const std::wstring temporary = platform::JoinPath(folder, move.temporary);
+  if (!IsInside(root, temporary) || !Exists(temporary)) return;
+  // A temporary that cannot take its name goes, as Commit lets it go.
+  if (!MoveFileExW(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING))
+    DeleteInside(root, temporary);
+}
+
+void RemoveTemporaries(const std::wstring& root, const std::wstring& folder) {
+  if (!IsInside(root, platform::JoinPath(folder, L"x"))) return;
+  std::vector<std::wstring> found;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(platform::JoinPath(folder, L"*.tmp").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryName(data.cFileName))
+      found.push_back(data.cFileName);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  for (const std::wstring& name : found) DeleteInside(root, platform::JoinPath(folder, name));
+}
+
 CFileCopyGroup::~CFileCopyGroup() {
   for (const Item& item : m_items)
     if (!item.temporary.empty()) DeleteFileW(item.temporary.c_str());
@@ -162,6 +220,26 @@ void CFileCopyGroup::Commit() {
     if (!item.temporary.empty()) DeleteFileW(item.temporary.c_str());
     item.temporary.clear();
     DeleteFileW(item.destination.c_str());
+  }
+}
+
+std::vector<FileMove> CFileCopyGroup::Moves() const {
+  std::vector<FileMove> moves;
+  for (const Item& item : m_items) {
+    if (item.unchanged) continue;
+    FileMove move;
+    if (item.ready) move.temporary = FileName(item.temporary);
+    move.name = FileName(item.destination);
+    moves.push_back(std::move(move));
+  }
+  return moves;
+}
+
+void CFileCopyGroup::Release() {
+  for (Item& item : m_items) {
+    // A temporary nothing will move was never recorded.
+    if (!item.ready && !item.temporary.empty()) DeleteFileW(item.temporary.c_str());
+    item.temporary.clear();
   }
 }
 

@@ -26,6 +26,30 @@ std::wstring NameKey(const std::wstring& name);
 // True when both paths name one existing file.
 bool SameFile(const std::wstring& a, const std::wstring& b);
 
+// The part of path below root, with "/" between its parts ("y_2011/m_3/d_13"
+// for a date folder); empty when path does not lie below root.
+std::wstring PathBelow(const std::wstring& root, const std::wstring& path);
+
+// One rename a group of copies leaves for after the rows that name its
+// destination are stored: bare names in the destination's folder. No
+// temporary means the destination is to go (its source could not be read).
+struct FileMove {
+  std::wstring temporary;
+  std::wstring name;
+};
+
+// True when name is a temporary a group of copies makes: "<name>.<n>.tmp";
+// of the given destination name when that is not empty.
+bool IsTemporaryName(const std::wstring& name, const std::wstring& of = std::wstring());
+// Makes one recorded move in folder, which must lie below root: the
+// temporary, while it is still there, takes the name; a move without one
+// deletes the named file. Running it again does nothing more, and a move whose
+// names are not of that form, or that would reach past root or through a link,
+// touches nothing.
+void FinishMove(const std::wstring& root, const std::wstring& folder, const FileMove& move);
+// Deletes every temporary of a group of copies in folder (below root).
+void RemoveTemporaries(const std::wstring& root, const std::wstring& folder);
+
 // Copies (and pictures written from memory) into their destinations so that
 // no destination is written before every source has been read: each one goes
 // to a temporary file beside its destination first (Prepare), and the
@@ -49,6 +73,12 @@ class CFileCopyGroup {
   void Prepare();
   // Moves the temporaries onto their destinations.
   void Commit();
+  // Instead of Commit, for destinations of one folder: the moves Commit would
+  // make, for the caller to record with its rows and make with FinishMove
+  // once they are stored; then Release, after which the temporaries are the
+  // record's and this group deletes none of them.
+  std::vector<FileMove> Moves() const;
+  void Release();
 
  private:
   struct Item {

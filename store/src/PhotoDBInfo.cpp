@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "QueryStep.h"
+#include "RowLoops.h"
 #include "StoreOperationLock.h"
 #include "foundation/Tools.h"
 #include "kernel/Time.h"
@@ -54,6 +55,8 @@ bool QueryInt(CDBHandle* handle, const std::wstring& sql, int* value) {
 CPhotoDBInfo::CPhotoDBInfo(std::wstring folder) : m_strFolder(std::move(folder)) {
   CTools::CreateParentFolders((m_strFolder + L"\\PersonalPhoto\\").c_str());
 }
+
+void CPhotoDBInfo::EnsureIndexes() { Exec(L"create index if not exists PhotoDayIndex on PhotoIndexTable(PhotoDay)"); }
 
 std::wstring CPhotoDBInfo::DatabasePath() const {
   return m_strFolder + L"\\PersonalPhoto\\Photo.db";
@@ -174,6 +177,16 @@ int CPhotoDBInfo::QueryPhotos(std::vector<PhotoRecord>* out, int from, int to) {
                        L"PhotoIndexTable where PhotoDay >= " +
                            Num(from) + L" and PhotoDay < " + Num(to) + L" order by PhotoDay ASC",
                        out);
+}
+
+int CPhotoDBInfo::ListPhotoPaths(std::vector<std::wstring>* out) {
+  CStoreOperationLock lock;
+  if (OpenDB(DatabasePath()) != 0) return -1;
+  CDBOperationGuard operation(this);
+  // Only a schema read to its end without the table means "no photos".
+  const int table = FindTable(kIndexTable);
+  if (table != 1) return table == 0 ? 0 : -1;
+  return objectrows::ReadTexts(m_pDBHandle, L"select PhotoPath from PhotoIndexTable", out) ? 0 : -1;
 }
 
 int CPhotoDBInfo::GetLatestPhoto(std::vector<PhotoRecord>* out, int from, int to) {

@@ -23,6 +23,15 @@ bool ReadRows(CDBHandle* handle, const std::wstring& sql, std::vector<Row>* rows
   }
 }
 
+// Appends the first column of every row of a select, as text, to out; false
+// (out unchanged) when the statement cannot be made or a step fails.
+inline bool ReadTexts(CDBHandle* handle, const std::wstring& sql, std::vector<std::wstring>* out) {
+  std::vector<std::wstring> texts;
+  if (!ReadRows(handle, sql, &texts, [](CSQLStatement* row) { return GetColumnText16(row, 0); })) return false;
+  if (out) out->insert(out->end(), texts.begin(), texts.end());
+  return true;
+}
+
 // Prepares an insert and hands it to write once per item, in order; write
 // binds the item and runs the statement. Stops at the first failure and
 // answers false then, or when the statement cannot be made. The statement is

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "QueryStep.h"
+#include "RowLoops.h"
 #include "StoreOperationLock.h"
 #include "foundation/Tools.h"
 
@@ -58,6 +59,8 @@ void FreeThumbs(std::vector<VideoRecord>& rows) {
 CVideoDBInfo::CVideoDBInfo(std::wstring folder) : m_strFolder(std::move(folder)) {
   CTools::CreateParentFolders((m_strFolder + L"\\PersonalVideo\\").c_str());
 }
+
+void CVideoDBInfo::EnsureIndexes() { Exec(L"create index if not exists VideoDayIndex on VideoIndexTable(VideoDay)"); }
 
 std::wstring CVideoDBInfo::DatabasePath() const {
   return m_strFolder + L"\\PersonalVideo\\Video.db";
@@ -189,6 +192,16 @@ void CVideoDBInfo::GetDayRange(int* latest, int* earliest) {
   if (!minQuery || StepQuery(minQuery.Get()) != QueryStep::kRow) return;
   if (latest) *latest = GetColumnInt(maxQuery.Get(), 0);
   if (earliest) *earliest = GetColumnInt(minQuery.Get(), 0);
+}
+
+int CVideoDBInfo::ListVideoPaths(std::vector<std::wstring>* out) {
+  CStoreOperationLock lock;
+  if (OpenDB(DatabasePath()) != 0) return -1;
+  CDBOperationGuard operation(this);
+  // Only a schema read to its end without the table means "no videos".
+  const int table = FindTable(kTable);
+  if (table != 1) return table == 0 ? 0 : -1;
+  return objectrows::ReadTexts(m_pDBHandle, L"select VideoPath from VideoIndexTable", out) ? 0 : -1;
 }
 
 int CVideoDBInfo::GetVideoPath(std::wstring* out, int priKey) {

@@ -79,6 +79,46 @@ TEST_F(DiaryListsTest, DeletingAPageMovesItToTheDeleteList) {
   EXPECT_TRUE(local.empty() && deleted.empty());
 }
 
+// The user's delete: the page's rows and both lists change together, or
+// nothing does; so no kill or failure leaves a gone page that the sync still
+// tries to send, or a removal that never reaches the disk.
+TEST_F(DiaryListsTest, TheUsersDeleteChangesRowsAndListsInOneStep) {
+  for (int serial : {100, 200}) {
+    DiaryIndexRecord page;
+    page.SerialNumber = serial;
+    page.Time = serial;
+    page.DiaryName = L"页";
+    ASSERT_EQ(0, store.AddDiary(page));
+  }
+  ASSERT_EQ(0, store.AddLocalDiary({100, 200}));
+  const auto state = [&] {
+    std::vector<DiaryIndexRecord> rows;
+    store.QueryDiaries(&rows, 0, 0, 0, 0, nullptr);
+    std::vector<int> pages, local, deleted;
+    for (const DiaryIndexRecord& row : rows) pages.push_back(row.SerialNumber);
+    store.GetLocalDiaries(&local);
+    store.GetLocalDeleteDiaries(&deleted);
+    return std::vector<std::vector<int>>{pages, local, deleted};
+  };
+
+  DiaryIndexRecord first;
+  first.SerialNumber = 100;
+  ASSERT_EQ(0, store.DeleteDiaryAndRecord(first));
+  EXPECT_EQ(state(), (std::vector<std::vector<int>>{{200}, {200}, {100}}));
+
+  // The delete list refuses the entry: the page and the changed list stay.
+  {
+    RawDatabase raw(dbPath());
+    ASSERT_TRUE(raw.Exec("create trigger refuse before insert on LocalDeleteDiaryTable "
+                         "when new.SerialNumber = 200 begin select raise(abort, 'refused'); end"));
+  }
+  DiaryIndexRecord second;
+  second.SerialNumber = 200;
+  EXPECT_EQ(-1, store.DeleteDiaryAndRecord(second));
+  EXPECT_EQ(state(), (std::vector<std::vector<int>>{{200}, {200}, {100}}));
+  EXPECT_EQ(nullptr, store.GetDBHandle());
+}
+
 TEST_F(DiaryListsTest, EverydayModeKeepsOneRowPerPage) {
   int weibo = -1, mode = -1;
   std::wstring declaration = L"unchanged";

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "PageFixture.h"
 #include "RawDatabase.h"
 #include "diary/objects/PhotoObj.h"
 #include "store/DiaryDBInfo.h"
+#include "store/BaseDBInterface.h"
 #include "store/DiaryStore.h"
 
 using pagetest::Exists;
@@ -280,4 +288,244 @@ TEST_F(DiaryPageFilesTest, NamesLeadingOutOfThePageFolderLoadAsMissing) {
   EXPECT_EQ("A", Read(own[0]->ImagePath));
   ASSERT_EQ(0, store->LoadBackground(&background, nullptr, kPage));
   EXPECT_EQ("S", Read(background));
+}
+
+// ---- a save killed at any step -------------------------------------------------
+
+namespace {
+
+int g_killAtStep = 0;
+
+// How a save run in a child process ended.
+enum class Ending { kKilled, kSaved, kFailed };
+
+// Runs save in a child process that is killed (SIGKILL, as by a user or the
+// system) right after the save's step killAt.
+Ending SaveInChild(int killAt, const std::function<bool()>& save) {
+  const pid_t child = fork();
+  if (child < 0) return Ending::kFailed;
+  if (child == 0) {
+    g_killAtStep = killAt;
+    CDiaryDBInfo::SetSaveStepProc([](int step) {
+      if (step == g_killAtStep) kill(getpid(), SIGKILL);
+    });
+    _exit(save() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return Ending::kFailed;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return Ending::kKilled;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ending::kSaved : Ending::kFailed;
+}
+
+// The files of a folder by name, with their bytes.
+std::map<std::string, std::string> FolderFiles(const std::wstring& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(pagetest::Native(folder), ec))
+    files[entry.path().filename().string()] = testkit::ReadFileBytes(entry.path().string());
+  return files;
+}
+
+}  // namespace
+
+// Two framed photos change places and the program is killed at each step of
+// the save in turn. Opened again, the page is wholly the old one or wholly the
+// new one: every row shows its own picture, frame and mask, and no temporary
+// is left. Inside a batch the files wait for the batch's commit.
+TEST_F(DiaryPageFilesTest, AKilledSaveLeavesEveryPhotoWithItsOwnFiles) {
+  struct Case {
+    const char* name;
+    bool inBatch;
+    int steps;  // prepared, rows written, committed; then one per file and the record cleared
+  };
+  const Case cases[] = {{"plain", false, 3 + 6 + 1}, {"in a batch", true, 3}};
+  struct Pictures {
+    std::string picture, frame, mask;
+  };
+  const Pictures a{"A", "FA", "MA"}, b{"B", "FB", "MB"};
+  const std::set<std::string> dayFiles = {"1300000000.jpg", "1300000001.jpg",     "1300000100.jpg",
+                                          "1300000100Mask.png", "1300000101.jpg", "1300000101Mask.png"};
+  for (const Case& c : cases) {
+    int kills = 0;
+    for (int killAt = 1; killAt < 30; ++killAt) {
+      SCOPED_TRACE(std::string(c.name) + ", killed after step " + std::to_string(killAt));
+      std::filesystem::remove_all(pagetest::Native(folder()));
+      std::filesystem::create_directories(pagetest::Native(folder()));
+      Page page;
+      page.push_back(Photo(kPage, Source("a.jpg", a.picture), Source("fa.jpg", a.frame)));
+      page.push_back(Photo(kPage, Source("b.jpg", b.picture), Source("fb.jpg", b.frame)));
+      Source("faMask.png", a.mask);
+      Source("fbMask.png", b.mask);
+      ASSERT_EQ(0, Save(kPage, page));
+
+      const Ending ending = SaveInChild(killAt, [&] {
+        Page swapped = Load(kPage);
+        if (swapped.size() != 2) return false;
+        std::swap(swapped[0], swapped[1]);
+        if (!c.inBatch) return Save(kPage, swapped) == 0;
+        CDBBatch batch(store);
+        return Save(kPage, swapped) == 0;
+      });
+      ASSERT_NE(Ending::kFailed, ending);
+      if (ending == Ending::kKilled) ++kills;
+
+      // Opened again, as the next start does.
+      CDiaryStore reopened(folder());
+      std::vector<CPhotoObj*> loaded;
+      ASSERT_EQ(0, reopened.m_pDiaryDB->LoadPhotoObjects(&loaded, kPage));
+      Page rows(loaded.begin(), loaded.end());
+      ASSERT_EQ(2u, rows.size());
+      const bool committed = ending == Ending::kSaved || killAt > (c.inBatch ? 3 : 2);
+      const Pictures* expected[] = {committed ? &b : &a, committed ? &a : &b};
+      RawDatabase raw(pagetest::Native(folder()) + "/UserData.db");
+      const auto frames = raw.Texts("select Frame from DiaryPhotoObjectTable order by PhotoNo");
+      ASSERT_EQ(2u, frames.size());
+      for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(expected[i]->picture, Read(rows[i]->ImagePath)) << "row " << i;
+        const std::wstring frame = inDay(platform::FromNativePath(frames[i]));
+        EXPECT_EQ(expected[i]->frame, Read(frame)) << "row " << i;
+        EXPECT_EQ(expected[i]->mask, Read(FrameMaskPath(frame))) << "row " << i;
+      }
+      std::set<std::string> names;
+      for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
+      EXPECT_EQ(dayFiles, names);
+      EXPECT_TRUE(raw.Texts("select FileName from DiaryFileMoveTable").empty());
+      if (ending == Ending::kSaved) break;
+    }
+    EXPECT_EQ(c.steps, kills) << c.name;
+  }
+}
+
+// A new background, killed at each step: the row shows the old picture or the
+// new one, never a lost one, and no temporary is left.
+TEST_F(DiaryPageFilesTest, AKilledBackgroundSaveLeavesOldOrNewPicture) {
+  int kills = 0;
+  for (int killAt = 1; killAt < 20; ++killAt) {
+    SCOPED_TRACE("killed after step " + std::to_string(killAt));
+    std::filesystem::remove_all(pagetest::Native(folder()));
+    std::filesystem::create_directories(pagetest::Native(folder()));
+    std::wstring first = Source("sea.jpg", "S1");
+    ASSERT_EQ(0, store->SaveBackground(first, L"", kPage));
+    const std::wstring second = Source("hill.jpg", "S2");
+    const Ending ending = SaveInChild(killAt, [&] {
+      std::wstring path = second;
+      return store->SaveBackground(path, L"", kPage) == 0;
+    });
+    ASSERT_NE(Ending::kFailed, ending);
+    if (ending == Ending::kKilled) ++kills;
+    CDiaryDBInfo reopened(folder());
+    std::wstring background;
+    ASSERT_EQ(0, reopened.LoadBackground(&background, nullptr, kPage));
+    EXPECT_EQ(ending == Ending::kSaved || killAt > 2 ? "S2" : "S1", Read(background));
+    const auto files = FolderFiles(inDay(L""));
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ("BackGround_1300000000.jpg", files.begin()->first);
+    if (ending == Ending::kSaved) break;
+  }
+  EXPECT_EQ(5, kills);  // prepared, row written, committed, moved, record cleared
+}
+
+// Opening a page with nothing pending changes neither its files nor the
+// database, whatever else lies in the folder.
+TEST_F(DiaryPageFilesTest, OpeningAPageWithNothingPendingChangesNothing) {
+  Page page;
+  page.push_back(Photo(kPage, Source("a.jpg", "A"), Source("fa.jpg", "FA")));
+  Source("faMask.png", "MA");
+  ASSERT_EQ(0, Save(kPage, page));
+  std::wstring background = Source("sea.jpg", "S");
+  ASSERT_EQ(0, store->SaveBackground(background, L"", kPage));
+  testkit::TempDir other;
+  other.Write("notes.tmp", "N");
+  other.Write("1300000000.jpg.tmp", "T");
+  other.Write("1300000000.jpg.x1.tmp", "X");
+  for (const char* name : {"notes.tmp", "1300000000.jpg.tmp", "1300000000.jpg.x1.tmp"})
+    std::filesystem::copy_file(other.path() + "/" + name, pagetest::Native(inDay(L"")) + name);
+  const auto filesBefore = FolderFiles(inDay(L""));
+  const std::string databaseBefore = Read(folder() + L"/UserData.db");
+
+  CDiaryStore reopened(folder());
+  auto* db = static_cast<CDiaryDBInfo*>(reopened.m_pDiaryDB);
+  std::vector<CPhotoObj*> loaded;
+  ASSERT_EQ(0, db->LoadPhotoObjects(&loaded, kPage));
+  Page rows(loaded.begin(), loaded.end());
+  ASSERT_EQ(1u, rows.size());
+  EXPECT_EQ("A", Read(rows[0]->ImagePath));
+  std::wstring loadedBackground;
+  ASSERT_EQ(0, db->LoadBackground(&loadedBackground, nullptr, kPage));
+  std::vector<std::wstring> files;
+  ASSERT_TRUE(db->FilesOfPage(kPage, true, &files));
+  EXPECT_EQ(filesBefore, FolderFiles(inDay(L"")));
+  EXPECT_EQ(databaseBefore, Read(folder() + L"/UserData.db"));
+}
+
+// A record of moves in a person's folder from elsewhere may name anything: a
+// move that would lead out of the page's folder, through a link, or put a file
+// other than a temporary of the name in its place is dropped untouched.
+TEST_F(DiaryPageFilesTest, RecordedMovesNeverReachPastThePageFolder) {
+  namespace fs = std::filesystem;
+  Page page;
+  page.push_back(Photo(kPage, Source("a.jpg", "A")));
+  page.push_back(Photo(kPage, Source("b.jpg", "B")));
+  ASSERT_EQ(0, Save(kPage, page));
+  testkit::TempDir outside;
+  outside.Write("victim.jpg", "V");
+  outside.Write("victim.jpg.0.tmp", "T");
+  const std::string day = pagetest::Native(inDay(L""));
+  fs::create_directory_symlink(outside.path(), day + "link");
+  const std::string dayBelow = fs::relative(day, pagetest::Native(folder())).string();
+  const std::string up = fs::relative(outside.path(), pagetest::Native(folder())).string();
+  struct Case {
+    std::string folder, temporary, name;
+  };
+  const Case cases[] = {
+      {up, "victim.jpg.0.tmp", "victim.jpg"},
+      {up, "", "victim.jpg"},
+      {dayBelow + "/link", "", "victim.jpg"},
+      {dayBelow, "", fs::relative(outside.path(), day).string() + "/victim.jpg"},
+      {dayBelow, "link/victim.jpg.0.tmp", "1300000000.jpg"},
+      {dayBelow, "1300000001.jpg", "1300000000.jpg"},  // a file of the page, no temporary
+      {"/" + outside.path(), "", "victim.jpg"},
+  };
+  RawDatabase raw(pagetest::Native(folder()) + "/UserData.db");
+  ASSERT_TRUE(raw.Exec("create table if not exists DiaryFileMoveTable(Folder,TempName,FileName)"));
+  for (const Case& c : cases) {
+    char* row = sqlite3_mprintf("insert into DiaryFileMoveTable values(%Q,%Q,%Q)", c.folder.c_str(),
+                                c.temporary.c_str(), c.name.c_str());
+    ASSERT_TRUE(raw.Exec(row));
+    sqlite3_free(row);
+  }
+  std::vector<CPhotoObj*> loaded;
+  ASSERT_EQ(0, store->LoadPhotoObjects(&loaded, kPage));
+  Page rows(loaded.begin(), loaded.end());
+  EXPECT_EQ("V", testkit::ReadFileBytes(outside.path() + "/victim.jpg"));
+  EXPECT_EQ("T", testkit::ReadFileBytes(outside.path() + "/victim.jpg.0.tmp"));
+  EXPECT_EQ("A", Read(inDay(L"1300000000.jpg")));
+  EXPECT_EQ("B", Read(inDay(L"1300000001.jpg")));
+  EXPECT_TRUE(raw.Texts("select FileName from DiaryFileMoveTable").empty());
+}
+
+// Inside a batch the page's files change only once the batch has committed,
+// even when the batch reads the page again after saving it.
+TEST_F(DiaryPageFilesTest, FilesSavedInABatchWaitForItsCommit) {
+  Page page;
+  page.push_back(Photo(kPage, Source("a.jpg", "A")));
+  page.push_back(Photo(kPage, Source("b.jpg", "B")));
+  ASSERT_EQ(0, Save(kPage, page));
+  {
+    CDBBatch batch(store);
+    Page swapped = Load(kPage);
+    ASSERT_EQ(2u, swapped.size());
+    std::swap(swapped[0], swapped[1]);
+    ASSERT_EQ(0, Save(kPage, swapped));
+    std::vector<std::wstring> files;
+    ASSERT_TRUE(store->FilesOfPage(kPage, false, &files));
+    Page again = Load(kPage);
+    EXPECT_EQ("A", Read(inDay(L"1300000000.jpg")));
+    EXPECT_EQ("B", Read(inDay(L"1300000001.jpg")));
+  }
+  EXPECT_EQ("B", Read(inDay(L"1300000000.jpg")));
+  EXPECT_EQ("A", Read(inDay(L"1300000001.jpg")));
+  std::set<std::string> names;
+  for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
+  EXPECT_EQ((std::set<std::string>{"1300000000.jpg", "1300000001.jpg"}), names);
 }

@@ -24,16 +24,16 @@ class RawDatabase {
   bool Exec(const std::string& sql) {
     return db_ && sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
-  // Column 0 of every row as integers / texts.
+  // Column 0 (or the one given) of every row as integers / texts.
   std::vector<long long> Ints(const std::string& sql) {
     std::vector<long long> values;
     Each(sql, [&](sqlite3_stmt* s) { values.push_back(sqlite3_column_int64(s, 0)); });
     return values;
   }
-  std::vector<std::string> Texts(const std::string& sql) {
+  std::vector<std::string> Texts(const std::string& sql, int column = 0) {
     std::vector<std::string> values;
     Each(sql, [&](sqlite3_stmt* s) {
-      const unsigned char* t = sqlite3_column_text(s, 0);
+      const unsigned char* t = sqlite3_column_text(s, column);
       values.push_back(t ? reinterpret_cast<const char*>(t) : "");
     });
     return values;

@@ -8,6 +8,12 @@
 // that appeared or changed in the source after it was copied stays where it
 // is and is reported. Once started the move is not cancellable; the progress
 // window has no Cancel button and always closes when the worker ends.
+//
+// The copy is marked as unfinished (a marker file naming its source, written
+// first and removed once the copy is verified), so a move that was killed
+// half-way leaves a folder the next move of the same source recognises and
+// replaces; a folder of that name without the marker is never touched. The
+// folders the move makes are their owner's only, as every person folder.
 #pragma once
 
 #include <functional>
@@ -80,6 +86,12 @@ class CFileOperationThread : public THREAD::CThread {
   std::wstring m_strCopyPath;
   std::vector<std::wstring> m_vecLeft;
 
+  // Called after each step of the move with the step's number (1, 2, …), so
+  // tests can stop the process between any two steps; null (the default)
+  // calls nothing.
+  typedef void (*MoveStepProc)(int step);
+  static void SetMoveStepProc(MoveStepProc proc);
+
  protected:
   // Writes a block of a copied file; false with errno set on failure. The
   // copy's single writer (tests put a full disk here).
@@ -93,7 +105,8 @@ class CFileOperationThread : public THREAD::CThread {
 // Whether a new location may take the person folder: 0, or the text that
 // refuses it (528 not an existing folder, 530 it contains the current
 // location, by text or once links are resolved, 1620 it already holds a
-// folder of the person folder's name in any letter case).
+// folder of the person folder's name in any letter case, other than the
+// unfinished copy an interrupted move of that same folder left).
 UINT CheckNewDataLocation(const std::wstring& newLocation, const std::wstring& currentLocation,
                           const std::wstring& personFolder);
 

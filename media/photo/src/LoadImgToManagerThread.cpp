@@ -165,9 +165,19 @@ DWORD CLoadImgToManagerThread::Run(LPVOID param) {
   // is used at the end: the dialog that reached 100 closes itself and leaves
   // its starter's stack.
   const HWND dialogWnd = WaitForProgressWindow(dialog, kDialogWaitSlices, 10);
+  FILETIME runStart = {};
+  GetSystemTimeAsFileTime(&runStart);
   CPerson* person = CPerson::GetCurrent();
   if (m_pView && !IsStopRequested() && person) {
     const std::wstring dataFolder = person->GetDataFolder();
+    // A copy an import stopped half-way left without its row goes first;
+    // only a library that could be read tells which copies have rows.
+    {
+      std::vector<std::wstring> recorded;
+      CPhotoDBInfo store(dataFolder);
+      if (store.ListPhotoPaths(&recorded) == 0)
+        RemoveUnrecordedCopies(dataFolder, L"PersonalPhoto", 6, recorded, runStart);
+    }
     const size_t count = m_pFiles ? m_pFiles->size() : 0;
     // The list is the caller's; the copy keeps the loop safe from changes.
     const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();

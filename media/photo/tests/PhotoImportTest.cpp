@@ -25,6 +25,7 @@
 #include "foundation/CSectionOvelle.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Paths.h"
+#include "kernel/Time.h"
 #include "media/LibraryFiles.h"
 #include "media/LoadImgToManagerThread.h"
 #include "media/PhotoManagerView.h"
@@ -439,6 +440,71 @@ TEST_F(PhotoImportTest, ARefusedRowLeavesNoCopy) {
   EXPECT_TRUE(worker->imported.empty());
   EXPECT_EQ(worker->progress, std::vector<int>{100});
   EXPECT_FALSE(fs::exists(Native(L"\\PersonalPhoto\\201209\\a.jpg")));
+}
+
+// An import stopped between its copy and its row leaves a copy no row names
+// (and, stopped inside the copy, the copy's temporary file). The next import
+// run deletes just those; the photos of rows, whatever case or form the row
+// writes their path in, and every file the import did not put there stay.
+TEST_F(PhotoImportTest, CopiesAStoppedImportLeftWithoutRowsGoAtTheNextImport) {
+  auto first = Import({Source("kept.jpg", DatedJpeg("2012:09:11 10:20:30"))});
+  ASSERT_EQ(first->imported.size(), 1u);
+  const std::string month = data_.path() + "/PersonalPhoto/201209/";
+  // What the stopped import left: its copy, and a copy's temporary file.
+  ASSERT_EQ(CopyPhotosToLibrary(folder_, {CopyJob{L"201209", Source("orphan.jpg", "bytes"), L"orphan.jpg"},
+                                          CopyJob{L"201210", Source("other.jpg", "bytes"), L"other_Copy.jpg"}}),
+            0);
+  data_.Write("PersonalPhoto/201209/.ovelle-copy-a1B2c3", "half a copy");
+  // Photos whose rows name them in another form.
+  data_.Write("PersonalPhoto/201209/Upper.JPG", "named in lower case");
+  data_.Write("PersonalPhoto/201209/whole.jpg", "named by a whole path");
+  {
+    CPhotoDBInfo store(folder_);
+    PhotoRecord row;
+    row.PhotoDay = LocalSerial(2012, 9, 1, 0, 0, 0);
+    row.PhotoPath = L"\\PersonalPhoto\\201209\\upper.jpg";
+    ASSERT_EQ(store.AddPhoto(row), 0);
+    row.PhotoPath = folder_ + L"/PersonalPhoto/201209/whole.jpg";
+    ASSERT_EQ(store.AddPhoto(row), 0);
+  }
+  // Files the import never makes there.
+  data_.Write("PersonalPhoto/mine.jpg", "beside the months");
+  data_.Write("PersonalPhoto/相册/mine.jpg", "in a folder of the user's");
+  data_.Write("PersonalPhoto/201209/deeper/mine.jpg", "below a month");
+  data_.Write("PersonalPhoto/.ovelle-copy-x/mine.jpg", "in a folder of that name");
+  data_.Write("elsewhere/target.jpg", "a link's target");
+  fs::create_symlink(data_.path() + "/elsewhere/target.jpg", month + "link.jpg");
+  fs::create_directory_symlink(data_.path() + "/elsewhere", Native(L"\\PersonalPhoto\\201211"));
+
+  auto next = Import({Source("new.jpg", DatedJpeg("2012:09:12 08:00:00"))});
+  EXPECT_EQ(next->imported.size(), 1u);
+  EXPECT_FALSE(fs::exists(month + "orphan.jpg"));
+  EXPECT_FALSE(fs::exists(month + ".ovelle-copy-a1B2c3"));
+  EXPECT_FALSE(fs::exists(Native(L"\\PersonalPhoto\\201210\\other_Copy.jpg")));
+  for (const char* kept : {"kept.jpg", "new.jpg", "Upper.JPG", "whole.jpg", "deeper/mine.jpg", "link.jpg"})
+    EXPECT_TRUE(fs::exists(month + kept)) << kept;
+  for (const char* kept : {"mine.jpg", "相册/mine.jpg", ".ovelle-copy-x/mine.jpg", "201211/target.jpg"})
+    EXPECT_TRUE(fs::exists(data_.path() + "/PersonalPhoto/" + kept)) << kept;
+  EXPECT_TRUE(fs::exists(data_.path() + "/elsewhere/target.jpg"));
+  EXPECT_EQ(Rows().size(), 4u);
+}
+
+// Nothing goes when the rows cannot be read, nor a copy made since the run
+// began: an import of this run may be on its way to its row.
+TEST_F(PhotoImportTest, CopiesStayWhenTheRowsCannotBeReadOrTheCopyIsNew) {
+  data_.Write("PersonalPhoto/201209/orphan.jpg", "no row");
+  data_.Write("PersonalPhoto/Photo.db", std::string(4096, 'j'));
+  Import({});
+  EXPECT_TRUE(fs::exists(Native(L"\\PersonalPhoto\\201209\\orphan.jpg")));
+
+  FILETIME longAgo = {};  // 1601: every file here is newer
+  EXPECT_EQ(RemoveUnrecordedCopies(folder_, L"PersonalPhoto", 6, {}, longAgo), 0);
+  EXPECT_TRUE(fs::exists(Native(L"\\PersonalPhoto\\201209\\orphan.jpg")));
+  Sleep(20);
+  FILETIME now = {};
+  GetSystemTimeAsFileTime(&now);
+  EXPECT_EQ(RemoveUnrecordedCopies(folder_, L"PersonalPhoto", 6, {}, now), 1);
+  EXPECT_FALSE(fs::exists(Native(L"\\PersonalPhoto\\201209\\orphan.jpg")));
 }
 
 TEST(LibraryFilesTest, CopiesStopAtAnExistingTargetAndDeletesSkipMissingFiles) {

@@ -296,6 +296,9 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   int index = 0;
   std::unique_ptr<Gdiplus::Bitmap> cur = NextExportPage(list, &index, renderDC);
   std::unique_ptr<Gdiplus::Bitmap> next;
+  // Whether the frame differs from the last one handed to the library: a
+  // page held for its frames is handed over once, the library keeps it.
+  bool frameChanged = true;
   bool feeding = false;
   int budget = 0;
   int shown = 0;
@@ -354,6 +357,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
           ResetEvent(done);
           if (const BYTE* got = m_pRingBuf ? m_pRingBuf->GetFrame() : nullptr) {
             std::memcpy(frame.data(), got, kFrameBytes);
+            frameChanged = true;
             ++total;
             haveFrame = true;
           }
@@ -365,6 +369,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
           next = NextExportPage(list, &index, renderDC);
           budget = PageBudget(f0, false, !next);
           CopyPageToFrame(cur.get(), frame.data());
+          frameChanged = true;
           shown = 1;
           feeding = false;
           haveFrame = true;
@@ -375,7 +380,8 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
         }
       }
       if (!haveFrame) continue;
-      m_pfnSetVideoFrame(reinterpret_cast<const char*>(frame.data()));
+      m_pfnSetVideoFrame(frameChanged ? reinterpret_cast<const char*>(frame.data()) : nullptr);
+      frameChanged = false;
       ++sent;
       m_nFramesSent = int(sent);
       if (IsStopRequested()) {

@@ -455,8 +455,10 @@ TEST_F(PackeMpegThreadTest, PhotosFillTheFrameByTheirShapeWhateverSizeThePlayerD
     record.onPicture = &KeepFirstPicture;
     ASSERT_EQ(Export(FAKE_PACKER_FOLDER, &record).result, CPackeMpegThread::kPackDone);
     ASSERT_EQ(first.size(), kRingFrameBytes);
-    // One page: every frame is the same picture.
+    // One page: every frame is the same picture, handed over once and kept
+    // by the library for the others.
     ASSERT_EQ(Runs(record.pictures).size(), 1u);
+    EXPECT_EQ(record.keptPictures, int(record.pictures.size()) - 1);
     const bool fills = c.expected.left == 0 && c.expected.top == 0 && c.expected.right == kRingFrameWidth &&
                        c.expected.bottom == kRingFrameHeight;
     if (fills) {

@@ -167,9 +167,19 @@ DWORD CLoadVideoToManagerThread::Run(LPVOID param) {
   // The dialog's window is waited for (bounded); its handle, not the
   // dialog, is used at the end.
   const HWND dialogWnd = WaitForProgressWindow(dialog, kDialogWaitSlices, 10);
+  FILETIME runStart = {};
+  GetSystemTimeAsFileTime(&runStart);
   CPerson* person = CPerson::GetCurrent();
   if (m_pView && !IsStopRequested() && person) {
     const std::wstring dataFolder = person->GetDataFolder();
+    // A copy an import stopped half-way left without its row goes first;
+    // only a library that could be read tells which copies have rows.
+    {
+      std::vector<std::wstring> recorded;
+      CVideoDBInfo store(dataFolder);
+      if (store.ListVideoPaths(&recorded) == 0)
+        RemoveUnrecordedCopies(dataFolder, L"PersonalVideo", 4, recorded, runStart);
+    }
     std::wstring skinFolder;
     if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skinFolder);
     const std::vector<BYTE> thumbnail = DefaultThumbnail(skinFolder);

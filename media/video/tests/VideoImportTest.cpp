@@ -22,6 +22,7 @@
 #include "foundation/ProgressDlg.h"
 #include "foundation/UserMessages.h"
 #include "kernel/Paths.h"
+#include "media/LibraryFiles.h"
 #include "media/LoadVideoToManagerThread.h"
 #include "media/VideoManagerView.h"
 #include "store/Person.h"
@@ -238,6 +239,24 @@ TEST_F(VideoImportTest, ARefusedRowLeavesNoCopy) {
   EXPECT_FALSE(fs::exists(Native(L"\\PersonalVideo\\2012\\b.mp4")));
   EXPECT_EQ(worker->progress, (std::vector<int>{49, 99}));
   EXPECT_EQ(worker->reloads, 1);
+}
+
+// The video import copies before it stores the row, as the photo import
+// does: a copy a stopped import left without its row goes at the next run,
+// the videos of rows and the user's own files stay.
+TEST_F(VideoImportTest, CopiesAStoppedImportLeftWithoutRowsGoAtTheNextImport) {
+  ASSERT_EQ(Import({Source("kept.mp4")})->imported.size(), 1u);
+  ASSERT_EQ(CopyVideosToLibrary(folder_, {CopyJob{L"2012", Source("orphan.mp4"), L"orphan.mp4"}}), 0);
+  data_.Write("PersonalVideo/2012/.ovelle-copy-Zz0099", "half a copy");
+  data_.Write("PersonalVideo/201203/month.mp4", "not a year folder");
+  data_.Write("PersonalVideo/mine.mp4", "beside the years");
+  auto next = Import({Source("new.mp4")});
+  EXPECT_EQ(next->imported.size(), 1u);
+  EXPECT_FALSE(fs::exists(Native(L"\\PersonalVideo\\2012\\orphan.mp4")));
+  EXPECT_FALSE(fs::exists(Native(L"\\PersonalVideo\\2012\\.ovelle-copy-Zz0099")));
+  for (const wchar_t* kept : {L"2012\\kept.mp4", L"2012\\new.mp4", L"201203\\month.mp4", L"mine.mp4"})
+    EXPECT_TRUE(fs::exists(Native(std::wstring(L"\\PersonalVideo\\") + kept)));
+  EXPECT_EQ(Rows().size(), 2u);
 }
 
 TEST_F(VideoImportTest, ProgressOnTheWorkerThreadEndsAt99) {

@@ -24,7 +24,11 @@ class SyncRun {
   }
 
   void Go() {
+    job_.m_strError.clear();
     const bool stopped = Phases();
+    // The client's text tells the first failure, not the outcome of the
+    // log sent after it.
+    if (failed_ && job_.m_pDisk) job_.m_pDisk->m_strError = job_.m_strError;
     if (!stopped && owner_) ::PostMessageW(owner_, UWM_SYNC_FINISHED, failed_ ? 1 : 0, 0);
   }
 
@@ -35,14 +39,16 @@ class SyncRun {
     CXKliveDisk* disk = job_.m_pDisk;
     IDiaryDBInfo* diaries = job_.m_pDiaryStore ? job_.m_pDiaryStore->m_pDiaryDB : nullptr;
     CPerson* person = CPerson::GetCurrent();
-    if (!disk || !diaries || !person) return Fail();
+    if (!disk || !diaries || !person) return Fail(L"no cloud disk client, diary store or person");
     const std::string user = CTools::WideToAnsi(person->m_strUserName);
     const std::wstring dataWide = person->GetDataFolder();
     const std::string data = CTools::WideToAnsi(dataWide);
-    if (user.empty() || data.empty()) return Fail();
+    if (user.empty() || data.empty()) return Fail(L"no user name or data folder");
+    // Packages that a killed run left in the temporary folder go first.
+    CXKliveDisk::RemoveStaleUploadFolders(TempFolder());
 
     std::vector<std::wstring> root;
-    if (disk->ListRoot(root) != 0) return Fail();
+    if (disk->ListRoot(root) != 0) return Fail(disk->m_strError);
     const bool known = std::find(root.begin(), root.end(), CTools::AnsiToWide(user)) != root.end();
 
     job_.m_vecUpload.clear();
@@ -51,7 +57,7 @@ class SyncRun {
     if (!known) {
       // New on the disk: the profile goes first, then every page.
       const std::wstring temp = TempFolder();
-      if (disk->UploadUserInfo(user, data) != 0) return Fail();
+      if (disk->UploadUserInfo(user, data) != 0) return Fail(disk->m_strError);
       std::vector<DiaryIndexRecord> rows;
       diaries->QueryDiaries(&rows, 0, 0, 0, 0, nullptr);
       if (!rows.empty()) {
@@ -70,9 +76,8 @@ class SyncRun {
       }
     } else {
       std::vector<int> fetch;
-      if (disk->DownloadNetDiaryLog(fetch, user, data) != 0) return Fail();
+      if (disk->DownloadNetDiaryLog(fetch, user, data) != 0) return Fail(disk->m_strError);
       job_.m_vecDownload = fetch;
-      diaries->GetLocalDiaries(&job_.m_vecUpload);
       SetFolders(dataWide, TempFolder(), user);
       diaries->GetLocalDeleteDiaries(&job_.m_vecDelete);
     }
@@ -88,12 +93,17 @@ class SyncRun {
       // Nothing is sent after a broken fetch, not even the log: the pages
       // still marked in it are fetched by the next run. A fetch broken off
       // by a stop request ends the run as any stop does, without a word.
-      if (result != 0) return thread_.IsStopRequested() ? true : Fail();
+      if (result != 0) return thread_.IsStopRequested() ? true : Fail(disk->m_strError);
     }
     if (thread_.IsStopRequested()) return StopNow();
+    // The changed pages are read once the fetch is over: a page changed
+    // here that the fetch replaced was kept as a page of its own, listed in
+    // its place, and that copy goes with this run; the replaced page is the
+    // other installation's version, which the disk already has.
+    if (known) diaries->GetLocalDiaries(&job_.m_vecUpload);
 
     // Send what changed here. A page not sent stays in the person's list of
-    // changed pages and goes with the next run.
+    // changed pages and goes with the next run; the pages after it go now.
     if (!job_.m_vecUpload.empty()) {
       logTouched_ = true;
       const int n = static_cast<int>(job_.m_vecUpload.size());
@@ -101,10 +111,8 @@ class SyncRun {
         Post(UWM_SYNC_UPLOAD_STEP, i + 1, n);
         if (thread_.IsStopRequested()) break;
         if (disk->UploadDiaries(job_.m_vecUpload[i], job_.m_strDataFolder, job_.m_strTempFolder,
-                                job_.m_szUserName) != 0) {
-          failed_ = true;
-          break;
-        }
+                                job_.m_szUserName) != 0)
+          Failed(disk->m_strError);
       }
       job_.m_vecUpload.clear();
     }
@@ -118,7 +126,7 @@ class SyncRun {
       for (int i = 0; i < n; ++i) {
         Post(UWM_SYNC_DELETE_STEP, i + 1, n);
         if (disk->DeleteDiaries(job_.m_szUserName, job_.m_strDataFolder, job_.m_vecDelete[i]) != 0) {
-          failed_ = true;
+          Failed(disk->m_strError);
           continue;
         }
         if (thread_.IsStopRequested()) {
@@ -133,8 +141,14 @@ class SyncRun {
     return false;
   }
 
-  bool Fail() {
+  // A failure that goes on with the run; the first one's reason is kept.
+  void Failed(const std::wstring& reason) {
     failed_ = true;
+    if (job_.m_strError.empty()) job_.m_strError = reason.empty() ? L"sync failed" : reason;
+  }
+  // A failure that ends the run.
+  bool Fail(const std::wstring& reason) {
+    Failed(reason);
     return false;
   }
 

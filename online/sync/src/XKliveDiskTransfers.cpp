@@ -12,8 +12,6 @@
 
 #include <filesystem>
 
-#include <unistd.h>
-
 #include "XKliveDiskSdk.h"
 #include "diary/objects/PhotoObj.h"
 #include "diary/objects/TextObj.h"
@@ -23,6 +21,7 @@
 #include "kernel/DiskFlush.h"
 #include "kernel/Files.h"
 #include "kernel/Paths.h"
+#include "kernel/Process.h"
 #include "kernel/Sync.h"
 #include "online/NetDiskDBInfo.h"
 #include "online/XKliveDisk.h"
@@ -100,21 +99,69 @@ bool HasDiary(IDiaryDBInfo* db, int serial) {
   return db && db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) == 0 && !rows.empty();
 }
 
+const wchar_t kUploadPrefix[] = L"OvelleUpload_";
+
 // A folder of its own for each package sent, so that two uploads at once
-// (the sync and the edit page) never write one file.
+// (the sync and the edit page) never write one file:
+// OvelleUpload_<serial>_<process id>_<counter>.
 std::wstring UniqueFolder(const std::wstring& temp, int serial) {
   static std::atomic<unsigned> counter{0};
   if (!CTools::FolderExists(temp.c_str())) CTools::CreateFolder(temp.c_str());
   for (;;) {
     const std::wstring folder = platform::JoinPath(
-        temp, L"OvelleUpload_" + std::to_wstring(serial) + L"_" + std::to_wstring(::getpid()) + L"_" +
+        temp, kUploadPrefix + std::to_wstring(serial) + L"_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
                   std::to_wstring(counter.fetch_add(1)));
     if (::CreateDirectoryW(folder.c_str(), nullptr)) return folder;
     if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
   }
 }
 
+// The process id in an upload folder's name, or 0 when the name is not one
+// that UniqueFolder makes.
+DWORD UploadFolderOwner(const std::wstring& name) {
+  const size_t prefix = std::char_traits<wchar_t>::length(kUploadPrefix);
+  if (name.compare(0, prefix, kUploadPrefix) != 0) return 0;
+  // <serial>_<process id>_<counter>: digits (the serial may be negative).
+  std::vector<std::wstring> parts;
+  size_t start = prefix;
+  for (;;) {
+    const size_t cut = name.find(L'_', start);
+    parts.push_back(name.substr(start, cut == std::wstring::npos ? std::wstring::npos : cut - start));
+    if (cut == std::wstring::npos) break;
+    start = cut + 1;
+  }
+  if (parts.size() != 3) return 0;
+  const auto digits = [](const std::wstring& text, bool sign) {
+    const size_t first = sign && !text.empty() && text[0] == L'-' ? 1 : 0;
+    return text.size() > first && text.size() - first <= 10 &&
+           text.find_first_not_of(L"0123456789", first) == std::wstring::npos;
+  };
+  if (!digits(parts[0], true) || !digits(parts[1], false) || !digits(parts[2], false)) return 0;
+  const unsigned long long owner = std::stoull(parts[1]);
+  return owner <= 0xFFFFFFFFull ? static_cast<DWORD>(owner) : 0;
+}
+
 }  // namespace
+
+int CXKliveDisk::RemoveStaleUploadFolders(const std::wstring& temp) {
+  if (temp.empty()) return 0;
+  std::vector<std::wstring> stale;
+  WIN32_FIND_DATAW data;
+  HANDLE find = ::FindFirstFileW(platform::JoinPath(temp, std::wstring(kUploadPrefix) + L"*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  const DWORD self = ::GetCurrentProcessId();
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const DWORD owner = UploadFolderOwner(data.cFileName);
+    // This process's folders may belong to an upload going on now (the
+    // edit page's beside the sync); a running process's are its own.
+    if (owner == 0 || owner == self || platform::IsProcessRunning(owner)) continue;
+    stale.push_back(platform::JoinPath(temp, data.cFileName));
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+  for (const std::wstring& folder : stale) CTools::DeleteFolder(folder.c_str());
+  return static_cast<int>(stale.size());
+}
 
 // ---- library calls ---------------------------------------------------------
 
@@ -201,7 +248,7 @@ int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& fo
       return -1;
     }
   }
-  if (!CTools::FolderExists(local.c_str())) CTools::CreateFolder(local.c_str());
+  if (!CTools::FolderExists(local.c_str())) CTools::CreateOwnerOnlyFolder(local.c_str());
   const std::wstring file = platform::JoinPath(local, L"netuser.db");
   if (Download(account + L"/netuser.db", file, xkl::TempFolder()) != 0) {
     FetchSdkError();
@@ -565,9 +612,15 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   {
     // The page is read on one connection, as one consistent picture of it.
     CDBBatch batch(dynamic_cast<CBaseDBInterface*>(db));
-    if (!db || db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) != 0 || rows.empty()) {
-      m_strError = L"no diary need upload";
+    if (!db || db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) != 0) {
+      m_strError = L"read diary failed, when uploading diary";
       return -1;
+    }
+    if (rows.empty()) {
+      // Deleted here since it was listed: nothing is left to send, and an
+      // entry kept would fail every later sync.
+      m_strError = L"no diary need upload";
+      return db->DeleteLocalDiary(serial) == 0 ? 0 : -1;
     }
     db->LoadTextObjects(&texts, serial);
     db->LoadPhotoObjects(&photos, serial);

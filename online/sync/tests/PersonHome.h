@@ -34,6 +34,15 @@ class PersonHome {
   CPerson* person() { return person_.get(); }
   // Makes this person the current one (as a login does).
   void Activate() { CPerson::SetCurrent(person_.get()); }
+  // A new start of the program: the person, and with it every store, made
+  // anew over the same data folder; current again when it was.
+  virtual void Restart() {
+    const bool current = CPerson::GetCurrent() == person_.get();
+    if (current) CPerson::SetCurrent(nullptr);
+    person_ = std::make_unique<CPerson>(folder_);
+    person_->m_strUserName = user_;
+    if (current) Activate();
+  }
 
   // The person's profile, as registration writes it.
   void MakeProfile() {

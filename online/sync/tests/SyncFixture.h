@@ -118,6 +118,11 @@ class Installation : public PersonHome {
   }
 
   const std::wstring& user() const { return user_; }
+  // The program started again: a new client too, as the host page has.
+  void Restart() override {
+    disk_.reset();
+    PersonHome::Restart();
+  }
 
   // A page with a title, a background picture and a thumbnail, recorded as
   // changed here as the editor's save does.

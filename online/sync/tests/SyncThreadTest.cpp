@@ -1,7 +1,7 @@
 // The cloud sync run through the cloud-disk library and a WebDAV server on
 // 127.0.0.1: a new account sends its profile and pages, an existing one
 // fetches what the shared log names since the last sync, stops post
-// nothing, a failed page leaves the rest for the next run, failures are
+// nothing, a failed page stays for the next run while the rest go, failures are
 // marked in the finish message, and two installations of one person share
 // their pages both ways.
 #include "SyncFixture.h"
@@ -137,7 +137,7 @@ TEST_F(SyncTest, AStopBeforeAPhaseEndsTheRunWithoutAWord) {
   EXPECT_EQ(ModifiedAt(remoteLog), 1000000000);
 }
 
-TEST_F(SyncTest, AFailedPageLeavesItAndTheRestForTheNextRunAndTheRemovalsStillRun) {
+TEST_F(SyncTest, AFailedPageStaysForTheNextRunWhileTheRestAndTheRemovalsGo) {
   const std::wstring user = L"失败";
   Installation here(user);
   here.Activate();
@@ -146,21 +146,25 @@ TEST_F(SyncTest, AFailedPageLeavesItAndTheRestForTheNextRunAndTheRemovalsStillRu
   here.AddPage(kPage2, L"二");
   ASSERT_EQ(here.Sync().back(), Finished());
 
-  // A page that is listed but has no row fails to go; the page after it
-  // waits. Page 2 was deleted here; page 4 never reached the disk.
+  // A listed page that no longer has a row is dropped from the list; page 3
+  // cannot go, its folder on the disk being taken by a file; page 1 after
+  // it still goes. Page 2 was deleted here; page 4 never reached the disk.
   here.AddPage(kPage3, L"三", false);
-  ASSERT_EQ(here.db()->AddLocalDiary({kPage1, 1234, kPage3}), 0);
+  ASSERT_EQ(here.db()->AddLocalDiary({1234, kPage3, kPage1}), 0);
   ASSERT_EQ(here.db()->AddLocalDeleteDiary(kPage4), 0);
   ASSERT_EQ(here.db()->AddLocalDeleteDiary(kPage2), 0);
+  const std::string blocker = cloud_->Path(user, std::to_string(kPage3));
+  std::fclose(std::fopen(blocker.c_str(), "wb"));
   const std::string remoteLog = cloud_->Path(user, "netdiary.db");
   SetModifiedAt(remoteLog, 1000000000);
 
-  EXPECT_EQ(here.Sync(), (Messages{Upload(1, 3), Upload(2, 3), Delete(1, 2), Delete(2, 2), Finished(1)}));
-  EXPECT_EQ(here.Changed(), (std::vector<int>{1234, kPage3}));
-  EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage3)));
+  EXPECT_EQ(here.Sync(),
+            (Messages{Upload(1, 3), Upload(2, 3), Upload(3, 3), Delete(1, 2), Delete(2, 2), Finished(1)}));
+  EXPECT_EQ(here.Changed(), std::vector<int>{kPage3}) << "the page after the failed one went";
   EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage2))) << "the removal ran after the failed page";
   EXPECT_EQ(here.Deleted(), std::vector<int>{kPage4});
   EXPECT_NE(ModifiedAt(remoteLog), 1000000000) << "the log goes up";
+  EXPECT_EQ(here.job().m_strError, L"upload file failed, when uploading diary");
 }
 
 TEST_F(SyncTest, ARunThatCannotReachTheDiskFinishesMarkedAsFailed) {
@@ -185,6 +189,48 @@ TEST_F(SyncTest, ARunThatCannotReachTheDiskFinishesMarkedAsFailed) {
   nobody.m_pDiaryStore = here.store();
   CPerson::SetCurrent(nullptr);
   EXPECT_EQ(here.Run(nobody), Messages{Finished(1)});
+}
+
+TEST_F(SyncTest, ARunRemovesTheUploadFoldersOfProcessesThatEnded) {
+  Installation here(L"临时文件夹");
+  here.Activate();
+  here.MakeProfile();
+  WCHAR buffer[MAX_PATH + 1] = {0};
+  const DWORD n = ::GetTempPathW(MAX_PATH, buffer);
+  ASSERT_GT(n, 0u);
+  const std::string temp = Native(Narrow(std::wstring(buffer, n)));
+  // Process ids beyond any the system hands out end nothing that runs.
+  const std::string self = std::to_string(::GetCurrentProcessId());
+  struct Entry {
+    std::string name;
+    bool folder;
+    bool stays;
+  };
+  const Entry entries[] = {
+      {"OvelleUpload_1700049600_2147483000_0", true, false},  // a killed sync's package
+      {"OvelleUpload_-5_2147483001_12", true, false},
+      {"OvelleUpload_1700049600_" + self + "_7", true, true},  // an upload of this process
+      {"OvelleUpload_1700049600_1_0", true, true},              // a running process's
+      {"OvelleUpload_1700049600_2147483000", true, true},       // not a name the sync makes
+      {"OvelleUpload_x_2147483000_0", true, true},
+      {"OvelleUpload_1700049600_2147483000_1", false, true},    // a file
+      {"Other_1700049600_2147483000_0", true, true},
+  };
+  for (const Entry& e : entries) {
+    const std::string path = temp + e.name;
+    if (e.folder) {
+      ASSERT_EQ(CTools::CreateParentFolders(Wide(path + "/Diary.db").c_str()), 0u) << e.name;
+      std::fclose(std::fopen((path + "/Diary.db").c_str(), "wb"));
+    } else {
+      std::fclose(std::fopen(path.c_str(), "wb"));
+    }
+  }
+  EXPECT_EQ(here.Sync(), Messages{Finished()});
+  for (const Entry& e : entries) {
+    EXPECT_EQ(Exists(temp + e.name), e.stays) << e.name;
+    CTools::DeleteFolder(Wide(temp + e.name).c_str());
+    std::remove((temp + e.name).c_str());
+  }
 }
 
 TEST_F(SyncTest, TwoInstallationsOfOnePersonShareTheirPages) {

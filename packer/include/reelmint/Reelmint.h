@@ -12,8 +12,9 @@
 // file cannot be opened. StartDecode: 0; -1 no MP3 decoder; -2 decoder not
 // opened; -3 first music file not opened. Mp3Decoding: 0 a frame is in the
 // buffer (or there was nothing to decode); 1 input consumed without a frame;
-// -1 error (the frame is skipped). IsAVEncodeing: 0, or -1 once a write of the
-// file has failed (a full disk): the caller stops. AVEncodeStop: 0, or -1 when
+// -1 error (the frame is skipped). SetVideoFrame(NULL) keeps the last
+// picture, which is then written again as it is. IsAVEncodeing: 0, or -1
+// once a write of the file has failed (a full disk): the caller stops. AVEncodeStop: 0, or -1 when
 // any write of the file failed, so a cut-off file is never taken for a whole one.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <QImageWriter>
 
 #include <libexif/exif-data.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -143,10 +144,27 @@ bool ReadWholeFile(const WCHAR* filename, QByteArray* out, Status* why) {
     *why = (errno == EACCES) ? AccessDenied : FileNotFound;
     return false;
   }
+  // Read straight into the array, sized once from the file's length; a file
+  // that grows meanwhile is read to its end all the same. (Appending piece by
+  // piece copies the whole array again at each piece with this Qt.)
   out->clear();
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, qsizetype(n));
+  struct stat info {};
+  qsizetype size = fstat(fileno(f), &info) == 0 && info.st_size > 0 ? qsizetype(info.st_size) : 0;
+  qsizetype have = 0;
+  for (;;) {
+    if (have == size) {
+      // All that was expected is in: more only when the file has grown.
+      const int next = have > 0 ? std::fgetc(f) : 0;
+      if (next == EOF) break;
+      if (have > 0) std::ungetc(next, f);
+      size = have + qMax<qsizetype>(65536, have / 2);
+    }
+    out->resize(size);
+    const size_t n = std::fread(out->data() + have, 1, size_t(size - have), f);
+    have += qsizetype(n);
+    if (n == 0 || have < size) break;
+  }
+  out->resize(have);
   const bool bad = std::ferror(f) != 0;
   std::fclose(f);
   if (bad) *why = Win32Error;
@@ -156,15 +174,25 @@ bool ReadWholeFile(const WCHAR* filename, QByteArray* out, Status* why) {
 bool ReadWholeStream(IStream* stream, QByteArray* out) {
   if (!stream) return false;
   // From the stream's current position to its end, as a decoder reads it.
+  // Read straight into the array, whose room grows by half again when it is
+  // full (appending piece by piece copies the whole array each time with
+  // this Qt).
+  constexpr ULONG kPiece = 65536;
   out->clear();
-  char chunk[65536];
+  qsizetype have = 0;
   for (;;) {
+    if (out->size() < have + qsizetype(kPiece)) out->resize(have + qMax<qsizetype>(kPiece, have / 2));
     ULONG got = 0;
-    const HRESULT hr = stream->Read(chunk, sizeof chunk, &got);
-    if (FAILED(hr)) return false;
-    out->append(chunk, qsizetype(got));
-    if (got < sizeof chunk) return true;
+    const HRESULT hr = stream->Read(out->data() + have, kPiece, &got);
+    if (FAILED(hr)) {
+      out->clear();
+      return false;
+    }
+    have += qsizetype(qMin(got, kPiece));
+    if (got < kPiece) break;
   }
+  out->resize(have);
+  return true;
 }
 
 namespace {

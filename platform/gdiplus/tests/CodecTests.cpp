@@ -162,6 +162,34 @@ TEST(GdiplusCodecs, PictureFromGlobalMemoryStream) {
   GdipDisposeImage(image);
 }
 
+TEST(GdiplusCodecs, PicturesOfManyReadPiecesComeBackWhole) {
+  // Files and streams are read in pieces: a PNG of noise spans many of them,
+  // and every row, the last included, must come back as it was written.
+  testkit::TempDir dir;
+  auto source = Noise(400, 300);
+  const CLSID png = EncoderFor(L"image/png");
+  const std::wstring path = dir.wpath() + L"noise.png";
+  ASSERT_EQ(Ok, source->Save(path.c_str(), &png));
+  const size_t fileBytes = testkit::ReadFileBytes(dir.path() + "/noise.png").size();
+  ASSERT_GT(fileBytes, 2u * 65536u);
+
+  IStream* out = nullptr;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &out));
+  ASSERT_EQ(Ok, source->Save(out, &png));
+  const LARGE_INTEGER start{};
+  ASSERT_EQ(S_OK, out->Seek(start, STREAM_SEEK_SET, nullptr));
+  Bitmap fromStream(out);
+  out->Release();
+  Bitmap fromFile(path.c_str());
+  for (Bitmap* back : {&fromFile, &fromStream}) {
+    ASSERT_EQ(Ok, back->GetLastStatus());
+    ASSERT_EQ(400u, back->GetWidth());
+    ASSERT_EQ(300u, back->GetHeight());
+    for (int y : {0, 1, 150, 298, 299})
+      for (int x : {0, 199, 399}) EXPECT_EQ(PixelAt(*source, x, y), PixelAt(*back, x, y)) << x << "," << y;
+  }
+}
+
 TEST(GdiplusCodecs, GifFramesAndDelays) {
   testkit::TempDir dir;
   dir.Write("anim.gif", testkit::AnimatedGif(6, 4, {1, 2, 3}, {10, 25, 50}));

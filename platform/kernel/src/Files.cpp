@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FileText.h"
+#include "kernel/CopyNames.h"
 #include "kernel/DiskFlush.h"
 #include "kernel/Errors.h"
 #include "kernel/Handles.h"
@@ -210,7 +211,7 @@ DWORD CopyNative(const std::string& src, const std::string& dst, bool failIfExis
   }
   const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return ErrorForPath(errno, src);
-  std::string temp = ParentOf(dst) + "/.ovelle-copy-XXXXXX";
+  std::string temp = ParentOf(dst) + "/" + platform::kUnfinishedCopyPrefix + "XXXXXX";
   const int out = mkstemp(temp.data());
   if (out < 0) {
     const DWORD error = ErrorForPath(errno, dst);
@@ -608,6 +609,11 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) { return MakeFolder(p
 namespace platform {
 
 BOOL CreateOwnerOnlyDirectory(LPCWSTR path) { return MakeFolder(path, 0700); }
+
+bool IsUnfinishedCopyName(const std::wstring& name) {
+  const std::wstring prefix = FromNativePath(kUnfinishedCopyPrefix);
+  return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool CreateOwnerOnlyFile(const std::wstring& path) {
   const std::string native = NativePath(path);

@@ -1,6 +1,5 @@
 #include "kernel/Paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +7,10 @@
 #include <vector>
 
 #include "FileText.h"
+#include "FolderNames.h"
 
 namespace platform {
 
-using filetext::FoldCase;
 using filetext::FromUtf8;
 using filetext::ToUtf8;
 
@@ -53,25 +52,7 @@ bool Exists(const std::string& native) {
   return lstat(native.c_str(), &st) == 0;
 }
 
-// The entry of `folder` whose name equals `name` ignoring case; exact
-// spellings never reach here. Several candidates: the smallest byte order,
-// so the choice does not depend on the order the folder lists them.
-bool FindNoCase(const std::string& folder, const std::wstring& name, std::string* found) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return false;
-  std::vector<std::string> matches;
-  while (dirent* e = readdir(dir)) {
-    std::wstring entry = FromUtf8(e->d_name);
-    if (entry.size() != name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < entry.size() && same; ++k) same = FoldCase(entry[k]) == FoldCase(name[k]);
-    if (same) matches.emplace_back(e->d_name);
-  }
-  closedir(dir);
-  if (matches.empty()) return false;
-  *found = *std::min_element(matches.begin(), matches.end());
-  return true;
-}
+using foldernames::FindNoCase;
 
 }  // namespace
 

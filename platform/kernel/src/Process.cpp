@@ -569,6 +569,12 @@ bool IsFileArgumentOfRunningProgram(const std::wstring& path) {
   return named;
 }
 
+bool IsProcessRunning(DWORD processId) {
+  if (processId == 0 || processId > 0x7FFFFFFFu) return false;
+  // A process of another user answers EPERM: it runs all the same.
+  return kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
 }  // namespace platform
 
 HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT) {

@@ -1,4 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "kernel/Paths.h"
 #include "testkit/TestFolders.h"
@@ -49,6 +59,109 @@ TEST(PathsTest, ResolutionPrefersExactSpellingAndIsStableAmongTwins) {
   const std::wstring root = dir.wpath();
   EXPECT_EQ(platform::ResolvePath(root + L"photo.png"), root + L"photo.png");
   EXPECT_EQ(platform::ResolvePath(root + L"PHOTO.PNG"), root + L"Photo.png");  // smallest byte order
+}
+
+// Missing names are looked for in folded listings kept between calls: each
+// change to the folder, made behind the layer's back, shows at once, also when
+// the folder's time does not move (two changes within one tick of a file
+// system's clock look like one).
+TEST(PathsTest, KeptListingsFollowEveryChangeToTheFolder) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> files;              // in the folder "f" before
+    std::function<void(const std::string&)> change;  // given the folder's native path
+    const wchar_t* asked;                        // below "f"
+    const wchar_t* resolved;
+  };
+  auto run = [](const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; };
+  const Case cases[] = {
+      {"created in another case", {"a.txt"},
+       [](const std::string& f) { std::fclose(std::fopen((f + "/NEW.TXT").c_str(), "w")); },
+       L"new.txt", L"NEW.TXT"},
+      {"created by another program", {"a.txt"}, [&](const std::string& f) { run("touch '" + f + "/Other.Txt'"); },
+       L"OTHER.TXT", L"Other.Txt"},
+      {"deleted", {"Old.txt"}, [](const std::string& f) { unlink((f + "/Old.txt").c_str()); },
+       L"old.TXT", L"old.TXT"},
+      {"renamed: the old name", {"B.txt"},
+       [](const std::string& f) { rename((f + "/B.txt").c_str(), (f + "/c.TXT").c_str()); }, L"b.txt",
+       L"b.txt"},
+      {"renamed: the new name", {"B.txt"},
+       [](const std::string& f) { rename((f + "/B.txt").c_str(), (f + "/c.TXT").c_str()); }, L"C.txt",
+       L"c.TXT"},
+      {"moved in from another folder", {"a.txt"},
+       [](const std::string& f) {
+         std::fclose(std::fopen((f + "/../D.txt").c_str(), "w"));
+         rename((f + "/../D.txt").c_str(), (f + "/D.txt").c_str());
+       },
+       L"d.TXT", L"D.txt"},
+      {"a twin of smaller byte order", {"photo.png"},
+       [](const std::string& f) { std::fclose(std::fopen((f + "/Photo.png").c_str(), "w")); }, L"PHOTO.PNG",
+       L"Photo.png"},
+      {"deleted and made again in another case", {"Page.xml"},
+       [](const std::string& f) {
+         unlink((f + "/Page.xml").c_str());
+         std::fclose(std::fopen((f + "/PAGE.XML").c_str(), "w"));
+       },
+       L"page.xml", L"PAGE.XML"},
+      {"the folder replaced by another of its name", {"E.txt"},
+       [&](const std::string& f) {
+         rename(f.c_str(), (f + "-old").c_str());
+         mkdir(f.c_str(), 0700);
+         std::fclose(std::fopen((f + "/e.TXT").c_str(), "w"));
+       },
+       L"E.Txt", L"e.TXT"},
+  };
+  for (const Case& c : cases) {
+    for (const bool sameTime : {false, true}) {
+      testkit::TempDir dir;
+      const std::string folder = dir.path() + "/f";
+      dir.Write("f/.keep", "");
+      for (const char* name : c.files) dir.Write(std::string("f/") + name, "x");
+      const std::wstring root = dir.wpath() + L"f/";
+      // A few misses in a folder make its listing kept.
+      for (int k = 0; k < 4; ++k) platform::ResolvePath(root + L"missing" + std::to_wstring(k) + L".bin");
+      platform::ResolvePath(root + c.asked);
+      struct stat before;
+      ASSERT_EQ(stat(folder.c_str(), &before), 0);
+      c.change(folder);
+      if (sameTime) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+      }
+      EXPECT_EQ(platform::ResolvePath(root + c.asked), root + c.resolved)
+          << c.what << (sameTime ? ", the folder's time put back" : "");
+    }
+  }
+}
+
+TEST(PathsTest, LookupsRightAfterCreatingSeeTheNewFileOnEveryThread) {
+  testkit::TempDir dir;
+  dir.Write("month/.keep", "");
+  const std::wstring root = dir.wpath() + L"month/";
+  // More folders than are kept, so listings are dropped and read again meanwhile.
+  std::vector<std::wstring> others;
+  for (int k = 0; k < 24; ++k) {
+    dir.Write("other" + std::to_string(k) + "/X.txt", "x");
+    others.push_back(dir.wpath() + L"other" + std::to_wstring(k) + L"/");
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 150; ++i) {
+        const std::string name = "IMG_" + std::to_string(t) + "_" + std::to_string(i) + ".JPG";
+        const std::wstring asked = root + L"img_" + std::to_wstring(t) + L"_" + std::to_wstring(i) + L".jpg";
+        if (platform::ResolvePath(asked) != asked) ++wrong[t];  // not there yet
+        std::fclose(std::fopen((dir.path() + "/month/" + name).c_str(), "w"));
+        if (platform::ResolvePath(asked) != root + platform::FromNativePath(name)) ++wrong[t];
+        if (platform::ResolvePath(others[(t * 150 + i) % others.size()] + L"x.TXT") !=
+            others[(t * 150 + i) % others.size()] + L"X.txt")
+          ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 TEST(PathsTest, NonUtf8NamesRoundTrip) {

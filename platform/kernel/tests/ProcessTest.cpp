@@ -137,8 +137,13 @@ TEST(ProcessTest, TerminateProcessEndsTheChildWithTheGivenCode) {
   DWORD code = 0;
   GetExitCodeProcess(child.hProcess, &code);
   EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_TRUE(platform::IsProcessRunning(child.dwProcessId));
   EXPECT_TRUE(TerminateProcess(child.hProcess, 12));
   EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
+  // Ended and collected: its id names no process any more.
+  EXPECT_FALSE(platform::IsProcessRunning(child.dwProcessId));
+  EXPECT_TRUE(platform::IsProcessRunning(GetCurrentProcessId()));
+  EXPECT_FALSE(platform::IsProcessRunning(0));
   GetExitCodeProcess(child.hProcess, &code);
   EXPECT_EQ(code, 12u);
   EXPECT_FALSE(TerminateProcess(child.hProcess, 1));  // already ended

@@ -1,16 +1,9 @@
 #include "MediaFile.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cstring>
 
+#include "FfmpegApi.h"
 #include "kernel/Errors.h"
 #include "kernel/Paths.h"
 
@@ -19,19 +12,16 @@ namespace platform::media {
 namespace {
 // 100-nanosecond units of one tick of a time base.
 REFERENCE_TIME ToReferenceTime(int64_t ticks, AVRational base) {
-  return av_rescale_q(ticks, base, AVRational{1, 10000000});
+  return Ff().av_rescale_q(ticks, base, AVRational{1, 10000000});
 }
 int64_t FromReferenceTime(REFERENCE_TIME time, AVRational base) {
-  return av_rescale_q(time, AVRational{1, 10000000}, base);
+  return Ff().av_rescale_q(time, AVRational{1, 10000000}, base);
 }
 // Packets read past a seek before giving up on a picture.
 constexpr int kMaxPacketsPerPicture = 4000;
 }  // namespace
 
 std::shared_ptr<MediaFile> MediaFile::Open(const std::wstring& path, HRESULT* hr) {
-  // Files that cannot be read are answered with a result, not a log line.
-  static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
-  (void)quiet;
   *hr = S_OK;
   const std::string native = platform::NativePath(path);
   if (FILE* f = std::fopen(native.c_str(), "rb")) {
@@ -40,10 +30,15 @@ std::shared_ptr<MediaFile> MediaFile::Open(const std::wstring& path, HRESULT* hr
     *hr = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
+  // FFmpeg is loaded with the first file; without it no file can be read.
+  if (!BindFfmpeg()) {
+    *hr = HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
   std::shared_ptr<MediaFile> file(new MediaFile);
   file->path_ = path;
-  if (avformat_open_input(&file->format_, native.c_str(), nullptr, nullptr) < 0 ||
-      avformat_find_stream_info(file->format_, nullptr) < 0) {
+  if (Ff().avformat_open_input(&file->format_, native.c_str(), nullptr, nullptr) < 0 ||
+      Ff().avformat_find_stream_info(file->format_, nullptr) < 0) {
     *hr = VFW_E_UNSUPPORTED_STREAM;
     return nullptr;
   }
@@ -53,9 +48,9 @@ std::shared_ptr<MediaFile> MediaFile::Open(const std::wstring& path, HRESULT* hr
     const AVCodecParameters* par = s->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && file->video_ < 0 &&
         !(s->disposition & AV_DISPOSITION_ATTACHED_PIC) && par->width > 0 && par->height > 0 &&
-        avcodec_find_decoder(par->codec_id))
+        Ff().avcodec_find_decoder(par->codec_id))
       file->video_ = static_cast<int>(i);
-    if (par->codec_type == AVMEDIA_TYPE_AUDIO && file->audio_ < 0 && avcodec_find_decoder(par->codec_id))
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && file->audio_ < 0 && Ff().avcodec_find_decoder(par->codec_id))
       file->audio_ = static_cast<int>(i);
   }
   if (file->video_ < 0 && file->audio_ < 0) {
@@ -75,9 +70,9 @@ std::shared_ptr<MediaFile> MediaFile::Open(const std::wstring& path, HRESULT* hr
 }
 
 MediaFile::~MediaFile() {
-  sws_freeContext(scaler_);
-  avcodec_free_context(&videoCodec_);
-  avformat_close_input(&format_);
+  Ff().sws_freeContext(scaler_);
+  Ff().avcodec_free_context(&videoCodec_);
+  Ff().avformat_close_input(&format_);
 }
 
 std::string MediaFile::FormatName() const { return format_->iformat ? format_->iformat->name : ""; }
@@ -98,7 +93,7 @@ REFERENCE_TIME MediaFile::FrameDuration() const {
   if (video_ < 0) return 0;
   const AVRational rate = format_->streams[video_]->avg_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) return 0;
-  return av_rescale(10000000, rate.den, rate.num);
+  return Ff().av_rescale(10000000, rate.den, rate.num);
 }
 
 bool MediaFile::Seekable() const { return format_->pb && (format_->pb->seekable & AVIO_SEEKABLE_NORMAL); }
@@ -106,12 +101,12 @@ bool MediaFile::Seekable() const { return format_->pb && (format_->pb->seekable 
 bool MediaFile::OpenVideoDecoder() {
   if (videoCodec_) return true;
   const AVCodecParameters* par = format_->streams[video_]->codecpar;
-  const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+  const AVCodec* codec = Ff().avcodec_find_decoder(par->codec_id);
   if (!codec) return false;
-  videoCodec_ = avcodec_alloc_context3(codec);
-  if (!videoCodec_ || avcodec_parameters_to_context(videoCodec_, par) < 0 ||
-      avcodec_open2(videoCodec_, codec, nullptr) < 0) {
-    avcodec_free_context(&videoCodec_);
+  videoCodec_ = Ff().avcodec_alloc_context3(codec);
+  if (!videoCodec_ || Ff().avcodec_parameters_to_context(videoCodec_, par) < 0 ||
+      Ff().avcodec_open2(videoCodec_, codec, nullptr) < 0) {
+    Ff().avcodec_free_context(&videoCodec_);
     return false;
   }
   return true;
@@ -123,8 +118,8 @@ bool MediaFile::DecodePictureAt(REFERENCE_TIME time, Picture* picture) {
   AVStream* stream = format_->streams[video_];
   const int64_t target = FromReferenceTime(std::max<REFERENCE_TIME>(time, 0), stream->time_base);
   const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-  av_seek_frame(format_, video_, start + target, AVSEEK_FLAG_BACKWARD);
-  avcodec_flush_buffers(videoCodec_);
+  Ff().av_seek_frame(format_, video_, start + target, AVSEEK_FLAG_BACKWARD);
+  Ff().avcodec_flush_buffers(videoCodec_);
   draining_ = false;
   return DecodeFrom(target, picture);
 }
@@ -138,29 +133,29 @@ bool MediaFile::NextPicture(Picture* picture) {
 bool MediaFile::DecodeFrom(int64_t target, Picture* picture) {
   AVStream* stream = format_->streams[video_];
   const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  AVFrame* kept = av_frame_alloc();
+  AVPacket* packet = Ff().av_packet_alloc();
+  AVFrame* frame = Ff().av_frame_alloc();
+  AVFrame* kept = Ff().av_frame_alloc();
   bool have = false, done = false;
   for (int n = 0; !done && n < kMaxPacketsPerPicture; ++n) {
     if (!draining_) {
-      const int read = av_read_frame(format_, packet);
+      const int read = Ff().av_read_frame(format_, packet);
       if (read < 0) {
         draining_ = true;
-        avcodec_send_packet(videoCodec_, nullptr);
+        Ff().avcodec_send_packet(videoCodec_, nullptr);
       } else {
-        if (packet->stream_index == video_) avcodec_send_packet(videoCodec_, packet);
-        av_packet_unref(packet);
+        if (packet->stream_index == video_) Ff().avcodec_send_packet(videoCodec_, packet);
+        Ff().av_packet_unref(packet);
       }
     }
     for (;;) {
-      const int got = avcodec_receive_frame(videoCodec_, frame);
+      const int got = Ff().avcodec_receive_frame(videoCodec_, frame);
       if (got < 0) {
         if (draining_) done = true;
         break;
       }
-      av_frame_unref(kept);
-      av_frame_move_ref(kept, frame);
+      Ff().av_frame_unref(kept);
+      Ff().av_frame_move_ref(kept, frame);
       have = true;
       const int64_t pts = kept->best_effort_timestamp != AV_NOPTS_VALUE ? kept->best_effort_timestamp - start : target;
       if (pts >= target) {
@@ -174,14 +169,14 @@ bool MediaFile::DecodeFrom(int64_t target, Picture* picture) {
   bool ok = false;
   if (have && kept->width > 0 && kept->height > 0) {
     const int w = kept->width, h = kept->height;
-    scaler_ = sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(kept->format), w, h, AV_PIX_FMT_BGR24,
+    scaler_ = Ff().sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(kept->format), w, h, AV_PIX_FMT_BGR24,
                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (scaler_) {
       const int stride = Rgb24Stride(w);
       std::vector<BYTE> topDown(static_cast<size_t>(stride) * h);
       uint8_t* planes[4] = {topDown.data(), nullptr, nullptr, nullptr};
       int strides[4] = {stride, 0, 0, 0};
-      sws_scale(scaler_, kept->data, kept->linesize, 0, h, planes, strides);
+      Ff().sws_scale(scaler_, kept->data, kept->linesize, 0, h, planes, strides);
       picture->bytes.resize(topDown.size());
       for (int y = 0; y < h; ++y)
         std::memcpy(&picture->bytes[static_cast<size_t>(h - 1 - y) * stride], &topDown[static_cast<size_t>(y) * stride],
@@ -193,9 +188,9 @@ bool MediaFile::DecodeFrom(int64_t target, Picture* picture) {
       ok = true;
     }
   }
-  av_frame_free(&kept);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
+  Ff().av_frame_free(&kept);
+  Ff().av_frame_free(&frame);
+  Ff().av_packet_free(&packet);
   return ok;
 }
 

@@ -8,10 +8,7 @@
 #include <cwchar>
 #include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
+#include "FfmpegApi.h"
 #include "Filters.h"
 #include "SoundOutput.h"
 #include "kernel/Errors.h"
@@ -198,7 +195,7 @@ class Decoder : public Filter, public IDMOWrapperFilter {
     const GUID& major = kind_ == kVideo ? MEDIATYPE_Video : MEDIATYPE_Audio;
     if (kind_ == kNone || !IsEqualGUID(type.major, major)) return VFW_E_TYPE_NOT_ACCEPTED;
     const int codec = CodecOfSubtype(type.sub);
-    if (!codec || !avcodec_find_decoder(static_cast<AVCodecID>(codec))) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!codec || !BindFfmpeg() || !Ff().avcodec_find_decoder(static_cast<AVCodecID>(codec))) return VFW_E_TYPE_NOT_ACCEPTED;
     if (windowsMediaOnly_ && !(kind_ == kVideo ? IsWindowsMediaVideo(codec) : IsWindowsMediaAudio(codec)))
       return VFW_E_TYPE_NOT_ACCEPTED;
     if (in->Peer() && !in->Peer()->file) return VFW_E_TYPE_NOT_ACCEPTED;

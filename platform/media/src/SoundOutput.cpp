@@ -13,12 +13,7 @@
 #include <cmath>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-}
-
+#include "FfmpegApi.h"
 #include "kernel/Paths.h"
 
 namespace platform::media {
@@ -30,9 +25,10 @@ class SoundWorker : public QObject {
   explicit SoundWorker(std::wstring path) : path_(std::move(path)) {}
   ~SoundWorker() override {
     Halt();
-    swr_free(&resampler_);
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
+    if (!format_) return;  // never opened (FFmpeg may not even be loaded)
+    Ff().swr_free(&resampler_);
+    Ff().avcodec_free_context(&codec_);
+    Ff().avformat_close_input(&format_);
   }
 
   void Play(REFERENCE_TIME from) {
@@ -46,9 +42,9 @@ class SoundWorker : public QObject {
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) return;
     AVStream* stream = format_->streams[stream_];
-    av_seek_frame(format_, stream_, av_rescale_q(from, AVRational{1, 10000000}, stream->time_base),
+    Ff().av_seek_frame(format_, stream_, Ff().av_rescale_q(from, AVRational{1, 10000000}, stream->time_base),
                   AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(codec_);
+    Ff().avcodec_flush_buffers(codec_);
     pending_.clear();
     ended_ = false;
     sink_ = new QAudioSink(device, format, this);
@@ -88,27 +84,28 @@ class SoundWorker : public QObject {
     if (codec_) return true;
     if (failed_) return false;
     failed_ = true;
+    if (!BindFfmpeg()) return false;
     const std::string native = platform::NativePath(path_);
-    if (avformat_open_input(&format_, native.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(format_, nullptr) < 0)
+    if (Ff().avformat_open_input(&format_, native.c_str(), nullptr, nullptr) < 0 ||
+        Ff().avformat_find_stream_info(format_, nullptr) < 0)
       return false;
-    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    stream_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream_ < 0) return false;
     const AVCodecParameters* par = format_->streams[stream_]->codecpar;
-    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    const AVCodec* decoder = Ff().avcodec_find_decoder(par->codec_id);
     if (!decoder) return false;
-    codec_ = avcodec_alloc_context3(decoder);
-    if (!codec_ || avcodec_parameters_to_context(codec_, par) < 0 || avcodec_open2(codec_, decoder, nullptr) < 0) {
-      avcodec_free_context(&codec_);
+    codec_ = Ff().avcodec_alloc_context3(decoder);
+    if (!codec_ || Ff().avcodec_parameters_to_context(codec_, par) < 0 || Ff().avcodec_open2(codec_, decoder, nullptr) < 0) {
+      Ff().avcodec_free_context(&codec_);
       return false;
     }
     channels_ = std::clamp(codec_->ch_layout.nb_channels, 1, 2);
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, channels_);
-    if (swr_alloc_set_opts2(&resampler_, &outLayout, AV_SAMPLE_FMT_S16, codec_->sample_rate, &codec_->ch_layout,
+    Ff().av_channel_layout_default(&outLayout, channels_);
+    if (Ff().swr_alloc_set_opts2(&resampler_, &outLayout, AV_SAMPLE_FMT_S16, codec_->sample_rate, &codec_->ch_layout,
                             codec_->sample_fmt, codec_->sample_rate, 0, nullptr) < 0 ||
-        swr_init(resampler_) < 0) {
-      avcodec_free_context(&codec_);
+        Ff().swr_init(resampler_) < 0) {
+      Ff().avcodec_free_context(&codec_);
       return false;
     }
     failed_ = false;
@@ -117,15 +114,15 @@ class SoundWorker : public QObject {
 
   // Decodes the next stretch of sound into pending_; false at the end.
   bool Decode() {
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = Ff().av_packet_alloc();
+    AVFrame* frame = Ff().av_frame_alloc();
     bool got = false;
     for (int n = 0; !got && n < 200; ++n) {
-      if (avcodec_receive_frame(codec_, frame) == 0) {
-        const int most = swr_get_out_samples(resampler_, frame->nb_samples);
+      if (Ff().avcodec_receive_frame(codec_, frame) == 0) {
+        const int most = Ff().swr_get_out_samples(resampler_, frame->nb_samples);
         std::vector<int16_t> samples(static_cast<size_t>(std::max(most, 0)) * channels_);
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(samples.data())};
-        const int made = swr_convert(resampler_, planes, most, const_cast<const uint8_t**>(frame->extended_data),
+        const int made = Ff().swr_convert(resampler_, planes, most, const_cast<const uint8_t**>(frame->extended_data),
                                      frame->nb_samples);
         if (made > 0) {
           const char* bytes = reinterpret_cast<const char*>(samples.data());
@@ -134,16 +131,16 @@ class SoundWorker : public QObject {
         }
         continue;
       }
-      const int read = av_read_frame(format_, packet);
+      const int read = Ff().av_read_frame(format_, packet);
       if (read < 0) {
         ended_ = true;
         break;
       }
-      if (packet->stream_index == stream_) avcodec_send_packet(codec_, packet);
-      av_packet_unref(packet);
+      if (packet->stream_index == stream_) Ff().avcodec_send_packet(codec_, packet);
+      Ff().av_packet_unref(packet);
     }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    Ff().av_frame_free(&frame);
+    Ff().av_packet_free(&packet);
     return got;
   }
 

@@ -4,9 +4,11 @@ IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
   platform::user::RegisterStandardControls();
-  const BOOL created =
-      CWnd::CreateEx(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                     CW_USEDEFAULT, CW_USEDEFAULT, pParentWnd->GetSafeHwnd(), nullptr);
+  // Made empty: the tip takes its place and size from its text each time it
+  // pops up, so a default-sized window would only hold a picture nobody sees
+  // (every skinned button has a tip of its own).
+  const BOOL created = CWnd::CreateEx(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | dwStyle, 0, 0, 0, 0,
+                                      pParentWnd->GetSafeHwnd(), nullptr);
   if (created) SetOwner(pParentWnd);
   return created;
 }

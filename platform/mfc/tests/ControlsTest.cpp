@@ -254,6 +254,10 @@ TEST_F(ControlsTest, RichEditSelectionAndDefaultFormat) {
 TEST_F(ControlsTest, ToolTipToolsAndScrollBarLimits) {
   CToolTipCtrl tip;
   ASSERT_TRUE(tip.Create(&panel, TTS_ALWAYSTIP));
+  // Nothing shown yet: the tip is empty until it pops up at its text's size.
+  CRect hidden;
+  tip.GetWindowRect(&hidden);
+  EXPECT_TRUE(hidden.IsRectEmpty());
   ASSERT_TRUE(tip.AddTool(&panel.button, L"press me"));
   EXPECT_EQ(tip.GetToolCount(), 1);
   CString shown;

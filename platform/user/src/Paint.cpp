@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include <cstdlib>
 #include <map>
 
 #include "HostWidget.h"
@@ -217,12 +218,24 @@ QSize BackingSize(QSize size) {
   return s;
 }
 
+// A transparent image of the size, from zeroed memory: the system hands a
+// large block out as untouched zero pages, so a window that is never drawn (a
+// tool tip not yet shown, a page behind another) costs neither the fill nor
+// the memory of its picture. Null for an empty size or when there is no memory.
+QImage TransparentImage(QSize size) {
+  if (size.isEmpty()) return QImage();
+  const qsizetype stride = qsizetype(size.width()) * 4;
+  void* bytes = std::calloc(static_cast<size_t>(stride) * size.height(), 1);
+  if (!bytes) return QImage();
+  return QImage(static_cast<uchar*>(bytes), size.width(), size.height(), stride, QImage::Format_ARGB32_Premultiplied,
+                [](void* block) { std::free(block); }, bytes);
+}
+
 void ResizeImage(Window& w, QSize size) {
   LockImage(w);
   {
     std::lock_guard<std::mutex> lock(w.stateMu);
-    QImage fresh(BackingSize(size), QImage::Format_ARGB32_Premultiplied);
-    fresh.fill(Qt::transparent);
+    QImage fresh = TransparentImage(BackingSize(size));
     const QRect old(QPoint(0, 0), w.image.size());
     if (!w.image.isNull() && !fresh.isNull()) {
       QPainter p(&fresh);

@@ -1,6 +1,7 @@
 #include "shell/OvelleApp.h"
 
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,12 @@
 #include "mfc/FrameWnd.h"
 #include "online/DownLoadUpdateThread.h"
 #include "shell/AboutDlg.h"
+#include "shell/DamagedFileNotice.h"
 #include "shell/HandleTaryIconMsg.h"
 #include "shell/MainFrame.h"
 #include "shell/MainPage.h"
 #include "shell/TranparentWndLoader.h"
+#include "store/BaseDBInterface.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
 #include "store/PersonGrowth.h"
@@ -67,6 +70,10 @@ constexpr DWORD kTrayRecordSize = 956;
 
 const wchar_t kInstanceMutex[] = L"my ovelle";
 const wchar_t kSwitchUserArgument[] = L"SwitchUser";
+
+// The window that tells the user of a data file the stores could not read;
+// it lives from the start-up to the end of the running application.
+std::unique_ptr<CDamagedFileNotice> g_damagedFileNotice;
 
 // Runs a clean-up step; a failure in it must not stop the steps after it.
 template <class Fn>
@@ -121,9 +128,8 @@ BOOL COvelleApp::InitInstance() {
   ::InitCommonControlsEx(&controls);
   CWinApp::InitInstance();
 
-  // Monitor runs beside the program; the start does not wait for it, and a
-  // missing Monitor changes nothing here.
-  CTools::StartMonitor();
+  // Monitor runs beside the program once its first window is up.
+  m_bMonitorDue = TRUE;
 
   ::CoInitialize(nullptr);
   if (!AfxOleInit()) {
@@ -147,6 +153,12 @@ BOOL COvelleApp::InitInstance() {
 
   Gdiplus::GdiplusStartupInput gdiplus;
   Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr);
+
+  // A damaged data file is told to the user once, on this thread, whichever
+  // thread read it; the stores leave the file as it is.
+  if (!g_damagedFileNotice) g_damagedFileNotice = std::make_unique<CDamagedFileNotice>();
+  g_damagedFileNotice->CreateNotice();
+  CBaseDBInterface::SetUnreadableFileProc(&CDamagedFileNotice::ReportUnreadableFile);
 
   m_pAppConfig = new CAppConfig();
   CAppConfig::SetCurrent(m_pAppConfig);
@@ -187,10 +199,25 @@ void COvelleApp::RunStartPage(int mode) {
 
   CTranparentWndLoader host(mode);
   host.m_strBkImagePath = skin + CTools::AnsiToWide(picture);
+  StartMonitorOnceShown();
   host.DoModal();
 }
 
 CFrameWnd* COvelleApp::NewMainFrame() { return new CMainFrame; }
+
+// Monitor runs beside the program; the start does not wait for it, and a
+// missing Monitor changes nothing here. It starts once the first window of
+// the run is up, not before: a second program starting beside this one
+// would compete with it for the processor. The thread timer fires from the
+// first round of the loop that runs the window, which shows it first.
+void COvelleApp::StartMonitorOnceShown() {
+  if (!m_bMonitorDue) return;
+  m_bMonitorDue = FALSE;
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    CTools::StartMonitor();
+  });
+}
 
 BOOL COvelleApp::CreateMainWindow() {
   CFrameWnd* frame = NewMainFrame();
@@ -207,6 +234,7 @@ BOOL COvelleApp::CreateMainWindow() {
     CTools::ShowMsgBox(text, MB_OK | MB_ICONERROR);
     return FALSE;
   }
+  StartMonitorOnceShown();
   frame->ShowWindow(SW_SHOW);
   frame->UpdateWindow();
 
@@ -259,6 +287,10 @@ int COvelleApp::ExitInstance() {
     if (!selfDeleting) delete main;
     m_pMainWnd = nullptr;
   }
+
+  // Nobody is told of a damaged file any more.
+  CBaseDBInterface::SetUnreadableFileProc(nullptr);
+  Swallowing([] { g_damagedFileNotice.reset(); });
 
   if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
   m_gdiplusToken = 0;

@@ -8,6 +8,7 @@
 
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "shell/OvelleApp.h"
 #include "shell/TranparentWndLoader.h"
 #include "store/BasicInfo.h"
+#include "testkit/ProgramProcess.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
@@ -116,5 +118,37 @@ class AppTest : public ::testing::Test {
 
   QTimer* watchdog_ = nullptr;
 };
+
+// ---- real processes of the program ------------------------------------------
+
+// The arguments, once every program started from here draws offscreen.
+inline std::vector<std::string> OffscreenArguments(const char* argument) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return argument ? std::vector<std::string>{argument} : std::vector<std::string>{};
+}
+
+// Ovelle, offscreen, with at most one argument.
+struct Program : testkit::ProgramProcess {
+  explicit Program(const char* argument = nullptr) : ProgramProcess("Ovelle", OffscreenArguments(argument)) {}
+};
+
+// The first top-level window of that process, or null.
+inline HWND WindowOf(pid_t pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{static_cast<DWORD>(pid), nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        if (owner != s->pid) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 }  // namespace apptest

@@ -9,7 +9,6 @@
 
 #include "AppFixture.h"
 #include "foundation/UserMessages.h"
-#include "testkit/ProgramProcess.h"
 
 using namespace apptest;
 
@@ -121,36 +120,6 @@ TEST_F(InstanceTest, ASecondStartRestoresShowsOrRaisesTheFirstAndTellsIt) {
 }
 
 // ---- real processes of the program ------------------------------------------
-
-// The arguments, once every program started from here draws offscreen.
-std::vector<std::string> OffscreenArguments(const char* argument) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return argument ? std::vector<std::string>{argument} : std::vector<std::string>{};
-}
-
-// Ovelle, offscreen, with at most one argument.
-struct Program : testkit::ProgramProcess {
-  explicit Program(const char* argument = nullptr) : ProgramProcess("Ovelle", OffscreenArguments(argument)) {}
-};
-
-// The first top-level window of that process, or null.
-HWND WindowOf(pid_t pid) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } search{static_cast<DWORD>(pid), nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        if (owner != s->pid) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 TEST_F(InstanceTest, ASecondProgramEndsWithinThreeSecondsWithoutAWindowAndWakesTheFirst) {
   // This process is the running program: it holds "my ovelle" (the

@@ -304,7 +304,9 @@ int CDlgImportUser::ImportFromCloud() {
       continue;
     }
     const bool made = !CTools::FolderExists(folder.c_str());
-    CTools::CreateFolder(folder.c_str());
+    // The person's folder is its owner's only, as a registration makes it.
+    CTools::CreateOwnerOnlyFolder(folder.c_str());
+    CTools::CreateOwnerOnlyFolder(InFolder(folder, L"UserPhoto").c_str());
     CTools::CreateThumbCacheFiles(InFolder(folder, L"UserPhoto").c_str());
     // A person whose profile cannot be fetched gets no account; the others
     // still come.

@@ -5,6 +5,8 @@
 // cloud-disk sign-in, the persons a cloud disk brings and the folders there
 // that may not take over an account here, the registration page on the cloud
 // disk's host, and the keys that must not end the dialog.
+#include <sys/stat.h>
+
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -276,6 +278,12 @@ TEST_F(ImportTest, TheCloudImportMakesAnAccountOfEveryPersonOnTheDiskThatHasNone
     EXPECT_EQ(made.Password, std::wstring(L"密码") + name);
     EXPECT_EQ(made.Path, CTools::GetUsersFolder() + name);
     EXPECT_TRUE(CTools::FolderExists((made.Path + L"/UserPhoto/ovthumbs.db").c_str()));
+    // The person's folders are the owner's only, as a registration makes them.
+    for (const std::wstring& folder : {made.Path, made.Path + L"/UserPhoto"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(platform::NativePath(folder).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << platform::NativePath(folder);
+    }
     PersonRecord person;
     EXPECT_EQ(CBasicPersonDBInfo(made.Path).LoadPerson(person), 0);
     EXPECT_EQ(person.UserName, name);

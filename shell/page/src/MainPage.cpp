@@ -658,6 +658,7 @@ void CMainPage::OnSyncStart() {
   m_syncJob.m_pDisk = &m_netDisk;
   m_syncJob.m_pOwner = this;
   m_syncJob.m_pDiaryStore = static_cast<CDiaryStore*>(store);
+  m_bSyncFetched = FALSE;
   if (!worker->m_hThread) worker->Start(&m_syncJob);
   ::SetCursor(previous);
 }
@@ -678,10 +679,18 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     LRESULT answer = 0;
     m_pCurModule->HandleMessage(UWM_MONTH_SELECTED, 0, 0, &answer);
   }
+  // Pages the run fetched may be ones the home page's slide show holds
+  // pictures of: it collects its entries again.
+  const BOOL fetched = m_bSyncFetched;
+  m_bSyncFetched = FALSE;
+  if (fetched && m_pCurModule && m_pCurModule->GetModuleId() == ID_MODULE_HOME) {
+    if (HWND main = MainHwnd()) ::PostMessageW(main, UWM_HOME_PREVIEW, 0, 1);
+  }
   return 0;
 }
 
 LRESULT CMainPage::OnSyncProgress(WPARAM wParam, LPARAM lParam) {
+  m_bSyncFetched = TRUE;
   if (m_pRightToolBar) m_pRightToolBar->SetSyncProgress(0, static_cast<int>(wParam), static_cast<int>(lParam));
   return 0;
 }

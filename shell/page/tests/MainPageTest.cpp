@@ -301,6 +301,29 @@ TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
   EXPECT_EQ(std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED)), 1);
 }
 
+TEST_F(MainPageTest, TheHomeSlideShowCollectsAgainAfterASyncThatFetchedPages) {
+  CFakeModule* home = AddModule(ID_MODULE_HOME);
+  CFakeModule* diary = AddModule(ID_MODULE_DIARY);
+  struct Row {
+    CFakeModule* shown;
+    bool fetched;
+    size_t collections;
+  };
+  // The second run of the home page fetches nothing: the first one's fetch
+  // does not count for it.
+  for (const Row& row : {Row{home, true, 1}, Row{home, false, 0}, Row{diary, true, 0}}) {
+    page_->ShowModule(row.shown);  // FALSE when it is shown already
+    kit::RunUntilIdle();
+    ASSERT_EQ(page_->m_pCurModule, static_cast<IPlugInInterface*>(row.shown));
+    main_.requests.clear();
+    if (row.fetched) page_->SendMessage(UWM_SYNC_PROGRESS, 1, 1);
+    page_->SendMessage(UWM_SYNC_FINISHED, 0, 0);
+    kit::RunUntilIdle();
+    EXPECT_EQ(main_.Only(UWM_HOME_PREVIEW).size(), row.collections)
+        << row.shown->GetModuleId() << " fetched " << row.fetched;
+  }
+}
+
 TEST_F(MainPageTest, ChangePasswordRunsItsDialogModally) {
   static CWnd* parent;
   static bool modal;

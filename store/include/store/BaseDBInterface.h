@@ -58,8 +58,14 @@ class CBaseDBInterface {
   // it, −1 when there is no name or no connection or the schema cannot be read
   // (a damaged file, one locked by another process). Only 0 means "no table".
   int FindTable(const std::wstring& table);
-  // Runs the table's CREATE text when the table is missing; 0 or −1.
+  // Runs the table's CREATE text when the table is missing; 0 or −1. A table
+  // made here gets its indexes at once (EnsureIndexes).
   int EnsureTable(const std::wstring& table, const std::wstring& createSql);
+  // Makes the indexes the store's reads rely on, on every open and after a
+  // table is made: "create index if not exists" texts, whose failure (no
+  // table yet, a file that cannot be written) leaves the reads correct, only
+  // slower. Files of earlier builds gain them; they read them unchanged.
+  virtual void EnsureIndexes() {}
   // One statement without rows on the open connection; true on success.
   bool Exec(const std::wstring& sql);
   // A group of statements that replaces a record runs in one transaction:
@@ -68,6 +74,12 @@ class CBaseDBInterface {
   bool BeginTransaction();
   bool CommitTransaction();
   void RollbackTransaction();
+  // True while a batch holds the connection: a group's commit is then not yet
+  // the file's.
+  bool InBatch() const { return m_nBatchDepth > 0; }
+  // Run when a batch ends, with its connection still open and no transaction
+  // left: `committed` tells whether its writes reached the file.
+  virtual void AfterBatch(bool committed) { (void)committed; }
 
   CDBHandle* m_pDBHandle = nullptr;
 

@@ -12,6 +12,11 @@
 #include "store/EverydayModeRecord.h"
 #include "store/IDiaryDBInfo.h"
 
+namespace pagefiles {
+class CFileCopyGroup;
+struct FileMove;
+}  // namespace pagefiles
+
 class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
  public:
   // folder: the person's data folder, without a trailing separator.
@@ -66,6 +71,12 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   // Only inside an operation that has the file open; −1 otherwise.
   virtual int DeleteEverydayMode(int serial);
 
+  // Deletes the page's rows as DeleteDiary does and, in the same
+  // transaction, moves the page from the list of changed pages to the list
+  // of deleted ones (what the user's delete does). 0, or −1 with nothing
+  // changed.
+  int DeleteDiaryAndRecord(const DiaryIndexRecord& record);
+
   // ---- row deletes of a page's content --------------------------------------
   // Each runs one DELETE on the connection the calling operation has open
   // (−1 when there is none, or for serial number 0) and never closes it.
@@ -88,6 +99,12 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   // read.
   bool FilesOfPage(int serial, bool withShapes, std::vector<std::wstring>* files);
 
+  // Called after each step of a photo or background save with the step's
+  // number (1, 2, …), so tests can stop the process between any two steps;
+  // null (the default) calls nothing.
+  typedef void (*SaveStepProc)(int step);
+  static void SetSaveStepProc(SaveStepProc proc);
+
   // The CREATE texts of the tables this class makes.
   static const wchar_t* const kCreateDiaryIndexTable;
   static const wchar_t* const kCreateLocalDiaryTable;
@@ -97,6 +114,13 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   static const wchar_t* const kCreateDiaryPhotoObjectTable;
   static const wchar_t* const kCreateDiaryBKGTable;
   static const wchar_t* const kCreateDiaryThumbsTable;
+
+ protected:
+  // The file moves a batch's saves recorded are made once the batch has
+  // committed.
+  void AfterBatch(bool committed) override;
+  // Months are read by the pages' moments: SerialNumber is indexed.
+  void EnsureIndexes() override;
 
  private:
   std::wstring DatabasePath() const;
@@ -116,5 +140,19 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   // −1 when the file cannot be read.
   int DeleteFromList(const wchar_t* table, const std::wstring& sql);
 
+  // A save's files: the group's moves are stored with the rows of the open
+  // transaction, which is then committed, and only then do the temporaries
+  // take their names (inside a batch, once the batch has committed). False,
+  // with the transaction rolled back, when the rows or the record failed.
+  bool CommitWithFiles(const std::wstring& folder, pagefiles::CFileCopyGroup& copies,
+                       bool rowsWritten, int* step);
+  bool RecordFileMoves(const std::wstring& below, const std::vector<pagefiles::FileMove>& moves);
+  // Makes the recorded moves and clears the record: what a save stored with
+  // its rows, or what a killed save left. With a page folder, a save's
+  // temporaries that no record names (a save killed before its commit) go
+  // too. Skipped while a batch holds moves of its own.
+  void FinishFileMoves(const std::wstring* pageFolder, int* step);
+
   std::wstring m_strFolder;
+  bool m_bBatchMoves = false;  // a save of the open batch recorded file moves
 };

@@ -26,7 +26,9 @@ class CDiaryStore {
   // left empty. A file that another page's rows still name stays; nothing
   // outside the data folder is touched, and no link is followed. Returns the
   // result of IDiaryDBInfo::DeleteDiary (0 or −1); on −1 no file goes.
-  int DeleteDiaryFiles(const DiaryIndexRecord& record);
+  // recordDeletion: the user's delete, whose rows go in one transaction with
+  // the change-list update (CDiaryDBInfo::DeleteDiaryAndRecord).
+  int DeleteDiaryFiles(const DiaryIndexRecord& record, bool recordDeletion = false);
   // Saves the page's photo objects (IDiaryDBInfo::SavePhotoObjects, whose
   // result it returns) and then deletes the pictures, frames and masks of
   // the page's former rows that neither the saved objects nor another page

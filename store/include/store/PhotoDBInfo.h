@@ -43,9 +43,16 @@ class CPhotoDBInfo : public CBaseDBInterface {
   virtual int GetPhotoPath(std::wstring* out, int priKey);
   // Appends the month start of every month that holds photos, newest first.
   virtual int LoadGroups(std::vector<int>* out);
+  // Appends the path of every photo, whatever its day. 0 (no rows when the
+  // library has no table yet), or −1 when the file cannot be read.
+  virtual int ListPhotoPaths(std::vector<std::wstring>* out);
 
   static const wchar_t* const kCreatePhotoIndexTable;
   static const wchar_t* const kCreatePhotoGroupTable;
+
+ protected:
+  // Months are read by day: the day column is indexed.
+  void EnsureIndexes() override;
 
  private:
   std::wstring DatabasePath() const;

@@ -33,8 +33,15 @@ class CVideoDBInfo : public IVideoDBInfo, public CBaseDBInterface {
   virtual int GetNearestVideo(std::vector<VideoRecord>* out, int after, int before);
   // The path of the video with that key; unchanged when there is none.
   virtual int GetVideoPath(std::wstring* out, int priKey);
+  // Appends the path of every video, whatever its day. 0 (no rows when the
+  // library has no table yet), or −1 when the file cannot be read.
+  virtual int ListVideoPaths(std::vector<std::wstring>* out);
 
   static const wchar_t* const kCreateVideoIndexTable;
+
+ protected:
+  // Months are read by day: the day column is indexed.
+  void EnsureIndexes() override;
 
  private:
   std::wstring DatabasePath() const;

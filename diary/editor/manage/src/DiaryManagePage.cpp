@@ -323,15 +323,12 @@ LRESULT CDiaryManagePage::OnDiaryListAction(int action, int value) {
     case 2: {
       CDiaryStore* store = Store();
       if (!store || !store->m_pDiaryDB) return -1;
-      DiaryIndexRecord record;
-      record.SerialNumber = value;
       // A store that cannot delete the rows keeps the diary, and the list its item.
-      if (store->DeleteDiaryFiles(record) != 0) return -1;
+      if (DeleteAndRecord(value) != 0) return -1;
       if (CountAll() == 0) {
         SetNoDiary(TRUE);
         m_wndThumbView.m_bSearch = FALSE;
       }
-      RecordDeletion(value);
       return 0;
     }
     case 3:
@@ -345,15 +342,17 @@ LRESULT CDiaryManagePage::OnDiaryListAction(int action, int value) {
   }
 }
 
-int CDiaryManagePage::RecordDeletion(int serial) {
+int CDiaryManagePage::DeleteAndRecord(int serial) {
+  CDiaryStore* store = Store();
+  if (!store || !store->m_pDiaryDB) return -1;
   HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
   (void)previous;
-  if (CDiaryStore* store = Store(); store && store->m_pDiaryDB) {
-    store->m_pDiaryDB->DeleteLocalDiary(serial);
-    store->m_pDiaryDB->AddLocalDeleteDiary(serial);
-  }
+  DiaryIndexRecord record;
+  record.SerialNumber = serial;
+  // The rows and the sync lists change in one step.
+  const int result = store->DeleteDiaryFiles(record, true);
   ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-  return 1;
+  return result;
 }
 
 void CDiaryManagePage::OnDiarySaved(int serial, int other) {
@@ -383,10 +382,7 @@ void CDiaryManagePage::OnDiarySaved(int serial, int other) {
     if (!find(old, nullptr)) return;
     // The list counts a removal even of an item it does not show.
     if (listed(old)) m_wndThumbView.RemoveItem(old);
-    DiaryIndexRecord record;
-    record.SerialNumber = old;
-    store->DeleteDiaryFiles(record);
-    RecordDeletion(old);
+    DeleteAndRecord(old);
   }
   if (m_wndThumbView.m_bSearch) return;
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/WinTypes.h"
+
 // One file to copy: the sub-folder under the library folder (one level), the
 // source's full path and the name the copy gets.
 struct CopyJob {
@@ -22,3 +24,14 @@ int CopyPhotosToLibrary(const std::wstring& personFolder, std::vector<CopyJob> i
 int CopyVideosToLibrary(const std::wstring& personFolder, std::vector<CopyJob> items);
 // Deletes each path that exists, in order. Returns 0.
 int DeleteExistingFiles(std::vector<std::wstring> paths);
+
+// The copies an import that was stopped half-way left in the library: the
+// import copies a file into a sub-folder of the library and only then stores
+// its row. Deletes every file directly in a sub-folder of
+// personFolder\libraryName whose name is subFolderDigits digits (the
+// import's month or year folders) that no path of `recorded` names (letter
+// case and separators aside) and that was made before `before`, and every
+// unfinished copy there older than that. Links and anything elsewhere are
+// left alone. The number of files deleted.
+int RemoveUnrecordedCopies(const std::wstring& personFolder, const wchar_t* libraryName, int subFolderDigits,
+                           const std::vector<std::wstring>& recorded, const FILETIME& before);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #define FAKE_API extern "C" __attribute__((visibility("default")))
 
@@ -26,6 +27,9 @@ int g_videoFill = 0;
 int g_audioFill = 0;
 long long g_videoFrames = 0;
 long long g_audioSamples = 0;
+// The last picture given, kept as the real library keeps it: a null picture
+// is that one again. Black before the first.
+std::vector<unsigned char> g_picture(kPictureBytes, 0);
 
 // Counts a call of an export that needs a good start.
 void Note() {
@@ -124,10 +128,11 @@ FAKE_API int GetVideoFillStatus(void) {
 
 FAKE_API int SetVideoFrame(const char* picture) {
   Note();
+  if (picture) std::memcpy(g_picture.data(), picture, g_picture.size());
   if (g_record) {
-    if (g_record->onPicture)
-      g_record->onPicture(g_record, int(g_record->pictures.size()), reinterpret_cast<const unsigned char*>(picture));
-    g_record->pictures.push_back(Classify(reinterpret_cast<const unsigned char*>(picture)));
+    if (g_record->onPicture) g_record->onPicture(g_record, int(g_record->pictures.size()), g_picture.data());
+    g_record->pictures.push_back(Classify(g_picture.data()));
+    if (!picture) ++g_record->keptPictures;
   }
   g_videoFill = 1;
   return 0;

@@ -13,7 +13,7 @@ struct FakePackerRecord {
   int failAfterPictures = 0;  // IsAVEncodeing gives -1 once this many pictures came (0: never)
   // Called at each SetVideoFrame before the picture is recorded, with the
   // number of pictures recorded so far and the picture's 800 x 600 pixels
-  // (blue, green, red; rows from the top).
+  // (blue, green, red; rows from the top; the last one again for null).
   void (*onPicture)(FakePackerRecord* record, int index, const unsigned char* bgr) = nullptr;
   void* user = nullptr;
 
@@ -32,7 +32,9 @@ struct FakePackerRecord {
   // they did when given.
   bool sourcesIntactAtStop = false;
   // Per picture: 0xRRGGBB when every pixel has that colour, -1 when not.
+  // A null picture stands for the last one again.
   std::vector<int> pictures;
+  int keptPictures = 0;  // pictures given as null
 };
 
 extern "C" {

@@ -25,6 +25,9 @@ class CWnd;
 // a failure or some page could not be sent or removed; UWM_SYNC_UPLOAD_STEP
 // and UWM_SYNC_DELETE_STEP (position from 1, count) before each page sent or
 // removed. The client posts UWM_SYNC_PROGRESS before each page fetched.
+// A page that cannot be sent or removed is passed over (it stays listed for
+// the next run) and the others still go; the job's m_strError, and the
+// client's after the run, tell the first failure.
 
 // The job record: a member of the host page, handed to the worker as its
 // start parameter and reused by every run of that page.
@@ -38,6 +41,7 @@ struct SyncJob {
   std::vector<int> m_vecDelete;        // pages to remove from the disk
   CWnd* m_pOwner = nullptr;            // the window told of the run; null: nobody is told
   CDiaryStore* m_pDiaryStore = nullptr;  // the person's diary store; not owned
+  std::wstring m_strError;             // the first failure's reason (the client's text); empty: none
 };
 
 namespace THREAD {

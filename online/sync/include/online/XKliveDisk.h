@@ -87,13 +87,20 @@ class CXKliveDisk {
   int DownloadDiaries(HANDLE stopEvent, const std::wstring& data, const std::wstring& temp, const std::string& user,
                       std::vector<int> list);
   // Sends one diary's files and package to <user>/<serial>/ and records it in
-  // the local change log: 0 sent (or serial 0), −1 failed.
+  // the local change log: 0 sent (or serial 0), −1 failed. A page that no
+  // longer exists here is taken off the list of changed pages: 0, with
+  // "no diary need upload" (−1 when the list could not be changed).
   int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   // Removes <user>/<serial> from the disk and records the removal: 0, or
   // non-zero (−1 or the library's own result).
   int DeleteDiaries(const std::string& user, const std::wstring& data, int serial);
   // Sends one file: 0 sent or no local file ("file not exist"), −1 failed.
   int UploadFile(const std::wstring& remote, const std::wstring& local);
+  // Deletes the upload folders (OvelleUpload_<serial>_<process id>_<n>) in
+  // the temporary folder that a process no longer running left, such as a
+  // killed sync; this process's own and a running one's stay. The number
+  // deleted.
+  static int RemoveStaleUploadFolders(const std::wstring& temp);
 
   CNetDiskDBInfo* m_pDBInfo;          // owned
   HANDLE m_hStopEvent = nullptr;      // the downloading thread's stop event; not owned

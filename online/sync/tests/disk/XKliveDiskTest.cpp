@@ -560,8 +560,12 @@ TEST_F(XKliveDiskTest, UploadSendsTheFilesAndRecordsThePage) {
   EXPECT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), -1);
   EXPECT_EQ(anna.Changed(), (std::vector<int>{kPage1, kPage2}));
   MakeFolder(*disk, L"anna");
-  EXPECT_EQ(disk->UploadDiaries(kPage3, anna.folder(), anna.temp(), "anna"), -1);
+  // A listed page that no longer exists here has nothing to send: it leaves
+  // the list instead of failing every later sync.
+  ASSERT_EQ(anna.db()->AddLocalDiary({kPage3}), 0);
+  EXPECT_EQ(disk->UploadDiaries(kPage3, anna.folder(), anna.temp(), "anna"), 0);
   EXPECT_EQ(disk->m_strError, L"no diary need upload");
+  EXPECT_EQ(anna.Changed(), (std::vector<int>{kPage1, kPage2}));
 
   ASSERT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), 0) << Narrow(disk->m_strError);
   const std::string page1 = "anna/" + std::to_string(kPage1);

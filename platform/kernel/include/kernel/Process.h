@@ -155,4 +155,6 @@ void InstallItemProperties(ItemPropertiesFn show);
 // compared by identity, so any spelling of its path counts; a file that does
 // not exist is named by no one.
 bool IsFileArgumentOfRunningProgram(const std::wstring& path);
+// Whether a process of that id exists now (of any user); false for 0.
+bool IsProcessRunning(DWORD processId);
 }  // namespace platform

@@ -99,8 +99,12 @@ class COvelleApp : public CWinApp {
   // The frame object CreateMainWindow loads: the program's CMainFrame (tests
   // hand in frames of their own).
   virtual CFrameWnd* NewMainFrame();
+  // Starts Monitor from the loop of the window about to be shown, when the
+  // start asked for it and only the first time.
+  void StartMonitorOnceShown();
 
  private:
+  BOOL m_bMonitorDue = FALSE;
   // The application title from the program's string 57344 ("MyOvelle").
   CString m_strTitle;
 };

@@ -159,6 +159,7 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   CImageButton* m_pBtnSync = nullptr;                   // 1057
   CThumbnailPanel* m_pThumbnailPanel = nullptr;         // 10605: the story strip, shown in play mode
   SyncJob m_syncJob;                                    // what the sync worker works on
+  BOOL m_bSyncFetched = FALSE;  // the current run fetched pages (a progress step came)
   std::vector<PlayItem> m_arrPlayList;                  // the entries of the story strip
   CPreviewDataList* m_pPlayData = nullptr;              // what the module fills; the media part's
   CXKliveDisk m_netDisk;                                // the sync's client, authorised at each start

@@ -63,8 +63,10 @@ class CDiaryManagePage : public CBaseModulePage, public IGuideVariant {
   // The diaries whose title holds the text; string 365 when none is found
   // (the list stays as it was). TRUE when the list shows results.
   BOOL SearchDiaries(const std::wstring& text);
-  // Takes the deletion into the person's sync lists; 1.
-  int RecordDeletion(int serial);
+  // Deletes the diary's rows and files; the rows go in one transaction with
+  // the person's sync lists (off the changed list, onto the deleted one).
+  // The store's result: 0, or −1 with the diary kept.
+  int DeleteAndRecord(int serial);
 
   // The serial-number range of a month: from 00:00:00 of the 1st (local time)
   // to the last second before the 1st of the next month. FALSE (nothing to
