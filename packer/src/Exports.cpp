@@ -1,6 +1,5 @@
 // The library's exports. All state is module-wide: one encoding per load,
 // released when the library is unloaded.
-#define REELMINT_BUILDING 1
 #include "reelmint/Reelmint.h"
 
 #include "Mp3Playlist.h"

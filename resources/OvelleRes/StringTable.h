@@ -19,5 +19,5 @@ struct StringTablePart {
 #define OVELLE_STRINGS_CAT2(a, b) a##b
 #define OVELLE_STRINGS_CAT(a, b) OVELLE_STRINGS_CAT2(a, b)
 #define OVELLE_STRINGS(rows)                                                               \
-  static const ovelleres::StringTablePart OVELLE_STRINGS_CAT(s_stringTablePart, __LINE__)( \
+  static const ovelleres::StringTablePart OVELLE_STRINGS_CAT(s_stringTablePart, __COUNTER__)( \
       rows, sizeof(rows) / sizeof((rows)[0]))
