@@ -9,7 +9,7 @@
 #include "Painting.h"
 
 namespace diaryres {
-namespace {
+namespace backgrounds {
 
 const int W = 800, H = 600;
 
@@ -560,8 +560,8 @@ const Piece kBackgrounds[] = {
     {"stripes", Stripes},
 };
 
-}  // namespace
+}  // namespace backgrounds
 
-std::span<const Piece> Backgrounds() { return kBackgrounds; }
+std::span<const Piece> Backgrounds() { return backgrounds::kBackgrounds; }
 
 }  // namespace diaryres

@@ -12,7 +12,7 @@
 #include "Painting.h"
 
 namespace diaryres {
-namespace {
+namespace frames {
 
 const QColor kSlot(0xF3, 0xEC, 0xE4);
 
@@ -387,8 +387,8 @@ const FramePiece kFrames[] = {
     {"leaf", Leaf},        {"polaroid", Polaroid},   {"stamp", Stamp},          {"starry", Starry},    {"wood", Wood},
 };
 
-}  // namespace
+}  // namespace frames
 
-std::span<const FramePiece> Frames() { return kFrames; }
+std::span<const FramePiece> Frames() { return frames::kFrames; }
 
 }  // namespace diaryres

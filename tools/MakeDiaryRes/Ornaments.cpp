@@ -9,7 +9,7 @@
 #include "Painting.h"
 
 namespace diaryres {
-namespace {
+namespace ornaments {
 
 const QColor kShadow(0x7A, 0x55, 0x3C);
 
@@ -557,8 +557,8 @@ const Piece kOrnaments[] = {
     {"sun", Sun},
 };
 
-}  // namespace
+}  // namespace ornaments
 
-std::span<const Piece> Ornaments() { return kOrnaments; }
+std::span<const Piece> Ornaments() { return ornaments::kOrnaments; }
 
 }  // namespace diaryres

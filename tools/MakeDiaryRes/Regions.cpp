@@ -8,7 +8,7 @@
 #include "Painting.h"
 
 namespace diaryres {
-namespace {
+namespace regions {
 
 QImage Shape(int width, int height, const QPainterPath& outline) {
   QImage image = NewImage(width, height);
@@ -44,8 +44,8 @@ const Piece kRegions[] = {
     {"roundrect", RoundRect}, {"scallop", Scallop}, {"star", Star},
 };
 
-}  // namespace
+}  // namespace regions
 
-std::span<const Piece> Regions() { return kRegions; }
+std::span<const Piece> Regions() { return regions::kRegions; }
 
 }  // namespace diaryres

@@ -36,5 +36,5 @@ const std::vector<Painted>& PaintedPictures();
 #define SKIN_PICTURES_CAT2(a, b) a##b
 #define SKIN_PICTURES_CAT(a, b) SKIN_PICTURES_CAT2(a, b)
 #define SKIN_PICTURES(rows)                                                     \
-  static const skin::PaintedTable SKIN_PICTURES_CAT(s_paintedTable, __LINE__)( \
+  static const skin::PaintedTable SKIN_PICTURES_CAT(s_paintedTable, __COUNTER__)( \
       rows, sizeof(rows) / sizeof((rows)[0]))

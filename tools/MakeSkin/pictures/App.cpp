@@ -11,7 +11,7 @@
 
 using namespace skin;
 
-namespace {
+namespace app_pictures {
 
 // A card with a soft warm shadow inside the picture; everything around the
 // shadow has alpha 0, so the layered window takes the card's shape.
@@ -148,6 +148,6 @@ const Painted kAppPictures[] = {
     {{"Login\\LoginBk.png"}, 700, 460, LoginBackground},
 };
 
-SKIN_PICTURES(kAppPictures);
+SKIN_PICTURES(app_pictures::kAppPictures);
 
-}  // namespace
+}  // namespace app_pictures

@@ -7,7 +7,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace diarycalendar_pictures {
 
 using skin::Font;
 using skin::Rounded;
@@ -92,6 +92,6 @@ const skin::Painted kRows[] = {
     {{"DiaryPage\\CalendarWeek.png"}, 149, 18, &WeekBand},
     {{"DiaryPage\\Calendar-background.PNG"}, 159, 189, &CalendarCard},
 };
-SKIN_PICTURES(kRows);
+SKIN_PICTURES(diarycalendar_pictures::kRows);
 
-}  // namespace
+}  // namespace diarycalendar_pictures

@@ -9,7 +9,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace diarycanvas_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -142,6 +142,6 @@ const skin::Painted kDiaryCanvasPictures[] = {
     {{"Cursor\\EditRotate.png"}, 32, 32, RotateCursor},
 };
 
-SKIN_PICTURES(kDiaryCanvasPictures);
+SKIN_PICTURES(diarycanvas_pictures::kDiaryCanvasPictures);
 
-}  // namespace
+}  // namespace diarycanvas_pictures

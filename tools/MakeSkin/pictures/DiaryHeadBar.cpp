@@ -11,7 +11,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace diaryheadbar_pictures {
 
 using skin::Font;
 using skin::Rounded;
@@ -321,6 +321,6 @@ const skin::Painted kRows[] = {
     {{"..\\Mood\\05.png"}, 45, 45, &Mood<5>},
     {{"..\\Mood\\06.png"}, 45, 45, &Mood<6>},
 };
-SKIN_PICTURES(kRows);
+SKIN_PICTURES(diaryheadbar_pictures::kRows);
 
-}  // namespace
+}  // namespace diaryheadbar_pictures

@@ -7,7 +7,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace diarylist_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -147,6 +147,6 @@ const skin::Painted kDiaryListPictures[] = {
     {{"Cursor\\ThumbLast.png"}, 32, 32, [](int w, int h, State) { return SideCursor(w, h, true, true); }},
 };
 
-SKIN_PICTURES(kDiaryListPictures);
+SKIN_PICTURES(diarylist_pictures::kDiaryListPictures);
 
-}  // namespace
+}  // namespace diarylist_pictures

@@ -8,7 +8,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace diarymanage_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -89,6 +89,6 @@ const skin::Painted kDiaryManagePictures[] = {
     {{SKIN_STATES("DiaryManage", "FirstPage")}, 90, 28, &FirstPage},
 };
 
-SKIN_PICTURES(kDiaryManagePictures);
+SKIN_PICTURES(diarymanage_pictures::kDiaryManagePictures);
 
-}  // namespace
+}  // namespace diarymanage_pictures

@@ -9,7 +9,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace diarymodule_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -74,6 +74,6 @@ const skin::Painted kDiaryModulePictures[] = {
     {{"DiaryPage\\diaryDemo.JPG"}, 800, 600, &DemoPage},
 };
 
-}  // namespace
+}  // namespace diarymodule_pictures
 
-SKIN_PICTURES(kDiaryModulePictures);
+SKIN_PICTURES(diarymodule_pictures::kDiaryModulePictures);

@@ -9,7 +9,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace diarymonthpicker_pictures {
 
 using skin::Font;
 using skin::Rounded;
@@ -99,6 +99,6 @@ const skin::Painted kDiaryMonthPickerPictures[] = {
     {{"DiaryMonth\\YearArea.png"}, 50, 30, &YearArea},
 };
 
-SKIN_PICTURES(kDiaryMonthPickerPictures);
+SKIN_PICTURES(diarymonthpicker_pictures::kDiaryMonthPickerPictures);
 
-}  // namespace
+}  // namespace diarymonthpicker_pictures

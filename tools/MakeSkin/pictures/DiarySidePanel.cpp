@@ -9,7 +9,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace diarysidepanel_pictures {
 
 using skin::Font;
 using skin::Rounded;
@@ -199,6 +199,6 @@ const skin::Painted kDiarySidePanelPictures[] = {
     {{"ToolBarWnd\\SheetNum_click.png"}, 19, 20, [](int w, int h, State) { return PageNumber(w, h, State::Pressed); }},
 };
 
-SKIN_PICTURES(kDiarySidePanelPictures);
+SKIN_PICTURES(diarysidepanel_pictures::kDiarySidePanelPictures);
 
-}  // namespace
+}  // namespace diarysidepanel_pictures

@@ -8,7 +8,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace diarystrip_pictures {
 
 using skin::Font;
 using skin::Rounded;
@@ -117,6 +117,6 @@ const skin::Painted kDiaryStripPictures[] = {
     {{"DiaryPage\\box_2.png"}, 70, 52, [](int w, int h, State) { return CellFrame(w, h, false); }},
 };
 
-SKIN_PICTURES(kDiaryStripPictures);
+SKIN_PICTURES(diarystrip_pictures::kDiaryStripPictures);
 
-}  // namespace
+}  // namespace diarystrip_pictures

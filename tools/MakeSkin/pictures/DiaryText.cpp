@@ -11,7 +11,7 @@
 
 using namespace skin;
 
-namespace {
+namespace diarytext_pictures {
 
 // The colour of a glyph on a small button in a state.
 QColor GlyphInk(State s) { return s == State::Disabled ? kGreyInk : kInk; }
@@ -300,6 +300,8 @@ const skin::Painted kDiaryTextPictures[] = {
     BAR_BUTTON("Delete", Delete),
 };
 
-SKIN_PICTURES(kDiaryTextPictures);
+SKIN_PICTURES(diarytext_pictures::kDiaryTextPictures);
 
-}  // namespace
+#undef BAR_BUTTON
+
+}  // namespace diarytext_pictures

@@ -18,7 +18,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace guide_pictures {
 
 using namespace skin;
 
@@ -282,4 +282,7 @@ const std::vector<skin::Painted>& GuidePictures() {
 
 const skin::PaintedTable kGuideTable(GuidePictures().data(), GuidePictures().size());
 
-}  // namespace
+#undef CARD
+#undef GUIDE_BUTTON
+
+}  // namespace guide_pictures

@@ -9,7 +9,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace home_pictures {
 
 using skin::Font;
 using skin::Heart;
@@ -583,6 +583,6 @@ const skin::Painted kHomePictures[] = {
     {{"main\\Default_girl.png"}, 100, 100, [](int w, int h, State) { return ChildFace(w, h, true); }},
 };
 
-SKIN_PICTURES(kHomePictures);
+SKIN_PICTURES(home_pictures::kHomePictures);
 
-}  // namespace
+}  // namespace home_pictures

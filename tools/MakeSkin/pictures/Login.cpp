@@ -7,7 +7,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace login_pictures {
 
 using skin::Font;
 using skin::Smooth;
@@ -140,6 +140,6 @@ const skin::Painted kLoginPictures[] = {
      &CloudRegisterButton},
 };
 
-SKIN_PICTURES(kLoginPictures);
+SKIN_PICTURES(login_pictures::kLoginPictures);
 
-}  // namespace
+}  // namespace login_pictures

@@ -11,7 +11,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace mainpage_pictures {
 
 using skin::Font;
 using skin::Heart;
@@ -434,6 +434,6 @@ const skin::Painted kRows[] = {
     {{SKIN_STATES("BottomBar", "SoundOn")}, 28, 24, [](int w, int h, State s) { return PlayButton(w, h, s, PlayGlyph::SoundOn); }},
 };
 
-SKIN_PICTURES(kRows);
+SKIN_PICTURES(mainpage_pictures::kRows);
 
-}  // namespace
+}  // namespace mainpage_pictures

@@ -8,7 +8,7 @@
 
 using namespace skin;
 
-namespace {
+namespace mediacrop_pictures {
 
 // Where the crop canvas lies on the card (the layout's canvas rectangle).
 const QRectF kCanvas(21, 48, 600, 450);
@@ -56,6 +56,6 @@ const Painted kCropPictures[] = {
     {{SKIN_STATES("ClipWnd", "Cancel")}, 100, 32, &Cancel},
 };
 
-}  // namespace
+}  // namespace mediacrop_pictures
 
-SKIN_PICTURES(kCropPictures);
+SKIN_PICTURES(mediacrop_pictures::kCropPictures);

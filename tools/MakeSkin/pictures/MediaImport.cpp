@@ -9,7 +9,7 @@
 
 using namespace skin;
 
-namespace {
+namespace mediaimport_pictures {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 500;
@@ -72,6 +72,6 @@ const Painted kImportPictures[] = {
     {{SKIN_STATES("Import", "Close")}, 24, 24, &Close},
 };
 
-}  // namespace
+}  // namespace mediaimport_pictures
 
-SKIN_PICTURES(kImportPictures);
+SKIN_PICTURES(mediaimport_pictures::kImportPictures);

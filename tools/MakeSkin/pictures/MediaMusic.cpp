@@ -9,7 +9,7 @@
 
 using namespace skin;
 
-namespace {
+namespace mediamusic_pictures {
 
 // Where the dialog places the tree and the two lists on the 640 x 440 card.
 const QRectF kFrames[] = {
@@ -61,6 +61,6 @@ const Painted kMusicPictures[] = {
     {{SKIN_STATES("Music", "Close")}, 24, 24, &Close},
 };
 
-}  // namespace
+}  // namespace mediamusic_pictures
 
-SKIN_PICTURES(kMusicPictures);
+SKIN_PICTURES(mediamusic_pictures::kMusicPictures);

@@ -9,7 +9,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace mediaphotogrid_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -135,6 +135,6 @@ const skin::Painted kPhotoGridPictures[] = {
     {{SKIN_STATES("PhotoGrid", "BackToGrid")}, 25, 25, &Marked<Mark::Grid>},
 };
 
-SKIN_PICTURES(kPhotoGridPictures);
+SKIN_PICTURES(mediaphotogrid_pictures::kPhotoGridPictures);
 
-}  // namespace
+}  // namespace mediaphotogrid_pictures

@@ -8,7 +8,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace mediaphotopage_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -70,6 +70,6 @@ const skin::Painted kPhotoPagePictures[] = {
     {{"PhotoPage\\NoPhoto.png"}, 400, 300, &NoPhoto},
 };
 
-SKIN_PICTURES(kPhotoPagePictures);
+SKIN_PICTURES(mediaphotopage_pictures::kPhotoPagePictures);
 
-}  // namespace
+}  // namespace mediaphotopage_pictures

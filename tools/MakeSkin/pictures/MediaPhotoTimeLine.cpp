@@ -8,7 +8,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace mediaphototimeline_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -60,6 +60,6 @@ const skin::Painted kTimeLinePictures[] = {
     {{"PhotoPage\\MonthTileHover.png"}, 136, 142, [](int w, int h, State) { return TileFrame(w, h, true); }},
 };
 
-SKIN_PICTURES(kTimeLinePictures);
+SKIN_PICTURES(mediaphototimeline_pictures::kTimeLinePictures);
 
-}  // namespace
+}  // namespace mediaphototimeline_pictures

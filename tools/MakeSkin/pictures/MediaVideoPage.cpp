@@ -8,7 +8,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace mediavideopage_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -105,6 +105,6 @@ const skin::Painted kVideoPagePictures[] = {
     {{"VideoPage\\NoVideo.png"}, 400, 300, &NoVideo},
 };
 
-SKIN_PICTURES(kVideoPagePictures);
+SKIN_PICTURES(mediavideopage_pictures::kVideoPagePictures);
 
-}  // namespace
+}  // namespace mediavideopage_pictures

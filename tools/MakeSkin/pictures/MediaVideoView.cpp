@@ -11,7 +11,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace mediavideoview_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -183,6 +183,6 @@ const skin::Painted kVideoViewPictures[] = {
     {{SKIN_STATES("VideoView", "Delete")}, 20, 20, &DeleteButton},
 };
 
-SKIN_PICTURES(kVideoViewPictures);
+SKIN_PICTURES(mediavideoview_pictures::kVideoViewPictures);
 
-}  // namespace
+}  // namespace mediavideoview_pictures

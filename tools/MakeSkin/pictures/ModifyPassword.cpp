@@ -5,7 +5,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace modifypassword_pictures {
 
 using skin::State;
 
@@ -55,6 +55,6 @@ const skin::Painted kPasswordPictures[] = {
     {{SKIN_STATES("SettingPage", "ModifyPwdClose")}, 20, 20, &Close},
 };
 
-SKIN_PICTURES(kPasswordPictures);
+SKIN_PICTURES(modifypassword_pictures::kPasswordPictures);
 
-}  // namespace
+}  // namespace modifypassword_pictures

@@ -10,7 +10,7 @@
 
 using namespace skin;
 
-namespace {
+namespace playbar_pictures {
 
 QImage Import(int width, int height, State state) {
   return TextButton(width, height, QStringLiteral("导入"), Tone::Peach, state);
@@ -60,6 +60,6 @@ const Painted kPlayBarPictures[] = {
     {{"PreviewWnd\\TextCardBK.png"}, 800, 600, &TextCard},
 };
 
-}  // namespace
+}  // namespace playbar_pictures
 
-SKIN_PICTURES(kPlayBarPictures);
+SKIN_PICTURES(playbar_pictures::kPlayBarPictures);

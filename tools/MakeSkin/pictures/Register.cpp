@@ -12,7 +12,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace register_pictures {
 
 using skin::Font;
 using skin::Smooth;
@@ -242,6 +242,6 @@ const skin::Painted kRegisterPictures[] = {
      24, 24, &Minimize},
 };
 
-SKIN_PICTURES(kRegisterPictures);
+SKIN_PICTURES(register_pictures::kRegisterPictures);
 
-}  // namespace
+}  // namespace register_pictures

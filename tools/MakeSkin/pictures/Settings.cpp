@@ -9,7 +9,7 @@
 
 using namespace skin;
 
-namespace {
+namespace settings_pictures {
 
 // Where the personal page lays its boxes on its 490 x 370 area: user name,
 // nickname, the date lists, hour and minute, blood, zodiac and star lists,
@@ -86,6 +86,6 @@ const Painted kSettingPictures[] = {
     {{SKIN_STATES("SettingPage", "Btn_Command")}, 80, 28, &Command},
 };
 
-SKIN_PICTURES(kSettingPictures);
+SKIN_PICTURES(settings_pictures::kSettingPictures);
 
-}  // namespace
+}  // namespace settings_pictures

@@ -12,7 +12,7 @@
 
 using namespace skin;
 
-namespace {
+namespace storyedit_pictures {
 
 // A pencil lying from the lower left to the upper right inside box.
 void Pencil(QPainter& p, const QRectF& box, QColor ink) {
@@ -81,6 +81,6 @@ const Painted kStoryEditPictures[] = {
     {{"DiaryPage\\pre_edit_click.png"}, 160, 56, [](int w, int h, State) { return EditButton(w, h, State::Pressed); }},
 };
 
-}  // namespace
+}  // namespace storyedit_pictures
 
-SKIN_PICTURES(kStoryEditPictures);
+SKIN_PICTURES(storyedit_pictures::kStoryEditPictures);

@@ -8,7 +8,7 @@
 
 using namespace skin;
 
-namespace {
+namespace storystrip_pictures {
 
 QImage Body(int width, int height, State) {
   QImage image = NewImage(width, height);
@@ -70,6 +70,6 @@ const Painted kStoryStripPictures[] = {
     {{SKIN_STATES("PreviewWnd", "StyleDrop")}, 20, 20, &Drop},
 };
 
-}  // namespace
+}  // namespace storystrip_pictures
 
-SKIN_PICTURES(kStoryStripPictures);
+SKIN_PICTURES(storystrip_pictures::kStoryStripPictures);

@@ -7,7 +7,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace trackchart_pictures {
 
 using namespace skin;
 
@@ -81,6 +81,6 @@ const Painted kTrackChartPictures[] = {
     {{"Track\\TimeLineKnob.png"}, 16, 24, TimeLineKnob},
 };
 
-SKIN_PICTURES(kTrackChartPictures);
+SKIN_PICTURES(trackchart_pictures::kTrackChartPictures);
 
-}  // namespace
+}  // namespace trackchart_pictures

@@ -10,7 +10,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace trackdemo_pictures {
 
 using skin::Rounded;
 using skin::Smooth;
@@ -109,6 +109,6 @@ const skin::Painted kTrackDemoPictures[] = {
     {{"Track\\trackDemo.JPG"}, 800, 600, &TrackDemoPage},
 };
 
-}  // namespace
+}  // namespace trackdemo_pictures
 
-SKIN_PICTURES(kTrackDemoPictures);
+SKIN_PICTURES(trackdemo_pictures::kTrackDemoPictures);

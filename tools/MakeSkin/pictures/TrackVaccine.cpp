@@ -8,7 +8,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace trackvaccine_pictures {
 
 using namespace skin;
 
@@ -140,6 +140,6 @@ const Painted kTrackVaccinePictures[] = {
     {{SKIN_STATES("Track", "Done")}, 15, 15, DoneBox},
 };
 
-SKIN_PICTURES(kTrackVaccinePictures);
+SKIN_PICTURES(trackvaccine_pictures::kTrackVaccinePictures);
 
-}  // namespace
+}  // namespace trackvaccine_pictures

@@ -2,7 +2,7 @@
 // sits on whatever picture the notice shows.
 #include "../Painted.h"
 
-namespace {
+namespace tray_pictures {
 
 using skin::State;
 
@@ -12,6 +12,6 @@ const skin::Painted kTrayPictures[] = {
      [](int w, int h, State s) { return skin::GlyphButton(w, h, skin::Glyph::Close, s); }},
 };
 
-SKIN_PICTURES(kTrayPictures);
+SKIN_PICTURES(tray_pictures::kTrayPictures);
 
-}  // namespace
+}  // namespace tray_pictures

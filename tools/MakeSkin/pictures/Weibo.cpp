@@ -10,7 +10,7 @@
 
 #include "../Painted.h"
 
-namespace {
+namespace weibo_pictures {
 
 using skin::State;
 
@@ -169,6 +169,9 @@ const skin::Painted kWeiboPictures[] = {
     {WEIBO_ONE("..\\Weibo\\tx\\close_click.png"), 25, 25, &Close<kClick>},
 };
 
-SKIN_PICTURES(kWeiboPictures);
+SKIN_PICTURES(weibo_pictures::kWeiboPictures);
 
-}  // namespace
+#undef WEIBO_ONE
+#undef WEIBO_BUTTONS
+
+}  // namespace weibo_pictures
