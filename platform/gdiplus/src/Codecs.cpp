@@ -16,6 +16,7 @@
 
 #include "GdiplusInternal.h"
 #include "gdi/ImageDC.h"
+#include "kernel/Memory.h"
 #include "kernel/Paths.h"
 
 namespace Gdiplus {
@@ -44,8 +45,6 @@ namespace {
 std::atomic<ULONG_PTR> g_nextToken{1};
 
 GUID CodecClsid(BYTE n) { return {0x557cf400u + n, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}}; }
-
-bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
 struct Codec {
   BYTE clsid;
@@ -95,7 +94,7 @@ Status FillCodecs(bool encoders, UINT num, UINT size, ImageCodecInfo* out) {
 const Codec* EncoderOf(const CLSID* clsid) {
   if (!clsid) return nullptr;
   for (const Codec& c : kCodecs)
-    if (c.encoder && SameGuid(*clsid, CodecClsid(c.clsid))) return &c;
+    if (c.encoder && IsEqualGUID(*clsid, CodecClsid(c.clsid))) return &c;
   return nullptr;
 }
 
@@ -349,7 +348,7 @@ Status DecodeImage(const QByteArray& bytes, ImageData* out) {
     loop.append(char((loops >> 8) & 0xFF));
     out->properties.push_back({PropertyTagLoopCount, PropertyTagTypeShort, loop});
   }
-  if (SameGuid(out->rawFormat, ImageFormatJPEG)) ReadExifProperties(bytes, out);
+  if (IsEqualGUID(out->rawFormat, ImageFormatJPEG)) ReadExifProperties(bytes, out);
   return Ok;
 }
 
@@ -413,7 +412,7 @@ Status EncodeImage(const QImage& image, PixelFormat format, const CLSID* clsid, 
   if (params) {
     for (UINT i = 0; i < params->Count; ++i) {
       const EncoderParameter& p = params->Parameter[i];
-      if (!SameGuid(p.Guid, EncoderQuality)) continue;
+      if (!IsEqualGUID(p.Guid, EncoderQuality)) continue;
       if (p.NumberOfValues < 1 || !p.Value || (p.Type != EncoderParameterValueTypeLong && p.Type != EncoderParameterValueTypeLongRange))
         return InvalidParameter;
       quality = int(qBound<ULONG>(0, *static_cast<const ULONG*>(p.Value), 100));

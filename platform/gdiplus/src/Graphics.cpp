@@ -743,3 +743,5 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
 }
 
 }  // namespace Gdiplus
+
+#undef OVELLE_CANVAS

@@ -4,13 +4,10 @@
 #include <cstring>
 
 #include "GdiplusInternal.h"
+#include "kernel/Memory.h"
 #include "kernel/Paths.h"
 
 namespace Gdiplus {
-
-namespace {
-bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-}  // namespace
 
 // ---- the active frame and its premultiplied twin ----
 bool ImageData::HasTwin() const {
@@ -261,7 +258,7 @@ UINT Image::GetFrameCount(const GUID* dimension) const {
   const GUID& ours = data_->timeFrames ? FrameDimensionTime : FrameDimensionPage;
   // A picture not decoded yet is a JPEG of one frame.
   const UINT frames = data_->Pending() ? 1 : UINT(data_->frames.size());
-  return SameGuid(*dimension, ours) ? frames : 0;
+  return IsEqualGUID(*dimension, ours) ? frames : 0;
 }
 
 Status Image::SelectActiveFrame(const GUID* dimension, UINT index) {

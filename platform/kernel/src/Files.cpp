@@ -1066,3 +1066,7 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW operation) {
   }
   return ERROR_SUCCESS;
 }
+
+#undef ERROR_NOT_SAME_DEVICE
+#undef ERROR_NEGATIVE_SEEK
+#undef ERROR_DIRECTORY

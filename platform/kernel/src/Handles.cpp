@@ -12,7 +12,7 @@ std::mutex& TableMutex() {
   static std::mutex m;
   return m;
 }
-std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>>& Table() {
+std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>>& HandleTable() {
   static auto* table = new std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>>();
   return *table;
 }
@@ -26,23 +26,23 @@ HANDLE MakeHandle(std::shared_ptr<KernelObject> object) {
   uintptr_t value = g_next;
   g_next += 4;
   if (g_next >= 0x7FFFFFF0u) g_next = 0x1000;
-  Table()[value] = std::move(object);
+  HandleTable()[value] = std::move(object);
   return reinterpret_cast<HANDLE>(value);
 }
 
 std::shared_ptr<KernelObject> HandleObject(HANDLE handle) {
   std::lock_guard<std::mutex> lock(TableMutex());
-  auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
-  return it == Table().end() ? nullptr : it->second;
+  auto it = HandleTable().find(reinterpret_cast<uintptr_t>(handle));
+  return it == HandleTable().end() ? nullptr : it->second;
 }
 
 bool ReleaseHandle(HANDLE handle) {
   std::shared_ptr<KernelObject> dropped;  // destroyed outside the lock
   std::lock_guard<std::mutex> lock(TableMutex());
-  auto it = Table().find(reinterpret_cast<uintptr_t>(handle));
-  if (it == Table().end()) return false;
+  auto it = HandleTable().find(reinterpret_cast<uintptr_t>(handle));
+  if (it == HandleTable().end()) return false;
   dropped = std::move(it->second);
-  Table().erase(it);
+  HandleTable().erase(it);
   return true;
 }
 

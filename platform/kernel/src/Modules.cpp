@@ -39,7 +39,7 @@ struct ModuleTable {
   std::map<std::wstring, std::map<std::string, FARPROC>> builtins;
 };
 
-ModuleTable& Table() {
+ModuleTable& LoadedModules() {
   static ModuleTable* table = [] {
     auto* t = new ModuleTable();
     // The kernel's own functions that programs look up by name.
@@ -112,27 +112,27 @@ std::string LibraryFile(const std::wstring& name) {
 }
 
 Module* Find(HMODULE handle) {
-  auto& modules = Table().modules;
+  auto& modules = LoadedModules().modules;
   auto it = modules.find(reinterpret_cast<uintptr_t>(handle));
   return it == modules.end() ? nullptr : &it->second;
 }
 
 HMODULE FindByPath(const std::string& path) {
-  for (auto& [key, module] : Table().modules)
+  for (auto& [key, module] : LoadedModules().modules)
     if (module.path == path) return reinterpret_cast<HMODULE>(key);
   return nullptr;
 }
 
 HMODULE Add(Module module) {
-  uintptr_t key = Table().next;
-  Table().next += 0x10000;
+  uintptr_t key = LoadedModules().next;
+  LoadedModules().next += 0x10000;
   module.references = 1;
-  Table().modules.emplace(key, std::move(module));
+  LoadedModules().modules.emplace(key, std::move(module));
   return reinterpret_cast<HMODULE>(key);
 }
 
 const wchar_t* LookUpString(HINSTANCE instance, UINT id) {
-  ModuleTable& table = Table();
+  ModuleTable& table = LoadedModules();
   std::lock_guard<std::mutex> lock(table.lock);
   uintptr_t key = reinterpret_cast<uintptr_t>(instance);
   std::unordered_map<UINT, const wchar_t*>* strings = &table.programStrings;
@@ -164,14 +164,14 @@ const wchar_t* LookUpString(HINSTANCE instance, UINT id) {
 namespace platform {
 
 void RegisterProgramStrings(const ResourceString* entries, size_t count) {
-  ModuleTable& table = Table();
+  ModuleTable& table = LoadedModules();
   std::lock_guard<std::mutex> lock(table.lock);
   for (size_t i = 0; entries && i < count; ++i) table.programStrings[entries[i].id] = entries[i].text;
 }
 
 void RegisterBuiltinProc(const std::wstring& module, const char* name, FARPROC proc) {
   if (!name) return;
-  ModuleTable& table = Table();
+  ModuleTable& table = LoadedModules();
   std::lock_guard<std::mutex> lock(table.lock);
   table.builtins[BuiltinKey(module)][name] = proc;
 }
@@ -183,7 +183,7 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  ModuleTable& table = Table();
+  ModuleTable& table = LoadedModules();
   std::lock_guard<std::mutex> lock(table.lock);
   std::wstring key = BuiltinKey(name);
   std::string path = LibraryFile(name);
@@ -221,7 +221,7 @@ HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) {
 HMODULE LoadLibraryW(LPCWSTR name) { return LoadLibraryExW(name, nullptr, 0); }
 
 FARPROC GetProcAddress(HMODULE handle, LPCSTR procName) {
-  ModuleTable& table = Table();
+  ModuleTable& table = LoadedModules();
   std::lock_guard<std::mutex> lock(table.lock);
   Module* module = Find(handle);
   // Lookups by ordinal (a number in place of the name) are not supported.
@@ -244,7 +244,7 @@ FARPROC GetProcAddress(HMODULE handle, LPCSTR procName) {
 }
 
 BOOL FreeLibrary(HMODULE handle) {
-  ModuleTable& table = Table();
+  ModuleTable& table = LoadedModules();
   std::lock_guard<std::mutex> lock(table.lock);
   Module* module = Find(handle);
   if (!module) {
@@ -259,7 +259,7 @@ BOOL FreeLibrary(HMODULE handle) {
 
 HMODULE GetModuleHandleW(LPCWSTR name) {
   if (!name) return reinterpret_cast<HMODULE>(kProgramModule);
-  ModuleTable& table = Table();
+  ModuleTable& table = LoadedModules();
   std::lock_guard<std::mutex> lock(table.lock);
   std::string path = LibraryFile(name);
   HMODULE found = path.empty() ? nullptr : FindByPath(path);

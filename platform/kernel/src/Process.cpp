@@ -193,12 +193,12 @@ std::string CurrentFolder() {
   return getcwd(buffer, sizeof(buffer)) ? std::string(buffer) : std::string();
 }
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v'; }
+bool IsArgumentSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v'; }
 
 std::vector<std::wstring> SplitCommandLine(const wchar_t* line) {
   std::vector<std::wstring> out;
   const wchar_t* p = line;
-  while (*p && IsSpace(*p)) ++p;
+  while (*p && IsArgumentSpace(*p)) ++p;
   if (!*p) return out;
   // The program name knows no escapes: it runs to the closing quote or a space.
   std::wstring program;
@@ -207,15 +207,15 @@ std::vector<std::wstring> SplitCommandLine(const wchar_t* line) {
     while (*p && *p != L'"') program += *p++;
     if (*p) ++p;
   } else {
-    while (*p && !IsSpace(*p)) program += *p++;
+    while (*p && !IsArgumentSpace(*p)) program += *p++;
   }
   out.push_back(program);
   for (;;) {
-    while (*p && IsSpace(*p)) ++p;
+    while (*p && IsArgumentSpace(*p)) ++p;
     if (!*p) break;
     std::wstring arg;
     bool quoted = false;
-    while (*p && (quoted || !IsSpace(*p))) {
+    while (*p && (quoted || !IsArgumentSpace(*p))) {
       if (*p == L'\\') {
         size_t slashes = 0;
         while (*p == L'\\') {
@@ -346,9 +346,9 @@ bool IsUrl(const std::wstring& text) {
   return true;
 }
 
-std::wstring Unquote(std::wstring text) {
-  while (!text.empty() && IsSpace(text.front())) text.erase(0, 1);
-  while (!text.empty() && IsSpace(text.back())) text.pop_back();
+std::wstring UnquoteArgument(std::wstring text) {
+  while (!text.empty() && IsArgumentSpace(text.front())) text.erase(0, 1);
+  while (!text.empty() && IsArgumentSpace(text.back())) text.pop_back();
   if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"') text = text.substr(1, text.size() - 2);
   return text;
 }
@@ -361,9 +361,9 @@ std::wstring BaseName(const std::wstring& path) {
 // The file manager of this desktop is the opener of a folder. "/select,item"
 // shows the folder that holds the item.
 INT_PTR ShowInFileManager(const std::wstring& parameters) {
-  std::wstring target = Unquote(parameters);
+  std::wstring target = UnquoteArgument(parameters);
   if (target.size() >= 8 && Lower(target.substr(0, 8)) == L"/select,") {
-    std::wstring item = platform::NormalizePath(Unquote(target.substr(8)));
+    std::wstring item = platform::NormalizePath(UnquoteArgument(target.substr(8)));
     size_t slash = item.find_last_of(L'/');
     target = slash == std::wstring::npos ? std::wstring(L".") : item.substr(0, slash ? slash : 1);
   }
@@ -413,7 +413,7 @@ INT_PTR StartWithoutExecuteBit(const std::string& native, const struct stat& st,
 INT_PTR Execute(LPCWSTR verbText, LPCWSTR fileText, LPCWSTR parametersText, LPCWSTR directoryText,
                 std::shared_ptr<Process>* started) {
   std::wstring verb = Lower(verbText ? verbText : L"");
-  std::wstring file = Unquote(fileText ? fileText : L"");
+  std::wstring file = UnquoteArgument(fileText ? fileText : L"");
   std::wstring parameters = parametersText ? parametersText : L"";
   std::wstring directory = directoryText ? directoryText : L"";
   if (verb == L"properties") return ShowProperties(file, directory);
@@ -506,7 +506,7 @@ std::wstring QuotedArgument(const std::wstring& arg) {
 }
 
 std::string FindProgram(const std::wstring& nameText) {
-  std::wstring name = Unquote(nameText);
+  std::wstring name = UnquoteArgument(nameText);
   if (name.empty()) return {};
   if (name.find_first_of(L"/\\") != std::wstring::npos) return ProgramAt(name);
   std::vector<std::wstring> folders = {FromNativePath(ProgramFolder()), FromNativePath(CurrentFolder())};

@@ -122,7 +122,7 @@ std::optional<size_t> FindKey(const std::vector<std::wstring>& lines, size_t fir
   return std::nullopt;
 }
 
-std::wstring Unquote(const std::wstring& value) {
+std::wstring UnquoteValue(const std::wstring& value) {
   if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0]) {
     return value.substr(1, value.size() - 2);
   }
@@ -190,7 +190,7 @@ std::optional<std::wstring> ReadEntry(const std::string& native, LPCWSTR section
   if (!FindSection(lines, section, &first, &end)) return std::nullopt;
   std::wstring value;
   if (!FindKey(lines, first, end, key, &value)) return std::nullopt;
-  return Unquote(value);
+  return UnquoteValue(value);
 }
 
 }  // namespace platform::profile

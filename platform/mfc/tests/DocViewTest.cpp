@@ -18,7 +18,7 @@ constexpr UINT ID_SHARED = 40002;
 constexpr UINT ID_DOC_ONLY = 40003;
 constexpr UINT ID_FRAME_ONLY = 40004;
 
-const ResourceString kStrings[] = {{IDR_DOCFRAME, L"文档窗口\n画册\n画册"}};
+const ResourceString kDocViewStrings[] = {{IDR_DOCFRAME, L"文档窗口\n画册\n画册"}};
 
 // What the classes made by the template saw.
 struct Record {
@@ -144,7 +144,7 @@ class CAlbumApp : public CWinApp {
 
 TEST(DocViewTest, NewDocumentMakesFrameAndViewAndClosingTakesThemAlong) {
   platform::user::test::EnsureApplication();
-  platform::RegisterProgramStrings(kStrings, 1);
+  platform::RegisterProgramStrings(kDocViewStrings, 1);
   g_record = Record{};
   CAlbumApp app;
   char a0[] = "Album";
@@ -174,7 +174,7 @@ TEST(DocViewTest, NewDocumentMakesFrameAndViewAndClosingTakesThemAlong) {
 
 TEST(DocViewTest, StartUpOrderAndNothingToDo) {
   platform::user::test::EnsureApplication();
-  platform::RegisterProgramStrings(kStrings, 1);
+  platform::RegisterProgramStrings(kDocViewStrings, 1);
   g_record = Record{};
   {
     CWinApp app;

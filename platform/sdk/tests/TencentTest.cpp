@@ -15,8 +15,8 @@ namespace {
 
 using namespace sdktest;
 
-constexpr char kKey[] = "801234567";
-constexpr char kSecret[] = "abcdef0123456789abcdef0123456789";
+constexpr char kTencentKey[] = "801234567";
+constexpr char kTencentSecret[] = "abcdef0123456789abcdef0123456789";
 
 class TencentService {
  public:
@@ -49,8 +49,8 @@ class TencentService {
               std::function<Response(const sdktest::Signed&)> answer) {
     server_.ServeWith(path, [this, method, path, tokenSecret, answer](const Request& r) {
       const sdktest::Signed s = ReadSigned(r);
-      if (r.method != method || s.inHeader || s.Get("oauth_consumer_key") != kKey ||
-          !oauth::Verify(method, server_.Root() + path, s.all, kSecret, tokenSecret)) {
+      if (r.method != method || s.inHeader || s.Get("oauth_consumer_key") != kTencentKey ||
+          !oauth::Verify(method, server_.Root() + path, s.all, kTencentSecret, tokenSecret)) {
         faults.Add("bad signature on " + path);
         return Answer(401, "signature");
       }
@@ -63,8 +63,8 @@ class TencentService {
 
 CWeiboParam Keys(const char* token = nullptr, const char* secret = nullptr) {
   CWeiboParam p;
-  p.AddParam("strCustomKey", kKey);
-  p.AddParam("strCustomSecrect", kSecret);
+  p.AddParam("strCustomKey", kTencentKey);
+  p.AddParam("strCustomSecrect", kTencentSecret);
   if (token) {
     p.AddParam("strTokenKey", token);
     p.AddParam("strTokenSecrect", secret);
@@ -131,7 +131,7 @@ TEST(TencentTest, TokensUserAndPostAgainstASigningService) {
   for (const auto& r : requests) {
     std::string wire = r.path + "\n" + r.body;
     for (const auto& [name, value] : r.headers) wire += "\n" + name + ": " + value;
-    for (const char* secret : {"strCustom", "strToken", kSecret, "rsecret77", "asecret88"}) {
+    for (const char* secret : {"strCustom", "strToken", kTencentSecret, "rsecret77", "asecret88"}) {
       EXPECT_EQ(wire.find(secret), std::string::npos) << secret << " in " << r.path;
     }
   }

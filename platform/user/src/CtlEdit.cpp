@@ -246,7 +246,7 @@ void PlaceCaret(HWND hwnd, EditState* s) {
   SetCaretPos(pt.x, pt.y);
 }
 
-void Refresh(HWND hwnd) {
+void RefreshEdit(HWND hwnd) {
   InvalidateRect(hwnd, nullptr, TRUE);
   if (auto* s = StateOf<EditState>(hwnd)) {
     SyncBar(hwnd, s);
@@ -270,7 +270,7 @@ void Changed(HWND hwnd, EditState* s) {
   Layout(hwnd, s);
   ScrollToCaret(hwnd, s);
   Notify(hwnd, s, EN_UPDATE);
-  Refresh(hwnd);
+  RefreshEdit(hwnd);
   Notify(hwnd, s, EN_CHANGE);
 }
 
@@ -344,7 +344,7 @@ void SetText(HWND hwnd, EditState* s, const wchar_t* text, bool notify) {
     Changed(hwnd, s);
   } else {
     Layout(hwnd, s);
-    Refresh(hwnd);
+    RefreshEdit(hwnd);
   }
 }
 
@@ -377,7 +377,7 @@ void MoveCaret(HWND hwnd, EditState* s, int pos, bool extend) {
   s->caret = std::clamp(pos, 0, Len(s));
   if (!extend) s->anchor = s->caret;
   ScrollToCaret(hwnd, s);
-  Refresh(hwnd);
+  RefreshEdit(hwnd);
 }
 
 std::wstring Selected(const EditState* s) {
@@ -482,7 +482,7 @@ void KeyDownMsg(HWND hwnd, EditState* s, WPARAM vk) {
     case 'A':
       s->anchor = 0;
       s->caret = Len(s);
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       return;
     case 'C': return Copy(hwnd, s);
     case 'X': return Cut(hwnd, s);
@@ -531,13 +531,13 @@ void ImeComposition(HWND hwnd, EditState* s, LPARAM flags) {
     } else if (!text.empty()) {
       ReplaceSel(hwnd, s, text, true);
     }
-    Refresh(hwnd);
+    RefreshEdit(hwnd);
   }
   if (flags & GCS_COMPSTR) {
     s->preedit = read(GCS_COMPSTR);
     s->preeditCursor = std::clamp(static_cast<int>(ImmGetCompositionStringW(imc, GCS_CURSORPOS, nullptr, 0)), 0,
                                   static_cast<int>(s->preedit.size()));
-    Refresh(hwnd);
+    RefreshEdit(hwnd);
   }
   ImmReleaseContext(hwnd, imc);
 }
@@ -566,7 +566,7 @@ void BarScroll(HWND hwnd, EditState* s, WORD code) {
   if (first == s->firstLine) return;
   s->firstLine = first;
   Notify(hwnd, s, EN_VSCROLL);
-  Refresh(hwnd);
+  RefreshEdit(hwnd);
 }
 
 void ApplyFormat(EditState* s, const CHARFORMATW* cf) {
@@ -670,7 +670,7 @@ void SetSel(HWND hwnd, EditState* s, long long start, long long end) {
     s->anchor = static_cast<int>(std::clamp<long long>(start, 0, n));
     s->caret = static_cast<int>(std::clamp<long long>(end, 0, n));
   }
-  Refresh(hwnd);
+  RefreshEdit(hwnd);
 }
 
 LRESULT CopyOut(const std::wstring& text, WPARAM room, LPARAM buffer) {
@@ -713,17 +713,17 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
       s->font = reinterpret_cast<HFONT>(wParam);
       if (s->format.dwMask) ApplyFormat(s, &s->format);
       Layout(hwnd, s);
-      if (lParam) Refresh(hwnd);
+      if (lParam) RefreshEdit(hwnd);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->font);
     case WM_SIZE:
       Layout(hwnd, s);
       ScrollToCaret(hwnd, s);
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       return 0;
     case WM_ENABLE:
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -731,14 +731,14 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
     case WM_SETFOCUS:
       s->focus = true;
       CreateCaret(hwnd, nullptr, 1, LineHeightOf(s));
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       NotifyCommand(hwnd, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       s->focus = false;
       s->preedit.clear();
       DestroyCaret();
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       NotifyCommand(hwnd, EN_KILLFOCUS);
       return 0;
     case WM_GETDLGCODE: {
@@ -766,7 +766,7 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
     case WM_IME_ENDCOMPOSITION:
       if (!s->preedit.empty()) {
         s->preedit.clear();
-        Refresh(hwnd);
+        RefreshEdit(hwnd);
       }
       return 0;
     case WM_VSCROLL:
@@ -799,7 +799,7 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
       while (b < Len(s) && WordChar(s->text[b])) ++b;
       s->anchor = a;
       s->caret = b;
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       return 0;
     }
     case WM_MOUSEWHEEL:
@@ -845,14 +845,14 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
       const DWORD style = StyleOf(hwnd);
       SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
       ScrollToCaret(hwnd, s);
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       return TRUE;
     }
     case EM_GETPASSWORDCHAR: return s->password;
     case EM_SETREADONLY: {
       const DWORD style = StyleOf(hwnd);
       SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       return TRUE;
     }
     case EM_GETLINECOUNT: return static_cast<LRESULT>(s->lines.size());
@@ -889,7 +889,7 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
       if (!Multi(hwnd)) return FALSE;
       const int maxFirst = std::max(0, static_cast<int>(s->lines.size()) - 1);
       s->firstLine = std::clamp(s->firstLine + static_cast<int>(lParam), 0, maxFirst);
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       return TRUE;
     }
     case EM_SCROLL: {
@@ -909,13 +909,13 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
     }
     case EM_SCROLLCARET:
       ScrollToCaret(hwnd, s);
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       return TRUE;
     case EM_SETMARGINS:
       if (wParam & EC_LEFTMARGIN) s->marginLeft = LOWORD(lParam) == 0xFFFF ? 2 : LOWORD(lParam);
       if (wParam & EC_RIGHTMARGIN) s->marginRight = HIWORD(lParam) == 0xFFFF ? 2 : HIWORD(lParam);
       Layout(hwnd, s);
-      Refresh(hwnd);
+      RefreshEdit(hwnd);
       return 0;
     case EM_GETMARGINS: return MAKELONG(s->marginLeft, s->marginRight);
     case EM_GETRECT:
@@ -966,7 +966,7 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
         // One format holds for the whole text, whatever range is named.
         ApplyFormat(s, reinterpret_cast<const CHARFORMATW*>(lParam));
         Layout(hwnd, s);
-        Refresh(hwnd);
+        RefreshEdit(hwnd);
         return 1;
       case EM_GETCHARFORMAT: {
         auto cf = reinterpret_cast<CHARFORMATW*>(lParam);
@@ -985,7 +985,7 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool rich) {
         const COLORREF old = s->ownBk ? s->bk : GetSysColor(COLOR_WINDOW);
         s->ownBk = wParam == 0;
         s->bk = static_cast<COLORREF>(lParam);
-        Refresh(hwnd);
+        RefreshEdit(hwnd);
         return old;
       }
       case EM_SETWORDWRAPMODE: {

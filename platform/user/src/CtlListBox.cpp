@@ -98,7 +98,7 @@ void SyncBar(HWND hwnd, ListBoxState* s) {
   SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
 }
 
-void Refresh(HWND hwnd) {
+void RefreshListBox(HWND hwnd) {
   if (auto* s = StateOf<ListBoxState>(hwnd)) SyncBar(hwnd, s);
   if (!(Style(hwnd) & LBS_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -125,7 +125,7 @@ void BarScroll(HWND hwnd, ListBoxState* s, WORD code) {
   top = std::clamp(top, 0, last);
   if (top == s->top) return;
   s->top = top;
-  Refresh(hwnd);
+  RefreshListBox(hwnd);
 }
 
 int Measure(HWND hwnd, ListBoxState* s, int index, ULONG_PTR data) {
@@ -171,7 +171,7 @@ LRESULT Insert(HWND hwnd, ListBoxState* s, long long index, LPARAM lParam, bool 
   s->items.insert(s->items.begin() + i, std::move(item));
   if (s->cur >= i) ++s->cur;
   if (s->caret >= i) ++s->caret;
-  Refresh(hwnd);
+  RefreshListBox(hwnd);
   return i;
 }
 
@@ -192,7 +192,7 @@ void Reset(HWND hwnd, ListBoxState* s) {
   s->cur = s->caret = s->anchor = -1;
   s->top = 0;
   for (size_t i = 0; i < items.size(); ++i) SendDelete(hwnd, items[i], static_cast<int>(i));
-  Refresh(hwnd);
+  RefreshListBox(hwnd);
 }
 
 int Find(HWND hwnd, const ListBoxState* s, long long start, LPARAM key, bool exact) {
@@ -243,7 +243,7 @@ bool UserSelect(HWND hwnd, ListBoxState* s, int i, bool ctrl, bool shift) {
   }
   s->caret = i;
   EnsureVisible(hwnd, s, i);
-  Refresh(hwnd);
+  RefreshListBox(hwnd);
   return changed;
 }
 
@@ -324,7 +324,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       BarScroll(hwnd, s, LOWORD(wParam));
       return 0;
     case WM_SIZE:
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       return 0;
     case WM_CREATE:
       if (Style(hwnd) & LBS_OWNERDRAWFIXED) s->itemHeight = Measure(hwnd, s, 0, 0);
@@ -343,23 +343,23 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->itemHeight = LineHeight(dc);
         DeleteDC(dc);
       }
-      if (lParam) Refresh(hwnd);
+      if (lParam) RefreshListBox(hwnd);
       return 0;
     }
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_ERASEBKGND: return 1;
-    case WM_ENABLE: Refresh(hwnd); return 0;
+    case WM_ENABLE: RefreshListBox(hwnd); return 0;
     case WM_PAINT: return PaintMessage(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
       s->focus = true;
       if (s->caret < 0 && Count(s) > 0) s->caret = std::max(0, s->cur);
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       NotifyCommand(hwnd, LBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       s->focus = false;
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       NotifyCommand(hwnd, LBN_KILLFOCUS);
       return 0;
     case WM_LBUTTONDOWN:
@@ -416,7 +416,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (Style(hwnd) & LBS_MULTIPLESEL) {
         s->caret = i;
         EnsureVisible(hwnd, s, i);
-        Refresh(hwnd);
+        RefreshListBox(hwnd);
         return 0;
       }
       if (UserSelect(hwnd, s, i, false, KeyDown(VK_SHIFT))) NotifySel(hwnd);
@@ -425,7 +425,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL: {
       const int lines = -3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
       s->top = std::clamp(s->top + lines, 0, std::max(0, Count(s) - PageCount(hwnd, s)));
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       return 0;
     }
     case LB_ADDSTRING: return Insert(hwnd, s, -1, lParam, (Style(hwnd) & LBS_SORT) != 0);
@@ -440,7 +440,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (s->caret >= Count(s)) s->caret = Count(s) - 1;
       if (s->top > 0 && s->top >= Count(s)) s->top = std::max(0, Count(s) - 1);
       SendDelete(hwnd, item, i);
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       return Count(s);
     }
     case LB_RESETCONTENT: Reset(hwnd, s); return 0;
@@ -449,13 +449,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (MultiSel(hwnd)) return LB_ERR;
       if (index == -1) {
         s->cur = -1;
-        Refresh(hwnd);
+        RefreshListBox(hwnd);
         return LB_ERR;
       }
       if (!Valid(s, index)) return LB_ERR;
       s->cur = s->caret = static_cast<int>(index);
       EnsureVisible(hwnd, s, s->cur);
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       return s->cur;
     case LB_GETCURSEL: return MultiSel(hwnd) ? s->caret : s->cur;
     case LB_GETSEL:
@@ -471,7 +471,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       } else {
         return LB_ERR;
       }
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       return 0;
     }
     case LB_GETSELCOUNT:
@@ -522,7 +522,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->cur = s->caret = i;
       }
       EnsureVisible(hwnd, s, i);
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       return i;
     }
     case LB_FINDSTRING: return Find(hwnd, s, index, lParam, false);
@@ -531,7 +531,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_SETTOPINDEX:
       if (!Valid(s, index) && !(index == 0 && Count(s) == 0)) return LB_ERR;
       s->top = static_cast<int>(index);
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       return 0;
     case LB_GETITEMRECT:
       if (!Valid(s, index) || !lParam) return LB_ERR;
@@ -545,7 +545,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       } else {
         s->itemHeight = h;
       }
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       return 0;
     }
     case LB_GETITEMHEIGHT:
@@ -560,7 +560,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!Valid(s, index)) return LB_ERR;
       s->caret = static_cast<int>(index);
       EnsureVisible(hwnd, s, s->caret);
-      Refresh(hwnd);
+      RefreshListBox(hwnd);
       return 0;
     case LB_GETCARETINDEX: return s->caret;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);

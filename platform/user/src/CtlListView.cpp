@@ -148,7 +148,7 @@ std::wstring TextOf(HWND hwnd, LvState* s, int i, int sub) {
   return di.item.pszText && di.item.pszText != LPSTR_TEXTCALLBACKW ? di.item.pszText : L"";
 }
 
-void Refresh(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+void RefreshListView(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 // Changes an item's state with LVN_ITEMCHANGING (which may refuse) and
 // LVN_ITEMCHANGED; true when it changed.
@@ -173,7 +173,7 @@ bool ChangeState(HWND hwnd, LvState* s, int i, UINT state, UINT mask) {
   nm.uChanged = LVIF_STATE;
   nm.lParam = s->items[static_cast<size_t>(i)].param;
   NotifyParent(hwnd, LVN_ITEMCHANGED, &nm.hdr);
-  Refresh(hwnd);
+  RefreshListView(hwnd);
   return true;
 }
 
@@ -242,7 +242,7 @@ void EnsureVisible(HWND hwnd, LvState* s, int i) {
   if (r.bounds.top < m.header) s->scrollY += r.bounds.top - m.header;
   else if (r.bounds.bottom > rc.bottom) s->scrollY += std::min<int>(r.bounds.bottom - rc.bottom, r.bounds.top - m.header);
   s->scrollY = std::max(0, s->scrollY);
-  Refresh(hwnd);
+  RefreshListView(hwnd);
 }
 
 void ClampScroll(HWND hwnd, LvState* s) {
@@ -504,7 +504,7 @@ bool SetItem(HWND hwnd, LvState* s, const LVITEMW* it) {
   if (!it || !Valid(s, it->iItem)) return false;
   if (it->iSubItem > 0) {
     if (it->mask & LVIF_TEXT) SetText(s, it->iItem, it->iSubItem, it->pszText);
-    Refresh(hwnd);
+    RefreshListView(hwnd);
     return true;
   }
   LvItem& item = s->items[static_cast<size_t>(it->iItem)];
@@ -513,7 +513,7 @@ bool SetItem(HWND hwnd, LvState* s, const LVITEMW* it) {
   if (it->mask & LVIF_PARAM) item.param = it->lParam;
   if (it->mask & LVIF_INDENT) item.indent = it->iIndent;
   if (it->mask & LVIF_STATE) SetState(hwnd, s, it->iItem, it->state, it->stateMask);
-  Refresh(hwnd);
+  RefreshListView(hwnd);
   return true;
 }
 
@@ -546,7 +546,7 @@ int Insert(HWND hwnd, LvState* s, const LVITEMW* it) {
   nm.iItem = at;
   nm.lParam = s->items[static_cast<size_t>(at)].param;
   NotifyParent(hwnd, LVN_INSERTITEM, &nm.hdr);
-  Refresh(hwnd);
+  RefreshListView(hwnd);
   return at;
 }
 
@@ -579,7 +579,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           if (list) ImageList_Destroy(list), list = nullptr;
       return 0;
     }
-    case WM_SIZE: ClampScroll(hwnd, s); Refresh(hwnd); return 0;
+    case WM_SIZE: ClampScroll(hwnd, s); RefreshListView(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return PaintMessage(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case WM_SETFOCUS:
@@ -587,7 +587,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->focus = msg == WM_SETFOCUS;
       NMHDR hdr{};
       NotifyParent(hwnd, s->focus ? NM_SETFOCUS : NM_KILLFOCUS, &hdr);
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -629,7 +629,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const Metrics m = Measure(hwnd, s);
       s->scrollY -= GET_WHEEL_DELTA_WPARAM(wParam) * (IconView(hwnd) ? m.cellH : 3 * m.cellH) / WHEEL_DELTA;
       ClampScroll(hwnd, s);
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return 0;
     }
     case WM_KEYDOWN: Key(hwnd, s, wParam); return 0;
@@ -656,7 +656,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       auto it = reinterpret_cast<const LVITEMW*>(lParam);
       if (!it || !Valid(s, index)) return FALSE;
       SetText(s, static_cast<int>(index), it->iSubItem, it->pszText);
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return TRUE;
     }
     case LVM_SETITEMSTATE: {
@@ -670,7 +670,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LVM_DELETEITEM:
       if (!Valid(s, index)) return FALSE;
       Delete(hwnd, s, static_cast<int>(index), true);
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return TRUE;
     case LVM_DELETEALLITEMS: {
       NMHDR hdr{};
@@ -679,7 +679,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->items.clear();
       s->anchor = -1;
       s->scrollY = 0;
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return TRUE;
     }
     case LVM_GETNEXTITEM: {
@@ -715,7 +715,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case LVM_ENSUREVISIBLE: EnsureVisible(hwnd, s, static_cast<int>(index)); return TRUE;
     case LVM_REDRAWITEMS:
-    case LVM_UPDATE: Refresh(hwnd); return TRUE;
+    case LVM_UPDATE: RefreshListView(hwnd); return TRUE;
     case LVM_GETTOPINDEX: {
       const Metrics m = Measure(hwnd, s);
       const int row = s->scrollY / std::max(1, m.cellH);
@@ -732,7 +732,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam > LVSIL_STATE) return 0;
       HIMAGELIST old = s->images[wParam];
       s->images[wParam] = reinterpret_cast<HIMAGELIST>(lParam);
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETIMAGELIST: return wParam <= LVSIL_STATE ? reinterpret_cast<LRESULT>(s->images[wParam]) : 0;
@@ -745,13 +745,13 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
       const int at = static_cast<int>(std::clamp<long long>(index, 0, static_cast<long long>(s->columns.size())));
       s->columns.insert(s->columns.begin() + at, std::move(c));
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return at;
     }
     case LVM_DELETECOLUMN:
       if (index < 0 || index >= static_cast<long long>(s->columns.size())) return FALSE;
       s->columns.erase(s->columns.begin() + index);
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return TRUE;
     case LVM_GETCOLUMNW: {
       auto col = reinterpret_cast<LVCOLUMNW*>(lParam);
@@ -773,7 +773,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (col->mask & LVCF_FMT) c.fmt = col->fmt & 3;
       if (col->mask & LVCF_WIDTH) c.cx = col->cx;
       if ((col->mask & LVCF_TEXT) && col->pszText) c.text = col->pszText;
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return TRUE;
     }
     case LVM_SETCOLUMNWIDTH: {
@@ -794,7 +794,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         DeleteDC(dc);
       }
       s->columns[static_cast<size_t>(index)].cx = cx;
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return TRUE;
     }
     case LVM_GETCOLUMNWIDTH:
@@ -809,21 +809,21 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           if (!(item.state & LVIS_STATEIMAGEMASK)) item.state |= kUnchecked;
       if ((old & LVS_EX_CHECKBOXES) && !(s->exStyle & LVS_EX_CHECKBOXES))
         for (LvItem& item : s->items) item.state &= ~LVIS_STATEIMAGEMASK;
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return old;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return s->exStyle;
-    case LVM_SETBKCOLOR: s->ownBk = true; s->bk = static_cast<COLORREF>(lParam); Refresh(hwnd); return TRUE;
+    case LVM_SETBKCOLOR: s->ownBk = true; s->bk = static_cast<COLORREF>(lParam); RefreshListView(hwnd); return TRUE;
     case LVM_GETBKCOLOR: return s->ownBk ? s->bk : GetSysColor(COLOR_WINDOW);
-    case LVM_SETTEXTCOLOR: s->ownText = true; s->text = static_cast<COLORREF>(lParam); Refresh(hwnd); return TRUE;
+    case LVM_SETTEXTCOLOR: s->ownText = true; s->text = static_cast<COLORREF>(lParam); RefreshListView(hwnd); return TRUE;
     case LVM_GETTEXTCOLOR: return s->ownText ? s->text : GetSysColor(COLOR_WINDOWTEXT);
-    case LVM_SETTEXTBKCOLOR: s->textBk = static_cast<COLORREF>(lParam); Refresh(hwnd); return TRUE;
+    case LVM_SETTEXTBKCOLOR: s->textBk = static_cast<COLORREF>(lParam); RefreshListView(hwnd); return TRUE;
     case LVM_GETTEXTBKCOLOR: return s->textBk;
     case LVM_SETICONSPACING: {
       const LRESULT old = MAKELONG(static_cast<WORD>(s->spacing.cx), static_cast<WORD>(s->spacing.cy));
       const int cx = static_cast<SHORT>(LOWORD(lParam)), cy = static_cast<SHORT>(HIWORD(lParam));
       s->spacing = SIZE{cx > 0 ? cx : 0, cy > 0 ? cy : 0};
-      Refresh(hwnd);
+      RefreshListView(hwnd);
       return old;
     }
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -55,19 +55,19 @@ void Fill(const Info& i, int trackPos, SCROLLINFO* si) {
   if (si->fMask & SIF_TRACKPOS) si->nTrackPos = trackPos;
 }
 
-bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & SBS_VERT) != 0; }
+bool ScrollBarVertical(HWND hwnd) { return (StyleOf(hwnd) & SBS_VERT) != 0; }
 
 using Geometry = BarGeometry;
 
 Geometry Measure(HWND hwnd, const ScrollState* s, int pos) {
   RECT rc;
   GetClientRect(hwnd, &rc);
-  const bool vert = Vertical(hwnd);
+  const bool vert = ScrollBarVertical(hwnd);
   return MeasureBar(vert ? rc.bottom : rc.right, vert ? rc.right : rc.bottom, s->info, pos,
                     IsWindowEnabled(hwnd) && s->arrows != ESB_DISABLE_BOTH);
 }
 
-int Along(HWND hwnd, POINT pt) { return Vertical(hwnd) ? pt.y : pt.x; }
+int Along(HWND hwnd, POINT pt) { return ScrollBarVertical(hwnd) ? pt.y : pt.x; }
 
 Part PartAt(HWND hwnd, const ScrollState* s, POINT pt) {
   return BarPartAt(Measure(hwnd, s, s->info.pos), Along(hwnd, pt));
@@ -76,7 +76,7 @@ Part PartAt(HWND hwnd, const ScrollState* s, POINT pt) {
 void Send(HWND hwnd, int code, int pos = 0) {
   HWND parent = GetParent(hwnd);
   if (!parent) return;
-  SendMessageW(parent, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)),
+  SendMessageW(parent, ScrollBarVertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)),
                reinterpret_cast<LPARAM>(hwnd));
 }
 
@@ -129,7 +129,7 @@ void Paint(HWND hwnd, ScrollState* s, HDC dc) {
   GetClientRect(hwnd, &rc);
   const bool thumbMoving = s->pressed == Part::Thumb;
   const Geometry g = Measure(hwnd, s, thumbMoving ? s->trackPos : s->info.pos);
-  DrawBar(dc, rc, Vertical(hwnd), g, s->pressed, ControlColour(hwnd, dc, WM_CTLCOLORSCROLLBAR));
+  DrawBar(dc, rc, ScrollBarVertical(hwnd), g, s->pressed, ControlColour(hwnd, dc, WM_CTLCOLORSCROLLBAR));
 }
 
 // The position under the mouse while the thumb is dragged.

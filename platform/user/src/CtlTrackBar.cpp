@@ -33,18 +33,18 @@ struct TrackState {
   wchar_t tipText[16] = {};
 };
 
-bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & TBS_VERT) != 0; }
+bool TrackBarVertical(HWND hwnd) { return (StyleOf(hwnd) & TBS_VERT) != 0; }
 
 // Client extent along and across the channel.
 void Extent(HWND hwnd, int* along, int* across) {
   RECT rc;
   GetClientRect(hwnd, &rc);
-  *along = Vertical(hwnd) ? rc.bottom : rc.right;
-  *across = Vertical(hwnd) ? rc.right : rc.bottom;
+  *along = TrackBarVertical(hwnd) ? rc.bottom : rc.right;
+  *across = TrackBarVertical(hwnd) ? rc.right : rc.bottom;
 }
 
 RECT Oriented(HWND hwnd, int a0, int c0, int a1, int c1) {
-  return Vertical(hwnd) ? RECT{c0, a0, c1, a1} : RECT{a0, c0, a1, c1};
+  return TrackBarVertical(hwnd) ? RECT{c0, a0, c1, a1} : RECT{a0, c0, a1, c1};
 }
 
 int Margin() { return kThumbWidth / 2 + 3; }
@@ -102,7 +102,7 @@ void Notify(HWND hwnd, TrackState* s, int code) {
   HWND parent = GetParent(hwnd);
   if (!parent) return;
   const bool withPos = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
-  SendMessageW(parent, Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL,
+  SendMessageW(parent, TrackBarVertical(hwnd) ? WM_VSCROLL : WM_HSCROLL,
                MAKEWPARAM(code, withPos ? static_cast<WORD>(s->pos) : 0), reinterpret_cast<LPARAM>(hwnd));
 }
 
@@ -246,14 +246,14 @@ void Paint(HWND hwnd, TrackState* s, HDC dc) {
   }
 }
 
-int AlongOf(HWND hwnd, POINT pt) { return Vertical(hwnd) ? pt.y : pt.x; }
+int AlongOf(HWND hwnd, POINT pt) { return TrackBarVertical(hwnd) ? pt.y : pt.x; }
 
 // One page toward the point pressed, until the thumb reaches it.
 void PageToward(HWND hwnd, TrackState* s, POINT pt) {
   const RECT thumb = ThumbRect(hwnd, s);
   if (PointIn(thumb, pt)) return;
   const int at = AlongOf(hwnd, pt);
-  const int dir = at < (Vertical(hwnd) ? thumb.top : thumb.left) ? -1 : 1;
+  const int dir = at < (TrackBarVertical(hwnd) ? thumb.top : thumb.left) ? -1 : 1;
   if (dir != s->pageDir) return;
   SetPos(hwnd, s, static_cast<long long>(s->pos) + dir * s->page);
   Notify(hwnd, s, dir < 0 ? TB_PAGEUP : TB_PAGEDOWN);
@@ -294,7 +294,7 @@ LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       s->paging = true;
-      s->pageDir = AlongOf(hwnd, pt) < (Vertical(hwnd) ? thumb.top : thumb.left) ? -1 : 1;
+      s->pageDir = AlongOf(hwnd, pt) < (TrackBarVertical(hwnd) ? thumb.top : thumb.left) ? -1 : 1;
       PageToward(hwnd, s, pt);
       SetTimer(hwnd, kPageTimer, 400, nullptr);
       return 0;

@@ -78,7 +78,7 @@ int Level(const TvNode* n) {
   return level;
 }
 
-void Refresh(HWND hwnd);
+void RefreshTreeView(HWND hwnd);
 
 // ---- the owner's answers -------------------------------------------------------------
 
@@ -291,7 +291,7 @@ void SyncBar(HWND hwnd, TvState* s, int count) {
   SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
 }
 
-void Refresh(HWND hwnd) {
+void RefreshTreeView(HWND hwnd) {
   if (auto* s = StateOf<TvState>(hwnd)) SyncBar(hwnd, s, static_cast<int>(Rows(s).size()));
   InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -301,7 +301,7 @@ void ScrollTo(HWND hwnd, TvState* s, int top) {
   top = std::clamp(top, 0, std::max(0, count - PageRows(hwnd, s)));
   if (top == s->top) return;
   s->top = top;
-  Refresh(hwnd);
+  RefreshTreeView(hwnd);
 }
 
 void BarScroll(HWND hwnd, TvState* s, WORD code) {
@@ -372,7 +372,7 @@ bool SelectCaret(HWND hwnd, TvState* s, TvNode* to, UINT action) {
   nm.itemOld = Record(hwnd, from);
   nm.itemNew = Record(hwnd, to);
   NotifyParent(hwnd, TVN_SELCHANGEDW, &nm.hdr);
-  Refresh(hwnd);
+  RefreshTreeView(hwnd);
   return true;
 }
 
@@ -410,7 +410,7 @@ bool Delete(HWND hwnd, TvState* s, HTREEITEM h) {
     s->caret = nullptr;  // the whole tree goes: no item is left to select
     DeleteTree(hwnd, s, &s->root);
     s->top = 0;
-    Refresh(hwnd);
+    RefreshTreeView(hwnd);
     return true;
   }
   TvNode* n = NodeOf(s, h);
@@ -429,12 +429,12 @@ bool Delete(HWND hwnd, TvState* s, HTREEITEM h) {
       s->caret = nullptr;
     }
     if (!s->live.count(n)) {
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return true;
     }
   }
   DeleteTree(hwnd, s, n);
-  Refresh(hwnd);
+  RefreshTreeView(hwnd);
   return true;
 }
 
@@ -446,7 +446,7 @@ bool Expand(HWND hwnd, TvState* s, TvNode* n, UINT code, UINT action) {
     if (!open && (code & TVE_COLLAPSERESET)) {
       while (!n->kids.empty()) DeleteTree(hwnd, s, n->kids.back());
       n->state &= ~TVIS_EXPANDEDONCE;
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
     }
     return !open;
   }
@@ -462,7 +462,7 @@ bool Expand(HWND hwnd, TvState* s, TvNode* n, UINT code, UINT action) {
     // An item whose owner gave it no children loses its button.
     if (n->kids.empty()) {
       if (n->children != I_CHILDRENCALLBACK) n->children = 0;
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return false;
     }
     n->state |= TVIS_EXPANDED;
@@ -479,7 +479,7 @@ bool Expand(HWND hwnd, TvState* s, TvNode* n, UINT code, UINT action) {
   nm.action = open ? TVE_EXPAND : TVE_COLLAPSE;
   nm.itemNew = Record(hwnd, n);
   NotifyParent(hwnd, TVN_ITEMEXPANDEDW, &nm.hdr);
-  Refresh(hwnd);
+  RefreshTreeView(hwnd);
   return true;
 }
 
@@ -536,7 +536,7 @@ HTREEITEM Insert(HWND hwnd, TvState* s, const TVINSERTSTRUCTW* is) {
   TvNode* n = node.release();
   kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(at), n);
   s->live.insert(n);
-  Refresh(hwnd);
+  RefreshTreeView(hwnd);
   return Handle(n);
 }
 
@@ -814,7 +814,7 @@ void SortByText(HWND hwnd, TvNode* n, bool recurse) {
 LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<TvState>(hwnd);
   if (LRESULT r = 0; CommonMessage<kKeepsFont>(hwnd, s, msg, wParam, lParam, r)) {
-    if (msg == WM_SETFONT && s) Refresh(hwnd);
+    if (msg == WM_SETFONT && s) RefreshTreeView(hwnd);
     return r;
   }
   const HTREEITEM item = reinterpret_cast<HTREEITEM>(lParam);
@@ -827,7 +827,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->caret = nullptr;
       DeleteTree(hwnd, s, &s->root);
       return 0;
-    case WM_SIZE: Refresh(hwnd); return 0;
+    case WM_SIZE: RefreshTreeView(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return PaintMessage(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
     case WM_SETFOCUS:
@@ -908,14 +908,14 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TVM_GETCOUNT: return static_cast<LRESULT>(s->live.size());
     case TVM_GETVISIBLECOUNT: return PageRows(hwnd, s);
     case TVM_GETINDENT: return s->indent;
-    case TVM_SETINDENT: s->indent = std::max(static_cast<int>(wParam), 8); Refresh(hwnd); return 0;
+    case TVM_SETINDENT: s->indent = std::max(static_cast<int>(wParam), 8); RefreshTreeView(hwnd); return 0;
     case TVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? s->stateList : wParam == TVSIL_NORMAL ? s->normal : nullptr);
     case TVM_SETIMAGELIST: {
       HIMAGELIST* slot = wParam == TVSIL_NORMAL ? &s->normal : wParam == TVSIL_STATE ? &s->stateList : nullptr;
       if (!slot) return 0;
       HIMAGELIST old = *slot;
       *slot = reinterpret_cast<HIMAGELIST>(lParam);
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return reinterpret_cast<LRESULT>(old);
     }
     case TVM_GETNEXTITEM: {
@@ -934,7 +934,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           if (s->drop) s->drop->state &= ~TVIS_DROPHILITED;
           s->drop = n;
           if (n) n->state |= TVIS_DROPHILITED;
-          Refresh(hwnd);
+          RefreshTreeView(hwnd);
           return TRUE;
         case TVGN_FIRSTVISIBLE: {
           if (!n) return FALSE;
@@ -952,7 +952,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       TvNode* n = it ? NodeOf(s, it->hItem) : nullptr;
       if (!n) return FALSE;
       ApplyFields(hwnd, s, n, *it);
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return TRUE;
     }
     case TVM_GETITEMSTATE: {
@@ -971,7 +971,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       TvNode* n = ParentOf(s, item);
       if (!n) return FALSE;
       SortByText(hwnd, n, wParam != 0);
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return TRUE;
     }
     case TVM_SORTCHILDRENCB: {
@@ -991,7 +991,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       std::sort(now.begin(), now.end());
       std::sort(sorted.begin(), sorted.end());
       if (now == sorted) n->kids = kids;
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return TRUE;
     }
     case TVM_ENSUREVISIBLE: {
@@ -1004,28 +1004,28 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const int old = RowHeight(s);
       const int h = static_cast<int>(static_cast<SHORT>(wParam));
       s->itemHeight = h > 0 ? h : -1;
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return old;
     }
     case TVM_GETITEMHEIGHT: return RowHeight(s);
     case TVM_SETBKCOLOR: {
       const COLORREF old = s->bk == CLR_NONE ? static_cast<COLORREF>(-1) : s->bk;
       s->bk = static_cast<COLORREF>(lParam);
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return static_cast<LRESULT>(old);
     }
     case TVM_GETBKCOLOR: return static_cast<LRESULT>(s->bk == CLR_NONE ? static_cast<COLORREF>(-1) : s->bk);
     case TVM_SETTEXTCOLOR: {
       const COLORREF old = s->text == CLR_NONE ? static_cast<COLORREF>(-1) : s->text;
       s->text = static_cast<COLORREF>(lParam);
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return static_cast<LRESULT>(old);
     }
     case TVM_GETTEXTCOLOR: return static_cast<LRESULT>(s->text == CLR_NONE ? static_cast<COLORREF>(-1) : s->text);
     case TVM_SETLINECOLOR: {
       const COLORREF old = LineColour(s);
       s->line = static_cast<COLORREF>(lParam);
-      Refresh(hwnd);
+      RefreshTreeView(hwnd);
       return static_cast<LRESULT>(old);
     }
     case TVM_GETLINECOLOR: return static_cast<LRESULT>(LineColour(s));

@@ -17,7 +17,7 @@ using namespace usertest;
 
 namespace {
 
-constexpr UINT kTemplate = 9101;
+constexpr UINT kClassesTemplate = 9101;
 enum : UINT { kCheck = 101, kEdit, kStatic, kList, kScroll, kRich };
 
 // Class names as templates write them; they compare without case.
@@ -94,11 +94,11 @@ bool Registered(const wchar_t* name) {
   for (const wchar_t* name : {WC_BUTTONW, WC_EDITW, WC_STATICW, WC_LISTBOXW, WC_SCROLLBARW})
     Expect(Registered(name), Narrow(name) + " is missing at start");
   platform::RegisterDialogTemplate(
-      kTemplate, DialogTemplate{WS_POPUP | WS_CAPTION, 0, 0, 0, 140, 80, L"控件", nullptr, 9, kItems,
+      kClassesTemplate, DialogTemplate{WS_POPUP | WS_CAPTION, 0, 0, 0, 140, 80, L"控件", nullptr, 9, kItems,
                                 sizeof kItems / sizeof kItems[0]});
-  Expect(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kTemplate), nullptr, ControlsProc, 0) == IDOK,
+  Expect(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kClassesTemplate), nullptr, ControlsProc, 0) == IDOK,
          "the dialog did not open");
-  HWND modeless = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(kTemplate), nullptr, ControlsProc, 0);
+  HWND modeless = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(kClassesTemplate), nullptr, ControlsProc, 0);
   Expect(modeless != nullptr, "the modeless dialog did not open");
   if (modeless) DestroyWindow(modeless);
 
