@@ -33,7 +33,7 @@ Gdiplus::Font CaptionFont(float size) {
   return Gdiplus::Font(Gdiplus::FontFamily::GenericSansSerif(), size, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
 }
 
-Gdiplus::Font* MakeFont() { return new Gdiplus::Font(CaptionFont(CAntivirusPanel::kCaptionFontSize)); }
+Gdiplus::Font* NewCaptionFont() { return new Gdiplus::Font(CaptionFont(CAntivirusPanel::kCaptionFontSize)); }
 
 }  // namespace
 
@@ -200,7 +200,7 @@ void CAntivirusPanel::SelectById(int id) {
 
 int CAntivirusPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  m_pFont = MakeFont();
+  m_pFont = NewCaptionFont();
   RECT client;
   GetClientRect(&client);
   CClientDC windowDC(this);

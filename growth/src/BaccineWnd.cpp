@@ -54,13 +54,7 @@ std::wstring ResText(UINT id) {
   return text ? std::wstring(text) : std::wstring();
 }
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
-Gdiplus::Font MakeFont(float size) {
+Gdiplus::Font BaccineFont(float size) {
   Gdiplus::FontFamily family(kFontFace);
   if (family.IsAvailable()) return Gdiplus::Font(&family, size, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
   return Gdiplus::Font(Gdiplus::FontFamily::GenericSansSerif(), size, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
@@ -157,7 +151,7 @@ void CBaccineWnd::ShowRecordDetail(VaccinationRecord& record) {
     Gdiplus::Graphics g(m_pBkDC->GetSafeHdc());
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    const Gdiplus::Font font = MakeFont(13.0f);
+    const Gdiplus::Font font = BaccineFont(13.0f);
     const Gdiplus::SolidBrush red(Gdiplus::Color(0xFFFF0000));
     const Gdiplus::SolidBrush blue(Gdiplus::Color(0xFF008BD3));
     auto text = [&](const std::wstring& s, float x, float y, const Gdiplus::Brush& brush) {
@@ -264,7 +258,7 @@ int CBaccineWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   MakeBackgroundDC(this, m_pBkDC, m_pBkBitmap, m_pBkOld);
   MakeBackgroundDC(this, m_pContentDC, m_pContentBitmap, m_pContentOld);
   DrawSkin(m_pBkDC);
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
 
   for (LayoutCtrlItem* item : m_listCtrl) {
     if (!item) continue;
@@ -443,7 +437,7 @@ void CBaccineWnd::DestroyCtrls() {
 BOOL CBaccineWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
 float CBaccineWnd::RowFontSize(Gdiplus::Graphics& g, const std::wstring& caption, float width) {
-  return FittingFontSize(g, caption, width, kRowFontSize, kRowFontSizeMin, MakeFont);
+  return FittingFontSize(g, caption, width, kRowFontSize, kRowFontSizeMin, BaccineFont);
 }
 
 void CBaccineWnd::PaintRows(CDC* dc) {
@@ -462,7 +456,7 @@ void CBaccineWnd::PaintRows(CDC* dc) {
                   static_cast<INT>(back->GetHeight()));
     // A name too long for the row at the usual size is drawn smaller, on one line.
     const std::wstring caption = r.AntivirusName + L"(" + r.ReMark + L")";
-    const Gdiplus::Font font = MakeFont(RowFontSize(g, caption, static_cast<float>(rc.right - rc.left - kRowTextMargin)));
+    const Gdiplus::Font font = BaccineFont(RowFontSize(g, caption, static_cast<float>(rc.right - rc.left - kRowTextMargin)));
     g.DrawString(caption.c_str(), static_cast<INT>(caption.size()), &font,
                  Gdiplus::RectF(static_cast<float>(rc.left), static_cast<float>(rc.top + 2),
                                 static_cast<float>(rc.right - rc.left), static_cast<float>(rc.bottom - rc.top)),
@@ -477,7 +471,7 @@ void CBaccineWnd::PaintSavedDetail(CDC* dc) {
   VaccinationRecord* record = CurrentRecord();
   if (!record) return;
   Gdiplus::Graphics g(dc->GetSafeHdc());
-  const Gdiplus::Font font = MakeFont(13.0f);
+  const Gdiplus::Font font = BaccineFont(13.0f);
   const Gdiplus::SolidBrush blue(Gdiplus::Color(0xFF008BD3));
   Gdiplus::StringFormat middle;
   middle.SetAlignment(Gdiplus::StringAlignmentNear);
@@ -487,7 +481,7 @@ void CBaccineWnd::PaintSavedDetail(CDC* dc) {
   top.SetAlignment(Gdiplus::StringAlignmentNear);
   top.SetLineAlignment(Gdiplus::StringAlignmentNear);
   top.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   const bool done = record->RecordInfo != 0;
   Gdiplus::Bitmap mark((skin + (done ? L"SettingPage\\Setting_Sel.png" : L"SettingPage\\Setting_unSel.png")).c_str());
   if (mark.GetLastStatus() == Gdiplus::Ok) g.DrawImage(&mark, 540, 210, 15, 15);

@@ -29,12 +29,6 @@ const POINT kWarnPoints[3] = {{301, 56}, {301, 96}, {301, 136}};
 
 CString ResText(UINT id) { return CString(CTools::LoadResString(id)); }
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 bool Drawable(Gdiplus::Image* image) {
   return image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0 && image->GetHeight() > 0;
 }
@@ -103,7 +97,7 @@ BOOL CModifyPWDDlg::OnInitDialog() {
 
 void CModifyPWDDlg::CreateControls() {
   CXMLProfile* profile = GetProfile(GetProfileMap(), kProfile);
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
 
   LayoutPhotoList pictures;
   LoadPhotoLayouts(profile, pictures, kPrefix, CAppConfig::GetCurrent());

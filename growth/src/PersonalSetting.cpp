@@ -34,12 +34,6 @@ constexpr int kMaxText = 259;
 
 std::wstring Res(UINT id) { return CTools::LoadResString(id); }
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 int DaysInMonth(int year, int month) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 0;
@@ -156,7 +150,7 @@ void CPersonalSetting::CreateControls() {
   const int animal = std::max(0, m_person.Animal);
   const int star = std::max(0, m_person.Star);
 
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   const SYSTEMTIME today = LocalToday();
   int statics = 0;
   int index = 0;

@@ -17,20 +17,14 @@
 
 namespace {
 
-constexpr wchar_t kLayoutFile[] = L"SettingModule.xml";
+constexpr wchar_t kSettingLayoutFile[] = L"SettingModule.xml";
 // What shows where the background picture cannot be read.
 constexpr COLORREF kPlainFill = RGB(0xFF, 0xF6, 0xE5);
 constexpr int kBandHeight = 40;
 constexpr int kPlainWidth = 640;
 constexpr int kPlainHeight = 460;  // the top band the dialog is dragged by
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
-CXMLProfile* Profile() { return GetProfile(GetProfileMap(), kLayoutFile); }
+CXMLProfile* Profile() { return GetProfile(GetProfileMap(), kSettingLayoutFile); }
 
 }  // namespace
 
@@ -120,7 +114,7 @@ int CSettingItemsWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   GetClientRect(&client);
   MakeBackgroundDC(this, client, m_pBkDC, m_pBkBitmap, m_pOldBitmap);
   DrawSkin(m_pBkDC);
-  m_strItemImage = SkinFolder();
+  m_strItemImage = CAppConfig::CurrentSkinFolder();
   CTools::GetInstance()->ReadBkImagePath(Profile(), "SettingItemsWnd_ItemImage", m_strItemImage);
   AddItem(CString(CTools::LoadResString(677)), ID_SETTINGS_PERSONAL);
   AddItem(CString(CTools::LoadResString(678)), ID_SETTINGS_SYSTEM);
@@ -242,7 +236,7 @@ CDC* CSettingDlg::GetBkDC(CWnd* owner) {
 BOOL CSettingDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   CXMLProfile* profile = Profile();
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
 
   LayoutCtrlList items;
   LoadButtonLayouts(profile, items, L"SettingDlg_");

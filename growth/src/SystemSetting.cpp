@@ -23,15 +23,9 @@
 
 namespace {
 
-constexpr wchar_t kLayoutFile[] = L"SettingModule.xml";
+constexpr wchar_t kSystemLayoutFile[] = L"SettingModule.xml";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kRunValue[] = L"OvelleExe";
-
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
 
 std::wstring Text(const CWnd* wnd) {
   if (!wnd || !wnd->GetSafeHwnd()) return L"";
@@ -147,7 +141,7 @@ void CSystemSetting::ShowThreshold(int value) {
 }
 
 void CSystemSetting::CreateControls() {
-  CXMLProfile* profile = GetProfile(GetProfileMap(), kLayoutFile);
+  CXMLProfile* profile = GetProfile(GetProfileMap(), kSystemLayoutFile);
   CTools* tools = CTools::GetInstance();
   CAppConfig* config = CAppConfig::GetCurrent();
 
@@ -169,7 +163,7 @@ void CSystemSetting::CreateControls() {
     m_bStartWithSystem = config->m_bStartWithSystem;
     m_nThreshold = config->m_nWarningFreeSpace;
   }
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   EnableToolTips(TRUE);
   m_pToolTip = new CToolTipCtrl;
   if (m_pToolTip->Create(this)) m_pToolTip->SendMessage(TTM_ACTIVATE, TRUE, 0);

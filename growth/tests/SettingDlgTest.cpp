@@ -38,7 +38,7 @@ namespace {
 namespace kit = platform::user::test;
 using settingstest::PumpPosted;
 
-std::string AutostartEntry() {
+std::string SettingAutostartEntry() {
   const char* config = getenv("XDG_CONFIG_HOME");
   const std::string home = config && *config ? config : std::string(getenv("HOME")) + "/.config";
   return home + "/autostart/OvelleExe.desktop";
@@ -206,7 +206,7 @@ TEST_F(SystemPageTest, StartWithSystemNeverTogglesAndSwitchedOffTakesTheEntryAwa
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, L"OvelleExe", 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
                                           static_cast<DWORD>((program.size() + 1) * sizeof(wchar_t))));
   RegCloseKey(key);
-  ASSERT_TRUE(Exists(AutostartEntry()));
+  ASSERT_TRUE(Exists(SettingAutostartEntry()));
 
   CSystemSetting& page = Open(Shipped());
   auto* box = dynamic_cast<CImageCheckButton*>(page.GetCtrl(CSystemSetting::kStartWithSystem));
@@ -234,7 +234,7 @@ TEST_F(SystemPageTest, StartWithSystemNeverTogglesAndSwitchedOffTakesTheEntryAwa
   EXPECT_FALSE(page.IsModified());
   EXPECT_TRUE(page.Apply());
   EXPECT_EQ(0, config_.m_bStartWithSystem);
-  EXPECT_FALSE(Exists(AutostartEntry()));
+  EXPECT_FALSE(Exists(SettingAutostartEntry()));
 }
 
 TEST_F(SystemPageTest, CompactApplyNowWritesAndRemovesTheStartUpEntry) {
@@ -247,7 +247,7 @@ TEST_F(SystemPageTest, CompactApplyNowWritesAndRemovesTheStartUpEntry) {
   ASSERT_TRUE(page_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(150, 40, 640, 410), &host_,
                             ID_SETTINGS_SYSTEM));
   CSystemSetting& page = *page_;
-  std::filesystem::remove(AutostartEntry());
+  std::filesystem::remove(SettingAutostartEntry());
   ASSERT_TRUE(page.GetCtrl(CSystemSetting::kCompactStart));
 
   struct Step {
@@ -269,12 +269,12 @@ TEST_F(SystemPageTest, CompactApplyNowWritesAndRemovesTheStartUpEntry) {
     EXPECT_EQ(s.keepTray, config_.m_bHoldTrayIcon);
     EXPECT_EQ(321, config_.m_nWarningFreeSpace);
     EXPECT_FALSE(page.GetCtrl(CSystemSetting::kCompactApply)->IsWindowEnabled());
-    EXPECT_EQ(s.entry, Exists(AutostartEntry()));
+    EXPECT_EQ(s.entry, Exists(SettingAutostartEntry()));
     if (s.entry) {
       wchar_t module[MAX_PATH + 1] = {};
       GetModuleFileNameW(nullptr, module, MAX_PATH);
       EXPECT_NE(std::string::npos,
-                testkit::ReadFileBytes(AutostartEntry()).find(platform::NativePath(module)));
+                testkit::ReadFileBytes(SettingAutostartEntry()).find(platform::NativePath(module)));
     }
   }
   // The command neither sets nor clears the page's mark.

@@ -9,16 +9,16 @@
 
 namespace {
 
-const wchar_t kNetDiskTable[] = L"NetDiskTable";
-const wchar_t kCreateNetDiskTable[] =
+const wchar_t kPersonNetDiskTable[] = L"NetDiskTable";
+const wchar_t kCreatePersonNetDiskTable[] =
     L"create table NetDiskTable(NetDiskType INTEGER,NetDiskUserName,NetDiskPassWord,NetDiskSid,NetDiskSecret,"
     L"NetDiskTotalSpace,NetDiskRemainSpace,NetDiskResv1,NetDiskResv2,NetDiskResv3,NetDiskResv4,NetDiskResv5)";
-const wchar_t kInsertNetDisk[] =
+const wchar_t kInsertPersonNetDisk[] =
     L"insert into NetDiskTable(NetDiskType,NetDiskUserName,NetDiskPassWord,NetDiskSid,NetDiskSecret,"
     L"NetDiskTotalSpace,NetDiskRemainSpace,NetDiskResv1,NetDiskResv2,NetDiskResv3,NetDiskResv4,NetDiskResv5) "
     L"values(?,?,?,?,?,?,?,?,?,?,?,?)";
 
-std::string* NetDiskTexts(NetDiskRecord& r, int i) {
+std::string* PersonNetDiskTexts(NetDiskRecord& r, int i) {
   std::string* texts[] = {&r.NetDiskUserName, &r.NetDiskPassWord, &r.NetDiskSid,   &r.NetDiskSecret,
                           &r.NetDiskTotalSpace, &r.NetDiskRemainSpace, &r.NetDiskResv1, &r.NetDiskResv2,
                           &r.NetDiskResv3, &r.NetDiskResv4, &r.NetDiskResv5};
@@ -78,15 +78,15 @@ int CBasicPersonDBInfo::SaveNetDisk(const NetDiskRecord& record) {
   CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (EnsureTable(kNetDiskTable, kCreateNetDiskTable) != 0) return -1;
+  if (EnsureTable(kPersonNetDiskTable, kCreatePersonNetDiskTable) != 0) return -1;
   if (!BeginTransaction()) return -1;
   CStatementGuard remove(CreateStatement16(m_pDBHandle, L"delete from NetDiskTable where NetDiskType = ?"));
   if (!remove || !BindInt(remove.Get(), 0, record.NetDiskType) || !ExecuteStatement(remove.Get())) return -1;
-  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertNetDisk));
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, kInsertPersonNetDisk));
   if (!insert || !BindInt(insert.Get(), 0, record.NetDiskType)) return -1;
   NetDiskRecord copy = record;
   for (int i = 0; i < 11; ++i)
-    if (!BindText(insert.Get(), 1 + i, *NetDiskTexts(copy, i))) return -1;
+    if (!BindText(insert.Get(), 1 + i, *PersonNetDiskTexts(copy, i))) return -1;
   if (!ExecuteStatement(insert.Get())) return -1;
   return CommitTransaction() ? 0 : -1;
 }
@@ -95,13 +95,13 @@ int CBasicPersonDBInfo::LoadNetDisk(NetDiskRecord& record) {
   CStoreOperationLock lock;
   if (OpenDB(FilePath()) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kNetDiskTable) != 0) return -1;
+  if (IsTableExist(kPersonNetDiskTable) != 0) return -1;
   CStatementGuard query(CreateStatement16(m_pDBHandle, L"select * from NetDiskTable where NetDiskType = ?"));
   if (!query || !BindInt(query.Get(), 0, record.NetDiskType)) return -1;
   NetDiskRecord found = record;
   while (FetchRow(query.Get())) {
     found.NetDiskType = GetColumnInt(query.Get(), 0);
-    for (int i = 0; i < 11; ++i) *NetDiskTexts(found, i) = GetColumnText(query.Get(), 1 + i);
+    for (int i = 0; i < 11; ++i) *PersonNetDiskTexts(found, i) = GetColumnText(query.Get(), 1 + i);
   }
   if (!FetchFinished(query.Get())) return -1;
   record = found;

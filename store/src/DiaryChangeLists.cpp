@@ -1,6 +1,7 @@
 // The diary store's change lists (pages to upload, pages to delete on the
 // cloud disk) and the every-day mode rows: members of CDiaryDBInfo kept apart
 // from the index rows.
+#include "store/ObjectRows.h"
 #include "QueryStep.h"
 #include "StoreOperationLock.h"
 #include "store/DiaryDBInfo.h"
@@ -13,13 +14,13 @@ const wchar_t* const CDiaryDBInfo::kCreateDiaryEverydayModeTable =
     L"create table DiaryEverydayModeTable(TimesNo INTEGER PRIMARY KEY,SerialNumber "
     L"INTEGER,WeiboNum INTEGER,Declaration ,ModeID INTEGER)";
 
+using objectrows::Num;
+
 namespace {
 
 const wchar_t kLocalTable[] = L"LocalDiaryTable";
 const wchar_t kLocalDeleteTable[] = L"LocalDeleteDiaryTable";
 const wchar_t kEverydayTable[] = L"DiaryEverydayModeTable";
-
-std::wstring Num(int value) { return std::to_wstring(value); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "StoreOperationLock.h"
 #include "foundation/Tools.h"
 #include "store/DiaryIndexRow.h"
+#include "store/ObjectRows.h"
 
 const wchar_t* const CDiaryDBInfo::kCreateDiaryIndexTable =
     L"create table DiaryIndexTable(PriKey INTEGER PRIMARY KEY, DiaryName,SerialNumber "
@@ -14,11 +15,11 @@ const wchar_t* const CDiaryDBInfo::kCreateDiaryIndexTable =
     L"INTEGER,DiaryHintContent,ReservInt1 INTEGER,ReservInt2 INTEGER,ReservInt3 "
     L"INTEGER,ReservStr1,ReservStr2,ReservStr3)";
 
+using objectrows::Num;
+
 namespace {
 
 const wchar_t* const kIndexTable = diaryindexrow::kTable;
-
-std::wstring Num(int value) { return std::to_wstring(value); }
 
 }  // namespace
 

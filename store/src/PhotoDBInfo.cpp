@@ -10,6 +10,7 @@
 #include "StoreOperationLock.h"
 #include "foundation/Tools.h"
 #include "kernel/Time.h"
+#include "store/ObjectRows.h"
 
 const wchar_t* const CPhotoDBInfo::kCreatePhotoIndexTable =
     L"create table PhotoIndexTable(PriKey INTEGER PRIMARY KEY,PhotoDay INTEGER,PhotoTime,PhotoPath "
@@ -19,12 +20,12 @@ const wchar_t* const CPhotoDBInfo::kCreatePhotoGroupTable =
     L"create table PhotoGroupTable(PriKey INTEGER PRIMARY KEY,GroupTime INTEGER,PhotoThumb,Reserv1,"
     L"Reserv2 ,Reserv3,Reserv4,Reserv5,Reserv6)";
 
+using objectrows::Num;
+
 namespace {
 
-const wchar_t kIndexTable[] = L"PhotoIndexTable";
+const wchar_t kPhotoIndexTable[] = L"PhotoIndexTable";
 const wchar_t kGroupTable[] = L"PhotoGroupTable";
-
-std::wstring Num(int value) { return std::to_wstring(value); }
 
 // Local midnight of day 1 of the month of day, moved by monthsAhead months.
 // false when the date cannot be had or the result does not fit 32 bits.
@@ -115,7 +116,7 @@ int CPhotoDBInfo::AddPhoto(const PhotoRecord& record) {
   if (!MonthStart(record.PhotoDay, 0, &monthStart)) return -1;
   if (OpenDB(DatabasePath()) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (EnsureTable(kIndexTable, kCreatePhotoIndexTable) != 0 ||
+  if (EnsureTable(kPhotoIndexTable, kCreatePhotoIndexTable) != 0 ||
       EnsureTable(kGroupTable, kCreatePhotoGroupTable) != 0)
     return -1;
   // The photo and its month row together, or nothing.
@@ -148,7 +149,7 @@ int CPhotoDBInfo::AddPhoto(const PhotoRecord& record) {
 int CPhotoDBInfo::ReadPhotoList(const std::wstring& sql, std::vector<PhotoRecord>* out) {
   if (OpenDB(DatabasePath()) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kIndexTable) != 0) return -1;
+  if (IsTableExist(kPhotoIndexTable) != 0) return -1;
   CStatementGuard query(CreateStatement16(m_pDBHandle, sql));
   if (!query) return -1;
   std::vector<PhotoRecord> rows;
@@ -184,7 +185,7 @@ int CPhotoDBInfo::ListPhotoPaths(std::vector<std::wstring>* out) {
   if (OpenDB(DatabasePath()) != 0) return -1;
   CDBOperationGuard operation(this);
   // Only a schema read to its end without the table means "no photos".
-  const int table = FindTable(kIndexTable);
+  const int table = FindTable(kPhotoIndexTable);
   if (table != 1) return table == 0 ? 0 : -1;
   return objectrows::ReadTexts(m_pDBHandle, L"select PhotoPath from PhotoIndexTable", out) ? 0 : -1;
 }
@@ -253,7 +254,7 @@ int CPhotoDBInfo::UpdatePhoto(const PhotoRecord& record) {
   CStoreOperationLock lock;
   if (OpenDB(DatabasePath()) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kIndexTable) != 0) return -1;
+  if (IsTableExist(kPhotoIndexTable) != 0) return -1;
   if (!BeginTransaction()) return 0;
   int oldDay = 0;
   bool failed = false;
@@ -294,7 +295,7 @@ int CPhotoDBInfo::CountPhotos(int* count, int from, int to) {
     sql += L"where PhotoDay >= " + Num(from) + L" and PhotoDay < " + Num(to);
   if (OpenDB(DatabasePath()) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kIndexTable) != 0) return -1;
+  if (IsTableExist(kPhotoIndexTable) != 0) return -1;
   int value = 0;
   if (!QueryInt(m_pDBHandle, sql, &value)) return -1;
   if (count) *count = value;
@@ -307,7 +308,7 @@ void CPhotoDBInfo::GetDayRange(int* latest, int* earliest) {
   CStoreOperationLock lock;
   if (OpenDB(DatabasePath()) != 0) return;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kIndexTable) != 0) return;
+  if (IsTableExist(kPhotoIndexTable) != 0) return;
   int newest = 0, oldest = 0;
   if (!QueryInt(m_pDBHandle, L"select max(PhotoDay) from PhotoIndexTable", &newest) ||
       !QueryInt(m_pDBHandle, L"select min(PhotoDay) from PhotoIndexTable", &oldest))
@@ -320,7 +321,7 @@ int CPhotoDBInfo::GetPhotoPath(std::wstring* out, int priKey) {
   CStoreOperationLock lock;
   if (OpenDB(DatabasePath()) != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kIndexTable) != 0) return -1;
+  if (IsTableExist(kPhotoIndexTable) != 0) return -1;
   CStatementGuard query(CreateStatement16(
       m_pDBHandle, L"select PhotoPath from PhotoIndexTable where PriKey = " + Num(priKey)));
   if (!query) return -1;

@@ -38,7 +38,7 @@ namespace {
 using objectrows::Num;
 using objectrows::Owner;
 
-const wchar_t kIndexTable[] = L"TemplateIndexTable";
+const wchar_t kTemplateIndexTable[] = L"TemplateIndexTable";
 const wchar_t kTextTable[] = L"TemplateTextObjectTable";
 const wchar_t kPhotoTable[] = L"TemplatePhotoObjectTable";
 const wchar_t kTypeTable[] = L"TemplateTypeTable";
@@ -69,7 +69,7 @@ int CTemplateDBInfo::AddTemplate(TemplateRecord& record) {
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
-  if (EnsureTable(kIndexTable, kCreateTemplateIndexTable) != 0) return -1;
+  if (EnsureTable(kTemplateIndexTable, kCreateTemplateIndexTable) != 0) return -1;
   CTools::CreateFolder(TemplateFolder(record.SerialNumber).c_str());
   pagefiles::CFileCopyGroup copies;
   record.TempBkgPath = PlanPicture(L"Bgk_", record.SerialNumber, record.TempBkgPath, copies);
@@ -119,7 +119,7 @@ int CTemplateDBInfo::QueryTemplates(std::vector<TemplateRecord*>* out, int momen
 
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kIndexTable) != 0) return -1;
+  if (IsTableExist(kTemplateIndexTable) != 0) return -1;
   CStatementGuard query(CreateStatement16(m_pDBHandle, sql));
   if (!query || (!name.empty() && !BindText16(query.Get(), 0, name))) return -1;
   std::vector<TemplateRecord*> rows;
@@ -182,7 +182,7 @@ int CTemplateDBInfo::UpdateTemplateBackground(TemplateRecord& record) {
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kIndexTable) != 0) return -1;
+  if (IsTableExist(kTemplateIndexTable) != 0) return -1;
   pagefiles::CFileCopyGroup copies;
   record.TempBkgPath = PlanPicture(L"Bgk_", record.SerialNumber, record.TempBkgPath, copies);
   copies.Prepare();

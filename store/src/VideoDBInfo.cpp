@@ -9,17 +9,18 @@
 #include "RowLoops.h"
 #include "StoreOperationLock.h"
 #include "foundation/Tools.h"
+#include "store/ObjectRows.h"
 
 const wchar_t* const CVideoDBInfo::kCreateVideoIndexTable =
     L"create table VideoIndexTable(PriKey INTEGER PRIMARY KEY,VideoDay INTEGER,VideoTime,VideoPath "
     L",VideoName ,VideoThumb ,VideoHint ,VideoGroup,VideoType,VideoDuration,HasThumb,Reserv1,"
     L"Reserv2 ,Reserv3,Reserv4,Reserv5,Reserv6)";
 
+using objectrows::Num;
+
 namespace {
 
 const wchar_t kTable[] = L"VideoIndexTable";
-
-std::wstring Num(int value) { return std::to_wstring(value); }
 
 // Columns 0 to 16 of a "select *" of VideoIndexTable. The thumbnail is
 // copied only when the blob holds a whole picture.

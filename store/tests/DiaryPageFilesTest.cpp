@@ -23,13 +23,13 @@ using pagetest::Read;
 
 namespace {
 
-const int kPage = 1300000000;  // 2011-03-13; the pages below share its day
+const int kFilesPage = 1300000000;  // 2011-03-13; the pages below share its day
 
 class DiaryPageFilesTest : public pagetest::DiaryFolderTest {
  protected:
   DiaryPageFilesTest() : DiaryFolderTest(L"数据 folder", "源/") {}
   std::wstring inDay(const std::wstring& name) const {
-    return CTools::GetDateFolder(folder() + L"/", kPage) + name;
+    return CTools::GetDateFolder(folder() + L"/", kFilesPage) + name;
   }
   using Page = std::vector<std::unique_ptr<CPhotoObj>>;
   // A page save as the page model runs it: index row, then the photos.
@@ -70,20 +70,20 @@ class DiaryPageFilesTest : public pagetest::DiaryFolderTest {
 
 TEST_F(DiaryPageFilesTest, PagesOfOneDayNeverShareAFileName) {
   Page first;
-  first.push_back(Photo(kPage, Source("a.jpg", "A0"), Source("f.png", "F0")));
-  first.push_back(Photo(kPage, Source("b.jpg", "A1")));
+  first.push_back(Photo(kFilesPage, Source("a.jpg", "A0"), Source("f.png", "F0")));
+  first.push_back(Photo(kFilesPage, Source("b.jpg", "A1")));
   first[1]->RgnShapeType = Source("heart.png", "H");
-  ASSERT_EQ(0, Save(kPage, first));
+  ASSERT_EQ(0, Save(kFilesPage, first));
 
   // Page n + 1's photo 0 would be "n+1.jpg", page n + 100's photo 0 page n's
   // frame "n+100.png", and both use the shape "heart".
   Page next;
-  next.push_back(Photo(kPage + 1, Source("c.jpg", "C")));
+  next.push_back(Photo(kFilesPage + 1, Source("c.jpg", "C")));
   next[0]->RgnShapeType = Source("other/heart.png", "H2");
-  ASSERT_EQ(0, Save(kPage + 1, next));
+  ASSERT_EQ(0, Save(kFilesPage + 1, next));
   Page later;
-  later.push_back(Photo(kPage + 100, Source("d.png", "D")));
-  ASSERT_EQ(0, Save(kPage + 100, later));
+  later.push_back(Photo(kFilesPage + 100, Source("d.png", "D")));
+  ASSERT_EQ(0, Save(kFilesPage + 100, later));
 
   EXPECT_EQ(L"1300000001_1.jpg", next[0]->ImagePath);
   EXPECT_EQ(L"heart_1", next[0]->RgnShapeType);
@@ -95,14 +95,14 @@ TEST_F(DiaryPageFilesTest, PagesOfOneDayNeverShareAFileName) {
   EXPECT_EQ("H2", Read(inDay(L"heart_1.png")));
 
   // Saving a page again keeps its names and files.
-  Page again = Load(kPage + 1);
-  ASSERT_EQ(0, Save(kPage + 1, again));
+  Page again = Load(kFilesPage + 1);
+  ASSERT_EQ(0, Save(kFilesPage + 1, again));
   EXPECT_EQ(L"1300000001_1.jpg", again[0]->ImagePath);
   EXPECT_EQ("C", Read(inDay(L"1300000001_1.jpg")));
 
   // Deleting page n + 1 leaves every file page n names.
   DiaryIndexRecord record;
-  record.SerialNumber = kPage + 1;
+  record.SerialNumber = kFilesPage + 1;
   ASSERT_EQ(0, holder.DeleteDiaryFiles(record));
   EXPECT_FALSE(Exists(inDay(L"1300000001_1.jpg")));
   EXPECT_FALSE(Exists(inDay(L"heart_1.png")));
@@ -112,17 +112,17 @@ TEST_F(DiaryPageFilesTest, PagesOfOneDayNeverShareAFileName) {
 
 TEST_F(DiaryPageFilesTest, AShapeTwoPagesShareInOldRowsStaysWithTheOtherPage) {
   Page first;
-  first.push_back(Photo(kPage, Source("a.jpg", "A")));
+  first.push_back(Photo(kFilesPage, Source("a.jpg", "A")));
   first[0]->RgnShapeType = Source("star.png", "S");
-  ASSERT_EQ(0, Save(kPage, first));
+  ASSERT_EQ(0, Save(kFilesPage, first));
   Page second;
-  second.push_back(Photo(kPage + 5, Source("b.jpg", "B")));
-  ASSERT_EQ(0, Save(kPage + 5, second));
+  second.push_back(Photo(kFilesPage + 5, Source("b.jpg", "B")));
+  ASSERT_EQ(0, Save(kFilesPage + 5, second));
   // Rows written before names were kept apart: both pages name "star".
   RawDatabase raw(pagetest::Native(folder()) + "/UserData.db");
   ASSERT_TRUE(raw.Exec("update DiaryPhotoObjectTable set RgnShapeType = 'star'"));
   DiaryIndexRecord record;
-  record.SerialNumber = kPage + 5;
+  record.SerialNumber = kFilesPage + 5;
   ASSERT_EQ(0, holder.DeleteDiaryFiles(record));
   EXPECT_EQ("S", Read(inDay(L"star.png")));
   EXPECT_FALSE(Exists(inDay(L"1300000005.jpg")));
@@ -130,15 +130,15 @@ TEST_F(DiaryPageFilesTest, AShapeTwoPagesShareInOldRowsStaysWithTheOtherPage) {
 
 TEST_F(DiaryPageFilesTest, ReorderedPhotosEachKeepTheirPicture) {
   Page page;
-  page.push_back(Photo(kPage, Source("a.jpg", "A"), Source("fa.jpg", "FA")));
-  page.push_back(Photo(kPage, Source("b.jpg", "B"), Source("fb.jpg", "FB")));
+  page.push_back(Photo(kFilesPage, Source("a.jpg", "A"), Source("fa.jpg", "FA")));
+  page.push_back(Photo(kFilesPage, Source("b.jpg", "B"), Source("fb.jpg", "FB")));
   Source("faMask.png", "MA");
   Source("fbMask.png", "MB");
-  ASSERT_EQ(0, Save(kPage, page));
-  Page loaded = Load(kPage);
+  ASSERT_EQ(0, Save(kFilesPage, page));
+  Page loaded = Load(kFilesPage);
   ASSERT_EQ(2u, loaded.size());
   std::swap(loaded[0], loaded[1]);
-  ASSERT_EQ(0, Save(kPage, loaded));
+  ASSERT_EQ(0, Save(kFilesPage, loaded));
   EXPECT_EQ("B", Read(inDay(L"1300000000.jpg")));
   EXPECT_EQ("A", Read(inDay(L"1300000001.jpg")));
   EXPECT_EQ("FB", Read(inDay(L"1300000100.jpg")));
@@ -146,33 +146,33 @@ TEST_F(DiaryPageFilesTest, ReorderedPhotosEachKeepTheirPicture) {
   EXPECT_EQ("FA", Read(inDay(L"1300000101.jpg")));
   EXPECT_EQ("MA", Read(inDay(L"1300000101Mask.png")));
   // Saved unchanged: copying each file onto itself changes nothing.
-  Page same = Load(kPage);
-  ASSERT_EQ(0, Save(kPage, same));
+  Page same = Load(kFilesPage);
+  ASSERT_EQ(0, Save(kFilesPage, same));
   EXPECT_EQ("B", Read(inDay(L"1300000000.jpg")));
   EXPECT_EQ("FA", Read(inDay(L"1300000101.jpg")));
 }
 
 TEST_F(DiaryPageFilesTest, RemovedPhotosLoseTheirFilesAndKeptOnesKeepThem) {
   Page page;
-  page.push_back(Photo(kPage, Source("a.jpg", "A"), Source("f.jpg", "F")));
-  page.push_back(Photo(kPage, Source("b.jpg", "B"), Source("g.jpg", "G")));
+  page.push_back(Photo(kFilesPage, Source("a.jpg", "A"), Source("f.jpg", "F")));
+  page.push_back(Photo(kFilesPage, Source("b.jpg", "B"), Source("g.jpg", "G")));
   Source("fMask.png", "FM");
   Source("gMask.png", "GM");
-  ASSERT_EQ(0, Save(kPage, page));
+  ASSERT_EQ(0, Save(kFilesPage, page));
 
   // A new picture in the framed photo: its frame is still in use.
-  Page replaced = Load(kPage);
+  Page replaced = Load(kFilesPage);
   replaced[0]->ImagePath = Source("new.jpg", "N");
-  ASSERT_EQ(0, Save(kPage, replaced));
+  ASSERT_EQ(0, Save(kFilesPage, replaced));
   EXPECT_EQ("N", Read(inDay(L"1300000000.jpg")));
   EXPECT_EQ("F", Read(inDay(L"1300000100.jpg")));
   EXPECT_EQ("FM", Read(inDay(L"1300000100Mask.png")));
 
   // The first photo removed: the second moves to position 0; what only the
   // removed one named goes, and nothing the saved one names.
-  Page fewer = Load(kPage);
+  Page fewer = Load(kFilesPage);
   fewer.erase(fewer.begin());
-  ASSERT_EQ(0, Save(kPage, fewer));
+  ASSERT_EQ(0, Save(kFilesPage, fewer));
   EXPECT_EQ("B", Read(inDay(L"1300000000.jpg")));
   EXPECT_EQ("G", Read(inDay(L"1300000100.jpg")));
   EXPECT_EQ("GM", Read(inDay(L"1300000100Mask.png")));
@@ -183,29 +183,29 @@ TEST_F(DiaryPageFilesTest, RemovedPhotosLoseTheirFilesAndKeptOnesKeepThem) {
 
 TEST_F(DiaryPageFilesTest, DeletingAPageRemovesItsFilesAndNothingElse) {
   Page page;
-  page.push_back(Photo(kPage, Source("a.jpg", "A"), Source("a.png", "F")));
+  page.push_back(Photo(kFilesPage, Source("a.jpg", "A"), Source("a.png", "F")));
   Source("amask.png", "M");
   page[0]->RgnShapeType = Source("cloud.png", "C");
-  ASSERT_EQ(0, Save(kPage, page));
+  ASSERT_EQ(0, Save(kFilesPage, page));
   std::wstring background = Source("sea.jpg", "S");
-  ASSERT_EQ(0, store->SaveBackground(background, L"", kPage));
+  ASSERT_EQ(0, store->SaveBackground(background, L"", kFilesPage));
   Gdiplus::Bitmap thumb(4, 4, PixelFormat32bppARGB);
-  ASSERT_EQ(0, holder.SaveThumbnail(&thumb, kPage));
+  ASSERT_EQ(0, holder.SaveThumbnail(&thumb, kFilesPage));
   EXPECT_TRUE(Exists(inDay(L"1300000100Mask.png")));
 
   // Rows that point out of the data folder or through a link are left alone.
   testkit::TempDir outside;
   outside.Write("victim.jpg", "V");
   std::filesystem::create_directory_symlink(
-      outside.path(), pagetest::Native(CTools::GetDateFolder(folder() + L"/", kPage)) + "link");
+      outside.path(), pagetest::Native(CTools::GetDateFolder(folder() + L"/", kFilesPage)) + "link");
   RawDatabase raw(pagetest::Native(folder()) + "/UserData.db");
   const std::string escape = "../../../../" + std::filesystem::path(outside.path()).filename().string() +
                              "/victim.jpg";
   ASSERT_TRUE(raw.Exec("insert into DiaryPhotoObjectTable(ImagePath, SerialNumber, Frame) values ('" +
-                       escape + "', " + std::to_string(kPage) + ", 'link/victim.jpg')"));
+                       escape + "', " + std::to_string(kFilesPage) + ", 'link/victim.jpg')"));
 
   DiaryIndexRecord record;
-  record.SerialNumber = kPage;
+  record.SerialNumber = kFilesPage;
   ASSERT_EQ(0, holder.DeleteDiaryFiles(record));
   for (const wchar_t* name : {L"1300000000.jpg", L"1300000100.png", L"1300000100Mask.png",
                               L"cloud.png", L"BackGround_1300000000.jpg", L"1300000000ss.jpg"})
@@ -214,13 +214,13 @@ TEST_F(DiaryPageFilesTest, DeletingAPageRemovesItsFilesAndNothingElse) {
   EXPECT_EQ(0, raw.Int("select count(*) from DiaryPhotoObjectTable"));
 
   // With nothing left in it, the date folder goes too.
-  std::filesystem::remove(pagetest::Native(CTools::GetDateFolder(folder() + L"/", kPage)) + "link");
+  std::filesystem::remove(pagetest::Native(CTools::GetDateFolder(folder() + L"/", kFilesPage)) + "link");
   Page again;
-  again.push_back(Photo(kPage + 2, Source("c.jpg", "C")));
-  ASSERT_EQ(0, Save(kPage + 2, again));
-  record.SerialNumber = kPage + 2;
+  again.push_back(Photo(kFilesPage + 2, Source("c.jpg", "C")));
+  ASSERT_EQ(0, Save(kFilesPage + 2, again));
+  record.SerialNumber = kFilesPage + 2;
   ASSERT_EQ(0, holder.DeleteDiaryFiles(record));
-  EXPECT_FALSE(Exists(CTools::GetDateFolder(folder() + L"/", kPage)));
+  EXPECT_FALSE(Exists(CTools::GetDateFolder(folder() + L"/", kFilesPage)));
 }
 
 // A person's folder may come from elsewhere: a name in a page's rows that
@@ -229,10 +229,10 @@ TEST_F(DiaryPageFilesTest, DeletingAPageRemovesItsFilesAndNothingElse) {
 TEST_F(DiaryPageFilesTest, NamesLeadingOutOfThePageFolderLoadAsMissing) {
   namespace fs = std::filesystem;
   Page page;
-  page.push_back(Photo(kPage, Source("a.jpg", "A")));
-  ASSERT_EQ(0, Save(kPage, page));
+  page.push_back(Photo(kFilesPage, Source("a.jpg", "A")));
+  ASSERT_EQ(0, Save(kFilesPage, page));
   std::wstring background = Source("sea.jpg", "S");
-  ASSERT_EQ(0, store->SaveBackground(background, L"", kPage));
+  ASSERT_EQ(0, store->SaveBackground(background, L"", kFilesPage));
 
   testkit::TempDir outside;
   // Real pictures, so that a frame named by a row would load.
@@ -261,7 +261,7 @@ TEST_F(DiaryPageFilesTest, NamesLeadingOutOfThePageFolderLoadAsMissing) {
       {"alias.jpg", "alias.jpg"},
   };
   RawDatabase raw(pagetest::Native(folder()) + "/UserData.db");
-  int serial = kPage + 1;
+  int serial = kFilesPage + 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.image);
     const std::string shape = c.image.substr(0, c.image.size() - 4);
@@ -283,10 +283,10 @@ TEST_F(DiaryPageFilesTest, NamesLeadingOutOfThePageFolderLoadAsMissing) {
   }
 
   // The page's own names still load.
-  const Page own = Load(kPage);
+  const Page own = Load(kFilesPage);
   ASSERT_EQ(1u, own.size());
   EXPECT_EQ("A", Read(own[0]->ImagePath));
-  ASSERT_EQ(0, store->LoadBackground(&background, nullptr, kPage));
+  ASSERT_EQ(0, store->LoadBackground(&background, nullptr, kFilesPage));
   EXPECT_EQ("S", Read(background));
 }
 
@@ -352,19 +352,19 @@ TEST_F(DiaryPageFilesTest, AKilledSaveLeavesEveryPhotoWithItsOwnFiles) {
       std::filesystem::remove_all(pagetest::Native(folder()));
       std::filesystem::create_directories(pagetest::Native(folder()));
       Page page;
-      page.push_back(Photo(kPage, Source("a.jpg", a.picture), Source("fa.jpg", a.frame)));
-      page.push_back(Photo(kPage, Source("b.jpg", b.picture), Source("fb.jpg", b.frame)));
+      page.push_back(Photo(kFilesPage, Source("a.jpg", a.picture), Source("fa.jpg", a.frame)));
+      page.push_back(Photo(kFilesPage, Source("b.jpg", b.picture), Source("fb.jpg", b.frame)));
       Source("faMask.png", a.mask);
       Source("fbMask.png", b.mask);
-      ASSERT_EQ(0, Save(kPage, page));
+      ASSERT_EQ(0, Save(kFilesPage, page));
 
       const Ending ending = SaveInChild(killAt, [&] {
-        Page swapped = Load(kPage);
+        Page swapped = Load(kFilesPage);
         if (swapped.size() != 2) return false;
         std::swap(swapped[0], swapped[1]);
-        if (!c.inBatch) return Save(kPage, swapped) == 0;
+        if (!c.inBatch) return Save(kFilesPage, swapped) == 0;
         CDBBatch batch(store);
-        return Save(kPage, swapped) == 0;
+        return Save(kFilesPage, swapped) == 0;
       });
       ASSERT_NE(Ending::kFailed, ending);
       if (ending == Ending::kKilled) ++kills;
@@ -372,7 +372,7 @@ TEST_F(DiaryPageFilesTest, AKilledSaveLeavesEveryPhotoWithItsOwnFiles) {
       // Opened again, as the next start does.
       CDiaryStore reopened(folder());
       std::vector<CPhotoObj*> loaded;
-      ASSERT_EQ(0, reopened.m_pDiaryDB->LoadPhotoObjects(&loaded, kPage));
+      ASSERT_EQ(0, reopened.m_pDiaryDB->LoadPhotoObjects(&loaded, kFilesPage));
       Page rows(loaded.begin(), loaded.end());
       ASSERT_EQ(2u, rows.size());
       const bool committed = ending == Ending::kSaved || killAt > (c.inBatch ? 3 : 2);
@@ -405,17 +405,17 @@ TEST_F(DiaryPageFilesTest, AKilledBackgroundSaveLeavesOldOrNewPicture) {
     std::filesystem::remove_all(pagetest::Native(folder()));
     std::filesystem::create_directories(pagetest::Native(folder()));
     std::wstring first = Source("sea.jpg", "S1");
-    ASSERT_EQ(0, store->SaveBackground(first, L"", kPage));
+    ASSERT_EQ(0, store->SaveBackground(first, L"", kFilesPage));
     const std::wstring second = Source("hill.jpg", "S2");
     const Ending ending = SaveInChild(killAt, [&] {
       std::wstring path = second;
-      return store->SaveBackground(path, L"", kPage) == 0;
+      return store->SaveBackground(path, L"", kFilesPage) == 0;
     });
     ASSERT_NE(Ending::kFailed, ending);
     if (ending == Ending::kKilled) ++kills;
     CDiaryDBInfo reopened(folder());
     std::wstring background;
-    ASSERT_EQ(0, reopened.LoadBackground(&background, nullptr, kPage));
+    ASSERT_EQ(0, reopened.LoadBackground(&background, nullptr, kFilesPage));
     EXPECT_EQ(ending == Ending::kSaved || killAt > 2 ? "S2" : "S1", Read(background));
     const auto files = FolderFiles(inDay(L""));
     ASSERT_EQ(1u, files.size());
@@ -429,11 +429,11 @@ TEST_F(DiaryPageFilesTest, AKilledBackgroundSaveLeavesOldOrNewPicture) {
 // database, whatever else lies in the folder.
 TEST_F(DiaryPageFilesTest, OpeningAPageWithNothingPendingChangesNothing) {
   Page page;
-  page.push_back(Photo(kPage, Source("a.jpg", "A"), Source("fa.jpg", "FA")));
+  page.push_back(Photo(kFilesPage, Source("a.jpg", "A"), Source("fa.jpg", "FA")));
   Source("faMask.png", "MA");
-  ASSERT_EQ(0, Save(kPage, page));
+  ASSERT_EQ(0, Save(kFilesPage, page));
   std::wstring background = Source("sea.jpg", "S");
-  ASSERT_EQ(0, store->SaveBackground(background, L"", kPage));
+  ASSERT_EQ(0, store->SaveBackground(background, L"", kFilesPage));
   testkit::TempDir other;
   other.Write("notes.tmp", "N");
   other.Write("1300000000.jpg.tmp", "T");
@@ -446,14 +446,14 @@ TEST_F(DiaryPageFilesTest, OpeningAPageWithNothingPendingChangesNothing) {
   CDiaryStore reopened(folder());
   auto* db = static_cast<CDiaryDBInfo*>(reopened.m_pDiaryDB);
   std::vector<CPhotoObj*> loaded;
-  ASSERT_EQ(0, db->LoadPhotoObjects(&loaded, kPage));
+  ASSERT_EQ(0, db->LoadPhotoObjects(&loaded, kFilesPage));
   Page rows(loaded.begin(), loaded.end());
   ASSERT_EQ(1u, rows.size());
   EXPECT_EQ("A", Read(rows[0]->ImagePath));
   std::wstring loadedBackground;
-  ASSERT_EQ(0, db->LoadBackground(&loadedBackground, nullptr, kPage));
+  ASSERT_EQ(0, db->LoadBackground(&loadedBackground, nullptr, kFilesPage));
   std::vector<std::wstring> files;
-  ASSERT_TRUE(db->FilesOfPage(kPage, true, &files));
+  ASSERT_TRUE(db->FilesOfPage(kFilesPage, true, &files));
   EXPECT_EQ(filesBefore, FolderFiles(inDay(L"")));
   EXPECT_EQ(databaseBefore, Read(folder() + L"/UserData.db"));
 }
@@ -464,9 +464,9 @@ TEST_F(DiaryPageFilesTest, OpeningAPageWithNothingPendingChangesNothing) {
 TEST_F(DiaryPageFilesTest, RecordedMovesNeverReachPastThePageFolder) {
   namespace fs = std::filesystem;
   Page page;
-  page.push_back(Photo(kPage, Source("a.jpg", "A")));
-  page.push_back(Photo(kPage, Source("b.jpg", "B")));
-  ASSERT_EQ(0, Save(kPage, page));
+  page.push_back(Photo(kFilesPage, Source("a.jpg", "A")));
+  page.push_back(Photo(kFilesPage, Source("b.jpg", "B")));
+  ASSERT_EQ(0, Save(kFilesPage, page));
   testkit::TempDir outside;
   outside.Write("victim.jpg", "V");
   outside.Write("victim.jpg.0.tmp", "T");
@@ -495,7 +495,7 @@ TEST_F(DiaryPageFilesTest, RecordedMovesNeverReachPastThePageFolder) {
     sqlite3_free(row);
   }
   std::vector<CPhotoObj*> loaded;
-  ASSERT_EQ(0, store->LoadPhotoObjects(&loaded, kPage));
+  ASSERT_EQ(0, store->LoadPhotoObjects(&loaded, kFilesPage));
   Page rows(loaded.begin(), loaded.end());
   EXPECT_EQ("V", testkit::ReadFileBytes(outside.path() + "/victim.jpg"));
   EXPECT_EQ("T", testkit::ReadFileBytes(outside.path() + "/victim.jpg.0.tmp"));
@@ -508,18 +508,18 @@ TEST_F(DiaryPageFilesTest, RecordedMovesNeverReachPastThePageFolder) {
 // even when the batch reads the page again after saving it.
 TEST_F(DiaryPageFilesTest, FilesSavedInABatchWaitForItsCommit) {
   Page page;
-  page.push_back(Photo(kPage, Source("a.jpg", "A")));
-  page.push_back(Photo(kPage, Source("b.jpg", "B")));
-  ASSERT_EQ(0, Save(kPage, page));
+  page.push_back(Photo(kFilesPage, Source("a.jpg", "A")));
+  page.push_back(Photo(kFilesPage, Source("b.jpg", "B")));
+  ASSERT_EQ(0, Save(kFilesPage, page));
   {
     CDBBatch batch(store);
-    Page swapped = Load(kPage);
+    Page swapped = Load(kFilesPage);
     ASSERT_EQ(2u, swapped.size());
     std::swap(swapped[0], swapped[1]);
-    ASSERT_EQ(0, Save(kPage, swapped));
+    ASSERT_EQ(0, Save(kFilesPage, swapped));
     std::vector<std::wstring> files;
-    ASSERT_TRUE(store->FilesOfPage(kPage, false, &files));
-    Page again = Load(kPage);
+    ASSERT_TRUE(store->FilesOfPage(kFilesPage, false, &files));
+    Page again = Load(kFilesPage);
     EXPECT_EQ("A", Read(inDay(L"1300000000.jpg")));
     EXPECT_EQ("B", Read(inDay(L"1300000001.jpg")));
   }

@@ -28,7 +28,7 @@ int LocalDay(int year, int month, int day) {
   return static_cast<int>(std::mktime(&t));
 }
 
-std::string Narrow(const wchar_t* ascii) {
+std::string NarrowAscii(const wchar_t* ascii) {
   const std::wstring w(ascii);
   return std::string(w.begin(), w.end());
 }
@@ -139,7 +139,7 @@ TEST_F(MonthIndexesTest, AnEarlierBuildsFileGainsTheIndexAndKeepsItsRows) {
     dir.Write(c.file, "");
     {
       RawDatabase raw(file);
-      ASSERT_TRUE(raw.Exec(Narrow(c.createTable))) << c.what;
+      ASSERT_TRUE(raw.Exec(NarrowAscii(c.createTable))) << c.what;
       ASSERT_TRUE(raw.Exec(Format(c.insertRow, kFrom + 3600))) << c.what;
       ASSERT_FALSE(HasIndex(raw, c.index)) << c.what;
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-const int kDay = 86400;
-const int kBase = 1400000000;
+const int kVideoDay = 86400;
+const int kVideoBase = 1400000000;
 
 class VideoStoreTest : public ::testing::Test {
  protected:
@@ -49,7 +49,7 @@ TEST_F(VideoStoreTest, NewLibraryReadersFail) {
   EXPECT_EQ(-1, store.CountVideos(&count, 0, 0));
   EXPECT_EQ(-1, store.GetNearestVideo(&rows, 0, INT32_MAX));
   EXPECT_EQ(-1, store.GetVideoPath(&path, 1));
-  VideoRecord v = Video(kBase, L"a.mp4");
+  VideoRecord v = Video(kVideoBase, L"a.mp4");
   EXPECT_EQ(-1, store.ReplaceVideo(&v));
   store.GetDayRange(&latest, &earliest);
   EXPECT_TRUE(rows.empty());
@@ -62,13 +62,13 @@ TEST_F(VideoStoreTest, NewLibraryReadersFail) {
 TEST_F(VideoStoreTest, AddedVideoRoundTripsWithACopiedThumbnail) {
   std::vector<BYTE> thumb(CVideoDBInfo::kThumbBytes);
   for (size_t i = 0; i < thumb.size(); ++i) thumb[i] = static_cast<BYTE>(i % 251);
-  VideoRecord video = Video(kBase, L"第一次 'swim' \\ .mp4");
+  VideoRecord video = Video(kVideoBase, L"第一次 'swim' \\ .mp4");
   video.VideoThumb = thumb.data();
   video.VideoHint = L"h";
   video.Reserv3 = 3;
   video.Reserv6 = L"r6";
   ASSERT_EQ(0, store.AddVideo(video));
-  ASSERT_EQ(0, store.AddVideo(Video(kBase - kDay, L"earlier.mp4")));
+  ASSERT_EQ(0, store.AddVideo(Video(kVideoBase - kVideoDay, L"earlier.mp4")));
 
   RawDatabase raw(dbPath());
   EXPECT_EQ((std::vector<std::string>{"PriKey", "VideoDay", "VideoTime", "VideoPath", "VideoName",
@@ -78,7 +78,7 @@ TEST_F(VideoStoreTest, AddedVideoRoundTripsWithACopiedThumbnail) {
             raw.Columns("VideoIndexTable"));
 
   Rows rows;
-  ASSERT_EQ(0, store.QueryVideos(&rows, kBase - kDay, kBase + kDay));
+  ASSERT_EQ(0, store.QueryVideos(&rows, kVideoBase - kVideoDay, kVideoBase + kVideoDay));
   ASSERT_EQ(2u, rows.size());
   EXPECT_EQ(L"earlier.mp4", rows[0].VideoName);
   EXPECT_EQ(nullptr, rows[0].VideoThumb);
@@ -99,7 +99,7 @@ TEST_F(VideoStoreTest, AddedVideoRoundTripsWithACopiedThumbnail) {
   // A stored thumbnail shorter than a picture reads as none.
   ASSERT_TRUE(raw.Exec("update VideoIndexTable set VideoThumb = x'0102030405' where PriKey = 1"));
   Rows again;
-  ASSERT_EQ(0, store.QueryVideos(&again, kBase, kBase + 1));
+  ASSERT_EQ(0, store.QueryVideos(&again, kVideoBase, kVideoBase + 1));
   ASSERT_EQ(1u, again.size());
   EXPECT_EQ(nullptr, again[0].VideoThumb);
 
@@ -109,21 +109,21 @@ TEST_F(VideoStoreTest, AddedVideoRoundTripsWithACopiedThumbnail) {
 }
 
 TEST_F(VideoStoreTest, ReplaceGivesANewKeyOrKeepsTheOldRow) {
-  ASSERT_EQ(0, store.AddVideo(Video(kBase, L"a.mp4")));
-  ASSERT_EQ(0, store.AddVideo(Video(kBase, L"b.mp4")));
-  VideoRecord grabbed = Video(kBase, L"a.mp4");
+  ASSERT_EQ(0, store.AddVideo(Video(kVideoBase, L"a.mp4")));
+  ASSERT_EQ(0, store.AddVideo(Video(kVideoBase, L"b.mp4")));
+  VideoRecord grabbed = Video(kVideoBase, L"a.mp4");
   grabbed.PriKey = 1;
   grabbed.VideoDay = 0;
   EXPECT_EQ(0, store.ReplaceVideo(&grabbed));
 
   std::vector<BYTE> frame(CVideoDBInfo::kThumbBytes, 0xAB);
-  grabbed.VideoDay = kBase;
+  grabbed.VideoDay = kVideoBase;
   grabbed.VideoThumb = frame.data();
   grabbed.VideoDuration = L"00:01:05";
   grabbed.HasThumb = 1;
   EXPECT_EQ(1, store.ReplaceVideo(&grabbed));
   Rows rows;
-  ASSERT_EQ(0, store.QueryVideos(&rows, kBase, kBase + 1));
+  ASSERT_EQ(0, store.QueryVideos(&rows, kVideoBase, kVideoBase + 1));
   ASSERT_EQ(2u, rows.size());
   EXPECT_EQ(L"b.mp4", rows[0].VideoName);  // the replaced row moved to the end
   EXPECT_EQ(3, rows[1].PriKey);
@@ -145,34 +145,34 @@ TEST_F(VideoStoreTest, ReplaceGivesANewKeyOrKeepsTheOldRow) {
 }
 
 TEST_F(VideoStoreTest, BoundsOfCountQueryAndNearest) {
-  ASSERT_EQ(0, store.AddVideo(Video(kBase, L"a.mp4")));
-  ASSERT_EQ(0, store.AddVideo(Video(kBase + kDay, L"b.mp4")));
-  ASSERT_EQ(0, store.AddVideo(Video(kBase + 2 * kDay, L"c.mp4")));
+  ASSERT_EQ(0, store.AddVideo(Video(kVideoBase, L"a.mp4")));
+  ASSERT_EQ(0, store.AddVideo(Video(kVideoBase + kVideoDay, L"b.mp4")));
+  ASSERT_EQ(0, store.AddVideo(Video(kVideoBase + 2 * kVideoDay, L"c.mp4")));
 
   int count = 0;
-  ASSERT_EQ(0, store.CountVideos(&count, kBase, kBase + kDay));
+  ASSERT_EQ(0, store.CountVideos(&count, kVideoBase, kVideoBase + kVideoDay));
   EXPECT_EQ(2, count);  // the upper bound counts
   Rows rows;
-  ASSERT_EQ(0, store.QueryVideos(&rows, kBase, kBase + kDay));
+  ASSERT_EQ(0, store.QueryVideos(&rows, kVideoBase, kVideoBase + kVideoDay));
   EXPECT_EQ(1u, rows.size());  // but is not listed
 
   Rows nearest;
-  ASSERT_EQ(0, store.GetNearestVideo(&nearest, kBase, kBase + 2 * kDay));
+  ASSERT_EQ(0, store.GetNearestVideo(&nearest, kVideoBase, kVideoBase + 2 * kVideoDay));
   ASSERT_EQ(1u, nearest.size());
   EXPECT_EQ(L"b.mp4", nearest[0].VideoName);
   Rows none;
-  ASSERT_EQ(0, store.GetNearestVideo(&none, kBase, kBase + kDay));
+  ASSERT_EQ(0, store.GetNearestVideo(&none, kVideoBase, kVideoBase + kVideoDay));
   EXPECT_TRUE(none.empty());
 
   int latest = 0, earliest = 0;
   store.GetDayRange(&latest, &earliest);
-  EXPECT_EQ(kBase + 2 * kDay, latest);
-  EXPECT_EQ(kBase, earliest);
+  EXPECT_EQ(kVideoBase + 2 * kVideoDay, latest);
+  EXPECT_EQ(kVideoBase, earliest);
 }
 
 TEST_F(VideoStoreTest, DeletesByKeyAndPath) {
-  ASSERT_EQ(0, store.AddVideo(Video(kBase, L"it's.mp4")));
-  ASSERT_EQ(0, store.AddVideo(Video(kBase, L"b.mp4")));
+  ASSERT_EQ(0, store.AddVideo(Video(kVideoBase, L"it's.mp4")));
+  ASSERT_EQ(0, store.AddVideo(Video(kVideoBase, L"b.mp4")));
   VideoRecord ghost;
   ghost.PriKey = 42;
   EXPECT_EQ(0, store.DeleteVideo(ghost));
@@ -187,10 +187,10 @@ TEST_F(VideoStoreTest, DeletesByKeyAndPath) {
 }
 
 TEST_F(VideoStoreTest, LockedFileFailsAndRecovers) {
-  ASSERT_EQ(0, store.AddVideo(Video(kBase, L"a.mp4")));
+  ASSERT_EQ(0, store.AddVideo(Video(kVideoBase, L"a.mp4")));
   RawDatabase other(dbPath());
   ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
-  EXPECT_EQ(-1, store.AddVideo(Video(kBase, L"b.mp4")));
+  EXPECT_EQ(-1, store.AddVideo(Video(kVideoBase, L"b.mp4")));
   int count = 9;
   EXPECT_EQ(-1, store.CountVideos(&count, 0, 0));
   EXPECT_EQ(9, count);

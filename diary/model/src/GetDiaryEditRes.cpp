@@ -78,7 +78,7 @@ std::wstring PercentEncode(const std::wstring& name) {
   return out;
 }
 
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool EditResFileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::mutex g_baseLock;
 std::wstring g_onlineBase;
@@ -179,7 +179,7 @@ std::wstring CGetDiaryEditRes::UserRowPath(int kind, const std::wstring& stored)
 
 int CGetDiaryEditRes::OpenExistingCache(const std::wstring& path) {
   // Readers never make a cache file where there was none.
-  if (path.empty() || !FileExists(path)) return -1;
+  if (path.empty() || !EditResFileExists(path)) return -1;
   return OpenDB(path);
 }
 
@@ -302,7 +302,7 @@ int CGetDiaryEditRes::GetTypeList(int kind, int source, ResTypeList& out) {
   if (!ValidKind(kind) || kind == RES_KIND_USERPHOTO || kind == RES_KIND_FONT) return -1;
   if (!ValidSource(source)) return 0;
   const std::wstring path = GetCachePath(kind, source);
-  if (path.empty() || !FileExists(path)) return 0;
+  if (path.empty() || !EditResFileExists(path)) return 0;
   if (OpenDB(path) != 0) return -1;
   CDBOperationGuard operation(this);
   const int found = FindTable(L"ovThumbsTypeTable");
@@ -353,7 +353,7 @@ int CGetDiaryEditRes::GetItemPath(int kind, int source, int imgNo, std::wstring&
   // Online: the item is kept in the kind folder once fetched.
   if (!IsSafeLocalName(name)) return -1;
   const std::wstring local = kindFolder + name;
-  if (!FileExists(local)) {
+  if (!EditResFileExists(local)) {
     std::wstring url;
     if (GetOnlineUrl(CACHE_SOURCE_ONLINE, kind, name, url) == 0) {
       CTools::GetInstance()->DownLoadImage(CString(url.c_str()), CString(local.c_str()));

@@ -21,7 +21,7 @@ const wchar_t kInsertRow[] =
     L"values (?,?,?,?,?,?,?)";
 const wchar_t kDeleteByName[] = L"delete from ovThumbsTable where ImgName = ?";
 
-std::wstring FileNamePart(const std::wstring& path) {
+std::wstring CachesFileNamePart(const std::wstring& path) {
   const size_t cut = path.find_last_of(L"/\\");
   return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
@@ -163,7 +163,7 @@ int CGetDiaryEditRes::BuildCache(int /*kind*/, const CacheFileList& files) {
   if (!insert) return -1;
   for (size_t i = 0; i < files.size(); ++i) {
     if (!thumbs[i].pPixels) continue;
-    if (!InsertRow(insert.Get(), FileNamePart(files[i].strPath), thumbs[i], files[i].dwSize)) return -1;
+    if (!InsertRow(insert.Get(), CachesFileNamePart(files[i].strPath), thumbs[i], files[i].dwSize)) return -1;
   }
   insert.Reset(nullptr);
   if (!CommitTransaction()) return -1;

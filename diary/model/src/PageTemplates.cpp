@@ -33,7 +33,7 @@ ITemplateDBInfo* CurrentTemplateStore() {
   return static_cast<CTemplateStore*>(object)->m_pTemplateDB;
 }
 
-bool FileExists(const std::wstring& path) { return !path.empty() && CTools::FolderExists(path.c_str()); }
+bool TemplateFileExists(const std::wstring& path) { return !path.empty() && CTools::FolderExists(path.c_str()); }
 
 // ---- the description file -------------------------------------------------------
 
@@ -121,16 +121,16 @@ int CDiaryPageDoc::ApplyTemplate(int templateSerial) {
   if (record.TempBkgPath.empty()) return 0;
 
   // The template's files; a photo without a picture or a frame misses nothing.
-  bool missing = !FileExists(record.TempBkgPath);
+  bool missing = !TemplateFileExists(record.TempBkgPath);
   const bool backgroundMissing = missing;
   for (const CPhotoObj& photo : photos) {
-    if (!photo.ImagePath.empty() && !FileExists(photo.ImagePath)) missing = true;
-    if (!photo.Frame.empty() && !FileExists(photo.Frame)) missing = true;
+    if (!photo.ImagePath.empty() && !TemplateFileExists(photo.ImagePath)) missing = true;
+    if (!photo.Frame.empty() && !TemplateFileExists(photo.Frame)) missing = true;
   }
   if (missing && g_downLoadResource && CTools::GetInstance()) {
     if (!g_downLoadResource(RES_KIND_THEME, std::to_wstring(record.SerialNumber))) {
       // Only a file this download made is dropped.
-      if (backgroundMissing && FileExists(record.TempBkgPath)) ::DeleteFileW(record.TempBkgPath.c_str());
+      if (backgroundMissing && TemplateFileExists(record.TempBkgPath)) ::DeleteFileW(record.TempBkgPath.c_str());
     }
   }
 

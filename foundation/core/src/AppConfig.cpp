@@ -135,6 +135,12 @@ int CAppConfig::LoadResString(UINT id) {
 
 // ---- folders ----------------------------------------------------------------------
 
+std::wstring CAppConfig::CurrentSkinFolder() {
+  std::wstring folder;
+  if (CAppConfig* config = GetCurrent()) config->GetSkinFolder(folder);
+  return folder;
+}
+
 int CAppConfig::GetSkinFolder(std::wstring& out) {
   // The style names a skin folder under Res/; a name that is no plain folder
   // name there (a path, empty, too long, not installed) gives the classic skin

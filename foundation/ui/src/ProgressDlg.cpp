@@ -36,12 +36,6 @@ Gdiplus::PointF PercentOrigin(const RECT& percent) {
   return Gdiplus::PointF(static_cast<Gdiplus::REAL>(percent.left - 2), static_cast<Gdiplus::REAL>(percent.top));
 }
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CProgressDlg, CDialog)
@@ -114,7 +108,7 @@ BOOL CProgressDlg::OnInitDialog() {
     }
   }
 
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   if (m_bShowCancel) {
     CreatePictureButton(m_btnCancel, IDC_PROGRESS_CANCEL, L"取消", skin + L"SettingPage/setting_cancel_over.png",
                         skin + L"SettingPage/setting_cancel_click.png",

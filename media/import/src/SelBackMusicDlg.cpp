@@ -18,7 +18,7 @@ namespace {
 
 constexpr UINT kIdsChosenCount = 761;  // "%d" chosen files
 constexpr int kStatusFontHeight = 15;
-constexpr int kCornerRound = 6;
+constexpr int kMusicCornerRound = 6;
 // The tree's place; the two lists share the room right of it.
 constexpr int kTreeLeft = 3;
 constexpr int kTop = 38;
@@ -283,7 +283,7 @@ void CSelBackMusicDlg::LoadSkin() {
       m_listChosen.SetWindowPos(nullptr, kListsLeft + listWidth + kListGap, kTop, listWidth, listHeight,
                                 SWP_NOZORDER | SWP_NOACTIVATE);
 
-    HRGN region = ::CreateRoundRectRgn(0, 0, width + 1, height + 1, kCornerRound, kCornerRound);
+    HRGN region = ::CreateRoundRectRgn(0, 0, width + 1, height + 1, kMusicCornerRound, kMusicCornerRound);
     if (region && !SetWindowRgn(region, TRUE)) ::DeleteObject(region);
   }
 

@@ -41,7 +41,7 @@ namespace {
 namespace kit = platform::user::test;
 using testkit::LocalSerial;
 
-constexpr int kViewId = 10760;
+constexpr int kThumbViewId = 10760;
 constexpr int kViewWidth = 740;
 constexpr int kCellW = 210;    // the layout's cell frame
 constexpr int kCellH = 170;
@@ -115,7 +115,7 @@ class PhotoThumbTest : public uitest::ProgramTest {
     view_ = view ? std::move(view) : std::make_unique<CPhotoThumbView>(&uitest::CBackdropHost::BkDC);
     ASSERT_EQ(view_->LoadLayout(GetProfile(GetProfileMap(), L"DiaryModule.xml")), 0);
     ASSERT_TRUE(view_->Create(nullptr, L"PhotoThumbview", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
-                              CRect(20, 20, 20 + kViewWidth, 20 + height), &host_, kViewId));
+                              CRect(20, 20, 20 + kViewWidth, 20 + height), &host_, kThumbViewId));
     kit::RunUntilIdle(100);
   }
 

@@ -25,12 +25,6 @@ constexpr UINT kIdsNoMusic = 752;
 constexpr int kModuleHome = 10385;
 constexpr int kModulePhoto = 10386;
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 BOOL HasCaptionFont(UINT id) {
   return id == ID_PLAYBAR_DATE_FROM || id == ID_PLAYBAR_DATE_TO || id == ID_PLAYBAR_MUSIC;
 }
@@ -98,7 +92,7 @@ int CToolBarPlayWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
   // The buttons and the slider copy their background from the bar's memory
   // DC, which holds the owner's background under the bar's own skin.
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   for (LayoutCtrlItem* item : m_listCtrl) {
     if (!item || item->Type != L"Btn") continue;
     const RECT rc = {item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh};

@@ -55,12 +55,6 @@ const wchar_t kEditNormal[] = L"DiaryPage\\pre_click_normal.png";
 const wchar_t kEditFocus[] = L"DiaryPage\\pre_edit_focus.png";
 const wchar_t kEditClick[] = L"DiaryPage\\pre_edit_click.png";
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 // Waits for the event or for the worker's stop; TRUE when the event came.
 BOOL WaitOrStop(HANDLE event, HANDLE stop, DWORD ms) {
   if (!event) return TRUE;
@@ -229,7 +223,7 @@ int CPreviewStory::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_Music.m_bContinue = TRUE;
 
   // The edit button: hidden, centred and as large as its first picture.
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   int width = 0, height = 0;
   {
     Gdiplus::Bitmap first((skin + kEditFocus).c_str());

@@ -31,12 +31,6 @@ constexpr DWORD kPauseSettleMs = 200;
 constexpr LPARAM kPlayPause = 8;
 constexpr LPARAM kPlayStopAndLeave = 9;
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 int FirstOfGroup(int index) { return index / kGroupSize * kGroupSize; }
 
 BOOL IsRectEmptyish(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
@@ -110,7 +104,7 @@ void CThumbnailPanel::PaintSkin() {
 
 int CThumbnailPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   // The buttons copy their background from the strip's own skin.
   PaintSkin();
   m_pSelectImage = new Gdiplus::Bitmap((skin + L"PreviewWnd\\imgUp.png").c_str());

@@ -33,7 +33,7 @@ using uitest::Request;
 
 constexpr int kWidth = 240;
 constexpr int kHeight = 180;
-constexpr int kModuleId = 10380;
+constexpr int kPreviewModuleId = 10380;
 
 // One entry of the fake module: its kind and item id, and whether the
 // module draws a picture for it.
@@ -48,12 +48,12 @@ struct Item {
 // colour made from the item id.
 class CFakeModule : public IPlugInInterface {
  public:
-  CFakeModule() { m_info.dwModuleId = kModuleId; }
+  CFakeModule() { m_info.dwModuleId = kPreviewModuleId; }
   void Show(BOOL) override {}
   HRESULT GetPreviewItems(CPreviewDataList* list, const FILETIME*, const FILETIME*, int) override {
     for (const Item& item : items) {
       auto* entry = new CPreviewData;
-      entry->m_nModuleId = kModuleId;
+      entry->m_nModuleId = kPreviewModuleId;
       entry->m_nKind = item.kind;
       entry->m_nItemId = item.id;
       entry->m_strText = L"第一次看见大海";
@@ -99,8 +99,8 @@ class CFakeModule : public IPlugInInterface {
   std::vector<Item> items;
 };
 
-CFakeModule* g_module = nullptr;
-IPlugInInterface* FindModule(int id) { return id == kModuleId ? g_module : nullptr; }
+CFakeModule* g_previewModule = nullptr;
+IPlugInInterface* FindModule(int id) { return id == kPreviewModuleId ? g_previewModule : nullptr; }
 int g_effect = EFFECT_WIPE_UP;  // every page change's transition
 int PickedEffect() { return g_effect; }
 std::vector<int> g_kept;
@@ -132,7 +132,7 @@ class PreviewStoryTest : public uitest::ProgramTest {
     ProgramTest::SetUp();
     ASSERT_TRUE(main_.CreateMainBackdrop(kWidth + 40, kHeight + 40));
     mainScope_ = std::make_unique<uitest::ScopedMainWnd>(&main_);
-    g_module = &module_;
+    g_previewModule = &module_;
     previousFind_ = CPreviewDataList::s_pfnFindModule;
     CPreviewDataList::s_pfnFindModule = &FindModule;
     CPreviewStory::s_pfnPickEffect = &PickedEffect;
@@ -147,7 +147,7 @@ class PreviewStoryTest : public uitest::ProgramTest {
     CPreviewStory::s_pfnPickEffect = nullptr;
     CPreviewStory::s_pfnKeepItem = nullptr;
     CPreviewDataList::s_pfnFindModule = previousFind_;
-    g_module = nullptr;
+    g_previewModule = nullptr;
     g_bPreviewMode = 0;
     if (main_.GetSafeHwnd()) main_.DestroyWindow();
     mainScope_.reset();

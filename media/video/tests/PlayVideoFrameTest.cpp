@@ -24,7 +24,7 @@ using frametest::FrameTest;
 using shelltest::Journal;
 namespace kit = platform::user::test;
 
-std::wstring Wide(const std::string& native) { return platform::FromNativePath(native); }
+std::wstring FrameWide(const std::string& native) { return platform::FromNativePath(native); }
 
 // The play list the stand-in module hands the host page, as the library
 // view does: one entry per video, its full path as the label.
@@ -81,7 +81,7 @@ class VideoFrameTest : public FrameTest {
   }
   void SetUp() override {
     FrameTest::SetUp();
-    PlayList() = {{21, Wide(clips_->avi)}, {22, Wide(clips_->mp4)}, {23, Wide(clips_->mp3)}, {24, Wide(clips_->wmv)}};
+    PlayList() = {{21, FrameWide(clips_->avi)}, {22, FrameWide(clips_->mp4)}, {23, FrameWide(clips_->mp3)}, {24, FrameWide(clips_->wmv)}};
     ASSERT_NE(Make(&VideoModules()), nullptr);
     ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_VIDEO, 0);
     kit::RunUntilIdle();
@@ -89,7 +89,7 @@ class VideoFrameTest : public FrameTest {
   }
 
   LRESULT ShowPlayArea(const std::string& file, int id) {
-    const std::wstring path = Wide(file);
+    const std::wstring path = FrameWide(file);
     const LRESULT result =
         ::SendMessageW(hwnd_, UWM_SHOW_PLAY_AREA, reinterpret_cast<WPARAM>(path.c_str()), static_cast<LPARAM>(id));
     kit::RunUntilIdle();
@@ -142,7 +142,7 @@ TEST_F(VideoFrameTest, PlayRequestOpensThePlayerInThePreviewAreaAndFillsThePlayL
   EXPECT_EQ(PlayState(), CDirectShowGraph::kRunning);  // code 7 posted to the player
   ASSERT_EQ(frame_->m_pMainPage->m_arrPlayList.size(), 4u);
   EXPECT_EQ(frame_->m_pMainPage->m_arrPlayList[3].nItemId, 24);
-  EXPECT_EQ(frame_->m_pMainPage->m_arrPlayList[3].strLabel, CString(Wide(clips_->wmv).c_str()));
+  EXPECT_EQ(frame_->m_pMainPage->m_arrPlayList[3].strLabel, CString(FrameWide(clips_->wmv).c_str()));
 
   // The play bar's commands reach the player through the frame.
   ::SendMessageW(hwnd_, UWM_PLAY_CONTROL, 0, 8);
@@ -237,7 +237,7 @@ TEST_F(VideoFrameTest, NewPlayersStartAtTheBottomBarsSound) {
   EXPECT_EQ(Journal(), std::vector<std::string>{"10387:Activate"});
   EXPECT_TRUE(Fake(ID_MODULE_VIDEO)->IsWindowVisible());
   ::SendMessageW(hwnd_, UWM_SET_VOLUME, 1, 60);
-  const std::wstring path = Wide(clips_->wmv);
+  const std::wstring path = FrameWide(clips_->wmv);
   ASSERT_EQ(::SendMessageW(hwnd_, UWM_SHOW_PLAY_AREA, reinterpret_cast<WPARAM>(path.c_str()), 24), 0);
   EXPECT_EQ(GraphVolume(), -10000);  // before anything else was posted
   kit::RunUntilIdle();

@@ -18,9 +18,9 @@
 namespace {
 
 namespace kit = platform::user::test;
-constexpr LONGLONG kSecond = 10000000;
+constexpr LONGLONG kPlaySecond = 10000000;
 
-std::wstring Wide(const std::string& native) { return platform::FromNativePath(native); }
+std::wstring PlayWide(const std::string& native) { return platform::FromNativePath(native); }
 
 struct Posted {
   UINT message;
@@ -119,9 +119,9 @@ TEST_F(PlayVideoTest, CodesBeforeAnyVideoDoNothingAndTheBackgroundIsNeverErased)
 }
 
 TEST_F(PlayVideoTest, PlayBarCodesPlayPauseSeekStopAndAskForNeighbours) {
-  ASSERT_TRUE(player_.OpenVideo(Wide(longer_).c_str(), 31));
+  ASSERT_TRUE(player_.OpenVideo(PlayWide(longer_).c_str(), 31));
   EXPECT_EQ(player_.ItemId(), 31);
-  EXPECT_NEAR(static_cast<double>(player_.Duration()), 12.0 * kSecond, kSecond / 5.0);
+  EXPECT_NEAR(static_cast<double>(player_.Duration()), 12.0 * kPlaySecond, kPlaySecond / 5.0);
   EXPECT_TRUE(player_.GetStyle() & WS_CLIPSIBLINGS);
   EXPECT_EQ(player_.Graph()->PlayState(), CDirectShowGraph::kStopped);  // not started by the open
   const WPARAM id = 31;
@@ -133,7 +133,7 @@ TEST_F(PlayVideoTest, PlayBarCodesPlayPauseSeekStopAndAskForNeighbours) {
 
   // The same file again (the name compared without case) does not restart
   // it: an upper-case name that would not open on this system is not opened.
-  std::wstring upper = Wide(longer_);
+  std::wstring upper = PlayWide(longer_);
   std::transform(upper.begin(), upper.end(), upper.begin(), ::towupper);
   EXPECT_TRUE(player_.OpenVideo(upper.c_str(), 31));
   EXPECT_EQ(player_.Graph()->PlayState(), CDirectShowGraph::kRunning);
@@ -141,7 +141,7 @@ TEST_F(PlayVideoTest, PlayBarCodesPlayPauseSeekStopAndAskForNeighbours) {
   // Seeks while running do nothing.
   const LONGLONG before = Position();
   Code(3);
-  EXPECT_LT(Position(), before + 2 * kSecond);
+  EXPECT_LT(Position(), before + 2 * kPlaySecond);
 
   struct Step {
     int code;
@@ -167,14 +167,14 @@ TEST_F(PlayVideoTest, PlayBarCodesPlayPauseSeekStopAndAskForNeighbours) {
   // Stopped: five seconds each way, held inside the file.
   const LONGLONG start = Position();
   Code(3);
-  EXPECT_EQ(Position(), start + 5 * kSecond);
+  EXPECT_EQ(Position(), start + 5 * kPlaySecond);
   Code(2);
   Code(2);
   EXPECT_EQ(Position(), 0);
 }
 
 TEST_F(PlayVideoTest, EndOfAVideoAsksForTheNextAndTimesTravelInMilliseconds) {
-  ASSERT_TRUE(player_.OpenVideo(Wide(clips_->avi).c_str(), 7));
+  ASSERT_TRUE(player_.OpenVideo(PlayWide(clips_->avi).c_str(), 7));
   const LPARAM length = static_cast<LPARAM>(player_.Duration() / 10000);
   EXPECT_NEAR(static_cast<double>(length), 1500.0, 100.0);
   Clear();
@@ -216,15 +216,15 @@ TEST_F(PlayVideoTest, EndOfAVideoAsksForTheNextAndTimesTravelInMilliseconds) {
 }
 
 TEST_F(PlayVideoTest, FilesThatCannotPlayKeepTheVideoShownAndCloseClearsAll) {
-  ASSERT_TRUE(player_.OpenVideo(Wide(clips_->mp4).c_str(), 3));
+  ASSERT_TRUE(player_.OpenVideo(PlayWide(clips_->mp4).c_str(), 3));
   for (const std::string* bad : {&clips_->mp3, &clips_->junk}) {
     SCOPED_TRACE(*bad);
-    EXPECT_FALSE(player_.OpenVideo(Wide(*bad).c_str(), 4));
+    EXPECT_FALSE(player_.OpenVideo(PlayWide(*bad).c_str(), 4));
     EXPECT_EQ(player_.ItemId(), 3);
-    EXPECT_EQ(player_.FileName(), CString(Wide(clips_->mp4).c_str()));
+    EXPECT_EQ(player_.FileName(), CString(PlayWide(clips_->mp4).c_str()));
   }
   // Another file still opens after the failures.
-  EXPECT_TRUE(player_.OpenVideo(Wide(clips_->wmv).c_str(), 5));
+  EXPECT_TRUE(player_.OpenVideo(PlayWide(clips_->wmv).c_str(), 5));
   Code(7);
   HWND hwnd = player_.GetSafeHwnd();
   player_.SendMessage(WM_CLOSE);
@@ -237,7 +237,7 @@ TEST_F(PlayVideoTest, FilesThatCannotPlayKeepTheVideoShownAndCloseClearsAll) {
 
 TEST_F(PlayVideoTest, ANewGraphStartsAtTheVolumeHandedOn) {
   player_.SetVolume(0);
-  ASSERT_TRUE(player_.OpenVideo(Wide(clips_->mp4).c_str(), 1));
+  ASSERT_TRUE(player_.OpenVideo(PlayWide(clips_->mp4).c_str(), 1));
   EXPECT_EQ(player_.Graph()->Volume(), -10000);
   IBasicAudio* audio = nullptr;
   ASSERT_EQ(player_.Graph()->Builder()->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&audio)), S_OK);

@@ -68,3 +68,6 @@ HMENU CreateMonitorMenu() {
   ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"帮助(&H)");
   return bar;
 }
+
+#undef OVELLE_WIDEN
+#undef OVELLE_WIDEN2

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 const std::string kBody = "the package, whole";
 
-Response Body(std::string body, int status = 200, bool withLength = true) {
+Response DownloadBody(std::string body, int status = 200, bool withLength = true) {
   Response r;
   r.status = status;
   r.body = std::move(body);
@@ -56,7 +56,7 @@ struct DownloadFileTest : ::testing::Test {
 };
 
 TEST_F(DownloadFileTest, AVerifiedFileReplacesTheOldOneAndCountsItsBytes) {
-  server.Serve("/update/Running/Sub/Setup.exe", Body(kBody));
+  server.Serve("/update/Running/Sub/Setup.exe", DownloadBody(kBody));
   dir.Write("Sub/Setup.exe", "an old package");
   DWORD running = 100;
   std::vector<int> shown;
@@ -77,7 +77,7 @@ TEST_F(DownloadFileTest, AVerifiedFileReplacesTheOldOneAndCountsItsBytes) {
 }
 
 TEST_F(DownloadFileTest, MakesTheMissingFolders) {
-  server.Serve("/f", Body(kBody));
+  server.Serve("/f", DownloadBody(kBody));
   const std::string target = dir.path() + "/a/b/c/File.dat";
   EXPECT_TRUE(DownloadFile(Url("/f"), Wide(target), Md5(kBody), static_cast<DWORD>(kBody.size()), nullptr, nullptr));
   EXPECT_EQ(testkit::ReadFileBytes(target), kBody);
@@ -94,14 +94,14 @@ TEST_F(DownloadFileTest, AFileThatNeverMatchesIsTriedThreeTimesAndReplacesNothin
     bool oldFile;  // an installed file at the final name, which must stay
     std::string logged;  // what each try adds to the checksum log after the address; empty: nothing
   } cases[] = {
-      {"wrong digest", Body(other), Md5(kBody), size, false,
+      {"wrong digest", DownloadBody(other), Md5(kBody), size, false,
        "expected " + Md5(kBody) + " (18 bytes) got " + Md5(other) + " (18 bytes)"},
-      {"wrong digest over a file", Body(other), Md5(kBody), size, true,
+      {"wrong digest over a file", DownloadBody(other), Md5(kBody), size, true,
        "expected " + Md5(kBody) + " (18 bytes) got " + Md5(other) + " (18 bytes)"},
-      {"404", Body("not here", 404), Md5("not here"), 8, true, ""},
-      {"shorter than listed", Body(kBody), Md5(kBody), size + 1, true,
+      {"404", DownloadBody("not here", 404), Md5("not here"), 8, true, ""},
+      {"shorter than listed", DownloadBody(kBody), Md5(kBody), size + 1, true,
        "expected " + Md5(kBody) + " (19 bytes) got " + Md5(kBody) + " (18 bytes)"},
-      {"no length, shorter than listed", Body(kBody, 200, false), Md5(kBody), size + 1, true,
+      {"no length, shorter than listed", DownloadBody(kBody, 200, false), Md5(kBody), size + 1, true,
        "expected " + Md5(kBody) + " (19 bytes) got " + Md5(kBody) + " (18 bytes)"},
   };
   ASSERT_EQ(size, 18u);
@@ -147,9 +147,9 @@ TEST_F(DownloadFileTest, AServerSendingTooMuchOrTooSlowlyFailsEachTryByItsLimits
   // A package listed at 2950 bytes: the server sends 24 MB, or trickles the
   // right bytes so slowly that only the deadline (shortened here) ends it.
   const std::string listed(2950, 'p');
-  Response huge = Body(std::string(1000, 'p'));
+  Response huge = DownloadBody(std::string(1000, 'p'));
   huge.repeat = 24000;
-  Response trickle = Body(listed);
+  Response trickle = DownloadBody(listed);
   trickle.trickleMs = 20;
   struct Case {
     const char* what;
@@ -183,7 +183,7 @@ TEST_F(DownloadFileTest, AServerSendingTooMuchOrTooSlowlyFailsEachTryByItsLimits
 }
 
 TEST_F(DownloadFileTest, WithoutALengthTheListedSizeDecides) {
-  server.Serve("/nolength", Body(kBody, 200, false));
+  server.Serve("/nolength", DownloadBody(kBody, 200, false));
   const std::string target = dir.path() + "/File.dat";
   EXPECT_TRUE(
       DownloadFile(Url("/nolength"), Wide(target), Md5(kBody), static_cast<DWORD>(kBody.size()), nullptr, nullptr));
@@ -192,7 +192,7 @@ TEST_F(DownloadFileTest, WithoutALengthTheListedSizeDecides) {
 }
 
 TEST_F(DownloadFileTest, NoDigestOrNoServerFetchesNothing) {
-  server.Serve("/f", Body(kBody));
+  server.Serve("/f", DownloadBody(kBody));
   std::string upper = Md5(kBody);
   for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   EXPECT_FALSE(
@@ -207,7 +207,7 @@ TEST_F(DownloadFileTest, NoDigestOrNoServerFetchesNothing) {
 }
 
 TEST_F(DownloadFileTest, AStopEndsTheRetries) {
-  server.Serve("/bad", Body("wrong"));
+  server.Serve("/bad", DownloadBody("wrong"));
   HANDLE stop = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   EXPECT_FALSE(DownloadFile(Url("/bad"), Wide(dir.path() + "/bad"), Md5(kBody), 5, stop, nullptr));
   EXPECT_EQ(RequestsFor(server, "/bad"), 0u);
@@ -222,7 +222,7 @@ TEST_F(DownloadFileTest, TheChecksumLogKeepsOnlyItsLatestLines) {
   cache.Write("Ovelle/Checksum.log", older);
   EXPECT_EQ(ChecksumLogPath(), Wide(LogPath()));
 
-  server.Serve("/bad", Body("wrong"));
+  server.Serve("/bad", DownloadBody("wrong"));
   DownloadProgress quick;
   quick.retryPauseMs = 10;
   EXPECT_FALSE(DownloadFile(Url("/bad"), Wide(dir.path() + "/bad"), Md5(kBody), 5, nullptr, &quick));

@@ -16,10 +16,10 @@ using namespace monitortest;
 using Response = testkit::HttpServer::Response;
 namespace fs = std::filesystem;
 
-const std::string kPackage = "#!/bin/sh\necho the package\n";
-const std::string kData = "update data, version two";
+const std::string kJobsPackage = "#!/bin/sh\necho the package\n";
+const std::string kJobsData = "update data, version two";
 
-Response Body(std::string body, int status = 200) {
+Response JobBody(std::string body, int status = 200) {
   Response r;
   r.status = status;
   r.body = std::move(body);
@@ -50,39 +50,39 @@ struct JobsTest : ::testing::Test {
 
 TEST_F(JobsTest, TheCheckReadsTheOfferAndSumsTheFilesItCanReach) {
   server.Serve("/update/Running/Update.xml",
-               Body(UpdateXml(Offer("1.0.0.1"),
-                              {Of("\\Setup.sh", kPackage), Of("\\Data\\Res.dat", kData), Of("\\Gone.dat", "g")})));
-  server.Serve("/update/Running/Setup.sh", Body(kPackage));
-  server.Serve("/update/Running/Data/Res.dat", Body(kData));
+               JobBody(UpdateXml(Offer("1.0.0.1"),
+                              {Of("\\Setup.sh", kJobsPackage), Of("\\Data\\Res.dat", kJobsData), Of("\\Gone.dat", "g")})));
+  server.Serve("/update/Running/Setup.sh", JobBody(kJobsPackage));
+  server.Serve("/update/Running/Data/Res.dat", JobBody(kJobsData));
   const FileVersion installed = Installed();
   EXPECT_EQ(CheckUpdate(info, Running(), Document(), &installed, nullptr), 1);
   EXPECT_EQ(info.nForceRunning, 1);
-  EXPECT_EQ(info.dwTotalSize, kPackage.size() + kData.size());
+  EXPECT_EQ(info.dwTotalSize, kJobsPackage.size() + kJobsData.size());
   EXPECT_EQ(ListNames(info), (std::vector<std::string>{"\\Gone.dat", "\\Data\\Res.dat", "\\Setup.sh"}));
   EXPECT_TRUE(fs::exists(cache.path() + "/Update.xml"));
 }
 
 TEST_F(JobsTest, NoDocumentIsNoUpdateAndKeepsTheSavedOne) {
-  const std::string saved = cache.Write("Update.xml", UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kPackage)}));
+  const std::string saved = cache.Write("Update.xml", UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kJobsPackage)}));
   const FileVersion installed = Installed();
   // 404, a document cut short, no server.
   EXPECT_EQ(CheckUpdate(info, Running(), Document(), &installed, nullptr), 0);
-  Response cut = Body(UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kPackage)}));
+  Response cut = JobBody(UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kJobsPackage)}));
   cut.cutAfter = 40;
   server.Serve("/update/Running/Update.xml", cut);
   EXPECT_EQ(CheckUpdate(info, Running(), Document(), &installed, nullptr), 0);
   const std::wstring nobody = Wide("http://127.0.0.1:" + std::to_string(testkit::FreePort()) + "/update/Running");
   EXPECT_EQ(CheckUpdate(info, nobody, Document(), &installed, nullptr), 0);
-  EXPECT_EQ(testkit::ReadFileBytes(saved), UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kPackage)}));
+  EXPECT_EQ(testkit::ReadFileBytes(saved), UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kJobsPackage)}));
   EXPECT_EQ(ListNames(info), std::vector<std::string>{});
   EXPECT_EQ(FilesIn(cache.path()).size(), 1u);
 }
 
 TEST_F(JobsTest, UpdateFilesArriveVerifiedAndThePackageComesLast) {
   server.Serve("/update/Running/Update.xml",
-               Body(UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kPackage), Of("\\Data\\Res.dat", kData)})));
-  server.Serve("/update/Running/Setup.sh", Body(kPackage));
-  server.Serve("/update/Running/Data/Res.dat", Body(kData));
+               JobBody(UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kJobsPackage), Of("\\Data\\Res.dat", kJobsData)})));
+  server.Serve("/update/Running/Setup.sh", JobBody(kJobsPackage));
+  server.Serve("/update/Running/Data/Res.dat", JobBody(kJobsData));
   const FileVersion installed = Installed();
   ASSERT_EQ(CheckUpdate(info, Running(), Document(), &installed, nullptr), 1);
   testkit::TempDir download;
@@ -91,8 +91,8 @@ TEST_F(JobsTest, UpdateFilesArriveVerifiedAndThePackageComesLast) {
   EXPECT_TRUE(DownloadUpdateFiles(info, Running(), download.wpath(), nullptr, &stopped,
                                   [&](int percent) { shown.push_back(percent); }));
   EXPECT_FALSE(stopped);
-  EXPECT_EQ(testkit::ReadFileBytes(download.path() + "/Setup.sh"), kPackage);
-  EXPECT_EQ(testkit::ReadFileBytes(download.path() + "/Data/Res.dat"), kData);
+  EXPECT_EQ(testkit::ReadFileBytes(download.path() + "/Setup.sh"), kJobsPackage);
+  EXPECT_EQ(testkit::ReadFileBytes(download.path() + "/Data/Res.dat"), kJobsData);
   EXPECT_EQ(std::wstring(info.strPackagePath.GetString()), Wide(download.path() + "/Setup.sh"));
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown.back(), 100);
@@ -101,9 +101,9 @@ TEST_F(JobsTest, UpdateFilesArriveVerifiedAndThePackageComesLast) {
 
 TEST_F(JobsTest, APackageThatNeverMatchesStopsTheDownload) {
   server.Serve("/update/Running/Update.xml",
-               Body(UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kPackage), Of("\\Res.dat", kData)})));
-  server.Serve("/update/Running/Setup.sh", Body("#!/bin/sh\necho something else\n"));
-  server.Serve("/update/Running/Res.dat", Body(kData));
+               JobBody(UpdateXml(Offer("1.0.0.1"), {Of("\\Setup.sh", kJobsPackage), Of("\\Res.dat", kJobsData)})));
+  server.Serve("/update/Running/Setup.sh", JobBody("#!/bin/sh\necho something else\n"));
+  server.Serve("/update/Running/Res.dat", JobBody(kJobsData));
   const FileVersion installed = Installed();
   ASSERT_EQ(CheckUpdate(info, Running(), Document(), &installed, nullptr), 1);
   testkit::TempDir download;
@@ -134,10 +134,10 @@ TEST_F(JobsTest, OnlyVerifiedDatabasesAreInstalledAndByRename) {
   const std::string resources = UpdateXml({{"SupportOS", "1"}},
                                           {Of("\\Current.dat", "current"), Of("\\Stale.dat", "new stale"),
                                            Of("\\Wrong.dat", "new wrong"), Of("\\Sub\\Fresh.dat", "fresh")});
-  server.Serve("/update/Resource/Update.xml", Body(resources));
-  server.Serve("/update/Resource/Stale.dat", Body("new stale"));
-  server.Serve("/update/Resource/Wrong.dat", Body("new WRONG"));
-  server.Serve("/update/Resource/Sub/Fresh.dat", Body("fresh"));
+  server.Serve("/update/Resource/Update.xml", JobBody(resources));
+  server.Serve("/update/Resource/Stale.dat", JobBody("new stale"));
+  server.Serve("/update/Resource/Wrong.dat", JobBody("new WRONG"));
+  server.Serve("/update/Resource/Sub/Fresh.dat", JobBody("fresh"));
   // A stale copy of Wrong left in the cache by an earlier run is not installed either.
   cache.Write("Wrong.db", "an earlier run's bytes");
 

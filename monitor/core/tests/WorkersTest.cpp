@@ -17,10 +17,10 @@ using Response = testkit::HttpServer::Response;
 namespace kit = platform::user::test;
 namespace fs = std::filesystem;
 
-const std::string kPackage = "#!/bin/sh\necho package\n";
-const std::string kData = "update data";
+const std::string kWorkersPackage = "#!/bin/sh\necho package\n";
+const std::string kWorkersData = "update data";
 
-Response Body(std::string body) {
+Response WorkerBody(std::string body) {
   Response r;
   r.body = std::move(body);
   return r;
@@ -89,7 +89,7 @@ struct WorkersTest : ::testing::Test {
   }
   void Offer(const std::string& version, const std::vector<Listed>& files) {
     server.Serve("/update/Running/Update.xml",
-                 Body(UpdateXml({{"Version", version}, {"SupportOS", "1"}, {"ForceRunning", "1"}}, files)));
+                 WorkerBody(UpdateXml({{"Version", version}, {"SupportOS", "1"}, {"ForceRunning", "1"}}, files)));
   }
   // Runs the check and returns its wParam, or -1 when it never reported.
   int Check(const FileVersion* installed) {
@@ -104,15 +104,15 @@ struct WorkersTest : ::testing::Test {
 TEST_F(WorkersTest, TheCheckReportsWhetherAnUpdateApplies) {
   FileVersion installed;
   installed.part[0] = 1;
-  Offer("1.0.0.1", {Of("\\Setup.sh", kPackage)});
-  server.Serve("/update/Running/Setup.sh", Body(kPackage));
+  Offer("1.0.0.1", {Of("\\Setup.sh", kWorkersPackage)});
+  server.Serve("/update/Running/Setup.sh", WorkerBody(kWorkersPackage));
   EXPECT_EQ(Check(&installed), 1);
-  EXPECT_EQ(info.dwTotalSize, kPackage.size());
+  EXPECT_EQ(info.dwTotalSize, kWorkersPackage.size());
   EXPECT_TRUE(fs::exists(Scratch() + "/Update.xml"));
   // The same version, or no version of the main program: no update.
-  Offer("1.0.0.0", {Of("\\Setup.sh", kPackage)});
+  Offer("1.0.0.0", {Of("\\Setup.sh", kWorkersPackage)});
   EXPECT_EQ(Check(&installed), 0);
-  Offer("1.0.0.1", {Of("\\Setup.sh", kPackage)});
+  Offer("1.0.0.1", {Of("\\Setup.sh", kWorkersPackage)});
   EXPECT_EQ(Check(nullptr), 0);
   // No update server configured.
   config.Write("Ovelle/Services.ini", "[Update]\nRoot=\n");
@@ -122,9 +122,9 @@ TEST_F(WorkersTest, TheCheckReportsWhetherAnUpdateApplies) {
 TEST_F(WorkersTest, TheDownloadEmptiesTheFolderAndReportsTheOutcome) {
   FileVersion installed;
   installed.part[0] = 1;
-  Offer("1.0.0.1", {Of("\\Setup.sh", kPackage), Of("\\Data\\Res.dat", kData)});
-  server.Serve("/update/Running/Setup.sh", Body(kPackage));
-  server.Serve("/update/Running/Data/Res.dat", Body(kData));
+  Offer("1.0.0.1", {Of("\\Setup.sh", kWorkersPackage), Of("\\Data\\Res.dat", kWorkersData)});
+  server.Serve("/update/Running/Setup.sh", WorkerBody(kWorkersPackage));
+  server.Serve("/update/Running/Data/Res.dat", WorkerBody(kWorkersData));
   ASSERT_EQ(Check(&installed), 1);
   // What an earlier download left goes first.
   cache.Write("Ovelle/ovelle/Old.txt", "old");
@@ -147,7 +147,7 @@ TEST_F(WorkersTest, TheDownloadEmptiesTheFolderAndReportsTheOutcome) {
   EXPECT_EQ(shown.back(), 100);
 
   // A package that never matches: wParam 0, nothing at its name.
-  server.Serve("/update/Running/Setup.sh", Body("#!/bin/sh\necho another\n"));
+  server.Serve("/update/Running/Setup.sh", WorkerBody("#!/bin/sh\necho another\n"));
   THREAD::CDownLoadUpdateThread again(&info, nullptr);
   again.Start(frame);
   MSG done = {};
@@ -161,10 +161,10 @@ TEST_F(WorkersTest, TheResourceRefreshInstallsVerifiedDatabasesThenTellsAndClose
   const std::string stale = program.Write("Stale.db", "old stale");
   program.Write("Wrong.db", "old wrong");
   server.Serve("/update/Resource/Update.xml",
-               Body(UpdateXml({{"SupportOS", "1"}}, {Of("\\Current.dat", "current"), Of("\\Stale.dat", "new stale"),
+               WorkerBody(UpdateXml({{"SupportOS", "1"}}, {Of("\\Current.dat", "current"), Of("\\Stale.dat", "new stale"),
                                                      Of("\\Wrong.dat", "new wrong")})));
-  server.Serve("/update/Resource/Stale.dat", Body("new stale"));
-  server.Serve("/update/Resource/Wrong.dat", Body("NEW WRONG"));
+  server.Serve("/update/Resource/Stale.dat", WorkerBody("new stale"));
+  server.Serve("/update/Resource/Wrong.dat", WorkerBody("NEW WRONG"));
   THREAD::CDownLoadResourceThread refresh(frame, program.wpath());
   refresh.Start(nullptr);
   ASSERT_TRUE(kit::WaitForPostedMessage(frame, WM_CLOSE, 15000));

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr DWORD kChunk = 1000;
-constexpr DWORD kChunkPauseMs = 50;
-constexpr DWORD kWindowLookMs = 20;
+constexpr DWORD kDbChunk = 1000;
+constexpr DWORD kDbChunkPauseMs = 50;
+constexpr DWORD kDbWindowLookMs = 20;
 
 }  // namespace
 
@@ -32,8 +32,8 @@ DWORD CDownLoadDBThread::Run(LPVOID param) {
     if (HINTERNET session = download::OpenSession()) {
       const std::wstring temp = download::TempNameFor(path);
       download::FetchOptions options;
-      options.chunk = kChunk;
-      options.pauseMs = kChunkPauseMs;
+      options.chunk = kDbChunk;
+      options.pauseMs = kDbChunkPauseMs;
       options.stopEvent = m_hStopEvent;
       options.limit = download::kUnlistedFileLimit;
       uint64_t done = 0;
@@ -51,7 +51,7 @@ DWORD CDownLoadDBThread::Run(LPVOID param) {
   // Every end closes the window, the early ones too: a window left waiting
   // for a worker that is gone would stay until the user closed it.
   if (window) {
-    HWND hwnd = WaitForProgressWindow(window, 0, kWindowLookMs, [this] { return IsStopRequested() != FALSE; });
+    HWND hwnd = WaitForProgressWindow(window, 0, kDbWindowLookMs, [this] { return IsStopRequested() != FALSE; });
     if (hwnd) ::PostMessageW(hwnd, notify, 0, fetched ? 0 : 1);
   }
   return 0;

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr DWORD kStartPauseMs = 1000;
-constexpr DWORD kWindowLookMs = 20;
+constexpr DWORD kUpdateStartPauseMs = 1000;
+constexpr DWORD kUpdateWindowLookMs = 20;
 
 UpdateFileNode* g_ownList = nullptr;
 UpdateFileNode** g_listHead = &g_ownList;
@@ -55,7 +55,7 @@ CDownLoadUpdateThread::~CDownLoadUpdateThread() { Stop(); }
 DWORD CDownLoadUpdateThread::Run(LPVOID param) {
   auto* window = static_cast<CProgressDlg*>(param);
   bool allGood = true;
-  if (WaitForSingleObject(m_hStopEvent, kStartPauseMs) == WAIT_OBJECT_0) {
+  if (WaitForSingleObject(m_hStopEvent, kUpdateStartPauseMs) == WAIT_OBJECT_0) {
     allGood = false;
   } else {
     const std::wstring folder = UpdateFolder();
@@ -95,7 +95,7 @@ DWORD CDownLoadUpdateThread::Run(LPVOID param) {
   }
   m_bAllGood = allGood ? TRUE : FALSE;
   if (window) {
-    HWND hwnd = WaitForProgressWindow(window, 0, kWindowLookMs, [this] { return IsStopRequested() != FALSE; });
+    HWND hwnd = WaitForProgressWindow(window, 0, kUpdateWindowLookMs, [this] { return IsStopRequested() != FALSE; });
     if (hwnd) ::PostMessageW(hwnd, UWM_THREAD_DONE, 0, allGood ? 0 : 1);
   }
   if (m_hMainWnd && ::IsWindow(m_hMainWnd)) ::PostMessageW(m_hMainWnd, UWM_UPDATE_DOWNLOADED, allGood ? 1 : 0, 0);

@@ -21,7 +21,7 @@ namespace {
 constexpr UINT kUpdateTitle = 726;
 constexpr UINT kResourceTitle = 727;
 constexpr DWORD kUpdateChunk = 65536;
-constexpr DWORD kChunkPauseMs = 50;
+constexpr DWORD kToolsChunkPauseMs = 50;
 
 // Resource kinds of the editor.
 enum {
@@ -142,7 +142,7 @@ BOOL CTools::DownLoadUrlToFile(CString url, CString path, HANDLE stopEvent, CPro
     DWORD* done = counter ? counter : &ownCounter;
     download::FetchOptions options;
     options.chunk = kUpdateChunk;
-    options.pauseMs = kChunkPauseMs;
+    options.pauseMs = kToolsChunkPauseMs;
     options.stopEvent = stopEvent;
     // No file is larger than the whole update it belongs to.
     options.limit = total ? total : download::kUnlistedFileLimit;

@@ -40,7 +40,7 @@ using xkl::OutText;
 
 namespace {
 
-const wchar_t kNoError[] = L"No error";
+const wchar_t kTransferNoError[] = L"No error";
 
 std::wstring Wide(const std::string& text) { return CTools::AnsiToWide(text); }
 
@@ -221,7 +221,7 @@ int CXKliveDisk::UploadUserInfo(const std::string& user, const std::string& data
     m_strError = L"upload user db failed";
     return -1;
   }
-  m_strError = kNoError;
+  m_strError = kTransferNoError;
   return 0;
 }
 
@@ -286,7 +286,7 @@ int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& fo
     }
   }
   delete[] person.UserPhoto;
-  m_strError = kNoError;
+  m_strError = kTransferNoError;
   return 0;
 }
 
@@ -320,7 +320,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     // No log on the disk yet (no diary was ever sent): an empty log, so the
     // diaries still marked here are all there is to fetch.
     for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
-    m_strError = kNoError;
+    m_strError = kTransferNoError;
     return 0;
   }
   std::vector<DiaryLogEntry> added;
@@ -334,7 +334,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   pending.insert(pending.end(), added.begin(), added.end());
   m_pDBInfo->SetLogMarks(folder, pending, 1);
   for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
-  m_strError = kNoError;
+  m_strError = kTransferNoError;
   return 0;
 }
 
@@ -362,7 +362,7 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
     const int serial = list[i];
     if (serial == 0) continue;
     if (Stopped()) {
-      m_strError = kNoError;
+      m_strError = kTransferNoError;
       return finish(0);
     }
     if (m_hProgressWnd)
@@ -391,7 +391,7 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
       stored.push_back(entry);
     }
   }
-  m_strError = kNoError;
+  m_strError = kTransferNoError;
   return finish(0);
 }
 
@@ -599,7 +599,7 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
 int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp,
                                const std::string& user) {
   if (serial == 0) {
-    m_strError = kNoError;
+    m_strError = kTransferNoError;
     return 0;
   }
   std::unique_ptr<CDiaryStore> own;
@@ -694,7 +694,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   entry.SerialNumber = serial;
   m_pDBInfo->AddLogRows(Folder(data), entry);
   db->DeleteLocalDiary(serial);
-  m_strError = kNoError;
+  m_strError = kTransferNoError;
   return 0;
 }
 
@@ -731,7 +731,7 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   m_pDBInfo->UpdateLogRows(Folder(data), entry);
   std::unique_ptr<CDiaryStore> own;
   if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
-  m_strError = kNoError;
+  m_strError = kTransferNoError;
   return 0;
 }
 
@@ -744,6 +744,6 @@ int CXKliveDisk::UploadFile(const std::wstring& remote, const std::wstring& loca
     m_strError = L"upload file failed";
     return -1;
   }
-  m_strError = kNoError;
+  m_strError = kTransferNoError;
   return 0;
 }

@@ -78,3 +78,6 @@ void RegisterKestrixResources() {
     RegisterPosterDialogTemplates(KestrixBuild());
   });
 }
+
+#undef KESTRIX_WIDEN
+#undef KESTRIX_WIDEN2

@@ -9,15 +9,15 @@ namespace {
 
 constexpr UINT kLoginTemplate = 131;
 constexpr UINT kRegisterTemplate = 153;
-constexpr UINT kProgramIcon = 128;
+constexpr UINT kLoaderProgramIcon = 128;
 
 // Without its skin picture the host takes the size its page laid itself out
 // at, or this one, and a plain fill.
-constexpr int kPlainWidth = 700;
-constexpr int kPlainHeight = 460;
+constexpr int kLoaderPlainWidth = 700;
+constexpr int kLoaderPlainHeight = 460;
 constexpr int kSmallestPage = 100;
-const Gdiplus::ARGB kPlainFill = 0xFFFFF8EE;
-const Gdiplus::ARGB kPlainBorder = 0xFFE6D2BC;
+const Gdiplus::ARGB kLoaderPlainFill = 0xFFFFF8EE;
+const Gdiplus::ARGB kLoaderPlainBorder = 0xFFE6D2BC;
 
 CTranparentWndLoader::HostedDialogFactory g_hostedFactory = nullptr;
 
@@ -55,7 +55,7 @@ BOOL CTranparentWndLoader::OnInitDialog() {
   // The title by which a second start finds the running program.
   if (CWinApp* app = AfxGetApp(); app && app->m_pszAppName) SetWindowText(app->m_pszAppName);
   if (CWinApp* app = AfxGetApp()) {
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app->LoadIcon(kProgramIcon)));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(app->LoadIcon(kLoaderProgramIcon)));
   }
 
   if (g_hostedFactory) {
@@ -86,7 +86,7 @@ BOOL CTranparentWndLoader::OnInitDialog() {
     delete m_pSkinImage;
     m_pSkinImage = nullptr;
   }
-  int width = kPlainWidth, height = kPlainHeight;
+  int width = kLoaderPlainWidth, height = kLoaderPlainHeight;
   if (m_pSkinImage) {
     width = static_cast<int>(m_pSkinImage->GetWidth());
     height = static_cast<int>(m_pSkinImage->GetHeight());
@@ -128,9 +128,9 @@ void CTranparentWndLoader::PaintLayered() {
       if (m_pSkinImage) {
         graphics.DrawImage(m_pSkinImage, Gdiplus::Rect(0, 0, width, height));
       } else {
-        Gdiplus::SolidBrush fill{Gdiplus::Color(kPlainFill)};
+        Gdiplus::SolidBrush fill{Gdiplus::Color(kLoaderPlainFill)};
         graphics.FillRectangle(&fill, 0, 0, width, height);
-        Gdiplus::Pen border{Gdiplus::Color(kPlainBorder), 2.0f};
+        Gdiplus::Pen border{Gdiplus::Color(kLoaderPlainBorder), 2.0f};
         graphics.DrawRectangle(&border, 1, 1, width - 2, height - 2);
       }
     }

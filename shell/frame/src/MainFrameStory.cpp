@@ -40,7 +40,7 @@ constexpr int kShortestDelayMs = 1000;
 // The export's progress dialog rests 10 ms after each frame of its animation.
 constexpr int kExportAnimationPause = 10;
 
-CString ResString(UINT id) { return CString(CTools::LoadResString(id)); }
+CString StoryResString(UINT id) { return CString(CTools::LoadResString(id)); }
 
 // The module story's page delay: [General] PlayDelayTime, read now.
 int StoryDelay() {
@@ -129,7 +129,7 @@ LRESULT CMainFrame::OnStartPreview(WPARAM wParam, LPARAM) {
   m_bHomeSlideShow = FALSE;
   g_bStoryMode = 1;
   if (!CollectPreviews({current}, static_cast<int>(wParam))) {
-    ShowMessage(ResString(kNoPreviewEntries), MB_ICONINFORMATION);
+    ShowMessage(StoryResString(kNoPreviewEntries), MB_ICONINFORMATION);
     g_bStoryMode = 0;
     if (current->GetModuleId() == ID_MODULE_DIARY) {
       // Back into the area a shown module has.
@@ -170,7 +170,7 @@ LRESULT CMainFrame::OnStartPreviewAll(WPARAM wParam, LPARAM) {
   // An empty story of all modules says there is nothing to play (not that
   // a picture could not be saved).
   if (!CollectPreviews(m_arrModules, 0)) {
-    ShowMessage(ResString(kNoPreviewEntries), MB_ICONINFORMATION);
+    ShowMessage(StoryResString(kNoPreviewEntries), MB_ICONINFORMATION);
     return 0;
   }
   m_pMainPage->EnterPreview(TRUE);
@@ -403,7 +403,7 @@ LRESULT CMainFrame::OnPackStory(WPARAM, LPARAM) {
 
   CProgressDlg dialog(TRUE, this);
   // The skin's busy animation and background, under the export's title.
-  SetBusyLook(dialog, ResString(kExportTitle));
+  SetBusyLook(dialog, StoryResString(kExportTitle));
   dialog.m_bShowCancel = TRUE;
   dialog.m_bShowMinimize = TRUE;
   dialog.m_bKeepOpen = FALSE;
@@ -475,12 +475,12 @@ LRESULT CMainFrame::OnPackStory(WPARAM, LPARAM) {
   if (!temp.IsEmpty()) ::DeleteFileW(temp.GetString());
   if (result != THREAD::CPackeMpegThread::kPackDone || temp.IsEmpty()) {
     CString text;
-    text.Format(ResString(kExportFailed).GetString(), error);
+    text.Format(StoryResString(kExportFailed).GetString(), error);
     ShowMessage(text, 0);
     return 0;
   }
 
-  switch (ShowMessage(ResString(kExportDone), MB_PLAYOPENLATER)) {
+  switch (ShowMessage(StoryResString(kExportDone), MB_PLAYOPENLATER)) {
     case IDPLAY:
       ShellOpen(target.GetString(), nullptr);
       break;

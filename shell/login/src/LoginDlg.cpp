@@ -19,7 +19,7 @@
 namespace {
 
 // The layout profile of the login page and the sections of its controls.
-const wchar_t kProfile[] = L"Frame.xml";
+const wchar_t kLoginProfile[] = L"Frame.xml";
 const char kBkSection[] = "CLoginDlg_BkImg";
 const wchar_t kComboPrefix[] = L"CLoginDlg_ComboBoxName_";
 
@@ -45,17 +45,11 @@ constexpr int kAccountIcon = 142;
 
 typedef BOOL(WINAPI* SetLayeredWindowAttributesProc)(HWND, COLORREF, BYTE, DWORD);
 
-CXMLProfile* Profile() { return GetProfile(GetProfileMap(), kProfile); }
+CXMLProfile* Profile() { return GetProfile(GetProfileMap(), kLoginProfile); }
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
+CString LoginResText(UINT id) { return CString(CTools::LoadResString(id)); }
 
-CString ResText(UINT id) { return CString(CTools::LoadResString(id)); }
-
-IBasicInfo* AccountStore() {
+IBasicInfo* LoginAccountStore() {
   COvelleApp* app = GetOvelleApp();
   return app && app->m_pUserStore ? app->m_pUserStore->m_pBasicInfo : nullptr;
 }
@@ -67,7 +61,7 @@ std::wstring NowText() {
   return text;
 }
 
-bool Drawable(Gdiplus::Image* image) {
+bool LoginDrawable(Gdiplus::Image* image) {
   return image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0 &&
          image->GetHeight() > 0;
 }
@@ -116,13 +110,13 @@ CDC* CLoginDlg::GetBkDC(CWnd* owner) {
 BOOL CLoginDlg::OnInitDialog() {
   CDialog::OnInitDialog();
 
-  std::wstring background = SkinFolder();
+  std::wstring background = CAppConfig::CurrentSkinFolder();
   CTools::GetInstance()->ReadBkImagePath(Profile(), kBkSection, background);
   m_pBkImage = new Gdiplus::Bitmap(background.c_str());
 
   int width = kCardWidth;
   int height = kCardHeight;
-  if (Drawable(m_pBkImage)) {
+  if (LoginDrawable(m_pBkImage)) {
     width = static_cast<int>(m_pBkImage->GetWidth());
     height = static_cast<int>(m_pBkImage->GetHeight());
   } else if (CXMLProfile* profile = Profile()) {
@@ -141,7 +135,7 @@ BOOL CLoginDlg::OnInitDialog() {
     m_memBitmap.CreateCompatibleBitmap(&dc, width, height);
     m_memDC.SelectObject(&m_memBitmap);
   }
-  if (Drawable(m_pBkImage)) {
+  if (LoginDrawable(m_pBkImage)) {
     Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
     graphics.DrawImage(m_pBkImage, 0, 0, width, height);
   } else {
@@ -181,10 +175,10 @@ BOOL CLoginDlg::OnInitDialog() {
 void CLoginDlg::DrawInputFields() {
   CXMLProfile* profile = Profile();
   CTools* tools = CTools::GetInstance();
-  std::wstring path = SkinFolder();
+  std::wstring path = CAppConfig::CurrentSkinFolder();
   tools->ReadBkImagePath(profile, "CLoginDlg_InputBox", path);
   Gdiplus::Bitmap field(path.c_str());
-  if (!Drawable(&field)) return;
+  if (!LoginDrawable(&field)) return;
   CRect name, password;
   tools->ReadLayoutRect(profile, "CLoginDlg_UnameCtrl", &name);
   tools->ReadLayoutRect(profile, "CLoginDlg_PwdEdit", &password);
@@ -197,7 +191,7 @@ void CLoginDlg::DrawInputFields() {
 void CLoginDlg::CreateControls() {
   CXMLProfile* profile = Profile();
   CTools* tools = CTools::GetInstance();
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
 
   struct ButtonRow {
     CImageButton* button;
@@ -221,7 +215,7 @@ void CLoginDlg::CreateControls() {
     std::wstring normal = skin, pressed = skin, hover = skin, disabled = skin;
     tools->ReadButtonImages(profile, row.section, normal, pressed, hover, disabled);
     row.button->SetImages(hover, pressed, normal, disabled);
-    if (row.tip) row.button->SetToolTip(ResText(row.tip));
+    if (row.tip) row.button->SetToolTip(LoginResText(row.tip));
   }
 
   struct CheckRow {
@@ -263,7 +257,7 @@ void CLoginDlg::CreateControls() {
   tools->ReadLayoutRect(profile, "CLoginDlg_UnameCtrl", &comboRect);
   m_pUserCombo = new COvelleComboBox(&CLoginDlg::GetBkDC);
   m_pUserCombo->m_bEditable = TRUE;
-  m_pUserCombo->SetLayout(kProfile, kComboPrefix);
+  m_pUserCombo->SetLayout(kLoginProfile, kComboPrefix);
   m_pUserCombo->Create(nullptr, nullptr, WS_CHILD, comboRect, this, IDC_LOGIN_USERNAME);
   m_pUserCombo->ModifyStyle(WS_CAPTION | WS_THICKFRAME | DS_MODALFRAME, 0);
   m_pUserCombo->m_nIconID = kAccountIcon;
@@ -368,7 +362,7 @@ int CLoginDlg::CheckLogin() {
   if (row.Password != password) return LOGIN_WRONG_PASSWORD;
 
   row.Time = NowText();
-  if (IBasicInfo* store = AccountStore()) store->SaveUser(row);
+  if (IBasicInfo* store = LoginAccountStore()) store->SaveUser(row);
 
   if (COvelleApp* app = GetOvelleApp()) {
     CPerson* person = new CPerson(row.Path);
@@ -417,7 +411,7 @@ void CLoginDlg::OnLogin() {
   }
   m_bLeaving = TRUE;
   if (COvelleApp* app = GetOvelleApp()) app->m_nAppState = APPSTATE_MAIN;
-  if (IBasicInfo* store = AccountStore()) store->UpdateLoginSetting(m_arrUsers[m_nMatched]);
+  if (IBasicInfo* store = LoginAccountStore()) store->UpdateLoginSetting(m_arrUsers[m_nMatched]);
   CloseHost();
 }
 
@@ -458,7 +452,7 @@ void CLoginDlg::OnImportUser() {
   // The selection stays, but it must still name a row: a reload that found
   // fewer rows (the file became unreadable) drops it.
   if (m_nSel >= static_cast<int>(m_arrUsers.size())) m_nSel = -1;
-  ShowMessage(ResText(m_arrUsers.size() != before ? kImportAdded : kImportNothingAdded), 0);
+  ShowMessage(LoginResText(m_arrUsers.size() != before ? kImportAdded : kImportNothingAdded), 0);
 }
 
 void CLoginDlg::OnRememberPassword() {

@@ -37,12 +37,6 @@ const int kStepControls[] = {ID_BOTTOM_PREV_FAST, ID_BOTTOM_PREV, ID_BOTTOM_NEXT
 
 CString LoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 BOOL HasStyle(CWnd* wnd, DWORD style) {
   return wnd && wnd->GetSafeHwnd() && (::GetWindowLongPtrW(wnd->GetSafeHwnd(), GWL_STYLE) & style);
 }
@@ -169,7 +163,7 @@ int CBottomToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
   TakeBackground();
 
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   for (LayoutCtrlItem* item : m_listCtrl) {
     if (!item) continue;
     const RECT rc = {item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh};

@@ -44,13 +44,7 @@ constexpr UINT kTextPageNotOpened = 1650;  // no browser took the page
 constexpr UINT kTextMonitorStarted = 734;
 constexpr UINT kTextSyncFailed = 728;
 
-CString LoadText(UINT id) { return CString(CTools::LoadResString(id)); }
-
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
+CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 
 void CopyText(WCHAR* to, const wchar_t* from) {
   size_t n = 0;
@@ -63,7 +57,7 @@ void CopyText(WCHAR* to, const wchar_t* from) {
 
 // The name of a weekday (0 Sunday) from the blank-separated list.
 CString WeekdayName(int day) {
-  const CString all = LoadText(kTextWeekdays);
+  const CString all = MainPageLoadText(kTextWeekdays);
   int start = 0;
   for (int i = 0; i < day; ++i) {
     const int blank = all.Find(L' ', start);
@@ -278,7 +272,7 @@ void CMainPage::CreateWindowItems() {
 }
 
 void CMainPage::CreateButtonItems() {
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   for (LayoutCtrlItem* item : m_listCtrl) {
     if (!item || item->Type != L"Btn") continue;
     const RECT rc = {item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh};
@@ -309,7 +303,7 @@ void CMainPage::CreateButtonItems() {
     }
     if (*slot) continue;
     CImageButton* button = NewLayoutButton(*item, this, &CMainPage::GetBkDC, WS_CHILD | WS_VISIBLE, skin);
-    button->SetToolTip(LoadText(tip));
+    button->SetToolTip(MainPageLoadText(tip));
     *slot = button;
   }
 }
@@ -343,7 +337,7 @@ void CMainPage::DrawHeader(CDC* dc) {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   CString text;
-  text.Format(LoadText(kTextHeader), name.GetString(), static_cast<int>(now.wYear),
+  text.Format(MainPageLoadText(kTextHeader), name.GetString(), static_cast<int>(now.wYear),
               static_cast<int>(now.wMonth), static_cast<int>(now.wDay),
               WeekdayName(now.wDayOfWeek).GetString());
   text.Trim();
@@ -668,7 +662,7 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   ::Sleep(100);
   StopSyncThread();
   // A run that failed somewhere says so once; what it did stays done.
-  if (wParam == 1) CTools::ShowMsgBox(LoadText(kTextSyncFailed), MB_OK | MB_ICONERROR);
+  if (wParam == 1) CTools::ShowMsgBox(MainPageLoadText(kTextSyncFailed), MB_OK | MB_ICONERROR);
   CAppConfig* config = CAppConfig::GetCurrent();
   if (config && config->m_bQuitAfterSync) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, WM_CLOSE, 0, 0);
@@ -744,14 +738,14 @@ void CMainPage::ShowMainMenu() {
   if (m_pBtnMenu && m_pBtnMenu->GetSafeHwnd()) m_pBtnMenu->GetWindowRect(&rc);
   CMenu menu;
   menu.CreatePopupMenu();
-  menu.AppendMenu(MF_STRING, ID_MENU_SETTINGS, LoadText(390));
-  menu.AppendMenu(MF_STRING, ID_MENU_CHANGE_PASSWORD, LoadText(397));
-  menu.AppendMenu(MF_STRING, ID_MENU_SWITCH_USER, LoadText(391));
+  menu.AppendMenu(MF_STRING, ID_MENU_SETTINGS, MainPageLoadText(390));
+  menu.AppendMenu(MF_STRING, ID_MENU_CHANGE_PASSWORD, MainPageLoadText(397));
+  menu.AppendMenu(MF_STRING, ID_MENU_SWITCH_USER, MainPageLoadText(391));
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, ID_MENU_GUIDE, LoadText(392));
-  menu.AppendMenu(MF_STRING, ID_MENU_CHECK_UPDATE, LoadText(398));
-  menu.AppendMenu(MF_STRING, ID_MENU_FEEDBACK, LoadText(399));
-  menu.AppendMenu(MF_STRING, ID_MENU_ABOUT, LoadText(393));
+  menu.AppendMenu(MF_STRING, ID_MENU_GUIDE, MainPageLoadText(392));
+  menu.AppendMenu(MF_STRING, ID_MENU_CHECK_UPDATE, MainPageLoadText(398));
+  menu.AppendMenu(MF_STRING, ID_MENU_FEEDBACK, MainPageLoadText(399));
+  menu.AppendMenu(MF_STRING, ID_MENU_ABOUT, MainPageLoadText(393));
   menu.TrackPopupMenu(TPM_RIGHTBUTTON, rc.left, rc.bottom + 2, this);
 }
 
@@ -773,13 +767,13 @@ void CMainPage::OnMenuCommand(UINT id) {
     case ID_MENU_CHECK_UPDATE: {
       // Only a monitor that really started will look for updates.
       const BOOL started = StartMonitor();
-      const CString text = LoadText(started ? kTextMonitorStarted : kTextMonitorFailed);
+      const CString text = MainPageLoadText(started ? kTextMonitorStarted : kTextMonitorFailed);
       CTools::ShowMsgBox(text.GetString(), started ? MB_OK : (MB_OK | MB_ICONERROR));
       break;
     }
     case ID_MENU_FEEDBACK:
       if (!OpenLocalPage(CAboutDlg::GetLinkTarget()))
-        CTools::ShowMsgBox(LoadText(kTextPageNotOpened).GetString(), MB_OK | MB_ICONERROR);
+        CTools::ShowMsgBox(MainPageLoadText(kTextPageNotOpened).GetString(), MB_OK | MB_ICONERROR);
       break;
     case ID_MENU_ABOUT:
       RunAboutBox();
@@ -798,7 +792,7 @@ void CMainPage::OnPictureCommand(UINT id) {
 }
 
 void CMainPage::ShowNotYetAvailable() {
-  const CString text = LoadText(kTextNotYet);
+  const CString text = MainPageLoadText(kTextNotYet);
   CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
 }
 

@@ -39,13 +39,7 @@ enum {
   kPictureSyncUpload = 8,
 };
 
-CString LoadText(UINT id) { return CString(CTools::LoadResString(id)); }
-
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
+CString RightBarLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 
 // The number of characters of text that fit width pixels, measured as the
 // bounds of a path of the text in "宋体" at size 18.
@@ -142,7 +136,7 @@ int CRightToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   wcscpy(lf.lfFaceName, L"宋体");
   m_fontDate.CreateFontIndirect(&lf);
 
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   for (LayoutCtrlItem* item : m_listCtrl) {
     if (!item) continue;
     const RECT rc = {item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh};
@@ -152,7 +146,7 @@ int CRightToolBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
       CImageButton* button = NewLayoutButton(*item, this, &CRightToolBar::GetBkDC, WS_CHILD, skin);
       if (IsDateButton(item->WndID)) {
         button->SetBtnFont(&m_fontDate);
-        button->m_strCaption = LoadText(752);
+        button->m_strCaption = RightBarLoadText(752);
       }
       m_arrButtons.push_back(button);
     } else if (item->Type == L"CkBtn") {
@@ -340,7 +334,7 @@ void CRightToolBar::RefreshMusicLabel() {
   CString caption;
   CAppConfig* config = CAppConfig::GetCurrent();
   if (!config || config->m_arrMusic.empty()) {
-    caption = LoadText(752);
+    caption = RightBarLoadText(752);
   } else {
     CString name = config->m_arrMusic.front();
     const int slash = std::max(name.ReverseFind(L'\\'), name.ReverseFind(L'/'));
@@ -458,7 +452,7 @@ void CRightToolBar::DrawSyncArea() {
 void CRightToolBar::ShowSyncIndicator(BOOL on) {
   if (on) {
     if (!m_pSyncIndicator) {
-      const std::wstring path = SkinFolder() + L"ToolBarWnd\\SyncDownLoad.gif";
+      const std::wstring path = CAppConfig::CurrentSkinFolder() + L"ToolBarWnd\\SyncDownLoad.gif";
       m_pSyncIndicator = new ImageEx(path.c_str());
       const RECT rc = m_syncUI.GetIndicatorRect();
       m_pSyncIndicator->m_hWnd = GetSafeHwnd();

@@ -103,12 +103,6 @@ IBasicInfo* AccountStore() {
   return app && app->m_pUserStore ? app->m_pUserStore->m_pBasicInfo : nullptr;
 }
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 void FillKey(CDC& dc, const RECT& rc) { dc.FillSolidRect(&rc, CRegParentDlg::kKeyColor); }
 
 }  // namespace
@@ -164,7 +158,7 @@ int CRegParentDlg::LoadLayout(CXMLProfile* profile) {
 }
 
 void CRegParentDlg::CreateSkinDC(CXMLProfile* profile) {
-  std::wstring path = SkinFolder();
+  std::wstring path = CAppConfig::CurrentSkinFolder();
   CTools tools;
   tools.ReadBkImagePath(profile, kBkSection, path);
   Gdiplus::Image* image = Gdiplus::Image::FromFile(path.c_str());
@@ -246,7 +240,7 @@ void CRegParentDlg::CreateCtrls(CXMLProfile* profile) {
   m_lfEdit = lf;
   const COLORREF editColour = tools.ReadLayoutColor(profile, kEditFontSection);
 
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   const SYSTEMTIME now = Today();
   for (LayoutCtrlItem* item : m_listCtrl) {
     if (!item || m_nCtrlCount >= kMaxCtrls) continue;

@@ -15,12 +15,6 @@ constexpr int kFromBottom = 260;  // the top edge sits this far above the deskto
 // What shows where the picture cannot be read.
 constexpr COLORREF kPlainFill = RGB(0xFF, 0xF6, 0xE5);
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTaryIconPoupDlg, CDialog)
@@ -52,7 +46,7 @@ BOOL CTaryIconPoupDlg::OnInitDialog() {
 
   LayoutCtrlList items;
   LoadButtonLayouts(GetProfile(GetProfileMap(), L"Frame.xml"), items, L"TaryIconPoupDlg_");
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   for (LayoutCtrlItem* item : items) {
     if (item->Type == L"Btn") {
       CImageButton* button = new CImageButton(nullptr, nullptr);

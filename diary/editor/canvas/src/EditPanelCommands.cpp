@@ -59,7 +59,7 @@ CTextObj* AsText(CBaseObj* object) {
 
 bool KeyHeld(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
-void PostToMainWnd(UINT message, WPARAM wParam, LPARAM lParam) {
+void CommandsPostToMainWnd(UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* main = AfxGetMainWnd();
   if (main && main->GetSafeHwnd()) ::PostMessageW(main->GetSafeHwnd(), message, wParam, lParam);
 }
@@ -125,7 +125,7 @@ void CBaseEditPanel::ShowPageMenu(CPoint screen) {
 
 void CBaseEditPanel::OnMenuCommand(UINT nID) {
   if (nID == kSaveImage) {
-    PostToMainWnd(UWM_SAVE_PAGE_IMAGE, 0, 0);
+    CommandsPostToMainWnd(UWM_SAVE_PAGE_IMAGE, 0, 0);
     return;
   }
   if (!m_pPageDoc) return;

@@ -35,11 +35,11 @@ constexpr DWORD kNewTextColor = 0xFF000000;  // opaque black
 constexpr UINT kHostPageId = 10604;
 constexpr UINT kRightToolBarId = 10602;
 
-bool IsPhoto(const CBaseObj* object) { return object && object->GetKind() == OBJ_KIND_PHOTO; }
+bool DropIsPhoto(const CBaseObj* object) { return object && object->GetKind() == OBJ_KIND_PHOTO; }
 
 // A photo object that may take a dropped photo, region or frame.
 bool TakesResource(CBaseObj* object, int x, int y) {
-  if (!IsPhoto(object) || !object->m_bVisible || object->IsLocked()) return false;
+  if (!DropIsPhoto(object) || !object->m_bVisible || object->IsLocked()) return false;
   if (static_cast<CPhotoObj*>(object)->m_bOrnament) return false;
   return object->HitTest(x, y) != FALSE;
 }
@@ -124,7 +124,7 @@ CPhotoObj* MakePhotoObject(CDiaryPageDoc* doc, CWnd* canvas, const RECT& box,
                            const std::function<bool(CPhotoObj*)>& fill) {
   CClientDC dc(canvas);
   CBaseObj* object = doc->CreateObject(OBJ_KIND_PHOTO, box, &dc);
-  if (!IsPhoto(object)) {
+  if (!DropIsPhoto(object)) {
     if (object) {
       doc->RemoveObject(object);
       delete object;
@@ -366,7 +366,7 @@ BOOL CBaseEditPanel::TakeDroppedData(CWnd* pWnd, COleDataObject* pDataObject,
         return FALSE;
       }
       CBaseObj* highlighted = doc->GetHighlighted();
-      const bool replaces = highlighted && IsPhoto(highlighted) &&
+      const bool replaces = highlighted && DropIsPhoto(highlighted) &&
                             highlighted->HitTest(point.x, point.y);
       OnDropFiles(static_cast<HDROP>(block));
       if (replaces) {
@@ -399,7 +399,7 @@ void CBaseEditPanel::OnDropFiles(HDROP hDropInfo) {
     const std::wstring name = DroppedFileName(hDropInfo, 0);
     if (IsImageFile(name)) {
       CBaseObj* highlighted = doc->GetHighlighted();
-      if (highlighted && IsPhoto(highlighted) && highlighted->HitTest(point.x, point.y)) {
+      if (highlighted && DropIsPhoto(highlighted) && highlighted->HitTest(point.x, point.y)) {
         // The picture replaces the photo's, as a dropped user photo does.
         auto* photo = static_cast<CPhotoObj*>(highlighted);
         int width = 0, height = 0;

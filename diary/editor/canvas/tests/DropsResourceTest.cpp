@@ -7,7 +7,7 @@ using namespace canvastest;
 
 namespace {
 
-const std::vector<LPARAM> kUndoButtons{ID_TOOL_UNDO, ID_TOOL_REDO};
+const std::vector<LPARAM> kResourceUndoButtons{ID_TOOL_UNDO, ID_TOOL_REDO};
 
 RECT Centred(int cx, int cy, int w, int h) { return RECT{cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h}; }
 
@@ -55,7 +55,7 @@ TEST_F(DropsTest, NewObjectsFitTheirPictureAndCentreOnTheDropPoint) {
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->m_pObject, photo);
     EXPECT_EQ(add->m_bOwnsObject, 0);
-    EXPECT_EQ(TakeToolButtonPosts(), kUndoButtons);
+    EXPECT_EQ(TakeToolButtonPosts(), kResourceUndoButtons);
     // The drop let go of the drag picture, which its source owns.
     EXPECT_EQ(canvas_.GetDragImage(), nullptr);
   }
@@ -97,7 +97,7 @@ TEST_F(DropsTest, APhotoResourceChangesThePhotoItLandsOn) {
     const RECT before = photo->GetRect();
     TakeToolButtonPosts();
     DragCell(c.path, c.kind, c.at);
-    EXPECT_EQ(TakeToolButtonPosts(), kUndoButtons);
+    EXPECT_EQ(TakeToolButtonPosts(), kResourceUndoButtons);
     if (!c.changed) {
       EXPECT_EQ(Doc()->GetObjectCount(), count + 1);
       EXPECT_NE(dynamic_cast<CAddCmd*>(Undos().back()), nullptr);
@@ -177,7 +177,7 @@ TEST_F(DropsTest, BackgroundsFontsAndThemes) {
   auto* command = dynamic_cast<CPhotoImageCmd*>(Undos().back());
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->m_nKind, RES_KIND_BKGROUND);
-  EXPECT_EQ(TakeToolButtonPosts(), kUndoButtons);
+  EXPECT_EQ(TakeToolButtonPosts(), kResourceUndoButtons);
   canvas_.Undo();
   EXPECT_EQ(Doc()->GetBackgroundPath(), first);
 
@@ -193,7 +193,7 @@ TEST_F(DropsTest, BackgroundsFontsAndThemes) {
   EXPECT_EQ(text->FontType, L"楷体");
   EXPECT_EQ(text->GetColor(), 0xFF000000u);
   EXPECT_EQ(Undos().size(), undos + 1);
-  EXPECT_EQ(TakeToolButtonPosts(), kUndoButtons);
+  EXPECT_EQ(TakeToolButtonPosts(), kResourceUndoButtons);
 
   // A theme: the edit page is asked to rebuild the page; nothing recorded.
   host_.received.clear();

@@ -20,7 +20,7 @@ using namespace canvastest;
 
 namespace {
 
-const std::vector<LPARAM> kUndoButtons{ID_TOOL_UNDO, ID_TOOL_REDO};
+const std::vector<LPARAM> kThemeUndoButtons{ID_TOOL_UNDO, ID_TOOL_REDO};
 
 std::wstring Wide(const QString& s) { return s.toStdWString(); }
 
@@ -124,7 +124,7 @@ TEST_F(DropsTest, ChosenResourcesLandAtTheDefaultBoxsCorner) {
     ASSERT_EQ(Doc()->GetObjectCount(), count + 1);
     EXPECT_TRUE(SameRect(Doc()->GetObjectAt(count)->GetRect(), c.rect)) << RectText(Doc()->GetObjectAt(count)->GetRect());
     EXPECT_EQ(Undos().size(), undos + 1);
-    EXPECT_EQ(TakeToolButtonPosts(), kUndoButtons);
+    EXPECT_EQ(TakeToolButtonPosts(), kThemeUndoButtons);
   }
   // With its mask beside it the frame makes a slot of its size.
   WritePicture(files_.wpath() + L"smallMask.png", 100, 50, 0xFFFFFFFF, 0xFFFFFFFF);
@@ -164,7 +164,7 @@ TEST_F(DropsTest, AppliedBackgroundsAreRecordedWhateverTheyLoad) {
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->m_strOldPath, first);
     EXPECT_EQ(command->m_strNewPath, second);
-    EXPECT_EQ(TakeToolButtonPosts(), kUndoButtons);
+    EXPECT_EQ(TakeToolButtonPosts(), kThemeUndoButtons);
     canvas_.Undo();
     EXPECT_EQ(Doc()->GetBackgroundPath(), first);
   }

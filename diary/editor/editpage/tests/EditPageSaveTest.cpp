@@ -9,7 +9,7 @@
 namespace editpagetest {
 namespace {
 
-std::wstring Text(UINT id) { return std::wstring(CTools::LoadResString(id)); }
+std::wstring SaveText(UINT id) { return std::wstring(CTools::LoadResString(id)); }
 
 TEST_F(EditPageTest, ThePromptAsksOnlyForWhatCountsAsChanged) {
   struct Case {
@@ -62,7 +62,7 @@ TEST_F(EditPageTest, ThePromptAsksOnlyForWhatCountsAsChanged) {
     int answer = -1;
     const std::vector<std::wstring> boxes = uitest::AnswerBoxes(IDNO, [&] { answer = page_->SaveDiary(TRUE); });
     EXPECT_EQ(answer, IDNO);
-    EXPECT_EQ(boxes, c.asks ? std::vector<std::wstring>{Text(370)} : std::vector<std::wstring>{});
+    EXPECT_EQ(boxes, c.asks ? std::vector<std::wstring>{SaveText(370)} : std::vector<std::wstring>{});
     ClosePage();
   }
   EXPECT_EQ(Stored(kSerial).size(), 1u);
@@ -80,7 +80,7 @@ TEST_F(EditPageTest, ANewDiaryAsksUntilTheSaveCommandStoresIt) {
   for (int i = 0; i < 2; ++i) {
     int answer = -1;
     EXPECT_EQ(uitest::AnswerBoxes(IDNO, [&] { answer = page_->SaveDiary(TRUE); }),
-              std::vector<std::wstring>{Text(370)});
+              std::vector<std::wstring>{SaveText(370)});
     EXPECT_EQ(answer, IDNO);
   }
   EXPECT_TRUE(Stored(kSerial).empty());
@@ -131,7 +131,7 @@ TEST_F(EditPageTest, AChangedDateIsSavedUnderTheNewSerialOnlyWhenTheUserSaysYes)
     const std::vector<std::wstring> boxes =
         uitest::AnswerBoxes(c.answer, [&] { hr = page_->ExecCmd(c.command, 0, 0); });
     EXPECT_EQ(hr, E_FAIL);  // the module goes on with the command
-    EXPECT_EQ(boxes, std::vector<std::wstring>{Text(370)});
+    EXPECT_EQ(boxes, std::vector<std::wstring>{SaveText(370)});
     // The diary under the old date stays until the list replaces it.
     ASSERT_EQ(Stored(serial).size(), 1u);
     EXPECT_EQ(Stored(serial)[0].DiaryName, L"旧的一天");
@@ -179,7 +179,7 @@ TEST_F(EditPageTest, ACancelledCloseOrSwitchKeepsThePageAndSavesNothing) {
       queued = Queued(module_, UWM_DIARY_SAVED);
     });
     EXPECT_EQ(queued, c.notice);
-    EXPECT_EQ(boxes, std::vector<std::wstring>{Text(370)});
+    EXPECT_EQ(boxes, std::vector<std::wstring>{SaveText(370)});
     EXPECT_EQ(result, c.refused);
     // Saved only on Yes: the undo history empties then.
     EXPECT_EQ(Canvas()->IsModified(), c.answer != IDYES);
@@ -238,7 +238,7 @@ TEST_F(EditPageTest, AnUploadThatCannotReachTheDiskIsReportedOnce) {
   int result = 0;
   const auto boxes = uitest::CollectBoxes([&] { result = page_->SaveAndUpload(); });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(boxes, std::vector<std::wstring>{Text(748)});
+  EXPECT_EQ(boxes, std::vector<std::wstring>{SaveText(748)});
 }
 
 TEST_F(EditPageTest, AFailedSaveCommandKeepsTheDiaryCountingAsNew) {
@@ -254,7 +254,7 @@ TEST_F(EditPageTest, AFailedSaveCommandKeepsTheDiaryCountingAsNew) {
 
   const std::vector<std::wstring> boxes =
       uitest::AnswerBoxes(IDNO, [&] { page_->ExecCmd(ID_SAVE_DIARY, 0, 0); });
-  EXPECT_EQ(boxes, std::vector<std::wstring>{Text(700)});
+  EXPECT_EQ(boxes, std::vector<std::wstring>{SaveText(700)});
   EXPECT_TRUE(page_->IsNewDiary());
   EXPECT_FALSE(page_->IsSavedByCommand());
 
@@ -262,7 +262,7 @@ TEST_F(EditPageTest, AFailedSaveCommandKeepsTheDiaryCountingAsNew) {
   HRESULT hr = S_OK;
   const std::vector<std::wstring> leave =
       uitest::AnswerBoxes(IDYES, [&] { hr = page_->ExecCmd(ID_PAGE_BACK, 0, 0); });
-  EXPECT_EQ(leave, (std::vector<std::wstring>{Text(370), Text(700)}));
+  EXPECT_EQ(leave, (std::vector<std::wstring>{SaveText(370), SaveText(700)}));
   EXPECT_EQ(hr, E_FAIL);
   EXPECT_TRUE(module_.saved.empty());
 }

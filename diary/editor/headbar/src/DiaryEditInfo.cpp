@@ -25,12 +25,6 @@ constexpr int kDateFontWeight = 600;
 constexpr int kFirstYear = 1971;
 constexpr int kLastYear = 2037;
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 std::wstring IconFolder(const wchar_t* kind) {
   std::wstring folder;
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetResFolder(folder);
@@ -97,7 +91,7 @@ int CDiaryEditInfo::LoadLayout(CXMLProfile* profile) {
 int CDiaryEditInfo::CreateChildWnds(int flag, int param) {
   (void)flag;
   (void)param;
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   for (LayoutCtrlItem* item : m_listCtrl) {
     if (!item) continue;
     const CRect rc(item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh);
@@ -383,7 +377,7 @@ BOOL CDiaryEditInfo::BuildPopup(BOOL weather) {
         break;
       }
     }
-    const std::wstring background = SkinFolder() + L"DiaryPage\\weather_moodBK.png";
+    const std::wstring background = CAppConfig::CurrentSkinFolder() + L"DiaryPage\\weather_moodBK.png";
     int w = 0, h = 0;
     {
       Gdiplus::Image picture(background.c_str());

@@ -16,7 +16,7 @@
 
 namespace {
 
-const wchar_t kProfileName[] = L"DiaryModule.xml";
+const wchar_t kMonthProfileName[] = L"DiaryModule.xml";
 const wchar_t kSection[] = L"SelectMonthWnd_";
 
 // Month rows: 33 pixels high, 42 apart, the first at y = 40.
@@ -134,7 +134,7 @@ int CSelectMonthWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
   // The year list's window is made the first time it is shown.
   m_pYearList = new CPopupListBox;
-  m_pYearList->SetListLayout(kProfileName, kSection);
+  m_pYearList->SetListLayout(kMonthProfileName, kSection);
 
   for (int i = 0; i < 12; ++i)
     m_rcMonth[i] = RECT{client.left, kFirstRowTop + kRowPitch * i, client.right,
@@ -310,7 +310,7 @@ void CSelectMonthWnd::FillYearList() {
 void CSelectMonthWnd::ShowYearList() {
   if (!m_pYearList || !GetSafeHwnd()) return;
   int itemHeight = 0;
-  if (CXMLProfile* profile = GetProfile(GetProfileMap(), kProfileName))
+  if (CXMLProfile* profile = GetProfile(GetProfileMap(), kMonthProfileName))
     itemHeight = std::atoi(
         profile->GetString(CTools::WideToAnsi(kSection) + "ListBoxItemElement", "ItemHeigh", "0").c_str());
   CRect window;

@@ -20,12 +20,6 @@ namespace {
 // The diary module's command that opens its edit page for the selected date.
 constexpr WPARAM kModuleNewDiary = 10310;
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 Gdiplus::Image* LoadPicture(const std::wstring& path) {
   if (path.empty()) return nullptr;
   auto* image = new Gdiplus::Image(path.c_str());
@@ -107,7 +101,7 @@ CDairyEditTabPage* CDairyEditTab::GetPage(UINT id) const {
 // ---- tab items, buttons, memory DC -----------------------------------------------------------
 
 EditTabItem* CDairyEditTab::MakeTabItem(const LayoutCtrlItem& item) {
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   auto* tab = new EditTabItem;
   tab->pNormal = LoadPicture(item.Normal.empty() ? std::wstring() : skin + item.Normal);
   tab->pHover = LoadPicture(item.Focus.empty() ? std::wstring() : skin + item.Focus);
@@ -129,7 +123,7 @@ void CDairyEditTab::FreeTabItem(EditTabItem* item) {
 }
 
 CImageButton* CDairyEditTab::MakeButton(const LayoutCtrlItem& item, GetBkDCProc proc) {
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   auto* button = new CImageButton(proc, nullptr);
   const RECT rc = {item.Left, item.Top, item.Left + item.Width, item.Top + item.Heigh};
   button->Create(item.BtnName.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_OWNERDRAW, rc, this,
@@ -293,7 +287,7 @@ BOOL CDairyEditTab::DrawSkin(CDC* dc) { return CBaseModuleWnd::DrawSkin(dc); }
 
 void CDairyEditTab::DrawTabs(CDC* dc) {
   Gdiplus::Graphics graphics(dc->GetSafeHdc());
-  const std::wstring band = SkinFolder() + L"ToolBarWnd/Tab_BK.png";
+  const std::wstring band = CAppConfig::CurrentSkinFolder() + L"ToolBarWnd/Tab_BK.png";
   Gdiplus::Image background(band.c_str());
   if (background.GetLastStatus() == Gdiplus::Ok)
     graphics.DrawImage(&background, 225, 10, static_cast<INT>(background.GetWidth()),

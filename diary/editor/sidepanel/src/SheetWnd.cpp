@@ -47,12 +47,6 @@ std::wstring g_resourceRoot;
 
 const StripShape& ShapeOf(int kind) { return kShapes[(kind >= 0 && kind < RES_KIND_COUNT) ? kind : 0]; }
 
-std::wstring SkinFolder() {
-  std::wstring folder;
-  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(folder);
-  return folder;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSheetWnd, CBaseModuleWnd)
@@ -130,7 +124,7 @@ int CSheetWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   }
 
   // The page buttons, not yet shown.
-  const std::wstring skin = SkinFolder();
+  const std::wstring skin = CAppConfig::CurrentSkinFolder();
   for (LayoutCtrlItem* item : m_listCtrl) {
     if (!item || item->Type != L"Btn") continue;
     CImageButton* button = new CImageButton(m_pfnGetBkDC, GetBkOwner());
@@ -634,7 +628,7 @@ void CSheetWnd::DrawPageNumbers(CDC* dc) {
                    CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0x12, L"SimSun");
   CFont* oldFont = dc->SelectObject(&font);
   dc->SetBkMode(TRANSPARENT);
-  const std::wstring skin = SkinFolder() + L"ToolBarWnd/";
+  const std::wstring skin = CAppConfig::CurrentSkinFolder() + L"ToolBarWnd/";
   Gdiplus::Graphics graphics(dc->GetSafeHdc());
   for (int k = 0; k < n; ++k) {
     RECT cell = NumberCellRect(k, n, kNumberWidth, TRUE);

@@ -57,7 +57,7 @@ class CStripImportWorker : public CExportImgThread {
   }
 };
 
-std::wstring LoadText(UINT id) {
+std::wstring MouseLoadText(UINT id) {
   const wchar_t* text = CTools::LoadResString(id);
   return text ? std::wstring(text) : std::wstring();
 }
@@ -322,7 +322,7 @@ void CObjListWndEx::StartOleDrag() {
 void CObjListWndEx::DeleteUserItem() {
   if (!m_pResLib || m_nDeleteArmed < 0 || m_nDeleteArmed >= static_cast<int>(m_listItems.size())) return;
   const ResItemInfo item = *m_listItems[m_nDeleteArmed];
-  if (CTools::ShowMsgBox(LoadText(kDeleteQuestion).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (CTools::ShowMsgBox(MouseLoadText(kDeleteQuestion).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   // A user item stores its file's full path, except a theme, which stores
   // its name in the theme folder: the library says where the file is, so a
   // bare name is never deleted from wherever the program happens to run.
@@ -358,12 +358,12 @@ void CObjListWndEx::OnRButtonDown(UINT, CPoint point) {
       m_strCurPath = ResolveItemPath(*m_listItems[hit]);
       CMenu menu;
       menu.CreatePopupMenu();
-      menu.AppendMenu(MF_STRING, ID_OBJLIST_LOCATE, LoadText(kLocateText).c_str());
+      menu.AppendMenu(MF_STRING, ID_OBJLIST_LOCATE, MouseLoadText(kLocateText).c_str());
       menu.AppendMenu(MF_SEPARATOR);
-      menu.AppendMenu(MF_STRING, ID_OBJLIST_OPEN, LoadText(kOpenText).c_str());
-      menu.AppendMenu(MF_STRING | MF_GRAYED, ID_OBJLIST_EDIT, LoadText(kEditText).c_str());
+      menu.AppendMenu(MF_STRING, ID_OBJLIST_OPEN, MouseLoadText(kOpenText).c_str());
+      menu.AppendMenu(MF_STRING | MF_GRAYED, ID_OBJLIST_EDIT, MouseLoadText(kEditText).c_str());
       menu.AppendMenu(MF_SEPARATOR);
-      menu.AppendMenu(MF_STRING, ID_OBJLIST_PROPERTIES, LoadText(kPropertiesText).c_str());
+      menu.AppendMenu(MF_STRING, ID_OBJLIST_PROPERTIES, MouseLoadText(kPropertiesText).c_str());
       CPoint screen = point;
       ClientToScreen(&screen);
       menu.TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
@@ -404,7 +404,7 @@ void CObjListWndEx::OnMenuCommand(UINT nID) {
     default:
       break;
   }
-  if (failure) CTools::ShowMsgBox(LoadText(failure).c_str(), MB_OK | MB_ICONERROR);
+  if (failure) CTools::ShowMsgBox(MouseLoadText(failure).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void CObjListWndEx::OnImport() {
@@ -417,7 +417,7 @@ void CObjListWndEx::OnImport() {
   if (files.empty()) return;
 
   CProgressDlg progress(TRUE, nullptr);
-  SetBusyLook(progress, CString(LoadText(kImportTitle).c_str()));
+  SetBusyLook(progress, CString(MouseLoadText(kImportTitle).c_str()));
 
   ExportImgParam request;
   request.files = files;
@@ -435,7 +435,7 @@ void CObjListWndEx::OnImport() {
                         static_cast<int>(m_listItems.size()) >= full);
   }
   // A chosen file that did not become an item is not passed over in silence.
-  if (!request.failedFiles.empty()) CTools::ShowMsgBox(LoadText(kUnreadablePicture).c_str(), MB_OK | MB_ICONERROR);
+  if (!request.failedFiles.empty()) CTools::ShowMsgBox(MouseLoadText(kUnreadablePicture).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void CObjListWndEx::OnMouseLeave() {

@@ -13,7 +13,7 @@
 namespace {
 
 // The custom colours of the colour dialog, kept for the whole run.
-COLORREF s_customColors[16] = {};
+COLORREF s_normalCustomColors[16] = {};
 
 // The label area the percentage text is drawn in.
 const CRect kPercentArea(180, 140, 210, 165);
@@ -30,7 +30,7 @@ BEGIN_MESSAGE_MAP(CTextEditNormalSetWnd, CTextEditSetWnd)
 END_MESSAGE_MAP()
 
 CTextEditNormalSetWnd::CTextEditNormalSetWnd(CTextObj* pTextObj, CBaseEditPanel* pOwner)
-    : CTextEditSetWnd(pTextObj, pOwner, CRect(60, 58, 86, 79), s_customColors), m_strPercent(L"100%") {
+    : CTextEditSetWnd(pTextObj, pOwner, CRect(60, 58, 86, 79), s_normalCustomColors), m_strPercent(L"100%") {
   m_font.CreateFont(13, 0, 0, 0, 200, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
 }

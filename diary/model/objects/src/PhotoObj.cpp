@@ -120,7 +120,7 @@ bool EqualsNoCase(const std::wstring& a, const wchar_t* b) {
   return true;
 }
 
-std::wstring ResText(UINT id) {
+std::wstring PhotoResText(UINT id) {
   const wchar_t* text = CTools::LoadResString(id);
   return text ? std::wstring(text) : std::wstring();
 }
@@ -576,19 +576,19 @@ bool CPhotoObj::IsEqual(const CBaseObj& other) const {
 void CPhotoObj::BuildContextMenu(CMenu& menu) {
   if (!menu.GetSafeHmenu() && !menu.CreatePopupMenu()) return;
   const UINT grey = MF_GRAYED | MF_DISABLED;
-  menu.AppendMenu(MF_STRING, ID_OBJ_COPY, ResText(426).c_str());
-  menu.AppendMenu(MF_STRING, ID_OBJ_DUPLICATE, ResText(429).c_str());
-  menu.AppendMenu(MF_STRING, ID_OBJ_DELETE, ResText(428).c_str());
+  menu.AppendMenu(MF_STRING, ID_OBJ_COPY, PhotoResText(426).c_str());
+  menu.AppendMenu(MF_STRING, ID_OBJ_DUPLICATE, PhotoResText(429).c_str());
+  menu.AppendMenu(MF_STRING, ID_OBJ_DELETE, PhotoResText(428).c_str());
   menu.AppendMenu(MF_SEPARATOR);
   AppendLockItem(menu);
   menu.AppendMenu(MF_SEPARATOR);
   const UINT pictureState = (!m_pImage || m_bLocked) ? grey : 0;
-  menu.AppendMenu(MF_STRING | pictureState, ID_OBJ_REGION_TO_IMAGE, ResText(435).c_str());
-  menu.AppendMenu(MF_STRING | pictureState, ID_OBJ_FIT_IMAGE, ResText(434).c_str());
+  menu.AppendMenu(MF_STRING | pictureState, ID_OBJ_REGION_TO_IMAGE, PhotoResText(435).c_str());
+  menu.AppendMenu(MF_STRING | pictureState, ID_OBJ_FIT_IMAGE, PhotoResText(434).c_str());
   if (m_pImage && !m_bOrnament) {
     // The plain rectangle shape has nothing to remove.
     const bool plain = EqualsNoCase(BareName(RgnShapeType), L"Rectangle");
-    menu.AppendMenu(MF_STRING | ((plain || m_bLocked) ? grey : 0), ID_OBJ_REMOVE_SHAPE, ResText(439).c_str());
+    menu.AppendMenu(MF_STRING | ((plain || m_bLocked) ? grey : 0), ID_OBJ_REMOVE_SHAPE, PhotoResText(439).c_str());
   }
   AppendTurnAndLayerItems(menu);
 }

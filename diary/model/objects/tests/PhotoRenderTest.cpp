@@ -11,7 +11,7 @@ using namespace objtest;
 
 namespace {
 
-constexpr Gdiplus::ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kClear = 0x00000000;
+constexpr Gdiplus::ARGB kRenderRed = 0xFFFF0000, kRenderBlue = 0xFF0000FF, kRenderClear = 0x00000000;
 
 class PhotoRenderTest : public ObjTest {};
 
@@ -20,9 +20,9 @@ class PhotoRenderTest : public ObjTest {};
 TEST_F(PhotoRenderTest, AChangeAfterADrawShowsAtTheNextDraw) {
   // Red on the left half, blue on the right.
   const std::wstring picture =
-      WritePicture(dir, L"halves.png", 200, 100, [](int x, int) { return x < 100 ? kRed : kBlue; });
+      WritePicture(dir, L"halves.png", 200, 100, [](int x, int) { return x < 100 ? kRenderRed : kRenderBlue; });
   const std::wstring leftShape =
-      WritePicture(dir, L"left.png", 20, 10, [](int x, int) { return x < 10 ? 0xFF000000 : kClear; });
+      WritePicture(dir, L"left.png", 20, 10, [](int x, int) { return x < 10 ? 0xFF000000 : kRenderClear; });
   struct Case {
     const char* what;
     int opacity;  // before the change
@@ -59,8 +59,8 @@ TEST_F(PhotoRenderTest, AChangeAfterADrawShowsAtTheNextDraw) {
 }
 
 TEST_F(PhotoRenderTest, ADrawChangesThePageOnlyWhereTheTurnedPhotoLies) {
-  const std::wstring red = WriteFlat(dir, L"red.png", 200, 100, kRed);
-  const std::wstring blue = WriteFlat(dir, L"blue.png", 60, 60, kBlue);
+  const std::wstring red = WriteFlat(dir, L"red.png", 200, 100, kRenderRed);
+  const std::wstring blue = WriteFlat(dir, L"blue.png", 60, 60, kRenderBlue);
   PageDC page(RGB(0, 200, 0));
   const RECT target = page.Page();
 

@@ -48,6 +48,8 @@ class CAppConfig {
 
   // Program folder + "Res/" + style + "/"; 0, or −1 when the result is empty.
   int GetSkinFolder(std::wstring& out);
+  // The current configuration's skin folder ("" without a configuration).
+  static std::wstring CurrentSkinFolder();
   int GetResFolder(std::wstring& out);      // program folder + "Res/"
   int GetRegionFolder(std::wstring& out);   // program folder + "Region"
   int GetBKGroundFolder(std::wstring& out); // program folder + "BKGround"
