@@ -10,6 +10,7 @@
 #include "foundation/Tools.h"
 #include "kernel/Kernel.h"
 #include "kernel/Paths.h"
+#include "store/FileMoveStore.h"
 #include "store/DiaryDBInfo.h"
 #include "media/ImageFromMemory.h"
 
@@ -119,5 +120,19 @@ int CDiaryStore::SaveThumbnail(Gdiplus::Image* image, int serial) {
     return -1;
   const std::wstring folder = CTools::GetDateFolder(m_strDataFolder + L"\\", serial);
   if (!CTools::FolderExists(folder.c_str())) CTools::CreateFolder(folder.c_str());
-  return image->Save(path.c_str(), &encoder) == Gdiplus::Ok ? 0 : -1;
+  // Written beside the old thumbnail and renamed over it: a write cut short
+  // leaves the old one whole (and a temporary the page's next open removes).
+  pagefiles::CFileCopyGroup write;
+  write.AddWrite(
+      [image, &encoder](const std::wstring& temporary) {
+        return image->Save(temporary.c_str(), &encoder) == Gdiplus::Ok;
+      },
+      path);
+  write.Prepare();
+  if (!write.Ready()) return -1;
+  int step = 0;
+  CFileMoveStore::ReachSaveStep(&step);
+  write.Commit();
+  CFileMoveStore::ReachSaveStep(&step);
+  return 0;
 }

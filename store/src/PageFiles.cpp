@@ -209,6 +209,12 @@ void CFileCopyGroup::Prepare() {
   }
 }
 
+bool CFileCopyGroup::Ready() const {
+  for (const Item& item : m_items)
+    if (!item.unchanged && !item.ready) return false;
+  return true;
+}
+
 void CFileCopyGroup::Commit() {
   for (Item& item : m_items) {
     if (item.unchanged) continue;

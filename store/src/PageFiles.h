@@ -71,6 +71,9 @@ class CFileCopyGroup {
   void AddWrite(Writer writer, const std::wstring& destination);
   // Reads every source into its temporary file.
   void Prepare();
+  // After Prepare: true when every destination has its new content ready
+  // (or is its own source).
+  bool Ready() const;
   // Moves the temporaries onto their destinations.
   void Commit();
   // Instead of Commit, for destinations of one folder: the moves Commit would

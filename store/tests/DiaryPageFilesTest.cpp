@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -294,28 +290,8 @@ TEST_F(DiaryPageFilesTest, NamesLeadingOutOfThePageFolderLoadAsMissing) {
 
 namespace {
 
-int g_killAtStep = 0;
-
-// How a save run in a child process ended.
-enum class Ending { kKilled, kSaved, kFailed };
-
-// Runs save in a child process that is killed (SIGKILL, as by a user or the
-// system) right after the save's step killAt.
-Ending SaveInChild(int killAt, const std::function<bool()>& save) {
-  const pid_t child = fork();
-  if (child < 0) return Ending::kFailed;
-  if (child == 0) {
-    g_killAtStep = killAt;
-    CDiaryDBInfo::SetSaveStepProc([](int step) {
-      if (step == g_killAtStep) kill(getpid(), SIGKILL);
-    });
-    _exit(save() ? 0 : 1);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return Ending::kFailed;
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return Ending::kKilled;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ending::kSaved : Ending::kFailed;
-}
+using pagetest::Ending;
+using pagetest::SaveInChild;
 
 // The files of a folder by name, with their bytes.
 std::map<std::string, std::string> FolderFiles(const std::wstring& folder) {
@@ -423,6 +399,35 @@ TEST_F(DiaryPageFilesTest, AKilledBackgroundSaveLeavesOldOrNewPicture) {
     if (ending == Ending::kSaved) break;
   }
   EXPECT_EQ(5, kills);  // prepared, row written, committed, moved, record cleared
+}
+
+// A new thumbnail, killed before and after it takes its name: opened again,
+// the page has the old thumbnail or the new one, whole, and no temporary.
+TEST_F(DiaryPageFilesTest, AKilledThumbnailWriteLeavesTheOldOrTheNewOne) {
+  struct Case {
+    int killAt;
+    UINT width;  // of the thumbnail found on reopening
+  };
+  const Case cases[] = {{1, 6}, {2, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("killed after step " + std::to_string(c.killAt));
+    std::filesystem::remove_all(pagetest::Native(folder()));
+    std::filesystem::create_directories(pagetest::Native(folder()));
+    Gdiplus::Bitmap old(6, 5, PixelFormat32bppARGB), fresh(9, 7, PixelFormat32bppARGB);
+    ASSERT_EQ(0, holder.SaveThumbnail(&old, kPage));
+    ASSERT_EQ(Ending::kKilled,
+              SaveInChild(c.killAt, [&] { return holder.SaveThumbnail(&fresh, kPage) == 0; }));
+
+    CDiaryStore reopened(folder());
+    std::vector<CPhotoObj*> none;
+    reopened.m_pDiaryDB->LoadPhotoObjects(&none, kPage);
+    std::unique_ptr<Gdiplus::Bitmap> thumbnail(reopened.LoadThumbnailFile(kPage));
+    ASSERT_NE(nullptr, thumbnail);
+    EXPECT_EQ(c.width, thumbnail->GetWidth());
+    std::set<std::string> names;
+    for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
+    EXPECT_EQ(std::set<std::string>{"1300000000ss.jpg"}, names);
+  }
 }
 
 // Opening a page with nothing pending changes neither its files nor the

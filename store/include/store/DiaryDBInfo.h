@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "store/BaseDBInterface.h"
+#include "store/FileMoveStore.h"
 #include "store/EverydayModeRecord.h"
 #include "store/IDiaryDBInfo.h"
 
-namespace pagefiles {
-class CFileCopyGroup;
-struct FileMove;
-}  // namespace pagefiles
-
-class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
+class CDiaryDBInfo : public IDiaryDBInfo, public CFileMoveStore {
  public:
   // folder: the person's data folder, without a trailing separator.
   explicit CDiaryDBInfo(std::wstring folder);
@@ -93,12 +88,6 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   // read.
   bool FilesOfPage(int serial, bool withShapes, std::vector<std::wstring>* files);
 
-  // Called after each step of a photo or background save with the step's
-  // number (1, 2, …), so tests can stop the process between any two steps;
-  // null (the default) calls nothing.
-  typedef void (*SaveStepProc)(int step);
-  static void SetSaveStepProc(SaveStepProc proc);
-
   // The CREATE texts of the tables this class makes.
   static const wchar_t* const kCreateDiaryIndexTable;
   static const wchar_t* const kCreateLocalDiaryTable;
@@ -109,12 +98,8 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   static const wchar_t* const kCreateDiaryBKGTable;
   static const wchar_t* const kCreateDiaryThumbsTable;
 
- protected:
-  // The file moves a batch's saves recorded are made once the batch has
-  // committed.
-  void AfterBatch(bool committed) override;
-
  private:
+  const std::wstring& FilesRoot() const override { return m_strFolder; }
   std::wstring DatabasePath() const;
   // Opens the file under the holder; 0 or −1 with nothing left open.
   int Open() { return OpenDB(DatabasePath()); }
@@ -132,19 +117,5 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   // −1 when the file cannot be read.
   int DeleteFromList(const wchar_t* table, const std::wstring& sql);
 
-  // A save's files: the group's moves are stored with the rows of the open
-  // transaction, which is then committed, and only then do the temporaries
-  // take their names (inside a batch, once the batch has committed). False,
-  // with the transaction rolled back, when the rows or the record failed.
-  bool CommitWithFiles(const std::wstring& folder, pagefiles::CFileCopyGroup& copies,
-                       bool rowsWritten, int* step);
-  bool RecordFileMoves(const std::wstring& below, const std::vector<pagefiles::FileMove>& moves);
-  // Makes the recorded moves and clears the record: what a save stored with
-  // its rows, or what a killed save left. With a page folder, a save's
-  // temporaries that no record names (a save killed before its commit) go
-  // too. Skipped while a batch holds moves of its own.
-  void FinishFileMoves(const std::wstring* pageFolder, int* step);
-
   std::wstring m_strFolder;
-  bool m_bBatchMoves = false;  // a save of the open batch recorded file moves
 };
