@@ -82,7 +82,7 @@ std::wstring CDiaryDBInfo::PageFolder(int serial, const std::wstring* subFolder)
                                serial);
 }
 
-bool CDiaryDBInfo::CollectOtherNames(int serial, std::set<std::wstring>* names) {
+bool CDiaryDBInfo::CollectOtherNames(int serial, std::set<std::wstring>* names, bool withOwn) {
   const std::wstring folder = PageFolder(serial);
   std::map<int, bool> sameFolder;  // serial number -> its date folder is this one
   auto inFolder = [&](int other) {
@@ -97,16 +97,15 @@ bool CDiaryDBInfo::CollectOtherNames(int serial, std::set<std::wstring>* names) 
   };
   const Source sources[] = {
       {kPhotoTable,
-       L"select SerialNumber, ImagePath, Frame, RgnShapeType from DiaryPhotoObjectTable where "
-       L"SerialNumber <> "},
-      {kBackgroundTable, L"select SerialNumber, BKGPath, '', '' from DiaryBKGTable where "
-                         L"SerialNumber <> "},
+       L"select SerialNumber, ImagePath, Frame, RgnShapeType from DiaryPhotoObjectTable"},
+      {kBackgroundTable, L"select SerialNumber, BKGPath, '', '' from DiaryBKGTable"},
   };
   for (const Source& source : sources) {
     const int found = FindTable(source.table);
     if (found < 0) return false;
     if (found == 0) continue;
-    CStatementGuard query(CreateStatement16(m_pDBHandle, source.sql + Num(serial)));
+    CStatementGuard query(CreateStatement16(
+        m_pDBHandle, source.sql + (withOwn ? std::wstring() : L" where SerialNumber <> " + Num(serial))));
     if (!query) return false;
     for (;;) {
       const QueryStep step = StepQuery(query.Get());
@@ -141,6 +140,57 @@ bool CDiaryDBInfo::CollectPageFiles(int serial, bool withShapes, std::vector<std
     for (const std::wstring& name : names) files->push_back(platform::JoinPath(folder, name));
   }
   return true;
+}
+
+void CDiaryDBInfo::DeleteUnnamedFiles(int serial, std::vector<std::wstring> files,
+                                      const std::wstring& thumbnail, bool removeFolder) {
+  CStoreOperationLock lock;
+  Deletion deletion{serial, std::move(files), thumbnail, removeFolder};
+  if (InBatch()) {
+    m_batchDeletions.push_back(std::move(deletion));
+    return;
+  }
+  if (Open() != 0) return;
+  CDBOperationGuard operation(this);
+  DeleteUnnamedNow(deletion);
+}
+
+void CDiaryDBInfo::DeleteUnnamedNow(const Deletion& deletion) {
+  // Names the rows hold now, the page's own included, stay: a later save of
+  // the batch may have given a name back to a new file.
+  std::set<std::wstring> keep;
+  if (!CollectOtherNames(deletion.serial, &keep, true)) return;
+  for (const std::wstring& file : deletion.files)
+    if (!keep.count(pagefiles::NameKey(pagefiles::FileName(file))))
+      pagefiles::DeleteInside(m_strFolder, file);
+  if (!deletion.thumbnail.empty()) {
+    const int found = FindTable(L"DiaryIndexTable");
+    if (found < 0) return;
+    bool listed = false;
+    if (found == 1) {
+      std::vector<int> rows;
+      if (!objectrows::ReadRows(
+              m_pDBHandle,
+              L"select SerialNumber from DiaryIndexTable where SerialNumber = " + Num(deletion.serial),
+              &rows, [](CSQLStatement* s) { return GetColumnInt(s, 0); }))
+        return;
+      listed = !rows.empty();
+    }
+    if (!listed) pagefiles::DeleteInside(m_strFolder, deletion.thumbnail);
+  }
+  // The date folder goes only when nothing else is left in it.
+  const std::wstring folder = PageFolder(deletion.serial);
+  if (deletion.removeFolder && pagefiles::IsInside(m_strFolder, folder))
+    RemoveDirectoryW(folder.c_str());
+}
+
+void CDiaryDBInfo::AfterBatch(bool committed) {
+  CFileMoveStore::AfterBatch(committed);
+  std::vector<Deletion> deletions;
+  deletions.swap(m_batchDeletions);
+  // An undone batch keeps the rows, and so the files they name.
+  if (committed)
+    for (const Deletion& deletion : deletions) DeleteUnnamedNow(deletion);
 }
 
 bool CDiaryDBInfo::NamesOfOtherPages(int serial, std::set<std::wstring>* names) {

@@ -14,19 +14,6 @@
 #include "store/DiaryDBInfo.h"
 #include "media/ImageFromMemory.h"
 
-namespace {
-
-// Deletes the files, inside the data folder, that no other page names.
-void DeleteUnnamed(const std::wstring& dataFolder, const std::vector<std::wstring>& files,
-                   const std::set<std::wstring>& keep) {
-  for (const std::wstring& file : files) {
-    if (keep.count(pagefiles::NameKey(pagefiles::FileName(file)))) continue;
-    pagefiles::DeleteInside(dataFolder, file);
-  }
-}
-
-}  // namespace
-
 CDiaryStore::CDiaryStore(std::wstring dataFolder)
     : m_pDiaryDB(new (std::nothrow) CDiaryDBInfo(dataFolder)), m_strDataFolder(std::move(dataFolder)) {}
 
@@ -48,23 +35,17 @@ int CDiaryStore::DeleteDiaryFiles(const DiaryIndexRecord& record) {
   if (!store) return -1;
   const int serial = record.SerialNumber;
   CStoreOperationLock lock;
-  // What the page's rows name, and what other pages of its day name, before
-  // the rows go; the files follow only once the rows are gone.
+  // What the page's rows name, read before the rows go; the files follow
+  // only once the rows are gone, and only those no other page names.
   std::vector<std::wstring> files;
-  std::set<std::wstring> keep;
-  const bool known = serial != 0 && store->FilesOfPage(serial, true, &files) &&
-                     store->NamesOfOtherPages(serial, &keep);
+  const bool known = serial != 0 && store->FilesOfPage(serial, true, &files);
   std::wstring background;
   if (store->LoadBackground(&background, nullptr, serial, &m_strSubFolder) == 0 &&
       !background.empty())
     files.push_back(background);
   const int result = m_pDiaryDB->DeleteDiary(record, &m_strSubFolder);
   if (result != 0 || !known) return result;
-  DeleteUnnamed(m_strDataFolder, files, keep);
-  pagefiles::DeleteInside(m_strDataFolder, ThumbnailPath(serial));
-  // The date folder goes only when nothing else is left in it.
-  const std::wstring folder = store->PageFolder(serial);
-  if (pagefiles::IsInside(m_strDataFolder, folder)) RemoveDirectoryW(folder.c_str());
+  store->DeleteUnnamedFiles(serial, std::move(files), ThumbnailPath(serial), true);
   return result;
 }
 
@@ -79,12 +60,7 @@ int CDiaryStore::DeleteRemovedImages(std::vector<CPhotoObj*>& objects, int seria
   (void)subFolder;  // the rows are read from the holder's own folder
   if (result != 0 || !known) return result;
   // A stored file goes only when no saved object names it any more.
-  std::vector<std::wstring> after;
-  std::set<std::wstring> keep;
-  if (!store->FilesOfPage(serial, true, &after) || !store->NamesOfOtherPages(serial, &keep))
-    return result;
-  for (const std::wstring& file : after) keep.insert(pagefiles::NameKey(pagefiles::FileName(file)));
-  DeleteUnnamed(m_strDataFolder, before, keep);
+  store->DeleteUnnamedFiles(serial, std::move(before), std::wstring(), false);
   return result;
 }
 

@@ -534,3 +534,65 @@ TEST_F(DiaryPageFilesTest, FilesSavedInABatchWaitForItsCommit) {
   for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
   EXPECT_EQ((std::set<std::string>{"1300000000.jpg", "1300000001.jpg"}), names);
 }
+
+// A page replaced inside a batch, as a download replaces it: its old files
+// are dropped and new ones saved. Killed before the batch commits, the page
+// reopens with its old rows and every old file; committed, it has the new
+// picture and background, and the file no row names any more is gone.
+TEST_F(DiaryPageFilesTest, FilesDroppedInABatchGoOnlyOnceItCommits) {
+  struct Case {
+    int killAt;  // a step of the new page's saves; 0: none
+    bool replaced;
+  };
+  const Case cases[] = {{1, false}, {2, false}, {3, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("killed after step " + std::to_string(c.killAt));
+    std::filesystem::remove_all(pagetest::Native(folder()));
+    std::filesystem::create_directories(pagetest::Native(folder()));
+    Page old;
+    old.push_back(Photo(kPage, Source("a.jpg", "A")));
+    old.push_back(Photo(kPage, Source("b.jpg", "B")));
+    ASSERT_EQ(0, Save(kPage, old));
+    std::wstring background = Source("sea.jpg", "S1");
+    ASSERT_EQ(0, store->SaveBackground(background, L"", kPage));
+    Gdiplus::Bitmap thumbnail(6, 5, PixelFormat32bppARGB);
+    ASSERT_EQ(0, holder.SaveThumbnail(&thumbnail, kPage));
+    const std::wstring fresh = Source("n.jpg", "N"), hill = Source("hill.jpg", "S2");
+
+    const Ending ending = SaveInChild(c.killAt, [&] {
+      CDBBatch batch(store);
+      std::vector<DiaryIndexRecord> rows;
+      store->QueryDiaries(&rows, 0, 0, 0, kPage, nullptr);
+      for (const DiaryIndexRecord& row : rows) holder.DeleteDiaryFiles(row);
+      Page page;
+      page.push_back(Photo(kPage, fresh));
+      std::wstring path = hill;
+      return Save(kPage, page) == 0 && store->SaveBackground(path, L"", kPage) == 0;
+    });
+    ASSERT_EQ(c.killAt != 0 ? Ending::kKilled : Ending::kSaved, ending);
+
+    CDiaryStore reopened(folder());
+    std::vector<CPhotoObj*> loaded;
+    ASSERT_EQ(0, reopened.m_pDiaryDB->LoadPhotoObjects(&loaded, kPage));
+    Page rows(loaded.begin(), loaded.end());
+    std::vector<std::string> pictures;
+    for (const auto& o : rows) pictures.push_back(Read(o->ImagePath));
+    std::wstring loadedBackground;
+    ASSERT_EQ(0, reopened.m_pDiaryDB->LoadBackground(&loadedBackground, nullptr, kPage));
+    std::set<std::string> names;
+    for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
+    if (c.replaced) {
+      EXPECT_EQ(std::vector<std::string>{"N"}, pictures);
+      EXPECT_EQ("S2", Read(loadedBackground));
+      EXPECT_EQ((std::set<std::string>{"1300000000.jpg", "BackGround_1300000000.jpg",
+                                       "1300000000ss.jpg"}),
+                names);
+    } else {
+      EXPECT_EQ((std::vector<std::string>{"A", "B"}), pictures);
+      EXPECT_EQ("S1", Read(loadedBackground));
+      EXPECT_EQ((std::set<std::string>{"1300000000.jpg", "1300000001.jpg",
+                                       "BackGround_1300000000.jpg", "1300000000ss.jpg"}),
+                names);
+    }
+  }
+}

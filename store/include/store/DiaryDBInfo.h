@@ -87,6 +87,14 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CFileMoveStore {
   // their masks (and shapes when withShapes). False when the rows cannot be
   // read.
   bool FilesOfPage(int serial, bool withShapes, std::vector<std::wstring>* files);
+  // Deletes the files (full paths inside the data folder) of page serial's
+  // date folder that no page's rows name any more, the thumbnail (when given)
+  // unless the page is listed again, and then the date folder when it is
+  // left empty (removeFolder). Inside a batch this waits for the batch's
+  // commit, and is dropped when the batch is undone: until then the rows
+  // that name those files may yet come back.
+  void DeleteUnnamedFiles(int serial, std::vector<std::wstring> files,
+                          const std::wstring& thumbnail, bool removeFolder);
 
   // The CREATE texts of the tables this class makes.
   static const wchar_t* const kCreateDiaryIndexTable;
@@ -103,8 +111,9 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CFileMoveStore {
   std::wstring DatabasePath() const;
   // Opens the file under the holder; 0 or −1 with nothing left open.
   int Open() { return OpenDB(DatabasePath()); }
-  // NamesOfOtherPages and FilesOfPage on the connection already open.
-  bool CollectOtherNames(int serial, std::set<std::wstring>* names);
+  // NamesOfOtherPages and FilesOfPage on the connection already open; with
+  // withOwn, the names of the page's own rows too.
+  bool CollectOtherNames(int serial, std::set<std::wstring>* names, bool withOwn = false);
   bool CollectPageFiles(int serial, bool withShapes, std::vector<std::wstring>* files);
   // One DELETE of a page's rows on the open connection.
   int DeleteRowsOnOpenConnection(const wchar_t* sqlPrefix, int serial);
@@ -117,5 +126,17 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CFileMoveStore {
   // −1 when the file cannot be read.
   int DeleteFromList(const wchar_t* table, const std::wstring& sql);
 
+  // Files whose rows a batch has dropped: deleted once it has committed.
+  struct Deletion {
+    int serial;
+    std::vector<std::wstring> files;
+    std::wstring thumbnail;
+    bool removeFolder;
+  };
+  // DeleteUnnamedFiles on the connection already open, outside a transaction.
+  void DeleteUnnamedNow(const Deletion& deletion);
+  void AfterBatch(bool committed) override;
+
   std::wstring m_strFolder;
+  std::vector<Deletion> m_batchDeletions;
 };
