@@ -108,7 +108,7 @@ int CDiaryStore::SaveThumbnail(Gdiplus::Image* image, int serial) {
   if (!write.Ready()) return -1;
   int step = 0;
   CFileMoveStore::ReachSaveStep(&step);
-  write.Commit();
+  const bool moved = write.Commit();
   CFileMoveStore::ReachSaveStep(&step);
-  return 0;
+  return moved ? 0 : -1;
 }

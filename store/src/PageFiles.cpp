@@ -215,18 +215,22 @@ bool CFileCopyGroup::Ready() const {
   return true;
 }
 
-void CFileCopyGroup::Commit() {
+bool CFileCopyGroup::Commit() {
+  bool moved = true;
   for (Item& item : m_items) {
     if (item.unchanged) continue;
     if (item.ready) {
       if (MoveFileExW(item.temporary.c_str(), item.destination.c_str(), MOVEFILE_REPLACE_EXISTING))
         item.temporary.clear();
+      else
+        moved = false;
       continue;
     }
     if (!item.temporary.empty()) DeleteFileW(item.temporary.c_str());
     item.temporary.clear();
     DeleteFileW(item.destination.c_str());
   }
+  return moved;
 }
 
 std::vector<FileMove> CFileCopyGroup::Moves() const {
