@@ -89,21 +89,21 @@ int CTemplateDBInfo::AddTemplate(TemplateRecord& record) {
     CStatementGuard insert(CreateStatement16(
         m_pDBHandle,
         L"insert into TemplateIndexTable(TemplateName,SerialNumber,PreTime,EndTime,TemplateType,"
-      L"TempHintContent ,TempBkgPath,TempEffectPath,ThumbImgSize,ThumbWidth,ThumbHeight,ThumbImg,"
-      L"ReservInt1,ReservInt2 ,ReservInt3,ReservStr1,ReservStr2,ReservStr3) values "
-      L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        L"TempHintContent ,TempBkgPath,TempEffectPath,ThumbImgSize,ThumbWidth,ThumbHeight,ThumbImg,"
+        L"ReservInt1,ReservInt2 ,ReservInt3,ReservStr1,ReservStr2,ReservStr3) values "
+        L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     CSQLStatement* s = insert.Get();
     done = s && BindText16(s, 0, record.TemplateName) && BindInt(s, 1, record.SerialNumber) &&
-      BindInt(s, 2, record.PreTime) && BindInt(s, 3, record.EndTime) &&
-      BindInt(s, 4, record.TemplateType) && BindText16(s, 5, record.TempHintContent) &&
-      BindText16(s, 6, record.TempBkgPath) && BindText16(s, 7, record.TempEffectPath) &&
-      BindInt(s, 8, record.ThumbImgSize) && BindInt(s, 9, record.ThumbWidth) &&
-      BindInt(s, 10, record.ThumbHeight) &&
-      BindBlob(s, 11, record.ThumbImg, record.ThumbImg ? record.ThumbImgSize : 0) &&
-      BindInt(s, 12, record.ReservInt1) && BindInt(s, 13, record.ReservInt2) &&
-      BindInt(s, 14, record.ReservInt3) && BindText16(s, 15, record.ReservStr1) &&
-      BindText16(s, 16, record.ReservStr2) && BindText16(s, 17, record.ReservStr3) &&
-      ExecuteStatement(s);
+           BindInt(s, 2, record.PreTime) && BindInt(s, 3, record.EndTime) &&
+           BindInt(s, 4, record.TemplateType) && BindText16(s, 5, record.TempHintContent) &&
+           BindText16(s, 6, record.TempBkgPath) && BindText16(s, 7, record.TempEffectPath) &&
+           BindInt(s, 8, record.ThumbImgSize) && BindInt(s, 9, record.ThumbWidth) &&
+           BindInt(s, 10, record.ThumbHeight) &&
+           BindBlob(s, 11, record.ThumbImg, record.ThumbImg ? record.ThumbImgSize : 0) &&
+           BindInt(s, 12, record.ReservInt1) && BindInt(s, 13, record.ReservInt2) &&
+           BindInt(s, 14, record.ReservInt3) && BindText16(s, 15, record.ReservStr1) &&
+           BindText16(s, 16, record.ReservStr2) && BindText16(s, 17, record.ReservStr3) &&
+           ExecuteStatement(s);
   }
   return CommitWithFiles(folder, copies, done, &step) ? 0 : -1;
 }
