@@ -127,6 +127,8 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CFileMoveStore {
   bool CollectPageFiles(int serial, bool withShapes, std::vector<std::wstring>* files);
   // One DELETE of a page's rows on the open connection.
   int DeleteRowsOnOpenConnection(const wchar_t* sqlPrefix, int serial);
+  // One row of the deleted list on the open connection.
+  bool InsertLocalDeleteRow(int serial);
   // Reads the rows of an index query into records appended to out.
   int ReadIndexRows(const std::wstring& sql, const std::wstring* likeValue,
                     std::vector<DiaryIndexRecord>* out);
