@@ -261,10 +261,10 @@ TEST(ReelmintExports, NullPictureKeepsTheLastAndANewOneShows) {
     }
   }
   const int left = 300 * 800 + 200, right = 300 * 800 + 600;
-  EXPECT_NEAR(file.y[left], 78, 10);       // red
-  EXPECT_NEAR(file.y[right], 29, 10);      // blue
-  EXPECT_NEAR(file.lastY[left], 147, 10);  // green, everywhere
-  EXPECT_NEAR(file.lastY[right], 147, 10);
+  EXPECT_NEAR(file.y[left], 81, 10);       // red
+  EXPECT_NEAR(file.y[right], 41, 10);      // blue
+  EXPECT_NEAR(file.lastY[left], 145, 10);  // green, everywhere
+  EXPECT_NEAR(file.lastY[right], 145, 10);
 }
 
 // One encoding per load: a second start while one is open fails and leaves

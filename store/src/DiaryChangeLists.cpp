@@ -60,6 +60,12 @@ int CDiaryDBInfo::RemoveLocalDeleteRow(int serial) {
                                     serial);
 }
 
+bool CDiaryDBInfo::InsertLocalDeleteRow(int serial) {
+  CStatementGuard insert(
+      CreateStatement16(m_pDBHandle, L"insert into LocalDeleteDiaryTable (SerialNumber )Values(?)"));
+  return insert && BindInt(insert.Get(), 0, serial) && ExecuteStatement(insert.Get());
+}
+
 int CDiaryDBInfo::AddLocalDeleteDiary(int serial) {
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
@@ -67,13 +73,7 @@ int CDiaryDBInfo::AddLocalDeleteDiary(int serial) {
   if (EnsureTable(kLocalDeleteTable, kCreateLocalDeleteDiaryTable) != 0) return -1;
   if (!BeginTransaction()) return -1;
   RemoveLocalDeleteRow(serial);
-  bool ok;
-  {
-    CStatementGuard insert(CreateStatement16(
-        m_pDBHandle, L"insert into LocalDeleteDiaryTable (SerialNumber )Values(?)"));
-    ok = insert && BindInt(insert.Get(), 0, serial) && ExecuteStatement(insert.Get());
-  }
-  if (!ok || !CommitTransaction()) {
+  if (!InsertLocalDeleteRow(serial) || !CommitTransaction()) {
     RollbackTransaction();
     return -1;
   }
@@ -161,11 +161,7 @@ int CDiaryDBInfo::DeleteDiaryAndRecord(const DiaryIndexRecord& record) {
   if (ok && listed > 0)
     ok = DeleteRowsOnOpenConnection(L"delete from LocalDiaryTable where SerialNumber = ", serial) == 0;
   if (ok) ok = RemoveLocalDeleteRow(serial) == 0;
-  if (ok) {
-    CStatementGuard insert(CreateStatement16(
-        m_pDBHandle, L"insert into LocalDeleteDiaryTable (SerialNumber )Values(?)"));
-    ok = insert && BindInt(insert.Get(), 0, serial) && ExecuteStatement(insert.Get());
-  }
+  if (ok) ok = InsertLocalDeleteRow(serial);
   if (!ok || !CommitTransaction()) {
     RollbackTransaction();
     return -1;

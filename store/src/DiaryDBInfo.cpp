@@ -23,7 +23,10 @@ const wchar_t* const kIndexTable = diaryindexrow::kTable;
 
 }  // namespace
 
-CDiaryDBInfo::CDiaryDBInfo(std::wstring folder) : m_strFolder(std::move(folder)) {}
+// The renames of a page save whose rows are stored but whose files may not
+// all have taken their names yet.
+CDiaryDBInfo::CDiaryDBInfo(std::wstring folder)
+    : CFileMoveStore(L"DiaryFileMoveTable"), m_strFolder(std::move(folder)) {}
 
 void CDiaryDBInfo::EnsureIndexes() { Exec(L"create index if not exists DiarySerialIndex on DiaryIndexTable(SerialNumber)"); }
 

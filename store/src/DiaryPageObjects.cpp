@@ -3,7 +3,6 @@
 // kept apart from the index rows.
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -44,20 +43,6 @@ const wchar_t kTextTable[] = L"DiaryTextObjectTable";
 const wchar_t kPhotoTable[] = L"DiaryPhotoObjectTable";
 const wchar_t kBackgroundTable[] = L"DiaryBKGTable";
 const wchar_t kThumbsTable[] = L"DiaryThumbsTable";
-// The renames of a save whose rows are stored but whose files may not all
-// have taken their names yet: the page folder below the data folder, and bare
-// names in it. Earlier builds pass over a table they do not know.
-const wchar_t kMoveTable[] = L"DiaryFileMoveTable";
-const wchar_t kCreateMoveTable[] = L"create table if not exists DiaryFileMoveTable(Folder,TempName,FileName)";
-
-std::atomic<CDiaryDBInfo::SaveStepProc> g_saveStep{nullptr};
-
-void ReachSaveStep(int* step) {
-  if (!step) return;
-  ++*step;
-  if (CDiaryDBInfo::SaveStepProc proc = g_saveStep.load()) proc(*step);
-}
-
 // The file names a photo row gives its date folder: picture, frame, the
 // frame's mask and (when asked) the shape.
 void AddRowNames(const std::wstring& image, const std::wstring& frame, const std::wstring& shape,
@@ -92,95 +77,12 @@ bool WritePicture(Gdiplus::Image* picture, const std::wstring& destination,
 
 }  // namespace
 
-void CDiaryDBInfo::SetSaveStepProc(SaveStepProc proc) { g_saveStep.store(proc); }
-
-bool CDiaryDBInfo::RecordFileMoves(const std::wstring& below,
-                                   const std::vector<pagefiles::FileMove>& moves) {
-  if (moves.empty()) return true;
-  if (EnsureTable(kMoveTable, kCreateMoveTable) != 0) return false;
-  CStatementGuard insert(
-      CreateStatement16(m_pDBHandle, L"insert into DiaryFileMoveTable values(?,?,?)"));
-  if (!insert) return false;
-  for (const pagefiles::FileMove& move : moves) {
-    if (!BindText16(insert.Get(), 0, below) || !BindText16(insert.Get(), 1, move.temporary) ||
-        !BindText16(insert.Get(), 2, move.name) || !ExecuteStatement(insert.Get()))
-      return false;
-  }
-  return true;
-}
-
-bool CDiaryDBInfo::CommitWithFiles(const std::wstring& folder, pagefiles::CFileCopyGroup& copies,
-                                   bool rowsWritten, int* step) {
-  // A page folder outside the data folder cannot be recorded: its files are
-  // moved right after the commit, as they always were.
-  const std::wstring below = pagefiles::PathBelow(m_strFolder, folder);
-  const std::vector<pagefiles::FileMove> moves = copies.Moves();
-  const bool ok = rowsWritten && (below.empty() || RecordFileMoves(below, moves));
-  ReachSaveStep(step);
-  if (!ok || !CommitTransaction()) {
-    RollbackTransaction();
-    return false;
-  }
-  ReachSaveStep(step);
-  if (below.empty()) {
-    copies.Commit();
-    return true;
-  }
-  copies.Release();
-  if (InBatch())
-    m_bBatchMoves = m_bBatchMoves || !moves.empty();
-  else
-    FinishFileMoves(nullptr, step);
-  return true;
-}
-
-void CDiaryDBInfo::FinishFileMoves(const std::wstring* pageFolder, int* step) {
-  // The batch's own temporaries are not the page's files before its commit.
-  if (m_bBatchMoves) return;
-  // Under the file's write lock: no other program's save is then between
-  // its temporaries and its commit, and the record is read whole.
-  if (!BeginTransaction()) return;
-  const int found = FindTable(kMoveTable);
-  bool ok = found >= 0;
-  if (found == 1) {
-    std::vector<std::pair<std::wstring, pagefiles::FileMove>> moves;
-    ok = objectrows::ReadRows(
-        m_pDBHandle, L"select Folder, TempName, FileName from DiaryFileMoveTable order by rowid",
-        &moves, [](CSQLStatement* s) {
-          return std::make_pair(GetColumnText16(s, 0),
-                                pagefiles::FileMove{GetColumnText16(s, 1), GetColumnText16(s, 2)});
-        });
-    if (ok) {
-      for (const auto& move : moves) {
-        pagefiles::FinishMove(m_strFolder, platform::JoinPath(m_strFolder, move.first), move.second);
-        ReachSaveStep(step);
-      }
-      ok = moves.empty() || Exec(L"delete from DiaryFileMoveTable");
-    }
-  }
-  // With the record done, every temporary left in the folder is a killed
-  // save's that never committed.
-  if (ok && pageFolder) pagefiles::RemoveTemporaries(m_strFolder, *pageFolder);
-  if (!ok || !CommitTransaction()) {
-    RollbackTransaction();
-    return;
-  }
-  ReachSaveStep(step);
-}
-
-void CDiaryDBInfo::AfterBatch(bool committed) {
-  const bool moves = m_bBatchMoves;
-  m_bBatchMoves = false;
-  // An undone batch leaves its temporaries to the page's next open.
-  if (moves && committed) FinishFileMoves(nullptr, nullptr);
-}
-
 std::wstring CDiaryDBInfo::PageFolder(int serial, const std::wstring* subFolder) const {
   return CTools::GetDateFolder(m_strFolder + (subFolder ? *subFolder : std::wstring()) + L"\\",
                                serial);
 }
 
-bool CDiaryDBInfo::CollectOtherNames(int serial, std::set<std::wstring>* names) {
+bool CDiaryDBInfo::CollectOtherNames(int serial, std::set<std::wstring>* names, bool withOwn) {
   const std::wstring folder = PageFolder(serial);
   std::map<int, bool> sameFolder;  // serial number -> its date folder is this one
   auto inFolder = [&](int other) {
@@ -195,16 +97,15 @@ bool CDiaryDBInfo::CollectOtherNames(int serial, std::set<std::wstring>* names) 
   };
   const Source sources[] = {
       {kPhotoTable,
-       L"select SerialNumber, ImagePath, Frame, RgnShapeType from DiaryPhotoObjectTable where "
-       L"SerialNumber <> "},
-      {kBackgroundTable, L"select SerialNumber, BKGPath, '', '' from DiaryBKGTable where "
-                         L"SerialNumber <> "},
+       L"select SerialNumber, ImagePath, Frame, RgnShapeType from DiaryPhotoObjectTable"},
+      {kBackgroundTable, L"select SerialNumber, BKGPath, '', '' from DiaryBKGTable"},
   };
   for (const Source& source : sources) {
     const int found = FindTable(source.table);
     if (found < 0) return false;
     if (found == 0) continue;
-    CStatementGuard query(CreateStatement16(m_pDBHandle, source.sql + Num(serial)));
+    CStatementGuard query(CreateStatement16(
+        m_pDBHandle, source.sql + (withOwn ? std::wstring() : L" where SerialNumber <> " + Num(serial))));
     if (!query) return false;
     for (;;) {
       const QueryStep step = StepQuery(query.Get());
@@ -239,6 +140,57 @@ bool CDiaryDBInfo::CollectPageFiles(int serial, bool withShapes, std::vector<std
     for (const std::wstring& name : names) files->push_back(platform::JoinPath(folder, name));
   }
   return true;
+}
+
+void CDiaryDBInfo::DeleteUnnamedFiles(int serial, std::vector<std::wstring> files,
+                                      const std::wstring& thumbnail, bool removeFolder) {
+  CStoreOperationLock lock;
+  Deletion deletion{serial, std::move(files), thumbnail, removeFolder};
+  if (InBatch()) {
+    m_batchDeletions.push_back(std::move(deletion));
+    return;
+  }
+  if (Open() != 0) return;
+  CDBOperationGuard operation(this);
+  DeleteUnnamedNow(deletion);
+}
+
+void CDiaryDBInfo::DeleteUnnamedNow(const Deletion& deletion) {
+  // Names the rows hold now, the page's own included, stay: a later save of
+  // the batch may have given a name back to a new file.
+  std::set<std::wstring> keep;
+  if (!CollectOtherNames(deletion.serial, &keep, true)) return;
+  for (const std::wstring& file : deletion.files)
+    if (!keep.count(pagefiles::NameKey(pagefiles::FileName(file))))
+      pagefiles::DeleteInside(m_strFolder, file);
+  if (!deletion.thumbnail.empty()) {
+    const int found = FindTable(L"DiaryIndexTable");
+    if (found < 0) return;
+    bool listed = false;
+    if (found == 1) {
+      std::vector<int> rows;
+      if (!objectrows::ReadRows(
+              m_pDBHandle,
+              L"select SerialNumber from DiaryIndexTable where SerialNumber = " + Num(deletion.serial),
+              &rows, [](CSQLStatement* s) { return GetColumnInt(s, 0); }))
+        return;
+      listed = !rows.empty();
+    }
+    if (!listed) pagefiles::DeleteInside(m_strFolder, deletion.thumbnail);
+  }
+  // The date folder goes only when nothing else is left in it.
+  const std::wstring folder = PageFolder(deletion.serial);
+  if (deletion.removeFolder && pagefiles::IsInside(m_strFolder, folder))
+    RemoveDirectoryW(folder.c_str());
+}
+
+void CDiaryDBInfo::AfterBatch(bool committed) {
+  CFileMoveStore::AfterBatch(committed);
+  std::vector<Deletion> deletions;
+  deletions.swap(m_batchDeletions);
+  // An undone batch keeps the rows, and so the files they name.
+  if (committed)
+    for (const Deletion& deletion : deletions) DeleteUnnamedNow(deletion);
 }
 
 bool CDiaryDBInfo::NamesOfOtherPages(int serial, std::set<std::wstring>* names) {

@@ -10,21 +10,9 @@
 #include "foundation/Tools.h"
 #include "kernel/Kernel.h"
 #include "kernel/Paths.h"
+#include "store/FileMoveStore.h"
 #include "store/DiaryDBInfo.h"
 #include "media/ImageFromMemory.h"
-
-namespace {
-
-// Deletes the files, inside the data folder, that no other page names.
-void DeleteUnnamed(const std::wstring& dataFolder, const std::vector<std::wstring>& files,
-                   const std::set<std::wstring>& keep) {
-  for (const std::wstring& file : files) {
-    if (keep.count(pagefiles::NameKey(pagefiles::FileName(file)))) continue;
-    pagefiles::DeleteInside(dataFolder, file);
-  }
-}
-
-}  // namespace
 
 CDiaryStore::CDiaryStore(std::wstring dataFolder)
     : m_pDiaryDB(new (std::nothrow) CDiaryDBInfo(dataFolder)), m_strDataFolder(std::move(dataFolder)) {}
@@ -47,12 +35,10 @@ int CDiaryStore::DeleteDiaryFiles(const DiaryIndexRecord& record, bool recordDel
   if (!store) return -1;
   const int serial = record.SerialNumber;
   CStoreOperationLock lock;
-  // What the page's rows name, and what other pages of its day name, before
-  // the rows go; the files follow only once the rows are gone.
+  // What the page's rows name, read before the rows go; the files follow
+  // only once the rows are gone, and only those no other page names.
   std::vector<std::wstring> files;
-  std::set<std::wstring> keep;
-  const bool known = serial != 0 && store->FilesOfPage(serial, true, &files) &&
-                     store->NamesOfOtherPages(serial, &keep);
+  const bool known = serial != 0 && store->FilesOfPage(serial, true, &files);
   std::wstring background;
   if (store->LoadBackground(&background, nullptr, serial, &m_strSubFolder) == 0 &&
       !background.empty())
@@ -60,11 +46,7 @@ int CDiaryStore::DeleteDiaryFiles(const DiaryIndexRecord& record, bool recordDel
   const int result =
       recordDeletion ? store->DeleteDiaryAndRecord(record) : m_pDiaryDB->DeleteDiary(record, &m_strSubFolder);
   if (result != 0 || !known) return result;
-  DeleteUnnamed(m_strDataFolder, files, keep);
-  pagefiles::DeleteInside(m_strDataFolder, ThumbnailPath(serial));
-  // The date folder goes only when nothing else is left in it.
-  const std::wstring folder = store->PageFolder(serial);
-  if (pagefiles::IsInside(m_strDataFolder, folder)) RemoveDirectoryW(folder.c_str());
+  store->DeleteUnnamedFiles(serial, std::move(files), ThumbnailPath(serial), true);
   return result;
 }
 
@@ -79,12 +61,7 @@ int CDiaryStore::DeleteRemovedImages(std::vector<CPhotoObj*>& objects, int seria
   (void)subFolder;  // the rows are read from the holder's own folder
   if (result != 0 || !known) return result;
   // A stored file goes only when no saved object names it any more.
-  std::vector<std::wstring> after;
-  std::set<std::wstring> keep;
-  if (!store->FilesOfPage(serial, true, &after) || !store->NamesOfOtherPages(serial, &keep))
-    return result;
-  for (const std::wstring& file : after) keep.insert(pagefiles::NameKey(pagefiles::FileName(file)));
-  DeleteUnnamed(m_strDataFolder, before, keep);
+  store->DeleteUnnamedFiles(serial, std::move(before), std::wstring(), false);
   return result;
 }
 
@@ -120,5 +97,19 @@ int CDiaryStore::SaveThumbnail(Gdiplus::Image* image, int serial) {
     return -1;
   const std::wstring folder = CTools::GetDateFolder(m_strDataFolder + L"\\", serial);
   if (!CTools::FolderExists(folder.c_str())) CTools::CreateFolder(folder.c_str());
-  return image->Save(path.c_str(), &encoder) == Gdiplus::Ok ? 0 : -1;
+  // Written beside the old thumbnail and renamed over it: a write cut short
+  // leaves the old one whole (and a temporary the page's next open removes).
+  pagefiles::CFileCopyGroup write;
+  write.AddWrite(
+      [image, &encoder](const std::wstring& temporary) {
+        return image->Save(temporary.c_str(), &encoder) == Gdiplus::Ok;
+      },
+      path);
+  write.Prepare();
+  if (!write.Ready()) return -1;
+  int step = 0;
+  CFileMoveStore::ReachSaveStep(&step);
+  const bool moved = write.Commit();
+  CFileMoveStore::ReachSaveStep(&step);
+  return moved ? 0 : -1;
 }

@@ -209,18 +209,28 @@ void CFileCopyGroup::Prepare() {
   }
 }
 
-void CFileCopyGroup::Commit() {
+bool CFileCopyGroup::Ready() const {
+  for (const Item& item : m_items)
+    if (!item.unchanged && !item.ready) return false;
+  return true;
+}
+
+bool CFileCopyGroup::Commit() {
+  bool moved = true;
   for (Item& item : m_items) {
     if (item.unchanged) continue;
     if (item.ready) {
       if (MoveFileExW(item.temporary.c_str(), item.destination.c_str(), MOVEFILE_REPLACE_EXISTING))
         item.temporary.clear();
+      else
+        moved = false;
       continue;
     }
     if (!item.temporary.empty()) DeleteFileW(item.temporary.c_str());
     item.temporary.clear();
     DeleteFileW(item.destination.c_str());
   }
+  return moved;
 }
 
 std::vector<FileMove> CFileCopyGroup::Moves() const {

@@ -71,8 +71,12 @@ class CFileCopyGroup {
   void AddWrite(Writer writer, const std::wstring& destination);
   // Reads every source into its temporary file.
   void Prepare();
-  // Moves the temporaries onto their destinations.
-  void Commit();
+  // After Prepare: true when every destination has its new content ready
+  // (or is its own source).
+  bool Ready() const;
+  // Moves the temporaries onto their destinations; false when one of them
+  // could not take its destination's name.
+  bool Commit();
   // Instead of Commit, for destinations of one folder: the moves Commit would
   // make, for the caller to record with its rows and make with FinishMove
   // once they are stored; then Release, after which the temporaries are the

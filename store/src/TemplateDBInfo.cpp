@@ -47,7 +47,10 @@ const wchar_t kTypeTable[] = L"TemplateTypeTable";
 
 CTemplateDBInfo::CTemplateDBInfo() : CTemplateDBInfo(CTools::GetThemeFolder(std::wstring())) {}
 
-CTemplateDBInfo::CTemplateDBInfo(std::wstring themeFolder) : m_strFolder(std::move(themeFolder)) {
+// The renames of a template save whose rows are stored but whose pictures
+// may not all have taken their names yet.
+CTemplateDBInfo::CTemplateDBInfo(std::wstring themeFolder)
+    : CFileMoveStore(L"TemplateFileMoveTable"), m_strFolder(std::move(themeFolder)) {
   if (!m_strFolder.empty() && m_strFolder.back() != L'/' && m_strFolder.back() != L'\\')
     m_strFolder += L'/';
 }
@@ -69,37 +72,40 @@ int CTemplateDBInfo::AddTemplate(TemplateRecord& record) {
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
+  const std::wstring folder = TemplateFolder(record.SerialNumber);
+  FinishFileMoves(&folder, nullptr);
   if (EnsureTable(kTemplateIndexTable, kCreateTemplateIndexTable) != 0) return -1;
-  CTools::CreateFolder(TemplateFolder(record.SerialNumber).c_str());
+  CTools::CreateFolder(folder.c_str());
+  if (!BeginTransaction()) return -1;
   pagefiles::CFileCopyGroup copies;
   record.TempBkgPath = PlanPicture(L"Bgk_", record.SerialNumber, record.TempBkgPath, copies);
   record.TempEffectPath =
       PlanPicture(L"Effect_", record.SerialNumber, record.TempEffectPath, copies);
   copies.Prepare();
-
-  CStatementGuard insert(CreateStatement16(
-      m_pDBHandle,
-      L"insert into TemplateIndexTable(TemplateName,SerialNumber,PreTime,EndTime,TemplateType,"
-      L"TempHintContent ,TempBkgPath,TempEffectPath,ThumbImgSize,ThumbWidth,ThumbHeight,ThumbImg,"
-      L"ReservInt1,ReservInt2 ,ReservInt3,ReservStr1,ReservStr2,ReservStr3) values "
-      L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-  if (!insert) return -1;
-  CSQLStatement* s = insert.Get();
-  const bool done =
-      BindText16(s, 0, record.TemplateName) && BindInt(s, 1, record.SerialNumber) &&
-      BindInt(s, 2, record.PreTime) && BindInt(s, 3, record.EndTime) &&
-      BindInt(s, 4, record.TemplateType) && BindText16(s, 5, record.TempHintContent) &&
-      BindText16(s, 6, record.TempBkgPath) && BindText16(s, 7, record.TempEffectPath) &&
-      BindInt(s, 8, record.ThumbImgSize) && BindInt(s, 9, record.ThumbWidth) &&
-      BindInt(s, 10, record.ThumbHeight) &&
-      BindBlob(s, 11, record.ThumbImg, record.ThumbImg ? record.ThumbImgSize : 0) &&
-      BindInt(s, 12, record.ReservInt1) && BindInt(s, 13, record.ReservInt2) &&
-      BindInt(s, 14, record.ReservInt3) && BindText16(s, 15, record.ReservStr1) &&
-      BindText16(s, 16, record.ReservStr2) && BindText16(s, 17, record.ReservStr3) &&
-      ExecuteStatement(s);
-  if (!done) return -1;
-  copies.Commit();
-  return 0;
+  int step = 0;
+  ReachSaveStep(&step);
+  bool done;
+  {
+    CStatementGuard insert(CreateStatement16(
+        m_pDBHandle,
+        L"insert into TemplateIndexTable(TemplateName,SerialNumber,PreTime,EndTime,TemplateType,"
+        L"TempHintContent ,TempBkgPath,TempEffectPath,ThumbImgSize,ThumbWidth,ThumbHeight,ThumbImg,"
+        L"ReservInt1,ReservInt2 ,ReservInt3,ReservStr1,ReservStr2,ReservStr3) values "
+        L"(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    CSQLStatement* s = insert.Get();
+    done = s && BindText16(s, 0, record.TemplateName) && BindInt(s, 1, record.SerialNumber) &&
+           BindInt(s, 2, record.PreTime) && BindInt(s, 3, record.EndTime) &&
+           BindInt(s, 4, record.TemplateType) && BindText16(s, 5, record.TempHintContent) &&
+           BindText16(s, 6, record.TempBkgPath) && BindText16(s, 7, record.TempEffectPath) &&
+           BindInt(s, 8, record.ThumbImgSize) && BindInt(s, 9, record.ThumbWidth) &&
+           BindInt(s, 10, record.ThumbHeight) &&
+           BindBlob(s, 11, record.ThumbImg, record.ThumbImg ? record.ThumbImgSize : 0) &&
+           BindInt(s, 12, record.ReservInt1) && BindInt(s, 13, record.ReservInt2) &&
+           BindInt(s, 14, record.ReservInt3) && BindText16(s, 15, record.ReservStr1) &&
+           BindText16(s, 16, record.ReservStr2) && BindText16(s, 17, record.ReservStr3) &&
+           ExecuteStatement(s);
+  }
+  return CommitWithFiles(folder, copies, done, &step) ? 0 : -1;
 }
 
 int CTemplateDBInfo::QueryTemplates(std::vector<TemplateRecord*>* out, int moment, int type,
@@ -119,6 +125,10 @@ int CTemplateDBInfo::QueryTemplates(std::vector<TemplateRecord*>* out, int momen
 
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
+  // The pictures a killed save left under temporary names take their names;
+  // a template asked for by number also loses what an uncommitted save left.
+  const std::wstring asked = TemplateFolder(serial);
+  FinishFileMoves(serial != 0 ? &asked : nullptr, nullptr);
   if (IsTableExist(kTemplateIndexTable) != 0) return -1;
   CStatementGuard query(CreateStatement16(m_pDBHandle, sql));
   if (!query || (!name.empty() && !BindText16(query.Get(), 0, name))) return -1;
@@ -182,18 +192,24 @@ int CTemplateDBInfo::UpdateTemplateBackground(TemplateRecord& record) {
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
+  const std::wstring folder = TemplateFolder(record.SerialNumber);
+  FinishFileMoves(&folder, nullptr);
   if (IsTableExist(kTemplateIndexTable) != 0) return -1;
+  if (!BeginTransaction()) return 0;
   pagefiles::CFileCopyGroup copies;
   record.TempBkgPath = PlanPicture(L"Bgk_", record.SerialNumber, record.TempBkgPath, copies);
   copies.Prepare();
-  CStatementGuard update(CreateStatement16(
-      m_pDBHandle, L"update TemplateIndexTable set TempBkgPath = ? where SerialNumber = " +
-                       Num(record.SerialNumber)));
-  if (!update || !BindText16(update.Get(), 0, record.TempBkgPath) ||
-      !ExecuteStatement(update.Get()))
-    return 0;
-  copies.Commit();
-  return 1;
+  int step = 0;
+  ReachSaveStep(&step);
+  bool done;
+  {
+    CStatementGuard update(CreateStatement16(
+        m_pDBHandle, L"update TemplateIndexTable set TempBkgPath = ? where SerialNumber = " +
+                         Num(record.SerialNumber)));
+    done = update && BindText16(update.Get(), 0, record.TempBkgPath) &&
+           ExecuteStatement(update.Get());
+  }
+  return CommitWithFiles(folder, copies, done, &step) ? 1 : 0;
 }
 
 int CTemplateDBInfo::SaveTextObjects(const std::vector<CTextObj>& objects, int serial) {
@@ -235,12 +251,13 @@ int CTemplateDBInfo::SavePhotoObjects(std::vector<CPhotoObj>& objects, int seria
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
+  const std::wstring folder = TemplateFolder(serial);
+  FinishFileMoves(&folder, nullptr);
   if (EnsureTable(kPhotoTable, kCreateTemplatePhotoObjectTable) != 0) return -1;
 
   // Pictures and frames are named by position; every source is read before
   // any of them is replaced, and the new files take their names only once
   // the rows are stored.
-  const std::wstring folder = TemplateFolder(serial);
   CTools::CreateFolder(folder.c_str());
   pagefiles::CFileCopyGroup copies;
   pagefiles::CNameAllocator names{std::set<std::wstring>()};
@@ -267,6 +284,8 @@ int CTemplateDBInfo::SavePhotoObjects(std::vector<CPhotoObj>& objects, int seria
     }
   }
   copies.Prepare();
+  int step = 0;
+  ReachSaveStep(&step);
 
   if (!BeginTransaction()) return -1;
   Exec(L"delete from TemplatePhotoObjectTable where SerialNumber = " + Num(serial));
@@ -275,12 +294,7 @@ int CTemplateDBInfo::SavePhotoObjects(std::vector<CPhotoObj>& objects, int seria
       [](CSQLStatement* s, CPhotoObj& o) {
         return objectrows::BindPhoto(s, o, Owner::kTemplate) && ExecuteStatement(s);
       });
-  if (!ok || !CommitTransaction()) {
-    RollbackTransaction();
-    return -1;
-  }
-  copies.Commit();
-  return 0;
+  return CommitWithFiles(folder, copies, ok, &step) ? 0 : -1;
 }
 
 int CTemplateDBInfo::LoadPhotoObjects(std::vector<CPhotoObj>* out, int serial) {
@@ -288,8 +302,9 @@ int CTemplateDBInfo::LoadPhotoObjects(std::vector<CPhotoObj>* out, int serial) {
   CStoreOperationLock lock;
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
-  if (IsTableExist(kPhotoTable) != 0) return -1;
   const std::wstring folder = TemplateFolder(serial);
+  FinishFileMoves(&folder, nullptr);
+  if (IsTableExist(kPhotoTable) != 0) return -1;
   std::vector<CPhotoObj> rows;
   if (!objectrows::ReadRows(
           m_pDBHandle,

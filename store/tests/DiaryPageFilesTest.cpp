@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -294,28 +290,8 @@ TEST_F(DiaryPageFilesTest, NamesLeadingOutOfThePageFolderLoadAsMissing) {
 
 namespace {
 
-int g_killAtStep = 0;
-
-// How a save run in a child process ended.
-enum class Ending { kKilled, kSaved, kFailed };
-
-// Runs save in a child process that is killed (SIGKILL, as by a user or the
-// system) right after the save's step killAt.
-Ending SaveInChild(int killAt, const std::function<bool()>& save) {
-  const pid_t child = fork();
-  if (child < 0) return Ending::kFailed;
-  if (child == 0) {
-    g_killAtStep = killAt;
-    CDiaryDBInfo::SetSaveStepProc([](int step) {
-      if (step == g_killAtStep) kill(getpid(), SIGKILL);
-    });
-    _exit(save() ? 0 : 1);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return Ending::kFailed;
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return Ending::kKilled;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ending::kSaved : Ending::kFailed;
-}
+using pagetest::Ending;
+using pagetest::SaveInChild;
 
 // The files of a folder by name, with their bytes.
 std::map<std::string, std::string> FolderFiles(const std::wstring& folder) {
@@ -425,6 +401,35 @@ TEST_F(DiaryPageFilesTest, AKilledBackgroundSaveLeavesOldOrNewPicture) {
   EXPECT_EQ(5, kills);  // prepared, row written, committed, moved, record cleared
 }
 
+// A new thumbnail, killed before and after it takes its name: opened again,
+// the page has the old thumbnail or the new one, whole, and no temporary.
+TEST_F(DiaryPageFilesTest, AKilledThumbnailWriteLeavesTheOldOrTheNewOne) {
+  struct Case {
+    int killAt;
+    UINT width;  // of the thumbnail found on reopening
+  };
+  const Case cases[] = {{1, 6}, {2, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("killed after step " + std::to_string(c.killAt));
+    std::filesystem::remove_all(pagetest::Native(folder()));
+    std::filesystem::create_directories(pagetest::Native(folder()));
+    Gdiplus::Bitmap old(6, 5, PixelFormat32bppARGB), fresh(9, 7, PixelFormat32bppARGB);
+    ASSERT_EQ(0, holder.SaveThumbnail(&old, kPage));
+    ASSERT_EQ(Ending::kKilled,
+              SaveInChild(c.killAt, [&] { return holder.SaveThumbnail(&fresh, kPage) == 0; }));
+
+    CDiaryStore reopened(folder());
+    std::vector<CPhotoObj*> none;
+    reopened.m_pDiaryDB->LoadPhotoObjects(&none, kPage);
+    std::unique_ptr<Gdiplus::Bitmap> thumbnail(reopened.LoadThumbnailFile(kPage));
+    ASSERT_NE(nullptr, thumbnail);
+    EXPECT_EQ(c.width, thumbnail->GetWidth());
+    std::set<std::string> names;
+    for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
+    EXPECT_EQ(std::set<std::string>{"1300000000ss.jpg"}, names);
+  }
+}
+
 // Opening a page with nothing pending changes neither its files nor the
 // database, whatever else lies in the folder.
 TEST_F(DiaryPageFilesTest, OpeningAPageWithNothingPendingChangesNothing) {
@@ -528,4 +533,66 @@ TEST_F(DiaryPageFilesTest, FilesSavedInABatchWaitForItsCommit) {
   std::set<std::string> names;
   for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
   EXPECT_EQ((std::set<std::string>{"1300000000.jpg", "1300000001.jpg"}), names);
+}
+
+// A page replaced inside a batch, as a download replaces it: its old files
+// are dropped and new ones saved. Killed before the batch commits, the page
+// reopens with its old rows and every old file; committed, it has the new
+// picture and background, and the file no row names any more is gone.
+TEST_F(DiaryPageFilesTest, FilesDroppedInABatchGoOnlyOnceItCommits) {
+  struct Case {
+    int killAt;  // a step of the new page's saves; 0: none
+    bool replaced;
+  };
+  const Case cases[] = {{1, false}, {2, false}, {3, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("killed after step " + std::to_string(c.killAt));
+    std::filesystem::remove_all(pagetest::Native(folder()));
+    std::filesystem::create_directories(pagetest::Native(folder()));
+    Page old;
+    old.push_back(Photo(kPage, Source("a.jpg", "A")));
+    old.push_back(Photo(kPage, Source("b.jpg", "B")));
+    ASSERT_EQ(0, Save(kPage, old));
+    std::wstring background = Source("sea.jpg", "S1");
+    ASSERT_EQ(0, store->SaveBackground(background, L"", kPage));
+    Gdiplus::Bitmap thumbnail(6, 5, PixelFormat32bppARGB);
+    ASSERT_EQ(0, holder.SaveThumbnail(&thumbnail, kPage));
+    const std::wstring fresh = Source("n.jpg", "N"), hill = Source("hill.jpg", "S2");
+
+    const Ending ending = SaveInChild(c.killAt, [&] {
+      CDBBatch batch(store);
+      std::vector<DiaryIndexRecord> rows;
+      store->QueryDiaries(&rows, 0, 0, 0, kPage, nullptr);
+      for (const DiaryIndexRecord& row : rows) holder.DeleteDiaryFiles(row);
+      Page page;
+      page.push_back(Photo(kPage, fresh));
+      std::wstring path = hill;
+      return Save(kPage, page) == 0 && store->SaveBackground(path, L"", kPage) == 0;
+    });
+    ASSERT_EQ(c.killAt != 0 ? Ending::kKilled : Ending::kSaved, ending);
+
+    CDiaryStore reopened(folder());
+    std::vector<CPhotoObj*> loaded;
+    ASSERT_EQ(0, reopened.m_pDiaryDB->LoadPhotoObjects(&loaded, kPage));
+    Page rows(loaded.begin(), loaded.end());
+    std::vector<std::string> pictures;
+    for (const auto& o : rows) pictures.push_back(Read(o->ImagePath));
+    std::wstring loadedBackground;
+    ASSERT_EQ(0, reopened.m_pDiaryDB->LoadBackground(&loadedBackground, nullptr, kPage));
+    std::set<std::string> names;
+    for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
+    if (c.replaced) {
+      EXPECT_EQ(std::vector<std::string>{"N"}, pictures);
+      EXPECT_EQ("S2", Read(loadedBackground));
+      EXPECT_EQ((std::set<std::string>{"1300000000.jpg", "BackGround_1300000000.jpg",
+                                       "1300000000ss.jpg"}),
+                names);
+    } else {
+      EXPECT_EQ((std::vector<std::string>{"A", "B"}), pictures);
+      EXPECT_EQ("S1", Read(loadedBackground));
+      EXPECT_EQ((std::set<std::string>{"1300000000.jpg", "1300000001.jpg",
+                                       "BackGround_1300000000.jpg", "1300000000ss.jpg"}),
+                names);
+    }
+  }
 }

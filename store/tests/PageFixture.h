@@ -4,8 +4,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,11 +17,35 @@
 #include "diary/objects/PhotoObj.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
+#include "store/FileMoveStore.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Paths.h"
 #include "testkit/TestFolders.h"
 
 namespace pagetest {
+
+// How a save run in a child process ended.
+enum class Ending { kKilled, kSaved, kFailed };
+
+inline int g_killAtStep = 0;
+
+// Runs save in a child process that is killed (SIGKILL, as by a user or the
+// system) right after the save's step killAt.
+inline Ending SaveInChild(int killAt, const std::function<bool()>& save) {
+  const pid_t child = fork();
+  if (child < 0) return Ending::kFailed;
+  if (child == 0) {
+    g_killAtStep = killAt;
+    CFileMoveStore::SetSaveStepProc([](int step) {
+      if (step == g_killAtStep) kill(getpid(), SIGKILL);
+    });
+    _exit(save() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return Ending::kFailed;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return Ending::kKilled;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ending::kSaved : Ending::kFailed;
+}
 
 inline std::string Native(const std::wstring& path) { return platform::NativePath(path); }
 inline bool Exists(const std::wstring& path) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "LockingProcess.h"
@@ -209,6 +210,86 @@ TEST_F(TemplateStoreTest, PhotoFilesAreNamedByPositionWithoutOverwritingEachOthe
   EXPECT_EQ(Narrow(CTemplateDBInfo::kCreateTemplatePhotoObjectTable).substr(12),
             raw.CreateText("TemplatePhotoObjectTable").substr(12));
   EXPECT_EQ(-1, store.LoadPhotoObjects(&loaded, 0));
+}
+
+// A template's photos changing places, and a new background, each killed at
+// every step of the save in turn. Opened again, the template shows wholly the
+// old pictures or wholly the new ones, and no temporary or record is left.
+TEST_F(TemplateStoreTest, AKilledSaveLeavesTheOldOrTheNewPictures) {
+  using Pictures = std::vector<std::string>;
+  auto photos = [](CTemplateDBInfo& from) {
+    std::vector<CPhotoObj> loaded;
+    from.LoadPhotoObjects(&loaded, kSerial);
+    Pictures pictures;
+    for (const CPhotoObj& o : loaded) pictures.push_back(Read(o.ImagePath));
+    return pictures;
+  };
+  auto background = [](CTemplateDBInfo& from) {
+    std::vector<TemplateRecord*> rows;
+    from.QueryTemplates(&rows, 0, 0, kSerial);
+    Pictures pictures;
+    for (TemplateRecord* r : rows) {
+      pictures.push_back(Read(r->TempBkgPath));
+      DeleteTemplateRecord(r);
+    }
+    return pictures;
+  };
+  struct Case {
+    const char* name;
+    std::function<bool(CTemplateDBInfo&)> save;
+    std::function<Pictures(CTemplateDBInfo&)> read;
+    Pictures before, after;
+    int steps;  // prepared, rows written, committed; then one per file and the record cleared
+  };
+  const Case cases[] = {
+      {"photos",
+       [&](CTemplateDBInfo& s) {
+         std::vector<CPhotoObj> loaded;
+         if (s.LoadPhotoObjects(&loaded, kSerial) != 0 || loaded.size() != 2) return false;
+         std::swap(loaded[0], loaded[1]);
+         return s.SavePhotoObjects(loaded, kSerial) == 0;
+       },
+       photos, {"A", "B"}, {"B", "A"}, 3 + 2 + 1},
+      {"background",
+       [&](CTemplateDBInfo& s) {
+         TemplateRecord r = Template(kSerial);
+         r.TempBkgPath = Source("hill.jpg", "S2");
+         return s.UpdateTemplateBackground(r) == 1;
+       },
+       background, {"S1"}, {"S2"}, 3 + 1 + 1},
+  };
+  for (const Case& c : cases) {
+    int kills = 0;
+    for (int killAt = 1; killAt < 20; ++killAt) {
+      SCOPED_TRACE(std::string(c.name) + ", killed after step " + std::to_string(killAt));
+      std::filesystem::remove_all(dir.path() + "/程序 目录/Theme");
+      std::filesystem::create_directories(dir.path() + "/程序 目录/Theme");
+      TemplateRecord record = Template(kSerial);
+      record.TempBkgPath = Source("sea.jpg", "S1");
+      ASSERT_EQ(0, store.AddTemplate(record));
+      std::vector<CPhotoObj> first(2);
+      first[0].SerialNumber = first[1].SerialNumber = kSerial;
+      first[0].ImagePath = Source("a.jpg", "A");
+      first[1].ImagePath = Source("b.jpg", "B");
+      ASSERT_EQ(0, store.SavePhotoObjects(first, kSerial));
+
+      const pagetest::Ending ending =
+          pagetest::SaveInChild(killAt, [&] { return c.save(store); });
+      ASSERT_NE(pagetest::Ending::kFailed, ending);
+      if (ending == pagetest::Ending::kKilled) ++kills;
+
+      CTemplateDBInfo reopened(theme());
+      const bool committed = ending == pagetest::Ending::kSaved || killAt > 2;
+      EXPECT_EQ(committed ? c.after : c.before, c.read(reopened));
+      for (const auto& entry :
+           std::filesystem::directory_iterator(pagetest::Native(theme() + L"7001")))
+        EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path();
+      RawDatabase raw(dbPath());
+      EXPECT_EQ(0, raw.Int("select count(*) from TemplateFileMoveTable"));
+      if (ending == pagetest::Ending::kSaved) break;
+    }
+    EXPECT_EQ(c.steps, kills) << c.name;
+  }
 }
 
 TEST_F(TemplateStoreTest, DeleteRemovesTheFolderButFollowsNoLink) {

@@ -565,6 +565,8 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
           keptLocal = true;
         }
       }
+      // The old page's files go only once the batch has committed: killed
+      // or undone before, the old rows still name them.
       for (const DiaryIndexRecord& row : existing) store->DeleteDiaryFiles(row);
     }
     // The page's own files are the staged ones, which wait for the disk
@@ -587,7 +589,7 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
   const std::wstring thumb = platform::JoinPath(staging, thumbName);
   if (FileExists(thumb)) {
     const std::wstring target = platform::JoinPath(CTools::GetDateFolder(folder + L"/", serial), thumbName);
-    if (FileExists(target)) ::DeleteFileW(target.c_str());
+    // Renamed over the old one: there is always a whole thumbnail.
     ::MoveFileExW(thumb.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
   }
   CTools::DeleteFolder(staging.c_str());

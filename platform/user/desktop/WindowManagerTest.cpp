@@ -203,6 +203,8 @@ TEST_F(WindowManagerTest, ABoxWithoutAnOwnerStandsAboveTheActiveWindow) {
 TEST_F(WindowManagerTest, ADropListHasNoFrameAndNoTaskbarEntry) {
   HWND owner = Make(100, 100, 600, 400);
   ASSERT_TRUE(ShowAndWait(owner));
+  SetForegroundWindow(owner);
+  ASSERT_TRUE(Until([&] { return GetActiveWindow() == owner; }));
   // As a combo box makes its list: a tool window that takes no activation.
   HWND list = Make(150, 200, 200, 150, owner, WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE);
   ShowWindow(list, SW_SHOWNA);
@@ -216,6 +218,8 @@ TEST_F(WindowManagerTest, ADropListHasNoFrameAndNoTaskbarEntry) {
   const auto place = desk().Geometry(Xid(list));
   EXPECT_EQ(place.x, 150);
   EXPECT_EQ(place.y, 200);
+  // Showing the list took no activation from its owner.
+  kit::RunUntilIdle(200);
   EXPECT_EQ(GetActiveWindow(), owner);
 }
 

@@ -132,7 +132,7 @@ struct Program : testkit::ProgramProcess {
   explicit Program(const char* argument = nullptr) : ProgramProcess("Ovelle", OffscreenArguments(argument)) {}
 };
 
-// The first top-level window of that process, or null.
+// The first titled top-level window of that process, or null.
 inline HWND WindowOf(pid_t pid) {
   struct Search {
     DWORD pid;
@@ -144,6 +144,10 @@ inline HWND WindowOf(pid_t pid) {
         DWORD owner = 0;
         GetWindowThreadProcessId(hwnd, &owner);
         if (owner != s->pid) return TRUE;
+        // The program's own message window (the damaged-file notice) has no
+        // title; the pages and the frame have the program's.
+        wchar_t title[8] = {};
+        if (GetWindowTextW(hwnd, title, 8) <= 0) return TRUE;
         s->found = hwnd;
         return FALSE;
       },

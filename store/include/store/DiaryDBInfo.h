@@ -8,16 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "store/BaseDBInterface.h"
+#include "store/FileMoveStore.h"
 #include "store/EverydayModeRecord.h"
 #include "store/IDiaryDBInfo.h"
 
-namespace pagefiles {
-class CFileCopyGroup;
-struct FileMove;
-}  // namespace pagefiles
-
-class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
+class CDiaryDBInfo : public IDiaryDBInfo, public CFileMoveStore {
  public:
   // folder: the person's data folder, without a trailing separator.
   explicit CDiaryDBInfo(std::wstring folder);
@@ -98,12 +93,14 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   // their masks (and shapes when withShapes). False when the rows cannot be
   // read.
   bool FilesOfPage(int serial, bool withShapes, std::vector<std::wstring>* files);
-
-  // Called after each step of a photo or background save with the step's
-  // number (1, 2, …), so tests can stop the process between any two steps;
-  // null (the default) calls nothing.
-  typedef void (*SaveStepProc)(int step);
-  static void SetSaveStepProc(SaveStepProc proc);
+  // Deletes the files (full paths inside the data folder) of page serial's
+  // date folder that no page's rows name any more, the thumbnail (when given)
+  // unless the page is listed again, and then the date folder when it is
+  // left empty (removeFolder). Inside a batch this waits for the batch's
+  // commit, and is dropped when the batch is undone: until then the rows
+  // that name those files may yet come back.
+  void DeleteUnnamedFiles(int serial, std::vector<std::wstring> files,
+                          const std::wstring& thumbnail, bool removeFolder);
 
   // The CREATE texts of the tables this class makes.
   static const wchar_t* const kCreateDiaryIndexTable;
@@ -116,21 +113,22 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   static const wchar_t* const kCreateDiaryThumbsTable;
 
  protected:
-  // The file moves a batch's saves recorded are made once the batch has
-  // committed.
-  void AfterBatch(bool committed) override;
   // Months are read by the pages' moments: SerialNumber is indexed.
   void EnsureIndexes() override;
 
  private:
+  const std::wstring& FilesRoot() const override { return m_strFolder; }
   std::wstring DatabasePath() const;
   // Opens the file under the holder; 0 or −1 with nothing left open.
   int Open() { return OpenDB(DatabasePath()); }
-  // NamesOfOtherPages and FilesOfPage on the connection already open.
-  bool CollectOtherNames(int serial, std::set<std::wstring>* names);
+  // NamesOfOtherPages and FilesOfPage on the connection already open; with
+  // withOwn, the names of the page's own rows too.
+  bool CollectOtherNames(int serial, std::set<std::wstring>* names, bool withOwn = false);
   bool CollectPageFiles(int serial, bool withShapes, std::vector<std::wstring>* files);
   // One DELETE of a page's rows on the open connection.
   int DeleteRowsOnOpenConnection(const wchar_t* sqlPrefix, int serial);
+  // One row of the deleted list on the open connection.
+  bool InsertLocalDeleteRow(int serial);
   // Reads the rows of an index query into records appended to out.
   int ReadIndexRows(const std::wstring& sql, const std::wstring* likeValue,
                     std::vector<DiaryIndexRecord>* out);
@@ -140,19 +138,17 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CBaseDBInterface {
   // −1 when the file cannot be read.
   int DeleteFromList(const wchar_t* table, const std::wstring& sql);
 
-  // A save's files: the group's moves are stored with the rows of the open
-  // transaction, which is then committed, and only then do the temporaries
-  // take their names (inside a batch, once the batch has committed). False,
-  // with the transaction rolled back, when the rows or the record failed.
-  bool CommitWithFiles(const std::wstring& folder, pagefiles::CFileCopyGroup& copies,
-                       bool rowsWritten, int* step);
-  bool RecordFileMoves(const std::wstring& below, const std::vector<pagefiles::FileMove>& moves);
-  // Makes the recorded moves and clears the record: what a save stored with
-  // its rows, or what a killed save left. With a page folder, a save's
-  // temporaries that no record names (a save killed before its commit) go
-  // too. Skipped while a batch holds moves of its own.
-  void FinishFileMoves(const std::wstring* pageFolder, int* step);
+  // Files whose rows a batch has dropped: deleted once it has committed.
+  struct Deletion {
+    int serial;
+    std::vector<std::wstring> files;
+    std::wstring thumbnail;
+    bool removeFolder;
+  };
+  // DeleteUnnamedFiles on the connection already open, outside a transaction.
+  void DeleteUnnamedNow(const Deletion& deletion);
+  void AfterBatch(bool committed) override;
 
   std::wstring m_strFolder;
-  bool m_bBatchMoves = false;  // a save of the open batch recorded file moves
+  std::vector<Deletion> m_batchDeletions;
 };

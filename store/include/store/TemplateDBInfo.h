@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "store/BaseDBInterface.h"
+#include "store/FileMoveStore.h"
 #include "store/ITemplateDBInfo.h"
 
 namespace pagefiles {
 class CFileCopyGroup;
 }
 
-class CTemplateDBInfo : public ITemplateDBInfo, public CBaseDBInterface {
+class CTemplateDBInfo : public ITemplateDBInfo, public CFileMoveStore {
  public:
   // The program folder's "Theme" folder.
   CTemplateDBInfo();
@@ -45,6 +45,7 @@ class CTemplateDBInfo : public ITemplateDBInfo, public CBaseDBInterface {
   static const wchar_t* const kCreateTemplateTypeTable;
 
  private:
+  const std::wstring& FilesRoot() const override { return m_strFolder; }
   int Open();
   // Puts prefix + n + the source's extension in the template's folder (the
   // copy joins the group) and returns the name; the prefix alone for an
