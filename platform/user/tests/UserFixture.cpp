@@ -23,11 +23,15 @@ void UserTest::SetUp() {
 }
 
 void UserTest::TearDown() {
+  // The handlers hold references to the test's own locals, which are gone by
+  // now: the messages of the windows' destruction go to the plain procedure.
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    handlers_.clear();
+  }
   for (HWND h : made_)
     if (IsWindow(h)) DestroyWindow(h);
   platform::user::test::RunUntilIdle(500);
-  std::lock_guard<std::mutex> lock(mu_);
-  handlers_.clear();
 }
 
 HWND UserTest::Make(DWORD style, HWND parent, RECT r, DWORD exStyle, UINT id, const wchar_t* cls) {
