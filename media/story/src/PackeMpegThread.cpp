@@ -90,18 +90,22 @@ std::unique_ptr<Gdiplus::Bitmap> NextExportPage(CPreviewDataList* list, int* ind
   return nullptr;
 }
 
-// The page as one frame: blue, green, red, rows from the top, copied row by
-// row by the locked picture's stride.
+// The page as one frame: blue, green, red, rows from the top. The picture
+// reads straight into the frame (the caller's buffer), with no lock buffer
+// of its own that the page would keep.
 bool CopyPageToFrame(Gdiplus::Bitmap* page, BYTE* frame) {
   Gdiplus::Rect all(0, 0, kFrameWidth, kFrameHeight);
   Gdiplus::BitmapData data{};
-  if (page->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) != Gdiplus::Ok) {
+  data.Width = kFrameWidth;
+  data.Height = kFrameHeight;
+  data.Stride = kRowBytes;
+  data.PixelFormat = PixelFormat24bppRGB;
+  data.Scan0 = frame;
+  if (page->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat24bppRGB,
+                     &data) != Gdiplus::Ok) {
     std::memset(frame, 0, kFrameBytes);
     return false;
   }
-  const BYTE* src = static_cast<const BYTE*>(data.Scan0);
-  for (int y = 0; y < kFrameHeight; ++y)
-    std::memcpy(frame + size_t(y) * kRowBytes, src + ptrdiff_t(y) * data.Stride, kRowBytes);
   page->UnlockBits(&data);
   return true;
 }
