@@ -93,8 +93,9 @@ HRESULT CTrackModule::LoadPreviewThumbnail(CPreviewData* entry, WPARAM, LPARAM w
     Gdiplus::Bitmap demo((skin + L"Track\\trackDemo.JPG").c_str());
     if (demo.GetLastStatus() == Gdiplus::Ok && width > 0 && height > 0) {
       entry->m_pPageImage = demo.GetThumbnailImage(static_cast<UINT>(width), static_cast<UINT>(height));
-      delete entry->m_pThumbnail;
-      entry->m_pThumbnail = demo.GetThumbnailImage(kThumbWidth, kThumbHeight);
+      // A page drawn again (the export lets go of pages it has framed) keeps
+      // its thumbnail: the story strip shows that very picture.
+      if (!entry->m_pThumbnail) entry->m_pThumbnail = demo.GetThumbnailImage(kThumbWidth, kThumbHeight);
     }
   }
   return entry->m_pPageImage ? S_OK : E_FAIL;

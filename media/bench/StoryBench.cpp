@@ -175,8 +175,8 @@ class Consumer {
 };
 
 // The same steps drawn with QPainter on a QImage: the off-screen picture,
-// the window's picture the changed area is copied to, and every K-th step
-// a 24-bit frame copied out, as the effect does.
+// every K-th step a 24-bit frame copied out, and the window's picture given
+// the finished picture once at the end, as the effect does for the export.
 class QtSteps {
  public:
   QtSteps(const QImage& next, const QImage& old, int K)
@@ -271,6 +271,8 @@ class QtSteps {
       case EFFECT_DIAMOND: Diamond(); break;
       default: break;
     }
+    exporting_ = false;
+    Copy(0, 0, kW, kH);
     return frames_;
   }
 
@@ -280,6 +282,7 @@ class QtSteps {
     p_->drawImage(QRect(dx, dy, w, h), next_, QRect(sx, sy, w, h));
   }
   void Copy(int x, int y, int w, int h) {
+    if (exporting_) return;
     x = std::max(0, x);
     y = std::max(0, y);
     w = std::min(w, kW - x);
@@ -400,6 +403,7 @@ class QtSteps {
   QPainter* p_ = nullptr;
   QPainter* w_ = nullptr;
   int steps_ = 0, frames_ = 0;
+  bool exporting_ = true;  // the window is not given every step
 };
 
 bool BenchTransitions(bool shortRun, int only, int runs) {

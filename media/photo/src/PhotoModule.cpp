@@ -82,8 +82,9 @@ HRESULT CPhotoModule::LoadPreviewThumbnail(CPreviewData* entry, WPARAM, LPARAM w
     Gdiplus::Image* page = RenderPreviewPicture(entry, static_cast<int>(width), static_cast<int>(height));
     if (page) {
       entry->m_pPageImage = page;
-      delete entry->m_pThumbnail;
-      entry->m_pThumbnail = page->GetThumbnailImage(kThumbWidth, kThumbHeight);
+      // A page drawn again (the export lets go of pages it has framed) keeps
+      // its thumbnail: the story strip shows that very picture.
+      if (!entry->m_pThumbnail) entry->m_pThumbnail = page->GetThumbnailImage(kThumbWidth, kThumbHeight);
     }
   }
   return entry->m_pPageImage ? S_OK : E_FAIL;

@@ -57,7 +57,12 @@ CCSectionOvelle s_storyLock;
 // module at 800 x 600, so that a page fills the frame as it fills the
 // player. Whatever picture is left of another shape keeps its proportions,
 // centred, as large as the frame allows. Null when the entry gives none.
-std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int index, CDC* dc) {
+// Once the page has its own picture, a module page lets go of the entry's
+// (its module draws it again when it is asked for it), unless the story
+// window shows it: the story's entries would otherwise keep a page picture
+// each for the whole export. Its thumbnail stays for the strip.
+std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int index, CDC* dc,
+                                                  const Gdiplus::Image* const shown[2]) {
   CCSectionOvelleLock lock(&s_storyLock);
   CPreviewData* entry = list->GetPageImage(index, dc, kFrameWidth, kFrameHeight, TRUE);
   if (!entry || !entry->m_pPageImage) return nullptr;
@@ -77,31 +82,41 @@ std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int in
       CTools::CalcScaledFitRect(kFrameWidth, kFrameHeight, int(image->GetWidth()), int(image->GetHeight()));
   g.DrawImage(image, Gdiplus::RectF(Gdiplus::REAL(fit.left), Gdiplus::REAL(fit.top),
                                     Gdiplus::REAL(fit.right - fit.left), Gdiplus::REAL(fit.bottom - fit.top)));
+  if (entry->m_nKind == PREVIEW_MODULE_PAGE && entry->m_pThumbnail && entry->m_pPageImage != shown[0] &&
+      entry->m_pPageImage != shown[1]) {
+    delete entry->m_pPageImage;
+    entry->m_pPageImage = nullptr;
+  }
   return page;
 }
 
 // The next entry from *index on that gives a picture; entries without one
 // are passed over. Null at the end of the list.
-std::unique_ptr<Gdiplus::Bitmap> NextExportPage(CPreviewDataList* list, int* index, CDC* dc) {
+std::unique_ptr<Gdiplus::Bitmap> NextExportPage(CPreviewDataList* list, int* index, CDC* dc,
+                                                const Gdiplus::Image* const shown[2]) {
   while (*index < list->GetCount()) {
-    auto page = RenderExportPage(list, (*index)++, dc);
+    auto page = RenderExportPage(list, (*index)++, dc, shown);
     if (page) return page;
   }
   return nullptr;
 }
 
-// The page as one frame: blue, green, red, rows from the top, copied row by
-// row by the locked picture's stride.
+// The page as one frame: blue, green, red, rows from the top. The picture
+// reads straight into the frame (the caller's buffer), with no lock buffer
+// of its own that the page would keep.
 bool CopyPageToFrame(Gdiplus::Bitmap* page, BYTE* frame) {
   Gdiplus::Rect all(0, 0, kFrameWidth, kFrameHeight);
   Gdiplus::BitmapData data{};
-  if (page->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) != Gdiplus::Ok) {
+  data.Width = kFrameWidth;
+  data.Height = kFrameHeight;
+  data.Stride = kRowBytes;
+  data.PixelFormat = PixelFormat24bppRGB;
+  data.Scan0 = frame;
+  if (page->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat24bppRGB,
+                     &data) != Gdiplus::Ok) {
     std::memset(frame, 0, kFrameBytes);
     return false;
   }
-  const BYTE* src = static_cast<const BYTE*>(data.Scan0);
-  for (int y = 0; y < kFrameHeight; ++y)
-    std::memcpy(frame + size_t(y) * kRowBytes, src + ptrdiff_t(y) * data.Stride, kRowBytes);
   page->UnlockBits(&data);
   return true;
 }
@@ -294,7 +309,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   long long sent = 0;
   int pageChanges = 0;
   int index = 0;
-  std::unique_ptr<Gdiplus::Bitmap> cur = NextExportPage(list, &index, renderDC);
+  std::unique_ptr<Gdiplus::Bitmap> cur = NextExportPage(list, &index, renderDC, p->pShownPictures);
   std::unique_ptr<Gdiplus::Bitmap> next;
   // Whether the frame differs from the last one handed to the library: a
   // page held for its frames is handed over once, the library keeps it.
@@ -303,7 +318,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   int budget = 0;
   int shown = 0;
   if (cur) {
-    next = NextExportPage(list, &index, renderDC);
+    next = NextExportPage(list, &index, renderDC, p->pShownPictures);
     budget = PageBudget(f0, true, !next);
     CopyPageToFrame(cur.get(), frame.data());
   } else {
@@ -366,7 +381,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
           // The transition is over: the next page becomes current.
           EndTransition(worker, sync, gate, false);
           cur = std::move(next);
-          next = NextExportPage(list, &index, renderDC);
+          next = NextExportPage(list, &index, renderDC, p->pShownPictures);
           budget = PageBudget(f0, false, !next);
           CopyPageToFrame(cur.get(), frame.data());
           frameChanged = true;

@@ -52,8 +52,18 @@ struct CSpecialEffect::Canvas {
   void OldAll() { g->DrawImage(fx->m_pOldImage, RectF(0, 0, REAL(W), REAL(H))); }
 
   // Copies (x, y, w, h) of the off-screen picture to the same place of the
-  // picture in the window.
+  // picture in the window. The export takes its frames from the off-screen
+  // picture and never shows its window: there the window is given the
+  // finished picture once, at the end (Finish), not every step.
   void Copy(int x, int y, int w, int h) {
+    if (fx->m_pRingBuf) return;
+    Blit(x, y, w, h);
+  }
+  void CopyAll() { Copy(0, 0, W, H); }
+  void Finish() {
+    if (fx->m_pRingBuf) Blit(0, 0, W, H);
+  }
+  void Blit(int x, int y, int w, int h) {
     x = std::max(0, x);
     y = std::max(0, y);
     w = std::min(w, W - x);
@@ -61,7 +71,6 @@ struct CSpecialEffect::Canvas {
     if (w <= 0 || h <= 0 || !fx->m_pDC) return;
     fx->m_pDC->BitBlt(int(fx->m_rcTarget.X) + x, int(fx->m_rcTarget.Y) + y, w, h, &mem, x, y, SRCCOPY);
   }
-  void CopyAll() { Copy(0, 0, W, H); }
 
   // Counts one step and hands every K-th one over as a frame.
   void Step() {
@@ -139,6 +148,7 @@ BOOL CSpecialEffect::Run(int n, HANDLE hCancel, HANDLE hFrameGate, HANDLE hFrame
       case EFFECT_DIAMOND: Diamond(c); break;
       default: break;
     }
+    c.Finish();
     c.g = nullptr;
   }
   if (c.oldBmp) c.mem.SelectObject(c.oldBmp);

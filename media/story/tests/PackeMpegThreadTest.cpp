@@ -255,6 +255,7 @@ class PackeMpegThreadTest : public uitest::ProgramTest {
     params.pMainFrame = frame_;
     params.hPauseEvent = pause;
     params.pStoryList = &list_;
+    params.pShownPictures[0] = shown_;
     EXPECT_TRUE(thread->Start(&params));
     out.dialogResult = uitest::RunProgressDialog(dialog, std::chrono::seconds(60));
     thread->Stop();
@@ -295,6 +296,7 @@ class PackeMpegThreadTest : public uitest::ProgramTest {
   std::wstring target_;
   CPagesModule module_;
   CPreviewDataList list_;
+  const Gdiplus::Image* shown_ = nullptr;  // the story window's picture on screen
   CRingBuf ring_;
   CFrameWnd* frame_ = nullptr;
   CWnd render_;
@@ -346,6 +348,38 @@ TEST_F(PackeMpegThreadTest, PagesAreHeldForTheDelayAndJoinedByEveryFrameOfTheirT
     EXPECT_EQ(record.audioFrames, 0);
     EXPECT_EQ(ring_.GetFrame(), nullptr);
   }
+}
+
+TEST_F(PackeMpegThreadTest, FramedPagesLetGoOfTheirPicturesButNotOfTheShownOneNorOfTheThumbnails) {
+  // The pages as the story window left them: drawn, each with its thumbnail
+  // on the strip, the second on screen.
+  SetPages({{kRed}, {kGreen}, {kBlue}});
+  std::vector<Gdiplus::Image*> thumbnails;
+  for (int i = 0; i < 3; ++i) {
+    CPreviewData* entry = list_.GetPageImage(i, nullptr, 800, 600, TRUE);
+    ASSERT_TRUE(entry && entry->m_pPageImage);
+    entry->m_pThumbnail = new Gdiplus::Bitmap(134, 100, PixelFormat32bppARGB);
+    thumbnails.push_back(entry->m_pThumbnail);
+  }
+  const Gdiplus::Image* shown = list_.GetAt(1)->m_pPageImage;
+  shown_ = shown;
+  // A second export draws the pages let go of again, and writes the same.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    FakePackerRecord record;
+    const Outcome out = Export(FAKE_PACKER_FOLDER, &record);
+    EXPECT_EQ(out.result, CPackeMpegThread::kPackDone);
+    EXPECT_EQ(Runs(record.pictures), (std::vector<std::pair<int, int>>{{kRed, 225},
+                                                                      {kMixed, kEffectFrames},
+                                                                      {kGreen, 75},
+                                                                      {kMixed, kEffectFrames},
+                                                                      {kBlue, 225}}));
+    EXPECT_EQ(list_.GetAt(0)->m_pPageImage, nullptr);
+    EXPECT_EQ(list_.GetAt(1)->m_pPageImage, shown);
+    EXPECT_EQ(list_.GetAt(2)->m_pPageImage, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(list_.GetAt(i)->m_pThumbnail, thumbnails[size_t(i)]) << i;
+  }
+  shown_ = nullptr;
 }
 
 TEST_F(PackeMpegThreadTest, MusicGoesToTheLibraryInUtf8AndIsFedWithThePictures) {

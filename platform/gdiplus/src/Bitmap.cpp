@@ -171,7 +171,10 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
   }
   // Always hand out the current pixels, so a write-only lock that leaves
   // some untouched writes them back unchanged.
-  const QImage part = current.copy(r).convertToFormat(exact);
+  // A whole picture in another format is converted straight into a picture
+  // of its own; a part, or the picture's own format, is copied first.
+  const bool whole = r == current.rect() && current.format() != exact;
+  const QImage part = (whole ? current : current.copy(r)).convertToFormat(exact);
   const size_t rowBytes = size_t(part.bytesPerLine()) < size_t(std::abs(stride)) ? size_t(part.bytesPerLine())
                                                                                 : size_t(std::abs(stride));
   const size_t used = size_t(r.width()) * GetPixelFormatSize(format) / 8;

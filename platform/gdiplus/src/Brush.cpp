@@ -185,14 +185,17 @@ QColor Mix(const Color& a, const Color& b, qreal t) {
 
 // The brush picture as the tile Qt repeats: mirrored tiling is plain tiling
 // of a tile with its mirror images. Made once and kept with the picture.
-QImage BrushTileOf(const ImageData* d, WrapMode wrap) {
+// `single`: the fill never leaves the first tile, so the picture alone serves
+// whatever the wrap mode (no mirror images are built).
+QImage BrushTileOf(const ImageData* d, WrapMode wrap, bool single = false) {
   const QImage& picture = d->frames[0];
   std::lock_guard<std::mutex> hold(d->brushTile.lock);
   BrushTile& cache = d->brushTile;
-  if (!cache.image.isNull() && cache.key == picture.cacheKey() && cache.wrap == int(wrap)) return cache.image;
+  const int kind = single ? int(WrapModeTile) : int(wrap);
+  if (!cache.image.isNull() && cache.key == picture.cacheKey() && cache.wrap == kind) return cache.image;
   QImage tile = picture;
-  const bool fx = wrap == WrapModeTileFlipX || wrap == WrapModeTileFlipXY;
-  const bool fy = wrap == WrapModeTileFlipY || wrap == WrapModeTileFlipXY;
+  const bool fx = !single && (wrap == WrapModeTileFlipX || wrap == WrapModeTileFlipXY);
+  const bool fy = !single && (wrap == WrapModeTileFlipY || wrap == WrapModeTileFlipXY);
   if (fx || fy) {
     QImage big(tile.width() * (fx ? 2 : 1), tile.height() * (fy ? 2 : 1), tile.format());
     QPainter p(&big);
@@ -209,7 +212,7 @@ QImage BrushTileOf(const ImageData* d, WrapMode wrap) {
     tile = tile.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   cache.image = tile;
   cache.key = picture.cacheKey();
-  cache.wrap = int(wrap);
+  cache.wrap = kind;
   return tile;
 }
 
@@ -253,6 +256,23 @@ QBrush Internal::ToQBrush(const Brush* brush) {
     }
     default: return QBrush();
   }
+}
+
+QBrush Internal::ToQBrush(const Brush* brush, const QRectF& area, const QTransform& world) {
+  if (!brush || brush->GetType() != BrushTypeTextureFill) return ToQBrush(brush);
+  auto* t = static_cast<const TextureBrush*>(brush);
+  const ImageData* d = Data(t->image_);
+  if (!d || d->Empty() || t->wrap_ == WrapModeTile || t->wrap_ == WrapModeClamp) return ToQBrush(brush);
+  // Only a whole-pixel shift keeps every filled pixel on one texel of the
+  // picture; the area, taken back to the picture's pixels, must lie in it.
+  const QTransform toDevice = ToQTransform(t->transform_) * world;
+  const bool whole = toDevice.type() <= QTransform::TxTranslate && toDevice.dx() == std::floor(toDevice.dx()) &&
+                     toDevice.dy() == std::floor(toDevice.dy());
+  if (!whole || !QRectF(d->frames[0].rect()).contains(area.translated(-toDevice.dx(), -toDevice.dy())))
+    return ToQBrush(brush);
+  QBrush b(BrushTileOf(d, t->wrap_, true));
+  b.setTransform(ToQTransform(t->transform_));
+  return b;
 }
 
 bool Internal::ClampRect(const Brush* brush, QPainterPath* area) {

@@ -247,6 +247,10 @@ struct Internal {
   };
   static AttributesView Attributes(const ImageAttributes* a);
   static QBrush ToQBrush(const Brush* brush);
+  // The same for filling `area` (device pixels, the painter's transform
+  // `world` applied): a picture brush whose fill stays within its first
+  // tile, unscaled, repeats the picture itself and builds no mirrored tile.
+  static QBrush ToQBrush(const Brush* brush, const QRectF& area, const QTransform& world);
   static QPen ToQPen(const Pen* pen);
   static QFont ToQFont(const Font* font);
   static QFont FamilyFont(const FontFamily* family, INT style, qreal pixels);

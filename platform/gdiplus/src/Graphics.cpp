@@ -86,7 +86,7 @@ QPainterPath RectPath(const QRectF& r) {
 void FillWith(QPainter& p, QPainterPath path, const Brush* brush) {
   QPainterPath clampArea;
   if (Internal::ClampRect(brush, &clampArea)) path = path.intersected(clampArea);
-  p.fillPath(path, Internal::ToQBrush(brush));
+  p.fillPath(path, Internal::ToQBrush(brush, p.transform().mapRect(path.boundingRect()), p.transform()));
 }
 
 // Whether each output channel of the matrix depends on its own input

@@ -173,6 +173,43 @@ TEST(GdiplusDrawing, TextureBrushTilesOrPaintsOnce) {
   }
 }
 
+TEST(GdiplusDrawing, MirroredTextureBrushPaintsThePictureWhereTheFillStaysInIt) {
+  // A mirrored brush filling inside its picture paints the picture itself;
+  // a fill that runs past an edge, after the brush or the drawing moved,
+  // still shows the mirror image there.
+  Bitmap tile(2, 2, PixelFormat32bppARGB);
+  tile.SetPixel(0, 0, Color(0xFF, 0xFF, 0, 0));
+  tile.SetPixel(1, 0, Color(0xFF, 0, 0xFF, 0));
+  tile.SetPixel(0, 1, Color(0xFF, 0, 0, 0xFF));
+  tile.SetPixel(1, 1, Color(0xFF, 0xFF, 0xFF, 0));
+  const ARGB r = 0xFFFF0000, g = 0xFF00FF00, b = 0xFF0000FF, y = 0xFFFFFF00, w = 0xFFFFFFFF;
+  struct Case {
+    const char* name;
+    float brushDx, drawDx;  // the brush's shift, the drawing's shift
+    Rect fill;
+    ARGB row0[4], row1[4];
+  } cases[] = {
+      {"inside", 0, 0, Rect(0, 0, 2, 2), {r, g, w, w}, {b, y, w, w}},
+      {"brush moved, inside", 1, 0, Rect(1, 0, 2, 2), {w, r, g, w}, {w, b, y, w}},
+      {"drawing moved, inside", 0, 1, Rect(0, 0, 2, 2), {w, r, g, w}, {w, b, y, w}},
+      {"brush moved, past the left edge", 1, 0, Rect(0, 0, 3, 2), {r, r, g, w}, {b, b, y, w}},
+      {"past the right edge", 0, 0, Rect(0, 0, 4, 2), {r, g, g, r}, {b, y, y, b}},
+  };
+  for (const Case& c : cases) {
+    Bitmap bmp(4, 2, PixelFormat32bppARGB);
+    Graphics graphics(&bmp);
+    graphics.Clear(Color(0xFF, 0xFF, 0xFF, 0xFF));
+    TextureBrush brush(&tile, WrapModeTileFlipXY);
+    brush.TranslateTransform(c.brushDx, 0);
+    graphics.TranslateTransform(c.drawDx, 0);
+    ASSERT_EQ(Ok, graphics.FillRectangle(&brush, c.fill));
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(c.row0[x], PixelAt(bmp, x, 0)) << c.name << " row 0 column " << x;
+      EXPECT_EQ(c.row1[x], PixelAt(bmp, x, 1)) << c.name << " row 1 column " << x;
+    }
+  }
+}
+
 TEST(GdiplusDrawing, ClipStaysInDeviceSpaceWhileTransformsMoveDrawing) {
   Bitmap bmp(40, 40, PixelFormat32bppARGB);
   Graphics g(&bmp);

@@ -433,6 +433,8 @@ LRESULT CMainFrame::OnPackStory(WPARAM, LPARAM) {
   params.hLogicalEvent = logical;
   params.hPauseEvent = pause;
   params.pStoryList = story;
+  params.pShownPictures[0] = m_wndStory.GetShownPicture();
+  params.pShownPictures[1] = m_wndStory.GetComingPicture();
 
   INT_PTR answer = IDOK;
   int result = THREAD::CPackeMpegThread::kPackStartFailed;

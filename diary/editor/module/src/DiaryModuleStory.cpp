@@ -108,8 +108,9 @@ HRESULT CDiaryModule::LoadPreviewThumbnail(CPreviewData* entry, WPARAM dc, LPARA
                                            static_cast<int>(width), static_cast<int>(height));
     if (page) {
       entry->m_pPageImage = page;
-      delete entry->m_pThumbnail;
-      entry->m_pThumbnail = page->GetThumbnailImage(kThumbWidth, kThumbHeight);
+      // A page drawn again (the export lets go of pages it has framed) keeps
+      // its thumbnail: the story strip shows that very picture.
+      if (!entry->m_pThumbnail) entry->m_pThumbnail = page->GetThumbnailImage(kThumbWidth, kThumbHeight);
     }
   }
   return entry->m_pPageImage ? S_OK : E_FAIL;

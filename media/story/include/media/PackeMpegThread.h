@@ -18,6 +18,9 @@
 class CProgressDlg;
 class CPreviewDataList;
 class CRingBuf;
+namespace Gdiplus {
+class Image;
+}  // namespace Gdiplus
 
 // The start record of an export; lives on the starter's stack until the
 // dialog has closed.
@@ -31,6 +34,9 @@ struct PackJobParams {
   // The story exported: the entry list of the main frame's story window (the
   // frame fills it in, as this library cannot reach into the frame's class).
   CPreviewDataList* pStoryList = nullptr;
+  // The story window's pictures on screen (null when none): the export lets
+  // go of a page's picture once it has its own frame of it, but never of these.
+  const Gdiplus::Image* pShownPictures[2] = {nullptr, nullptr};
 };
 
 namespace THREAD {

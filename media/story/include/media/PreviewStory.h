@@ -137,6 +137,10 @@ class CPreviewStory : public CWnd {
   int GetPlayState() const { return m_nPlayState; }
   int GetCurrentIndex() const { return m_nCurrent; }
   CPreviewDataList* GetList() { return &m_List; }
+  // The pictures on screen or in the transition under way (null when none):
+  // entries' pictures the window points at.
+  Gdiplus::Image* GetShownPicture() const { return m_pCurImage; }
+  Gdiplus::Image* GetComingPicture() const { return m_pNextImage; }
   // The background music: the frame gives it the bottom bar's volume.
   CMusicBackGround* GetMusic() { return &m_Music; }
 
