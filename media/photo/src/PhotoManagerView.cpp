@@ -70,6 +70,14 @@ std::wstring Res(UINT id) {
   return text ? std::wstring(text) : std::wstring();
 }
 
+// Whether the text starts as a date taken does: "YYYY:MM".
+bool IsTakenTime(const std::wstring& text) {
+  if (text.size() < 7 || text[4] != L':') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6})
+    if (text[i] < L'0' || text[i] > L'9') return false;
+  return true;
+}
+
 int KeyNumber(const std::wstring& text) {
   int value = 0;
   for (wchar_t c : text) {
@@ -291,8 +299,12 @@ void CPhotoManagerView::AddImportedPhoto(CPhotoManagerView* view, const wchar_t*
 }
 
 void CPhotoManagerView::FileImported(const std::wstring& filePath, const PhotoRecord& record) {
-  // The month the picture was taken: "2012:09:11 …" gives "201209".
-  const CString taken = THREAD::CLoadImgToManagerThread::GetTakenTime(filePath.c_str());
+  // The month the picture was taken: "2012:09:11 …" gives "201209". The
+  // worker's record holds the date it read from the picture; without one the
+  // picture is asked.
+  const CString taken = IsTakenTime(record.PhotoTime)
+                            ? CString(record.PhotoTime.c_str())
+                            : THREAD::CLoadImgToManagerThread::GetTakenTime(filePath.c_str());
   std::wstring key;
   for (int i = 0; i < taken.GetLength() && i < 7; ++i)
     if (taken[i] != L':') key += taken[i];

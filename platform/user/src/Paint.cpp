@@ -231,7 +231,61 @@ QImage TransparentImage(QSize size) {
                 [](void* block) { std::free(block); }, bytes);
 }
 
+// A window keeps a backing image while it shows on the screen (it and every
+// ancestor visible), or while the program pushes its picture itself
+// (UpdateLayeredWindow), which no WM_PAINT would draw again. A hidden window,
+// a page behind another, a tool tip not yet shown cost no picture: drawing
+// into one through GetDC draws nowhere, as on a hidden window of the system.
+bool KeepsImage(const Window& w) { return w.layeredPushed || IsWindowVisibleChain(w); }
+
+// Gives the window a transparent image of its size, all of it to be painted
+// (and its own scroll bars drawn again), unless it has one.
+void MakeImage(Window& w) {
+  bool made = false;
+  LockImage(w);
+  {
+    std::lock_guard<std::mutex> lock(w.stateMu);
+    if (w.image.isNull()) {
+      w.image = TransparentImage(BackingSize(w.geom.size()));
+      const QRect client(0, 0, std::max(0, w.geom.width() - w.ncInsets.right()),
+                         std::max(0, w.geom.height() - w.ncInsets.bottom()));
+      w.update = QRegion(w.image.rect() & client);
+      w.erase = true;
+      made = !w.image.isNull();
+    }
+  }
+  UnlockImage(w);
+  if (!made) return;
+  WakeQueue(*w.queue);
+  RedrawNonClient(w.hwnd);
+}
+
+void DropImage(Window& w) {
+  LockImage(w);
+  {
+    std::lock_guard<std::mutex> lock(w.stateMu);
+    w.image = QImage();
+    w.update = QRegion();
+    w.erase = false;
+  }
+  UnlockImage(w);
+}
+
+void SyncImages(Window& w) {
+  if (KeepsImage(w)) {
+    MakeImage(w);
+  } else if (!w.image.isNull()) {
+    DropImage(w);
+  }
+  for (HWND h : std::vector<HWND>(w.children))
+    if (auto c = FindWin(h)) SyncImages(*c);
+}
+
 void ResizeImage(Window& w, QSize size) {
+  if (!KeepsImage(w)) {
+    if (!w.image.isNull()) DropImage(w);
+    return;
+  }
   LockImage(w);
   {
     std::lock_guard<std::mutex> lock(w.stateMu);
@@ -588,6 +642,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
     w->layeredAlpha = (flags & LWA_ALPHA) ? alpha : 255;
     w->layeredFlags = flags & (LWA_ALPHA | LWA_COLORKEY);
     w->layeredPushed = false;  // the window paints itself again
+    SyncImages(*w);
     if (w->widget && !w->parent) w->widget->setWindowOpacity(w->layeredAlpha / 255.0);
     ApplyShape(*w);
     InvalidateWin(*w, QRegion(ClientRect(*w)), true);
@@ -626,6 +681,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dst, SIZE* size, HDC src, POINT*
         return FALSE;
       }
       const QPoint from = srcPoint ? QPoint(srcPoint->x, srcPoint->y) : QPoint(0, 0);
+      // The picture is kept while the window is hidden: it shows as pushed.
+      MakeImage(*w);
       LockImage(*w);
       {
         std::lock_guard<std::mutex> lock(w->stateMu);

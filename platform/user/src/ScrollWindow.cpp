@@ -59,7 +59,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
       {
         std::lock_guard<std::mutex> lock(w->stateMu);
         const QRect target = moved & limit;
-        if (!target.isEmpty()) {
+        if (!target.isEmpty() && !w->image.isNull()) {
           const QImage pixels = w->image.copy(source);
           QPainter p(&w->image);
           p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -237,8 +237,19 @@ bool HasHooks(int type);
 HWND FindWindowToPaint(HWND filter);
 // Sends WM_PAINT to every window that needs it, once each.
 void PaintPending();
-// (Re)allocates the backing image for a new client size.
+// (Re)allocates the backing image for a new client size; a window that does
+// not show keeps none.
 void ResizeImage(Window& w, QSize size);
+// Whether the window keeps a backing image now: it shows, or its picture is
+// pushed by UpdateLayeredWindow.
+bool KeepsImage(const Window& w);
+// Gives the window and its descendants a backing image when they keep one
+// (a new image is wholly to be painted) and drops the image of those that
+// no longer do: after a window is shown, hidden or moved to another parent.
+void SyncImages(Window& w);
+// A backing image of the window's size even while it is hidden, for the
+// picture UpdateLayeredWindow pushes.
+void MakeImage(Window& w);
 // Shows the image again on screen (any thread).
 void ShowImage(HWND hwnd, const QRect& rect = QRect());
 void InvalidateWin(Window& w, const QRegion& region, bool erase);

@@ -318,6 +318,8 @@ void ShowWidget(Window& w, int cmd) {
   if (!widget) return;
   if (!(w.style & WS_VISIBLE)) {
     w.style |= WS_VISIBLE;
+    // It and its shown children take their pictures again, painted anew.
+    SyncImages(w);
     InvalidateWin(w, QRegion(0, 0, widget->width(), widget->height()), true);
   }
   // An owner shown while one of its owned windows is the active one leaves
@@ -368,6 +370,8 @@ void ShowWidget(Window& w, int cmd) {
 void HideWidget(Window& w) {
   w.style &= ~static_cast<DWORD>(WS_VISIBLE);
   if (w.widget) w.widget->hide();
+  // Nothing shows its picture now: it and its children give theirs back.
+  SyncImages(w);
   if (!w.parent) PublishState(w);
 }
 
@@ -1063,6 +1067,8 @@ HWND SetParent(HWND child, HWND newParent) {
       widget->setVisible((w->style & WS_VISIBLE) != 0);
     }
     SyncGeometry(child);
+    // Under a shown parent it shows, under a hidden one it no longer does.
+    if (StillThere(*w)) SyncImages(*w);
     if (p) {
       UnpublishWindow(child);
     } else {

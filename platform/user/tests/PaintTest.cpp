@@ -160,6 +160,87 @@ TEST_F(PaintTest, ChildrenShowOverTheirParent) {
   EXPECT_TRUE(Numbers({WM_PAINT}, hidden).empty());
 }
 
+// Only a window that shows keeps a picture: a hidden one, or one under a
+// hidden parent, holds none, and takes a new one, wholly painted, when it
+// shows again. A picture pushed with UpdateLayeredWindow is the program's and
+// is kept while hidden.
+TEST_F(PaintTest, OnlyShownWindowsKeepAPicture) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100});
+  HWND child = Make(WS_CHILD | WS_VISIBLE, top, {20, 20, 60, 60});
+  HWND never = Make(WS_POPUP, nullptr, {0, 0, 300, 200});
+  COLORREF red = kRed, blue = kBlue, green = kGreen;
+  RECT a{}, b{}, c{};
+  Painter(top, &red, &a);
+  Painter(child, &blue, &b);
+  Painter(never, &green, &c);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Backing(child, 5, 5), kBlue);
+  EXPECT_TRUE(platform::user::BackingImageCopy(never).isNull());
+  // Drawing on a hidden window draws nowhere.
+  HDC dc = GetDC(never);
+  RECT all{0, 0, 300, 200};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(never, dc);
+  EXPECT_TRUE(platform::user::BackingImageCopy(never).isNull());
+
+  ShowWindow(top, SW_HIDE);
+  EXPECT_TRUE(platform::user::BackingImageCopy(top).isNull());
+  EXPECT_TRUE(platform::user::BackingImageCopy(child).isNull());
+  // A hidden window has nothing to paint, whatever is asked of it.
+  InvalidateRect(child, nullptr, TRUE);
+  ClearLog();
+  kit::RunUntilIdle();
+  EXPECT_TRUE(Numbers({WM_PAINT}).empty());
+
+  blue = kGreen;
+  ShowWindow(top, SW_SHOWNA);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Numbers({WM_PAINT}, top).size(), 1u);
+  EXPECT_EQ(Numbers({WM_PAINT}, child).size(), 1u);
+  EXPECT_EQ(b.right - b.left, 40);  // all of it
+  EXPECT_EQ(b.bottom - b.top, 40);
+  EXPECT_EQ(Backing(top, 5, 5), kRed);
+  EXPECT_EQ(Backing(child, 5, 5), kGreen);
+  EXPECT_EQ(kit::PixelAt(top, 95, 95), kRed);
+  EXPECT_EQ(kit::PixelAt(top, 25, 25), kGreen);
+
+  // A child hidden on its own gives its picture back too.
+  ShowWindow(child, SW_HIDE);
+  EXPECT_TRUE(platform::user::BackingImageCopy(child).isNull());
+  EXPECT_EQ(Backing(top, 5, 5), kRed);
+  kit::RunUntilIdle();
+  EXPECT_EQ(kit::PixelAt(top, 25, 25), kRed);
+
+  // A layered window's pushed picture, given while hidden, shows as pushed.
+  HWND layered = Make(WS_POPUP, nullptr, {0, 0, 20, 10}, WS_EX_LAYERED);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 20;
+  info.bmiHeader.biHeight = -10;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  for (int i = 0; i < 200; ++i) static_cast<uint32_t*>(bits)[i] = 0xFF00FF00u;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, dib);
+  POINT src{0, 0};
+  SIZE size{20, 10};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(layered, screen, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(dib);
+  ShowWindow(layered, SW_SHOWNA);
+  ShowWindow(layered, SW_HIDE);
+  ShowWindow(layered, SW_SHOWNA);
+  kit::RunUntilIdle();
+  EXPECT_EQ(platform::user::BackingImageCopy(layered).pixel(5, 5), 0xFF00FF00u);
+}
+
 // A borderless pop-up owned by a layered window, which erases nothing itself
 // and whose one child covers it and draws through a memory DC (fill, then one
 // SRCCOPY onto the window): it shows the child's pixels, opaque, and is no
