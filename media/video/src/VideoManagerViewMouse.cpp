@@ -60,11 +60,6 @@ int CVideoManagerView::GetContentHeight() const {
   return height;
 }
 
-void CVideoManagerView::UpdateScrollBar() {
-  if (!::IsWindow(m_hWnd)) return;
-  content_scroll::UpdateBar(this, GetContentHeight(), GetScrollPos(SB_VERT));
-}
-
 void CVideoManagerView::OnVScroll(UINT code, UINT, CScrollBar*) {
   int pos = GetScrollPos(SB_VERT);
   if (content_scroll::Target(this, code, pos, kLineStep, &pos))
@@ -77,13 +72,6 @@ void CVideoManagerView::OnVScroll(UINT code, UINT, CScrollBar*) {
   m_pHoverItem = HitTest(cursor.x, cursor.y);
   Invalidate(FALSE);
   Default();
-}
-
-BOOL CVideoManagerView::OnMouseWheel(UINT, short delta, CPoint) {
-  CRect client;
-  GetClientRect(&client);
-  if (GetContentHeight() > client.Height()) OnVScroll(delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0, nullptr);
-  return static_cast<BOOL>(Default());
 }
 
 LRESULT CVideoManagerView::OnThumbViewNotify(WPARAM, LPARAM) {
@@ -144,16 +132,6 @@ LRESULT CVideoManagerView::OnMouseLeave(WPARAM, LPARAM) {
   m_pHoverItem = nullptr;
   Invalidate(FALSE);
   return Default();
-}
-
-int CVideoManagerView::OnMouseActivate(CWnd*, UINT, UINT) {
-  SetFocus();  // so that the wheel reaches the view
-  return static_cast<int>(Default());
-}
-
-BOOL CVideoManagerView::OnSetCursor(CWnd*, UINT, UINT) {
-  ::SetCursor(m_hCursor);
-  return TRUE;
 }
 
 void CVideoManagerView::OnSetFocus(CWnd*) { Default(); }
