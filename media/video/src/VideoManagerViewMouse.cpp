@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/ContentScroll.h"
+#include "foundation/ThumbGrid.h"
 #include "foundation/Tools.h"
 #include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
@@ -122,13 +123,10 @@ void CVideoManagerView::OnLButtonUp(UINT, CPoint pt) {
 
 LRESULT CVideoManagerView::OnMouseLeave(WPARAM, LPARAM) {
   m_bTrackLeave = TRUE;
-  for (DrawnButton* button : m_vecButtons)
-    if (button->nState == 1) {
-      button->nState = 0;
-      Invalidate(FALSE);
-      UpdateWindow();
-      break;
-    }
+  if (thumb_grid::LeaveButtonRow(m_vecButtons)) {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
   m_pHoverItem = nullptr;
   Invalidate(FALSE);
   return Default();
