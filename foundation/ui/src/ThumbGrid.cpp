@@ -63,16 +63,19 @@ void MakeLayoutButtons(CBaseModuleWnd* list, GetBkDCProc bkDC, const UINT modeId
       button->SetImages(skin + item->Focus, skin + item->Click, skin + item->Normal, skin + item->Disable);
       continue;
     }
-    if (!buttons) continue;
-    auto* drawn = new DrawnButton;
-    const std::wstring* names[4] = {&item->Normal, &item->Focus, &item->Click, &item->Disable};
-    for (int i = 0; i < 4; ++i)
-      drawn->pStateImages[i] = names[i]->empty() ? nullptr : pictures::LoadPicture(skin + *names[i]);
-    drawn->rc = rc;
-    drawn->nState = item->InitState == L"Disable" ? 3 : 0;
-    drawn->nCmdID = static_cast<UINT>(item->WndID);
-    buttons->push_back(drawn);
+    if (buttons) buttons->push_back(MakeDrawnButton(*item, skin));
   }
+}
+
+DrawnButton* MakeDrawnButton(const LayoutCtrlItem& item, const std::wstring& skinFolder) {
+  auto* drawn = new DrawnButton;
+  const std::wstring* names[4] = {&item.Normal, &item.Focus, &item.Click, &item.Disable};
+  for (int i = 0; i < 4; ++i)
+    drawn->pStateImages[i] = names[i]->empty() ? nullptr : pictures::LoadPicture(skinFolder + *names[i]);
+  drawn->rc = {item.Left, item.Top, item.Left + item.Width, item.Top + item.Heigh};
+  drawn->nState = item.InitState == L"Disable" ? 3 : 0;
+  drawn->nCmdID = static_cast<UINT>(item.WndID);
+  return drawn;
 }
 
 void PlaceButtonRow(const std::vector<DrawnButton*>& buttons, int x, int y, int gap) {
@@ -102,6 +105,15 @@ void TrackButtonRow(const std::vector<DrawnButton*>& buttons, POINT pt, bool pre
     }
     break;  // the buttons after it keep their state
   }
+}
+
+bool LeaveButtonRow(const std::vector<DrawnButton*>& buttons) {
+  for (DrawnButton* button : buttons)
+    if (button->nState == 1) {
+      button->nState = 0;
+      return true;
+    }
+  return false;
 }
 
 void ResetButtonRow(const std::vector<DrawnButton*>& buttons) {

@@ -89,6 +89,16 @@ TEST(ThumbGrid, TheButtonRowFollowsThePointerAndAPress) {
   EXPECT_EQ(records[0].nState, 0);
   EXPECT_EQ(records[1].nState, 3);
 
+  // The pointer leaves: only the hovered button goes back, a pressed one and
+  // a disabled one keep their state, and a row with none in hover says so.
+  records[0].nState = 2;
+  records[2].nState = 1;
+  EXPECT_TRUE(thumb_grid::LeaveButtonRow(row));
+  EXPECT_EQ(records[0].nState, 2);
+  EXPECT_EQ(records[1].nState, 3);
+  EXPECT_EQ(records[2].nState, 0);
+  EXPECT_FALSE(thumb_grid::LeaveButtonRow(row));
+
   // The navigation band: 453 high, its top at (600 - 453) / 2 + 35 = 108.
   EXPECT_EQ(thumb_grid::BandSide(740, 600, 35, 453, POINT{10, 107}), 0);
   EXPECT_EQ(thumb_grid::BandSide(740, 600, 35, 453, POINT{10, 108}), -1);

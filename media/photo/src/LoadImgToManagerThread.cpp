@@ -4,9 +4,7 @@
 
 #include <ctime>
 
-#include "foundation/ProgressDlg.h"
 #include "foundation/Tools.h"
-#include "foundation/UserMessages.h"
 #include "kernel/Files.h"
 #include "kernel/Time.h"
 #include "media/LibraryFiles.h"
@@ -22,8 +20,6 @@ namespace {
 
 constexpr int kThumbWidth = 200;
 constexpr int kThumbHeight = 150;
-// 10-ms slices the worker waits at most for its progress dialog's window.
-constexpr int kDialogWaitSlices = 1000;
 
 bool IsDigits(const CString& text, int from, int count) {
   for (int i = from; i < from + count; ++i)
@@ -56,32 +52,11 @@ CString WellFormedTakenTime(const CString& text) {
 
 CLoadImgToManagerThread::CLoadImgToManagerThread(CPhotoManagerView* view,
                                                  std::vector<std::wstring>* files)
-    : m_pView(view), m_pFiles(files) {}
+    : CLoadToManagerThread(files, 0), m_pView(view) {}
 
 CLoadImgToManagerThread::~CLoadImgToManagerThread() {
   // Stopped here, while the derived part still exists for a running Run.
   Stop();
-}
-
-int CLoadImgToManagerThread::MakeUniqueName(const std::wstring& dataFolder,
-                                            std::wstring* relativePath) {
-  if (!relativePath) return 0;
-  int changed = 0;
-  std::wstring path = *relativePath;
-  // Every round makes the name longer, so a name the file system cannot hold
-  // any more ends the loop (it exists no longer).
-  while (PathFileExistsW((dataFolder + path).c_str())) {
-    const size_t separator = path.find_last_of(L"\\/");
-    const size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
-    const size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos || dot < nameStart)
-      path += L"_Copy";  // no extension: the mark goes at the end
-    else
-      path.insert(dot, L"_Copy");
-    changed = 1;
-  }
-  *relativePath = path;
-  return changed;
 }
 
 CString CLoadImgToManagerThread::GetTakenTime(const wchar_t* path) {
@@ -124,14 +99,8 @@ int CLoadImgToManagerThread::ImportOne(const std::wstring& dataFolder, const std
   std::wstring month(static_cast<const wchar_t*>(taken.Left(7)));
   month.erase(month.find(L':'), 1);
 
-  // The name after the last separator of either kind; a path without one
-  // after its first character names no file.
-  const size_t separator = source.find_last_of(L"\\/");
-  if (separator == std::wstring::npos || separator == 0 || separator + 1 >= source.size()) return -1;
-  std::wstring name = source.substr(separator + 1);
-
-  std::wstring relative = L"\\PersonalPhoto\\" + month + L"\\" + name;
-  if (MakeUniqueName(dataFolder, &relative)) name = relative.substr(relative.find_last_of(L"\\/") + 1);
+  std::wstring relative, name;
+  if (!PlaceInLibrary(dataFolder, L"PersonalPhoto", month, source, &relative, &name)) return -1;
 
   if (CopyPhotosToLibrary(dataFolder, {CopyJob{month, source, name}}) != 0) return -1;
 
@@ -159,44 +128,23 @@ int CLoadImgToManagerThread::ImportOne(const std::wstring& dataFolder, const std
   return 0;
 }
 
-DWORD CLoadImgToManagerThread::Run(LPVOID param) {
-  auto* dialog = static_cast<CProgressDlg*>(param);
-  // The dialog's window is waited for (bounded). Its handle, not the dialog,
-  // is used at the end: the dialog that reached 100 closes itself and leaves
-  // its starter's stack.
-  const HWND dialogWnd = WaitForProgressWindow(dialog, kDialogWaitSlices, 10);
-  FILETIME runStart = {};
-  GetSystemTimeAsFileTime(&runStart);
-  CPerson* person = CPerson::GetCurrent();
-  if (m_pView && !IsStopRequested() && person) {
-    const std::wstring dataFolder = person->GetDataFolder();
-    // A copy an import stopped half-way left without its row goes first;
-    // only a library that could be read tells which copies have rows.
-    {
-      std::vector<std::wstring> recorded;
-      CPhotoDBInfo store(dataFolder);
-      if (store.ListPhotoPaths(&recorded) == 0)
-        RemoveUnrecordedCopies(dataFolder, L"PersonalPhoto", 6, recorded, runStart);
-    }
-    const size_t count = m_pFiles ? m_pFiles->size() : 0;
-    // The list is the caller's; the copy keeps the loop safe from changes.
-    const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
-    for (size_t i = 0; i < count; ++i) {
-      PhotoRecord record;
-      if (ImportOne(dataFolder, files[i], &record) == 0) ReportImported(files[i], record);
-      ReportProgress(dialog, static_cast<int>(static_cast<double>(i + 1) * 100.0 /
-                                              static_cast<double>(count)));
-    }
-    ReportDone();
-  }
-  // The dialog is told in every case, so it never waits for a job that does
-  // not run.
-  if (dialogWnd && ::IsWindow(dialogWnd)) ::PostMessageW(dialogWnd, UWM_THREAD_DONE, 0, 0);
-  return 0;
+bool CLoadImgToManagerThread::HasView() const { return m_pView != nullptr; }
+
+void CLoadImgToManagerThread::RemoveUnfinishedCopies(const std::wstring& dataFolder, const FILETIME& runStart) {
+  // Only a library that could be read tells which copies have rows.
+  std::vector<std::wstring> recorded;
+  CPhotoDBInfo store(dataFolder);
+  if (store.ListPhotoPaths(&recorded) == 0)
+    RemoveUnrecordedCopies(dataFolder, L"PersonalPhoto", 6, recorded, runStart);
 }
 
-void CLoadImgToManagerThread::ReportProgress(CProgressDlg* dialog, int percent) {
-  if (dialog) dialog->SetProgress(percent);
+void CLoadImgToManagerThread::ImportFile(const std::wstring& dataFolder, const std::wstring& source) {
+  PhotoRecord record;
+  if (ImportOne(dataFolder, source, &record) == 0) ReportImported(source, record);
+}
+
+int CLoadImgToManagerThread::ProgressPercent(size_t done, size_t count) const {
+  return static_cast<int>(static_cast<double>(done) * 100.0 / static_cast<double>(count));
 }
 
 void CLoadImgToManagerThread::ReportImported(const std::wstring& source, const PhotoRecord& record) {

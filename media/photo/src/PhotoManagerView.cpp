@@ -7,13 +7,10 @@
 #include <ctime>
 #include <functional>
 
-#include "foundation/BackgroundDC.h"
-#include "foundation/BufferedPaint.h"
 #include "foundation/ProgressDlg.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/WindowThreadJob.h"
-#include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
 #include "media/LoadImgToManagerThread.h"
 #include "store/Person.h"
@@ -25,8 +22,6 @@ constexpr UINT kYearText = 372;    // after a year
 constexpr UINT kMonthText = 373;   // after a month
 constexpr UINT kCountText = 774;   // after a number of photos
 constexpr UINT kImportTitle = 529; // the import's progress line
-
-const wchar_t kFontName[] = L"宋体";
 
 // Hands a job from the import worker to the view's thread.
 constexpr UINT kRunOnView = WM_APP + 0x122;
@@ -54,20 +49,6 @@ Gdiplus::Image* CoverOfMonth(CPhotoDBInfo* store, int year, int month) {
   store->GetLatestPhoto(&latest, from, to);
   if (latest.empty()) return nullptr;
   return CPhotoManagerView::MakeCover(DataFolder() + latest.front().PhotoPath);
-}
-
-void DrawCentred(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font,
-                 const Gdiplus::Brush& brush, Gdiplus::RectF rect, bool ellipsis) {
-  Gdiplus::StringFormat format;
-  format.SetAlignment(Gdiplus::StringAlignmentCenter);
-  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-  if (ellipsis) format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
-  g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, rect, &format, &brush);
-}
-
-std::wstring Res(UINT id) {
-  const wchar_t* text = CTools::LoadResString(id);
-  return text ? std::wstring(text) : std::wstring();
 }
 
 // Whether the text starts as a date taken does: "YYYY:MM".
@@ -100,37 +81,24 @@ PhotoYearGroup::~PhotoYearGroup() {
   for (PhotoMonthGroup* month : vecMonths) delete month;
 }
 
-IMPLEMENT_DYNAMIC(CPhotoManagerView, CBaseModuleWnd)
+IMPLEMENT_DYNAMIC(CPhotoManagerView, CLibraryView)
 
-BEGIN_MESSAGE_MAP(CPhotoManagerView, CBaseModuleWnd)
+BEGIN_MESSAGE_MAP(CPhotoManagerView, CLibraryView)
   ON_WM_CREATE()
   ON_WM_TIMER()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDOWN()
   ON_MESSAGE(WM_MOUSELEAVE, &CPhotoManagerView::OnMouseLeave)
-  ON_WM_MOUSEACTIVATE()
-  ON_WM_MOUSEWHEEL()
   ON_WM_VSCROLL()
-  ON_WM_SETCURSOR()
   ON_MESSAGE(UWM_THUMBVIEW_NOTIFY, &CPhotoManagerView::OnThumbViewNotify)
   ON_MESSAGE(kRunOnView, &CPhotoManagerView::OnRunOnView)
 END_MESSAGE_MAP()
 
-CPhotoManagerView::CPhotoManagerView() { SetLayoutSection(L"PhotoManagerView_"); }
+CPhotoManagerView::CPhotoManagerView() : CLibraryView(L"PhotoManagerView_") {}
 
-CPhotoManagerView::CPhotoManagerView(GetBkDCProc proc) : CBaseModuleWnd(proc) {
-  SetLayoutSection(L"PhotoManagerView_");
-}
+CPhotoManagerView::CPhotoManagerView(GetBkDCProc proc) : CLibraryView(L"PhotoManagerView_", proc) {}
 
 CPhotoManagerView::~CPhotoManagerView() { DestroyCtrls(); }
-
-int CPhotoManagerView::LoadLayout(CXMLProfile* profile) {
-  SetLayoutSection(L"PhotoManagerView_");
-  m_pProfile = profile;
-  return CBaseModuleWnd::LoadLayout(profile);
-}
 
 void CPhotoManagerView::DestroyCtrls() {
   try {
@@ -143,8 +111,7 @@ void CPhotoManagerView::DestroyCtrls() {
   ClearYears();
   m_pHoverGroup = nullptr;
   m_pSelGroup = nullptr;
-  FreeBackground();
-  CBaseModuleWnd::DestroyCtrls();
+  CLibraryView::DestroyCtrls();
 }
 
 void CPhotoManagerView::ClearYears() {
@@ -196,10 +163,6 @@ Gdiplus::Image* CPhotoManagerView::MakeCover(const std::wstring& path) {
   }
   return cover;
 }
-
-bool CPhotoManagerView::OnViewThread() const { return OnWindowThread(m_hWnd); }
-
-LRESULT CPhotoManagerView::OnRunOnView(WPARAM wParam, LPARAM) { return RunSentJob(wParam); }
 
 // ---- the library --------------------------------------------------------------------------
 
@@ -403,52 +366,12 @@ int CPhotoManagerView::ContentHeight() const {
   return height;
 }
 
-void CPhotoManagerView::UpdateScrollBar() {
-  if (!::IsWindow(m_hWnd)) return;
-  CRect client;
-  GetClientRect(&client);
-  const int content = ContentHeight();
-  if (client.Height() >= content) {
-    SetScrollPos(SB_VERT, 0, FALSE);
-    ShowScrollBar(SB_VERT, FALSE);
-    return;
-  }
-  ShowScrollBar(SB_VERT, TRUE);
-  GetClientRect(&client);
-  SCROLLINFO info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  info.nMin = 0;
-  info.nMax = content;
-  info.nPage = static_cast<UINT>(client.Height());
-  info.nPos = GetScrollPos(SB_VERT);
-  SetScrollInfo(SB_VERT, &info, TRUE);
-}
-
 // ---- creation and painting ----------------------------------------------------------------
 
 int CPhotoManagerView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  // The view draws its pictures itself.
-  for (LayoutPhotoItem* picture : m_listPhoto)
-    if (picture) picture->bVisible = FALSE;
-  MakeBackground();
-  m_hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  if (CLibraryView::OnCreate(lpCreateStruct) == -1) return -1;
   SetTimer(kTimerReload, kReloadDelay, nullptr);
   return 0;
-}
-
-void CPhotoManagerView::MakeBackground() {
-  FreeBackground();
-  CRect client;
-  GetClientRect(&client);
-  MakeBackgroundDC(this, client, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
-  m_pBkDC->FillSolidRect(&client, RGB(255, 255, 255));
-  DrawSkin(m_pBkDC);
-}
-
-void CPhotoManagerView::FreeBackground() {
-  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
 }
 
 void CPhotoManagerView::OnTimer(UINT_PTR id) {
@@ -461,24 +384,6 @@ void CPhotoManagerView::OnTimer(UINT_PTR id) {
     return;
   }
   Default();
-}
-
-BOOL CPhotoManagerView::OnEraseBkgnd(CDC*) { return TRUE; }
-
-void CPhotoManagerView::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  PaintBuffered(this, dc, [&](CDC* memory) {
-    memory->FillSolidRect(&client, RGB(255, 255, 255));
-    if (m_pBkDC && m_pBkDC->GetSafeHdc())
-      memory->BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
-    Gdiplus::Graphics g(memory->GetSafeHdc());
-    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    Paint(g, client.Width(), client.Height());
-  });
 }
 
 namespace {
@@ -502,15 +407,12 @@ void CPhotoManagerView::Paint(Gdiplus::Graphics& g, int cw, int ch) {
   Gdiplus::Image* importBar = PictureOf(m_listPhoto, 1);
   Gdiplus::Image* yearBar = PictureOf(m_listPhoto, 2);
   const int barWidth = importBar ? static_cast<int>(importBar->GetWidth()) : cw - 10;
-  auto drawSeparator = [&](int top) {
-    if (separator) g.DrawImage(separator, 75, top + 11, static_cast<INT>(separator->GetWidth()), 8);
-  };
 
   // The import section: its bar, then its tiles from the first row in view.
   const int n = static_cast<int>(m_vecImportGroups.size());
   if (n > 0) {
     DrawOwnSize(g, importBar, 5, -s);
-    drawSeparator(-s);
+    DrawSeparator(g, separator, -s);
     const int firstRow = s > 31 ? (s - 31) / kRowStep : 0;
     for (int i = 0; i < n; ++i) {
       const int left = TileLeft(cw, i);
@@ -526,17 +428,8 @@ void CPhotoManagerView::Paint(Gdiplus::Graphics& g, int cw, int ch) {
 
   // The years, each below the one before.
   int y = (n > 0 ? kRowStep * ((n + 3) / 4) + 51 : 0) - s;
-  const Gdiplus::Font regular(kFontName, 20, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
-  const Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
   for (PhotoYearGroup* year : m_vecYears) {
-    if (yearBar) g.DrawImage(yearBar, 5, y, barWidth, kHeaderHeight);
-    drawSeparator(y);
-    wchar_t title[32];
-    std::swprintf(title, 32, L"%d%ls", year->nYear, Res(kYearText).c_str());
-    DrawCentred(g, title, regular, black,
-                Gdiplus::RectF(5, static_cast<Gdiplus::REAL>(y), static_cast<Gdiplus::REAL>(barWidth),
-                               static_cast<Gdiplus::REAL>(kHeaderHeight)),
-                false);
+    DrawYearHead(g, yearBar, barWidth, separator, y, year->nYear);
     y += kYearHead;
     for (size_t i = 0; i < year->vecMonths.size(); ++i) {
       if (i > 0 && i % 4 == 0) y += kRowStep;

@@ -61,18 +61,6 @@ LRESULT CPhotoManagerView::OnMouseLeave(WPARAM, LPARAM) {
   return Default();
 }
 
-int CPhotoManagerView::OnMouseActivate(CWnd*, UINT, UINT) {
-  SetFocus();  // so that the wheel reaches the view
-  return static_cast<int>(Default());
-}
-
-BOOL CPhotoManagerView::OnMouseWheel(UINT, short delta, CPoint) {
-  CRect client;
-  GetClientRect(&client);
-  if (ContentHeight() > client.Height()) OnVScroll(delta <= 0 ? SB_LINEDOWN : SB_LINEUP, 0, nullptr);
-  return static_cast<BOOL>(Default());
-}
-
 void CPhotoManagerView::OnVScroll(UINT code, UINT, CScrollBar*) {
   SCROLLINFO info = {};
   info.cbSize = sizeof(info);
@@ -102,9 +90,4 @@ void CPhotoManagerView::OnVScroll(UINT code, UINT, CScrollBar*) {
   ChooseCursor();
   Invalidate(FALSE);
   Default();
-}
-
-BOOL CPhotoManagerView::OnSetCursor(CWnd*, UINT, UINT) {
-  ::SetCursor(m_hCursor);
-  return TRUE;
 }

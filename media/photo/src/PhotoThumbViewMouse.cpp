@@ -140,13 +140,9 @@ void CPhotoThumbView::OnLButtonUp(UINT, CPoint pt) {
 
 LRESULT CPhotoThumbView::OnMouseLeave(WPARAM, LPARAM) {
   m_bTrackLeave = TRUE;
-  for (DrawnButton* button : m_vecButtons) {
-    if (button->nState == 1) {
-      button->nState = 0;
-      Invalidate(FALSE);
-      UpdateWindow();
-      break;
-    }
+  if (thumb_grid::LeaveButtonRow(m_vecButtons)) {
+    Invalidate(FALSE);
+    UpdateWindow();
   }
   m_pHoverPhoto = nullptr;
   m_nHoverIndex = -1;

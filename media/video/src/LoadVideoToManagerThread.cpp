@@ -6,14 +6,11 @@
 #include <memory>
 
 #include "foundation/AppConfig.h"
-#include "foundation/ProgressDlg.h"
 #include "foundation/Tools.h"
-#include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Files.h"
 #include "kernel/Time.h"
 #include "media/LibraryFiles.h"
-#include "media/LoadImgToManagerThread.h"
 #include "media/VideoManagerView.h"
 #include "store/Person.h"
 #include "store/VideoDBInfo.h"
@@ -23,8 +20,6 @@ namespace THREAD {
 
 namespace {
 
-// 10-ms slices the worker waits at most for its progress dialog's window.
-constexpr int kDialogWaitSlices = 1000;
 // The pause after each file.
 constexpr DWORD kFilePauseMs = 50;
 
@@ -56,7 +51,7 @@ std::vector<BYTE> GeneratedThumbnail() {
 
 CLoadVideoToManagerThread::CLoadVideoToManagerThread(CVideoManagerView* view,
                                                      std::vector<std::wstring>* files)
-    : m_pView(view), m_pFiles(files) {}
+    : CLoadToManagerThread(files, kFilePauseMs), m_pView(view) {}
 
 CLoadVideoToManagerThread::~CLoadVideoToManagerThread() {
   // Stopped here, while the derived part still exists for a running Run.
@@ -123,16 +118,8 @@ int CLoadVideoToManagerThread::ImportOne(const std::wstring& dataFolder,
   if (timeText.IsEmpty()) return -1;
   const std::wstring year(static_cast<const wchar_t*>(timeText.Left(4)));
 
-  // The name after the last separator of either kind; a path without one
-  // after its first character names no file.
-  const size_t separator = source.find_last_of(L"\\/");
-  if (separator == std::wstring::npos || separator == 0 || separator + 1 >= source.size())
-    return -1;
-  std::wstring name = source.substr(separator + 1);
-
-  std::wstring relative = L"\\PersonalVideo\\" + year + L"\\" + name;
-  if (CLoadImgToManagerThread::MakeUniqueName(dataFolder, &relative))
-    name = relative.substr(relative.find_last_of(L"\\/") + 1);
+  std::wstring relative, name;
+  if (!PlaceInLibrary(dataFolder, L"PersonalVideo", year, source, &relative, &name)) return -1;
   const std::wstring copy = dataFolder + relative;
   if (libraryPath) *libraryPath = copy;
 
@@ -162,51 +149,33 @@ int CLoadVideoToManagerThread::ImportOne(const std::wstring& dataFolder,
   return 0;
 }
 
-DWORD CLoadVideoToManagerThread::Run(LPVOID param) {
-  auto* dialog = static_cast<CProgressDlg*>(param);
-  // The dialog's window is waited for (bounded); its handle, not the
-  // dialog, is used at the end.
-  const HWND dialogWnd = WaitForProgressWindow(dialog, kDialogWaitSlices, 10);
-  FILETIME runStart = {};
-  GetSystemTimeAsFileTime(&runStart);
-  CPerson* person = CPerson::GetCurrent();
-  if (m_pView && !IsStopRequested() && person) {
-    const std::wstring dataFolder = person->GetDataFolder();
-    // A copy an import stopped half-way left without its row goes first;
-    // only a library that could be read tells which copies have rows.
-    {
-      std::vector<std::wstring> recorded;
-      CVideoDBInfo store(dataFolder);
-      if (store.ListVideoPaths(&recorded) == 0)
-        RemoveUnrecordedCopies(dataFolder, L"PersonalVideo", 4, recorded, runStart);
-    }
-    std::wstring skinFolder;
-    if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skinFolder);
-    const std::vector<BYTE> thumbnail = DefaultThumbnail(skinFolder);
-    // The list is the caller's; the copy keeps the loop safe from changes.
-    const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
-    const size_t count = files.size();
-    for (size_t i = 0; i < count; ++i) {
-      VideoRecord record;
-      std::wstring libraryPath;
-      if (ImportOne(dataFolder, thumbnail, files[i], &record, &libraryPath) == 0)
-        ReportImported(files[i], record);
-      // A failed copy still names the place the file would have had.
-      if (!libraryPath.empty()) ReportLibraryPath(libraryPath);
-      const float share = static_cast<float>(i + 1) / static_cast<float>(count);
-      ReportProgress(dialog, static_cast<int>(share * 100.0f - 1.0f));
-      Sleep(kFilePauseMs);
-    }
-    ReportDone();
-  }
-  // The dialog is told in every case, so it never waits for a job that does
-  // not run.
-  if (dialogWnd && ::IsWindow(dialogWnd)) ::PostMessageW(dialogWnd, UWM_THREAD_DONE, 0, 0);
-  return 0;
+bool CLoadVideoToManagerThread::HasView() const { return m_pView != nullptr; }
+
+void CLoadVideoToManagerThread::RemoveUnfinishedCopies(const std::wstring& dataFolder, const FILETIME& runStart) {
+  // Only a library that could be read tells which copies have rows.
+  std::vector<std::wstring> recorded;
+  CVideoDBInfo store(dataFolder);
+  if (store.ListVideoPaths(&recorded) == 0)
+    RemoveUnrecordedCopies(dataFolder, L"PersonalVideo", 4, recorded, runStart);
 }
 
-void CLoadVideoToManagerThread::ReportProgress(CProgressDlg* dialog, int percent) {
-  if (dialog) dialog->SetProgress(percent);
+void CLoadVideoToManagerThread::BeginFiles(const std::wstring&) {
+  std::wstring skinFolder;
+  if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skinFolder);
+  m_vecThumbnail = DefaultThumbnail(skinFolder);
+}
+
+void CLoadVideoToManagerThread::ImportFile(const std::wstring& dataFolder, const std::wstring& source) {
+  VideoRecord record;
+  std::wstring libraryPath;
+  if (ImportOne(dataFolder, m_vecThumbnail, source, &record, &libraryPath) == 0) ReportImported(source, record);
+  // A failed copy still names the place the file would have had.
+  if (!libraryPath.empty()) ReportLibraryPath(libraryPath);
+}
+
+int CLoadVideoToManagerThread::ProgressPercent(size_t done, size_t count) const {
+  const float share = static_cast<float>(done) / static_cast<float>(count);
+  return static_cast<int>(share * 100.0f - 1.0f);
 }
 
 void CLoadVideoToManagerThread::ReportImported(const std::wstring& source,

@@ -10,13 +10,11 @@
 #include <functional>
 
 #include "foundation/AppConfig.h"
-#include "foundation/BackgroundDC.h"
-#include "foundation/BufferedPaint.h"
 #include "foundation/ProgressDlg.h"
+#include "foundation/ThumbGrid.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/WindowThreadJob.h"
-#include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
 #include "media/DirectShowGraph.h"
 #include "media/LoadVideoToManagerThread.h"
@@ -32,15 +30,8 @@ constexpr UINT kMonthText = 373;    // after a month
 constexpr UINT kDayText = 374;      // after a day
 constexpr UINT kImportTitle = 533;  // the import's progress line
 
-const wchar_t kFontName[] = L"宋体";
-
 // Hands a job from a worker to the view's thread.
 constexpr UINT kRunOnView = WM_APP + 0x123;
-
-std::wstring Res(UINT id) {
-  const wchar_t* text = CTools::LoadResString(id);
-  return text ? std::wstring(text) : std::wstring();
-}
 
 // Characters [from, from + count) of the text, or fewer when it is short.
 std::wstring Part(const std::wstring& text, size_t from, size_t count) {
@@ -120,15 +111,6 @@ std::vector<BYTE> LetterboxedBytes(Gdiplus::Image* image) {
   return bytes;
 }
 
-void DrawCentred(Gdiplus::Graphics& g, const std::wstring& text, const Gdiplus::Font& font,
-                 const Gdiplus::Brush& brush, const Gdiplus::RectF& rect, bool ellipsis) {
-  Gdiplus::StringFormat format;
-  format.SetAlignment(Gdiplus::StringAlignmentCenter);
-  format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-  if (ellipsis) format.SetTrimming(Gdiplus::StringTrimmingEllipsisWord);
-  g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, rect, &format, &brush);
-}
-
 int Width(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetWidth()) : 0; }
 int Height(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetHeight()) : 0; }
 
@@ -157,12 +139,10 @@ VideoYearGroup::~VideoYearGroup() {
   for (VideoViewItem* item : vecItems) delete item;
 }
 
-IMPLEMENT_DYNAMIC(CVideoManagerView, CBaseModuleWnd)
+IMPLEMENT_DYNAMIC(CVideoManagerView, CLibraryView)
 
-BEGIN_MESSAGE_MAP(CVideoManagerView, CBaseModuleWnd)
+BEGIN_MESSAGE_MAP(CVideoManagerView, CLibraryView)
   ON_WM_CREATE()
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -170,28 +150,17 @@ BEGIN_MESSAGE_MAP(CVideoManagerView, CBaseModuleWnd)
   ON_COMMAND(CVideoManagerView::kCmdDelete, &CVideoManagerView::OnDeleteVideo)
   ON_COMMAND(CVideoManagerView::kCmdPlay, &CVideoManagerView::OnPlayVideo)
   ON_WM_VSCROLL()
-  ON_WM_MOUSEWHEEL()
-  ON_WM_MOUSEACTIVATE()
-  ON_WM_SETCURSOR()
   ON_WM_SETFOCUS()
   ON_MESSAGE(UWM_VIDEOVIEW_NOTIFY, &CVideoManagerView::OnVideoViewNotify)
   ON_MESSAGE(UWM_THUMBVIEW_NOTIFY, &CVideoManagerView::OnThumbViewNotify)
   ON_MESSAGE(kRunOnView, &CVideoManagerView::OnRunOnView)
 END_MESSAGE_MAP()
 
-CVideoManagerView::CVideoManagerView() { SetLayoutSection(L"VideoManagerView_"); }
+CVideoManagerView::CVideoManagerView() : CLibraryView(L"VideoManagerView_") {}
 
-CVideoManagerView::CVideoManagerView(GetBkDCProc proc) : CBaseModuleWnd(proc) {
-  SetLayoutSection(L"VideoManagerView_");
-}
+CVideoManagerView::CVideoManagerView(GetBkDCProc proc) : CLibraryView(L"VideoManagerView_", proc) {}
 
 CVideoManagerView::~CVideoManagerView() { DestroyCtrls(); }
-
-int CVideoManagerView::LoadLayout(CXMLProfile* profile) {
-  SetLayoutSection(L"VideoManagerView_");
-  m_pProfile = profile;
-  return CBaseModuleWnd::LoadLayout(profile);
-}
 
 void CVideoManagerView::DestroyCtrls() {
   if (m_hGrabEvent) ::SetEvent(m_hGrabEvent);
@@ -218,8 +187,7 @@ void CVideoManagerView::DestroyCtrls() {
   for (Gdiplus::Image* image : m_vecRetired) delete image;
   m_vecRetired.clear();
   m_vecLent.clear();
-  FreeBackground();
-  CBaseModuleWnd::DestroyCtrls();
+  CLibraryView::DestroyCtrls();
 }
 
 // ---- helpers -----------------------------------------------------------------------------------
@@ -246,10 +214,6 @@ std::wstring CVideoManagerView::NewCellCaption(const VideoRecord& record) {
   return Part(time, 0, 4) + Res(kYearText) + Part(time, 5, 2) + Res(kMonthText) + DayPart(time) + Res(kDayText) +
          L"  " + record.VideoDuration;
 }
-
-bool CVideoManagerView::OnViewThread() const { return OnWindowThread(m_hWnd); }
-
-LRESULT CVideoManagerView::OnRunOnView(WPARAM wParam, LPARAM) { return RunSentJob(wParam); }
 
 void CVideoManagerView::RetireThumbnail(Gdiplus::Image* image) {
   if (!image) return;
@@ -505,13 +469,8 @@ BOOL CVideoManagerView::GetPlayItems(CPreviewDataList* list, LPARAM key) {
 // ---- creation and painting -----------------------------------------------------------------------
 
 int CVideoManagerView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-  if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  // The view draws its pictures itself.
-  for (LayoutPhotoItem* picture : m_listPhoto)
-    if (picture) picture->bVisible = FALSE;
+  if (CLibraryView::OnCreate(lpCreateStruct) == -1) return -1;
   CreateButtons();
-  MakeBackground();
-  m_hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   Reload();
   return 0;
 }
@@ -519,58 +478,11 @@ int CVideoManagerView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CVideoManagerView::CreateButtons() {
   std::wstring skin;
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetSkinFolder(skin);
-  for (LayoutCtrlItem* item : m_listCtrl) {
-    if (!item || item->Type != L"Btn") continue;
-    auto* button = new DrawnButton;
-    const std::wstring* names[4] = {&item->Normal, &item->Focus, &item->Click, &item->Disable};
-    for (int i = 0; i < 4; ++i) {
-      if (names[i]->empty()) continue;
-      auto* image = new Gdiplus::Image((skin + *names[i]).c_str());
-      if (image->GetLastStatus() != Gdiplus::Ok) {
-        delete image;
-        image = nullptr;
-      }
-      button->pStateImages[i] = image;
-    }
-    button->rc = {item->Left, item->Top, item->Left + item->Width, item->Top + item->Heigh};
-    button->nState = item->InitState == L"Disable" ? 3 : 0;
-    button->nCmdID = static_cast<UINT>(item->WndID);
-    m_vecButtons.push_back(button);
-  }
+  for (LayoutCtrlItem* item : m_listCtrl)
+    if (item && item->Type == L"Btn") m_vecButtons.push_back(thumb_grid::MakeDrawnButton(*item, skin));
 }
 
-void CVideoManagerView::MakeBackground() {
-  FreeBackground();
-  CRect client;
-  GetClientRect(&client);
-  MakeBackgroundDC(this, client, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
-  m_pBkDC->FillSolidRect(&client, RGB(255, 255, 255));
-  DrawSkin(m_pBkDC);
-}
-
-void CVideoManagerView::FreeBackground() {
-  FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
-}
-
-BOOL CVideoManagerView::OnEraseBkgnd(CDC*) { return TRUE; }
-
-void CVideoManagerView::OnPaint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
-  PaintBuffered(this, dc, [&](CDC* memory) {
-    memory->FillSolidRect(&client, RGB(255, 255, 255));
-    if (m_pBkDC && m_pBkDC->GetSafeHdc())
-      memory->BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
-    Gdiplus::Graphics g(memory->GetSafeHdc());
-    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    Paint(g, client.Width());
-  });
-}
-
-void CVideoManagerView::Paint(Gdiplus::Graphics& g, int cw) {
+void CVideoManagerView::Paint(Gdiplus::Graphics& g, int cw, int) {
   const int s = GetScrollPos(SB_VERT);
   const int n = static_cast<int>(m_vecNewItems.size());
   Gdiplus::Image* bar = Picture(3);
@@ -595,16 +507,10 @@ void CVideoManagerView::Paint(Gdiplus::Graphics& g, int cw) {
 
 int CVideoManagerView::DrawYear(Gdiplus::Graphics& g, VideoYearGroup* group, int y, int cw) {
   Gdiplus::Image* header = Picture(5);
-  DrawAt(g, header, 5, y, Width(header), kHeaderHeight);
-  DrawAt(g, Picture(3), 75, y + 11, Width(Picture(3)), 8);
-  wchar_t title[32];
-  std::swprintf(title, 32, L"%d%ls", group->nYear, Res(kYearText).c_str());
-  const Gdiplus::Font font(kFontName, 20, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
-  const Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
-  DrawCentred(g, title, font, black,
-              Gdiplus::RectF(5, static_cast<Gdiplus::REAL>(y), static_cast<Gdiplus::REAL>(Width(header)),
-                             static_cast<Gdiplus::REAL>(kHeaderHeight)),
-              false);
+  // A picture of no width draws nothing.
+  Gdiplus::Image* separator = Picture(3);
+  DrawYearHead(g, Width(header) > 0 ? header : nullptr, Width(header), Width(separator) > 0 ? separator : nullptr, y,
+               group->nYear);
   y += kYearHead;
   // The years lay their cells out on a 160-px pitch whatever the frame's width.
   const int gap = (cw - kColumns * kThumbWidth) / 5;

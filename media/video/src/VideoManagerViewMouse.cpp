@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/ContentScroll.h"
+#include "foundation/ThumbGrid.h"
 #include "foundation/Tools.h"
 #include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
@@ -60,11 +61,6 @@ int CVideoManagerView::GetContentHeight() const {
   return height;
 }
 
-void CVideoManagerView::UpdateScrollBar() {
-  if (!::IsWindow(m_hWnd)) return;
-  content_scroll::UpdateBar(this, GetContentHeight(), GetScrollPos(SB_VERT));
-}
-
 void CVideoManagerView::OnVScroll(UINT code, UINT, CScrollBar*) {
   int pos = GetScrollPos(SB_VERT);
   if (content_scroll::Target(this, code, pos, kLineStep, &pos))
@@ -77,13 +73,6 @@ void CVideoManagerView::OnVScroll(UINT code, UINT, CScrollBar*) {
   m_pHoverItem = HitTest(cursor.x, cursor.y);
   Invalidate(FALSE);
   Default();
-}
-
-BOOL CVideoManagerView::OnMouseWheel(UINT, short delta, CPoint) {
-  CRect client;
-  GetClientRect(&client);
-  if (GetContentHeight() > client.Height()) OnVScroll(delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0, nullptr);
-  return static_cast<BOOL>(Default());
 }
 
 LRESULT CVideoManagerView::OnThumbViewNotify(WPARAM, LPARAM) {
@@ -134,26 +123,13 @@ void CVideoManagerView::OnLButtonUp(UINT, CPoint pt) {
 
 LRESULT CVideoManagerView::OnMouseLeave(WPARAM, LPARAM) {
   m_bTrackLeave = TRUE;
-  for (DrawnButton* button : m_vecButtons)
-    if (button->nState == 1) {
-      button->nState = 0;
-      Invalidate(FALSE);
-      UpdateWindow();
-      break;
-    }
+  if (thumb_grid::LeaveButtonRow(m_vecButtons)) {
+    Invalidate(FALSE);
+    UpdateWindow();
+  }
   m_pHoverItem = nullptr;
   Invalidate(FALSE);
   return Default();
-}
-
-int CVideoManagerView::OnMouseActivate(CWnd*, UINT, UINT) {
-  SetFocus();  // so that the wheel reaches the view
-  return static_cast<int>(Default());
-}
-
-BOOL CVideoManagerView::OnSetCursor(CWnd*, UINT, UINT) {
-  ::SetCursor(m_hCursor);
-  return TRUE;
 }
 
 void CVideoManagerView::OnSetFocus(CWnd*) { Default(); }

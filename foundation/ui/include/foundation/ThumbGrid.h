@@ -53,6 +53,10 @@ int BandSide(int clientWidth, int clientHeight, int headHeight, int bandHeight, 
 void MakeLayoutButtons(CBaseModuleWnd* list, GetBkDCProc bkDC, const UINT modeIds[2], CImageButton* modeButtons[2],
                        std::vector<DrawnButton*>* buttons);
 
+// The drawn button of a layout "Btn" item: the item's rectangle, command and
+// four state pictures from the skin folder, disabled when the item starts so.
+DrawnButton* MakeDrawnButton(const LayoutCtrlItem& item, const std::wstring& skinFolder);
+
 // Lays the buttons out in a row from (x, y), each at the size of its normal
 // picture, gap pixels between one and the next.
 void PlaceButtonRow(const std::vector<DrawnButton*>& buttons, int x, int y, int gap);
@@ -63,6 +67,9 @@ void PlaceButtonRow(const std::vector<DrawnButton*>& buttons, int x, int y, int 
 // their state; with none under the point every one goes to normal. With
 // press, *pressed is -1 when no button took the press.
 void TrackButtonRow(const std::vector<DrawnButton*>& buttons, POINT pt, bool press, int* pressed);
+// The pointer has left: the first button in hover goes back to normal.
+// Whether there was one (its place wants repainting at once).
+bool LeaveButtonRow(const std::vector<DrawnButton*>& buttons);
 // Every button not disabled back to normal.
 void ResetButtonRow(const std::vector<DrawnButton*>& buttons);
 // Draws each button not disabled with the picture of its state (its normal

@@ -8,29 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Thread.h"
 #include "kernel/Kernel.h"
+#include "media/LoadToManagerThread.h"
 
 class CPhotoManagerView;
-class CProgressDlg;
 struct PhotoRecord;
 
 namespace THREAD {
 
-class CLoadImgToManagerThread : public CThread {
+class CLoadImgToManagerThread : public CLoadToManagerThread {
  public:
   // files: full paths in the order chosen; the caller's list outlives the
   // worker.
   CLoadImgToManagerThread(CPhotoManagerView* view, std::vector<std::wstring>* files);
   ~CLoadImgToManagerThread() override;
-
-  // The import; param is the CProgressDlg that shows it (may be null).
-  DWORD Run(LPVOID param) override;
-
-  // While dataFolder + *relativePath exists, "_Copy" goes before the
-  // extension of the name (after the last separator of either kind); a name
-  // without an extension gets it at its end. 1 when the name was changed.
-  static int MakeUniqueName(const std::wstring& dataFolder, std::wstring* relativePath);
 
   // The day a picture was taken as "%Y:%m:%d %H:%M:%S": its EXIF date taken
   // when that is a real date, else the file's last-write time in local time.
@@ -46,14 +37,18 @@ class CLoadImgToManagerThread : public CThread {
   int ImportOne(const std::wstring& dataFolder, const std::wstring& source, PhotoRecord* record);
 
   CPhotoManagerView* m_pView;             // not owned
-  std::vector<std::wstring>* m_pFiles;    // not owned
 
  protected:
-  // Where the import reports: the progress dialog's percentage, each stored
-  // photo to the time line, the time line's reload at the end.
-  virtual void ReportProgress(CProgressDlg* dialog, int percent);
+  bool HasView() const override;
+  // The month folders' copies without a row in the photo store.
+  void RemoveUnfinishedCopies(const std::wstring& dataFolder, const FILETIME& runStart) override;
+  // ImportOne, and the stored photo reported to the time line.
+  void ImportFile(const std::wstring& dataFolder, const std::wstring& source) override;
+  // The exact share: the dialog closes itself on reaching 100.
+  int ProgressPercent(size_t done, size_t count) const override;
+  // Each stored photo to the time line, the time line's reload at the end.
   virtual void ReportImported(const std::wstring& source, const PhotoRecord& record);
-  virtual void ReportDone();
+  void ReportDone() override;
 };
 
 }  // namespace THREAD

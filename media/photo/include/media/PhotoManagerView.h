@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BaseModuleWnd.h"
+#include "media/LibraryView.h"
 #include "store/PhotoRecord.h"
 
-class CXMLProfile;
 namespace Gdiplus {
 class Image;
 class Graphics;
@@ -51,12 +50,12 @@ struct PhotoYearGroup {
   std::vector<PhotoMonthGroup*> vecMonths;  // newest first; owned
 };
 
-class CPhotoManagerView : public CBaseModuleWnd {
+class CPhotoManagerView : public CLibraryView {
   DECLARE_DYNAMIC(CPhotoManagerView)
 
  public:
   enum {
-    kTileWidth = 120, kTileHeight = 90, kRowStep = 150, kHeaderHeight = 31, kYearHead = 60,
+    kTileWidth = 120, kTileHeight = 90, kRowStep = 150, kYearHead = 60,
     kHoverLift = 10, kTextBelow = 30, kTimerReload = 1, kReloadDelay = 200
   };
 
@@ -64,9 +63,7 @@ class CPhotoManagerView : public CBaseModuleWnd {
   explicit CPhotoManagerView(GetBkDCProc proc);
   ~CPhotoManagerView() override;
 
-  // Section prefix "PhotoManagerView_", remembers the profile, base LoadLayout.
-  int LoadLayout(CXMLProfile* profile) override;
-  // Deletes the import worker, the groups and the background, then the base's.
+  // Deletes the import worker and the groups, then the base's.
   void DestroyCtrls() override;
 
   // Rebuilds the years from the current person's photo store (the import
@@ -82,11 +79,9 @@ class CPhotoManagerView : public CBaseModuleWnd {
   static void AddImportedPhoto(CPhotoManagerView* view, const wchar_t* filePath,
                                const PhotoRecord& record);
 
-  // Shows or hides the vertical bar for the content height.
-  void UpdateScrollBar();
   // 150 · rows of the import section + 20 (when it has tiles), plus 60 + 150
   // · rows for each year.
-  int ContentHeight() const;
+  int ContentHeight() const override;
   // The group whose tile (extended 30 px down for its texts) holds the
   // client point; null when none.
   PhotoMonthGroup* HitTest(POINT pt) const;
@@ -99,18 +94,12 @@ class CPhotoManagerView : public CBaseModuleWnd {
   // of the first day of the next month.
   static void MonthRange(int year, int month, int* from, int* to);
 
-  CXMLProfile* m_pProfile = nullptr;                  // not owned
-  BOOL m_bTrackLeave = TRUE;                          // leave-tracking needed
-  CDC* m_pBkDC = nullptr;                             // the skin as drawn at creation
-  CBitmap* m_pBkBitmap = nullptr;
-  CBitmap* m_pOldBkBitmap = nullptr;
   std::vector<PhotoMonthGroup*> m_vecImportGroups;    // owned, in the order met
   std::vector<PhotoYearGroup*> m_vecYears;            // owned, newest first
   PhotoMonthGroup* m_pHoverGroup = nullptr;
   PhotoMonthGroup* m_pSelGroup = nullptr;
   // The selected month's key; kept when a reload or a delete frees the group.
   std::wstring m_strSelKey;
-  HCURSOR m_hCursor = nullptr;
   THREAD::CLoadImgToManagerThread* m_pImportThread = nullptr;  // owned
   std::vector<std::wstring> m_vecImportedFiles;       // the worker's list of sources
 
@@ -121,27 +110,18 @@ class CPhotoManagerView : public CBaseModuleWnd {
   void SwapYears(std::vector<PhotoYearGroup*>* years);
   void FileImported(const std::wstring& filePath, const PhotoRecord& record);
   void OnPhotoDeleted(const std::wstring& photoPath);
-  void Paint(Gdiplus::Graphics& g, int cw, int ch);
+  void Paint(Gdiplus::Graphics& g, int cw, int ch) override;
   void DrawTile(Gdiplus::Graphics& g, PhotoMonthGroup* group, int left, int top, bool importTile);
   void ChooseCursor();
-  void MakeBackground();
-  void FreeBackground();
   void ClearYears();
-  // True on the thread that made the window (or without a window).
-  bool OnViewThread() const;
 
+  // The base's, then the reload timer.
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnTimer(UINT_PTR id);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnMouseMove(UINT flags, CPoint pt);
   afx_msg void OnLButtonDown(UINT flags, CPoint pt);
   afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM);
-  afx_msg int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
-  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint pt);
-  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
-  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
   afx_msg LRESULT OnThumbViewNotify(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnRunOnView(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

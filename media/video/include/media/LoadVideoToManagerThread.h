@@ -9,25 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Thread.h"
 #include "kernel/Kernel.h"
+#include "media/LoadToManagerThread.h"
 #include "mfc/Afx.h"
 
 class CVideoManagerView;
-class CProgressDlg;
 struct VideoRecord;
 
 namespace THREAD {
 
-class CLoadVideoToManagerThread : public CThread {
+class CLoadVideoToManagerThread : public CLoadToManagerThread {
  public:
   // files: full paths in the order chosen; the caller's list outlives the
   // worker.
   CLoadVideoToManagerThread(CVideoManagerView* view, std::vector<std::wstring>* files);
   ~CLoadVideoToManagerThread() override;
-
-  // The import; param is the CProgressDlg that shows it (may be null).
-  DWORD Run(LPVOID param) override;
 
   // Size of the stored thumbnail: 160 × 90 pixels, 4 bytes each.
   static constexpr int kThumbWidth = 160;
@@ -54,15 +50,25 @@ class CLoadVideoToManagerThread : public CThread {
                 const std::wstring& source, VideoRecord* record, std::wstring* libraryPath);
 
   CVideoManagerView* m_pView;            // not owned
-  std::vector<std::wstring>* m_pFiles;   // not owned
 
  protected:
-  // Where the import reports: the progress dialog's percentage, each stored
-  // video and each library path to the view, the view's reload at the end.
-  virtual void ReportProgress(CProgressDlg* dialog, int percent);
+  bool HasView() const override;
+  // The year folders' copies without a row in the video store.
+  void RemoveUnfinishedCopies(const std::wstring& dataFolder, const FILETIME& runStart) override;
+  // Reads the skin's default thumbnail once for the whole import.
+  void BeginFiles(const std::wstring& dataFolder) override;
+  // ImportOne, the stored video and the library path reported to the view.
+  void ImportFile(const std::wstring& dataFolder, const std::wstring& source) override;
+  // One short of the share: the dialog stays up until the worker has ended.
+  int ProgressPercent(size_t done, size_t count) const override;
+  // Each stored video and each library path to the view, the view's reload
+  // at the end.
   virtual void ReportImported(const std::wstring& source, const VideoRecord& record);
   virtual void ReportLibraryPath(const std::wstring& libraryPath);
-  virtual void ReportDone();
+  void ReportDone() override;
+
+ private:
+  std::vector<BYTE> m_vecThumbnail;  // the default thumbnail of the running import
 };
 
 }  // namespace THREAD

@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BaseModuleWnd.h"
 #include "foundation/DrawnButton.h"
 #include "media/GrabVideoImgThread.h"
+#include "media/LibraryView.h"
 #include "store/VideoRecord.h"
 
 class CPreviewDataList;
 class CVideoDBInfo;
-class CXMLProfile;
 namespace Gdiplus {
 class Graphics;
 class Image;
@@ -52,12 +51,12 @@ struct VideoYearGroup {
   std::vector<VideoViewItem*> vecItems;  // ascending VideoDay; owned
 };
 
-class CVideoManagerView : public CBaseModuleWnd {
+class CVideoManagerView : public CLibraryView {
   DECLARE_DYNAMIC(CVideoManagerView)
 
  public:
   enum {
-    kColumns = 4, kRowStep = 150, kThumbWidth = 160, kThumbHeight = 90, kYearHead = 60, kHeaderHeight = 31,
+    kColumns = 4, kRowStep = 150, kThumbWidth = 160, kThumbHeight = 90, kYearHead = 60,
     kLineStep = 150, kCmdDelete = 11500, kCmdPlay = 11501
   };
 
@@ -65,10 +64,8 @@ class CVideoManagerView : public CBaseModuleWnd {
   explicit CVideoManagerView(GetBkDCProc proc);
   ~CVideoManagerView() override;
 
-  // Section prefix "VideoManagerView_", the profile kept, base LoadLayout.
-  int LoadLayout(CXMLProfile* profile) override;
   // Releases and stops the grab worker, stops the import worker, frees the
-  // buttons, the items and the background, then the base's.
+  // buttons and the items, then the base's.
   void DestroyCtrls() override;
 
   // Rebuilds the years from the person's video store (the new imports stay)
@@ -90,11 +87,10 @@ class CVideoManagerView : public CBaseModuleWnd {
   BOOL GetPlayItems(CPreviewDataList* list, LPARAM key);
   // The item whose cell holds the point: new imports first, then the years.
   VideoViewItem* HitTest(int x, int y) const;
-  // Shows or hides the vertical bar for the content height.
-  void UpdateScrollBar();
   // The height the paint lays out: the new-imports section with its 31-px
   // gap, then 60 + 150 per row for each year.
   int GetContentHeight() const;
+  int ContentHeight() const override { return GetContentHeight(); }
 
   // The key of an item as the play strip carries it (its thumbnail's address).
   static LPARAM KeyOf(const VideoViewItem* item);
@@ -104,15 +100,11 @@ class CVideoManagerView : public CBaseModuleWnd {
   static std::wstring YearCellCaption(const VideoRecord& record);
   static std::wstring NewCellCaption(const VideoRecord& record);
 
-  CXMLProfile* m_pProfile = nullptr;             // not owned
   std::vector<DrawnButton*> m_vecButtons;        // the layout's drawn buttons, in order
-  BOOL m_bTrackLeave = TRUE;                     // leave-tracking needed
-  CDC* m_pBkDC = nullptr;                        // the skin as drawn at creation
   std::vector<VideoViewItem*> m_vecNewItems;     // owned, in import order
   std::vector<VideoYearGroup*> m_vecYears;       // owned, ascending year
   VideoViewItem* m_pHoverItem = nullptr;
   VideoViewItem* m_pPressedItem = nullptr;
-  HCURSOR m_hCursor = nullptr;
   std::vector<std::wstring> m_vecImportFiles;    // handed to the import worker
   THREAD::CLoadVideoToManagerThread* m_pImportThread = nullptr;  // owned
   THREAD::CGrabVideoImgThread* m_pGrabThread = nullptr;          // owned
@@ -136,39 +128,28 @@ class CVideoManagerView : public CBaseModuleWnd {
   void PlayPressedVideo();
   void StopGrabWorker();
   void CreateButtons();
-  void MakeBackground();
-  void FreeBackground();
-  void Paint(Gdiplus::Graphics& g, int cw);
+  void Paint(Gdiplus::Graphics& g, int cw, int ch) override;
   int DrawYear(Gdiplus::Graphics& g, VideoYearGroup* group, int y, int cw);
   void DrawCell(Gdiplus::Graphics& g, VideoViewItem* item, bool newImport, int* fitHeight);
   void PlaceButtons(const RECT& cell);
   // Drawn buttons outside the point go to 0; the first one holding it to 1
   // (hover, unless pressed) or 2 (press). Its index, or -1.
   int ButtonTest(POINT pt, bool press);
-  // True on the thread that made the window (or without a window).
-  bool OnViewThread() const;
 
-  CBitmap* m_pBkBitmap = nullptr;
-  CBitmap* m_pOldBkBitmap = nullptr;
   std::vector<Gdiplus::Image*> m_vecLent;     // thumbnails that play entries borrowed
   std::vector<Gdiplus::Image*> m_vecRetired;  // lent thumbnails no item holds any more
 
+  // The base's, then the drawn buttons and the first load.
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-  afx_msg void OnPaint();
-  afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnMouseMove(UINT flags, CPoint pt);
   afx_msg void OnLButtonDown(UINT flags, CPoint pt);
   afx_msg void OnLButtonUp(UINT flags, CPoint pt);
   afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM);
   afx_msg void OnDeleteVideo();
   afx_msg void OnPlayVideo();
-  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
-  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint pt);
-  afx_msg int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
-  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
   afx_msg void OnSetFocus(CWnd* old);
   afx_msg LRESULT OnVideoViewNotify(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnThumbViewNotify(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnRunOnView(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

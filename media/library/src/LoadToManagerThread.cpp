@@ -1,0 +1,92 @@
+// The import run both libraries share, and the naming of the copies.
+#include "media/LoadToManagerThread.h"
+
+#include "foundation/ProgressDlg.h"
+#include "foundation/UserMessages.h"
+#include "kernel/Files.h"
+#include "kernel/Time.h"
+#include "store/Person.h"
+
+namespace THREAD {
+
+namespace {
+
+// 10-ms slices the worker waits at most for its progress dialog's window.
+constexpr int kDialogWaitSlices = 1000;
+
+}  // namespace
+
+CLoadToManagerThread::CLoadToManagerThread(std::vector<std::wstring>* files, DWORD filePauseMs)
+    : m_pFiles(files), m_dwFilePauseMs(filePauseMs) {}
+
+int CLoadToManagerThread::MakeUniqueName(const std::wstring& dataFolder, std::wstring* relativePath) {
+  if (!relativePath) return 0;
+  int changed = 0;
+  std::wstring path = *relativePath;
+  // Every round makes the name longer, so a name the file system cannot hold
+  // any more ends the loop (it exists no longer).
+  while (PathFileExistsW((dataFolder + path).c_str())) {
+    const size_t separator = path.find_last_of(L"\\/");
+    const size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || dot < nameStart)
+      path += L"_Copy";  // no extension: the mark goes at the end
+    else
+      path.insert(dot, L"_Copy");
+    changed = 1;
+  }
+  *relativePath = path;
+  return changed;
+}
+
+bool CLoadToManagerThread::PlaceInLibrary(const std::wstring& dataFolder, const wchar_t* libraryName,
+                                          const std::wstring& subFolder, const std::wstring& source,
+                                          std::wstring* relativePath, std::wstring* name) {
+  // The name after the last separator of either kind; a path without one
+  // after its first character names no file.
+  const size_t separator = source.find_last_of(L"\\/");
+  if (separator == std::wstring::npos || separator == 0 || separator + 1 >= source.size()) return false;
+  *name = source.substr(separator + 1);
+  *relativePath = std::wstring(L"\\") + libraryName + L"\\" + subFolder + L"\\" + *name;
+  if (MakeUniqueName(dataFolder, relativePath))
+    *name = relativePath->substr(relativePath->find_last_of(L"\\/") + 1);
+  return true;
+}
+
+void CLoadToManagerThread::BeginFiles(const std::wstring&) {}
+
+DWORD CLoadToManagerThread::Run(LPVOID param) {
+  auto* dialog = static_cast<CProgressDlg*>(param);
+  // The dialog's window is waited for (bounded). Its handle, not the dialog,
+  // is used at the end: the dialog that reached 100 closes itself and leaves
+  // its starter's stack.
+  const HWND dialogWnd = WaitForProgressWindow(dialog, kDialogWaitSlices, 10);
+  FILETIME runStart = {};
+  GetSystemTimeAsFileTime(&runStart);
+  CPerson* person = CPerson::GetCurrent();
+  if (HasView() && !IsStopRequested() && person) {
+    const std::wstring dataFolder = person->GetDataFolder();
+    // A copy an import stopped half-way left without its row goes first.
+    RemoveUnfinishedCopies(dataFolder, runStart);
+    BeginFiles(dataFolder);
+    // The list is the caller's; the copy keeps the loop safe from changes.
+    const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
+    const size_t count = files.size();
+    for (size_t i = 0; i < count; ++i) {
+      ImportFile(dataFolder, files[i]);
+      ReportProgress(dialog, ProgressPercent(i + 1, count));
+      if (m_dwFilePauseMs) Sleep(m_dwFilePauseMs);
+    }
+    ReportDone();
+  }
+  // The dialog is told in every case, so it never waits for a job that does
+  // not run.
+  if (dialogWnd && ::IsWindow(dialogWnd)) ::PostMessageW(dialogWnd, UWM_THREAD_DONE, 0, 0);
+  return 0;
+}
+
+void CLoadToManagerThread::ReportProgress(CProgressDlg* dialog, int percent) {
+  if (dialog) dialog->SetProgress(percent);
+}
+
+}  // namespace THREAD
