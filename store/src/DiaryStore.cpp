@@ -6,10 +6,10 @@
 
 #include "PageFiles.h"
 #include "StoreOperationLock.h"
+#include "foundation/ImageFromMemory.h"
 #include "foundation/Tools.h"
 #include "kernel/Kernel.h"
 #include "kernel/Paths.h"
-#include "media/ImageFromMemory.h"
 #include "objects/PhotoObj.h"
 #include "store/DiaryDBInfo.h"
 #include "store/FileMoveStore.h"

@@ -5,8 +5,8 @@
 
 #include "PageFixture.h"
 #include "RawDatabase.h"
+#include "foundation/ImageFromMemory.h"
 #include "kernel/CodePage.h"
-#include "media/ImageFromMemory.h"
 #include "objects/PhotoObj.h"
 #include "objects/TextObj.h"
 #include "store/DiaryDBInfo.h"
