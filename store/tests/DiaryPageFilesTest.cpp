@@ -414,14 +414,14 @@ TEST_F(DiaryPageFilesTest, AKilledThumbnailWriteLeavesTheOldOrTheNewOne) {
     std::filesystem::remove_all(pagetest::Native(folder()));
     std::filesystem::create_directories(pagetest::Native(folder()));
     Gdiplus::Bitmap old(6, 5, PixelFormat32bppARGB), fresh(9, 7, PixelFormat32bppARGB);
-    ASSERT_EQ(0, holder.SaveThumbnail(&old, kPage));
+    ASSERT_EQ(0, holder.SaveThumbnail(&old, kFilesPage));
     ASSERT_EQ(Ending::kKilled,
-              SaveInChild(c.killAt, [&] { return holder.SaveThumbnail(&fresh, kPage) == 0; }));
+              SaveInChild(c.killAt, [&] { return holder.SaveThumbnail(&fresh, kFilesPage) == 0; }));
 
     CDiaryStore reopened(folder());
     std::vector<CPhotoObj*> none;
-    reopened.m_pDiaryDB->LoadPhotoObjects(&none, kPage);
-    std::unique_ptr<Gdiplus::Bitmap> thumbnail(reopened.LoadThumbnailFile(kPage));
+    reopened.m_pDiaryDB->LoadPhotoObjects(&none, kFilesPage);
+    std::unique_ptr<Gdiplus::Bitmap> thumbnail(reopened.LoadThumbnailFile(kFilesPage));
     ASSERT_NE(nullptr, thumbnail);
     EXPECT_EQ(c.width, thumbnail->GetWidth());
     std::set<std::string> names;
@@ -550,35 +550,35 @@ TEST_F(DiaryPageFilesTest, FilesDroppedInABatchGoOnlyOnceItCommits) {
     std::filesystem::remove_all(pagetest::Native(folder()));
     std::filesystem::create_directories(pagetest::Native(folder()));
     Page old;
-    old.push_back(Photo(kPage, Source("a.jpg", "A")));
-    old.push_back(Photo(kPage, Source("b.jpg", "B")));
-    ASSERT_EQ(0, Save(kPage, old));
+    old.push_back(Photo(kFilesPage, Source("a.jpg", "A")));
+    old.push_back(Photo(kFilesPage, Source("b.jpg", "B")));
+    ASSERT_EQ(0, Save(kFilesPage, old));
     std::wstring background = Source("sea.jpg", "S1");
-    ASSERT_EQ(0, store->SaveBackground(background, L"", kPage));
+    ASSERT_EQ(0, store->SaveBackground(background, L"", kFilesPage));
     Gdiplus::Bitmap thumbnail(6, 5, PixelFormat32bppARGB);
-    ASSERT_EQ(0, holder.SaveThumbnail(&thumbnail, kPage));
+    ASSERT_EQ(0, holder.SaveThumbnail(&thumbnail, kFilesPage));
     const std::wstring fresh = Source("n.jpg", "N"), hill = Source("hill.jpg", "S2");
 
     const Ending ending = SaveInChild(c.killAt, [&] {
       CDBBatch batch(store);
       std::vector<DiaryIndexRecord> rows;
-      store->QueryDiaries(&rows, 0, 0, 0, kPage, nullptr);
+      store->QueryDiaries(&rows, 0, 0, 0, kFilesPage, nullptr);
       for (const DiaryIndexRecord& row : rows) holder.DeleteDiaryFiles(row);
       Page page;
-      page.push_back(Photo(kPage, fresh));
+      page.push_back(Photo(kFilesPage, fresh));
       std::wstring path = hill;
-      return Save(kPage, page) == 0 && store->SaveBackground(path, L"", kPage) == 0;
+      return Save(kFilesPage, page) == 0 && store->SaveBackground(path, L"", kFilesPage) == 0;
     });
     ASSERT_EQ(c.killAt != 0 ? Ending::kKilled : Ending::kSaved, ending);
 
     CDiaryStore reopened(folder());
     std::vector<CPhotoObj*> loaded;
-    ASSERT_EQ(0, reopened.m_pDiaryDB->LoadPhotoObjects(&loaded, kPage));
+    ASSERT_EQ(0, reopened.m_pDiaryDB->LoadPhotoObjects(&loaded, kFilesPage));
     Page rows(loaded.begin(), loaded.end());
     std::vector<std::string> pictures;
     for (const auto& o : rows) pictures.push_back(Read(o->ImagePath));
     std::wstring loadedBackground;
-    ASSERT_EQ(0, reopened.m_pDiaryDB->LoadBackground(&loadedBackground, nullptr, kPage));
+    ASSERT_EQ(0, reopened.m_pDiaryDB->LoadBackground(&loadedBackground, nullptr, kFilesPage));
     std::set<std::string> names;
     for (const auto& file : FolderFiles(inDay(L""))) names.insert(file.first);
     if (c.replaced) {
