@@ -7,13 +7,13 @@ before it; an include into a folder listed after it is reported.
 
 Every source and header under the listed folders is read: the program's own
 code and the tests, benches and test support alike (files with a tests/,
-bench/, testsupport/ or testkit/ folder in their path, and media/run/, the
-scripted runs). Tests keep to the same order as the code they test, so a
+desktop/, bench/, testsupport/ or testkit/ folder in their path, and
+media/run/, the scripted runs). Tests keep to the same order as the code they test, so a
 test includes its own folder's code and test support and the code and test
 support of the folders below it, and nothing higher: a test that needs a
 higher folder's parts belongs to that folder. Besides, the program's own
-code never includes a test's file (a tests/, bench/, testsupport/ or testkit/
-file), not even of its own folder.
+code never includes a test's file, not even of its own folder. There is no
+list of files excused from either rule.
 
 An include is resolved as the compiler finds it through the targets'
 include directories: the path written is matched as a path suffix of a file
@@ -23,8 +23,9 @@ first). An include that names no file of the repository is a system or
 library header and is not checked.
 
 Prints "file:line: includes X (folder F is above folder G)" for each include
-that runs up and exits 1 when there is any; exits 0 when every include runs
-down. Usage: scripts/check-layers.py [repository folder]
+that runs up ("... (a test's file, in the program's code)" for the second
+rule) and exits 1 when there is any; exits 0 when every include keeps to
+the order. Usage: scripts/check-layers.py [repository folder]
 """
 
 import os
