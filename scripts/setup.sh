@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config ccache
+  g++ cmake make pkg-config ccache python3
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-multimedia-dev
   libsqlite3-dev libtinyxml-dev libjsoncpp-dev

@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CSectionOvelle.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Paths.h"

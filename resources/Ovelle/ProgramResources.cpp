@@ -1,4 +1,4 @@
-#include "ProgramResources.h"
+#include "foundation/ProgramResources.h"
 
 #include <cstddef>
 #include <mutex>

@@ -11,10 +11,10 @@
 #include "PageFiles.h"
 #include "QueryStep.h"
 #include "StoreOperationLock.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "foundation/Tools.h"
 #include "kernel/Paths.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "store/DiaryDBInfo.h"
 
 const wchar_t* const CDiaryDBInfo::kCreateDiaryTextObjectTable =

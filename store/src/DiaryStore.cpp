@@ -6,13 +6,13 @@
 
 #include "PageFiles.h"
 #include "StoreOperationLock.h"
-#include "diary/objects/PhotoObj.h"
+#include "foundation/ImageFromMemory.h"
 #include "foundation/Tools.h"
 #include "kernel/Kernel.h"
 #include "kernel/Paths.h"
-#include "store/FileMoveStore.h"
+#include "objects/PhotoObj.h"
 #include "store/DiaryDBInfo.h"
-#include "media/ImageFromMemory.h"
+#include "store/FileMoveStore.h"
 
 CDiaryStore::CDiaryStore(std::wstring dataFolder)
     : m_pDiaryDB(new (std::nothrow) CDiaryDBInfo(dataFolder)), m_strDataFolder(std::move(dataFolder)) {}

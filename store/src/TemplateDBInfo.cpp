@@ -8,10 +8,10 @@
 #include "PageFiles.h"
 #include "QueryStep.h"
 #include "StoreOperationLock.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "foundation/Tools.h"
 #include "kernel/Paths.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 
 const wchar_t* const CTemplateDBInfo::kCreateTemplateIndexTable =
     L"create table TemplateIndexTable(TemplateNo INTEGER PRIMARY KEY,TemplateName,SerialNumber "

@@ -5,12 +5,12 @@
 
 #include "PageFixture.h"
 #include "RawDatabase.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
+#include "foundation/ImageFromMemory.h"
 #include "kernel/CodePage.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "store/DiaryDBInfo.h"
 #include "store/DiaryStore.h"
-#include "media/ImageFromMemory.h"
 
 using pagetest::Exists;
 using pagetest::Read;

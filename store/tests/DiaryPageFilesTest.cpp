@@ -9,9 +9,9 @@
 
 #include "PageFixture.h"
 #include "RawDatabase.h"
-#include "diary/objects/PhotoObj.h"
-#include "store/DiaryDBInfo.h"
+#include "objects/PhotoObj.h"
 #include "store/BaseDBInterface.h"
+#include "store/DiaryDBInfo.h"
 #include "store/DiaryStore.h"
 
 using pagetest::Exists;

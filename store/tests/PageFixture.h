@@ -14,12 +14,12 @@
 #include <string>
 #include <utility>
 
-#include "diary/objects/PhotoObj.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
-#include "store/FileMoveStore.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Paths.h"
+#include "objects/PhotoObj.h"
+#include "store/FileMoveStore.h"
 #include "testkit/TestFolders.h"
 
 namespace pagetest {

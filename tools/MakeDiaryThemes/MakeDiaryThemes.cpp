@@ -26,11 +26,11 @@
 #include "Themes.h"
 #include "diary/model/GetDiaryEditRes.h"
 #include "diary/model/PageDoc.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/ProgramFolder.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "store/TemplateDBInfo.h"
 #include "store/TemplateRecord.h"
 

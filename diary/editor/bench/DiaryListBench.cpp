@@ -45,10 +45,10 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
 #include "diary/StoryThumbView.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CSectionOvelle.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/XMLProfile.h"
 #include "kernel/Paths.h"
 #include "kernel/ProgramFolder.h"

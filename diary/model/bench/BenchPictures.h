@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "diary/objects/PhotoObj.h"
 #include "kernel/Paths.h"
+#include "objects/PhotoObj.h"
 
 namespace benchpage {
 

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "diary/model/PageDoc.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "BenchPictures.h"
 #include "kernel/Paths.h"
 #include "mfc/Afx.h"

@@ -2,7 +2,7 @@
 #include "diary/model/EditCommands.h"
 
 #include "diary/model/PageDoc.h"
-#include "diary/objects/PhotoObj.h"
+#include "objects/PhotoObj.h"
 
 CAbstractCmd::~CAbstractCmd() = default;
 

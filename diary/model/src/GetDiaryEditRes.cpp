@@ -6,9 +6,9 @@
 #include <cwchar>
 #include <mutex>
 
-#include "diary/objects/PhotoObj.h"
 #include "foundation/Tools.h"
 #include "kernel/CodePage.h"
+#include "objects/PhotoObj.h"
 #include "store/Person.h"
 #include "store/SQLStatement.h"
 

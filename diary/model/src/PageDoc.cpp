@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "mfc/Afx.h"
 #include "mfc/DC.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 
 namespace {
 

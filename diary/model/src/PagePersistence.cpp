@@ -4,10 +4,10 @@
 
 #include "PageRows.h"
 #include "diary/model/PageDoc.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "kernel/Time.h"
 #include "mfc/Afx.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "diary/model/PageDoc.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
 #include "mfc/Afx.h"
 #include "mfc/DC.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "PagePictures.h"
 #include "store/Person.h"
 #include "testkit/TestFolders.h"

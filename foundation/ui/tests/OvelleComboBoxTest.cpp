@@ -9,9 +9,9 @@
 #include "foundation/ImageButton.h"
 #include "foundation/OvelleComboBox.h"
 #include "foundation/PopupListBox.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/TransparentEdit.h"
 #include "foundation/TransparentStatic.h"
-#include "ProgramResources.h"
 #include "testkit/TestFolders.h"
 
 using namespace liststest;

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CusMessageBox.h"
+#include "foundation/ProgramResources.h"
 #include "mfc/Afx.h"
 #include "user/TestKit.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ImageFromMemory.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Files.h"
-#include "media/ImageFromMemory.h"
 #include "media/PhotoThumbView.h"
 #include "store/Person.h"
 

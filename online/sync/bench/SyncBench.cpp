@@ -26,7 +26,7 @@
 #include "online/XKliveDisk.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
-#include "diary/objects/PhotoObj.h"
+#include "objects/PhotoObj.h"
 #include "store/Person.h"
 #include "testkit/TestFolders.h"
 #include "testkit/WebDavServer.h"

@@ -13,8 +13,6 @@
 #include <filesystem>
 
 #include "XKliveDiskSdk.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -23,6 +21,8 @@
 #include "kernel/Paths.h"
 #include "kernel/Process.h"
 #include "kernel/Sync.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "online/NetDiskDBInfo.h"
 #include "online/XKliveDisk.h"
 #include "store/BaseDBInterface.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CompanionPrograms.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"

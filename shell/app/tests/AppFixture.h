@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ProgramResources.h"
 #include "foundation/AppConfig.h"
+#include "foundation/ProgramResources.h"
 #include "foundation/Tools.h"
 #include "mfc/Afx.h"
 #include "mfc/Dialog.h"

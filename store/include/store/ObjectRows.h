@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "store/SQLStatement.h"
 
 namespace objectrows {

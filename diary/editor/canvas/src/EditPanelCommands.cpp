@@ -8,11 +8,11 @@
 #include "diary/model/EditCommands.h"
 #include "diary/model/PageDoc.h"
 #include "diary/model/UndoController.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "media/ImgEditWnd.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 
 namespace {
 

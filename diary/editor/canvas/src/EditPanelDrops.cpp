@@ -12,13 +12,13 @@
 #include "diary/model/GetDiaryEditRes.h"
 #include "diary/model/PageDoc.h"
 #include "diary/model/UndoController.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
 #include "mfc/OleDataObject.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "diary/model/EditCommands.h"
-#include "diary/objects/BaseObj.h"
+#include "objects/BaseObj.h"
 
 struct ObjectBox {
   RECT rect{0, 0, 0, 0};

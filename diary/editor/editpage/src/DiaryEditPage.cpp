@@ -8,8 +8,6 @@
 #include "diary/DiaryEditInfoParentDlg.h"
 #include "diary/model/PageDoc.h"
 #include "diary/model/UndoController.h"
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "foundation/BufferedPaint.h"
 #include "foundation/DialogTemplates.h"
 #include "foundation/DlgMatteWnd.h"
@@ -18,6 +16,8 @@
 #include "foundation/XMLProfile.h"
 #include "media/ImgClipDlg.h"
 #include "mfc/FileDialog.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "online/XKliveDisk.h"
 #include "store/Person.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "diary/model/GetDiaryEditRes.h"
-#include "diary/objects/TextObj.h"
 #include "media/ImgClipDlg.h"
+#include "objects/TextObj.h"
 #include "user/CommDlg.h"
 
 namespace editpagetest {

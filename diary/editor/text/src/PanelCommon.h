@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <string>
 
-#include "diary/objects/TextObj.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ImageCheckButton.h"
 #include "mfc/Afx.h"
+#include "objects/TextObj.h"
 
 class CXMLProfile;
 namespace Gdiplus {

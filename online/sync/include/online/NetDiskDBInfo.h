@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "store/BaseDBInterface.h"
 #include "store/DiaryIndexRecord.h"
 #include "store/IBasicPersonInfo.h"

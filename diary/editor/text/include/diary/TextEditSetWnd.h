@@ -5,10 +5,10 @@
 // UWM_TEXT_CHANGED to the parent of the owning canvas.
 #pragma once
 
-#include "diary/objects/TextObj.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageButton.h"
 #include "mfc/Afx.h"
+#include "objects/TextObj.h"
 
 class CBaseEditPanel;
 namespace Gdiplus {

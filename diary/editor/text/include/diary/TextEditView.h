@@ -6,11 +6,11 @@
 // same copy.
 #pragma once
 
-#include "diary/objects/TextObj.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ImageCheckButton.h"
 #include "mfc/Afx.h"
 #include "mfc/RichEditCtrl.h"
+#include "objects/TextObj.h"
 
 class CBaseEditPanel;
 class CTextEditNormalSetWnd;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "diary/objects/BaseObj.h"
 #include "gdiplus/GdiPlus.h"
+#include "objects/BaseObj.h"
 #include "store/DiaryIndexRecord.h"
 
 class CDC;

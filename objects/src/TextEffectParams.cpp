@@ -1,5 +1,5 @@
 // The effect record and the painters of the text styles.
-#include "diary/objects/TextEffectParams.h"
+#include "objects/TextEffectParams.h"
 
 #include <memory>
 

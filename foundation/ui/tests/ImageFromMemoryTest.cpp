@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "media/ImageFromMemory.h"
+#include "foundation/ImageFromMemory.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// What the diary's page, object, drag and canvas tests share: an 800 × 600
-// page DC to draw on and read back, and the pictures they write (the
-// encoder of a MIME type, a bitmap saved by its file's extension).
+// What the tests of the page objects and of the diary's page, drag and
+// canvas share: an 800 × 600 page DC to draw on and read back, and the
+// pictures they write (the encoder of a MIME type, a bitmap saved by its
+// file's extension).
 #pragma once
 
 #include <gtest/gtest.h>

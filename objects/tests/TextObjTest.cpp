@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
 #include "mfc/Menu.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 
 using namespace objtest;
 

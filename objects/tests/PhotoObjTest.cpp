@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "diary/objects/PhotoObj.h"
 #include "mfc/Menu.h"
+#include "objects/PhotoObj.h"
 
 using namespace objtest;
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "diary/objects/PhotoObj.h"
+#include "objects/PhotoObj.h"
 
 using namespace objtest;
 

@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "diary/objects/BaseObj.h"
-#include "diary/objects/TextEffectParams.h"
+#include "objects/BaseObj.h"
+#include "objects/TextEffectParams.h"
 
 // Bits of the diary text row's Style word.
 enum TextStyleBits {

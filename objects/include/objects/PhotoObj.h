@@ -30,8 +30,8 @@
 
 #include <string>
 
-#include "diary/objects/BaseObj.h"
 #include "gdiplus/GdiPlus.h"
+#include "objects/BaseObj.h"
 
 // Bits of the flags word ResvInt1.
 enum PhotoFlagBits {

@@ -1,5 +1,5 @@
 // The text object: drawing, fitting, the five-handle geometry and its copies.
-#include "diary/objects/TextObj.h"
+#include "objects/TextObj.h"
 
 #include <algorithm>
 #include <cmath>

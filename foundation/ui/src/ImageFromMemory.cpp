@@ -1,5 +1,5 @@
 // LoadImageFromMemory: bytes → global block → stream → picture.
-#include "media/ImageFromMemory.h"
+#include "foundation/ImageFromMemory.h"
 
 #include <cstring>
 

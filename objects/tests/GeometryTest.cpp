@@ -2,8 +2,8 @@
 // wrap, and turns that are undone exactly.
 #include <gtest/gtest.h>
 
-#include "diary/objects/PhotoObj.h"
-#include "diary/objects/TextObj.h"
+#include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 
 namespace {
 

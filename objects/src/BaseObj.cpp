@@ -1,5 +1,5 @@
 // The page object base: identity, handles, the drag rules and the object menu.
-#include "diary/objects/BaseObj.h"
+#include "objects/BaseObj.h"
 
 #include <cmath>
 #include <cstdlib>

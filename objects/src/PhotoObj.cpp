@@ -1,6 +1,6 @@
 // The photo object: picture, crop, shape, frame and mask, their cached
 // renders, the drawing through the shared scratch DC, and the copies.
-#include "diary/objects/PhotoObj.h"
+#include "objects/PhotoObj.h"
 
 #include <algorithm>
 #include <cmath>
