@@ -1,4 +1,4 @@
-#include "diary/ChangeTransDlg.h"
+#include "media/ChangeTransDlg.h"
 
 #include <string>
 
