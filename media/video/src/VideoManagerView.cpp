@@ -18,10 +18,10 @@
 #include "foundation/WindowThreadJob.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
+#include "host/PreviewData.h"
+#include "host/PreviewDataList.h"
 #include "media/DirectShowGraph.h"
 #include "media/LoadVideoToManagerThread.h"
-#include "media/PreviewData.h"
-#include "media/PreviewDataList.h"
 #include "store/Person.h"
 #include "store/VideoDBInfo.h"
 

@@ -122,8 +122,3 @@ BOOL CALLBACK FindRunningInstanceProc(HWND hwnd, LPARAM lParam);
 // (minimised) or brings it to the front and shows it, and posts it
 // UWM_ANOTHER_INSTANCE. Returns that window, or null when none was found.
 HWND WakeRunningInstance();
-
-// Copies a device-dependent bitmap into a new 32-bit bottom-up DIB section of
-// the same size, deletes the source and returns the section (null when the
-// source is not a bitmap). The layered windows draw into such sections.
-HBITMAP BitmapToDIBSection(HBITMAP bitmap);
