@@ -108,6 +108,7 @@ static void RunSettingsDialog(int page) {
 COvelleApp::COvelleApp() : m_mutex(TRUE, kInstanceMutex) {
   CMainPage::s_pfnChangePassword = RunChangePasswordDialog;
   CMainFrame::s_pfnSettings = RunSettingsDialog;
+  SetSettingsHostProc([]() -> ISettingsHost* { return GetOvelleApp(); });
 }
 
 COvelleApp::~COvelleApp() = default;
