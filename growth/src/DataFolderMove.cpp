@@ -17,9 +17,9 @@
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/WindowThreadJob.h"
+#include "growth/SettingsHost.h"
 #include "kernel/Files.h"
 #include "kernel/Paths.h"
-#include "shell/OvelleApp.h"
 #include "store/Person.h"
 #include "user/ShellApi.h"
 
@@ -396,8 +396,8 @@ UINT CheckNewDataLocation(const std::wstring& newLocation, const std::wstring& c
 }
 
 BOOL SwitchCurrentPersonFolder(const std::wstring& folder) {
-  COvelleApp* app = GetOvelleApp();
-  CPerson* person = app ? app->m_pPerson : CPerson::GetCurrent();
+  ISettingsHost* app = GetSettingsHost();
+  CPerson* person = app ? app->GetPerson() : CPerson::GetCurrent();
   if (!app || !person) return FALSE;
   const std::wstring old = person->GetDataFolder();
   person->SetDataFolder(folder);
@@ -444,8 +444,8 @@ int MoveDataFolder(CWnd* page, const wchar_t* source, const wchar_t* destination
 
 int ApplyDataFolderStep(CWnd* page, const std::wstring& newLocation, std::wstring& currentLocation) {
   CPerson* person = CPerson::GetCurrent();
-  if (COvelleApp* app = GetOvelleApp())
-    if (app->m_pPerson) person = app->m_pPerson;
+  if (ISettingsHost* app = GetSettingsHost())
+    if (app->GetPerson()) person = app->GetPerson();
   const std::wstring source = person ? person->GetDataFolder() : std::wstring();
   if (const UINT refused = CheckNewDataLocation(newLocation, currentLocation, source)) {
     CTools::ShowMsgBox(Text(refused).c_str(), 0);

@@ -9,7 +9,7 @@
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
 #include "growth/BaseSetting.h"
-#include "shell/OvelleApp.h"
+#include "growth/SettingsHost.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
 
@@ -36,8 +36,8 @@ bool Drawable(Gdiplus::Image* image) {
 int FieldOf(UINT id) { return static_cast<int>(id) - IDC_PWD_OLD; }
 
 CPerson* CurrentPerson() {
-  COvelleApp* app = GetOvelleApp();
-  if (app && app->m_pPerson) return app->m_pPerson;
+  ISettingsHost* app = GetSettingsHost();
+  if (app && app->GetPerson()) return app->GetPerson();
   return CPerson::GetCurrent();
 }
 
@@ -257,8 +257,8 @@ void CModifyPWDDlg::OnOkClicked() {
 
 BOOL CModifyPWDDlg::WritePassword(const std::wstring& password) {
   CPerson* person = CurrentPerson();
-  COvelleApp* app = GetOvelleApp();
-  IBasicInfo* accounts = app && app->m_pUserStore ? app->m_pUserStore->m_pBasicInfo : nullptr;
+  ISettingsHost* app = GetSettingsHost();
+  IBasicInfo* accounts = app && app->GetUserStore() ? app->GetUserStore()->m_pBasicInfo : nullptr;
   if (!person || !accounts) return FALSE;
   PersonRecord profile;
   person->GetBasicInfo(profile);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BackgroundDC.h"
 #include "foundation/AppConfig.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/LayoutDescriptions.h"
@@ -16,7 +16,7 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "growth/SettingDlg.h"
-#include "shell/OvelleApp.h"
+#include "growth/SettingsHost.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
 
@@ -57,10 +57,10 @@ SYSTEMTIME LocalToday() {
 }  // namespace
 
 BOOL CPersonalSetting::UserNameExists(const CString& name) {
-  COvelleApp* app = GetOvelleApp();
-  if (!app || !app->m_pUserStore || !app->m_pUserStore->m_pBasicInfo) return 0;
+  ISettingsHost* app = GetSettingsHost();
+  if (!app || !app->GetUserStore() || !app->GetUserStore()->m_pBasicInfo) return 0;
   std::vector<UserRecord> users;
-  app->m_pUserStore->m_pBasicInfo->LoadUsers(users);
+  app->GetUserStore()->m_pBasicInfo->LoadUsers(users);
   const std::wstring wanted(name.GetString());
   BOOL found = 0;
   for (const UserRecord& user : users)
@@ -140,8 +140,8 @@ void CPersonalSetting::CreateControls() {
   m_fontA.CreateFontIndirect(&lf);
   const LOGFONTW fontA = lf;
 
-  COvelleApp* app = GetOvelleApp();
-  if (app && app->m_pPerson) app->m_pPerson->GetBasicInfo(m_person);
+  ISettingsHost* app = GetSettingsHost();
+  if (app && app->GetPerson()) app->GetPerson()->GetBasicInfo(m_person);
   FILETIME stored{static_cast<DWORD>(m_person.LowBirthday), static_cast<DWORD>(m_person.HighBirthday)};
   if (!::FileTimeToSystemTime(&stored, &m_birthday)) m_birthday = LocalToday();
   m_birthday.wSecond = 0;
@@ -349,14 +349,14 @@ BOOL CPersonalSetting::TakeBirth() {
 }
 
 BOOL CPersonalSetting::SaveProfile() {
-  COvelleApp* app = GetOvelleApp();
-  BOOL saved = app && app->m_pPerson && app->m_pPerson->SaveBasicInfo(m_person) == 0;
+  ISettingsHost* app = GetSettingsHost();
+  BOOL saved = app && app->GetPerson() && app->GetPerson()->SaveBasicInfo(m_person) == 0;
   if (saved) {
     UserRecord account;
     account.UserName = m_person.UserName;
     account.Password = m_person.PassWord;
-    saved = app->m_pUserStore && app->m_pUserStore->m_pBasicInfo &&
-            app->m_pUserStore->m_pBasicInfo->UpdatePassword(account) == 1;
+    saved = app->GetUserStore() && app->GetUserStore()->m_pBasicInfo &&
+            app->GetUserStore()->m_pBasicInfo->UpdatePassword(account) == 1;
   }
   if (!saved) CTools::ShowMsgBox(Res(kStrSaveFailed).c_str(), MB_ICONERROR);
   return saved;

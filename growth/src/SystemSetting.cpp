@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "foundation/BackgroundDC.h"
 #include "foundation/AppConfig.h"
+#include "foundation/BackgroundDC.h"
 #include "foundation/FocusNumberEdit.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ImageCheckButton.h"
@@ -15,10 +15,10 @@
 #include "foundation/XMLProfile.h"
 #include "growth/DataFolderMove.h"
 #include "growth/SettingDlg.h"
+#include "growth/SettingsHost.h"
 #include "kernel/Files.h"
 #include "kernel/Process.h"
 #include "kernel/Registry.h"
-#include "shell/OvelleApp.h"
 #include "store/Person.h"
 
 namespace {
@@ -43,9 +43,9 @@ std::wstring DataLocationOf(std::wstring folder) {
 }
 
 std::wstring CurrentDataLocation() {
-  COvelleApp* app = GetOvelleApp();
-  if (!app || !app->m_pPerson) return L"";
-  return DataLocationOf(app->m_pPerson->GetDataFolder());
+  ISettingsHost* app = GetSettingsHost();
+  if (!app || !app->GetPerson()) return L"";
+  return DataLocationOf(app->GetPerson()->GetDataFolder());
 }
 
 // Writes or deletes the start-up entry that names the program's module path.
@@ -178,10 +178,10 @@ void CSystemSetting::CreateControls() {
   if (config) config->GetUIStyle(m_strSavedStyle, TRUE);
 
   // The account row of the current person, for the automatic login box.
-  COvelleApp* app = GetOvelleApp();
+  ISettingsHost* app = GetSettingsHost();
   PersonRecord person;
-  if (app && app->m_pPerson) app->m_pPerson->GetBasicInfo(person);
-  if (app && app->m_pUserStore) app->m_pUserStore->LoadUsers(m_users);
+  if (app && app->GetPerson()) app->GetPerson()->GetBasicInfo(person);
+  if (app && app->GetUserStore()) app->GetUserStore()->LoadUsers(m_users);
   m_nUserRow = -1;
   for (size_t i = 0; i < m_users.size(); ++i)
     if (m_users[i].UserName == person.UserName) {
@@ -504,9 +504,9 @@ BOOL CSystemSetting::Apply() {
   }
   if (GetCtrl(kAutoLogin) && m_nUserRow >= 0 && m_nUserRow < static_cast<int>(m_users.size()) &&
       m_users[m_nUserRow].LoginSetting != m_nLoginSetting) {
-    COvelleApp* app = GetOvelleApp();
-    if (app && app->m_pUserStore && app->m_pUserStore->m_pBasicInfo)
-      app->m_pUserStore->m_pBasicInfo->UpdateLoginSetting(m_users[m_nUserRow]);
+    ISettingsHost* app = GetSettingsHost();
+    if (app && app->GetUserStore() && app->GetUserStore()->m_pBasicInfo)
+      app->GetUserStore()->m_pBasicInfo->UpdateLoginSetting(m_users[m_nUserRow]);
   }
   if (config) {
     if (GetCtrl(kLowSpace)) config->m_bLowSpaceWarn = IsChecked(kLowSpace);

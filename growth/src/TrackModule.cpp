@@ -8,9 +8,9 @@
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
 #include "growth/TrackMainPage.h"
-#include "media/PreviewData.h"
-#include "media/PreviewDataList.h"
-#include "shell/MainPage.h"
+#include "host/MainPage.h"
+#include "host/PreviewData.h"
+#include "host/PreviewDataList.h"
 #include "user/Ole.h"
 
 IMPLEMENT_DYNAMIC(CTrackModule, CPagedModule)

@@ -52,21 +52,21 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "testkit/ChildRun.h"
-#include "testkit/Stopwatch.h"
-#include "Mp3Fixture.h"
-#include "PackerLibrary.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
+#include "Mp3Fixture.h"
+#include "PackerLibrary.h"
 #include "gdiplus/GdiPlus.h"
+#include "host/PlugInInterface.h"
+#include "host/PreviewData.h"
+#include "host/PreviewDataList.h"
 #include "kernel/ProgramFolder.h"
 #include "media/PackeMpegThread.h"
-#include "media/PreviewData.h"
-#include "media/PreviewDataList.h"
 #include "media/RingBuf.h"
 #include "media/SpecialEffect.h"
 #include "mfc/Afx.h"
-#include "shell/PlugInInterface.h"
+#include "testkit/ChildRun.h"
+#include "testkit/Stopwatch.h"
 #include "user/TestKit.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/BaseModulePage.h"
-#include "shell/GuideVariant.h"
+#include "host/GuideVariant.h"
 
 class CChartWnd;
 class CBaccineWnd;

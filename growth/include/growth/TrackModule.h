@@ -5,7 +5,7 @@
 // adds one demonstration entry to the story slide show.
 #pragma once
 
-#include "shell/PagedModule.h"
+#include "host/PagedModule.h"
 
 class CTrackMainPage;
 

@@ -9,12 +9,12 @@
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
+#include "host/MainPage.h"
+#include "host/PreviewData.h"
+#include "host/PreviewDataList.h"
 #include "media/PhotoManagePage.h"
-#include "media/PreviewData.h"
-#include "media/PreviewDataList.h"
-#include "shell/MainPage.h"
-#include "store/PhotoDBInfo.h"
 #include "store/Person.h"
+#include "store/PhotoDBInfo.h"
 
 IMPLEMENT_DYNAMIC(CPhotoModule, CPagedModule)
 

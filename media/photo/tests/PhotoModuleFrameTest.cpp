@@ -18,12 +18,12 @@
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "host/MainPage.h"
+#include "host/RightToolBar.h"
+#include "host/ToolBarPlayWnd.h"
 #include "media/PhotoManagePage.h"
 #include "media/PhotoModule.h"
-#include "media/ToolBarPlayWnd.h"
 #include "shell/MainFrame.h"
-#include "shell/MainPage.h"
-#include "shell/RightToolBar.h"
 #include "testkit/TestFolders.h"
 
 namespace {

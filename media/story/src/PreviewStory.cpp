@@ -14,9 +14,9 @@
 #include "foundation/TrackMouse.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
-#include "media/PreviewData.h"
+#include "host/PlugInInterface.h"
+#include "host/PreviewData.h"
 #include "media/RingBuf.h"
-#include "shell/PlugInInterface.h"
 
 IMPLEMENT_DYNAMIC(CPreviewStory, CWnd)
 

@@ -19,11 +19,11 @@
 #include "ProgramWindowTest.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
-#include "media/PreviewData.h"
-#include "media/PreviewDataList.h"
+#include "host/PlugInInterface.h"
+#include "host/PreviewData.h"
+#include "host/PreviewDataList.h"
 #include "media/PreviewStory.h"
 #include "media/SpecialEffect.h"
-#include "shell/PlugInInterface.h"
 #include "user/TestKit.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "foundation/UserMessages.h"
 #include "foundation/WindowThreadJob.h"
 #include "gdiplus/GdiPlus.h"
+#include "host/PreviewData.h"
+#include "host/PreviewDataList.h"
 #include "media/DirectShowGraph.h"
 #include "media/LoadVideoToManagerThread.h"
-#include "media/PreviewData.h"
-#include "media/PreviewDataList.h"
 #include "store/Person.h"
 #include "store/VideoDBInfo.h"
 

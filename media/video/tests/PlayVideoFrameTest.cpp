@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "../../../shell/frame/tests/FrameFixture.h"
-#include "kernel/Paths.h"
-#include "media/PreviewData.h"
 #include "foundation/ImageButton.h"
 #include "gdiplus/GdiPlus.h"
-#include "media/PreviewDataList.h"
-#include "media/ThumbnailPanel.h"
-#include "shell/BottomToolBar.h"
+#include "host/BottomToolBar.h"
+#include "host/PreviewData.h"
+#include "host/PreviewDataList.h"
+#include "host/ThumbnailPanel.h"
+#include "kernel/Paths.h"
 #include "testkit/MediaClips.h"
 
 namespace {

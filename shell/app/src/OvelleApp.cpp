@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "diary/model/GetDiaryEditRes.h"
+#include "diary/model/PageDoc.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CompanionPrograms.h"
 #include "foundation/ProgramResources.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
-#include "diary/model/GetDiaryEditRes.h"
-#include "diary/model/PageDoc.h"
 #include "growth/ModifyPWDDlg.h"
 #include "growth/SettingDlg.h"
+#include "host/AboutDlg.h"
+#include "host/MainPage.h"
 #include "kernel/ServiceSettings.h"
 #include "mfc/FrameWnd.h"
 #include "online/DownLoadUpdateThread.h"
-#include "shell/AboutDlg.h"
 #include "shell/DamagedFileNotice.h"
 #include "shell/HandleTaryIconMsg.h"
 #include "shell/MainFrame.h"
-#include "shell/MainPage.h"
 #include "shell/TranparentWndLoader.h"
 #include "store/BaseDBInterface.h"
 #include "store/BasicInfoStore.h"
@@ -108,6 +108,7 @@ static void RunSettingsDialog(int page) {
 COvelleApp::COvelleApp() : m_mutex(TRUE, kInstanceMutex) {
   CMainPage::s_pfnChangePassword = RunChangePasswordDialog;
   CMainFrame::s_pfnSettings = RunSettingsDialog;
+  SetSettingsHostProc([]() -> ISettingsHost* { return GetOvelleApp(); });
 }
 
 COvelleApp::~COvelleApp() = default;

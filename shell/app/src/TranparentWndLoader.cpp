@@ -1,6 +1,7 @@
 #include "shell/TranparentWndLoader.h"
 
 #include "foundation/LayeredSurface.h"
+#include "host/AboutDlg.h"
 #include "shell/LoginDlg.h"
 #include "shell/OvelleApp.h"
 #include "shell/RegParentDlg.h"

@@ -8,8 +8,8 @@
 #include "AppFixture.h"
 #include "ProgramWindowTest.h"
 #include "foundation/ModalState.h"
+#include "host/AboutDlg.h"
 #include "kernel/Process.h"
-#include "shell/AboutDlg.h"
 #include "testkit/FakeOpener.h"
 
 using namespace apptest;

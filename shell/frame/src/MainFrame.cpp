@@ -3,23 +3,25 @@
 #include <atomic>
 #include <vector>
 
+#include "diary/DairyEditTab.h"
 #include "foundation/AppConfig.h"
 #include "foundation/LayoutDescriptions.h"
 #include "foundation/ModalState.h"
 #include "foundation/Tools.h"
 #include "foundation/TransparentContainer.h"
 #include "foundation/UserMessages.h"
-#include "media/PreviewDataList.h"
-#include "media/ThumbnailPanel.h"
-#include "media/ToolBarPlayWnd.h"
+#include "host/BottomToolBar.h"
+#include "host/GuideVariant.h"
+#include "host/MainPage.h"
+#include "host/PreviewDataList.h"
+#include "host/RightToolBar.h"
+#include "host/ThumbnailPanel.h"
+#include "host/ToolBarPlayWnd.h"
 #include "mfc/WinApp.h"
-#include "shell/BottomToolBar.h"
 #include "shell/GuideMgr.h"
-#include "shell/GuideVariant.h"
+#include "shell/HomeWnd.h"
 #include "shell/MainHomePage.h"
-#include "shell/MainPage.h"
 #include "shell/OvelleApp.h"
-#include "shell/RightToolBar.h"
 #include "store/DiaryIndexRecord.h"
 #include "store/Person.h"
 #include "user/ShellApi.h"
@@ -150,6 +152,10 @@ CMainFrame::CMainFrame(const ModuleTable& modules) : m_plnManager(modules) {
   CPreviewStory::s_pfnKeepItem = [](int itemId) {
     if (CMainFrame* frame = g_pStoryFrame) frame->m_nShownItemId = itemId;
   };
+  // The right tool bar's person card on the home page and side panel in the
+  // diary editor.
+  CRightToolBar::s_pfnMakeHomePanel = [](GetBkDCProc proc) -> CBaseModuleWnd* { return new CHomeWnd(proc); };
+  CRightToolBar::s_pfnMakeTabPanel = [](GetBkDCProc proc) -> CBaseModuleWnd* { return new CDairyEditTab(proc); };
 }
 
 CMainFrame::~CMainFrame() {

@@ -3,10 +3,10 @@
 // the program.
 #include "diary/DiaryModule.h"
 #include "growth/TrackModule.h"
+#include "host/PlnManager.h"
 #include "media/PhotoModule.h"
 #include "media/VideoModule.h"
 #include "shell/MainHomePage.h"
-#include "shell/PlnManager.h"
 
 namespace {
 

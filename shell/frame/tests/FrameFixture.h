@@ -14,10 +14,10 @@
 #include "foundation/ModalState.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "host/MainPage.h"
 #include "mfc/Afx.h"
 #include "mfc/WinThread.h"
 #include "shell/MainFrame.h"
-#include "shell/MainPage.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 

@@ -22,14 +22,14 @@
 #include "foundation/ProgressDlg.h"
 #include "foundation/TransparentContainer.h"
 #include "gdiplus/GdiPlus.h"
+#include "host/BottomToolBar.h"
+#include "host/PreviewData.h"
+#include "host/PreviewDataList.h"
+#include "host/RightToolBar.h"
+#include "host/ThumbnailPanel.h"
 #include "kernel/Paths.h"
-#include "media/PreviewData.h"
-#include "media/PreviewDataList.h"
 #include "media/PreviewStory.h"
-#include "media/ThumbnailPanel.h"
-#include "shell/BottomToolBar.h"
 #include "shell/MainHomePage.h"
-#include "shell/RightToolBar.h"
 
 namespace frametest {
 namespace {

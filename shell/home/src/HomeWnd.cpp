@@ -8,8 +8,8 @@
 #include "foundation/Tools.h"
 #include "foundation/TrackMouse.h"
 #include "gdiplus/GdiPlus.h"
+#include "host/PlugInInterface.h"
 #include "media/ImgClipDlg.h"
-#include "shell/PlugInInterface.h"
 #include "store/Person.h"
 
 IMPLEMENT_DYNAMIC(CHomeWnd, CBaseModuleWnd)

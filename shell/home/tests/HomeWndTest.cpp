@@ -4,10 +4,10 @@
 #include "HomeFixture.h"
 #include "foundation/ImageButton.h"
 #include "gdiplus/GdiPlus.h"
+#include "host/PlugInInterface.h"
 #include "media/ImgClipDlg.h"
 #include "shell/HomeWnd.h"
 #include "user/CommDlg.h"
-#include "shell/PlugInInterface.h"
 
 namespace hometest {
 namespace {

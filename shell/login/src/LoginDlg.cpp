@@ -10,7 +10,7 @@
 #include "foundation/TransparentEdit.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
-#include "shell/AboutDlg.h"
+#include "host/AboutDlg.h"
 #include "shell/DlgImportUser.h"
 #include "shell/OvelleApp.h"
 #include "store/BasicInfoStore.h"

@@ -8,7 +8,7 @@
 
 #include "LoginFixture.h"
 #include "../../../store/tests/LockingProcess.h"
-#include "shell/AboutDlg.h"
+#include "host/AboutDlg.h"
 #include "shell/TranparentWndLoader.h"
 
 namespace logintest {

@@ -7,7 +7,7 @@
 
 #include "RegisterFixture.h"
 #include "foundation/UserMessages.h"
-#include "shell/PlugInInterface.h"
+#include "host/PlugInInterface.h"
 #include "testkit/LocalTime.h"
 
 namespace regtest {

@@ -5,9 +5,9 @@
 #include "foundation/PendingMessages.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "host/PlugInInterface.h"
 #include "shell/MainFrame.h"
 #include "shell/OvelleApp.h"
-#include "shell/PlugInInterface.h"
 #include "shell/TaryIconPoupDlg.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "host/MainPage.h"
 #include "mfc/FileDialog.h"
-#include "shell/MainPage.h"
+#include "store/ITemplateDBInfo.h"
 #include "store/Person.h"
 #include "store/TemplateRecord.h"
 #include "store/TemplateStore.h"
-#include "store/ITemplateDBInfo.h"
 
 IMPLEMENT_DYNAMIC(CDiaryModule, CPagedModule)
 

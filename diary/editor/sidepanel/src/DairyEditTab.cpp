@@ -10,8 +10,8 @@
 #include "foundation/AppConfig.h"
 #include "foundation/ImageButton.h"
 #include "gdiplus/GdiPlus.h"
-#include "shell/MainPage.h"
-#include "shell/PlugInInterface.h"
+#include "host/MainPage.h"
+#include "host/PlugInInterface.h"
 
 IMPLEMENT_DYNAMIC(CDairyEditTab, CBaseModuleWnd)
 

@@ -6,7 +6,7 @@
 
 #include "SidePanelFixture.h"
 #include "foundation/OvelleComboBox.h"
-#include "shell/MainPage.h"
+#include "host/MainPage.h"
 #include "user/CommDlg.h"
 
 using namespace sidetest;

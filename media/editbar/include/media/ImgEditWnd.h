@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "diary/ChangeTransDlg.h"
 #include "foundation/ImageButton.h"
 #include "foundation/LayoutDescriptions.h"
+#include "media/ChangeTransDlg.h"
 #include "mfc/Afx.h"
 
 namespace Gdiplus {

@@ -11,7 +11,7 @@
 
 #include "foundation/CusListCtrl.h"
 #include "foundation/ImageButton.h"
-#include "media/FoldersTreeCtrl.h"
+#include "host/FoldersTreeCtrl.h"
 #include "mfc/Afx.h"
 
 namespace Gdiplus {

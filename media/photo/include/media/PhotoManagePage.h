@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "foundation/BaseModulePage.h"
+#include "host/GuideVariant.h"
 #include "media/LoadImgThumbThread.h"
 #include "media/PhotoManagerView.h"
 #include "media/PhotoThumbView.h"
 #include "mfc/Afx.h"
-#include "shell/GuideVariant.h"
 
 class CPhotoDBInfo;
 

@@ -6,7 +6,7 @@
 // and renders a photo as a story page (letterboxed on black).
 #pragma once
 
-#include "shell/PagedModule.h"
+#include "host/PagedModule.h"
 
 struct PhotoRecord;
 namespace Gdiplus {

@@ -15,8 +15,8 @@
 
 #include "foundation/ImageButton.h"
 #include "foundation/Thread.h"
+#include "host/PreviewDataList.h"
 #include "media/MusicBackGround.h"
-#include "media/PreviewDataList.h"
 #include "mfc/Afx.h"
 
 class CRingBuf;

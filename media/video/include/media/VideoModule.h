@@ -6,7 +6,7 @@
 // story entries.
 #pragma once
 
-#include "shell/PagedModule.h"
+#include "host/PagedModule.h"
 
 // The video library's page code.
 #define VIDEO_PAGE_MANAGE 14

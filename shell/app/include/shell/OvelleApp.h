@@ -11,6 +11,7 @@
 
 #include "foundation/ModalState.h"
 #include "foundation/Tools.h"
+#include "growth/SettingsHost.h"
 #include "kernel/SyncObjects.h"
 #include "mfc/WinApp.h"
 #include "user/ShellApi.h"
@@ -47,7 +48,9 @@ struct ModalFlag {
   operator BOOL() const { return CModalState::IsModal(); }
 };
 
-class COvelleApp : public CWinApp {
+// The application is also the settings pages' host: they read its person
+// and account store.
+class COvelleApp : public CWinApp, public ISettingsHost {
  public:
   COvelleApp();
   ~COvelleApp() override;
@@ -60,7 +63,9 @@ class COvelleApp : public CWinApp {
   int AddTrayIcon();
   // Writes the current person's data folder into its account row; TRUE when
   // the store took it, FALSE without a person or store or when it failed.
-  BOOL SaveUserPath();
+  BOOL SaveUserPath() override;
+  CPerson* GetPerson() override { return m_pPerson; }
+  CBasicInfoStore* GetUserStore() override { return m_pUserStore; }
   // ID_APP_ABOUT and the tray menu's About item: the About box, modally.
   void OnAppAbout();
 
@@ -122,8 +127,3 @@ BOOL CALLBACK FindRunningInstanceProc(HWND hwnd, LPARAM lParam);
 // (minimised) or brings it to the front and shows it, and posts it
 // UWM_ANOTHER_INSTANCE. Returns that window, or null when none was found.
 HWND WakeRunningInstance();
-
-// Copies a device-dependent bitmap into a new 32-bit bottom-up DIB section of
-// the same size, deletes the source and returns the section (null when the
-// source is not a bitmap). The layered windows draw into such sections.
-HBITMAP BitmapToDIBSection(HBITMAP bitmap);

@@ -11,12 +11,12 @@
 
 #include <vector>
 
+#include "host/PlnManager.h"
+#include "host/PlugInInterface.h"
 #include "media/PlayVideo.h"
 #include "media/PreviewStory.h"
 #include "media/RingBuf.h"
 #include "mfc/FrameWnd.h"
-#include "shell/PlnManager.h"
-#include "shell/PlugInInterface.h"
 
 class CMainPage;
 class CProgressDlg;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/BaseModulePage.h"
-#include "shell/PlugInInterface.h"
+#include "host/PlugInInterface.h"
 
 class CImageButton;
 class CTransparentContainer;

@@ -11,8 +11,8 @@
 // its owner and UWM_TRAYICON as its callback message.
 #pragma once
 
+#include "host/MainMenuCommands.h"
 #include "mfc/Afx.h"
-#include "shell/MainMenuCommands.h"
 
 class CTaryIconPoupDlg;
 

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "foundation/BaseModulePage.h"
 #include "diary/StoryThumbView.h"
+#include "foundation/BaseModulePage.h"
+#include "host/GuideVariant.h"
 #include "mfc/Afx.h"
-#include "shell/GuideVariant.h"
 
 class CSelectMonthWnd;
 class CDiaryStore;

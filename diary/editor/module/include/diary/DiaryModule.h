@@ -11,7 +11,7 @@
 #include <ctime>
 #include <vector>
 
-#include "shell/PagedModule.h"
+#include "host/PagedModule.h"
 
 struct TemplateRecord;
 struct DiaryIndexRecord;

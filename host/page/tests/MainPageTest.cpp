@@ -1,0 +1,596 @@
+// The host page: its children where the 1216 × 700 window puts them, module
+// switching, the preview view, the window buttons, picture buttons and main
+// menu, the commands of parts still to come, the sync's start, its progress
+// in the right tool bar and its end, the play list, and a capture of the
+// whole page over the home page.
+#include <algorithm>
+#include <set>
+
+#include "PageFixture.h"
+#include "foundation/ImageEx.h"
+#include "foundation/Thread.h"
+#include "foundation/ModalState.h"
+#include "foundation/TransparentContainer.h"
+#include "kernel/ServiceSettings.h"
+#include "host/ThumbnailPanel.h"
+#include "host/AboutDlg.h"
+#include "shell/HomeWnd.h"
+#include "shell/MainHomePage.h"
+#include "store/BasicPersonDBInfo.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
+#include "store/Person.h"
+#include "testkit/FakeOpener.h"
+#include "testkit/WebDavServer.h"
+
+using namespace pagetest;
+
+namespace {
+
+class MainPageTest : public PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    page_ = std::make_unique<CTestPage>();
+    MakePage(*page_);
+  }
+  void TearDown() override {
+    for (auto& module : modules_)
+      if (module->GetSafeHwnd()) module->DestroyWindow();
+    if (page_->GetSafeHwnd()) page_->SendMessage(WM_CLOSE);
+    page_.reset();
+    modules_.clear();
+    PageTest::TearDown();
+  }
+
+  CFakeModule* AddModule(int id) {
+    modules_.push_back(std::make_unique<CFakeModule>(id));
+    EXPECT_TRUE(modules_.back()->CreateUnder(&main_));
+    return modules_.back().get();
+  }
+
+  std::unique_ptr<CTestPage> page_;
+  std::vector<std::unique_ptr<CFakeModule>> modules_;
+};
+
+// A worker that runs until it is asked to stop: a sync in progress.
+class CBusyThread : public THREAD::CThread {
+ public:
+  DWORD Run(LPVOID) override {
+    while (!IsStopRequested()) ::Sleep(5);
+    return 0;
+  }
+};
+
+TEST_F(MainPageTest, IsModule10378AndPlacesItsChildrenForTheWindowSize) {
+  EXPECT_EQ(page_->GetModuleId(), ID_MODULE_MAINPAGE);
+  EXPECT_EQ(page_->GetPageCode(), 1);
+  EXPECT_EQ(page_->GetCurrentPage(), page_.get());
+  EXPECT_STREQ(page_->GetLayoutFile(), L"Frame.xml");
+  IPlugInInterface* plugin = nullptr;
+  EXPECT_EQ(page_->GetPlugInInterface(&plugin), S_OK);
+  EXPECT_EQ(plugin, static_cast<IPlugInInterface*>(page_.get()));
+
+  ASSERT_NE(page_->m_pContainer, nullptr);
+  ASSERT_NE(page_->m_pRightToolBar, nullptr);
+  ASSERT_NE(page_->m_pBottomToolBar, nullptr);
+  EXPECT_TRUE(SameRect(RectIn(page_->m_pContainer, page_.get()), RECT{12, 60, 948, 656}))
+      << Str(RectIn(page_->m_pContainer, page_.get()));
+  EXPECT_TRUE(SameRect(RectIn(page_->m_pRightToolBar, page_.get()), RECT{956, 60, 1204, 688}))
+      << Str(RectIn(page_->m_pRightToolBar, page_.get()));
+  EXPECT_TRUE(SameRect(RectIn(page_->m_pBottomToolBar, page_.get()), RECT{12, 656, 948, 696}))
+      << Str(RectIn(page_->m_pBottomToolBar, page_.get()));
+  EXPECT_FALSE(Visible(page_->m_pContainer));
+  EXPECT_TRUE(Visible(page_->m_pRightToolBar));
+  EXPECT_TRUE(Visible(page_->m_pBottomToolBar));
+  // The story strip waits, hidden, in the right tool bar's place.
+  ASSERT_NE(page_->m_pThumbnailPanel, nullptr);
+  EXPECT_TRUE(SameRect(RectIn(page_->m_pThumbnailPanel, page_.get()), RECT{956, 60, 1204, 688}))
+      << Str(RectIn(page_->m_pThumbnailPanel, page_.get()));
+  EXPECT_FALSE(Visible(page_->m_pThumbnailPanel));
+  for (int id : {1052, 1054, 1056, 1057}) EXPECT_TRUE(Visible(page_->GetDlgItem(id))) << id;
+  EXPECT_EQ(page_->m_arrPictureButtons.size(), 2u);
+  EXPECT_EQ(page_->m_pBtnClose->m_strTip, Text(395));
+
+  // A second reading of the layout makes nothing twice.
+  const size_t controls = page_->m_listCtrl.size();
+  page_->LoadLayout(page_->m_pProfile);
+  EXPECT_EQ(page_->m_listCtrl.size(), controls);
+}
+
+TEST_F(MainPageTest, ShowModuleSwapsModulesInTheModuleArea) {
+  EXPECT_FALSE(page_->ShowModule(nullptr));
+  EXPECT_FALSE(page_->m_listPhoto[1]->bVisible) << "no home page yet";
+  CFakeModule* home = AddModule(ID_MODULE_HOME);
+  CFakeModule* diary = AddModule(ID_MODULE_DIARY);
+
+  EXPECT_TRUE(page_->ShowModule(home));
+  kit::RunUntilIdle();
+  EXPECT_EQ(home->calls, (std::vector<std::string>{"SetParentWnd", "Show", "Activate"}));
+  EXPECT_EQ(home->GetParent(), page_.get());
+  EXPECT_TRUE(SameRect(home->area, RECT{12, 60, 948, 636})) << Str(home->area);
+  EXPECT_EQ(page_->m_pCurModule, home);
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, ID_MODULE_HOME);
+  EXPECT_TRUE(page_->m_listPhoto[1]->bVisible) << "the home page's picture";
+
+  EXPECT_TRUE(page_->ShowModule(diary));
+  kit::RunUntilIdle();
+  EXPECT_EQ(home->calls.back(), "Deactivate");
+  EXPECT_EQ(home->m_nActive, 0);
+  EXPECT_EQ(diary->calls, (std::vector<std::string>{"SetParentWnd", "Show", "Activate"}));
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, ID_MODULE_DIARY);
+  EXPECT_FALSE(page_->m_listPhoto[1]->bVisible);
+
+  // The current module again: nothing while it is active, only a new
+  // activation once it is not.
+  diary->calls.clear();
+  page_->m_pBottomToolBar->SendMessage(UWM_BOTTOMBAR_MODE, 2, 0);
+  EXPECT_FALSE(page_->ShowModule(diary));
+  EXPECT_TRUE(diary->calls.empty());
+  diary->Deactivate();
+  diary->calls.clear();
+  EXPECT_FALSE(page_->ShowModule(diary));
+  kit::RunUntilIdle();
+  EXPECT_EQ(diary->calls, std::vector<std::string>{"Activate"});
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 2) << "the bar is not told again";
+}
+
+TEST_F(MainPageTest, PreviewCoversTheModuleAreaAndLeavesItAgain) {
+  CFakeModule* diary = AddModule(ID_MODULE_DIARY);
+  page_->ShowModule(diary);
+  kit::RunUntilIdle();
+  diary->calls.clear();
+
+  EXPECT_EQ(page_->EnterPreview(TRUE), page_->m_pContainer);
+  EXPECT_EQ(g_bPreviewMode, 1);
+  EXPECT_EQ(g_bStoryMode, 1);
+  EXPECT_TRUE(Visible(page_->m_pContainer));
+  EXPECT_FALSE(Visible(page_->m_pRightToolBar));
+  EXPECT_EQ(diary->calls, std::vector<std::string>{"Hide"});
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 8);
+  EXPECT_FALSE(page_->m_pBottomToolBar->m_bAltTips);
+  // The story strip shows, with its export button for a story.
+  CThumbnailPanel* strip = page_->m_pThumbnailPanel;
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(Visible(strip));
+  EXPECT_TRUE(strip->m_bLastButtonEnabled);
+  strip->m_nSelected = 5;
+
+  page_->LeavePreview();
+  kit::RunUntilIdle();
+  EXPECT_EQ(g_bPreviewMode, 0);
+  EXPECT_FALSE(Visible(page_->m_pContainer));
+  EXPECT_TRUE(Visible(page_->m_pRightToolBar));
+  EXPECT_EQ(diary->calls.back(), "Show");
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 2);
+  EXPECT_FALSE(Visible(strip));
+  EXPECT_EQ(strip->m_nSelected, 0);
+
+  page_->EnterPreview(FALSE);
+  EXPECT_TRUE(page_->m_pBottomToolBar->m_bAltTips) << "video playback";
+  EXPECT_TRUE(Visible(strip));
+  EXPECT_FALSE(strip->m_bLastButtonEnabled) << "a video is not exported";
+  page_->LeavePreview();
+}
+
+TEST_F(MainPageTest, WindowButtonsAndMenuCommandsGoToTheMainWindow) {
+  config_.m_bQuitAfterSync = TRUE;
+  struct Row {
+    UINT command;
+    UINT message;
+    WPARAM wParam;
+  };
+  const Row rows[] = {
+      {1052, WM_SYSCOMMAND, SC_MINIMIZE},
+      {1054, WM_CLOSE, 0},
+      {2000, UWM_SWITCH_MODULE, ID_MODULE_SETTINGS},  // the frame runs the settings
+      {2003, UWM_SWITCH_USER, 0},
+      {2001, UWM_SHOW_GUIDE, 0},
+      {10702, UWM_SHOW_GUIDE, 0},
+      {10703, UWM_SWITCH_MODULE, ID_MODULE_SETTINGS},
+  };
+  for (const Row& row : rows) {
+    main_.requests.clear();
+    page_->SendMessage(WM_COMMAND, row.command, 0);
+    kit::RunUntilIdle();
+    ASSERT_EQ(main_.requests.size(), 1u) << row.command;
+    EXPECT_EQ(main_.requests[0].message, row.message) << row.command;
+    EXPECT_EQ(main_.requests[0].wParam, row.wParam) << row.command;
+    EXPECT_EQ(main_.requests[0].lParam, 0) << row.command;
+  }
+  EXPECT_FALSE(config_.m_bQuitAfterSync) << "closing with no sync running";
+
+  main_.requests.clear();
+  page_->SendMessage(WM_COMMAND, 2006, 0);
+  page_->SendMessage(WM_COMMAND, 2002, 0);
+  EXPECT_EQ(page_->pagesOpened, std::vector<CString>{CAboutDlg::GetLinkTarget()});
+  EXPECT_EQ(page_->aboutBoxes, 1);
+  EXPECT_TRUE(main_.requests.empty());
+}
+
+// Feedback opens the program's page in the browser; without one that
+// starts, the user is told.
+TEST_F(MainPageTest, FeedbackSaysWhenNoBrowserOpensThePage) {
+  page_->realPages = TRUE;
+  for (const testkit::FakeOpener::Desktop& row : testkit::FakeOpener::kDesktops) {
+    SCOPED_TRACE(row.script ? row.script : "no opener");
+    testkit::FakeOpener opener(row.script);
+    const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, 2006, 0); });
+    if (row.opens) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(opener.Opened(), platform::NativePath(CAboutDlg::GetLinkTarget().GetString()) + "\n");
+    } else {
+      EXPECT_EQ(boxes, std::vector<std::wstring>{std::wstring(Text(1650).GetString())});
+    }
+  }
+}
+
+TEST_F(MainPageTest, MainMenuListsItsItemsInOrder) {
+  auto texts = ChooseFromMenu(4);  // the guide
+  RECT rc = RectIn(page_->m_pBtnMenu, page_.get());
+  kit::Click(page_->m_hWnd, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  kit::RunUntilIdle();
+  std::vector<QString> expected;
+  for (UINT id : {390u, 397u, 391u, 0u, 392u, 398u, 399u, 393u})
+    expected.push_back(id ? QString::fromWCharArray(Text(id)) : QString());
+  EXPECT_EQ(*texts, expected);
+  EXPECT_EQ(main_.Only(UWM_SHOW_GUIDE).size(), 1u);
+}
+
+TEST_F(MainPageTest, CheckForUpdatesSaysWhetherTheMonitorStarted) {
+  struct Row {
+    BOOL starts;
+    UINT text;
+  };
+  for (const Row& row : {Row{TRUE, 734}, Row{FALSE, 917}}) {
+    page_->monitorStarts = row.starts;
+    const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, 2005, 0); });
+    EXPECT_EQ(boxes, std::vector<std::wstring>{std::wstring(Text(row.text).GetString())}) << row.starts;
+  }
+  EXPECT_EQ(page_->monitorStarted, 2);
+}
+
+TEST_F(MainPageTest, ASyncNotSignedInStartsNothingAndSaysNothing) {
+  config_.m_bQuitAfterSync = TRUE;
+  main_.requests.clear();
+  const auto boxes = CollectBoxes([&] {
+    page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+    kit::RunUntilIdle();
+  });
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(page_->signedInFor.size(), 1u);
+  EXPECT_EQ(page_->m_pSynThread, nullptr);
+  EXPECT_FALSE(config_.m_bQuitAfterSync) << "a start clears a close asked for earlier";
+  EXPECT_TRUE(main_.requests.empty());
+
+  // While a run goes on, a start leaves it alone and asks nothing.
+  auto* worker = new CBusyThread;
+  ASSERT_TRUE(worker->Start(nullptr));
+  page_->m_pSynThread = worker;
+  page_->signInAnswer = 0;
+  page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+  EXPECT_EQ(page_->m_pSynThread, worker);
+  EXPECT_EQ(page_->signedInFor.size(), 1u);
+  EXPECT_TRUE(page_->IsSyncRunning());
+  page_->StopSyncThread();
+}
+
+TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
+  CFakeModule* module = AddModule(10380);
+  ASSERT_TRUE(page_->ShowModule(module));
+  // Signed in, but the run cannot reach any cloud disk here: it finishes
+  // marked as failed.
+  page_->signInAnswer = 0;
+  module->handled.clear();
+  const auto boxes = CollectBoxes([&] {
+    page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+    EXPECT_NE(page_->m_pSynThread, nullptr);
+    EXPECT_TRUE(kit::RunUntil([&] { return page_->m_pSynThread == nullptr; }, 30000));
+    kit::RunUntilIdle();
+  });
+  EXPECT_EQ(boxes, std::vector<std::wstring>{std::wstring(Text(728).GetString())});
+  EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
+  EXPECT_EQ(page_->m_syncJob.m_pDisk, &page_->m_netDisk);
+  EXPECT_EQ(page_->m_syncJob.m_pOwner, page_.get());
+  EXPECT_EQ(std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED)), 1)
+      << "a shown diary list reloads";
+
+  // A run that worked says nothing.
+  module->handled.clear();
+  EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
+  EXPECT_EQ(std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED)), 1);
+}
+
+TEST_F(MainPageTest, TheHomeSlideShowCollectsAgainAfterASyncThatFetchedPages) {
+  CFakeModule* home = AddModule(ID_MODULE_HOME);
+  CFakeModule* diary = AddModule(ID_MODULE_DIARY);
+  struct Row {
+    CFakeModule* shown;
+    bool fetched;
+    size_t collections;
+  };
+  // The second run of the home page fetches nothing: the first one's fetch
+  // does not count for it.
+  for (const Row& row : {Row{home, true, 1}, Row{home, false, 0}, Row{diary, true, 0}}) {
+    page_->ShowModule(row.shown);  // FALSE when it is shown already
+    kit::RunUntilIdle();
+    ASSERT_EQ(page_->m_pCurModule, static_cast<IPlugInInterface*>(row.shown));
+    main_.requests.clear();
+    if (row.fetched) page_->SendMessage(UWM_SYNC_PROGRESS, 1, 1);
+    page_->SendMessage(UWM_SYNC_FINISHED, 0, 0);
+    kit::RunUntilIdle();
+    EXPECT_EQ(main_.Only(UWM_HOME_PREVIEW).size(), row.collections)
+        << row.shown->GetModuleId() << " fetched " << row.fetched;
+  }
+}
+
+TEST_F(MainPageTest, ChangePasswordRunsItsDialogModally) {
+  static CWnd* parent;
+  static bool modal;
+  parent = nullptr;
+  modal = false;
+  CMainPage::ChangePasswordProc previous = CMainPage::s_pfnChangePassword;
+  CMainPage::s_pfnChangePassword = [](CWnd* owner) {
+    parent = owner;
+    modal = CModalState::IsModal();
+  };
+  const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, 2004, 0); });
+  CMainPage::s_pfnChangePassword = previous;
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(parent, static_cast<CWnd*>(page_.get()));
+  EXPECT_TRUE(modal);
+  EXPECT_FALSE(CModalState::IsModal());
+  EXPECT_TRUE(main_.requests.empty());
+}
+
+TEST_F(MainPageTest, PictureButtonsActOnThePressAndTheRestDragsTheWindow) {
+  CMainPage::PictureButton* guide = page_->m_arrPictureButtons[0];
+  ASSERT_EQ(guide->nCommand, 10702u);
+  const POINT inside = {(guide->rc.left + guide->rc.right) / 2, (guide->rc.top + guide->rc.bottom) / 2};
+  kit::MoveMouse(page_->m_hWnd, inside);
+  kit::RunUntilIdle();
+  EXPECT_EQ(guide->nState, 1);
+  kit::Press(page_->m_hWnd, inside);
+  kit::RunUntilIdle();
+  EXPECT_EQ(guide->nState, 2);
+  EXPECT_EQ(main_.Only(UWM_SHOW_GUIDE).size(), 1u) << "before the release";
+  kit::Release(page_->m_hWnd, inside);
+  EXPECT_TRUE(main_.Only(WM_NCLBUTTONDOWN).empty());
+
+  kit::Click(page_->m_hWnd, POINT{400, 30});
+  kit::RunUntilIdle();
+  auto drags = main_.Only(WM_NCLBUTTONDOWN);
+  ASSERT_EQ(drags.size(), 1u);
+  EXPECT_EQ(drags[0].wParam, static_cast<WPARAM>(HTCAPTION));
+  EXPECT_EQ(main_.Only(UWM_SHOW_GUIDE).size(), 1u);
+}
+
+TEST_F(MainPageTest, ToolButtonsAndPopupQueryReachTheBars) {
+  CFakeModule* diary = AddModule(ID_MODULE_DIARY);
+  page_->UpdateToolButton(10728);  // no module yet: nothing asked
+  EXPECT_TRUE(diary->queried.empty());
+  page_->ShowModule(diary);
+  page_->SendMessage(UWM_BOTTOMBAR_MODE, 4, 0);  // passed on to the bar
+  kit::RunUntilIdle();
+  EXPECT_EQ(page_->m_pBottomToolBar->m_nMode, 4);
+  diary->states = {{10728, IMAGEBTN_DISABLED}};
+  page_->UpdateToolButton(10728);
+  auto* undo = dynamic_cast<CImageButton*>(CWnd::FromHandlePermanent(::GetDlgItem(page_->m_pBottomToolBar->m_hWnd, 10728)));
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(undo->GetImageState(), IMAGEBTN_DISABLED);
+
+  BOOL open = FALSE;
+  page_->SendMessage(UWM_QUERY_POPUP_OPEN, reinterpret_cast<WPARAM>(&open), 0);
+  EXPECT_FALSE(open);
+  page_->EnterPreview(TRUE);
+  page_->SendMessage(UWM_QUERY_POPUP_OPEN, reinterpret_cast<WPARAM>(&open), 0);
+  EXPECT_TRUE(open);
+  page_->LeavePreview();
+}
+
+TEST_F(MainPageTest, SyncProgressShowsInTheRightToolBarUntilTheSyncEnds) {
+  CRightToolBar* bar = page_->m_pRightToolBar;
+  bar->ShowPageTools(2);
+  auto* sync = dynamic_cast<CImageButton*>(CWnd::FromHandlePermanent(::GetDlgItem(bar->m_hWnd, 10356)));
+  ASSERT_NE(sync, nullptr);
+  const RECT idle = RectIn(sync, bar);
+
+  auto* worker = new CBusyThread;
+  ASSERT_TRUE(worker->Start(nullptr));
+  page_->m_pSynThread = worker;
+  struct Row {
+    UINT message;
+    int mode;
+    int picture;  // the state picture shown
+  };
+  for (const Row& row : {Row{UWM_SYNC_DOWNLOAD_PROGRESS, 1, 6}, Row{UWM_SYNC_PROGRESS, 0, 7},
+                         Row{UWM_SYNC_UPLOAD_PROGRESS, 2, 8}}) {
+    page_->SendMessage(row.message, 3, 10);
+    EXPECT_EQ(bar->m_strSyncText, L" 3/10");
+    EXPECT_EQ(bar->m_nSyncMode, row.mode);
+    for (int i = 6; i <= 8; ++i) EXPECT_EQ(bar->m_listPhoto[i]->bVisible, i == row.picture ? TRUE : FALSE) << i;
+    EXPECT_EQ(sync->GetImageState(), IMAGEBTN_DISABLED);
+    EXPECT_EQ(RectIn(sync, bar).left, idle.left - 20);
+  }
+  EXPECT_TRUE(page_->IsSyncRunning());
+  // The skin's busy mark turns beside the cloud while the sync runs.
+  ASSERT_NE(bar->m_pSyncIndicator, nullptr);
+  EXPECT_GE(bar->m_pSyncIndicator->GetFrameCount(), 2);
+  EXPECT_TRUE(bar->m_pSyncIndicator->IsAnimating());
+  const RECT at = bar->m_syncUI.GetIndicatorRect();
+  EXPECT_EQ(bar->m_pSyncIndicator->m_nX, at.left);
+  EXPECT_EQ(bar->m_pSyncIndicator->m_nY, at.top);
+  const QRect mark(at.left, at.top, static_cast<int>(bar->m_pSyncIndicator->GetWidth()),
+                   static_cast<int>(bar->m_pSyncIndicator->GetHeight()));
+  EXPECT_TRUE(QRect(0, 0, 248, 628).contains(mark));
+  std::set<QByteArray> looks;
+  kit::RunUntil(
+      [&] {
+        const QImage shown = kit::Capture(bar->m_hWnd).copy(mark).convertToFormat(QImage::Format_RGB32);
+        looks.insert(QByteArray(reinterpret_cast<const char*>(shown.constBits()), static_cast<int>(shown.sizeInBytes())));
+        return looks.size() >= 3;
+      },
+      3000);
+  EXPECT_GE(looks.size(), 3u) << "the mark does not turn";
+
+  // The finish stops and deletes the worker and sets the bar back.
+  config_.m_bQuitAfterSync = FALSE;
+  main_.requests.clear();
+  page_->SendMessage(UWM_SYNC_FINISHED, 0, 0);
+  EXPECT_EQ(page_->m_pSynThread, nullptr);
+  EXPECT_EQ(bar->m_strSyncText, L"...");
+  EXPECT_EQ(bar->m_pSyncIndicator, nullptr);
+  EXPECT_EQ(sync->GetImageState(), IMAGEBTN_NORMAL);
+  EXPECT_TRUE(SameRect(RectIn(sync, bar), idle));
+  for (int i = 6; i <= 8; ++i) EXPECT_FALSE(bar->m_listPhoto[i]->bVisible);
+  kit::RunUntilIdle();
+  EXPECT_TRUE(main_.Only(WM_CLOSE).empty());
+
+  // A close asked for during the sync waits for its end, then closes.
+  worker = new CBusyThread;
+  ASSERT_TRUE(worker->Start(nullptr));
+  page_->m_pSynThread = worker;
+  page_->SendMessage(WM_COMMAND, 1054, 0);
+  EXPECT_TRUE(config_.m_bQuitAfterSync);
+  kit::RunUntilIdle();
+  main_.requests.clear();
+  page_->SendMessage(UWM_SYNC_FINISHED, 0, 0);
+  kit::RunUntilIdle();
+  EXPECT_EQ(main_.Only(WM_CLOSE).size(), 1u);
+  EXPECT_EQ(page_->m_pSynThread, nullptr);
+}
+
+TEST_F(MainPageTest, TheSyncCommandBacksThePersonsPagesUpToTheCloudDisk) {
+  testkit::WebDavServer server({"", "ovelle", "disk-secret"});
+  struct Forget {  // the disk's settings go with the test
+    ~Forget() {
+      for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
+      CPerson::SetCurrent(nullptr);
+    }
+  } forget;
+  const std::string address = server.Url();
+  const std::wstring url(address.begin(), address.end());
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", url.c_str());
+  platform::SaveServiceSetting(L"CloudDisk", L"User", L"ovelle");
+  platform::SaveServiceSetting(L"CloudDisk", L"Password", L"disk-secret");
+
+  // A person with one page written here.
+  const std::wstring folder = temp_.wpath() + L"宝宝";
+  {
+    PersonRecord record;
+    record.UserName = L"宝宝";
+    CBasicPersonDBInfo profile(folder);
+    ASSERT_EQ(profile.CreatePersonTable(record), 0);
+    ASSERT_EQ(profile.SavePerson(record), 0);
+  }
+  CPerson person(folder);
+  person.m_strUserName = L"宝宝";
+  CPerson::SetCurrent(&person);
+  CDiaryStore* store = CPerson::CurrentDiaryStore();
+  ASSERT_TRUE(store && store->m_pDiaryDB);
+  DiaryIndexRecord page;
+  page.SerialNumber = 1700049600;
+  page.Time = page.SerialNumber;
+  page.DiaryName = L"第一页";
+  ASSERT_EQ(store->m_pDiaryDB->AddDiary(page), 0);
+  ASSERT_EQ(store->m_pDiaryDB->AddLocalDiary({page.SerialNumber}), 0);
+
+  page_->signInAnswer = -1;
+  const auto boxes = CollectBoxes([&] {
+    page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+    EXPECT_NE(page_->m_pSynThread, nullptr);
+    EXPECT_TRUE(kit::RunUntil([&] { return page_->m_pSynThread == nullptr; }, 30000));
+  });
+  EXPECT_TRUE(boxes.empty()) << "a run that worked says nothing";
+  const std::string account = server.Folder() + "/宝宝/";
+  EXPECT_FALSE(testkit::ReadFileBytes(account + "netuser.db").empty());
+  EXPECT_FALSE(testkit::ReadFileBytes(account + "netdiary.db").empty());
+  EXPECT_FALSE(testkit::ReadFileBytes(account + "1700049600/diary.db").empty());
+  std::vector<int> changed;
+  store->m_pDiaryDB->GetLocalDiaries(&changed);
+  EXPECT_TRUE(changed.empty());
+  EXPECT_EQ(page_->m_pRightToolBar->m_strSyncText, L"...");
+}
+
+TEST_F(MainPageTest, PlayListLooksUpLabelsAndNeighbours) {
+  page_->m_arrPlayList = {{11, L"春天"}, {12, L"夏天"}, {13, L"秋天"}};
+  CString label;
+  EXPECT_EQ(page_->GetPlayItemLabel(&label, 12), 2);
+  EXPECT_EQ(label, L"夏天");
+  EXPECT_EQ(page_->GetPlayItemLabel(&label, 99), 0);
+  EXPECT_TRUE(label.IsEmpty());
+  struct Row {
+    int from;
+    BOOL forward;
+    int length;
+    int id;  // −1: untouched
+    const wchar_t* label;
+  };
+  const Row rows[] = {
+      {11, TRUE, 2, 12, L"夏天"}, {12, FALSE, 2, 11, L"春天"}, {13, TRUE, 0, -1, L""},
+      {11, FALSE, 0, -1, L""},    {99, TRUE, 0, -1, L""},
+  };
+  for (const Row& row : rows) {
+    int id = -1;
+    label = L"x";
+    EXPECT_EQ(page_->GetAdjacentPlayItem(row.from, &label, row.forward, &id), row.length) << row.from;
+    EXPECT_EQ(id, row.id) << row.from;
+    EXPECT_EQ(label, row.label) << row.from;
+  }
+  // Without a current module nothing is asked and the list is emptied.
+  page_->ShowPlayItems(0);
+  EXPECT_TRUE(page_->m_arrPlayList.empty());
+}
+
+TEST_F(MainPageTest, CaptureOfThePageOverTheHomePage) {
+  // A person with a name for the header and the card.
+  const std::wstring folder = temp_.wpath() + L"person";
+  CPerson person(folder);
+  PersonRecord record;
+  record.UserName = L"xiaobao";
+  record.NickName = L"小宝";
+  record.Sex = L"XY";
+  person.m_strUserName = L"xiaobao";
+  person.CreateBasicInfo(record);
+  CPerson::SetCurrent(&person);
+
+  CMainHomePage* home = new CMainHomePage;
+  ASSERT_TRUE(home->Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 0, 0}, page_.get(),
+                           ID_MODULE_HOME));
+  home->m_pfnGetBkDC = &CMainPage::GetBkDC;
+  home->Initialize();
+  EXPECT_TRUE(page_->ShowModule(home));
+  page_->m_pRightToolBar->ShowPageTools(11);
+  page_->RefreshPage();
+  kit::RunUntilIdle();
+
+  const QImage shot = kit::Capture(main_.m_hWnd);
+  const std::string path = testkit::CaptureFolder() + "/mainpage.png";
+  EXPECT_TRUE(shot.save(QString::fromStdString(path)));
+  ASSERT_EQ(shot.width(), kWidth);
+  ASSERT_EQ(shot.height(), kHeight);
+  // The title band is peach, the bottom band cocoa, the right column cream.
+  const QColor title = shot.pixelColor(400, 4);
+  EXPECT_GT(title.red(), 220);
+  EXPECT_LT(title.blue(), 200);
+  const QColor band = shot.pixelColor(80, 690);
+  EXPECT_LT(band.red(), 200);
+  EXPECT_LT(band.blue(), band.red());
+  const QColor column = shot.pixelColor(1200, 660);
+  EXPECT_GT(column.red(), 230);
+  EXPECT_GT(column.green(), 215);
+  // The header's dark text lies over the title band.
+  int dark = 0;
+  for (int y = 18; y < 42; ++y)
+    for (int x = 232; x < 560; ++x)
+      if (shot.pixelColor(x, y).lightness() < 110) ++dark;
+  EXPECT_GT(dark, 30);
+
+  page_->m_pCurModule = nullptr;
+  home->Uninitialize();
+  home->SendMessage(WM_CLOSE);
+  delete home;
+  CPerson::SetCurrent(nullptr);
+}
+
+}  // namespace
