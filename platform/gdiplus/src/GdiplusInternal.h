@@ -21,15 +21,18 @@ namespace Gdiplus {
 
 // Qt blends only premultiplied pixels at full speed, while a straight ARGB
 // picture must give back the exact colour written into it. So a straight
-// frame draws into and out of a premultiplied twin: made when drawing first
-// needs it, reused while the frame is unchanged, and taken back into the
-// frame (pixels drawing left alone keep their exact straight colour) before
-// pixels are read or written again.
+// frame draws into and out of a premultiplied twin, reused while the frame is
+// unchanged and taken back into the frame (pixels drawing left alone keep
+// their exact straight colour) before pixels are read or written again. A
+// picture drawn from is kept twinned only once the same pixels are drawn a
+// second time: most pictures are drawn once, and their premultiplied copy
+// is made for that draw alone. Drawing into a picture makes its twin at once.
 struct PremultipliedTwin {
   std::mutex lock;  // threads may draw the same picture at once
   QImage image;
   QImage before;                     // the twin as drawing found it
   qint64 key = 0;                    // cacheKey of the frame it was made from
+  qint64 drawnOnce = 0;              // cacheKey of the frame drawn once, untwinned
   std::atomic<bool> painted{false};  // drawn into: the frame is behind it
   PremultipliedTwin() = default;
   // A copy of the picture starts without one.

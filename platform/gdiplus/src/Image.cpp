@@ -63,6 +63,15 @@ QImage ImageData::DrawSource() {
   DecodeWhole();
   if (!HasTwin()) return Frame();
   std::lock_guard<std::mutex> hold(twin.lock);
+  const QImage& frame = Frame();
+  if (!twin.painted && (twin.image.isNull() || twin.key != frame.cacheKey()) &&
+      twin.drawnOnce != frame.cacheKey()) {
+    // The first draw of these pixels: a twin of pixels that changed since
+    // goes, and this draw's copy is not kept.
+    twin.image = QImage();
+    twin.drawnOnce = frame.cacheKey();
+    return frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
   RefreshTwin();
   return twin.image;
 }
