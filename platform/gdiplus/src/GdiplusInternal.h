@@ -26,7 +26,10 @@ namespace Gdiplus {
 // their exact straight colour) before pixels are read or written again. A
 // picture drawn from is kept twinned only once the same pixels are drawn a
 // second time: most pictures are drawn once, and their premultiplied copy
-// is made for that draw alone. Drawing into a picture makes its twin at once.
+// is made for that draw alone. An opaque frame needs no twin: drawing finds
+// it opaque and takes it as premultiplied, which it is bit for bit (writing
+// straight colour makes it straight again). Drawing into a picture makes its
+// twin at once.
 struct PremultipliedTwin {
   std::mutex lock;  // threads may draw the same picture at once
   QImage image;
@@ -97,7 +100,8 @@ struct ImageData {
   // Every frame, top-down: RGB32 for opaque pictures; for pictures with
   // alpha, ARGB32 (straight) once exact straight colour was decoded or
   // written into it, ARGB32_Premultiplied while its pixels came from drawing
-  // only (no colour is lost there); or the caller's own memory in its format.
+  // only or are all opaque (no colour is lost there); or the caller's own
+  // memory in its format.
   // The active frame's pixels are reached through Current, Straight,
   // DrawSource or PaintTarget, never directly.
   std::vector<QImage> frames;

@@ -114,6 +114,13 @@ TEST(GdiplusDrawing, DrawingFromAndIntoAStraightPictureInAnyOrderShowsItsPixels)
   source.SetPixel(1, 0, Color(0xFF, 0x00, 0xFF, 0x00));
   for (const char* step : {"changed", "changed, again", "changed, once more"})
     expect(drawn(), 0xFF0000FF, 0xFF00FF00, step);
+  // Opaque now: drawn as it is, read back exactly, and a translucent pixel
+  // written afterwards keeps its straight colour and is blended.
+  EXPECT_EQ(0xFF00FF00u, PixelAt(source, 1, 0));
+  source.SetPixel(1, 0, Color(0x01, 0x12, 0x34, 0x56));
+  EXPECT_EQ(0x01123456u, PixelAt(source, 1, 0));
+  for (const char* step : {"translucent again", "translucent, again"}) expect(drawn(), 0xFF0000FF, 0xFFFEFEFE, step);
+  EXPECT_EQ(0x01123456u, PixelAt(source, 1, 0));
 }
 
 TEST(GdiplusDrawing, ColorKeyMakesMatchingPixelsTransparent) {
