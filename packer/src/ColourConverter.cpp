@@ -20,10 +20,6 @@ constexpr double kLumaOffset = 16.5, kChromaOffset = 128.5;
 }  // namespace
 
 void CColourConverter::BuildColourTables() {
-  if (!m_planeU) {
-    m_planeU.reset(new uint8_t[kPixels]);
-    m_planeV.reset(new uint8_t[kPixels]);
-  }
   for (int i = 0; i < 256; ++i) {
     const double d = i;
     m_rY[i] = kRY * d;
@@ -116,37 +112,38 @@ bool CColourConverter::ConvertPixelsWide(const uint8_t* bgr, int count, uint8_t*
   return true;
 }
 
-// The mean of each 2 x 2 block, rounded down, 16 blocks at a time: pairs of
-// bytes are summed in 16-bit lanes, both rows added, then divided by four.
-static void AverageBlocks(const uint8_t* full, uint8_t* out) {
+// The mean of each 2 x 2 block of two rows, rounded down, 16 blocks at a
+// time: pairs of bytes are summed in 16-bit lanes, both rows added, then
+// divided by four.
+static void AverageBlocks(const uint8_t* top, uint8_t* row) {
   const __m128i low = _mm_set1_epi16(0x00FF);
-  for (int r = 0; r < CColourConverter::kHeight / 2; ++r) {
-    const uint8_t* top = full + 2 * CColourConverter::kWidth * r;
-    const uint8_t* bottom = top + CColourConverter::kWidth;
-    uint8_t* row = out + (CColourConverter::kWidth / 2) * r;
-    for (int c = 0; c < CColourConverter::kWidth / 2; c += 16) {
-      __m128i sums[2];
-      for (int half = 0; half < 2; ++half) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * c + 16 * half));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 2 * c + 16 * half));
-        const __m128i pairs = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a, low), _mm_srli_epi16(a, 8)),
-                                            _mm_add_epi16(_mm_and_si128(b, low), _mm_srli_epi16(b, 8)));
-        sums[half] = _mm_srli_epi16(pairs, 2);
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), _mm_packus_epi16(sums[0], sums[1]));
+  const uint8_t* bottom = top + CColourConverter::kWidth;
+  for (int c = 0; c < CColourConverter::kWidth / 2; c += 16) {
+    __m128i sums[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 2 * c + 16 * half));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + 2 * c + 16 * half));
+      const __m128i pairs = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a, low), _mm_srli_epi16(a, 8)),
+                                          _mm_add_epi16(_mm_and_si128(b, low), _mm_srli_epi16(b, 8)));
+      sums[half] = _mm_srli_epi16(pairs, 2);
     }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c), _mm_packus_epi16(sums[0], sums[1]));
   }
 }
 
-// Y goes straight into its plane; U and V are computed for every pixel in the
-// work planes and then averaged per 2 x 2 block into theirs.
+// Two rows at a time: Y goes straight into its plane; U and V are computed
+// for every pixel of the two rows and then averaged per 2 x 2 block into
+// theirs.
 void CColourConverter::ConvertRgbToYuv420(const uint8_t* bgr, uint8_t* y, uint8_t* u, uint8_t* v) {
   BuildColourTables();
-  uint8_t* pu = m_planeU.get();
-  uint8_t* pv = m_planeV.get();
-  if (!ConvertPixelsWide(bgr, kPixels, y, pu, pv)) ConvertPixels(bgr, kPixels, y, pu, pv);
-  AverageBlocks(pu, u);
-  AverageBlocks(pv, v);
+  constexpr int kRowPair = 2 * kWidth;
+  for (int r = 0; r < kHeight / 2; ++r) {
+    const uint8_t* from = bgr + 3 * kRowPair * r;
+    uint8_t* luma = y + kRowPair * r;
+    if (!ConvertPixelsWide(from, kRowPair, luma, m_rowsU, m_rowsV)) ConvertPixels(from, kRowPair, luma, m_rowsU, m_rowsV);
+    AverageBlocks(m_rowsU, u + (kWidth / 2) * r);
+    AverageBlocks(m_rowsV, v + (kWidth / 2) * r);
+  }
 }
 
 }  // namespace reelmint

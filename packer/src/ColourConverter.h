@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 namespace reelmint {
 
@@ -17,7 +16,7 @@ class CColourConverter {
   static constexpr int kChromaPixels = kPixels / 4;  // 120,000
   static constexpr int kPictureBytes = kPixels * 3;  // 1,440,000
 
-  // Rebuilds the nine tables, allocating the chroma work planes on first use.
+  // Rebuilds the nine tables.
   void BuildColourTables();
 
   // Converts bgr (kPictureBytes) into the three destination planes:
@@ -34,7 +33,7 @@ class CColourConverter {
   double m_rY[256], m_gY[256], m_bY[256];
   double m_rU[256], m_gU[256], m_bU[256];
   double m_rV[256], m_gV[256], m_bV[256];
-  std::unique_ptr<uint8_t[]> m_planeU, m_planeV;  // U and V of every pixel
+  uint8_t m_rowsU[2 * kWidth], m_rowsV[2 * kWidth];  // U and V of every pixel of two rows
 };
 
 }  // namespace reelmint

@@ -9,7 +9,10 @@
 
 namespace reelmint {
 
-size_t FindFrameSync(const uint8_t* data, size_t n) {
+namespace {
+
+// Offset of the first frame sync among the n bytes, or n when there is none.
+size_t FirstSync(const uint8_t* data, size_t n) {
   for (size_t p = 0; p + 2 < n; ++p) {
     if (data[p] != 0xFF) continue;
     const uint8_t a = data[p + 1], b = data[p + 2];
@@ -17,7 +20,14 @@ size_t FindFrameSync(const uint8_t* data, size_t n) {
     if (a == 0xFD && (b == 0x74 || b == 0xB0)) return p;
     if (a == 0xF3 && (b == 0x68 || b == 0x74 || b == 0x40)) return p;
   }
-  return 0;
+  return n;
+}
+
+}  // namespace
+
+size_t FindFrameSync(const uint8_t* data, size_t n) {
+  const size_t at = FirstSync(data, n);
+  return at < n ? at : 0;
 }
 
 namespace {
@@ -132,11 +142,34 @@ void CMp3Playlist::RefillMp3Buffer() {
   m_atEnd = true;
   RestartStream();
   if (!m_file || std::fseek(m_file, 0, SEEK_SET) != 0) return;
+  if (m_syncOffset < 0) m_syncOffset = SearchFrameSync();
+  if (std::fseek(m_file, m_syncOffset, SEEK_SET) != 0) return;
   const size_t n = std::fread(m_buffer.get(), 1, kReadBufferBytes, m_file);
   m_atEnd = n < kReadBufferBytes;
-  if (m_syncOffset < 0) m_syncOffset = static_cast<long>(FindFrameSync(m_buffer.get(), n));
-  m_cursor = std::min(static_cast<size_t>(m_syncOffset), n);
-  m_buffered = n - m_cursor;
+  m_buffered = n;
+}
+
+long CMp3Playlist::SearchFrameSync() {
+  // A sync spans three bytes: the last two of each read stay in front of the
+  // next, so that one across the boundary is found as in one long read.
+  constexpr size_t kCarry = 2;
+  uint8_t* buffer = m_buffer.get();
+  size_t start = 0;  // file offset of buffer[0]
+  size_t held = 0;
+  for (;;) {
+    const size_t room = std::min(kReadBufferBytes - held, kSyncSearchBytes - (start + held));
+    const size_t n = std::fread(buffer + held, 1, room, m_file);
+    held += n;
+    // The whole search window read, or the file ended within it: the last
+    // bytes begin no sync.
+    const bool last = n < room || start + held == kSyncSearchBytes;
+    const size_t found = FirstSync(buffer, held);
+    if (found < held) return static_cast<long>(start + found);
+    if (last || held <= kCarry) return 0;
+    std::memmove(buffer, buffer + held - kCarry, kCarry);
+    start += held - kCarry;
+    held = kCarry;
+  }
 }
 
 void CMp3Playlist::TopUp() {

@@ -26,7 +26,11 @@ int CopyFrameAsS16(const AVFrame* frame, char* out, int outBytes);
 
 class CMp3Playlist {
  public:
-  static constexpr size_t kReadBufferBytes = 2097152;
+  // The file is read through a small buffer, topped up as the parser takes
+  // it; the first frame sync is looked for within the file's first
+  // kSyncSearchBytes, read through the same buffer.
+  static constexpr size_t kReadBufferBytes = 65536;
+  static constexpr size_t kSyncSearchBytes = 2097152;
   static constexpr size_t kTopUpBelow = 4096;
 
   CMp3Playlist();
@@ -49,6 +53,9 @@ class CMp3Playlist {
 
  private:
   void RefillMp3Buffer();
+  // Where the first frame sync lies in the open file, as FindFrameSync gives
+  // it over the file's first kSyncSearchBytes; the file is read from its start.
+  long SearchFrameSync();
   void TopUp();
   bool OpenNextMp3File();
   void RestartStream();

@@ -12,7 +12,7 @@ constexpr int kWidth = CColourConverter::kWidth;
 constexpr int kHeight = CColourConverter::kHeight;
 }  // namespace
 
-CMpegEncoder::CMpegEncoder() : m_frameBuffer(new uint8_t[CColourConverter::kPictureBytes]()) {}
+CMpegEncoder::CMpegEncoder() = default;
 
 CMpegEncoder::~CMpegEncoder() { FreeOutput(); }
 
@@ -29,7 +29,6 @@ int CMpegEncoder::OpenEncoder(const char* path) {
   m_videoFrames = 0;
   m_audioSamples = 0;
   m_writeFailed = false;
-  m_frameChanged = true;  // the new encoding's planes are empty
   int rc = CreateOutputContext();
   if (rc == 0) rc = AddVideoStream();
   if (rc == 0) rc = AddAudioStream();
@@ -122,15 +121,12 @@ bool CMpegEncoder::AllocPicture() {
   const FfmpegApi& ff = Ff();
   m_picture = ff.av_frame_alloc();
   const int size = ff.av_image_get_buffer_size(AV_PIX_FMT_YUV420P, kWidth, kHeight, 1);
-  if (!m_picture || size <= 0) return false;
-  m_pictureBuffer = static_cast<uint8_t*>(ff.av_malloc(size));
-  if (!m_pictureBuffer) return false;
+  if (!m_picture || size != kPlanesBytes) return false;
   // A counted reference lets the encoder take the picture without copying it;
-  // the buffer itself stays ours and is freed with the encoding.
-  m_picture->buf[0] = ff.av_buffer_create(m_pictureBuffer, size, [](void*, uint8_t*) {}, nullptr, 0);
+  // the planes themselves stay ours.
+  m_picture->buf[0] = ff.av_buffer_create(Planes(), size, [](void*, uint8_t*) {}, nullptr, 0);
   if (!m_picture->buf[0]) return false;
-  ff.av_image_fill_arrays(m_picture->data, m_picture->linesize, m_pictureBuffer, AV_PIX_FMT_YUV420P, kWidth,
-                          kHeight, 1);
+  ff.av_image_fill_arrays(m_picture->data, m_picture->linesize, Planes(), AV_PIX_FMT_YUV420P, kWidth, kHeight, 1);
   m_picture->format = AV_PIX_FMT_YUV420P;
   m_picture->width = kWidth;
   m_picture->height = kHeight;
@@ -194,10 +190,10 @@ int CMpegEncoder::WriteVideoFrame() {
   // The encoder copies each picture as it takes it; should it ever still hold
   // the last one, that one is not overwritten under it.
   if (!Ff().av_buffer_is_writable(m_picture->buf[0])) return -1;
-  // A picture held for many frames (a story's page) is converted once.
-  if (m_frameChanged)
+  if (m_frameBuffer) {
     m_converter.ConvertRgbToYuv420(m_frameBuffer.get(), m_picture->data[0], m_picture->data[1], m_picture->data[2]);
-  m_frameChanged = false;
+    m_frameBuffer.reset();
+  }
   m_picture->pts = m_videoFrames++;
   return EncodeAndWrite(m_videoCodec, m_videoStream, m_picture, false);
 }
@@ -251,9 +247,7 @@ int CMpegEncoder::FreeOutput() {
   ff.avcodec_free_context(&m_audioCodec);
   ff.av_frame_free(&m_picture);
   ff.av_frame_free(&m_audioFrame);
-  ff.av_free(m_pictureBuffer);
   ff.av_free(m_samples);
-  m_pictureBuffer = nullptr;
   m_samples = nullptr;
   m_sampleBytes = 0;
   ff.av_packet_free(&m_packet);
@@ -279,10 +273,38 @@ void CMpegEncoder::SetAudioFrame(const char* pcm) {
   m_audioFill = 1;
 }
 
+uint8_t* CMpegEncoder::Planes() {
+  if (!m_planes) {
+    m_planes.reset(new uint8_t[kPlanesBytes]);
+    // Black, as a picture of zero bytes converts: every 2 x 2 block the same.
+    m_converter.BuildColourTables();
+    const uint8_t black[3] = {};
+    uint8_t y = 0, u = 0, v = 0;
+    m_converter.ConvertPixels(black, 1, &y, &u, &v);
+    std::memset(m_planes.get(), y, CColourConverter::kPixels);
+    std::memset(m_planes.get() + CColourConverter::kPixels, u, CColourConverter::kChromaPixels);
+    std::memset(m_planes.get() + CColourConverter::kPixels + CColourConverter::kChromaPixels, v,
+                CColourConverter::kChromaPixels);
+  }
+  return m_planes.get();
+}
+
+bool CMpegEncoder::PlanesWritable() const { return !m_picture || Ff().av_buffer_is_writable(m_picture->buf[0]); }
+
+// A picture held for many frames (a story's page) is converted once, as it
+// comes; the caller's buffer is not copied.
 void CMpegEncoder::SetVideoFrame(const char* picture) {
   if (picture) {
-    std::memcpy(m_frameBuffer.get(), picture, CColourConverter::kPictureBytes);
-    m_frameChanged = true;
+    const auto* bgr = reinterpret_cast<const uint8_t*>(picture);
+    if (PlanesWritable()) {
+      uint8_t* y = Planes();
+      uint8_t* u = y + CColourConverter::kPixels;
+      m_converter.ConvertRgbToYuv420(bgr, y, u, u + CColourConverter::kChromaPixels);
+      m_frameBuffer.reset();
+    } else {
+      if (!m_frameBuffer) m_frameBuffer.reset(new uint8_t[CColourConverter::kPictureBytes]);
+      std::memcpy(m_frameBuffer.get(), bgr, CColourConverter::kPictureBytes);
+    }
   }
   m_videoFill = 1;
 }

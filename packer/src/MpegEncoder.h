@@ -62,9 +62,20 @@ class CMpegEncoder {
   // -1 when closing the file failed.
   int FreeOutput();
 
+  // The picture's Y, U and V planes back to back, made on first need with a
+  // black picture in them. Each picture given is converted into them at once
+  // and they outlive an encoding, so that a picture kept is written again by
+  // the next one.
+  static constexpr int kPlanesBytes = CColourConverter::kPixels + 2 * CColourConverter::kChromaPixels;
+  uint8_t* Planes();
+  // The planes may be written: the encoder holds no reference to them.
+  bool PlanesWritable() const;
+
   char m_path[kPathBytes] = {};
-  std::unique_ptr<uint8_t[]> m_frameBuffer;  // one picture, blue green red
-  bool m_frameChanged = true;                 // not yet in the picture's planes
+  std::unique_ptr<uint8_t[]> m_planes;
+  // Only while the encoder still held the planes when a picture came: the
+  // picture, blue green red, converted into them by the next write.
+  std::unique_ptr<uint8_t[]> m_frameBuffer;
   CColourConverter m_converter;
 
   const AVOutputFormat* m_format = nullptr;
@@ -74,7 +85,6 @@ class CMpegEncoder {
   AVCodecContext* m_videoCodec = nullptr;
   AVCodecContext* m_audioCodec = nullptr;
   AVFrame* m_picture = nullptr;
-  uint8_t* m_pictureBuffer = nullptr;
   AVFrame* m_audioFrame = nullptr;
   uint8_t* m_samples = nullptr;
   int m_sampleBytes = 0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,40 @@ TEST(ReelmintMusic, MonoFileFillsHalfTheBuffer) {
   const size_t half = d.pcm.size() / 2;
   EXPECT_NE(std::vector<char>(d.pcm.begin(), d.pcm.begin() + half), std::vector<char>(half, 0));
   EXPECT_EQ(std::vector<char>(d.pcm.begin() + half, d.pcm.end()), std::vector<char>(half, 0));
+}
+
+// Whatever lies before the first frame, and wherever the file's reads split
+// it, the music is the same: a file of many reads' length plays sample for
+// sample alike after no prefix, a prefix whose end splits the frame sync
+// across two reads, and one far longer than a read, each through to its
+// second pass.
+TEST(ReelmintMusic, SamePcmWhereverTheFirstFrameLies) {
+  testkit::TempDir dir;
+  const std::string plain = dir.path() + "/plain.mp3";
+  const int frames = WriteMp3File(plain, 14.0, 12000, 2);
+  ASSERT_GT(frames, 0);
+  std::ifstream in(plain, std::ios::binary);
+  const std::string mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(mp3.size(), 3u * 65536);
+  auto decodeAll = [&](size_t prefix) {
+    MusicFixture f;
+    std::vector<std::vector<char>> pcm;
+    if (!f.Start()) return pcm;
+    const std::string path = f.dir.path() + "/music.mp3";
+    std::ofstream(path, std::ios::binary) << std::string(prefix, 'x') << mp3;
+    f.Add(path);
+    if (f.lib.StartDecode() != 0) return pcm;
+    for (int i = 0; i < frames + frames / 2; ++i) pcm.push_back(Next(f.lib).pcm);
+    return pcm;
+  };
+  const auto want = decodeAll(0);
+  ASSERT_EQ(want.size(), size_t(frames + frames / 2));
+  for (size_t prefix : {size_t(65535), size_t(65536 * 3 + 100)}) {
+    SCOPED_TRACE(prefix);
+    const auto got = decodeAll(prefix);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "frame " << i;
+  }
 }
 
 TEST(ReelmintMusic, NoMusicToOpen) {

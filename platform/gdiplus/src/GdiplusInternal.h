@@ -21,15 +21,21 @@ namespace Gdiplus {
 
 // Qt blends only premultiplied pixels at full speed, while a straight ARGB
 // picture must give back the exact colour written into it. So a straight
-// frame draws into and out of a premultiplied twin: made when drawing first
-// needs it, reused while the frame is unchanged, and taken back into the
-// frame (pixels drawing left alone keep their exact straight colour) before
-// pixels are read or written again.
+// frame draws into and out of a premultiplied twin, reused while the frame is
+// unchanged and taken back into the frame (pixels drawing left alone keep
+// their exact straight colour) before pixels are read or written again. A
+// picture drawn from is kept twinned only once the same pixels are drawn a
+// second time: most pictures are drawn once, and their premultiplied copy
+// is made for that draw alone. An opaque frame needs no twin: drawing finds
+// it opaque and takes it as premultiplied, which it is bit for bit (writing
+// straight colour makes it straight again). Drawing into a picture makes its
+// twin at once.
 struct PremultipliedTwin {
   std::mutex lock;  // threads may draw the same picture at once
   QImage image;
   QImage before;                     // the twin as drawing found it
   qint64 key = 0;                    // cacheKey of the frame it was made from
+  qint64 drawnOnce = 0;              // cacheKey of the frame drawn once, untwinned
   std::atomic<bool> painted{false};  // drawn into: the frame is behind it
   PremultipliedTwin() = default;
   // A copy of the picture starts without one.
@@ -94,7 +100,8 @@ struct ImageData {
   // Every frame, top-down: RGB32 for opaque pictures; for pictures with
   // alpha, ARGB32 (straight) once exact straight colour was decoded or
   // written into it, ARGB32_Premultiplied while its pixels came from drawing
-  // only (no colour is lost there); or the caller's own memory in its format.
+  // only or are all opaque (no colour is lost there); or the caller's own
+  // memory in its format.
   // The active frame's pixels are reached through Current, Straight,
   // DrawSource or PaintTarget, never directly.
   std::vector<QImage> frames;

@@ -10,6 +10,17 @@
 namespace Gdiplus {
 
 // ---- the active frame and its premultiplied twin ----
+namespace {
+bool AllOpaque(const QImage& argb) {
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(row[x]) != 255) return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool ImageData::HasTwin() const {
   // The caller may change its own memory behind our back: Qt draws from
   // and into it directly.
@@ -63,6 +74,20 @@ QImage ImageData::DrawSource() {
   DecodeWhole();
   if (!HasTwin()) return Frame();
   std::lock_guard<std::mutex> hold(twin.lock);
+  QImage& frame = frames[size_t(active)];
+  if (!twin.painted && (twin.image.isNull() || twin.key != frame.cacheKey()) &&
+      twin.drawnOnce != frame.cacheKey()) {
+    // The first draw of these pixels: a twin of pixels that changed since
+    // goes. Opaque pixels are the same premultiplied, so the frame itself
+    // becomes the premultiplied form; otherwise this draw's copy is not kept.
+    twin.image = QImage();
+    if (AllOpaque(frame)) {
+      frame.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+      return frame;
+    }
+    twin.drawnOnce = frame.cacheKey();
+    return frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
   RefreshTwin();
   return twin.image;
 }

@@ -82,6 +82,47 @@ TEST(GdiplusDrawing, APictureDrawnAgainAndAgainKeepsItsTranslucentPixelsBlended)
   EXPECT_EQ(0xFF102030u, PixelAt(target, 0, 0));
 }
 
+TEST(GdiplusDrawing, DrawingFromAndIntoAStraightPictureInAnyOrderShowsItsPixels) {
+  // A translucent straight picture drawn once, then drawn into, drawn from
+  // again and again, changed, and drawn again: every draw lands the pixels it
+  // holds at that moment, and the pixel drawing never touched keeps its exact
+  // straight colour.
+  Bitmap source(2, 1, PixelFormat32bppARGB);
+  source.SetPixel(0, 0, Color(0x80, 0xFF, 0x00, 0x00));
+  source.SetPixel(1, 0, Color(0x80, 0xFF, 0x00, 0x00));
+  auto drawn = [&source]() {
+    Bitmap target(2, 1, PixelFormat32bppARGB);
+    Graphics g(&target);
+    g.Clear(Color(0xFF, 0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(Ok, g.DrawImage(&source, RectF(0, 0, 2, 1), 0, 0, 2, 1, UnitPixel));
+    return std::make_pair(PixelAt(target, 0, 0), PixelAt(target, 1, 0));
+  };
+  auto expect = [](std::pair<ARGB, ARGB> got, ARGB left, ARGB right, const char* step) {
+    EXPECT_TRUE(Near(left, got.first, 3)) << step << std::hex << " got " << got.first;
+    EXPECT_TRUE(Near(right, got.second, 3)) << step << std::hex << " got " << got.second;
+  };
+  const ARGB halfRed = 0xFFFF7F7F;
+  expect(drawn(), halfRed, halfRed, "first draw");
+  {
+    Graphics into(&source);
+    SolidBrush blue(Color(0xFF, 0x00, 0x00, 0xFF));
+    into.FillRectangle(&blue, 0, 0, 1, 1);
+  }
+  for (const char* step : {"after drawing into it", "again", "and again"}) expect(drawn(), 0xFF0000FF, halfRed, step);
+  EXPECT_EQ(0x80FF0000u, PixelAt(source, 1, 0));
+  EXPECT_EQ(0xFF0000FFu, PixelAt(source, 0, 0));
+  source.SetPixel(1, 0, Color(0xFF, 0x00, 0xFF, 0x00));
+  for (const char* step : {"changed", "changed, again", "changed, once more"})
+    expect(drawn(), 0xFF0000FF, 0xFF00FF00, step);
+  // Opaque now: drawn as it is, read back exactly, and a translucent pixel
+  // written afterwards keeps its straight colour and is blended.
+  EXPECT_EQ(0xFF00FF00u, PixelAt(source, 1, 0));
+  source.SetPixel(1, 0, Color(0x01, 0x12, 0x34, 0x56));
+  EXPECT_EQ(0x01123456u, PixelAt(source, 1, 0));
+  for (const char* step : {"translucent again", "translucent, again"}) expect(drawn(), 0xFF0000FF, 0xFFFEFEFE, step);
+  EXPECT_EQ(0x01123456u, PixelAt(source, 1, 0));
+}
+
 TEST(GdiplusDrawing, ColorKeyMakesMatchingPixelsTransparent) {
   Bitmap source(4, 1, PixelFormat32bppARGB);
   source.SetPixel(0, 0, Color(0xFF, 0xFF, 0x00, 0xFF));  // the key
