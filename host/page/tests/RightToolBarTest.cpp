@@ -10,7 +10,7 @@
 #include "PageFixture.h"
 #include "diary/DairyEditTab.h"
 #include "diary/DairyEditTabPage.h"
-#include "diary/FloatCalerndar.h"
+#include "host/FloatCalerndar.h"
 #include "diary/SheetWnd.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageCheckButton.h"
