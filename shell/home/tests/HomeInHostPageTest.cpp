@@ -7,8 +7,9 @@
 #include "store/BasicPersonDBInfo.h"
 #include "store/Person.h"
 
-using namespace pagetest;
-
+// Inside the host page tests' namespace, so that their names stay apart
+// from those of this folder's fixtures.
+namespace pagetest {
 namespace {
 
 class HomeInHostPageTest : public PageTest {
@@ -101,3 +102,4 @@ TEST_F(HomeInHostPageTest, CaptureOfThePageOverTheHomePage) {
 }
 
 }  // namespace
+}  // namespace pagetest

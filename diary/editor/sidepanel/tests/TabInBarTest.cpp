@@ -11,8 +11,9 @@
 #include "diary/DairyEditTabPage.h"
 #include "diary/SheetWnd.h"
 
-using namespace pagetest;
-
+// Inside the host page tests' namespace, so that their names stay apart
+// from those of this folder's fixtures.
+namespace pagetest {
 namespace {
 
 class TabInBarTest : public PageTest {
@@ -136,3 +137,4 @@ TEST_F(TabInBarTest, SidePanelHandsItsNewDiaryCommandToTheCurrentModule) {
 }
 
 }  // namespace
+}  // namespace pagetest
