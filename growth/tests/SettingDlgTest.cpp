@@ -15,7 +15,7 @@
 
 #include "ProgramWindowTest.h"
 #include "SettingsFixture.h"
-#include "diary/FloatCalerndar.h"
+#include "host/FloatCalerndar.h"
 #include "foundation/FocusNumberEdit.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/OvelleComboBox.h"

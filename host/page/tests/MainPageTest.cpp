@@ -1,8 +1,7 @@
 // The host page: its children where the 1216 × 700 window puts them, module
 // switching, the preview view, the window buttons, picture buttons and main
 // menu, the commands of parts still to come, the sync's start, its progress
-// in the right tool bar and its end, the play list, and a capture of the
-// whole page over the home page.
+// in the right tool bar and its end, and the play list.
 #include <algorithm>
 #include <set>
 
@@ -14,8 +13,6 @@
 #include "kernel/ServiceSettings.h"
 #include "host/ThumbnailPanel.h"
 #include "host/AboutDlg.h"
-#include "shell/HomeWnd.h"
-#include "shell/MainHomePage.h"
 #include "store/BasicPersonDBInfo.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
@@ -540,57 +537,6 @@ TEST_F(MainPageTest, PlayListLooksUpLabelsAndNeighbours) {
   // Without a current module nothing is asked and the list is emptied.
   page_->ShowPlayItems(0);
   EXPECT_TRUE(page_->m_arrPlayList.empty());
-}
-
-TEST_F(MainPageTest, CaptureOfThePageOverTheHomePage) {
-  // A person with a name for the header and the card.
-  const std::wstring folder = temp_.wpath() + L"person";
-  CPerson person(folder);
-  PersonRecord record;
-  record.UserName = L"xiaobao";
-  record.NickName = L"小宝";
-  record.Sex = L"XY";
-  person.m_strUserName = L"xiaobao";
-  person.CreateBasicInfo(record);
-  CPerson::SetCurrent(&person);
-
-  CMainHomePage* home = new CMainHomePage;
-  ASSERT_TRUE(home->Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 0, 0}, page_.get(),
-                           ID_MODULE_HOME));
-  home->m_pfnGetBkDC = &CMainPage::GetBkDC;
-  home->Initialize();
-  EXPECT_TRUE(page_->ShowModule(home));
-  page_->m_pRightToolBar->ShowPageTools(11);
-  page_->RefreshPage();
-  kit::RunUntilIdle();
-
-  const QImage shot = kit::Capture(main_.m_hWnd);
-  const std::string path = testkit::CaptureFolder() + "/mainpage.png";
-  EXPECT_TRUE(shot.save(QString::fromStdString(path)));
-  ASSERT_EQ(shot.width(), kWidth);
-  ASSERT_EQ(shot.height(), kHeight);
-  // The title band is peach, the bottom band cocoa, the right column cream.
-  const QColor title = shot.pixelColor(400, 4);
-  EXPECT_GT(title.red(), 220);
-  EXPECT_LT(title.blue(), 200);
-  const QColor band = shot.pixelColor(80, 690);
-  EXPECT_LT(band.red(), 200);
-  EXPECT_LT(band.blue(), band.red());
-  const QColor column = shot.pixelColor(1200, 660);
-  EXPECT_GT(column.red(), 230);
-  EXPECT_GT(column.green(), 215);
-  // The header's dark text lies over the title band.
-  int dark = 0;
-  for (int y = 18; y < 42; ++y)
-    for (int x = 232; x < 560; ++x)
-      if (shot.pixelColor(x, y).lightness() < 110) ++dark;
-  EXPECT_GT(dark, 30);
-
-  page_->m_pCurModule = nullptr;
-  home->Uninitialize();
-  home->SendMessage(WM_CLOSE);
-  delete home;
-  CPerson::SetCurrent(nullptr);
 }
 
 }  // namespace

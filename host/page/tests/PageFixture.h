@@ -2,7 +2,8 @@
 // window (a top-level that keeps a background for its children and records
 // the requests it gets), a module that records what the page does to it,
 // the host page with its outside world (monitor, local page, About box)
-// replaced, and a catcher that answers the program's message boxes and keeps
+// replaced, stand-ins for the home and diary panels of the right tool bar,
+// and a catcher that answers the program's message boxes and keeps
 // their texts.
 #pragma once
 
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include "ProgramWindowTest.h"
-#include "diary/DairyEditTab.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CusMessageBox.h"
 #include "foundation/ImageButton.h"
@@ -29,7 +29,6 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "mfc/Afx.h"
-#include "shell/HomeWnd.h"
 #include "host/BottomToolBar.h"
 #include "host/MainPage.h"
 #include "host/PlugInInterface.h"
@@ -166,6 +165,23 @@ class CTestPage : public CMainPage {
   }
 };
 
+// A panel of the right tool bar as the program's makers hand one in (the
+// home page's card, the diary editor's side panel): it keeps the messages the
+// bar passes on to it.
+class CStandInPanel : public CBaseModuleWnd {
+ public:
+  using CBaseModuleWnd::CBaseModuleWnd;
+  std::vector<UINT> passed;  // UWM_SHEET_PAGE and UWM_USERINFO_CHANGED received
+
+  static CBaseModuleWnd* Make(GetBkDCProc proc) { return new CStandInPanel(proc); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == UWM_SHEET_PAGE || message == UWM_USERINFO_CHANGED) passed.push_back(message);
+    return CBaseModuleWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
 // Waits for the next pop-up menu, reads its items' texts (an empty text for
 // a separator; a sub-menu's title followed by its items in brackets) and
 // chooses the item at index (the item j of the sub-menu at index i as
@@ -208,14 +224,15 @@ inline std::shared_ptr<std::vector<QString>> ChooseFromMenu(int index) {
 }
 
 // Every program test: the Classic skin of the program folder, its strings
-// and resources, a stand-in main window, and the right tool bar's home and
-// diary panels the program's own, as the main frame hands them in.
+// and resources, a stand-in main window, and stand-ins for the right tool
+// bar's home and diary panels (the tests of the home page and of the diary's
+// side panel put the program's own there).
 class PageTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    CRightToolBar::s_pfnMakeHomePanel = [](GetBkDCProc proc) -> CBaseModuleWnd* { return new CHomeWnd(proc); };
-    CRightToolBar::s_pfnMakeTabPanel = [](GetBkDCProc proc) -> CBaseModuleWnd* { return new CDairyEditTab(proc); };
+    CRightToolBar::s_pfnMakeHomePanel = &CStandInPanel::Make;
+    CRightToolBar::s_pfnMakeTabPanel = &CStandInPanel::Make;
     ASSERT_TRUE(main_.CreateMainBackdrop(kWidth, kHeight));
     mainScope_ = std::make_unique<uitest::ScopedMainWnd>(&main_);
   }

@@ -3,21 +3,13 @@
 // the module, and the dates it keeps.
 #include <set>
 
-#include <sqlite3.h>
-
-#include <filesystem>
-
 #include "PageFixture.h"
-#include "diary/DairyEditTab.h"
-#include "diary/DairyEditTabPage.h"
-#include "diary/FloatCalerndar.h"
-#include "diary/SheetWnd.h"
+#include "host/FloatCalerndar.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageCheckButton.h"
 #include "host/SelBackMusicDlg.h"
 #include "host/ToolBarPlayWnd.h"
 #include "testkit/TestFolders.h"
-#include "shell/HomeWnd.h"
 
 using namespace pagetest;
 
@@ -93,7 +85,7 @@ TEST_F(RightToolBarTest, EachPageShowsItsTools) {
       {11, {}, false, false, true},  // the card is made once and shown again
       {2, {10202, 10310, 10320, 10331, 10332, 10333, 10336, 10356}, false, true, false},
   };
-  CHomeWnd* card = nullptr;
+  CStandInPanel* card = nullptr;
   for (const Row& row : rows) {
     bar_->ShowPageTools(row.page);
     kit::RunUntilIdle();
@@ -106,7 +98,7 @@ TEST_F(RightToolBarTest, EachPageShowsItsTools) {
     EXPECT_EQ(bar_->m_bSyncArea, row.story ? 1 : 0) << "page " << row.page;
     EXPECT_EQ(Visible(bar_->m_pHomeWnd), row.home ? TRUE : FALSE) << "page " << row.page;
     if (row.home) {
-      if (!card) card = dynamic_cast<CHomeWnd*>(bar_->m_pHomeWnd);
+      if (!card) card = dynamic_cast<CStandInPanel*>(bar_->m_pHomeWnd);
       ASSERT_NE(card, nullptr);
       EXPECT_EQ(bar_->m_pHomeWnd, card);
       CString name;
@@ -477,29 +469,11 @@ TEST_F(RightToolBarTest, PickedDatesShowOnTheirButtonsAndTheSelectedDateKeepsThe
 }
 
 TEST_F(RightToolBarTest, DiaryEditPageShowsTheSidePanelAndPassesItTheSheetNotice) {
-  // A resource folder of the test's own: one theme installed.
-  const std::wstring root = temp_.wpath() + L"res/";
-  const std::string themeFolder = platform::NativePath(root + L"Theme");
-  std::filesystem::create_directories(themeFolder);
-  auto addRow = [&](const std::string& file) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((themeFolder + "/" + file).c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db,
-                 "create table if not exists ovThumbsTable(ImgNo INTEGER PRIMARY KEY,ImgName, ImgThumb,"
-                 "FileSize INTEGER, ThumbWidth INTEGER,ThumbHeight INTEGER,Type INTEGER,ResrvInt INTEGER, ResrvStr);"
-                 "insert into ovThumbsTable(ImgName, ImgThumb, FileSize, ThumbWidth, ThumbHeight) "
-                 "values ('t.tmp', zeroblob(16), 1, 2, 2)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-  };
-  addRow("ovthumbs.db");
-  CSheetWnd::SetResourceRoot(root);
-
   MakeBar();
   EXPECT_EQ(bar_->m_pTabWnd, nullptr);
   bar_->ShowPageTools(4);
   kit::RunUntilIdle();
-  auto* panel = dynamic_cast<CDairyEditTab*>(bar_->m_pTabWnd);
+  auto* panel = dynamic_cast<CStandInPanel*>(bar_->m_pTabWnd);
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(Visible(panel));
   EXPECT_TRUE(VisibleButtons().empty());
@@ -508,18 +482,11 @@ TEST_F(RightToolBarTest, DiaryEditPageShowsTheSidePanelAndPassesItTheSheetNotice
   EXPECT_EQ(name, L"Tab");
   EXPECT_EQ(panel->GetDlgCtrlID(), 10974);
   EXPECT_TRUE(SameRect(RectIn(panel, bar_.get()), RECT{0, 0, 248, 628})) << Str(RectIn(panel, bar_.get()));
-  // It opened on the themes page.
-  CDairyEditTabPage* themes = panel->GetPage(10319);
-  ASSERT_NE(themes, nullptr);
-  ASSERT_NE(themes->m_pLocalSheet, nullptr);
-  EXPECT_EQ(themes->m_pLocalSheet->m_nItemCount, 1);
 
-  // A theme saved while editing: the bar passes the notice to the panel,
-  // which has the themes sheet count again.
-  addRow("ovuserthumbs.db");
+  // A theme saved while editing: the bar passes the notice to the panel.
   EXPECT_EQ(bar_->SendMessage(UWM_SHEET_PAGE, 1, 0), 0);
   kit::RunUntilIdle();
-  EXPECT_EQ(themes->m_pLocalSheet->m_nItemCount, 2);
+  EXPECT_EQ(panel->passed, std::vector<UINT>{UINT(UWM_SHEET_PAGE)});
 
   // Other pages hide it; the diary editor shows the same panel again.
   bar_->ShowPageTools(2);
@@ -528,40 +495,6 @@ TEST_F(RightToolBarTest, DiaryEditPageShowsTheSidePanelAndPassesItTheSheetNotice
   EXPECT_EQ(bar_->m_pTabWnd, panel);
   EXPECT_TRUE(Visible(panel));
   CloseBar();
-  CSheetWnd::SetResourceRoot(std::wstring());
-}
-
-// The diary module as the side panel reaches it through the host page.
-class CRecordingModule : public CFakeModule {
- public:
-  using CFakeModule::CFakeModule;
-  std::vector<Request> handled;
-  HRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
-    handled.push_back({msg, wParam, lParam, {}, {}, {}});
-    if (result) *result = 0;
-    return S_OK;
-  }
-};
-
-TEST_F(RightToolBarTest, SidePanelHandsItsNewDiaryCommandToTheCurrentModule) {
-  CTestPage page;
-  MakePage(page);
-  CRecordingModule diary(ID_MODULE_DIARY);
-  ASSERT_TRUE(diary.CreateUnder(&main_));
-  ASSERT_TRUE(page.ShowModule(&diary));
-  ASSERT_NE(page.m_pRightToolBar, nullptr);
-  page.m_pRightToolBar->ShowPageTools(4);
-  kit::RunUntilIdle();
-  auto* panel = dynamic_cast<CDairyEditTab*>(page.m_pRightToolBar->m_pTabWnd);
-  ASSERT_NE(panel, nullptr);
-  diary.handled.clear();
-  panel->SendMessage(WM_COMMAND, ID_EDITTAB_MODULE, 0);
-  ASSERT_EQ(diary.handled.size(), 1u);
-  EXPECT_EQ(diary.handled[0].message, static_cast<UINT>(UWM_MODULE_COMMAND));
-  EXPECT_EQ(diary.handled[0].wParam, 10310u);
-  EXPECT_EQ(diary.handled[0].lParam, 0);
-  if (diary.GetSafeHwnd()) diary.DestroyWindow();
-  page.SendMessage(WM_CLOSE);
 }
 
 }  // namespace

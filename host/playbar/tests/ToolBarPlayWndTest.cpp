@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ProgramWindowTest.h"
-#include "diary/FloatCalerndar.h"
+#include "host/FloatCalerndar.h"
 #include "foundation/CusSliderCtrl.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"

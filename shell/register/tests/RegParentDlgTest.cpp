@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "RegisterFixture.h"
-#include "diary/FloatCalerndar.h"
+#include "host/FloatCalerndar.h"
 #include "foundation/UserMessages.h"
 
 namespace regtest {

@@ -8,7 +8,7 @@
 
 #include "../../../../foundation/ui/src/ToolsPopups.h"
 #include "HeadBarFixture.h"
-#include "diary/FloatCalerndar.h"
+#include "host/FloatCalerndar.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/ImageListWnd.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../../../../foundation/ui/src/ToolsPopups.h"
+#include "../../../foundation/ui/src/ToolsPopups.h"
 #include "DiaryPerson.h"
 #include "ProgramWindowTest.h"
-#include "diary/CusCalendar.h"
-#include "diary/FloatCalerndar.h"
+#include "host/CusCalendar.h"
+#include "host/FloatCalerndar.h"
 #include "foundation/ImageButton.h"
 #include "foundation/OvelleComboBox.h"
 #include "foundation/Tools.h"

@@ -1,8 +1,8 @@
-#include "diary/FloatCalerndar.h"
+#include "host/FloatCalerndar.h"
 
 #include <string>
 
-#include "../../../../foundation/ui/src/ToolsPopups.h"
+#include "../../../foundation/ui/src/ToolsPopups.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"

@@ -1,4 +1,4 @@
-#include "diary/CusCalendar.h"
+#include "host/CusCalendar.h"
 
 #include <ctime>
 #include <string>

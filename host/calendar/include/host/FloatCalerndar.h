@@ -4,7 +4,7 @@
 // one instance that may exist.
 #pragma once
 
-#include "diary/CusCalendar.h"
+#include "host/CusCalendar.h"
 #include "mfc/Afx.h"
 
 namespace Gdiplus {
