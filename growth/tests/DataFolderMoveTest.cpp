@@ -15,12 +15,13 @@
 #include <sstream>
 
 #include "ProgramWindowTest.h"
+#include "StandInSettingsHost.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CSectionOvelle.h"
+#include "foundation/ModalState.h"
 #include "foundation/Tools.h"
 #include "growth/DataFolderMove.h"
 #include "kernel/Paths.h"
-#include "shell/OvelleApp.h"
 #include "store/BasicInfo.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
@@ -362,8 +363,8 @@ class MoveWindowTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
     uitest::ProgramTest::SetUp();
-    // The pages and dialogs talk to the application object of this test.
-    ASSERT_EQ(GetOvelleApp(), &app);
+    // The pages and dialogs talk to the settings host of this test.
+    ASSERT_EQ(GetSettingsHost(), &app);
     THREAD::CreateProcessLock();
     root = dir.wpath() + L"users";
     fs::create_directories(dir.path() + "/users/小明");
@@ -396,7 +397,7 @@ class MoveWindowTest : public uitest::ProgramTest {
 
   testkit::TempDir dir;
   std::wstring root;
-  COvelleApp app;
+  settingstest::CStandInSettingsHost app;
 };
 
 TEST_F(MoveWindowTest, ApplyMovesThePersonAndTheAccountFollows) {

@@ -10,13 +10,13 @@
 #include <memory>
 
 #include "ProgramWindowTest.h"
+#include "StandInSettingsHost.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/ImageButton.h"
 #include "foundation/Tools.h"
 #include "foundation/TransparentEdit.h"
 #include "foundation/XMLProfile.h"
 #include "growth/ModifyPWDDlg.h"
-#include "shell/OvelleApp.h"
 #include "store/BasicInfo.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
@@ -46,8 +46,8 @@ class PasswordTest : public uitest::ProgramTest {
  protected:
   void SetUp() override {
     uitest::ProgramTest::SetUp();
-    // The pages and dialogs talk to the application object of this test.
-    ASSERT_EQ(GetOvelleApp(), &app);
+    // The pages and dialogs talk to the settings host of this test.
+    ASSERT_EQ(GetSettingsHost(), &app);
     THREAD::CreateProcessLock();
     std::ofstream(dir.path() + "/SettingModule.xml") << kLayout;
     CXMLProfileMap& cache = GetProfileMap();
@@ -122,7 +122,7 @@ class PasswordTest : public uitest::ProgramTest {
 
   testkit::TempDir dir;
   std::wstring root;
-  COvelleApp app;
+  settingstest::CStandInSettingsHost app;
   CXMLProfile* profile_ = nullptr;
   CXMLProfile* saved_ = nullptr;
   std::vector<std::wstring> boxes;

@@ -28,7 +28,6 @@
 #include "kernel/Files.h"
 #include "kernel/Paths.h"
 #include "kernel/Registry.h"
-#include "shell/OvelleApp.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
 #include "testkit/TestFolders.h"

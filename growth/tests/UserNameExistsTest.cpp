@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "StandInSettingsHost.h"
 #include "foundation/Tools.h"
 #include "growth/PersonalSetting.h"
-#include "shell/OvelleApp.h"
 #include "store/BasicInfoStore.h"
 #include "testkit/TestFolders.h"
 
@@ -15,9 +15,9 @@ namespace {
 UserRecord Account(const std::wstring& name) { return UserRecord{name, L"pw", L"1300000000", L"/x/" + name, 0}; }
 
 TEST(UserNameExistsTest, OnlyTheExactNameIsTaken) {
-  // The application object of this test alone.
-  COvelleApp app;
-  ASSERT_EQ(GetOvelleApp(), &app);
+  // The settings host of this test alone.
+  settingstest::CStandInSettingsHost app;
+  ASSERT_EQ(GetSettingsHost(), &app);
   CTools::GetInstance();
   testkit::TempDir temp;
   app.m_pUserStore = new CBasicInfoStore(temp.wpath() + L"Users");

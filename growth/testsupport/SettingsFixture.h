@@ -1,6 +1,7 @@
-// What the tests of the settings dialog and its pages share: an application
-// object of the test's own (made with the test, gone after it, so no test
-// sees another's accounts or person), the account "Anna" (password "pw",
+// What the tests of the settings dialog and its pages share: a stand-in
+// application object of the test's own as the settings host (made with the
+// test, gone after it, so no test sees another's accounts or person), the
+// account "Anna" (password "pw",
 // login setting 1: automatic login off) and her person born on 30 November
 // 2011, whose folder lies under a temporary users root, a stand-in for the
 // main window that keeps the program messages it gets, and a runner of the
@@ -15,10 +16,10 @@
 #include <string>
 
 #include "ProgramWindowTest.h"
+#include "StandInSettingsHost.h"
 #include "foundation/Tools.h"
 #include "growth/DataFolderMove.h"
 #include "growth/SettingDlg.h"
-#include "shell/OvelleApp.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
 #include "testkit/TestFolders.h"
@@ -62,9 +63,8 @@ class SettingsFixture : public uitest::ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    // An application object left over from another test would be the one
-    // the pages talk to.
-    ASSERT_EQ(GetOvelleApp(), &app_) << "another application object outlived its test";
+    // A host left over from another test would be the one the pages talk to.
+    ASSERT_EQ(GetSettingsHost(), &app_) << "another settings host outlived its test";
     ::InitCommonControls();
     CTools::GetInstance();
     ASSERT_TRUE(main_.CreateMainBackdrop(900, 640));
@@ -114,7 +114,7 @@ class SettingsFixture : public uitest::ProgramTest {
     return dlg.DoModal();
   }
 
-  COvelleApp app_;
+  CStandInSettingsHost app_;
   testkit::TempDir temp_;
   uitest::CProgramMessageHost main_;
   std::unique_ptr<uitest::ScopedMainWnd> mainScope_;

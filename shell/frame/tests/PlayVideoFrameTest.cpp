@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../shell/frame/tests/FrameFixture.h"
+#include "FrameFixture.h"
 #include "foundation/ImageButton.h"
 #include "gdiplus/GdiPlus.h"
 #include "host/BottomToolBar.h"

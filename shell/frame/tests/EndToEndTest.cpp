@@ -60,8 +60,8 @@ namespace kit = platform::user::test;
 
 namespace fs = std::filesystem;
 
-// The posters the program starts are stand-ins that log their arguments.
-::testing::Environment* const g_posters = ::testing::AddGlobalTestEnvironment(new testkit::PosterFolderEnvironment);
+// The posters the program starts are stand-ins that log their arguments
+// (PosterFolder.cpp).
 
 using Rows = std::vector<std::vector<std::string>>;
 

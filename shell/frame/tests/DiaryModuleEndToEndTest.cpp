@@ -46,8 +46,8 @@ namespace {
 namespace kit = platform::user::test;
 namespace fs = std::filesystem;
 
-// The posters the program starts are stand-ins that log their arguments.
-::testing::Environment* const g_posters = ::testing::AddGlobalTestEnvironment(new testkit::PosterFolderEnvironment);
+// The posters the program starts are stand-ins that log their arguments
+// (PosterFolder.cpp).
 
 class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
  protected:
