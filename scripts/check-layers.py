@@ -8,7 +8,7 @@ before it; an include into a folder listed after it is reported.
 Every source and header under the listed folders is read: the program's own
 code and the tests, benches and test support alike (files with a tests/,
 desktop/, bench/, testsupport/ or testkit/ folder in their path, and
-media/run/, the scripted runs). Tests keep to the same order as the code they test, so a
+shell/run/, the scripted runs). Tests keep to the same order as the code they test, so a
 test includes its own folder's code and test support and the code and test
 support of the folders below it, and nothing higher: a test that needs a
 higher folder's parts belongs to that folder. Besides, the program's own
@@ -69,7 +69,7 @@ def repository_files(top):
 
 def is_test(path):
     parts = path.split('/')
-    return bool(TEST_PARTS.intersection(parts[:-1])) or parts[:2] == ['media', 'run']
+    return bool(TEST_PARTS.intersection(parts[:-1])) or parts[:2] == ['shell', 'run']
 
 
 def common_depth(a, b):
