@@ -267,6 +267,31 @@ class PageTest : public uitest::ProgramTest {
   testkit::TempDir temp_;
 };
 
+// A test of the right tool bar on the stand-in main window, made as the
+// host page makes it.
+class RightBarTest : public PageTest {
+ protected:
+  void TearDown() override {
+    CloseBar();
+    PageTest::TearDown();
+  }
+
+  void MakeBar() {
+    CloseBar();
+    bar_ = std::make_unique<CRightToolBar>(main_.GetSafeHwnd(), &CMainStandIn::BkDC);
+    bar_->LoadLayout(Frame());
+    ASSERT_TRUE(bar_->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{956, 60, 1204, 688}, &main_,
+                             IDC_MAINPAGE_RIGHTBAR));
+    kit::RunUntilIdle();
+  }
+  void CloseBar() {
+    if (bar_ && bar_->GetSafeHwnd()) bar_->SendMessage(WM_CLOSE);
+    bar_.reset();
+  }
+
+  std::unique_ptr<CRightToolBar> bar_;
+};
+
 inline bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }

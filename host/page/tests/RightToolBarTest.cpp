@@ -15,26 +15,8 @@ using namespace pagetest;
 
 namespace {
 
-class RightToolBarTest : public PageTest {
+class RightToolBarTest : public RightBarTest {
  protected:
-  void TearDown() override {
-    CloseBar();
-    PageTest::TearDown();
-  }
-
-  void MakeBar() {
-    CloseBar();
-    bar_ = std::make_unique<CRightToolBar>(main_.GetSafeHwnd(), &CMainStandIn::BkDC);
-    bar_->LoadLayout(Frame());
-    ASSERT_TRUE(bar_->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{956, 60, 1204, 688}, &main_,
-                             IDC_MAINPAGE_RIGHTBAR));
-    kit::RunUntilIdle();
-  }
-  void CloseBar() {
-    if (bar_ && bar_->GetSafeHwnd()) bar_->SendMessage(WM_CLOSE);
-    bar_.reset();
-  }
-
   std::set<int> VisibleButtons() {
     std::set<int> out;
     for (CImageButton* button : bar_->m_arrButtons)
@@ -45,6 +27,16 @@ class RightToolBarTest : public PageTest {
     for (CImageButton* button : bar_->m_arrButtons)
       if (button->GetDlgCtrlID() == id) return button;
     return nullptr;
+  }
+  static FILETIME Noon20210615() {
+    SYSTEMTIME noon = {};
+    noon.wYear = 2021;
+    noon.wMonth = 6;
+    noon.wDay = 15;
+    noon.wHour = 12;
+    FILETIME t;
+    ::SystemTimeToFileTime(&noon, &t);
+    return t;
   }
   static FILETIME Now() {
     FILETIME now;
@@ -58,7 +50,6 @@ class RightToolBarTest : public PageTest {
     return (value(b) - value(a)) / 864000000000.0;
   }
 
-  std::unique_ptr<CRightToolBar> bar_;
 };
 
 TEST_F(RightToolBarTest, EachPageShowsItsTools) {
@@ -331,13 +322,7 @@ CFloatCalerndar* OpenCalendar() { return uitest::ShownWindow<CFloatCalerndar>();
 TEST_F(RightToolBarTest, DateButtonsOpenTheFloatingCalendarUnderThemAndTakeThePickedDay) {
   MakeBar();
   bar_->ShowPageTools(2);
-  SYSTEMTIME noon = {};
-  noon.wYear = 2021;
-  noon.wMonth = 6;
-  noon.wDay = 15;
-  noon.wHour = 12;
-  FILETIME start;
-  ::SystemTimeToFileTime(&noon, &start);
+  const FILETIME start = Noon20210615();
   for (int id : {10336, 10331, 10332}) bar_->SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&start), id);
 
   for (int id : {10331, 10332, 10336}) {
@@ -437,13 +422,7 @@ TEST_F(RightToolBarTest, ViewButtonsFollowTheViewTheModuleShows) {
 TEST_F(RightToolBarTest, PickedDatesShowOnTheirButtonsAndTheSelectedDateKeepsTheTimeOfDay) {
   MakeBar();
   bar_->ShowPageTools(2);
-  SYSTEMTIME noon = {};
-  noon.wYear = 2021;
-  noon.wMonth = 6;
-  noon.wDay = 15;
-  noon.wHour = 12;
-  FILETIME picked;
-  ::SystemTimeToFileTime(&noon, &picked);
+  const FILETIME picked = Noon20210615();
   for (int id : {10336, 10331, 10332}) bar_->SendMessage(UWM_DATE_PICKED, reinterpret_cast<WPARAM>(&picked), id);
   for (int id : {10336, 10331, 10332}) EXPECT_EQ(Button(id)->m_strCaption, L"2021.06.15") << id;
 

@@ -16,36 +16,17 @@
 namespace pagetest {
 namespace {
 
-class TabInBarTest : public PageTest {
+class TabInBarTest : public RightBarTest {
  protected:
   void SetUp() override {
-    PageTest::SetUp();
+    RightBarTest::SetUp();
     CRightToolBar::s_pfnMakeTabPanel = [](GetBkDCProc proc) -> CBaseModuleWnd* { return new CDairyEditTab(proc); };
-  }
-  void TearDown() override {
-    CloseBar();
-    PageTest::TearDown();
-  }
-
-  void MakeBar() {
-    CloseBar();
-    bar_ = std::make_unique<CRightToolBar>(main_.GetSafeHwnd(), &CMainStandIn::BkDC);
-    bar_->LoadLayout(Frame());
-    ASSERT_TRUE(bar_->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{956, 60, 1204, 688}, &main_,
-                             IDC_MAINPAGE_RIGHTBAR));
-    kit::RunUntilIdle();
-  }
-  void CloseBar() {
-    if (bar_ && bar_->GetSafeHwnd()) bar_->SendMessage(WM_CLOSE);
-    bar_.reset();
   }
   bool NoButtonShows() {
     for (CImageButton* button : bar_->m_arrButtons)
       if (Visible(button)) return false;
     return true;
   }
-
-  std::unique_ptr<CRightToolBar> bar_;
 };
 
 TEST_F(TabInBarTest, DiaryEditPageShowsTheSidePanelAndPassesItTheSheetNotice) {
