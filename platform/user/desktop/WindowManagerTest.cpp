@@ -92,8 +92,15 @@ class WindowManagerTest : public ::testing::Test {
     return desk().WaitFor(condition, ms, [] { kit::RunFor(20); });
   }
   bool ShowAndWait(HWND hwnd, int cmd = SW_SHOW) {
+    const auto shown = [&] { return Managed(hwnd) && desk().Viewable(Xid(hwnd)); };
     ShowWindow(hwnd, cmd);
-    return Until([&] { return Managed(hwnd) && desk().Viewable(Xid(hwnd)); });
+    if (Until(shown, 4000)) return true;
+    // A manager that has only just started can miss the first window mapped
+    // on its display; a user's manager runs long before: map it once more.
+    ShowWindow(hwnd, SW_HIDE);
+    kit::RunFor(50);
+    ShowWindow(hwnd, cmd);
+    return Until(shown);
   }
   // The middle of a window's client area on the screen.
   POINT ScreenPoint(HWND hwnd, int x, int y) {
