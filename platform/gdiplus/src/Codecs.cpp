@@ -9,6 +9,7 @@
 #include <libexif/exif-data.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -244,6 +245,63 @@ void JfifResolution(const QByteArray& bytes, ImageData* out) {
   if (dpmY > 0) out->dpiY = REAL(dpmY * 0.0254);
 }
 
+uint32_t BigEndian32(const uchar* at) {
+  return (uint32_t(at[0]) << 24) | (uint32_t(at[1]) << 16) | (uint32_t(at[2]) << 8) | uint32_t(at[3]);
+}
+
+// The resolution a PNG's pHYs chunk gives in pixels a metre, as the decoder
+// would set it on the picture; a default picture's where it gives none.
+void PngResolution(const QByteArray& bytes, ImageData* out) {
+  QImage plain(1, 1, QImage::Format_RGB32);
+  int dpmX = plain.dotsPerMeterX(), dpmY = plain.dotsPerMeterY();
+  const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  // The chunks after the 8-byte signature, up to the first image data.
+  for (qsizetype at = 8; at + 8 <= n;) {
+    const uint32_t length = BigEndian32(b + at);
+    const char* type = reinterpret_cast<const char*>(b + at + 4);
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) break;
+    if (std::memcmp(type, "pHYs", 4) == 0 && length >= 9 && at + 17 <= n) {
+      if (b[at + 16] == 1) {  // the unit is the metre
+        dpmX = int(BigEndian32(b + at + 8));
+        dpmY = int(BigEndian32(b + at + 12));
+      }
+      break;
+    }
+    if (length > uint32_t(n)) break;
+    at += 12 + qsizetype(length);
+  }
+  if (dpmX > 0) out->dpiX = REAL(dpmX * 0.0254);
+  if (dpmY > 0) out->dpiY = REAL(dpmY * 0.0254);
+}
+
+// Whether a PNG's chunks are all there, each with its CRC right, up to its
+// end chunk: only such a file is left undecoded, so a cut or damaged one
+// fails when it is opened, as it always did.
+bool PngWhole(const QByteArray& bytes) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  for (qsizetype at = 8; at + 12 <= n;) {
+    const qsizetype length = qsizetype(BigEndian32(b + at));
+    if (length > n - at - 12) return false;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (qsizetype i = at + 4; i < at + 8 + length; ++i) crc = table[(crc ^ b[i]) & 0xFF] ^ (crc >> 8);
+    if ((crc ^ 0xFFFFFFFFu) != BigEndian32(b + at + 8 + length)) return false;
+    if (std::memcmp(b + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
 }  // namespace
 
 QImage DecodePixels(const QByteArray& bytes, QSize scaled) {
@@ -266,15 +324,34 @@ void ImageData::DecodeWhole() const {
   // Every ImageData is made with new, so the frames may change here.
   auto* self = const_cast<ImageData*>(this);
   // Undecodable after all: one null frame, so the picture reads as empty.
-  self->frames.assign(1, DecodePixels(lazy.bytes));
+  QImage frame = DecodePixels(lazy.bytes);
+  const bool straight = frame.format() == QImage::Format_ARGB32;
+  if (straight) frame.convertTo(QImage::Format_ARGB32_Premultiplied);
+  self->frames.assign(1, std::move(frame));
   self->active = 0;
-  lazy.bytes.clear();
+  if (straight) {
+    lazy.drawnOnly.store(true, std::memory_order_release);
+  } else {
+    lazy.bytes.clear();
+  }
   lazy.reduced = QImage();
   lazy.pending.store(false, std::memory_order_release);
 }
 
+void ImageData::DecodeExact() const {
+  DecodeWhole();
+  if (!lazy.drawnOnly.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> hold(lazy.lock);
+  if (!lazy.drawnOnly.load()) return;
+  auto* self = const_cast<ImageData*>(this);
+  self->frames.assign(1, DecodePixels(lazy.bytes));
+  self->active = 0;
+  lazy.bytes.clear();
+  lazy.drawnOnly.store(false, std::memory_order_release);
+}
+
 QImage ImageData::Reduced(QSize size) const {
-  if (!Pending() || size.isEmpty()) return QImage();
+  if (!Pending() || size.isEmpty() || !IsEqualGUID(rawFormat, ImageFormatJPEG)) return QImage();
   std::lock_guard<std::mutex> hold(lazy.lock);
   if (!lazy.pending.load()) return QImage();
   if (size.width() * 2 > lazy.size.width() || size.height() * 2 > lazy.size.height()) return QImage();
@@ -292,22 +369,28 @@ Status DecodeImage(const QByteArray& bytes, ImageData* out) {
   const QByteArray format = reader.format();
   if (format.isEmpty() || !reader.canRead()) return UnknownImageFormat;
 
-  // A JPEG whose header gives its size is only read now; the decoder
-  // reports its pixel format from the header too.
-  if (format == "jpeg" || format == "jpg") {
+  // A JPEG or true-colour PNG whose header gives its size is only read now;
+  // the decoder reports its pixel format from the header too.
+  const bool jpeg = format == "jpeg" || format == "jpg";
+  if (jpeg || format == "png") {
     const QSize size = reader.size();
     const QImage::Format pixels = reader.imageFormat();
-    if (size.isValid() && !size.isEmpty() && pixels != QImage::Format_Invalid) {
+    const bool trueColour = pixels == QImage::Format_ARGB32 || pixels == QImage::Format_RGB32;
+    if (size.isValid() && !size.isEmpty() && pixels != QImage::Format_Invalid &&
+        (jpeg || (trueColour && PngWhole(bytes)))) {
       out->frames.clear();
       out->active = 0;
       out->fromFile = true;
-      out->rawFormat = ImageFormatJPEG;
+      out->rawFormat = jpeg ? ImageFormatJPEG : ImageFormatPNG;
       out->format = ReportedFormat(QImage(1, 1, pixels));
-      JfifResolution(bytes, out);
+      if (jpeg)
+        JfifResolution(bytes, out);
+      else
+        PngResolution(bytes, out);
       out->lazy.bytes = bytes;
       out->lazy.size = size;
       out->lazy.pending = true;
-      ReadExifProperties(bytes, out);
+      if (jpeg) ReadExifProperties(bytes, out);
       return Ok;
     }
   }

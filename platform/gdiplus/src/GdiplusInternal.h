@@ -43,13 +43,19 @@ struct PremultipliedTwin {
   PremultipliedTwin& operator=(const PremultipliedTwin&) = delete;
 };
 
-// A JPEG read from a file keeps its bytes and decodes its pixels only when
-// first needed: whole for drawing at more than half its size, for pixel
-// access and for writing into it (and kept from then on), or reduced in the
-// decoder itself for thumbnails and small draws, which never need it whole.
+// A JPEG or a true-colour PNG read from a file keeps its bytes and decodes
+// its pixels only when first needed: whole for drawing (a JPEG at more than
+// half its size), for pixel access and for writing into it (and kept from
+// then on), or, a JPEG, reduced in the decoder itself for thumbnails and
+// small draws, which never need it whole. Most skin pictures (a button's
+// hover and pressed faces, the pages not shown) are never drawn at all.
+// A picture with alpha decoded whole for drawing only is kept premultiplied,
+// as drawing reads it, with its bytes: they give back its exact straight
+// colour if its pixels are ever read or written, so it needs no twin.
 struct LazyPixels {
   mutable std::mutex lock;
   std::atomic<bool> pending{false};  // the bytes are not decoded whole yet
+  std::atomic<bool> drawnOnly{false};  // decoded premultiplied; exact colour is in the bytes
   QByteArray bytes;                  // the encoded picture, until then
   QSize size;                        // its size, as its header gives it
   QImage reduced;                    // the last reduced decode, reused at its size
@@ -57,6 +63,7 @@ struct LazyPixels {
   LazyPixels(const LazyPixels& other) {
     std::lock_guard<std::mutex> hold(other.lock);
     pending = other.pending.load();
+    drawnOnly = other.drawnOnly.load();
     bytes = other.bytes;
     size = other.size;
   }
@@ -147,11 +154,14 @@ struct ImageData {
   bool Pending() const { return lazy.pending.load(); }
   int Width() const { return Pending() ? lazy.size.width() : Frame().width(); }
   int Height() const { return Pending() ? lazy.size.height() : Frame().height(); }
-  // The whole picture decoded from its bytes, once, and kept.
+  // The whole picture decoded from its bytes, once, and kept (premultiplied
+  // where it has alpha: drawing and its size and format need no more).
   void DecodeWhole() const;
-  // The picture decoded reduced to `size` in the decoder, when it is still
-  // undecoded and `size` is at most half its own; otherwise a null image and
-  // the caller takes the whole picture.
+  // The same with its exact straight colour, for reading and writing pixels.
+  void DecodeExact() const;
+  // The picture decoded reduced to `size` in the decoder, when it is a JPEG
+  // still undecoded and `size` is at most half its own; otherwise a null
+  // image and the caller takes the whole picture.
   QImage Reduced(QSize size) const;
   mutable LazyPixels lazy;
 
@@ -212,8 +222,9 @@ void DrawLaidOutText(QPainter& p, const TextLayoutResult& r, const QFont& font);
 void AddLaidOutText(QPainterPath& path, const TextLayoutResult& r, const QFont& font);
 
 // ---- codecs ----
-// Reads size, format, resolution and properties; a JPEG's pixels are left
-// to ImageData::DecodeWhole and Reduced, every other format's decoded now.
+// Reads size, format, resolution and properties; the pixels of a JPEG and of
+// a true-colour PNG are left to ImageData::DecodeWhole, DecodeExact and
+// Reduced, every other format's decoded now.
 Status DecodeImage(const QByteArray& bytes, ImageData* out);
 // One picture's pixels in the layer's storage format, at `scaled` when given
 // (reduced in the decoder where the format can); null when undecodable.

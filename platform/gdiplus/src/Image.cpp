@@ -35,7 +35,7 @@ void ImageData::RefreshTwin() {
 }
 
 QImage& ImageData::Current() {
-  DecodeWhole();
+  DecodeExact();
   QImage& frame = frames[size_t(active)];
   if (!twin.painted) return frame;
   std::lock_guard<std::mutex> hold(twin.lock);
@@ -93,7 +93,7 @@ QImage ImageData::DrawSource() {
 }
 
 QImage* ImageData::PaintTarget() {
-  DecodeWhole();
+  DecodeExact();
   if (!HasTwin()) return &frames[size_t(active)];
   std::lock_guard<std::mutex> hold(twin.lock);
   RefreshTwin();
@@ -185,7 +185,7 @@ PixelFormat Image::GetPixelFormat() const { return data_->Empty() ? PixelFormatU
 
 UINT Image::GetFlags() const {
   if (data_->Empty()) return ImageFlagsNone;
-  // A picture not decoded yet is a JPEG, which has no alpha.
+  // A picture not decoded yet has the format its header gives.
   UINT flags = IsAlphaPixelFormat(data_->format) || (!data_->Pending() && data_->Frame().hasAlphaChannel())
                    ? ImageFlagsHasAlpha
                    : 0;
@@ -281,7 +281,7 @@ Status Image::GetFrameDimensionsList(GUID* dimensions, UINT count) const {
 UINT Image::GetFrameCount(const GUID* dimension) const {
   if (!dimension || data_->Empty()) return 0;
   const GUID& ours = data_->timeFrames ? FrameDimensionTime : FrameDimensionPage;
-  // A picture not decoded yet is a JPEG of one frame.
+  // A picture not decoded yet is a JPEG or a PNG of one frame.
   const UINT frames = data_->Pending() ? 1 : UINT(data_->frames.size());
   return IsEqualGUID(*dimension, ours) ? frames : 0;
 }

@@ -1,9 +1,12 @@
-// JPEGs decoded on demand: opening reads the header and EXIF only;
-// thumbnails and draws at half size or less are decoded reduced; a larger
-// draw decodes the whole picture and keeps it.
+// JPEGs and PNGs decoded on demand: opening reads the header and EXIF only;
+// JPEG thumbnails and draws at half size or less are decoded reduced; a
+// larger draw decodes the whole picture and keeps it (a PNG with alpha kept
+// premultiplied, its exact colour read again from its bytes when asked).
 #include <libexif/exif-data.h>
 
+#include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <cmath>
 #include <thread>
@@ -259,6 +262,75 @@ TEST(GdiplusLazyDecode, ThreadsDrawingOneUndecodedPictureEachGetItsPixels) {
       EXPECT_EQ(Ok, results[i]) << sizes[i][0];
       EXPECT_LT(Compare(*got[i], *want[i]).mean, 3.0) << sizes[i][0];
     }
+  }
+}
+
+// A translucent skin picture as the program's PNGs are: straight colour at
+// low alpha, which premultiplied pixels cannot hold exactly, at 72 dpi.
+std::string TranslucentPng(QImage* pixels) {
+  QImage image(16, 12, QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgba(200 - x * 9, 30 + y * 15, 77, 1 + x * 15));
+  image.setDotsPerMeterX(2835);
+  image.setDotsPerMeterY(2835);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter(&buffer, "png").write(image);
+  *pixels = image;
+  return bytes.toStdString();
+}
+
+TEST(GdiplusLazyDecode, PngIsDrawnAsDecodedWholeAndReadBackInItsExactColour) {
+  testkit::TempDir dir;
+  QImage pixels;
+  const std::string png = TranslucentPng(&pixels);
+  dir.Write("skin.png", png);
+  Bitmap skin((dir.wpath() + L"skin.png").c_str());
+  ASSERT_EQ(Ok, skin.GetLastStatus());
+  EXPECT_EQ(16u, skin.GetWidth());
+  EXPECT_EQ(PixelFormat32bppARGB, skin.GetPixelFormat());
+  EXPECT_NEAR(72.0, skin.GetHorizontalResolution(), 0.05);
+  EXPECT_TRUE(skin.GetFlags() & ImageFlagsHasAlpha);
+  GUID raw{};
+  skin.GetRawFormat(&raw);
+  EXPECT_TRUE(IsEqualGUID(raw, ImageFormatPNG));
+
+  // Drawn twice (at its size and scaled) as the same pixels given straight.
+  Bitmap straight(16, 12, int(pixels.bytesPerLine()), PixelFormat32bppARGB, pixels.bits());
+  for (const int scale : {1, 3}) {
+    SCOPED_TRACE(scale);
+    Bitmap got(48, 36, PixelFormat32bppARGB), want(48, 36, PixelFormat32bppARGB);
+    for (Bitmap* target : {&got, &want}) {
+      Graphics g(target);
+      g.Clear(Color(255, 250, 240, 230));
+      g.DrawImage(target == &got ? static_cast<Image*>(&skin) : &straight, 0, 0, 16 * scale, 12 * scale);
+    }
+    EXPECT_EQ(0, Compare(got, want).largest);
+  }
+  // Its pixels read, locked and drawn into are its exact straight colour.
+  for (const auto& at : {QPoint(0, 0), QPoint(15, 11), QPoint(3, 7)})
+    EXPECT_EQ(ARGB(pixels.pixel(at)), PixelAt(skin, at.x(), at.y())) << at.x() << "," << at.y();
+  {
+    Graphics g(&skin);
+    SolidBrush brush(Color(255, 0, 0, 255));
+    g.FillRectangle(&brush, 0, 0, 2, 2);
+  }
+  EXPECT_EQ(ARGB(0xFF0000FF), PixelAt(skin, 1, 1));
+  EXPECT_EQ(ARGB(pixels.pixel(9, 9)), PixelAt(skin, 9, 9));
+
+  // A file cut short or damaged fails when it is opened, as before.
+  std::string damaged = png;
+  damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5A);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } broken[] = {{"cut.png", png.substr(0, png.size() - 20)}, {"damaged.png", damaged}};
+  for (const auto& b : broken) {
+    SCOPED_TRACE(b.name);
+    dir.Write(b.name, b.bytes);
+    Bitmap bad((dir.wpath() + Wide(b.name)).c_str());
+    EXPECT_NE(Ok, bad.GetLastStatus());
   }
 }
 
