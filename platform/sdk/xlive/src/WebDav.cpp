@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "kernel/CodePage.h"
 #include "sdk/OAuth.h"
@@ -181,7 +182,18 @@ std::string UrlPath(const std::string& url) {
 
 // ---- requests ----
 
-Connection::Connection() : curl_(curl_easy_init()) {}
+namespace {
+// libcurl (and the TLS libraries under it) is readied by the first request,
+// once, not when the library is loaded or signed in: a run that never syncs
+// never pays for it.
+CURL* NewHandle() {
+  static std::once_flag ready;
+  std::call_once(ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return curl_easy_init();
+}
+}  // namespace
+
+Connection::Connection() = default;
 
 Connection::~Connection() {
   if (curl_) curl_easy_cleanup(curl_);
@@ -189,6 +201,7 @@ Connection::~Connection() {
 
 Reply Connection::Perform(const Account& account, const Request& request) {
   Reply reply;
+  if (!curl_) curl_ = NewHandle();
   if (!curl_) {
     reply.code = CURLE_FAILED_INIT;
     reply.error = "no connection";

@@ -179,10 +179,8 @@ int FromListing(DWORD handle, int index, Out out) {
 }
 
 // The library lies in the program folder: settings fall back to the
-// Services.ini beside it. libcurl is readied here, while loading is
-// serialised, not by the first request of some thread.
+// Services.ini beside it.
 __attribute__((constructor)) void FindOwnFolder() {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
   Dl_info info = {};
   if (dladdr(reinterpret_cast<void*>(&FindOwnFolder), &info) && info.dli_fname) {
     std::string path = info.dli_fname;
