@@ -64,6 +64,19 @@ CCSectionOvelle s_storyLock;
 std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int index, CDC* dc,
                                                   const Gdiplus::Image* const shown[2]) {
   CCSectionOvelleLock lock(&s_storyLock);
+  auto mayLetGo = [shown](const CPreviewData* e) {
+    return e->m_nKind == PREVIEW_MODULE_PAGE && e->m_pThumbnail && e->m_pPageImage != shown[0] &&
+           e->m_pPageImage != shown[1];
+  };
+  // A picture the player drew at its own size that the export would let go
+  // of anyway goes first: its module draws the page at 800 x 600 in its
+  // place, and no copy of it is held beside it.
+  if (CPreviewData* before = list->GetAt(index); before && before->m_pPageImage && mayLetGo(before) &&
+      (int(before->m_pPageImage->GetWidth()) != kFrameWidth ||
+       int(before->m_pPageImage->GetHeight()) != kFrameHeight)) {
+    delete before->m_pPageImage;
+    before->m_pPageImage = nullptr;
+  }
   CPreviewData* entry = list->GetPageImage(index, dc, kFrameWidth, kFrameHeight, TRUE);
   if (!entry || !entry->m_pPageImage) return nullptr;
   Gdiplus::Image* image = entry->m_pPageImage;
@@ -82,8 +95,7 @@ std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int in
       CTools::CalcScaledFitRect(kFrameWidth, kFrameHeight, int(image->GetWidth()), int(image->GetHeight()));
   g.DrawImage(image, Gdiplus::RectF(Gdiplus::REAL(fit.left), Gdiplus::REAL(fit.top),
                                     Gdiplus::REAL(fit.right - fit.left), Gdiplus::REAL(fit.bottom - fit.top)));
-  if (entry->m_nKind == PREVIEW_MODULE_PAGE && entry->m_pThumbnail && entry->m_pPageImage != shown[0] &&
-      entry->m_pPageImage != shown[1]) {
+  if (mayLetGo(entry)) {
     delete entry->m_pPageImage;
     entry->m_pPageImage = nullptr;
   }
@@ -212,6 +224,10 @@ BOOL CPackeMpegThread::BindExports() {
 }
 
 DWORD CPackeMpegThread::Run(LPVOID param) {
+  // The story windows' prepare workers draw no page while the export runs:
+  // the pages they would keep for the strip, and the time they take, would
+  // only add to the export's. They go on once it has ended.
+  const CPreviewStory::PrepareHold holdPrepare;
   auto* p = static_cast<PackJobParams*>(param);
   m_nResult = kPackDone;
   m_nError = 0;
@@ -229,7 +245,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   auto finishEarly = [&](int result, int error) {
     m_nResult = result;
     m_nError = error;
-    if (m_pRingBuf) m_pRingBuf->Reset();
+    if (m_pRingBuf) m_pRingBuf->Release();
     if (m_hSyncDlgEvent) SetEvent(m_hSyncDlgEvent);
     ReleaseLibrary();
     if (dialogAlive()) ::PostMessageW(dialogWnd, UWM_THREAD_DONE, 0, 0);
@@ -314,6 +330,9 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   // Whether the frame differs from the last one handed to the library: a
   // page held for its frames is handed over once, the library keeps it.
   bool frameChanged = true;
+  // The frame handed over next: the page's, or the transition's own in the
+  // ring (it stays as it is until the next one is taken from the ring).
+  const BYTE* toSend = frame.data();
   bool feeding = false;
   int budget = 0;
   int shown = 0;
@@ -371,7 +390,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
         if (woke == WAIT_OBJECT_0 + 1) {
           ResetEvent(done);
           if (const BYTE* got = m_pRingBuf ? m_pRingBuf->GetFrame() : nullptr) {
-            std::memcpy(frame.data(), got, kFrameBytes);
+            toSend = got;
             frameChanged = true;
             ++total;
             haveFrame = true;
@@ -384,6 +403,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
           next = NextExportPage(list, &index, renderDC, p->pShownPictures);
           budget = PageBudget(f0, false, !next);
           CopyPageToFrame(cur.get(), frame.data());
+          toSend = frame.data();
           frameChanged = true;
           shown = 1;
           feeding = false;
@@ -395,7 +415,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
         }
       }
       if (!haveFrame) continue;
-      m_pfnSetVideoFrame(frameChanged ? reinterpret_cast<const char*>(frame.data()) : nullptr);
+      m_pfnSetVideoFrame(frameChanged ? reinterpret_cast<const char*>(toSend) : nullptr);
       frameChanged = false;
       ++sent;
       m_nFramesSent = int(sent);
@@ -426,7 +446,8 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   EndTransition(worker, sync, gate, true);
   delete worker;  // closes "Sync-Effect event"
   worker = nullptr;
-  if (m_pRingBuf) m_pRingBuf->Reset();
+  // The ring's slots live only as long as an export.
+  if (m_pRingBuf) m_pRingBuf->Release();
   CloseHandle(gate);
   CloseHandle(done);
   ::ReleaseDC(p->pRenderWnd->GetSafeHwnd(), hdc);
