@@ -22,6 +22,10 @@
 #include "media/RingBuf.h"
 #include "media/SpecialEffect.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace THREAD {
 
 CPackeMpegThread::ChooseEffectProc CPackeMpegThread::s_pfnChooseEffect = nullptr;
@@ -102,12 +106,25 @@ std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int in
   return page;
 }
 
+// Hands the memory freed since back to the system. The allocator keeps what
+// a thread frees for that thread's next requests: a photo decoded at full
+// size for one page, or a transition's pictures, would otherwise stay with
+// the process beside the next page's decoding on another thread.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 // The next entry from *index on that gives a picture; entries without one
-// are passed over. Null at the end of the list.
+// are passed over. Null at the end of the list. What the step before freed,
+// and the page's own decoding, go back to the system around each page.
 std::unique_ptr<Gdiplus::Bitmap> NextExportPage(CPreviewDataList* list, int* index, CDC* dc,
                                                 const Gdiplus::Image* const shown[2]) {
   while (*index < list->GetCount()) {
+    GiveBackFreedMemory();
     auto page = RenderExportPage(list, (*index)++, dc, shown);
+    GiveBackFreedMemory();
     if (page) return page;
   }
   return nullptr;
@@ -287,8 +304,6 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   CDC* renderDC = CDC::FromHandle(hdc);
   if (m_pRingBuf) m_pRingBuf->Reset();
 
-  std::vector<BYTE> frame(kFrameBytes, 0);
-
   // Music: the library keeps the path pointers, so they live until the end.
   std::vector<CString> music;
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->GetMusicList(music);
@@ -330,16 +345,16 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   // Whether the frame differs from the last one handed to the library: a
   // page held for its frames is handed over once, the library keeps it.
   bool frameChanged = true;
-  // The frame handed over next: the page's, or the transition's own in the
-  // ring (it stays as it is until the next one is taken from the ring).
-  const BYTE* toSend = frame.data();
+  // The transition's frame handed over next, in the ring (it stays as it is
+  // until the next one is taken from it); null: the current page's frame,
+  // made as it is handed over (the library converts it at once).
+  const BYTE* toSend = nullptr;
   bool feeding = false;
   int budget = 0;
   int shown = 0;
   if (cur) {
     next = NextExportPage(list, &index, renderDC, p->pShownPictures);
     budget = PageBudget(f0, true, !next);
-    CopyPageToFrame(cur.get(), frame.data());
   } else {
     m_nResult = kPackNothingToExport;
   }
@@ -397,13 +412,15 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
           }
           SetEvent(gate);
         } else if (woke == WAIT_OBJECT_0 + 2) {
-          // The transition is over: the next page becomes current.
+          // The transition is over: the next page becomes current. The
+          // ring's frames go until the next transition, before the page
+          // after it is drawn.
           EndTransition(worker, sync, gate, false);
+          if (m_pRingBuf) m_pRingBuf->Release();
           cur = std::move(next);
           next = NextExportPage(list, &index, renderDC, p->pShownPictures);
           budget = PageBudget(f0, false, !next);
-          CopyPageToFrame(cur.get(), frame.data());
-          toSend = frame.data();
+          toSend = nullptr;
           frameChanged = true;
           shown = 1;
           feeding = false;
@@ -415,10 +432,21 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
         }
       }
       if (!haveFrame) continue;
-      m_pfnSetVideoFrame(frameChanged ? reinterpret_cast<const char*>(toSend) : nullptr);
+      if (!frameChanged) {
+        m_pfnSetVideoFrame(nullptr);
+      } else if (toSend) {
+        m_pfnSetVideoFrame(reinterpret_cast<const char*>(toSend));
+      } else {
+        std::vector<BYTE> page(kFrameBytes);
+        CopyPageToFrame(cur.get(), page.data());
+        m_pfnSetVideoFrame(reinterpret_cast<const char*>(page.data()));
+      }
       frameChanged = false;
       ++sent;
       m_nFramesSent = int(sent);
+      // Each second of frames, what the encoder and the windows' painting
+      // freed meanwhile goes back too.
+      if (sent % kFramesPerSecond == 0) GiveBackFreedMemory();
       if (IsStopRequested()) {
         cancelled = true;
         break;
