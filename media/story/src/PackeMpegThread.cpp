@@ -22,6 +22,10 @@
 #include "media/RingBuf.h"
 #include "media/SpecialEffect.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace THREAD {
 
 CPackeMpegThread::ChooseEffectProc CPackeMpegThread::s_pfnChooseEffect = nullptr;
@@ -64,6 +68,19 @@ CCSectionOvelle s_storyLock;
 std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int index, CDC* dc,
                                                   const Gdiplus::Image* const shown[2]) {
   CCSectionOvelleLock lock(&s_storyLock);
+  auto mayLetGo = [shown](const CPreviewData* e) {
+    return e->m_nKind == PREVIEW_MODULE_PAGE && e->m_pThumbnail && e->m_pPageImage != shown[0] &&
+           e->m_pPageImage != shown[1];
+  };
+  // A picture the player drew at its own size that the export would let go
+  // of anyway goes first: its module draws the page at 800 x 600 in its
+  // place, and no copy of it is held beside it.
+  if (CPreviewData* before = list->GetAt(index); before && before->m_pPageImage && mayLetGo(before) &&
+      (int(before->m_pPageImage->GetWidth()) != kFrameWidth ||
+       int(before->m_pPageImage->GetHeight()) != kFrameHeight)) {
+    delete before->m_pPageImage;
+    before->m_pPageImage = nullptr;
+  }
   CPreviewData* entry = list->GetPageImage(index, dc, kFrameWidth, kFrameHeight, TRUE);
   if (!entry || !entry->m_pPageImage) return nullptr;
   Gdiplus::Image* image = entry->m_pPageImage;
@@ -82,20 +99,32 @@ std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int in
       CTools::CalcScaledFitRect(kFrameWidth, kFrameHeight, int(image->GetWidth()), int(image->GetHeight()));
   g.DrawImage(image, Gdiplus::RectF(Gdiplus::REAL(fit.left), Gdiplus::REAL(fit.top),
                                     Gdiplus::REAL(fit.right - fit.left), Gdiplus::REAL(fit.bottom - fit.top)));
-  if (entry->m_nKind == PREVIEW_MODULE_PAGE && entry->m_pThumbnail && entry->m_pPageImage != shown[0] &&
-      entry->m_pPageImage != shown[1]) {
+  if (mayLetGo(entry)) {
     delete entry->m_pPageImage;
     entry->m_pPageImage = nullptr;
   }
   return page;
 }
 
+// Hands the memory freed since back to the system. The allocator keeps what
+// a thread frees for that thread's next requests: a photo decoded at full
+// size for one page, or a transition's pictures, would otherwise stay with
+// the process beside the next page's decoding on another thread.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 // The next entry from *index on that gives a picture; entries without one
-// are passed over. Null at the end of the list.
+// are passed over. Null at the end of the list. What the step before freed,
+// and the page's own decoding, go back to the system around each page.
 std::unique_ptr<Gdiplus::Bitmap> NextExportPage(CPreviewDataList* list, int* index, CDC* dc,
                                                 const Gdiplus::Image* const shown[2]) {
   while (*index < list->GetCount()) {
+    GiveBackFreedMemory();
     auto page = RenderExportPage(list, (*index)++, dc, shown);
+    GiveBackFreedMemory();
     if (page) return page;
   }
   return nullptr;
@@ -212,6 +241,10 @@ BOOL CPackeMpegThread::BindExports() {
 }
 
 DWORD CPackeMpegThread::Run(LPVOID param) {
+  // The story windows' prepare workers draw no page while the export runs:
+  // the pages they would keep for the strip, and the time they take, would
+  // only add to the export's. They go on once it has ended.
+  const CPreviewStory::PrepareHold holdPrepare;
   auto* p = static_cast<PackJobParams*>(param);
   m_nResult = kPackDone;
   m_nError = 0;
@@ -229,7 +262,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   auto finishEarly = [&](int result, int error) {
     m_nResult = result;
     m_nError = error;
-    if (m_pRingBuf) m_pRingBuf->Reset();
+    if (m_pRingBuf) m_pRingBuf->Release();
     if (m_hSyncDlgEvent) SetEvent(m_hSyncDlgEvent);
     ReleaseLibrary();
     if (dialogAlive()) ::PostMessageW(dialogWnd, UWM_THREAD_DONE, 0, 0);
@@ -270,8 +303,6 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   }
   CDC* renderDC = CDC::FromHandle(hdc);
   if (m_pRingBuf) m_pRingBuf->Reset();
-
-  std::vector<BYTE> frame(kFrameBytes, 0);
 
   // Music: the library keeps the path pointers, so they live until the end.
   std::vector<CString> music;
@@ -314,13 +345,16 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   // Whether the frame differs from the last one handed to the library: a
   // page held for its frames is handed over once, the library keeps it.
   bool frameChanged = true;
+  // The transition's frame handed over next, in the ring (it stays as it is
+  // until the next one is taken from it); null: the current page's frame,
+  // made as it is handed over (the library converts it at once).
+  const BYTE* toSend = nullptr;
   bool feeding = false;
   int budget = 0;
   int shown = 0;
   if (cur) {
     next = NextExportPage(list, &index, renderDC, p->pShownPictures);
     budget = PageBudget(f0, true, !next);
-    CopyPageToFrame(cur.get(), frame.data());
   } else {
     m_nResult = kPackNothingToExport;
   }
@@ -371,19 +405,22 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
         if (woke == WAIT_OBJECT_0 + 1) {
           ResetEvent(done);
           if (const BYTE* got = m_pRingBuf ? m_pRingBuf->GetFrame() : nullptr) {
-            std::memcpy(frame.data(), got, kFrameBytes);
+            toSend = got;
             frameChanged = true;
             ++total;
             haveFrame = true;
           }
           SetEvent(gate);
         } else if (woke == WAIT_OBJECT_0 + 2) {
-          // The transition is over: the next page becomes current.
+          // The transition is over: the next page becomes current. The
+          // ring's frames go until the next transition, before the page
+          // after it is drawn.
           EndTransition(worker, sync, gate, false);
+          if (m_pRingBuf) m_pRingBuf->Release();
           cur = std::move(next);
           next = NextExportPage(list, &index, renderDC, p->pShownPictures);
           budget = PageBudget(f0, false, !next);
-          CopyPageToFrame(cur.get(), frame.data());
+          toSend = nullptr;
           frameChanged = true;
           shown = 1;
           feeding = false;
@@ -395,10 +432,21 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
         }
       }
       if (!haveFrame) continue;
-      m_pfnSetVideoFrame(frameChanged ? reinterpret_cast<const char*>(frame.data()) : nullptr);
+      if (!frameChanged) {
+        m_pfnSetVideoFrame(nullptr);
+      } else if (toSend) {
+        m_pfnSetVideoFrame(reinterpret_cast<const char*>(toSend));
+      } else {
+        std::vector<BYTE> page(kFrameBytes);
+        CopyPageToFrame(cur.get(), page.data());
+        m_pfnSetVideoFrame(reinterpret_cast<const char*>(page.data()));
+      }
       frameChanged = false;
       ++sent;
       m_nFramesSent = int(sent);
+      // Each second of frames, what the encoder and the windows' painting
+      // freed meanwhile goes back too.
+      if (sent % kFramesPerSecond == 0) GiveBackFreedMemory();
       if (IsStopRequested()) {
         cancelled = true;
         break;
@@ -426,7 +474,8 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
   EndTransition(worker, sync, gate, true);
   delete worker;  // closes "Sync-Effect event"
   worker = nullptr;
-  if (m_pRingBuf) m_pRingBuf->Reset();
+  // The ring's slots live only as long as an export.
+  if (m_pRingBuf) m_pRingBuf->Release();
   CloseHandle(gate);
   CloseHandle(done);
   ::ReleaseDC(p->pRenderWnd->GetSafeHwnd(), hdc);

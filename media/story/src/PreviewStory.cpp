@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 #include "foundation/AppConfig.h"
@@ -63,7 +64,38 @@ BOOL WaitOrStop(HANDLE event, HANDLE stop, DWORD ms) {
   return WaitForMultipleObjects(count, handles, FALSE, ms) == WAIT_OBJECT_0;
 }
 
+// The prepare workers' gate: open (set) while no export holds them. It
+// lives as long as the process, as a worker may wait on it until its end.
+struct PrepareGate {
+  std::mutex lock;
+  int holds = 0;
+  HANDLE open = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+};
+
+PrepareGate& Gate() {
+  static PrepareGate gate;
+  return gate;
+}
+
 }  // namespace
+
+CPreviewStory::PrepareHold::PrepareHold() {
+  PrepareGate& gate = Gate();
+  std::lock_guard<std::mutex> guard(gate.lock);
+  if (gate.holds++ == 0 && gate.open) ResetEvent(gate.open);
+}
+
+CPreviewStory::PrepareHold::~PrepareHold() {
+  PrepareGate& gate = Gate();
+  std::lock_guard<std::mutex> guard(gate.lock);
+  if (--gate.holds == 0 && gate.open) SetEvent(gate.open);
+}
+
+bool CPreviewStory::PrepareHold::Active() {
+  PrepareGate& gate = Gate();
+  std::lock_guard<std::mutex> guard(gate.lock);
+  return gate.holds > 0;
+}
 
 // ---- the prepare worker ------------------------------------------------------------------
 
@@ -81,11 +113,27 @@ DWORD CPreparePreviewDataThread::Run(LPVOID param) {
     CBitmap bitmap;
     CBitmap* oldBitmap = nullptr;
     CDC* model = story->m_MemDC.GetSafeHdc() ? &story->m_MemDC : nullptr;
-    if (dc.CreateCompatibleDC(model) && m_sizePage.cx > 0 && m_sizePage.cy > 0 &&
-        bitmap.CreateCompatibleBitmap(model ? model : &dc, m_sizePage.cx, m_sizePage.cy))
-      oldBitmap = dc.SelectObject(&bitmap);
+    const bool haveDC = dc.CreateCompatibleDC(model) != FALSE;
+    auto makeBitmap = [&] {
+      if (haveDC && m_sizePage.cx > 0 && m_sizePage.cy > 0 &&
+          bitmap.CreateCompatibleBitmap(model ? model : &dc, m_sizePage.cx, m_sizePage.cy))
+        oldBitmap = dc.SelectObject(&bitmap);
+    };
+    auto dropBitmap = [&] {
+      if (oldBitmap) dc.SelectObject(oldBitmap);
+      oldBitmap = nullptr;
+      if (bitmap.GetSafeHandle()) bitmap.DeleteObject();
+    };
+    makeBitmap();
+    const HANDLE gate = Gate().open;
     for (int index = 0; index < count && !IsStopRequested(); ++index) {
-      // Never while a transition runs: rendering would slow the animation.
+      // Never while an export runs (the page bitmap goes for that while),
+      // nor while a transition runs: rendering would slow the animation.
+      if (gate && WaitForSingleObject(gate, 0) != WAIT_OBJECT_0) {
+        dropBitmap();
+        if (!WaitOrStop(gate, m_hStopEvent, INFINITE)) break;
+        makeBitmap();
+      }
       if (!WaitOrStop(m_hEffectEvent, m_hStopEvent, INFINITE)) break;
       CPreviewData* entry = list.GetPageImage(index, &dc, m_sizePage.cx, m_sizePage.cy, FALSE);
       if (!entry) continue;
@@ -95,7 +143,7 @@ DWORD CPreparePreviewDataThread::Run(LPVOID param) {
       // strip holds it.
       if (!WaitOrStop(request->hHandShake, m_hStopEvent, request->dwWait)) break;
     }
-    if (oldBitmap) dc.SelectObject(oldBitmap);
+    dropBitmap();
   }
   // The whole list went through: the strip may select the page opened at.
   if (!IsStopRequested()) ::PostMessageW(target, request->uNotifyMsg, 0, 0);

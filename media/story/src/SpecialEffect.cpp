@@ -49,6 +49,14 @@ struct CSpecialEffect::Canvas {
     g->DrawImage(fx->m_pNewImage, RectF(dx, dy, w, h), sx, sy, w, h, Gdiplus::UnitPixel);
   }
   void NewAll() { g->DrawImage(fx->m_pNewImage, RectF(0, 0, REAL(W), REAL(H))); }
+  // How a brush of the old picture repeats it: mirrored, for an old picture
+  // smaller than the canvas. One of the canvas's size is never repeated
+  // within it, and plain tiling paints the same pixels without the mirrored
+  // copies of the picture a mirrored brush is built from.
+  Gdiplus::WrapMode OldWrap() const {
+    const bool fits = int(fx->m_pOldImage->GetWidth()) >= W && int(fx->m_pOldImage->GetHeight()) >= H;
+    return fits ? Gdiplus::WrapModeTile : Gdiplus::WrapModeTileFlipXY;
+  }
   void OldAll() { g->DrawImage(fx->m_pOldImage, RectF(0, 0, REAL(W), REAL(H))); }
 
   // Copies (x, y, w, h) of the off-screen picture to the same place of the
@@ -165,8 +173,6 @@ void CSpecialEffect::PushFrame(CBitmap& offScreen) {
   // frame's buffer is the worker thread's own and kept between frames.
   BITMAP info = {};
   if (offScreen.GetBitmap(&info) && info.bmWidth == kRingFrameWidth && info.bmHeight == kRingFrameHeight) {
-    thread_local std::vector<BYTE> frame;
-    frame.resize(kRingFrameBytes);
     BITMAPINFO header = {};
     header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     header.bmiHeader.biWidth = kRingFrameWidth;
@@ -174,11 +180,18 @@ void CSpecialEffect::PushFrame(CBitmap& offScreen) {
     header.bmiHeader.biPlanes = 1;
     header.bmiHeader.biBitCount = 24;
     header.bmiHeader.biCompression = BI_RGB;
-    if (GetDIBits(m_pDC ? m_pDC->GetSafeHdc() : nullptr, static_cast<HBITMAP>(offScreen), 0, kRingFrameHeight,
-                  frame.data(), &header, DIB_RGB_COLORS) == kRingFrameHeight) {
-      m_pRingBuf->PutFrame(frame.data());
-      return;
-    }
+    // Read straight into the ring's free slot: no frame of its own between.
+    const HDC dc = m_pDC ? m_pDC->GetSafeHdc() : nullptr;
+    const HBITMAP bitmap = static_cast<HBITMAP>(offScreen);
+    bool tried = false, read = false;
+    m_pRingBuf->PutFrameWith([&](BYTE* slot) {
+      tried = true;
+      read = GetDIBits(dc, bitmap, 0, kRingFrameHeight, slot, &header, DIB_RGB_COLORS) == kRingFrameHeight;
+      return read;
+    });
+    // A full ring loses the frame, as any full ring does; a picture that
+    // cannot be read so goes the long way below.
+    if (!tried || read) return;
   }
   // Any other size is brought to 800 x 600 through GDI+: a frame is always
   // 800 x 600, and a picture of another shape keeps it, centred on black.
@@ -418,7 +431,7 @@ void CSpecialEffect::FourWindows(Canvas& c) {
 }
 
 void CSpecialEffect::Circle(Canvas& c) {
-  Gdiplus::TextureBrush old(m_pOldImage, Gdiplus::WrapModeTileFlipXY);
+  Gdiplus::TextureBrush old(m_pOldImage, c.OldWrap());
   const REAL cx = REAL(c.W) / 2, cy = REAL(c.H - 60) / 2;
   for (int r = 0; 2 * r <= 1040; r += 5) {
     if (c.Cancelled()) return;
@@ -434,7 +447,7 @@ void CSpecialEffect::Circle(Canvas& c) {
 }
 
 void CSpecialEffect::FourCorners(Canvas& c) {
-  Gdiplus::TextureBrush old(m_pOldImage, Gdiplus::WrapModeTileFlipXY);
+  Gdiplus::TextureBrush old(m_pOldImage, c.OldWrap());
   const REAL W = REAL(c.W), H = REAL(c.H);
   for (int k = 0; k <= 80; ++k) {
     if (c.Cancelled()) return;

@@ -1,7 +1,9 @@
 // The story export: against a stand-in packing library that records its
 // calls, every page is held for the play delay (the first and the last longer
 // when the delay is short), every page change brings each frame of its
-// transition, the progress runs against the frames to come, the music goes to
+// transition, the progress runs against the frames to come, the story
+// windows' prepare workers are held and the frame ring has slots only while
+// the export runs, the music goes to
 // the library in UTF-8 and is fed in step with the pictures, entries without
 // a picture are passed over and pictures of another size brought to 800 x 600
 // in their own shape (a photo fills the frame by its shape, whatever size the
@@ -42,6 +44,7 @@
 #include "kernel/Paths.h"
 #include "kernel/ProgramFolder.h"
 #include "media/PackeMpegThread.h"
+#include "media/PreviewStory.h"
 #include "media/RingBuf.h"
 #include "media/SpecialEffect.h"
 #include "testkit/MediaClips.h"
@@ -128,11 +131,13 @@ struct Probe {
   HANDLE stop = nullptr;
   int stopAt = -1;
   std::vector<int> shown;
+  int unheld = 0;  // pictures handed over while no prepare hold lived
 };
 
 void OnPicture(FakePackerRecord* record, int index, const unsigned char*) {
   auto* probe = static_cast<Probe*>(record->user);
   probe->shown.push_back(probe->dialog ? probe->dialog->GetProgress() : -1);
+  if (!CPreviewStory::PrepareHold::Active()) ++probe->unheld;
   if (index == probe->stopAt) SetEvent(probe->stop);
 }
 
@@ -347,6 +352,11 @@ TEST_F(PackeMpegThreadTest, PagesAreHeldForTheDelayAndJoinedByEveryFrameOfTheirT
     EXPECT_EQ(record.startDecodes, 0);
     EXPECT_EQ(record.audioFrames, 0);
     EXPECT_EQ(ring_.GetFrame(), nullptr);
+    // The prepare workers wait for the whole export, and go on after it;
+    // the ring's frames go with the export.
+    EXPECT_EQ(probe.unheld, 0);
+    EXPECT_FALSE(CPreviewStory::PrepareHold::Active());
+    EXPECT_FALSE(ring_.HasSlots());
   }
 }
 
@@ -466,6 +476,7 @@ TEST_F(PackeMpegThreadTest, PhotosFillTheFrameByTheirShapeWhateverSizeThePlayerD
     int w, h;          // the photo
     int shownW, shownH;  // the size the player drew the entry at first (0: not drawn)
     RECT expected;     // where the photo stands in the frame
+    bool onStrip = false;  // the entry has its thumbnail on the strip and is not on screen
   };
   const Case cases[] = {
       {"4:3, drawn before for a wide play area", 1600, 1200, 936, 596, {0, 0, 800, 600}},
@@ -473,6 +484,9 @@ TEST_F(PackeMpegThreadTest, PhotosFillTheFrameByTheirShapeWhateverSizeThePlayerD
       {"4:3, not drawn before", 2048, 1536, 0, 0, {0, 0, 800, 600}},
       {"3:4", 1200, 1600, 936, 596, {175, 0, 625, 600}},
       {"16:9", 1920, 1080, 795, 596, {0, 75, 800, 525}},
+      // The player's picture is let go of before the page is drawn again.
+      {"4:3 on the strip", 1600, 1200, 795, 596, {0, 0, 800, 600}, true},
+      {"3:4 on the strip", 1200, 1600, 936, 596, {175, 0, 625, 600}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -482,7 +496,9 @@ TEST_F(PackeMpegThreadTest, PhotosFillTheFrameByTheirShapeWhateverSizeThePlayerD
       CPreviewData* entry = list_.GetPageImage(0, nullptr, c.shownW, c.shownH, FALSE);
       ASSERT_NE(entry, nullptr);
       ASSERT_NE(entry->m_pPageImage, nullptr);
+      if (c.onStrip) entry->m_pThumbnail = new Gdiplus::Bitmap(134, 100, PixelFormat32bppARGB);
     }
+    const Gdiplus::Image* thumbnail = list_.GetAt(0)->m_pThumbnail;
     FakePackerRecord record;
     std::vector<unsigned char> first;
     record.user = &first;
@@ -513,8 +529,12 @@ TEST_F(PackeMpegThreadTest, PhotosFillTheFrameByTheirShapeWhateverSizeThePlayerD
       EXPECT_EQ(black.top, 0);
       EXPECT_EQ(black.bottom, kRingFrameHeight);
     }
-    // The player's own picture stays as it was drawn.
-    if (c.shownW > 0) {
+    // The player's own picture stays as it was drawn, unless the strip
+    // has the page's thumbnail: then the export lets go of it.
+    EXPECT_EQ(list_.GetAt(0)->m_pThumbnail, thumbnail);
+    if (c.onStrip) {
+      EXPECT_EQ(list_.GetAt(0)->m_pPageImage, nullptr);
+    } else if (c.shownW > 0) {
       EXPECT_EQ(int(list_.GetAt(0)->m_pPageImage->GetWidth()), c.shownW);
       EXPECT_EQ(int(list_.GetAt(0)->m_pPageImage->GetHeight()), c.shownH);
     }

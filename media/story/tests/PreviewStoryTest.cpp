@@ -3,7 +3,8 @@
 // background, then its text through the fade, then waits; a page change
 // cancelled in its first second reports nothing and a pause there skips no
 // entry; resuming waits a full delay; play after the end starts again; the
-// prepare worker hands one entry at a time to the main window; the edit
+// prepare worker hands one entry at a time to the main window, and none
+// while an export holds it; the edit
 // button; pages keep their shape in an area of any shape. The transition
 // worker's one-second start is real, so the stories here keep their animated
 // page changes few (a page without a picture changes at once).
@@ -509,7 +510,18 @@ TEST_F(PreviewStoryTest, OpenedAtAPagePausedWhileThePrepareWorkerHandsEntriesOne
     EXPECT_EQ(main_.prepared[k], list->GetAt(int(k)));
     EXPECT_EQ(main_.lastHandShake, story_.m_hPrepareEvent);
     main_.requests.clear();
-    SetEvent(main_.lastHandShake);
+    if (k != 1) {
+      SetEvent(main_.lastHandShake);
+      continue;
+    }
+    // An export holds the worker: the hand-shake given, it draws no entry
+    // until the hold has gone.
+    {
+      const CPreviewStory::PrepareHold hold;
+      SetEvent(main_.lastHandShake);
+      kit::RunFor(200);
+      EXPECT_EQ(main_.prepared.size(), k + 1);
+    }
   }
   // After the last one the strip is told the page opened at.
   ASSERT_TRUE(RunUntil([&] { return !Reports(UWM_PREVIEW_PAGE).empty(); }));

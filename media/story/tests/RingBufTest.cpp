@@ -1,8 +1,11 @@
 // The frame ring: two slots, at most one unread frame, a full ring refusing a
 // frame without waiting, the frame handed out keeping its bytes while the
-// producer fills the other slot, and a reset dropping what was not read.
+// producer fills the other slot, and a reset dropping what was not read;
+// the slots made only by the first frame and freed by a release; a frame
+// written straight into the slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "media/RingBuf.h"
@@ -61,6 +64,45 @@ TEST(RingBufTest, ProducerAndConsumerNeverWaitAndNoFrameIsOverwrittenWhileHeld) 
     }
   }
   EXPECT_EQ(ring.PutFrame(nullptr), 0);
+}
+
+TEST(RingBufTest, SlotsLiveFromTheFirstFrameUntilReleaseAndFramesCanBeWrittenInPlace) {
+  CRingBuf ring;
+  // A ring nobody feeds holds no frame memory.
+  EXPECT_FALSE(ring.HasSlots());
+  EXPECT_EQ(ring.GetFrame(), nullptr);
+  ring.Reset();
+  ring.Release();
+  EXPECT_FALSE(ring.HasSlots());
+
+  const auto a = Frame(50), b = Frame(60);
+  EXPECT_EQ(ring.PutFrame(a.data()), 1);
+  EXPECT_TRUE(ring.HasSlots());
+  // A release drops the unread frame along with the slots.
+  ring.Release();
+  EXPECT_FALSE(ring.HasSlots());
+  EXPECT_EQ(ring.GetFrame(), nullptr);
+
+  // Written in place: the filler gets the write slot; what it declines is
+  // not put, and a full ring never calls it.
+  int calls = 0;
+  auto write = [&](const std::vector<BYTE>& f, bool accept) {
+    return ring.PutFrameWith([&](BYTE* slot) {
+      ++calls;
+      std::copy(f.begin(), f.end(), slot);
+      return accept;
+    });
+  };
+  EXPECT_EQ(write(b, false), 0);
+  EXPECT_EQ(ring.GetFrame(), nullptr);
+  EXPECT_EQ(write(b, true), 1);
+  EXPECT_EQ(write(a, true), 0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(Holds(ring.GetFrame(), 60));
+  // After a release the ring works from new slots.
+  ring.Release();
+  EXPECT_EQ(ring.PutFrame(a.data()), 1);
+  EXPECT_TRUE(Holds(ring.GetFrame(), 50));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // every transition hands over its count of frames and leaves the new picture
 // on the window; frames are 800 x 600 of blue, green, red from the top row;
 // a consumer that takes nothing never holds a transition up; bad calls draw
-// nothing; a cancel before the start gives no frame; the fade
+// nothing; a cancel before the start gives no frame; the old picture
+// stands in its place around the circle and the corners, mirrored where it
+// is smaller than the new one; the fade
 // takes 15 steps; random blocks at 810 x 600 leave the last 15 blocks old.
 #include <gtest/gtest.h>
 
@@ -188,6 +190,51 @@ TEST_F(SpecialEffectTest, BadCallsAndAnEarlyCancelGiveNoFrame) {
     EXPECT_EQ(ring.GetFrame(), nullptr);
   }
   CloseHandle(cancel);
+}
+
+TEST_F(SpecialEffectTest, TheOldPictureStandsInItsPlaceAroundTheCircleAndTheCornersMirroredWhenSmaller) {
+  MakeWindow(800, 600);
+  auto pNew = NewPicture(800, 600);
+  // An old picture whose every pixel tells where it stands.
+  auto oldOf = [](int w, int h) {
+    auto bmp = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) bmp->SetPixel(x, y, Gdiplus::Color(255, BYTE(255 - NewR(x, w)), NewG(y, h), 60));
+    return bmp;
+  };
+  struct Case {
+    int effect, frames;
+    int oldW, oldH;
+    std::vector<std::pair<int, int>> probes;  // canvas points the middle frame shows the old picture at
+  };
+  const Case cases[] = {
+      {EFFECT_CIRCLE, 26, 800, 600, {{5, 5}, {794, 5}, {5, 594}, {794, 594}}},
+      {EFFECT_FOUR_CORNERS, 27, 800, 600, {{400, 300}, {300, 200}, {500, 400}}},
+      {EFFECT_CIRCLE, 26, 400, 300, {{5, 5}, {794, 5}, {5, 594}, {794, 594}}},
+      {EFFECT_FOUR_CORNERS, 27, 400, 300, {{400, 300}, {300, 200}, {500, 400}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "effect " << c.effect << ", old " << c.oldW << " x " << c.oldH);
+    auto pOld = oldOf(c.oldW, c.oldH);
+    CRingBuf ring;
+    Consumer consumer(ring, (c.frames + 1) / 2);
+    {
+      CSpecialEffect fx(&wnd_, Gdiplus::RectF(0, 0, 800, 600));
+      fx.SetRingBuf(&ring);
+      ASSERT_TRUE(fx.Run(c.effect, nullptr, consumer.gate(), consumer.done(), pNew.get(), pOld.get()));
+    }
+    ASSERT_EQ(consumer.Finish(), c.frames);
+    const std::vector<BYTE>& f = consumer.middle();
+    ASSERT_EQ(f.size(), kRingFrameBytes);
+    for (const auto& [x, y] : c.probes) {
+      // Beyond a smaller picture its mirror image follows.
+      const int ox = x < c.oldW ? x : 2 * c.oldW - 1 - x;
+      const int oy = y < c.oldH ? y : 2 * c.oldH - 1 - y;
+      const BYTE* px = &f[size_t(y) * 2400 + size_t(x) * 3];
+      EXPECT_TRUE(Near(px[0], 60, 3) && Near(px[1], NewG(oy, c.oldH), 3) && Near(px[2], 255 - NewR(ox, c.oldW), 3))
+          << x << "," << y << ": " << int(px[0]) << " " << int(px[1]) << " " << int(px[2]);
+    }
+  }
 }
 
 TEST_F(SpecialEffectTest, AConsumerThatNeverTakesAFrameDoesNotHoldTheTransitionUp) {

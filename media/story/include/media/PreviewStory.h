@@ -155,6 +155,20 @@ class CPreviewStory : public CWnd {
   typedef int (*PickEffectProc)();
   static PickEffectProc s_pfnPickEffect;
 
+  // While one lives (on any thread), the prepare workers of every story
+  // window render no further entry: each finishes the entry it is at and
+  // waits before the next until the last hold has gone. The story export
+  // holds them for its run.
+  class PrepareHold {
+   public:
+    PrepareHold();
+    ~PrepareHold();
+    PrepareHold(const PrepareHold&) = delete;
+    PrepareHold& operator=(const PrepareHold&) = delete;
+    // Whether any hold lives.
+    static bool Active();
+  };
+
   // ---- members, in order ----------------------------------------------------------
   HWND m_hOwner = nullptr;
   int m_nDelay = 0;
