@@ -1,5 +1,6 @@
 #include "foundation/TransparentContainer.h"
 
+#include "foundation/BufferedPaint.h"
 #include "gdiplus/GdiPlus.h"
 
 IMPLEMENT_DYNAMIC(CTransparentContainer, CBaseModuleWnd)
@@ -21,36 +22,27 @@ void CTransparentContainer::SetText(LPCTSTR text) {
 void CTransparentContainer::DestroyCtrls() {
   delete m_pFont;
   m_pFont = nullptr;
-  if (m_memDC.GetSafeHdc()) {
-    if (m_pOldBitmap) m_memDC.SelectObject(m_pOldBitmap);
-    m_pOldBitmap = nullptr;
-    m_memDC.DeleteDC();
-  }
-  m_memBitmap.DeleteObject();
   CBaseModuleWnd::DestroyCtrls();
 }
 
 int CTransparentContainer::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  RECT client;
-  GetClientRect(&client);
-  CClientDC dc(this);
-  m_memDC.CreateCompatibleDC(&dc);
-  m_memBitmap.CreateCompatibleBitmap(&dc, client.right - client.left, client.bottom - client.top);
-  m_pOldBitmap = m_memDC.SelectObject(&m_memBitmap);
   m_pFont = new Gdiplus::Font(L"宋体", 16.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
   return 0;
 }
 
+// The card keeps no picture between paints: the owner's background, the
+// skin and the caption are drawn into a buffer made for the paint alone.
 void CTransparentContainer::OnPaint() {
   CPaintDC dc(this);
-  if (!m_memDC.GetSafeHdc()) return;
   RECT client;
   GetClientRect(&client);
-  DrawSkin(&m_memDC);
-  if (!m_strText.IsEmpty() && m_pFont) {
-    m_memDC.SetBkMode(TRANSPARENT);
-    Gdiplus::Graphics graphics(m_memDC.GetSafeHdc());
+  if (client.right <= 0 || client.bottom <= 0) return;
+  PaintBuffered(this, dc, [&](CDC* memory) {
+    DrawSkin(memory);
+    if (m_strText.IsEmpty() || !m_pFont) return;
+    memory->SetBkMode(TRANSPARENT);
+    Gdiplus::Graphics graphics(memory->GetSafeHdc());
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentNear);
@@ -61,8 +53,7 @@ void CTransparentContainer::OnPaint() {
                                 static_cast<Gdiplus::REAL>(client.bottom));
     graphics.DrawString(m_strText.GetString(), m_strText.GetLength(), m_pFont, layout, &format,
                         &brush);
-  }
-  dc.BitBlt(0, 0, client.right, client.bottom, &m_memDC, 0, 0, SRCCOPY);
+  });
 }
 
 BOOL CTransparentContainer::OnEraseBkgnd(CDC* pDC) {

@@ -334,11 +334,7 @@ TEST_F(BaseModuleWndTest, ContainerDrawsOwnersBackgroundThenItsPictures) {
   EXPECT_EQ(kit::PixelAt(card.GetSafeHwnd(), 12, 7), Ref(green));
   EXPECT_EQ(kit::PixelAt(card.GetSafeHwnd(), 28, 23), Ref(green));
 
-  // The memory bitmap keeps its creation size, and an empty caption draws nothing.
-  BITMAP bm{};
-  card.m_memDC.GetCurrentBitmap()->GetBitmap(&bm);
-  EXPECT_EQ(bm.bmWidth, 100);
-  EXPECT_EQ(bm.bmHeight, 40);
+  // An empty caption draws nothing; a caption taken back leaves no trace.
   const QImage bare = kit::Capture(card.GetSafeHwnd());
   card.SetText(L"宝宝的第一天");
   kit::RunUntilIdle();
@@ -346,10 +342,12 @@ TEST_F(BaseModuleWndTest, ContainerDrawsOwnersBackgroundThenItsPictures) {
   card.SetText(nullptr);
   kit::RunUntilIdle();
   EXPECT_EQ(kit::Capture(card.GetSafeHwnd()), bare);
+  // The card keeps no picture between paints, so a larger card is painted
+  // whole at its new size: the host's background reaches its new corner.
   card.MoveWindow(37, 53, 150, 60, TRUE);
   kit::RunUntilIdle();
-  card.m_memDC.GetCurrentBitmap()->GetBitmap(&bm);
-  EXPECT_EQ(bm.bmWidth, 100);
+  EXPECT_EQ(kit::PixelAt(card.GetSafeHwnd(), 149, 59), Background(37 + 149, 53 + 59));
+  EXPECT_EQ(kit::PixelAt(card.GetSafeHwnd(), 12, 7), Ref(green));
 
   // Without a background the pictures are still drawn.
   CTransparentContainer bare2(&CSkinHost::NoBkDC);

@@ -4,7 +4,6 @@
 
 #include <cwchar>
 
-#include "foundation/BackgroundDC.h"
 #include "foundation/BufferedPaint.h"
 #include "foundation/ContentScroll.h"
 #include "foundation/Tools.h"
@@ -48,10 +47,7 @@ int CLibraryView::LoadLayout(CXMLProfile* profile) {
   return CBaseModuleWnd::LoadLayout(profile);
 }
 
-void CLibraryView::DestroyCtrls() {
-  FreeBackground();
-  CBaseModuleWnd::DestroyCtrls();
-}
+void CLibraryView::DestroyCtrls() { CBaseModuleWnd::DestroyCtrls(); }
 
 void CLibraryView::UpdateScrollBar() {
   if (!::IsWindow(m_hWnd)) return;
@@ -103,21 +99,9 @@ int CLibraryView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // The view draws its pictures itself.
   for (LayoutPhotoItem* picture : m_listPhoto)
     if (picture) picture->bVisible = FALSE;
-  MakeBackground();
   m_hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   return 0;
 }
-
-void CLibraryView::MakeBackground() {
-  FreeBackground();
-  CRect client;
-  GetClientRect(&client);
-  MakeBackgroundDC(this, client, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
-  m_pBkDC->FillSolidRect(&client, RGB(255, 255, 255));
-  DrawSkin(m_pBkDC);
-}
-
-void CLibraryView::FreeBackground() { FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pOldBkBitmap); }
 
 BOOL CLibraryView::OnEraseBkgnd(CDC*) { return TRUE; }
 
@@ -127,9 +111,10 @@ void CLibraryView::OnPaint() {
   GetClientRect(&client);
   if (client.IsRectEmpty()) return;
   PaintBuffered(this, dc, [&](CDC* memory) {
+    // The skin is drawn under every paint rather than kept: it is the
+    // owner's background under the view, a copy as cheap as a kept one's.
     memory->FillSolidRect(&client, RGB(255, 255, 255));
-    if (m_pBkDC && m_pBkDC->GetSafeHdc())
-      memory->BitBlt(0, 0, client.Width(), client.Height(), m_pBkDC, 0, 0, SRCCOPY);
+    DrawSkin(memory);
     Gdiplus::Graphics g(memory->GetSafeHdc());
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);

@@ -94,7 +94,14 @@ HRESULT CPhotoManagePage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT
 
 CDC* CPhotoManagePage::GetBkDC(CWnd* owner) {
   auto* page = dynamic_cast<CPhotoManagePage*>(owner);
-  return page ? page->m_pBkDC : nullptr;
+  return page ? page->KeptBackground() : nullptr;
+}
+
+// The skin under the views is drawn when something first needs it: an empty
+// library shows its prompt over the owner's background and keeps none.
+CDC* CPhotoManagePage::KeptBackground() {
+  if (!m_pBkDC && GetSafeHwnd()) MakeKeptBackground(kEmptyPicture, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
+  return m_pBkDC;
 }
 
 CPhotoDBInfo* CPhotoManagePage::PhotoStore() {
@@ -129,6 +136,7 @@ void CPhotoManagePage::ShowTimeLine() {
   if (CountLibraryPhotos() <= 0) {
     m_bLibraryEmpty = TRUE;
     if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_HIDE);
+    FreeBackground();
     if (GetSafeHwnd()) Invalidate();
   }
 }
@@ -245,7 +253,8 @@ void CPhotoManagePage::CreateViews() {
   GetClientRect(&client);
 
   // The empty-library picture is painted by the page itself, only while needed.
-  MakeKeptBackground(kEmptyPicture, m_pBkDC, m_pBkBitmap, m_pOldBkBitmap);
+  if (m_listPhoto.size() > static_cast<size_t>(kEmptyPicture) && m_listPhoto[kEmptyPicture])
+    m_listPhoto[kEmptyPicture]->bVisible = FALSE;
 
   // Both views keep the rectangles the layout gives them.
   for (LayoutWndItem* item : m_listWnd) {
@@ -270,7 +279,7 @@ BOOL CPhotoManagePage::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CPhotoManagePage::OnPaint() {
   CPaintDC dc(this);
-  PaintKeptBackground(&dc, m_pBkDC, m_bLibraryEmpty, kEmptyPicture);
+  PaintKeptBackground(&dc, m_bLibraryEmpty ? m_pBkDC : KeptBackground(), m_bLibraryEmpty, kEmptyPicture);
 }
 
 void CPhotoManagePage::OnClose() {

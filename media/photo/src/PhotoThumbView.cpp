@@ -42,6 +42,7 @@ BEGIN_MESSAGE_MAP(CPhotoThumbView, CBaseModuleWnd)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_SIZE()
+  ON_WM_SHOWWINDOW()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -197,7 +198,8 @@ int CPhotoThumbView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // The view paints its pictures itself.
   for (LayoutPhotoItem* picture : m_listPhoto)
     if (picture) picture->bVisible = FALSE;
-  MakeBackground();
+  // A view made hidden draws its skin when it first shows.
+  if (GetStyle() & WS_VISIBLE) MakeBackground();
   m_hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   m_nCursorId = 0;
   if (m_pBtnViewAll) m_pBtnViewAll->ShowWindow(SW_SHOW);
@@ -231,6 +233,15 @@ void CPhotoThumbView::OnSize(UINT type, int cx, int cy) {
   CBaseModuleWnd::OnSize(type, cx, cy);
   // The scroll bar came or went: the skin is drawn again at the new size.
   if (m_pBkDC && (cx != m_sizeBk.cx || cy != m_sizeBk.cy) && cx > 0 && cy > 0) MakeBackground();
+}
+
+// The skin under the grid and its buttons is kept only while the view
+// shows: the view is hidden whenever the library's covers are, and made
+// again at its size of the moment before it shows.
+void CPhotoThumbView::OnShowWindow(BOOL show, UINT status) {
+  CBaseModuleWnd::OnShowWindow(show, status);
+  if (!show) FreeBackground();
+  else if (!m_pBkDC) MakeBackground();
 }
 
 void CPhotoThumbView::DestroyCtrls() {

@@ -76,6 +76,7 @@ BEGIN_MESSAGE_MAP(CMainHomePage, CBaseModulePage)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_SIZE()
+  ON_WM_SHOWWINDOW()
   ON_COMMAND_RANGE(10700, 10705, &CMainHomePage::OnModuleButton)
 END_MESSAGE_MAP()
 
@@ -146,6 +147,7 @@ void CMainHomePage::Uninitialize() {
   FreeBackground();
   CloseAndDelete(m_pPreviewArea);
   CloseAndDelete(m_pCaptionBox);
+  m_bControlsMade = FALSE;
   m_pCurrentPage = nullptr;
   IPlugInInterface::Uninitialize();
 }
@@ -215,8 +217,11 @@ void CMainHomePage::Show(BOOL show) {
 // ---- controls, background and the period picture ------------------------
 
 void CMainHomePage::CreateControls() {
+  if (!GetSafeHwnd()) return;
+  MakeBackground();
   // Made once; a layout without panels must not make a second set either.
-  if (m_pPreviewArea || m_memDC.GetSafeHdc() || !GetSafeHwnd()) return;
+  if (m_bControlsMade) return;
+  m_bControlsMade = TRUE;
 
   for (LayoutWndItem* item : m_listWnd) {
     if (!item || (item->WndID != ID_HOME_PREVIEW_AREA && item->WndID != ID_HOME_CAPTION_BOX))
@@ -242,7 +247,10 @@ void CMainHomePage::CreateControls() {
     button->SetState(item->InitState == L"Disable" ? IMAGEBTN_DISABLED : IMAGEBTN_NORMAL);
     m_arrButtons.push_back(button);
   }
+}
 
+void CMainHomePage::MakeBackground() {
+  if (m_memDC.GetSafeHdc() || !GetSafeHwnd()) return;
   RECT client;
   GetClientRect(&client);
   CClientDC dc(this);
@@ -346,6 +354,15 @@ void CMainHomePage::OnPaint() {
 BOOL CMainHomePage::OnEraseBkgnd(CDC* pDC) {
   (void)pDC;
   return TRUE;
+}
+
+// The skin is kept only while the page shows: a page left for a module
+// lets it go, and it is drawn again (with the period picture of the day)
+// before the page shows once more.
+void CMainHomePage::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CBaseModulePage::OnShowWindow(bShow, nStatus);
+  if (bShow) MakeBackground();
+  else FreeBackground();
 }
 
 void CMainHomePage::OnSize(UINT nType, int cx, int cy) {

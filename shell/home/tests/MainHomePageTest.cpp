@@ -217,6 +217,42 @@ TEST_F(HomePageTest, PeriodPictureFollowsTheAgeAfterTheSettingsChangeIt) {
   EXPECT_EQ(page_->m_pPeriodImage, nullptr);
 }
 
+// The page keeps its skin only while it shows; shown again it looks as it
+// did, and a birthday changed meanwhile shows its period picture.
+TEST_F(HomePageTest, ThePageKeepsItsSkinOnlyWhileItShows) {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  PersonRecord record = Tom();
+  SetBirthday(record, now.wYear - 4, 1, 1);
+  MakePerson(record);
+  OpenPage();
+  const auto redraw = [&] {
+    host_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    kit::RunUntilIdle();
+    return kit::Capture(host_.m_hWnd);
+  };
+  const QImage first = redraw();
+  EXPECT_NE(page_->m_memDC.GetSafeHdc(), nullptr);
+
+  EXPECT_EQ(page_->Deactivate(), S_OK);
+  kit::RunUntilIdle();
+  EXPECT_EQ(page_->m_memDC.GetSafeHdc(), nullptr);
+  EXPECT_EQ(page_->Activate(&host_, &kArea), S_OK);
+  EXPECT_NE(page_->m_memDC.GetSafeHdc(), nullptr);
+  EXPECT_EQ(redraw(), first);
+
+  EXPECT_EQ(page_->Deactivate(), S_OK);
+  kit::RunUntilIdle();
+  SetBirthday(record, now.wYear - 13, 1, 1);
+  record.UserPhoto = nullptr;
+  person_->SaveBasicInfo(record);
+  EXPECT_EQ(page_->Activate(&host_, &kArea), S_OK);
+  const QImage later = redraw();
+  const QImage teen = PeriodFile(L"1218.png");
+  ASSERT_FALSE(teen.isNull());
+  EXPECT_EQ(later.pixel(kArea.left + 20 + 60, kArea.top + 20 + 70) & 0xFFFFFF, teen.pixel(60, 70) & 0xFFFFFF);
+}
+
 // The home page in the module area and the person's card at the right, as the
 // main window shows them; the capture is left for a person to look at.
 TEST_F(HomePageTest, CaptureShowsThePageAndTheCardInTheirSkins) {

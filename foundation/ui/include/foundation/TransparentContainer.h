@@ -16,17 +16,13 @@ class CTransparentContainer : public CBaseModuleWnd {
 
   // The caption (empty for null); the window is redrawn.
   void SetText(LPCTSTR text);
-  // Frees the caption font and the memory DC, then the items.
+  // Frees the caption font, then the items.
   void DestroyCtrls() override;
 
-  CDC m_memDC;
   CString m_strText;
   Gdiplus::Font* m_pFont = nullptr;
 
  protected:
-  CBitmap m_memBitmap;
-  CBitmap* m_pOldBitmap = nullptr;
-
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);

@@ -29,7 +29,7 @@ class CLibraryView : public CBaseModuleWnd {
 
   // The view's section prefix, the profile kept, base LoadLayout.
   int LoadLayout(CXMLProfile* profile) override;
-  // Frees the background, then the base's.
+  // The base's.
   void DestroyCtrls() override;
 
   // Shows or hides the vertical bar for the content height.
@@ -39,7 +39,6 @@ class CLibraryView : public CBaseModuleWnd {
 
   CXMLProfile* m_pProfile = nullptr;  // not owned
   BOOL m_bTrackLeave = TRUE;          // leave-tracking needed
-  CDC* m_pBkDC = nullptr;             // the skin as drawn at creation
   HCURSOR m_hCursor = nullptr;
 
  protected:
@@ -50,9 +49,6 @@ class CLibraryView : public CBaseModuleWnd {
   // Draws the content for a client cw × ch over the background.
   virtual void Paint(Gdiplus::Graphics& g, int cw, int ch) = 0;
 
-  // The kept background: the client filled white, then the skin.
-  void MakeBackground();
-  void FreeBackground();
   // True on the thread that made the window (or without a window).
   bool OnViewThread() const;
 
@@ -70,11 +66,8 @@ class CLibraryView : public CBaseModuleWnd {
 
   static const wchar_t kFontName[];
 
-  CBitmap* m_pBkBitmap = nullptr;
-  CBitmap* m_pOldBkBitmap = nullptr;
-
-  // Hides the layout's pictures (the view draws them itself), makes the
-  // background and takes the arrow cursor.
+  // Hides the layout's pictures (the view draws them itself) and takes the
+  // arrow cursor.
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);

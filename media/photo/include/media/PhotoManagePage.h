@@ -81,7 +81,8 @@ class CPhotoManagePage : public CBaseModulePage, public IGuideVariant {
   // After an import (and while the library shows pictures rather than its
   // empty-library prompt) the page has a guide of its own.
   BOOL UseGuideVariant() override { return !m_bNothingImported && !m_bLibraryEmpty; }
-  // The background callback of both views: the page's memory DC.
+  // The background callback of both views: the page's memory DC (made on
+  // first need).
   static CDC* GetBkDC(CWnd* owner);
 
   CPhotoThumbView* GetThumbView() { return &m_wndThumbView; }
@@ -96,6 +97,8 @@ class CPhotoManagePage : public CBaseModulePage, public IGuideVariant {
   // The current person's photo store, or null.
   virtual CPhotoDBInfo* PhotoStore();
   void CreateViews();
+  // The kept skin under the views, made when there is none yet.
+  CDC* KeptBackground();
   void FreeBackground();
 
   // ---- members, in order ----

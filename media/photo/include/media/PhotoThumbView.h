@@ -153,6 +153,7 @@ class CPhotoThumbView : public CBaseModuleWnd {
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnShowWindow(BOOL show, UINT status);
   afx_msg void OnMouseMove(UINT flags, CPoint pt);
   afx_msg void OnLButtonDown(UINT flags, CPoint pt);
   afx_msg void OnLButtonUp(UINT flags, CPoint pt);

@@ -71,14 +71,15 @@ class CMainHomePage : public CBaseModulePage, public IPlugInInterface {
   // characters, F and T, give F <= age < T; empty when none does.
   static std::wstring FindPeriodFile(const std::vector<std::wstring>& names, int age);
 
-  // Makes the panels, the buttons and the background DC (once).
+  // Makes the panels and the buttons (once), and the background DC when the
+  // page has none.
   void CreateControls();
   // The current person's age (AgeInYears of its birthday and the local date).
   int GetPersonAge();
   // Loads the period picture for the person's age when the age changed.
   void CheckPeriodImage();
 
-  CDC m_memDC;  // the page's skin; every transparent child copies from it
+  CDC m_memDC;  // the page's skin while it shows; every transparent child copies from it
   CTransparentContainer* m_pPreviewArea = nullptr;  // panel 10980
   CTransparentContainer* m_pCaptionBox = nullptr;   // panel 10981
   std::vector<CImageButton*> m_arrButtons;
@@ -91,11 +92,15 @@ class CMainHomePage : public CBaseModulePage, public IPlugInInterface {
 
   // Redraws the skin and the period picture into the memory DC.
   void DrawBackground();
+  // Makes the memory DC at the client size and draws it, when there is none.
+  void MakeBackground();
   void FreeBackground();
+  BOOL m_bControlsMade = FALSE;
 
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   afx_msg void OnModuleButton(UINT id);
   DECLARE_MESSAGE_MAP()
 };
