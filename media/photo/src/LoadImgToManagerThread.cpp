@@ -26,12 +26,10 @@ namespace {
 constexpr int kThumbWidth = 200;
 constexpr int kThumbHeight = 150;
 
-// The helpers reading pictures ahead: a core is left to the filing and the
-// window, and a few decodes at once keep the memory they hold small.
-size_t ReadAheadHelpers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, 2);
-}
+// One helper reads pictures ahead; the filing thread reads too while it
+// waits, so two pictures are decoded at once on two cores and no more are
+// held in memory.
+size_t ReadAheadHelpers() { return std::thread::hardware_concurrency() > 1 ? 1 : 0; }
 
 bool IsDigits(const CString& text, int from, int count) {
   for (int i = from; i < from + count; ++i)
@@ -92,7 +90,8 @@ struct CLoadImgToManagerThread::PreparedPhoto {
 };
 
 // Helper threads reading the chosen pictures in order, at most `window`
-// pictures ahead of the one the filing waits for.
+// pictures ahead of the one the filing waits for; the filing thread joins
+// them while it waits.
 class CLoadImgToManagerThread::CReadAhead {
  public:
   CReadAhead(std::vector<std::wstring> files, bool withCovers, size_t helpers, size_t window)
@@ -116,12 +115,25 @@ class CLoadImgToManagerThread::CReadAhead {
     return index < files_.size() && files_[index] == source;
   }
 
-  // Waits until the picture at index is read and hands it over.
+  // Hands over the picture at index once it is read; meanwhile the calling
+  // thread reads the next picture no helper has taken.
   PreparedPhoto Take(size_t index) {
     std::unique_lock<std::mutex> hold(lock_);
     wanted_ = index;
     changed_.notify_all();
-    changed_.wait(hold, [&] { return ready_[index]; });
+    while (!ready_[index]) {
+      if (next_ < files_.size() && next_ < index + window_) {
+        const size_t mine = next_++;
+        hold.unlock();
+        PreparedPhoto photo = Prepare(files_[mine], withCovers_);
+        hold.lock();
+        items_[mine] = std::move(photo);
+        ready_[mine] = true;
+        changed_.notify_all();
+        continue;
+      }
+      changed_.wait(hold);
+    }
     return std::move(items_[index]);
   }
 
@@ -268,9 +280,9 @@ void CLoadImgToManagerThread::BeginFiles(const std::wstring&) {
   m_nNextFile = 0;
   const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
   // One picture is read as quickly where it is filed.
-  if (files.size() < 2) return;
   const size_t helpers = ReadAheadHelpers();
-  m_pReadAhead = std::make_unique<CReadAhead>(files, m_pView != nullptr, helpers, 2 * helpers);
+  if (files.size() < 2 || helpers == 0) return;
+  m_pReadAhead = std::make_unique<CReadAhead>(files, m_pView != nullptr, helpers, helpers + 2);
 }
 
 void CLoadImgToManagerThread::EndFiles() { m_pReadAhead.reset(); }
