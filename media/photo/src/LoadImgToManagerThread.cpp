@@ -6,11 +6,12 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "foundation/Tools.h"
-#include "kernel/Files.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/Files.h"
 #include "kernel/Time.h"
 #include "media/LibraryFiles.h"
 #include "media/PhotoManagerView.h"
@@ -97,7 +98,11 @@ class CLoadImgToManagerThread::CReadAhead {
   CReadAhead(std::vector<std::wstring> files, bool withCovers, size_t helpers, size_t window)
       : files_(std::move(files)), items_(files_.size()), ready_(files_.size(), false),
         withCovers_(withCovers), window_(std::max<size_t>(1, window)) {
-    for (size_t i = 0; i < helpers; ++i) threads_.emplace_back([this] { Work(); });
+    // A helper the system refuses leaves the reading to the filing thread.
+    try {
+      for (size_t i = 0; i < helpers; ++i) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
   }
   ~CReadAhead() {
     {
