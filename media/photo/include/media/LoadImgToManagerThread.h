@@ -3,8 +3,9 @@
 // the day each was taken, stores a row with a 200 × 150 thumbnail for each
 // and hands each new photo to the time line that started it, advancing the
 // progress dialog after every file. While one picture is filed, the next
-// ones are read (date taken, thumbnail, cover) on helper threads; the
-// pictures are still filed one after another in the order chosen.
+// ones are read (date taken, thumbnail, cover) on a helper thread, and by the
+// worker itself while it waits; the pictures are still filed one after
+// another in the order chosen.
 #pragma once
 
 #include <memory>
@@ -51,9 +52,9 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
 
  protected:
   bool HasView() const override;
-  // Starts the helpers that read the chosen pictures ahead of the filing.
+  // Starts the helper that reads the chosen pictures ahead of the filing.
   void BeginFiles(const std::wstring& dataFolder) override;
-  // Stops the helpers; what they read and nobody filed is dropped.
+  // Stops the helper; what was read and not filed is dropped.
   void EndFiles() override;
   // The month folders' copies without a row in the photo store.
   void RemoveUnfinishedCopies(const std::wstring& dataFolder, const FILETIME& runStart) override;
