@@ -15,7 +15,8 @@
 //    QImageReader decoding reduced to the fit alone, each kept as a plain
 //    grid keeps it;
 // 3. imports them through the whole program (media_run import-photos, one
-//    process from its start to its end) against ImageMagick making the same
+//    process from its start to its end; it reads the next photos on a second
+//    thread while it files one) against ImageMagick making the same
 //    200 × 150 thumbnails decoded at a reduced DCT scale (`-define
 //    jpeg:size=…`; its mogrify, one process taking the photos one by one;
 //    skipped when ImageMagick is not installed), with the CPU time and the

@@ -55,6 +55,8 @@ bool CLoadToManagerThread::PlaceInLibrary(const std::wstring& dataFolder, const 
 
 void CLoadToManagerThread::BeginFiles(const std::wstring&) {}
 
+void CLoadToManagerThread::EndFiles() {}
+
 DWORD CLoadToManagerThread::Run(LPVOID param) {
   auto* dialog = static_cast<CProgressDlg*>(param);
   // The dialog's window is waited for (bounded). Its handle, not the dialog,
@@ -73,10 +75,13 @@ DWORD CLoadToManagerThread::Run(LPVOID param) {
     const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
     const size_t count = files.size();
     for (size_t i = 0; i < count; ++i) {
+      // A stop (the view going away) ends the run before the next file.
+      if (IsStopRequested()) break;
       ImportFile(dataFolder, files[i]);
       ReportProgress(dialog, ProgressPercent(i + 1, count));
       if (m_dwFilePauseMs) Sleep(m_dwFilePauseMs);
     }
+    EndFiles();
     ReportDone();
   }
   // The dialog is told in every case, so it never waits for a job that does

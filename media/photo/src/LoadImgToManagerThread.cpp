@@ -2,9 +2,15 @@
 // time line for every chosen picture.
 #include "media/LoadImgToManagerThread.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "foundation/Tools.h"
+#include "gdiplus/GdiPlus.h"
 #include "kernel/Files.h"
 #include "kernel/Time.h"
 #include "media/LibraryFiles.h"
@@ -20,6 +26,11 @@ namespace {
 
 constexpr int kThumbWidth = 200;
 constexpr int kThumbHeight = 150;
+
+// One helper reads pictures ahead; the filing thread reads too while it
+// waits, so two pictures are decoded at once on two cores and no more are
+// held in memory.
+size_t ReadAheadHelpers() { return std::thread::hardware_concurrency() > 1 ? 1 : 0; }
 
 bool IsDigits(const CString& text, int from, int count) {
   for (int i = from; i < from + count; ++i)
@@ -50,6 +61,120 @@ CString WellFormedTakenTime(const CString& text) {
 
 }  // namespace
 
+struct CLoadImgToManagerThread::PreparedPhoto {
+  PreparedPhoto() = default;
+  PreparedPhoto(PreparedPhoto&& other) noexcept { *this = std::move(other); }
+  PreparedPhoto& operator=(PreparedPhoto&& other) noexcept {
+    if (this != &other) {
+      Free();
+      taken = other.taken;
+      thumb = other.thumb;
+      picture = other.picture;
+      cover = other.cover;
+      other.thumb = nullptr;
+      other.cover = nullptr;
+    }
+    return *this;
+  }
+  ~PreparedPhoto() { Free(); }
+  void Free() {
+    delete[] thumb;
+    thumb = nullptr;
+    delete cover;
+    cover = nullptr;
+  }
+
+  CString taken;                      // empty: the picture is skipped
+  BYTE* thumb = nullptr;              // kThumbWidth × kThumbHeight, owned
+  SIZE picture = {0, 0};              // the picture's own size
+  Gdiplus::Image* cover = nullptr;    // owned; may be null
+};
+
+// Helper threads reading the chosen pictures in order, at most `window`
+// pictures ahead of the one the filing waits for; the filing thread joins
+// them while it waits.
+class CLoadImgToManagerThread::CReadAhead {
+ public:
+  CReadAhead(std::vector<std::wstring> files, bool withCovers, size_t helpers, size_t window)
+      : files_(std::move(files)), items_(files_.size()), ready_(files_.size(), false),
+        withCovers_(withCovers), window_(std::max<size_t>(1, window)) {
+    // A helper the system refuses leaves the reading to the filing thread.
+    try {
+      for (size_t i = 0; i < helpers; ++i) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~CReadAhead() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  CReadAhead(const CReadAhead&) = delete;
+  CReadAhead& operator=(const CReadAhead&) = delete;
+
+  // Whether the picture the filing expects at index is this source.
+  bool Holds(size_t index, const std::wstring& source) const {
+    return index < files_.size() && files_[index] == source;
+  }
+
+  // Hands over the picture at index once it is read; meanwhile the calling
+  // thread reads the next picture no helper has taken.
+  PreparedPhoto Take(size_t index) {
+    std::unique_lock<std::mutex> hold(lock_);
+    wanted_ = index;
+    changed_.notify_all();
+    while (!ready_[index]) {
+      if (next_ < files_.size() && next_ < index + window_) {
+        const size_t mine = next_++;
+        hold.unlock();
+        PreparedPhoto photo = Prepare(files_[mine], withCovers_);
+        hold.lock();
+        items_[mine] = std::move(photo);
+        ready_[mine] = true;
+        changed_.notify_all();
+        continue;
+      }
+      changed_.wait(hold);
+    }
+    return std::move(items_[index]);
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      size_t index = 0;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return stop_ || next_ >= files_.size() || next_ < wanted_ + window_; });
+        if (stop_ || next_ >= files_.size()) return;
+        index = next_++;
+      }
+      PreparedPhoto photo = Prepare(files_[index], withCovers_);
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        items_[index] = std::move(photo);
+        ready_[index] = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<std::wstring> files_;
+  std::vector<PreparedPhoto> items_;
+  std::vector<bool> ready_;
+  const bool withCovers_;
+  const size_t window_;
+  size_t next_ = 0;     // the next picture a helper reads
+  size_t wanted_ = 0;   // the picture the filing waits for or files
+  bool stop_ = false;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<std::thread> threads_;
+};
+
 CLoadImgToManagerThread::CLoadImgToManagerThread(CPhotoManagerView* view,
                                                  std::vector<std::wstring>* files)
     : CLoadToManagerThread(files, 0), m_pView(view) {}
@@ -57,6 +182,8 @@ CLoadImgToManagerThread::CLoadImgToManagerThread(CPhotoManagerView* view,
 CLoadImgToManagerThread::~CLoadImgToManagerThread() {
   // Stopped here, while the derived part still exists for a running Run.
   Stop();
+  m_pReadAhead.reset();
+  delete m_pCover;
 }
 
 CString CLoadImgToManagerThread::GetTakenTime(const wchar_t* path) {
@@ -89,9 +216,26 @@ int CLoadImgToManagerThread::TakenTimeToDay(const CString& takenTime) {
   return static_cast<int>(value);
 }
 
+CLoadImgToManagerThread::PreparedPhoto CLoadImgToManagerThread::Prepare(const std::wstring& source,
+                                                                        bool withCover) {
+  PreparedPhoto photo;
+  const CString taken = GetTakenTime(source.c_str());
+  if (taken.IsEmpty() || TakenTimeToDay(taken) < 0) return photo;
+  photo.taken = taken;
+  // The copy is the source's bytes: its thumbnail is the source's.
+  photo.thumb = BuildStoredThumbnail(source.c_str(), kThumbWidth, kThumbHeight, &photo.picture);
+  if (withCover) photo.cover = CPhotoManagerView::MakeCover(photo.thumb, kThumbWidth, kThumbHeight, photo.picture);
+  return photo;
+}
+
 int CLoadImgToManagerThread::ImportOne(const std::wstring& dataFolder, const std::wstring& source,
                                        PhotoRecord* record) {
-  const CString taken = GetTakenTime(source.c_str());
+  return File(dataFolder, source, Prepare(source, false), record);
+}
+
+int CLoadImgToManagerThread::File(const std::wstring& dataFolder, const std::wstring& source,
+                                  const PreparedPhoto& photo, PhotoRecord* record) {
+  const CString& taken = photo.taken;
   if (taken.IsEmpty()) return -1;
   const int day = TakenTimeToDay(taken);
   if (day < 0) return -1;
@@ -105,19 +249,18 @@ int CLoadImgToManagerThread::ImportOne(const std::wstring& dataFolder, const std
   if (CopyPhotosToLibrary(dataFolder, {CopyJob{month, source, name}}) != 0) return -1;
 
   const std::wstring copy = dataFolder + relative;
-  BYTE* thumb = BuildStoredThumbnail(copy.c_str(), kThumbWidth, kThumbHeight);
   PhotoRecord row;
   row.PhotoDay = day;
   row.PhotoTime = static_cast<const wchar_t*>(taken);
   row.PhotoPath = relative;
   row.PhotoName = name;
-  row.PhotoThumb = thumb;
+  // The store reads the thumbnail's bytes and keeps no pointer to them.
+  row.PhotoThumb = photo.thumb;
   int stored = -1;
   {
     CPhotoDBInfo store(dataFolder);
     stored = store.AddPhoto(row);
   }
-  delete[] thumb;
   row.PhotoThumb = nullptr;
   if (stored != 0) {
     // No row, no copy: a locked or broken store leaves nothing behind.
@@ -138,9 +281,28 @@ void CLoadImgToManagerThread::RemoveUnfinishedCopies(const std::wstring& dataFol
     RemoveUnrecordedCopies(dataFolder, L"PersonalPhoto", 6, recorded, runStart);
 }
 
+void CLoadImgToManagerThread::BeginFiles(const std::wstring&) {
+  m_nNextFile = 0;
+  const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
+  // One picture is read as quickly where it is filed.
+  const size_t helpers = ReadAheadHelpers();
+  if (files.size() < 2 || helpers == 0) return;
+  m_pReadAhead = std::make_unique<CReadAhead>(files, m_pView != nullptr, helpers, helpers + 2);
+}
+
+void CLoadImgToManagerThread::EndFiles() { m_pReadAhead.reset(); }
+
 void CLoadImgToManagerThread::ImportFile(const std::wstring& dataFolder, const std::wstring& source) {
+  const size_t index = m_nNextFile++;
+  PreparedPhoto photo = m_pReadAhead && m_pReadAhead->Holds(index, source) ? m_pReadAhead->Take(index)
+                                                                           : Prepare(source, m_pView != nullptr);
   PhotoRecord record;
-  if (ImportOne(dataFolder, source, &record) == 0) ReportImported(source, record);
+  if (File(dataFolder, source, photo, &record) != 0) return;
+  m_pCover = photo.cover;
+  photo.cover = nullptr;
+  ReportImported(source, record);
+  delete m_pCover;  // null when the time line took it
+  m_pCover = nullptr;
 }
 
 int CLoadImgToManagerThread::ProgressPercent(size_t done, size_t count) const {
@@ -148,7 +310,9 @@ int CLoadImgToManagerThread::ProgressPercent(size_t done, size_t count) const {
 }
 
 void CLoadImgToManagerThread::ReportImported(const std::wstring& source, const PhotoRecord& record) {
-  CPhotoManagerView::AddImportedPhoto(m_pView, source.c_str(), record);
+  Gdiplus::Image* cover = m_pCover;
+  m_pCover = nullptr;
+  CPhotoManagerView::AddImportedPhoto(m_pView, source.c_str(), record, cover);
 }
 
 void CLoadImgToManagerThread::ReportDone() {

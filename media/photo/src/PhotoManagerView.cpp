@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 #include "foundation/ProgressDlg.h"
 #include "foundation/Tools.h"
@@ -13,6 +14,7 @@
 #include "foundation/WindowThreadJob.h"
 #include "gdiplus/GdiPlus.h"
 #include "media/LoadImgToManagerThread.h"
+#include "media/PhotoScalers.h"
 #include "store/Person.h"
 #include "store/PhotoDBInfo.h"
 
@@ -108,6 +110,7 @@ void CPhotoManagerView::DestroyCtrls() {
   m_pImportThread = nullptr;
   for (PhotoMonthGroup* group : m_vecImportGroups) delete group;
   m_vecImportGroups.clear();
+  ClearReadyCovers();
   ClearYears();
   m_pHoverGroup = nullptr;
   m_pSelGroup = nullptr;
@@ -164,9 +167,40 @@ Gdiplus::Image* CPhotoManagerView::MakeCover(const std::wstring& path) {
   return cover;
 }
 
+Gdiplus::Image* CPhotoManagerView::MakeCover(const BYTE* thumb, int thumbWidth, int thumbHeight, SIZE picture) {
+  if (!thumb || thumbWidth <= 0 || thumbHeight <= 0) return nullptr;
+  const int w = static_cast<int>(picture.cx);
+  const int h = static_cast<int>(picture.cy);
+  if (w <= 0 || h <= 0) return nullptr;
+  // The part of the thumbnail the picture took, scaled to the cover's fit of
+  // the picture's own size.
+  const RECT drawn = FitPictureIntoBox(thumbWidth, thumbHeight, w, h);
+  if (drawn.right <= drawn.left || drawn.bottom <= drawn.top) return nullptr;
+  const RECT fit = CTools::CalcFitRect(kTileWidth, kTileHeight, w, h);
+  const int fw = std::max<int>(1, fit.right - fit.left);
+  const int fh = std::max<int>(1, fit.bottom - fit.top);
+  Gdiplus::Bitmap whole(thumbWidth, thumbHeight, thumbWidth * 4, PixelFormat32bppARGB, const_cast<BYTE*>(thumb));
+  std::unique_ptr<Gdiplus::Bitmap> part(whole.Clone(static_cast<INT>(drawn.left), static_cast<INT>(drawn.top),
+                                                    static_cast<INT>(drawn.right - drawn.left),
+                                                    static_cast<INT>(drawn.bottom - drawn.top), PixelFormat32bppARGB));
+  if (!part || part->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::Image* cover = part->GetThumbnailImage(static_cast<UINT>(fw), static_cast<UINT>(fh));
+  if (cover && cover->GetLastStatus() != Gdiplus::Ok) {
+    delete cover;
+    cover = nullptr;
+  }
+  return cover;
+}
+
+void CPhotoManagerView::ClearReadyCovers() {
+  std::lock_guard<std::mutex> hold(m_readyLock);
+  for (auto& entry : m_mapReady) delete entry.second.pCover;
+  m_mapReady.clear();
+}
+
 // ---- the library --------------------------------------------------------------------------
 
-std::vector<PhotoYearGroup*> CPhotoManagerView::LoadYears() {
+std::vector<PhotoYearGroup*> CPhotoManagerView::LoadYears(std::map<std::wstring, ReadyCover>* ready) {
   std::vector<PhotoYearGroup*> years;
   CPhotoDBInfo* store = PhotoStore();
   if (!store) return years;
@@ -198,7 +232,17 @@ std::vector<PhotoYearGroup*> CPhotoManagerView::LoadYears() {
     wchar_t key[16];
     std::swprintf(key, 16, L"%d%02d", year, month);
     group->strKey = key;
-    group->pCover = MakeCover(folder + latest.front().PhotoPath);
+    ReadyCover* made = nullptr;
+    if (ready) {
+      auto found = ready->find(group->strKey);
+      if (found != ready->end() && found->second.strPath == latest.front().PhotoPath) made = &found->second;
+    }
+    if (made && made->pCover) {
+      group->pCover = made->pCover;
+      made->pCover = nullptr;
+    } else {
+      group->pCover = MakeCover(folder + latest.front().PhotoPath);
+    }
     int count = 0;
     store->CountPhotos(&count, from, to);
     group->nCount = count;
@@ -220,7 +264,14 @@ void CPhotoManagerView::SwapYears(std::vector<PhotoYearGroup*>* years) {
 void CPhotoManagerView::Reload() {
   // The store and the pictures are read on the calling thread; the groups
   // change on the view's, so painting and hit tests never see them half made.
-  std::vector<PhotoYearGroup*> years = LoadYears();
+  // The covers an import made are used once, by the reload that follows it.
+  std::map<std::wstring, ReadyCover> ready;
+  {
+    std::lock_guard<std::mutex> hold(m_readyLock);
+    ready.swap(m_mapReady);
+  }
+  std::vector<PhotoYearGroup*> years = LoadYears(&ready);
+  for (auto& entry : ready) delete entry.second.pCover;
   std::function<void()> job = [this, &years] {
     SwapYears(&years);
     UpdateScrollBar();
@@ -242,6 +293,7 @@ void CPhotoManagerView::StartImport(const std::vector<std::wstring>& files) {
   }
   m_pImportThread = nullptr;
   m_vecImportedFiles = files;
+  ClearReadyCovers();
   m_pImportThread = new THREAD::CLoadImgToManagerThread(this, &m_vecImportedFiles);
 
   CProgressDlg progress(TRUE, nullptr);
@@ -255,13 +307,22 @@ void CPhotoManagerView::StartImport(const std::vector<std::wstring>& files) {
 }
 
 void CPhotoManagerView::AddImportedPhoto(CPhotoManagerView* view, const wchar_t* filePath,
-                                         const PhotoRecord& record) {
-  if (!view) return;
+                                         const PhotoRecord& record, Gdiplus::Image* cover) {
+  if (!view) {
+    delete cover;
+    return;
+  }
   const std::wstring path = filePath ? filePath : L"";
-  RunOnWindowThread(view->m_hWnd, kRunOnView, [view, &path, &record] { view->FileImported(path, record); });
+  bool taken = false;
+  RunOnWindowThread(view->m_hWnd, kRunOnView, [view, &path, &record, cover, &taken] {
+    taken = true;
+    view->FileImported(path, record, cover);
+  });
+  if (!taken) delete cover;  // the window went away
 }
 
-void CPhotoManagerView::FileImported(const std::wstring& filePath, const PhotoRecord& record) {
+void CPhotoManagerView::FileImported(const std::wstring& filePath, const PhotoRecord& record,
+                                     Gdiplus::Image* cover) {
   // The month the picture was taken: "2012:09:11 …" gives "201209". The
   // worker's record holds the date it read from the picture; without one the
   // picture is asked.
@@ -277,8 +338,22 @@ void CPhotoManagerView::FileImported(const std::wstring& filePath, const PhotoRe
   if (!group) {
     group = new PhotoMonthGroup;
     group->strKey = key;
-    group->pCover = MakeCover(filePath);
+    group->pCover = cover ? cover->Clone() : MakeCover(filePath);
     m_vecImportGroups.push_back(group);
+  }
+  if (cover) {
+    // Kept while it is the month's newest imported photo (the later of a
+    // day's, as the store's newest-first reading meets them).
+    std::lock_guard<std::mutex> hold(m_readyLock);
+    ReadyCover& ready = m_mapReady[key];
+    if (!ready.pCover || record.PhotoDay >= ready.nDay) {
+      delete ready.pCover;
+      ready.nDay = record.PhotoDay;
+      ready.strPath = record.PhotoPath;
+      ready.pCover = cover;
+    } else {
+      delete cover;
+    }
   }
   ++group->nCount;
   PhotoRecord copy = record;

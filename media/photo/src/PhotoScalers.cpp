@@ -29,13 +29,15 @@ namespace {
 
 // Draws the picture at path fitted into the canvas (its whole size), giving
 // the canvas the picture's resolution; nothing when it cannot be opened.
+// size receives the picture's own size when it could be opened.
 void DrawFitted(Gdiplus::Bitmap& canvas, Gdiplus::Graphics& g, const wchar_t* path,
-                int boxWidth, int boxHeight) {
+                int boxWidth, int boxHeight, SIZE* size = nullptr) {
   if (!path || !*path) return;
   Gdiplus::Image picture(path);
   if (picture.GetLastStatus() != Gdiplus::Ok) return;
   const int width = static_cast<int>(picture.GetWidth());
   const int height = static_cast<int>(picture.GetHeight());
+  if (size) *size = SIZE{width, height};
   const RECT fit = FitPictureIntoBox(boxWidth, boxHeight, width, height);
   if (fit.right <= fit.left || fit.bottom <= fit.top) return;
   const float dpiX = picture.GetHorizontalResolution();
@@ -48,7 +50,8 @@ void DrawFitted(Gdiplus::Bitmap& canvas, Gdiplus::Graphics& g, const wchar_t* pa
 
 }  // namespace
 
-BYTE* BuildStoredThumbnail(const wchar_t* path, int width, int height) {
+BYTE* BuildStoredThumbnail(const wchar_t* path, int width, int height, SIZE* pictureSize) {
+  if (pictureSize) *pictureSize = SIZE{0, 0};
   if (width <= 0 || height <= 0) return nullptr;
   const size_t rowBytes = static_cast<size_t>(width) * 4;
   BYTE* out = new BYTE[rowBytes * static_cast<size_t>(height)];
@@ -58,7 +61,7 @@ BYTE* BuildStoredThumbnail(const wchar_t* path, int width, int height) {
   {
     Gdiplus::Graphics g(&canvas);
     g.Clear(Gdiplus::Color(255, 255, 255, 255));
-    DrawFitted(canvas, g, path, width, height);
+    DrawFitted(canvas, g, path, width, height, pictureSize);
   }
   Gdiplus::Rect all(0, 0, width, height);
   Gdiplus::BitmapData data = {};

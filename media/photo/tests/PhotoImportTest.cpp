@@ -1,7 +1,8 @@
 // The photo import over a real person folder: month folders and days from the
 // date taken or the file's time, unique names, stored thumbnails and rows,
-// month rows, progress, and a store that refuses the row; the picture
-// scalers and the library's copy routines.
+// month rows, progress, the order of pictures read ahead, a stop between two
+// pictures, the time line's covers after an import, and a store that refuses
+// the row; the picture scalers and the library's copy routines.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -74,8 +75,20 @@ std::string HugeJpeg(int width, int height) {
   return bytes;
 }
 
-std::string DatedJpeg(const std::string& taken) {
-  return uitest::WithDateTaken(Picture(64, 48, "JPEG"), taken);
+std::string DatedJpeg(const std::string& taken, QColor colour = kRed) {
+  return uitest::WithDateTaken(Picture(64, 48, "JPEG", colour), taken);
+}
+
+// A picture of four coloured quarters: top left, top right, bottom left,
+// bottom right.
+const QColor kQuarters[4] = {QColor(220, 30, 40), QColor(30, 160, 60), QColor(40, 60, 200), QColor(230, 200, 30)};
+
+std::string Quarters(int width, int height, const char* format) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.setPixelColor(x, y, kQuarters[(y * 2 >= height ? 2 : 0) + (x * 2 >= width ? 1 : 0)]);
+  return Encode(picture, format);
 }
 
 // Sets the file's last-write time to a local date and time.
@@ -91,6 +104,7 @@ class CRecordingImport : public THREAD::CLoadImgToManagerThread {
   std::vector<std::pair<std::wstring, PhotoRecord>> imported;
   int reloads = 0;
   bool showProgress = false;  // hand the percentages on to the dialog too
+  size_t stopAfter = 0;       // asks the run to stop once that many were reported
 
  protected:
   void ReportProgress(CProgressDlg* dialog, int percent) override {
@@ -99,6 +113,7 @@ class CRecordingImport : public THREAD::CLoadImgToManagerThread {
   }
   void ReportImported(const std::wstring& source, const PhotoRecord& record) override {
     imported.emplace_back(source, record);
+    if (stopAfter && imported.size() == stopAfter) SetEvent(m_hStopEvent);
   }
   void ReportDone() override { ++reloads; }
 };
@@ -123,9 +138,10 @@ class PhotoImportTest : public uitest::ProgramTest {
   }
 
   // Runs the whole import of files on this thread.
-  std::unique_ptr<CRecordingImport> Import(std::vector<std::wstring> files) {
+  std::unique_ptr<CRecordingImport> Import(std::vector<std::wstring> files, size_t stopAfter = 0) {
     files_ = std::move(files);
     auto worker = std::make_unique<CRecordingImport>(&view_, &files_);
+    worker->stopAfter = stopAfter;
     worker->Run(nullptr);
     return worker;
   }
@@ -424,6 +440,162 @@ TEST(PhotoScalersTest, PicturesFitIntoTheBoxCentredOnWhite) {
     EXPECT_TRUE(Near(QColor(inside.GetR(), inside.GetG(), inside.GetB()), kRed));
   }
   DeleteObject(list);
+}
+
+// The pictures are read ahead on other threads, but filed as one by one:
+// the order chosen, the copy marks in that order, and each row with the
+// thumbnail of its own picture.
+TEST_F(PhotoImportTest, PicturesReadAheadAreFiledInTheOrderChosenEachWithItsOwnThumbnail) {
+  struct Case {
+    const char* name;
+    const char* taken;           // null: the file is missing and skipped
+    const wchar_t* path;         // the copy's path in the library
+  } const cases[] = {
+      {"a/same.jpg", "2012:09:11 10:20:30", L"\\PersonalPhoto\\201209\\same.jpg"},
+      {"b/same.jpg", "2012:09:01 08:00:00", L"\\PersonalPhoto\\201209\\same_Copy.jpg"},
+      {"first.jpg", "2013:03:04 05:06:07", L"\\PersonalPhoto\\201303\\first.jpg"},
+      {"gone.jpg", nullptr, nullptr},
+      {"c/same.jpg", "2012:09:30 23:00:00", L"\\PersonalPhoto\\201209\\same_Copy_Copy.jpg"},
+      {"second.jpg", "2013:03:01 00:00:00", L"\\PersonalPhoto\\201303\\second.jpg"},
+      {"d/same.jpg", "2011:01:01 12:00:00", L"\\PersonalPhoto\\201101\\same.jpg"},
+      {"third.jpg", "2013:03:31 12:00:00", L"\\PersonalPhoto\\201303\\third.jpg"},
+      {"e/same.jpg", "2012:09:15 12:00:00", L"\\PersonalPhoto\\201209\\same_Copy_Copy_Copy.jpg"},
+  };
+  std::vector<std::wstring> files;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const QColor colour = QColor::fromHsv(static_cast<int>(i) * 37 % 360, 200, 220);
+    if (cases[i].taken)
+      files.push_back(Source(cases[i].name, DatedJpeg(cases[i].taken, colour)));
+    else
+      files.push_back(platform::FromNativePath(sources_.path() + "/" + cases[i].name));
+  }
+  auto worker = Import(files);
+  EXPECT_EQ(worker->progress, (std::vector<int>{11, 22, 33, 44, 55, 66, 77, 88, 100}));
+  std::vector<const Case*> filed;
+  for (const Case& c : cases)
+    if (c.taken) filed.push_back(&c);
+  ASSERT_EQ(worker->imported.size(), filed.size());
+  std::vector<PhotoRecord> rows = Rows();
+  ASSERT_EQ(rows.size(), filed.size());
+  std::sort(rows.begin(), rows.end(), [](const PhotoRecord& a, const PhotoRecord& b) { return a.PriKey < b.PriKey; });
+  for (size_t i = 0; i < filed.size(); ++i) {
+    const Case& c = *filed[i];
+    SCOPED_TRACE(c.name);
+    const size_t index = static_cast<size_t>(&c - cases);
+    EXPECT_EQ(worker->imported[i].first, files[index]);
+    EXPECT_EQ(worker->imported[i].second.PhotoPath, c.path);
+    EXPECT_EQ(rows[i].PhotoPath, c.path);
+    EXPECT_EQ(rows[i].PhotoTime, QString(c.taken).toStdWString());
+    // Byte for byte the thumbnail of the picture itself.
+    std::unique_ptr<BYTE[]> own(BuildStoredThumbnail(files[index].c_str(), 200, 150));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(StoredThumb(c.path), std::string(reinterpret_cast<const char*>(own.get()), CPhotoDBInfo::kThumbBytes));
+    EXPECT_TRUE(Near(PixelOf(StoredThumb(c.path), 100, 75), QColor::fromHsv(static_cast<int>(index) * 37 % 360, 200, 220)));
+  }
+}
+
+// After an import the time line shows each month with its newest photo as
+// the cover, whether that photo came with this import or an earlier one.
+TEST_F(PhotoImportTest, TheTimeLineAfterAnImportShowsEachMonthsNewestPhoto) {
+  const QColor purple(130, 40, 170), green(30, 160, 60), blue(40, 60, 200), yellow(230, 200, 30);
+  auto importThroughTheView = [this](std::vector<std::wstring> files) {
+    files_ = std::move(files);
+    THREAD::CLoadImgToManagerThread worker(&view_, &files_);
+    worker.Run(nullptr);
+  };
+  importThroughTheView({Source("earlier.jpg", DatedJpeg("2012:09:25 10:00:00", purple))});
+  importThroughTheView({Source("sep11.jpg", DatedJpeg("2012:09:11 10:00:00", green)),
+                        Source("sep20.jpg", DatedJpeg("2012:09:20 10:00:00", blue)),
+                        Source("mar04.jpg", DatedJpeg("2013:03:04 10:00:00", yellow)),
+                        Source("aug01.jpg", DatedJpeg("2012:08:01 10:00:00", green)),
+                        Source("aug31.jpg", DatedJpeg("2012:08:31 10:00:00", blue)),
+                        Source("aug15.jpg", DatedJpeg("2012:08:15 10:00:00", yellow))});
+  auto centre = [](PhotoMonthGroup* month) {
+    auto* cover = static_cast<Gdiplus::Bitmap*>(month->pCover);
+    if (!cover) return QColor();
+    Gdiplus::Color c;
+    cover->GetPixel(static_cast<INT>(cover->GetWidth() / 2), static_cast<INT>(cover->GetHeight() / 2), &c);
+    return QColor(c.GetR(), c.GetG(), c.GetB());
+  };
+  struct Expected {
+    int year;
+    const wchar_t* key;
+    int count;
+    QColor cover;
+  } const expected[] = {{2013, L"201303", 1, yellow}, {2012, L"201209", 3, purple}, {2012, L"201208", 3, blue}};
+  std::vector<PhotoMonthGroup*> months;
+  for (PhotoYearGroup* year : view_.m_vecYears)
+    for (PhotoMonthGroup* month : year->vecMonths) months.push_back(month);
+  ASSERT_EQ(months.size(), std::size(expected));
+  for (size_t i = 0; i < months.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(months[i]->strKey, expected[i].key);
+    EXPECT_EQ(months[i]->nCount, expected[i].count);
+    EXPECT_TRUE(Near(centre(months[i]), expected[i].cover));
+  }
+  // The import's own tiles: the first photo each month met.
+  ASSERT_EQ(view_.m_vecImportGroups.size(), 3u);
+  EXPECT_TRUE(Near(centre(view_.m_vecImportGroups[0]), purple));
+  EXPECT_TRUE(Near(centre(view_.m_vecImportGroups[1]), yellow));
+  EXPECT_TRUE(Near(centre(view_.m_vecImportGroups[2]), green));
+}
+
+// A stop asked while a picture is filed ends the run before the next one:
+// what was reported is stored, nothing after it is copied, and the time line
+// still reloads.
+TEST_F(PhotoImportTest, AStopEndsTheImportBetweenTwoPictures) {
+  std::vector<std::wstring> files;
+  for (int i = 0; i < 8; ++i)
+    files.push_back(Source("p" + std::to_string(i) + ".jpg", DatedJpeg("2012:09:1" + std::to_string(i) + " 10:00:00")));
+  auto worker = Import(files, 3);
+  ASSERT_EQ(worker->imported.size(), 3u);
+  EXPECT_EQ(worker->progress, (std::vector<int>{12, 25, 37}));
+  EXPECT_EQ(worker->reloads, 1);
+  EXPECT_EQ(Rows().size(), 3u);
+  std::vector<std::string> copies;
+  for (const auto& entry : fs::directory_iterator(Native(L"\\PersonalPhoto\\201209")))
+    copies.push_back(entry.path().filename().string());
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<std::string>{"p0.jpg", "p1.jpg", "p2.jpg"}));
+}
+
+// The time line's covers an import makes from its thumbnails: the same fit
+// as a cover read from the file, the same picture in it.
+TEST(PhotoScalersTest, ACoverFromTheStoredThumbnailIsTheCoverOfTheFile) {
+  platform::user::test::EnsureApplication();
+  testkit::TempDir dir;
+  struct Case {
+    int width, height;
+    const char* format;
+  } const cases[] = {{1600, 1200, "JPEG"}, {1200, 1600, "JPEG"}, {800, 200, "PNG"}, {90, 60, "PNG"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const std::wstring path = platform::FromNativePath(dir.Write("q.pic", Quarters(c.width, c.height, c.format)));
+    SIZE size = {0, 0};
+    std::unique_ptr<BYTE[]> thumb(BuildStoredThumbnail(path.c_str(), 200, 150, &size));
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(size.cx, c.width);
+    EXPECT_EQ(size.cy, c.height);
+    std::unique_ptr<Gdiplus::Image> fromFile(CPhotoManagerView::MakeCover(path));
+    std::unique_ptr<Gdiplus::Image> fromThumb(CPhotoManagerView::MakeCover(thumb.get(), 200, 150, size));
+    ASSERT_TRUE(fromFile);
+    ASSERT_TRUE(fromThumb);
+    const UINT w = fromFile->GetWidth(), h = fromFile->GetHeight();
+    ASSERT_EQ(fromThumb->GetWidth(), w);
+    ASSERT_EQ(fromThumb->GetHeight(), h);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const int x = static_cast<int>(w) * (quarter % 2 ? 3 : 1) / 4, y = static_cast<int>(h) * (quarter / 2 ? 3 : 1) / 4;
+      Gdiplus::Color a, b;
+      static_cast<Gdiplus::Bitmap*>(fromFile.get())->GetPixel(x, y, &a);
+      static_cast<Gdiplus::Bitmap*>(fromThumb.get())->GetPixel(x, y, &b);
+      EXPECT_TRUE(Near(QColor(b.GetR(), b.GetG(), b.GetB()), kQuarters[quarter])) << quarter;
+      EXPECT_TRUE(Near(QColor(b.GetR(), b.GetG(), b.GetB()), QColor(a.GetR(), a.GetG(), a.GetB()))) << quarter;
+    }
+  }
+  // No thumbnail, or a picture that could not be read: no cover.
+  std::unique_ptr<BYTE[]> white(BuildStoredThumbnail(L"/nowhere/missing.jpg", 200, 150));
+  EXPECT_EQ(CPhotoManagerView::MakeCover(nullptr, 200, 150, SIZE{100, 100}), nullptr);
+  EXPECT_EQ(CPhotoManagerView::MakeCover(white.get(), 200, 150, SIZE{0, 0}), nullptr);
 }
 
 TEST_F(PhotoImportTest, ARefusedRowLeavesNoCopy) {

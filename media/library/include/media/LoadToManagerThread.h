@@ -1,8 +1,9 @@
 // THREAD::CLoadToManagerThread: the run the photo and the video import share.
 // It waits for its progress dialog's window, clears the copies an import
 // stopped half-way left, imports the chosen files one after another through
-// the library's own ImportFile, advancing the dialog after each, has the view
-// reload at the end and tells the dialog in every case that it has ended.
+// the library's own ImportFile, advancing the dialog after each (a stop
+// request ends the run between two files), has the view reload at the end
+// and tells the dialog in every case that it has ended.
 #pragma once
 
 #include <string>
@@ -43,8 +44,10 @@ class CLoadToManagerThread : public CThread {
   virtual bool HasView() const = 0;
   // Deletes the copies without rows an earlier import left in the library.
   virtual void RemoveUnfinishedCopies(const std::wstring& dataFolder, const FILETIME& runStart) = 0;
-  // Called once before the first file.
+  // Called once before the first file, and once after the last one (also
+  // after a stop).
   virtual void BeginFiles(const std::wstring& dataFolder);
+  virtual void EndFiles();
   // Imports one chosen file and makes the reports it calls for.
   virtual void ImportFile(const std::wstring& dataFolder, const std::wstring& source) = 0;
   // The percentage the dialog shows once `done` of `count` files are through.

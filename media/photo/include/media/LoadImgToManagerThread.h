@@ -2,9 +2,13 @@
 // pictures into the person's PersonalPhoto folder, one folder per month of
 // the day each was taken, stores a row with a 200 × 150 thumbnail for each
 // and hands each new photo to the time line that started it, advancing the
-// progress dialog after every file.
+// progress dialog after every file. While one picture is filed, the next
+// ones are read (date taken, thumbnail, cover) on a helper thread, and by the
+// worker itself while it waits; the pictures are still filed one after
+// another in the order chosen.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,9 @@
 
 class CPhotoManagerView;
 struct PhotoRecord;
+namespace Gdiplus {
+class Image;
+}
 
 namespace THREAD {
 
@@ -38,8 +45,17 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
 
   CPhotoManagerView* m_pView;             // not owned
 
+  // What is read from a picture before it is filed: the date it was taken,
+  // its stored thumbnail and the time line's cover made from it.
+  struct PreparedPhoto;
+  class CReadAhead;
+
  protected:
   bool HasView() const override;
+  // Starts the helper that reads the chosen pictures ahead of the filing.
+  void BeginFiles(const std::wstring& dataFolder) override;
+  // Stops the helper; what was read and not filed is dropped.
+  void EndFiles() override;
   // The month folders' copies without a row in the photo store.
   void RemoveUnfinishedCopies(const std::wstring& dataFolder, const FILETIME& runStart) override;
   // ImportOne, and the stored photo reported to the time line.
@@ -49,6 +65,17 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
   // Each stored photo to the time line, the time line's reload at the end.
   virtual void ReportImported(const std::wstring& source, const PhotoRecord& record);
   void ReportDone() override;
+
+ private:
+  // The picture read on the calling thread.
+  static PreparedPhoto Prepare(const std::wstring& source, bool withCover);
+  // The filing of a picture read already: copy, row; -1 when skipped.
+  int File(const std::wstring& dataFolder, const std::wstring& source, const PreparedPhoto& photo,
+           PhotoRecord* record);
+
+  std::unique_ptr<CReadAhead> m_pReadAhead;   // while a run files the chosen pictures
+  size_t m_nNextFile = 0;                     // the index ImportFile expects next
+  Gdiplus::Image* m_pCover = nullptr;         // the cover of the photo being reported; owned
 };
 
 }  // namespace THREAD

@@ -9,6 +9,8 @@
 // deletes a photo (UWM_THUMBVIEW_NOTIFY).
 #pragma once
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,8 +78,10 @@ class CPhotoManagerView : public CLibraryView {
   // Files one imported picture (the source file's path, the stored record)
   // into the import groups by the month it was taken. Called by the import
   // worker on its thread; the change is made on the view's thread.
+  // cover, when given, is the picture's cover the worker made already (see
+  // the second MakeCover); the view takes it.
   static void AddImportedPhoto(CPhotoManagerView* view, const wchar_t* filePath,
-                               const PhotoRecord& record);
+                               const PhotoRecord& record, Gdiplus::Image* cover = nullptr);
 
   // 150 · rows of the import section + 20 (when it has tiles), plus 60 + 150
   // · rows for each year.
@@ -90,6 +94,10 @@ class CPhotoManagerView : public CLibraryView {
   // A cover for the picture file: a thumbnail fitted into 120 x 90, or null
   // when the file cannot be read.
   static Gdiplus::Image* MakeCover(const std::wstring& path);
+  // The same cover made from a stored thumbnail (thumbWidth × thumbHeight,
+  // laid out as BuildStoredThumbnail makes it) of a picture of the given own
+  // size, so an import decodes each picture once; null when it holds none.
+  static Gdiplus::Image* MakeCover(const BYTE* thumb, int thumbWidth, int thumbHeight, SIZE picture);
   // The [from, to) day range of a month: local midnights of its first day and
   // of the first day of the next month.
   static void MonthRange(int year, int month, int* from, int* to);
@@ -103,12 +111,24 @@ class CPhotoManagerView : public CLibraryView {
   THREAD::CLoadImgToManagerThread* m_pImportThread = nullptr;  // owned
   std::vector<std::wstring> m_vecImportedFiles;       // the worker's list of sources
 
+  // The covers an import made of each month's newest imported photo, by
+  // month key, for the reload that ends it: a month whose newest photo in
+  // the store is that one is not decoded again.
+  struct ReadyCover {
+    int nDay = 0;
+    std::wstring strPath;               // the row's PhotoPath
+    Gdiplus::Image* pCover = nullptr;   // owned
+  };
+
  protected:
-  // Builds the years from the store (any thread; touches no member).
-  static std::vector<PhotoYearGroup*> LoadYears();
+  // Builds the years from the store (any thread; touches no member). A month
+  // whose newest photo has a cover in ready takes it from there.
+  static std::vector<PhotoYearGroup*> LoadYears(std::map<std::wstring, ReadyCover>* ready = nullptr);
+  // Drops the ready covers.
+  void ClearReadyCovers();
   // Takes the years built by LoadYears in place of the present ones.
   void SwapYears(std::vector<PhotoYearGroup*>* years);
-  void FileImported(const std::wstring& filePath, const PhotoRecord& record);
+  void FileImported(const std::wstring& filePath, const PhotoRecord& record, Gdiplus::Image* cover);
   void OnPhotoDeleted(const std::wstring& photoPath);
   void Paint(Gdiplus::Graphics& g, int cw, int ch) override;
   void DrawTile(Gdiplus::Graphics& g, PhotoMonthGroup* group, int left, int top, bool importTile);
@@ -124,4 +144,8 @@ class CPhotoManagerView : public CLibraryView {
   afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
   afx_msg LRESULT OnThumbViewNotify(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  std::mutex m_readyLock;                          // the worker's reload and the view's thread
+  std::map<std::wstring, ReadyCover> m_mapReady;   // by month key
 };

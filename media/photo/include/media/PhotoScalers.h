@@ -13,8 +13,9 @@ RECT FitPictureIntoBox(int boxWidth, int boxHeight, int width, int height);
 // A new width × height × 4 byte buffer (blue, green, red, alpha; rows top to
 // bottom, no padding), owned by the caller (delete[]): the picture at path
 // fitted into the box on opaque white. A picture that cannot be opened gives
-// a white box. Null only for an empty box.
-BYTE* BuildStoredThumbnail(const wchar_t* path, int width, int height);
+// a white box. Null only for an empty box. pictureSize, when given, receives
+// the picture's own size (0 × 0 when it could not be opened).
+BYTE* BuildStoredThumbnail(const wchar_t* path, int width, int height, SIZE* pictureSize = nullptr);
 
 // A 24-bit GDI bitmap of the box, white, with the picture at path fitted into
 // it (high-quality bicubic). The caller owns it (attach it to a CBitmap).
