@@ -152,8 +152,10 @@ struct ImageData {
   bool Empty() const { return !lazy.pending.load() && (frames.empty() || frames[0].isNull()); }
   // Not decoded yet: its size and format are known from its header.
   bool Pending() const { return lazy.pending.load(); }
-  int Width() const { return Pending() ? lazy.size.width() : Frame().width(); }
-  int Height() const { return Pending() ? lazy.size.height() : Frame().height(); }
+  // Decoded for drawing only: its exact colour is still in its bytes.
+  bool DrawnOnly() const { return lazy.drawnOnly.load(); }
+  int Width() const { return Pending() || DrawnOnly() ? lazy.size.width() : Frame().width(); }
+  int Height() const { return Pending() || DrawnOnly() ? lazy.size.height() : Frame().height(); }
   // The whole picture decoded from its bytes, once, and kept (premultiplied
   // where it has alpha: drawing and its size and format need no more).
   void DecodeWhole() const;

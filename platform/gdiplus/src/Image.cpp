@@ -72,6 +72,11 @@ QImage& ImageData::Straight() {
 
 QImage ImageData::DrawSource() {
   DecodeWhole();
+  if (lazy.drawnOnly.load(std::memory_order_acquire)) {
+    // Taken under the lock that reading its exact colour again holds.
+    std::lock_guard<std::mutex> hold(lazy.lock);
+    if (lazy.drawnOnly.load()) return frames[size_t(active)];
+  }
   if (!HasTwin()) return Frame();
   std::lock_guard<std::mutex> hold(twin.lock);
   QImage& frame = frames[size_t(active)];
