@@ -7,7 +7,9 @@
 #include <QImageWriter>
 
 #include <libexif/exif-data.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -133,6 +135,91 @@ Status GetImageDecodersSize(UINT* num, UINT* size) {
   return Ok;
 }
 Status GetImageDecoders(UINT num, UINT size, ImageCodecInfo* out) { return FillCodecs(false, num, size, out); }
+
+namespace {
+
+// Files from this size on are read from as their pictures need them; the
+// head read at once holds the JPEG's headers and EXIF segment.
+constexpr qint64 kOpenFrom = 1 << 20;
+constexpr qint64 kHeadBytes = 256 << 10;
+// Past this many open picture files, pictures read their files whole again,
+// so no number of pictures runs the process out of file handles.
+constexpr int kMostOpenFiles = 256;
+std::atomic<int> g_openFiles{0};
+
+// length bytes from offset, or false on a read error; fewer at the file's end.
+bool ReadAt(int fd, qint64 length, QByteArray* out, qint64 offset = 0) {
+  out->resize(length);
+  qint64 have = 0;
+  while (have < length) {
+    const ssize_t n = ::pread(fd, out->data() + have, size_t(length - have), off_t(offset + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += n;
+  }
+  out->resize(have);
+  return true;
+}
+
+// A reader over an open picture file at its own position, so copies of a
+// picture decoding on several threads never move each other's place.
+class OpenedFileDevice : public QIODevice {
+ public:
+  explicit OpenedFileDevice(const OpenedFile& file) : file_(file) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return file_.size; }
+  bool seek(qint64 at) override {
+    if (at < 0) return false;
+    at_ = at;
+    return QIODevice::seek(at);
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 most) override {
+    for (;;) {
+      const ssize_t n = ::pread(file_.fd, data, size_t(most), off_t(at_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      at_ += n;
+      return n;
+    }
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  const OpenedFile& file_;
+  qint64 at_ = 0;
+};
+
+}  // namespace
+
+OpenedFile::OpenedFile(int descriptor, qint64 length) : fd(descriptor), size(length) { ++g_openFiles; }
+
+OpenedFile::~OpenedFile() {
+  if (fd >= 0) ::close(fd);
+  --g_openFiles;
+}
+
+bool ReadPictureFile(const WCHAR* filename, QByteArray* out, std::shared_ptr<const OpenedFile>* file,
+                     Status* why) {
+  file->reset();
+  if (filename && *filename && g_openFiles.load() < kMostOpenFiles) {
+    const int fd = ::open(platform::NativePath(filename).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= kOpenFrom) {
+      auto opened = std::make_shared<const OpenedFile>(fd, qint64(info.st_size));
+      if (!ReadAt(fd, kHeadBytes, out)) {
+        *why = Win32Error;
+        return false;
+      }
+      *file = std::move(opened);
+      return true;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  return ReadWholeFile(filename, out, why);
+}
 
 bool ReadWholeFile(const WCHAR* filename, QByteArray* out, Status* why) {
   if (!filename || !*filename) {
@@ -304,17 +391,31 @@ bool PngWhole(const QByteArray& bytes) {
 
 }  // namespace
 
-QImage DecodePixels(const QByteArray& bytes, QSize scaled) {
+namespace {
+
+QImage DecodeFrom(QIODevice* device, QSize scaled) {
   RaiseAllocationLimit();
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(device);
   reader.setAutoTransform(false);
   if (scaled.isValid()) reader.setScaledSize(scaled);
   QImage frame;
   if (!reader.read(&frame) || frame.isNull()) return QImage();
   return frame.convertToFormat(StorageOf(frame));
+}
+
+}  // namespace
+
+QImage DecodePixels(const QByteArray& bytes, QSize scaled) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return DecodeFrom(&buffer, scaled);
+}
+
+QImage DecodePixels(const LazyPixels& lazy, QSize scaled) {
+  if (!lazy.file) return DecodePixels(lazy.bytes, scaled);
+  OpenedFileDevice device(*lazy.file);
+  return DecodeFrom(&device, scaled);
 }
 
 void ImageData::DecodeWhole() const {
@@ -324,7 +425,7 @@ void ImageData::DecodeWhole() const {
   // Every ImageData is made with new, so the frames may change here.
   auto* self = const_cast<ImageData*>(this);
   // Undecodable after all: one null frame, so the picture reads as empty.
-  QImage frame = DecodePixels(lazy.bytes);
+  QImage frame = DecodePixels(lazy);
   const bool straight = frame.format() == QImage::Format_ARGB32;
   if (straight) frame.convertTo(QImage::Format_ARGB32_Premultiplied);
   self->frames.assign(1, std::move(frame));
@@ -334,6 +435,7 @@ void ImageData::DecodeWhole() const {
   } else {
     lazy.bytes.clear();
   }
+  lazy.file.reset();
   lazy.reduced = QImage();
   lazy.pending.store(false, std::memory_order_release);
 }
@@ -355,11 +457,11 @@ QImage ImageData::Reduced(QSize size) const {
   std::lock_guard<std::mutex> hold(lazy.lock);
   if (!lazy.pending.load()) return QImage();
   if (size.width() * 2 > lazy.size.width() || size.height() * 2 > lazy.size.height()) return QImage();
-  if (lazy.reduced.size() != size) lazy.reduced = DecodePixels(lazy.bytes, size);
+  if (lazy.reduced.size() != size) lazy.reduced = DecodePixels(lazy, size);
   return lazy.reduced;
 }
 
-Status DecodeImage(const QByteArray& bytes, ImageData* out) {
+Status DecodeImage(const QByteArray& bytes, ImageData* out, std::shared_ptr<const OpenedFile> file) {
   RaiseAllocationLimit();
   QBuffer buffer;
   buffer.setData(bytes);
@@ -387,12 +489,22 @@ Status DecodeImage(const QByteArray& bytes, ImageData* out) {
         JfifResolution(bytes, out);
       else
         PngResolution(bytes, out);
-      out->lazy.bytes = bytes;
+      if (file && jpeg)
+        out->lazy.file = std::move(file);
+      else
+        out->lazy.bytes = bytes;
       out->lazy.size = size;
       out->lazy.pending = true;
+      // The EXIF segment lies at the start of the file.
       if (jpeg) ReadExifProperties(bytes, out);
       return Ok;
     }
+  }
+  // Every other picture is decoded now, from the whole file.
+  if (file) {
+    QByteArray whole;
+    if (!ReadAt(file->fd, file->size, &whole)) return Win32Error;
+    return DecodeImage(whole, out);
   }
 
   const bool animated = format == "gif";

@@ -12,6 +12,7 @@
 #include <QTransform>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -43,6 +44,20 @@ struct PremultipliedTwin {
   PremultipliedTwin& operator=(const PremultipliedTwin&) = delete;
 };
 
+// A large file a picture was read from, kept open while the picture is
+// undecoded: its decoder reads from it the parts it needs (a reduced JPEG
+// decode skips most of them), so the whole file never lies in memory. The
+// picture holds its file as a picture read from a file holds it: the pixels
+// are those of the file it opened, even once the name is gone.
+struct OpenedFile {
+  int fd = -1;
+  qint64 size = 0;
+  OpenedFile(int descriptor, qint64 length);
+  ~OpenedFile();
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+};
+
 // A JPEG or a true-colour PNG read from a file keeps its bytes and decodes
 // its pixels only when first needed: whole for drawing (a JPEG at more than
 // half its size), for pixel access and for writing into it (and kept from
@@ -57,6 +72,7 @@ struct LazyPixels {
   std::atomic<bool> pending{false};  // the bytes are not decoded whole yet
   std::atomic<bool> drawnOnly{false};  // decoded premultiplied; exact colour is in the bytes
   QByteArray bytes;                  // the encoded picture, until then
+  std::shared_ptr<const OpenedFile> file;  // or, for a large JPEG, its open file
   QSize size;                        // its size, as its header gives it
   QImage reduced;                    // the last reduced decode, reused at its size
   LazyPixels() = default;
@@ -65,6 +81,7 @@ struct LazyPixels {
     pending = other.pending.load();
     drawnOnly = other.drawnOnly.load();
     bytes = other.bytes;
+    file = other.file;
     size = other.size;
   }
   LazyPixels& operator=(const LazyPixels&) = delete;
@@ -227,14 +244,20 @@ void AddLaidOutText(QPainterPath& path, const TextLayoutResult& r, const QFont& 
 // Reads size, format, resolution and properties; the pixels of a JPEG and of
 // a true-colour PNG are left to ImageData::DecodeWhole, DecodeExact and
 // Reduced, every other format's decoded now.
-Status DecodeImage(const QByteArray& bytes, ImageData* out);
+// A large file comes as its head and the open file (see ReadPictureFile).
+Status DecodeImage(const QByteArray& bytes, ImageData* out, std::shared_ptr<const OpenedFile> file = nullptr);
 // One picture's pixels in the layer's storage format, at `scaled` when given
 // (reduced in the decoder where the format can); null when undecodable.
 QImage DecodePixels(const QByteArray& bytes, QSize scaled = QSize());
+// The same from a picture's bytes or its open file.
+QImage DecodePixels(const LazyPixels& lazy, QSize scaled = QSize());
 Status EncodeImage(const QImage& image, PixelFormat format, const CLSID* clsid, const EncoderParameters* params,
                    QByteArray* out);
 void ReadExifProperties(const QByteArray& bytes, ImageData* out);
 bool ReadWholeFile(const WCHAR* filename, QByteArray* out, Status* why);
+// A picture file: a small one read whole into *out; a large one's head read
+// into *out and the file kept open in *file.
+bool ReadPictureFile(const WCHAR* filename, QByteArray* out, std::shared_ptr<const OpenedFile>* file, Status* why);
 bool ReadWholeStream(IStream* stream, QByteArray* out);
 
 // ---- conversions ----

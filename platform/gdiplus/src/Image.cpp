@@ -120,8 +120,9 @@ Image::Image() : data_(new ImageData) {}
 
 Image::Image(const WCHAR* filename, BOOL) : data_(new ImageData) {
   QByteArray bytes;
+  std::shared_ptr<const OpenedFile> file;
   Status why = Ok;
-  loadStatus_ = ReadWholeFile(filename, &bytes, &why) ? DecodeImage(bytes, data_) : why;
+  loadStatus_ = ReadPictureFile(filename, &bytes, &file, &why) ? DecodeImage(bytes, data_, std::move(file)) : why;
   if (loadStatus_ != Ok) data_->frames.clear();
   status_ = loadStatus_;
 }

@@ -334,5 +334,42 @@ TEST(GdiplusLazyDecode, PngIsDrawnAsDecodedWholeAndReadBackInItsExactColour) {
   }
 }
 
+TEST(GdiplusLazyDecode, LargeJpegKeepsTheFileItOpenedWhateverBecomesOfItsName) {
+  // A camera's photo: read from its file as it is decoded, not whole at once.
+  testkit::TempDir dir;
+  Picture first(2400, 1800);
+  std::string jpeg = WithExifDate(JpegOf(first), "2014:05:06 07:08:09", EXIF_BYTE_ORDER_INTEL);
+  jpeg.append(size_t(1) << 20, '\0');  // past the end of the picture, as some cameras leave
+  dir.Write("photo.jpg", jpeg);
+  const std::wstring path = dir.wpath() + L"photo.jpg";
+  Bitmap photo(path.c_str());
+  ASSERT_EQ(Ok, photo.GetLastStatus());
+  std::unique_ptr<Image> copy(photo.Clone());
+  ASSERT_NE(nullptr, copy);
+
+  // The name now leads to another picture; the one opened stays what it was.
+  Picture other(640, 480);
+  for (size_t i = 0; i < other.bytes.size(); ++i) other.bytes[i] = BYTE(255 - other.bytes[i]);
+  ASSERT_EQ(0, std::remove((dir.path() + "/photo.jpg").c_str()));
+  dir.Write("photo.jpg", JpegOf(other));
+
+  Bitmap whole(2400, 1800, first.stride, PixelFormat24bppRGB, first.bytes.data());
+  EXPECT_EQ(2400u, photo.GetWidth());
+  EXPECT_EQ("2014:05:06 07:08:09", DateTaken(photo));
+  for (Image* picture : {static_cast<Image*>(&photo), copy.get()}) {
+    std::unique_ptr<Image> thumb(picture->GetThumbnailImage(240, 180));
+    ASSERT_NE(nullptr, thumb);
+    Bitmap want(240, 180, PixelFormat32bppARGB);
+    {
+      Graphics g(&want);
+      g.DrawImage(&whole, 0, 0, 240, 180);
+    }
+    EXPECT_LT(Compare(*static_cast<Bitmap*>(thumb.get()), want).mean, 4.0);
+  }
+  Color c;
+  ASSERT_EQ(Ok, photo.GetPixel(10, 10, &c));
+  EXPECT_TRUE(Near(c.GetValue() & 0xFF, 200, 12)) << std::hex << c.GetValue();
+}
+
 }  // namespace
 }  // namespace gdiplus_test
