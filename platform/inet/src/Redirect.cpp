@@ -1,8 +1,8 @@
 #include "Redirect.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
+
+#include "curlapi/CurlApi.h"
 
 namespace inet {
 
@@ -11,25 +11,26 @@ namespace {
 // The scheme and host (lower-cased) of url, or of ref resolved against url
 // when ref is given. False when it is no address.
 bool SchemeAndHost(const char* url, const char* ref, std::string* scheme, std::string* host) {
-  CURLU* u = curl_url();
+  const platform::CurlApi* api = platform::LoadCurl();
+  CURLU* u = api ? api->urlNew() : nullptr;
   if (!u) return false;
-  bool ok = curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK &&
-            (!ref || curl_url_set(u, CURLUPART_URL, ref, 0) == CURLUE_OK);
+  bool ok = api->urlSet(u, CURLUPART_URL, url, 0) == CURLUE_OK &&
+            (!ref || api->urlSet(u, CURLUPART_URL, ref, 0) == CURLUE_OK);
   char* part = nullptr;
-  if (ok && curl_url_get(u, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
+  if (ok && api->urlGet(u, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
     *scheme = part;
-    curl_free(part);
+    api->free(part);
   } else {
     ok = false;
   }
   part = nullptr;
-  if (ok && curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+  if (ok && api->urlGet(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
     *host = part;
-    curl_free(part);
+    api->free(part);
   } else {
     ok = false;
   }
-  curl_url_cleanup(u);
+  api->urlCleanup(u);
   auto lower = [](std::string& t) {
     std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
   };

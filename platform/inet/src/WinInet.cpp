@@ -3,8 +3,6 @@
 // reader drains, and the transfer pauses while that buffer is full.
 #include "inet/WinInet.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,10 +14,13 @@
 #include <thread>
 #include <unordered_set>
 
+#include "curlapi/CurlApi.h"
 #include "kernel/CodePage.h"
 #include "Redirect.h"
 
 namespace {
+
+using platform::Curl;
 
 constexpr long kConnectSeconds = 15;
 constexpr auto kSilence = std::chrono::seconds(60);
@@ -49,8 +50,6 @@ struct Session : Handle {
   ULONGLONG bodyLimit = INTERNET_DEFAULT_BODY_LIMIT;
 };
 
-std::once_flag g_curlInit;
-
 struct Request : Handle {
   Request() : Handle(Kind::Request) {}
   void Abort() override {
@@ -59,17 +58,17 @@ struct Request : Handle {
       aborted = true;
     }
     cv.notify_all();
-    if (multi) curl_multi_wakeup(multi);
+    if (multi) Curl().multiWakeup(multi);
   }
   ~Request() override {
     Abort();
     if (worker.joinable()) worker.join();
     if (easy) {
-      if (multi) curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
+      if (multi) Curl().multiRemoveHandle(multi, easy);
+      Curl().easyCleanup(easy);
     }
-    if (multi) curl_multi_cleanup(multi);
-    if (headerList) curl_slist_free_all(headerList);
+    if (multi) Curl().multiCleanup(multi);
+    if (headerList) Curl().slistFreeAll(headerList);
   }
 
   CURL* easy = nullptr;
@@ -153,7 +152,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
       // A redirect may move within the server, never to another host (an
       // index could then come from anywhere) nor down from https to http.
       char* current = nullptr;
-      curl_easy_getinfo(r->easy, CURLINFO_EFFECTIVE_URL, &current);
+      Curl().easyGetinfo(r->easy, CURLINFO_EFFECTIVE_URL, &current);
       if (!current || !inet::RedirectAllowed(r->first, current, *location)) {
         r->refusal = ERROR_HTTP_REDIRECT_FAILED;
         return 0;
@@ -220,14 +219,14 @@ void Run(Request* r) {
         }
         r->paused = false;
         lock.unlock();
-        curl_easy_pause(r->easy, CURLPAUSE_CONT);
+        Curl().easyPause(r->easy, CURLPAUSE_CONT);
         lastNews = std::chrono::steady_clock::now();
       }
     }
     int running = 0;
-    curl_multi_perform(r->multi, &running);
+    Curl().multiPerform(r->multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(r->multi, &left)) {
+    while (CURLMsg* msg = Curl().multiInfoRead(r->multi, &left)) {
       if (msg->msg == CURLMSG_DONE) {
         result = msg->data.result;
         finished = true;
@@ -247,7 +246,7 @@ void Run(Request* r) {
     // A transfer silent for a minute fails; time spent paused for the
     // reader does not count.
     curl_off_t bytes = 0;
-    curl_easy_getinfo(r->easy, CURLINFO_SIZE_DOWNLOAD_T, &bytes);
+    Curl().easyGetinfo(r->easy, CURLINFO_SIZE_DOWNLOAD_T, &bytes);
     if (bytes != lastBytes) {
       lastBytes = bytes;
       lastNews = now;
@@ -256,7 +255,7 @@ void Run(Request* r) {
       break;
     }
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(r->deadline - now).count() + 1;
-    curl_multi_poll(r->multi, nullptr, 0, static_cast<int>(std::min<long long>(remaining, 1000)), nullptr);
+    Curl().multiPoll(r->multi, nullptr, 0, static_cast<int>(std::min<long long>(remaining, 1000)), nullptr);
   }
   std::lock_guard<std::mutex> lock(r->mu);
   if (r->refusal) {
@@ -346,7 +345,6 @@ class Use {
 }  // namespace
 
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR /*proxyBypass*/, DWORD /*flags*/) {
-  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto* s = new Session;
   if (agent) s->agent = platform::ToUtf8(agent);
   s->accessType = accessType;
@@ -376,36 +374,38 @@ HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWOR
   r->first = address;
   r->bodyLimit = s->bodyLimit;
   r->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(InternetDeadlineFor(s->bodyLimit));
-  r->easy = curl_easy_init();
-  r->multi = curl_multi_init();
+  if (platform::LoadCurl()) {
+    r->easy = Curl().easyInit();
+    r->multi = Curl().multiInit();
+  }
   if (!r->easy || !r->multi) {
     delete r;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   CURL* e = r->easy;
-  curl_easy_setopt(e, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 20L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
-  if (!s->agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, s->agent.c_str());
+  Curl().easySetopt(e, CURLOPT_URL, address.c_str());
+  Curl().easySetopt(e, CURLOPT_HTTPGET, 1L);
+  Curl().easySetopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl().easySetopt(e, CURLOPT_MAXREDIRS, 20L);
+  Curl().easySetopt(e, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+  Curl().easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Curl().easySetopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
+  if (!s->agent.empty()) Curl().easySetopt(e, CURLOPT_USERAGENT, s->agent.c_str());
   if (s->accessType == INTERNET_OPEN_TYPE_DIRECT) {
-    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    Curl().easySetopt(e, CURLOPT_PROXY, "");
   } else if (s->accessType == INTERNET_OPEN_TYPE_PROXY && !s->proxy.empty()) {
-    curl_easy_setopt(e, CURLOPT_PROXY, s->proxy.c_str());
+    Curl().easySetopt(e, CURLOPT_PROXY, s->proxy.c_str());
   }
   // Local addresses never go through a proxy.
   const char* noProxy = std::getenv("no_proxy");
   if (!noProxy || !*noProxy) noProxy = std::getenv("NO_PROXY");
-  if (!noProxy || !*noProxy) curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  r->headerList = curl_slist_append(r->headerList, "Accept:");
+  if (!noProxy || !*noProxy) Curl().easySetopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  r->headerList = Curl().slistAppend(r->headerList, "Accept:");
   if (flags & (INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE))
-    r->headerList = curl_slist_append(r->headerList, "Cache-Control: no-cache");
+    r->headerList = Curl().slistAppend(r->headerList, "Cache-Control: no-cache");
   if (headers && headersLength != 0) {
     std::wstring extra = headersLength == static_cast<DWORD>(-1) ? std::wstring(headers)
                                                                   : std::wstring(headers, headersLength);
@@ -414,16 +414,16 @@ HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWOR
       size_t end = extra.find(L"\r\n", start);
       if (end == std::wstring::npos) end = extra.size();
       const std::string line = platform::ToUtf8(extra.substr(start, end - start));
-      if (!line.empty()) r->headerList = curl_slist_append(r->headerList, line.c_str());
+      if (!line.empty()) r->headerList = Curl().slistAppend(r->headerList, line.c_str());
       start = end + 2;
     }
   }
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, r->headerList);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, r);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, r);
-  curl_multi_add_handle(r->multi, e);
+  Curl().easySetopt(e, CURLOPT_HTTPHEADER, r->headerList);
+  Curl().easySetopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  Curl().easySetopt(e, CURLOPT_HEADERDATA, r);
+  Curl().easySetopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  Curl().easySetopt(e, CURLOPT_WRITEDATA, r);
+  Curl().multiAddHandle(r->multi, e);
   r->worker = std::thread(Run, r);
 
   std::unique_lock<std::mutex> lock(r->mu);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "curlapi/CurlApi.h"
 #include "inet/WinInet.h"
 #include "kernel/CodePage.h"
 #include "testkit/HttpServer.h"
@@ -339,6 +340,27 @@ TEST(Inet, RedirectsStayOnTheirHost) {
     SCOPED_TRACE(std::string(r.first) + " " + r.location);
     EXPECT_EQ(inet::RedirectAllowed(r.first, r.current, r.location), r.allowed);
   }
+}
+
+// libcurl is loaded by the first download. Where it cannot be loaded the
+// program still runs: a download fails as when no transfer can be set up,
+// no redirect is allowed, and once the library is there downloads work.
+TEST(Inet, WithoutTheTransferLibraryDownloadsFailAndLaterWork) {
+  testkit::HttpServer server;
+  server.Serve("/ok.xml", Canned(200, "ok"));
+  platform::UseCurlLibrary("libovelle-absent-transfer.so.4");
+  EXPECT_EQ(platform::LoadCurl(), nullptr);
+  Fetched f = Fetch(Wide(server.Root() + "/ok.xml"));
+  EXPECT_FALSE(f.opened);
+  EXPECT_EQ(f.openError, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_FALSE(inet::RedirectAllowed("http://a.example/x", "http://a.example/x", "/y"));
+  EXPECT_TRUE(server.Requests().empty());
+
+  platform::UseCurlLibrary(nullptr);
+  f = Fetch(Wide(server.Root() + "/ok.xml"));
+  EXPECT_TRUE(f.opened);
+  EXPECT_EQ(f.body, "ok");
+  EXPECT_TRUE(inet::RedirectAllowed("http://a.example/x", "http://a.example/x", "/y"));
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 // One HTTP request over libcurl for the microblog libraries.
-#include <curl/curl.h>
-
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <mutex>
 
+#include "curlapi/CurlApi.h"
 #include "kernel/Paths.h"
 #include "sdk/OAuth.h"
 
 namespace oauth {
 
 namespace {
+
+using platform::Curl;
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -33,16 +33,14 @@ std::string BaseName(const std::string& path) {
 }
 
 struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-  void operator()(curl_mime* m) const { curl_mime_free(m); }
+  void operator()(CURL* c) const { Curl().easyCleanup(c); }
+  void operator()(curl_slist* l) const { Curl().slistFreeAll(l); }
+  void operator()(curl_mime* m) const { Curl().mimeFree(m); }
 };
 
 }  // namespace
 
 HttpReply Perform(const HttpRequest& request) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   HttpReply reply;
 
   // Files are read before anything is sent: a picture that cannot be read
@@ -57,62 +55,62 @@ HttpReply Perform(const HttpRequest& request) {
     }
   }
 
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURL, CurlDeleter> curl(platform::LoadCurl() ? Curl().easyInit() : nullptr);
   if (!curl) {
     reply.error = "no connection handle";
     return reply;
   }
   CURL* c = curl.get();
   char errorText[CURL_ERROR_SIZE] = "";
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, 60L);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
+  Curl().easySetopt(c, CURLOPT_URL, request.url.c_str());
+  Curl().easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+  Curl().easySetopt(c, CURLOPT_ERRORBUFFER, errorText);
+  Curl().easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl().easySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  Curl().easySetopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
+  Curl().easySetopt(c, CURLOPT_TIMEOUT, 60L);
+  Curl().easySetopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+  Curl().easySetopt(c, CURLOPT_WRITEDATA, &reply.body);
 
   curl_slist* headers = nullptr;
-  for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
-  headers = curl_slist_append(headers, "Expect:");  // the body goes at once
+  for (const std::string& h : request.headers) headers = Curl().slistAppend(headers, h.c_str());
+  headers = Curl().slistAppend(headers, "Expect:");  // the body goes at once
   std::unique_ptr<curl_slist, CurlDeleter> headerList(headers);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  Curl().easySetopt(c, CURLOPT_HTTPHEADER, headers);
 
   std::unique_ptr<curl_mime, CurlDeleter> mime;
   if (!request.multipart.empty()) {
-    mime.reset(curl_mime_init(c));
+    mime.reset(Curl().mimeInit(c));
     for (size_t i = 0; i < request.multipart.size(); ++i) {
       const Part& part = request.multipart[i];
-      curl_mimepart* field = curl_mime_addpart(mime.get());
-      curl_mime_name(field, part.name.c_str());
+      curl_mimepart* field = Curl().mimeAddpart(mime.get());
+      Curl().mimeName(field, part.name.c_str());
       if (part.file) {
-        curl_mime_data(field, files[i].data(), files[i].size());
-        curl_mime_filename(field, BaseName(part.value).c_str());
-        curl_mime_type(field, "application/octet-stream");
+        Curl().mimeData(field, files[i].data(), files[i].size());
+        Curl().mimeFilename(field, BaseName(part.value).c_str());
+        Curl().mimeType(field, "application/octet-stream");
       } else {
-        curl_mime_data(field, part.value.data(), part.value.size());
+        Curl().mimeData(field, part.value.data(), part.value.size());
       }
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    Curl().easySetopt(c, CURLOPT_MIMEPOST, mime.get());
   } else if (request.method == "POST") {
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.form.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.form.size()));
+    Curl().easySetopt(c, CURLOPT_POST, 1L);
+    Curl().easySetopt(c, CURLOPT_POSTFIELDS, request.form.c_str());
+    Curl().easySetopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.form.size()));
   } else if (request.method != "GET") {
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    Curl().easySetopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
 
-  const CURLcode code = curl_easy_perform(c);
+  const CURLcode code = Curl().easyPerform(c);
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  Curl().easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (code != CURLE_OK) {
     // A reply cut short or timed out is no answer either.
     reply.status = 0;
     reply.body.clear();
-    reply.error = errorText[0] ? errorText : curl_easy_strerror(code);
+    reply.error = errorText[0] ? errorText : Curl().easyStrerror(code);
     return reply;
   }
   reply.status = static_cast<int>(status);

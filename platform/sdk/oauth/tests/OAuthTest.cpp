@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "curlapi/CurlApi.h"
 #include "sdk/OAuth.h"
 #include "testkit/HttpServer.h"
 #include "testkit/TestFolders.h"
@@ -145,6 +146,23 @@ TEST(OAuthHttpTest, NoAnswerIsStatusZeroAndAnUnreadableFileSendsNothing) {
   request = {};
   request.url = server.Root() + "/cut";
   EXPECT_EQ(oauth::Perform(request).status, 0);
+}
+
+// Without libcurl a request is no answer, and nothing is sent; with it back
+// the same request is answered.
+TEST(OAuthHttpTest, WithoutTheTransferLibraryNothingIsSent) {
+  testkit::HttpServer server;
+  server.Serve("/x", {});
+  oauth::HttpRequest request;
+  request.url = server.Root() + "/x";
+  platform::UseCurlLibrary("libovelle-absent-transfer.so.4");
+  oauth::HttpReply reply = oauth::Perform(request);
+  EXPECT_EQ(reply.status, 0);
+  EXPECT_FALSE(reply.error.empty());
+  EXPECT_FALSE(reply.fileError);
+  EXPECT_TRUE(server.Requests().empty());
+  platform::UseCurlLibrary(nullptr);
+  EXPECT_EQ(oauth::Perform(request).status, 200);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <mutex>
 
+#include "curlapi/CurlApi.h"
 #include "kernel/CodePage.h"
 #include "sdk/OAuth.h"
 
 namespace xlive {
+
+using platform::Curl;
 
 namespace {
 
@@ -107,7 +109,7 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
     return bytes;
   }
   long status = 0;
-  curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+  Curl().easyGetinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) {  // an error page never reaches the file
     if (sink->body->size() < 4096) sink->body->append(data, std::min<size_t>(bytes, 4096));
     return bytes;
@@ -183,20 +185,16 @@ std::string UrlPath(const std::string& url) {
 // ---- requests ----
 
 namespace {
-// libcurl (and the TLS libraries under it) is readied by the first request,
-// once, not when the library is loaded or signed in: a run that never syncs
-// never pays for it.
-CURL* NewHandle() {
-  static std::once_flag ready;
-  std::call_once(ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return curl_easy_init();
-}
+// libcurl (and the TLS libraries under it) is loaded and readied by the
+// first request, not when this library is loaded or signed in: a run that
+// never syncs never pays for it.
+CURL* NewHandle() { return platform::LoadCurl() ? Curl().easyInit() : nullptr; }
 }  // namespace
 
 Connection::Connection() = default;
 
 Connection::~Connection() {
-  if (curl_) curl_easy_cleanup(curl_);
+  if (curl_) Curl().easyCleanup(curl_);
 }
 
 Reply Connection::Perform(const Account& account, const Request& request) {
@@ -211,63 +209,63 @@ Reply Connection::Perform(const Account& account, const Request& request) {
     authMask_ = CURLAUTH_BASIC | CURLAUTH_DIGEST;
     learnedFor_ = account.url;
   }
-  curl_easy_reset(curl_);
+  Curl().easyReset(curl_);
   const std::string url = account.url + request.path;
   char errorText[CURL_ERROR_SIZE] = {};
   Sink sink;
   sink.curl = curl_;
   sink.body = &reply.body;
   sink.file = request.download;
-  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 15L);
+  Curl().easySetopt(curl_, CURLOPT_URL, url.c_str());
+  Curl().easySetopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  Curl().easySetopt(curl_, CURLOPT_ERRORBUFFER, errorText);
+  Curl().easySetopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easySetopt(curl_, CURLOPT_CONNECTTIMEOUT, 15L);
   // A transfer that stays silent for a minute has failed.
-  curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &sink);
-  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &sink);
+  Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_TIME, 60L);
+  Curl().easySetopt(curl_, CURLOPT_HEADERFUNCTION, OnHeader);
+  Curl().easySetopt(curl_, CURLOPT_HEADERDATA, &sink);
+  Curl().easySetopt(curl_, CURLOPT_WRITEFUNCTION, OnBody);
+  Curl().easySetopt(curl_, CURLOPT_WRITEDATA, &sink);
   if (!account.user.empty() || !account.pass.empty()) {
-    curl_easy_setopt(curl_, CURLOPT_HTTPAUTH, authMask_);
-    curl_easy_setopt(curl_, CURLOPT_USERNAME, account.user.c_str());
-    curl_easy_setopt(curl_, CURLOPT_PASSWORD, account.pass.c_str());
+    Curl().easySetopt(curl_, CURLOPT_HTTPAUTH, authMask_);
+    Curl().easySetopt(curl_, CURLOPT_USERNAME, account.user.c_str());
+    Curl().easySetopt(curl_, CURLOPT_PASSWORD, account.pass.c_str());
   }
   curl_slist* headers = nullptr;
-  if (request.depth >= 0) headers = curl_slist_append(headers, ("Depth: " + std::to_string(request.depth)).c_str());
+  if (request.depth >= 0) headers = Curl().slistAppend(headers, ("Depth: " + std::to_string(request.depth)).c_str());
   const std::string method = request.method;
   if (request.upload) {
-    curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl_, CURLOPT_READFUNCTION, OnRead);
-    curl_easy_setopt(curl_, CURLOPT_READDATA, request.upload);
-    curl_easy_setopt(curl_, CURLOPT_SEEKFUNCTION, OnSeek);
-    curl_easy_setopt(curl_, CURLOPT_SEEKDATA, request.upload);
-    curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.uploadSize));
-    if (method != "PUT") curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method);
+    Curl().easySetopt(curl_, CURLOPT_UPLOAD, 1L);
+    Curl().easySetopt(curl_, CURLOPT_READFUNCTION, OnRead);
+    Curl().easySetopt(curl_, CURLOPT_READDATA, request.upload);
+    Curl().easySetopt(curl_, CURLOPT_SEEKFUNCTION, OnSeek);
+    Curl().easySetopt(curl_, CURLOPT_SEEKDATA, request.upload);
+    Curl().easySetopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.uploadSize));
+    if (method != "PUT") Curl().easySetopt(curl_, CURLOPT_CUSTOMREQUEST, request.method);
   } else if (method == "GET") {
-    curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+    Curl().easySetopt(curl_, CURLOPT_HTTPGET, 1L);
   } else {
-    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method);
+    Curl().easySetopt(curl_, CURLOPT_CUSTOMREQUEST, request.method);
     if (!request.body.empty()) {
-      headers = curl_slist_append(headers, "Content-Type: application/xml; charset=utf-8");
-      curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, request.body.c_str());
-      curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      headers = Curl().slistAppend(headers, "Content-Type: application/xml; charset=utf-8");
+      Curl().easySetopt(curl_, CURLOPT_POSTFIELDS, request.body.c_str());
+      Curl().easySetopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
   }
-  if (headers) curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
-  reply.code = curl_easy_perform(curl_);
-  curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
+  if (headers) Curl().easySetopt(curl_, CURLOPT_HTTPHEADER, headers);
+  reply.code = Curl().easyPerform(curl_);
+  Curl().easyGetinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
   if (reply.code != CURLE_OK) {
-    reply.error = errorText[0] ? errorText : curl_easy_strerror(reply.code);
+    reply.error = errorText[0] ? errorText : Curl().easyStrerror(reply.code);
     while (!reply.error.empty() && (reply.error.back() == '\n' || reply.error.back() == '\r')) reply.error.pop_back();
   }
   // A server that only speaks Basic gets the account at once from now on,
   // without a challenge before every request.
   if (reply.code == CURLE_OK && reply.status != 401 && sink.sawBasic && !sink.sawDigest) authMask_ = CURLAUTH_BASIC;
-  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(headers);
+  Curl().easySetopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+  Curl().slistFreeAll(headers);
   return reply;
 }
 
