@@ -54,6 +54,14 @@ const CurlApi* LoadCurl() {
 
 const CurlApi& Curl() { return g_api; }
 
+void SetRequest(CURL* handle, const char* url, char* errorText) {
+  g_api.easySetopt(handle, CURLOPT_URL, url);
+  g_api.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+  g_api.easySetopt(handle, CURLOPT_ERRORBUFFER, errorText);
+  g_api.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  g_api.easySetopt(handle, CURLOPT_CONNECTTIMEOUT, 15L);
+}
+
 void UseCurlLibrary(const char* fileName) {
   std::lock_guard<std::mutex> lock(g_bindMutex);
   g_name = fileName ? fileName : kLibraryName;

@@ -62,6 +62,11 @@ const CurlApi* LoadCurl();
 // holds a handle made through them.
 const CurlApi& Curl();
 
+// Readies a request of a handle made through Curl(): to url, over http or
+// https only, without signals, connecting within 15 seconds, the library's
+// error told into errorText (CURL_ERROR_SIZE bytes).
+void SetRequest(CURL* handle, const char* url, char* errorText);
+
 // Tests: the next LoadCurl loads this file (a name the loader finds, or a
 // path; null: the library the build used again) and the bound functions
 // are dropped. Call only while no handle is open.

@@ -12,6 +12,7 @@ namespace oauth {
 namespace {
 
 using platform::Curl;
+using platform::SetRequest;
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -62,13 +63,9 @@ HttpReply Perform(const HttpRequest& request) {
   }
   CURL* c = curl.get();
   char errorText[CURL_ERROR_SIZE] = "";
-  Curl().easySetopt(c, CURLOPT_URL, request.url.c_str());
-  Curl().easySetopt(c, CURLOPT_NOSIGNAL, 1L);
-  Curl().easySetopt(c, CURLOPT_ERRORBUFFER, errorText);
-  Curl().easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  SetRequest(c, request.url.c_str(), errorText);
   Curl().easySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   Curl().easySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  Curl().easySetopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
   Curl().easySetopt(c, CURLOPT_TIMEOUT, 60L);
   Curl().easySetopt(c, CURLOPT_WRITEFUNCTION, OnBody);
   Curl().easySetopt(c, CURLOPT_WRITEDATA, &reply.body);

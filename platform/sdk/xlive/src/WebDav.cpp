@@ -12,6 +12,7 @@
 namespace xlive {
 
 using platform::Curl;
+using platform::SetRequest;
 
 namespace {
 
@@ -216,11 +217,7 @@ Reply Connection::Perform(const Account& account, const Request& request) {
   sink.curl = curl_;
   sink.body = &reply.body;
   sink.file = request.download;
-  Curl().easySetopt(curl_, CURLOPT_URL, url.c_str());
-  Curl().easySetopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  Curl().easySetopt(curl_, CURLOPT_ERRORBUFFER, errorText);
-  Curl().easySetopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-  Curl().easySetopt(curl_, CURLOPT_CONNECTTIMEOUT, 15L);
+  SetRequest(curl_, url.c_str(), errorText);
   // A transfer that stays silent for a minute has failed.
   Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
   Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_TIME, 60L);
