@@ -49,14 +49,6 @@ struct CSpecialEffect::Canvas {
     g->DrawImage(fx->m_pNewImage, RectF(dx, dy, w, h), sx, sy, w, h, Gdiplus::UnitPixel);
   }
   void NewAll() { g->DrawImage(fx->m_pNewImage, RectF(0, 0, REAL(W), REAL(H))); }
-  // How a brush of the old picture repeats it: mirrored, for an old picture
-  // smaller than the canvas. One of the canvas's size is never repeated
-  // within it, and plain tiling paints the same pixels without the mirrored
-  // copies of the picture a mirrored brush is built from.
-  Gdiplus::WrapMode OldWrap() const {
-    const bool fits = int(fx->m_pOldImage->GetWidth()) >= W && int(fx->m_pOldImage->GetHeight()) >= H;
-    return fits ? Gdiplus::WrapModeTile : Gdiplus::WrapModeTileFlipXY;
-  }
   void OldAll() { g->DrawImage(fx->m_pOldImage, RectF(0, 0, REAL(W), REAL(H))); }
 
   // Copies (x, y, w, h) of the off-screen picture to the same place of the
@@ -431,7 +423,7 @@ void CSpecialEffect::FourWindows(Canvas& c) {
 }
 
 void CSpecialEffect::Circle(Canvas& c) {
-  Gdiplus::TextureBrush old(m_pOldImage, c.OldWrap());
+  Gdiplus::TextureBrush old(m_pOldImage, Gdiplus::WrapModeTileFlipXY);
   const REAL cx = REAL(c.W) / 2, cy = REAL(c.H - 60) / 2;
   for (int r = 0; 2 * r <= 1040; r += 5) {
     if (c.Cancelled()) return;
@@ -447,7 +439,7 @@ void CSpecialEffect::Circle(Canvas& c) {
 }
 
 void CSpecialEffect::FourCorners(Canvas& c) {
-  Gdiplus::TextureBrush old(m_pOldImage, c.OldWrap());
+  Gdiplus::TextureBrush old(m_pOldImage, Gdiplus::WrapModeTileFlipXY);
   const REAL W = REAL(c.W), H = REAL(c.H);
   for (int k = 0; k <= 80; ++k) {
     if (c.Cancelled()) return;

@@ -264,11 +264,13 @@ QBrush Internal::ToQBrush(const Brush* brush, const QRectF& area, const QTransfo
   const ImageData* d = Data(t->image_);
   if (!d || d->Empty() || t->wrap_ == WrapModeTile || t->wrap_ == WrapModeClamp) return ToQBrush(brush);
   // Only a whole-pixel shift keeps every filled pixel on one texel of the
-  // picture; the area, taken back to the picture's pixels, must lie in it.
+  // picture; the area, taken back to the picture's pixels, must lie in it
+  // (an empty one paints nothing anywhere).
   const QTransform toDevice = ToQTransform(t->transform_) * world;
   const bool whole = toDevice.type() <= QTransform::TxTranslate && toDevice.dx() == std::floor(toDevice.dx()) &&
                      toDevice.dy() == std::floor(toDevice.dy());
-  if (!whole || !QRectF(d->frames[0].rect()).contains(area.translated(-toDevice.dx(), -toDevice.dy())))
+  if (!whole ||
+      (!area.isEmpty() && !QRectF(d->frames[0].rect()).contains(area.translated(-toDevice.dx(), -toDevice.dy()))))
     return ToQBrush(brush);
   QBrush b(BrushTileOf(d, t->wrap_, true));
   b.setTransform(ToQTransform(t->transform_));

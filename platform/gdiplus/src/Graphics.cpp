@@ -86,7 +86,10 @@ QPainterPath RectPath(const QRectF& r) {
 void FillWith(QPainter& p, QPainterPath path, const Brush* brush) {
   QPainterPath clampArea;
   if (Internal::ClampRect(brush, &clampArea)) path = path.intersected(clampArea);
-  p.fillPath(path, Internal::ToQBrush(brush, p.transform().mapRect(path.boundingRect()), p.transform()));
+  // What is filled lies on the device: a path reaching past its edges (a
+  // transition's growing circle) paints no further.
+  const QRectF device(0, 0, p.device()->width(), p.device()->height());
+  p.fillPath(path, Internal::ToQBrush(brush, p.transform().mapRect(path.boundingRect()) & device, p.transform()));
 }
 
 // Whether each output channel of the matrix depends on its own input
