@@ -47,8 +47,6 @@ int CLibraryView::LoadLayout(CXMLProfile* profile) {
   return CBaseModuleWnd::LoadLayout(profile);
 }
 
-void CLibraryView::DestroyCtrls() { CBaseModuleWnd::DestroyCtrls(); }
-
 void CLibraryView::UpdateScrollBar() {
   if (!::IsWindow(m_hWnd)) return;
   content_scroll::UpdateBar(this, ContentHeight(), GetScrollPos(SB_VERT));

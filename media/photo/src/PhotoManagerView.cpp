@@ -149,6 +149,20 @@ void CPhotoManagerView::MonthRange(int year, int month, int* from, int* to) {
   if (to) *to = month >= 12 ? midnight(year + 1, 1) : midnight(year, month + 1);
 }
 
+// The cover of a picture whose own size is w × h, made from source (the
+// picture or the part of a thumbnail it took): fitted into the tile.
+Gdiplus::Image* CPhotoManagerView::FittedCover(Gdiplus::Image& source, int w, int h) {
+  const RECT fit = CTools::CalcFitRect(kTileWidth, kTileHeight, w, h);
+  const int fw = std::max<int>(1, fit.right - fit.left);
+  const int fh = std::max<int>(1, fit.bottom - fit.top);
+  Gdiplus::Image* cover = source.GetThumbnailImage(static_cast<UINT>(fw), static_cast<UINT>(fh));
+  if (cover && cover->GetLastStatus() != Gdiplus::Ok) {
+    delete cover;
+    cover = nullptr;
+  }
+  return cover;
+}
+
 Gdiplus::Image* CPhotoManagerView::MakeCover(const std::wstring& path) {
   if (path.empty()) return nullptr;
   Gdiplus::Image picture(path.c_str());
@@ -156,15 +170,7 @@ Gdiplus::Image* CPhotoManagerView::MakeCover(const std::wstring& path) {
   const int w = static_cast<int>(picture.GetWidth());
   const int h = static_cast<int>(picture.GetHeight());
   if (w <= 0 || h <= 0) return nullptr;
-  const RECT fit = CTools::CalcFitRect(kTileWidth, kTileHeight, w, h);
-  const int fw = std::max<int>(1, fit.right - fit.left);
-  const int fh = std::max<int>(1, fit.bottom - fit.top);
-  Gdiplus::Image* cover = picture.GetThumbnailImage(static_cast<UINT>(fw), static_cast<UINT>(fh));
-  if (cover && cover->GetLastStatus() != Gdiplus::Ok) {
-    delete cover;
-    cover = nullptr;
-  }
-  return cover;
+  return FittedCover(picture, w, h);
 }
 
 Gdiplus::Image* CPhotoManagerView::MakeCover(const BYTE* thumb, int thumbWidth, int thumbHeight, SIZE picture) {
@@ -176,20 +182,12 @@ Gdiplus::Image* CPhotoManagerView::MakeCover(const BYTE* thumb, int thumbWidth, 
   // the picture's own size.
   const RECT drawn = FitPictureIntoBox(thumbWidth, thumbHeight, w, h);
   if (drawn.right <= drawn.left || drawn.bottom <= drawn.top) return nullptr;
-  const RECT fit = CTools::CalcFitRect(kTileWidth, kTileHeight, w, h);
-  const int fw = std::max<int>(1, fit.right - fit.left);
-  const int fh = std::max<int>(1, fit.bottom - fit.top);
   Gdiplus::Bitmap whole(thumbWidth, thumbHeight, thumbWidth * 4, PixelFormat32bppARGB, const_cast<BYTE*>(thumb));
   std::unique_ptr<Gdiplus::Bitmap> part(whole.Clone(static_cast<INT>(drawn.left), static_cast<INT>(drawn.top),
                                                     static_cast<INT>(drawn.right - drawn.left),
                                                     static_cast<INT>(drawn.bottom - drawn.top), PixelFormat32bppARGB));
   if (!part || part->GetLastStatus() != Gdiplus::Ok) return nullptr;
-  Gdiplus::Image* cover = part->GetThumbnailImage(static_cast<UINT>(fw), static_cast<UINT>(fh));
-  if (cover && cover->GetLastStatus() != Gdiplus::Ok) {
-    delete cover;
-    cover = nullptr;
-  }
-  return cover;
+  return FittedCover(*part, w, h);
 }
 
 void CPhotoManagerView::ClearReadyCovers() {

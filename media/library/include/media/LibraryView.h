@@ -29,8 +29,6 @@ class CLibraryView : public CBaseModuleWnd {
 
   // The view's section prefix, the profile kept, base LoadLayout.
   int LoadLayout(CXMLProfile* profile) override;
-  // The base's.
-  void DestroyCtrls() override;
 
   // Shows or hides the vertical bar for the content height.
   void UpdateScrollBar();

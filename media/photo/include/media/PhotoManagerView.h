@@ -98,6 +98,9 @@ class CPhotoManagerView : public CLibraryView {
   // laid out as BuildStoredThumbnail makes it) of a picture of the given own
   // size, so an import decodes each picture once; null when it holds none.
   static Gdiplus::Image* MakeCover(const BYTE* thumb, int thumbWidth, int thumbHeight, SIZE picture);
+  // Both covers' last step: source fitted into the tile for a picture of
+  // its own size w × h.
+  static Gdiplus::Image* FittedCover(Gdiplus::Image& source, int w, int h);
   // The [from, to) day range of a month: local midnights of its first day and
   // of the first day of the next month.
   static void MonthRange(int year, int month, int* from, int* to);
