@@ -101,18 +101,23 @@ VirtualDesktop::VirtualDesktop() {
   }
   root_ = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
 
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  manager_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + display_}, &actions);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!manager_) {
-    error_ = "openbox could not be started";
-    return;
-  }
-  // The manager runs once it names itself on the root window.
+  // The manager runs once it names itself on the root window. One that has
+  // not done so in its time (seen once on a loaded machine) is started again.
   const uint32_t check = Atom("_NET_SUPPORTING_WM_CHECK");
-  if (!WaitFor([&] { return !Words(root_, check, XCB_ATOM_WINDOW).empty(); }, 15000)) error_ = "openbox did not start";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (manager_) Stop(manager_);
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    manager_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + display_}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!manager_) {
+      error_ = "openbox could not be started";
+      return;
+    }
+    if (WaitFor([&] { return !Words(root_, check, XCB_ATOM_WINDOW).empty(); }, 15000)) return;
+  }
+  error_ = "openbox did not start";
 }
 
 VirtualDesktop::~VirtualDesktop() {
