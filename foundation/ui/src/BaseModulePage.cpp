@@ -38,6 +38,7 @@ void CBaseModulePage::MakeKeptBackground(int ownPicture, CDC*& bkDC, CBitmap*& b
   if (ownPicture >= 0 && m_listPhoto.size() > static_cast<size_t>(ownPicture) && m_listPhoto[ownPicture])
     m_listPhoto[ownPicture]->bVisible = FALSE;
   DrawSkin(bkDC);
+  ReopenPictures();
 }
 
 void CBaseModulePage::PaintKeptBackground(CDC* dc, CDC* kept, BOOL withPicture, int picture) {

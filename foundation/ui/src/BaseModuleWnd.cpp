@@ -139,6 +139,14 @@ BOOL CBaseModuleWnd::DrawSkin(CDC* dc) {
   return TRUE;
 }
 
+void CBaseModuleWnd::ReopenPictures() {
+  for (LayoutPhotoItem* item : m_listPhoto) {
+    if (!item || !item->pImage || item->Url.empty()) continue;
+    delete item->pImage;
+    item->pImage = new Gdiplus::Bitmap(item->Url.c_str());
+  }
+}
+
 Gdiplus::Image* CBaseModuleWnd::Picture(size_t index) const {
   if (index >= m_listPhoto.size() || !m_listPhoto[index]) return nullptr;
   Gdiplus::Image* image = m_listPhoto[index]->pImage;

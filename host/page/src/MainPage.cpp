@@ -323,6 +323,7 @@ BOOL CMainPage::DrawSkin(CDC* dc) {
 void CMainPage::RedrawSkin() {
   if (!m_memDC.GetSafeHdc()) return;
   DrawSkin(&m_memDC);
+  ReopenPictures();
   DrawHeader(&m_memDC);
 }
 

@@ -243,6 +243,7 @@ int CHomeWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   for (size_t i = 1; i <= 2 && i < m_listPhoto.size(); ++i)
     if (m_listPhoto[i]) m_listPhoto[i]->bVisible = FALSE;
   DrawSkin(&m_memDC);
+  ReopenPictures();
   return 0;
 }
 

@@ -71,6 +71,11 @@ class CBaseModuleWnd : public CWnd {
   // Copies the owner's background under the window into dc (nothing without
   // a background callback or a window).
   void DrawOwnerBackground(CDC* dc);
+  // Opens the layout's pictures again from their files. A picture keeps its
+  // decoded pixels once drawn, one opened afresh only its file's bytes until
+  // it is drawn: a window that keeps what it drew in a memory DC calls this
+  // once the DC is drawn, so its skin's pixels are held once, in that DC.
+  void ReopenPictures();
   // Re-places the child windows of the wnd items for a client area cx × cy.
   void RepositionChildren(int cx, int cy);
   // A press at `point` (client coordinates) on the window's free area drags
