@@ -1,5 +1,9 @@
 #include "foundation/Thread.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace THREAD {
 
 namespace {
@@ -47,6 +51,7 @@ DWORD WINAPI CThread::ThreadProc(LPVOID startBlock) {
   if (!block || !block->pThis) return 1;
   CThread* self = block->pThis;
   self->Run(block->pParam);
+  GiveBackFreedMemory();
   self->m_bFinished = TRUE;
   // Reset so that the same object can be started again.
   if (self->m_hStopEvent) ResetEvent(self->m_hStopEvent);
@@ -98,6 +103,12 @@ BOOL CThread::Stop() {
 BOOL CThread::IsStopRequested() {
   if (!m_hStopEvent) return FALSE;
   return WaitForSingleObject(m_hStopEvent, 0) == WAIT_OBJECT_0 ? TRUE : FALSE;
+}
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace THREAD

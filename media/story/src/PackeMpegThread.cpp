@@ -22,10 +22,6 @@
 #include "media/RingBuf.h"
 #include "media/SpecialEffect.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace THREAD {
 
 CPackeMpegThread::ChooseEffectProc CPackeMpegThread::s_pfnChooseEffect = nullptr;
@@ -106,25 +102,15 @@ std::unique_ptr<Gdiplus::Bitmap> RenderExportPage(CPreviewDataList* list, int in
   return page;
 }
 
-// Hands the memory freed since back to the system. The allocator keeps what
-// a thread frees for that thread's next requests: a photo decoded at full
-// size for one page, or a transition's pictures, would otherwise stay with
-// the process beside the next page's decoding on another thread.
-void GiveBackFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
-
 // The next entry from *index on that gives a picture; entries without one
 // are passed over. Null at the end of the list. What the step before freed,
 // and the page's own decoding, go back to the system around each page.
 std::unique_ptr<Gdiplus::Bitmap> NextExportPage(CPreviewDataList* list, int* index, CDC* dc,
                                                 const Gdiplus::Image* const shown[2]) {
   while (*index < list->GetCount()) {
-    GiveBackFreedMemory();
+    THREAD::GiveBackFreedMemory();
     auto page = RenderExportPage(list, (*index)++, dc, shown);
-    GiveBackFreedMemory();
+    THREAD::GiveBackFreedMemory();
     if (page) return page;
   }
   return nullptr;
@@ -446,7 +432,7 @@ DWORD CPackeMpegThread::Run(LPVOID param) {
       m_nFramesSent = int(sent);
       // Each second of frames, what the encoder and the windows' painting
       // freed meanwhile goes back too.
-      if (sent % kFramesPerSecond == 0) GiveBackFreedMemory();
+      if (sent % kFramesPerSecond == 0) THREAD::GiveBackFreedMemory();
       if (IsStopRequested()) {
         cancelled = true;
         break;

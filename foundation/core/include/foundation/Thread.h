@@ -47,4 +47,11 @@ class CThread {
   StartBlock m_startBlock;
 };
 
+// Hands the memory freed so far back to the system. The allocator keeps what
+// a thread frees for that thread's later requests: the pictures a worker
+// decoded would otherwise stay with the process after the worker, beside
+// what the next job or the windows need. Every worker does it when its job
+// ends; a long job may do it between its steps.
+void GiveBackFreedMemory();
+
 }  // namespace THREAD
