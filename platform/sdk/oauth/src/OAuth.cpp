@@ -1,11 +1,13 @@
 #include "sdk/OAuth.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ctime>
 
 namespace oauth {
@@ -51,13 +53,6 @@ std::string NormalUrl(std::string_view url, std::string_view* query) {
     if ((scheme == "http" && port == "80") || (scheme == "https" && port == "443")) host.resize(portColon);
   }
   return scheme + "://" + host + std::string(path);
-}
-
-std::string Base64(const unsigned char* data, size_t size) {
-  std::string out(4 * ((size + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(size));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
 }
 
 }  // namespace
@@ -144,18 +139,18 @@ std::string BaseString(std::string_view method, std::string_view url, const Para
 
 std::string Sign(std::string_view baseString, std::string_view consumerSecret, std::string_view tokenSecret) {
   const std::string key = PercentEncode(consumerSecret) + '&' + PercentEncode(tokenSecret);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
-            reinterpret_cast<const unsigned char*>(baseString.data()), baseString.size(), digest, &size)) {
-    return std::string();
-  }
-  return Base64(digest, size);
+  const QByteArray digest = QMessageAuthenticationCode::hash(
+      QByteArray::fromRawData(baseString.data(), static_cast<qsizetype>(baseString.size())),
+      QByteArray::fromRawData(key.data(), static_cast<qsizetype>(key.size())), QCryptographicHash::Sha1);
+  return digest.toBase64().toStdString();
 }
 
 std::string Nonce() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return std::string();
+  // From the system's secure source, as the service asks of a nonce.
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words);
+  unsigned char bytes[sizeof words];
+  std::memcpy(bytes, words, sizeof words);
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   for (const unsigned char b : bytes) {
