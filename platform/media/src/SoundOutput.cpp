@@ -1,20 +1,18 @@
 #include "SoundOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QIODevice>
-#include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "FfmpegApi.h"
 #include "kernel/Paths.h"
+#include "user/SoundSink.h"
 
 namespace platform::media {
 
@@ -34,22 +32,20 @@ class SoundWorker : public QObject {
   void Play(REFERENCE_TIME from) {
     Halt();
     if (!Open()) return;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return;  // no device: the clock alone
-    QAudioFormat format;
-    format.setSampleRate(codec_->sample_rate);
-    format.setChannelCount(channels_);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) return;
+    sound::Format format;
+    format.rate = codec_->sample_rate;
+    format.channels = channels_;
+    format.sample = sound::Sample::Int16;
+    sink_ = sound::MakeSink(format);
+    if (!sink_) return;  // no device: the clock alone
     AVStream* stream = format_->streams[stream_];
     Ff().av_seek_frame(format_, stream_, Ff().av_rescale_q(from, AVRational{1, 10000000}, stream->time_base),
                   AVSEEK_FLAG_BACKWARD);
     Ff().avcodec_flush_buffers(codec_);
     pending_.clear();
     ended_ = false;
-    sink_ = new QAudioSink(device, format, this);
-    sink_->setVolume(Linear(volume_));
-    out_ = sink_->start();
+    sink_->SetVolume(Linear(volume_));
+    out_ = sink_->Push();
     if (!out_) {
       Halt();
       return;
@@ -64,17 +60,13 @@ class SoundWorker : public QObject {
 
   void Halt() {
     if (timer_) timer_->stop();
-    if (sink_) {
-      sink_->stop();
-      delete sink_;
-    }
-    sink_ = nullptr;
+    sink_.reset();
     out_ = nullptr;
   }
 
   void SetVolume(long volume) {
     volume_ = volume;
-    if (sink_) sink_->setVolume(Linear(volume));
+    if (sink_) sink_->SetVolume(Linear(volume));
   }
 
  private:
@@ -146,7 +138,7 @@ class SoundWorker : public QObject {
 
   void Fill() {
     if (!sink_ || !out_) return;
-    qsizetype room = sink_->bytesFree();
+    qsizetype room = sink_->BytesFree();
     while (room > 0) {
       if (pending_.empty() && (ended_ || !Decode())) break;
       const qint64 wrote = out_->write(pending_.data(), std::min<qsizetype>(room, qsizetype(pending_.size())));
@@ -165,7 +157,7 @@ class SoundWorker : public QObject {
   bool failed_ = false;
   bool ended_ = false;
   std::vector<char> pending_;
-  QAudioSink* sink_ = nullptr;
+  std::unique_ptr<sound::Sink> sink_;
   QIODevice* out_ = nullptr;
   QTimer* timer_ = nullptr;
   long volume_ = 0;

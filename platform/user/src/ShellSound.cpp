@@ -1,20 +1,18 @@
-// PlaySoundW over Qt Multimedia: the WAVE is parsed here (PCM and float
-// samples) and its samples played through an audio sink on the GUI thread.
+// PlaySoundW: the WAVE is parsed here (PCM and float samples) and its
+// samples played through an audio sink (user/SoundSink.h) on the GUI thread.
 // One sound plays at a time. Without an audio device (or a Qt application)
 // a valid sound is accepted and nothing is heard: sound is never worth a
 // failure or a wait.
 #include <QApplication>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -22,6 +20,7 @@
 #include "UserInternal.h"
 #include "kernel/Paths.h"
 #include "user/MMSystem.h"
+#include "user/SoundSink.h"
 
 namespace platform::user {
 namespace {
@@ -30,7 +29,7 @@ std::mutex g_soundMu;
 std::map<UINT, QByteArray> g_sounds;  // the program's own WAVEs by number
 
 struct Wave {
-  QAudioFormat format;
+  sound::Format format;
   QByteArray samples;
 };
 
@@ -73,19 +72,19 @@ std::optional<Wave> ParseWave(const QByteArray& bytes) {
   }
   if (!haveFormat || !data || channels < 1 || channels > 8 || rate < 1 || rate > 384000) return std::nullopt;
   Wave wave;
-  wave.format.setChannelCount(channels);
-  wave.format.setSampleRate(static_cast<int>(rate));
+  wave.format.channels = channels;
+  wave.format.rate = static_cast<int>(rate);
   if (tag == 1 && bits == 8) {
-    wave.format.setSampleFormat(QAudioFormat::UInt8);
+    wave.format.sample = sound::Sample::UInt8;
   } else if (tag == 1 && bits == 16) {
-    wave.format.setSampleFormat(QAudioFormat::Int16);
+    wave.format.sample = sound::Sample::Int16;
   } else if (tag == 1 && bits == 32) {
-    wave.format.setSampleFormat(QAudioFormat::Int32);
+    wave.format.sample = sound::Sample::Int32;
   } else if (tag == 3 && bits == 32) {
-    wave.format.setSampleFormat(QAudioFormat::Float);
+    wave.format.sample = sound::Sample::Float;
   } else if (tag == 1 && bits == 24) {
     // The sink has no 24-bit samples: widen them to 32 bits.
-    wave.format.setSampleFormat(QAudioFormat::Int32);
+    wave.format.sample = sound::Sample::Int32;
     QByteArray wide;
     wide.reserve(data->size() / 3 * 4);
     for (qsizetype i = 0; i + 3 <= data->size(); i += 3) {
@@ -96,14 +95,14 @@ std::optional<Wave> ParseWave(const QByteArray& bytes) {
   } else {
     return std::nullopt;
   }
-  const int frame = wave.format.bytesPerFrame();
+  const int frame = wave.format.BytesPerFrame();
   wave.samples = data->left(data->size() / frame * frame);
   return wave;
 }
 
 // The sound now playing; GUI thread only.
 struct Player {
-  QAudioSink* sink = nullptr;
+  std::unique_ptr<sound::Sink> sink;
   QBuffer* buffer = nullptr;
   QByteArray samples;
   bool loop = false;
@@ -116,9 +115,7 @@ void StopPlayer() {
   Player* p = g_player;
   g_player = nullptr;
   g_playing = false;
-  p->sink->disconnect();
-  p->sink->stop();
-  p->sink->deleteLater();
+  p->sink->Stop();
   p->buffer->deleteLater();
   delete p;
 }
@@ -126,16 +123,16 @@ void StopPlayer() {
 // Starts the sound; false when no device can play it.
 bool StartPlayer(const Wave& wave, bool loop) {
   StopPlayer();
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull() || !device.isFormatSupported(wave.format)) return false;
+  std::unique_ptr<sound::Sink> sink = sound::MakeSink(wave.format);
+  if (!sink) return false;
   auto* p = new Player;
+  p->sink = std::move(sink);
   p->samples = wave.samples;
   p->loop = loop;
   p->buffer = new QBuffer(&p->samples);
   p->buffer->open(QIODevice::ReadOnly);
-  p->sink = new QAudioSink(device, wave.format);
-  QObject::connect(p->sink, &QAudioSink::stateChanged, p->sink, [p](QAudio::State state) {
-    if (state != QAudio::IdleState || g_player != p) return;
+  p->sink->OnIdle([p] {
+    if (g_player != p) return;
     if (p->loop) {
       p->buffer->seek(0);
       return;
@@ -144,8 +141,7 @@ bool StartPlayer(const Wave& wave, bool loop) {
   });
   g_player = p;
   g_playing = true;
-  p->sink->start(p->buffer);
-  if (p->sink->error() != QAudio::NoError) {
+  if (!p->sink->Pull(p->buffer)) {
     StopPlayer();
     return false;
   }
@@ -215,7 +211,7 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
   if (!OnGuiThread()) {
     QMetaObject::invokeMethod(qApp, [w = *wave, loop] { StartPlayer(w, loop); }, Qt::QueuedConnection);
     if (wait) {
-      const qint64 us = wave->format.durationForBytes(static_cast<qint32>(wave->samples.size()));
+      const qint64 us = wave->format.Microseconds(wave->samples.size());
       QThread::usleep(static_cast<unsigned long>(us));
     }
     return TRUE;
@@ -223,7 +219,7 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
   if (!StartPlayer(*wave, loop) || !wait) return TRUE;
   // A synchronous sound: run the thread's events until it has played, bounded
   // by its length.
-  const qint64 ms = wave->format.durationForBytes(static_cast<qint32>(wave->samples.size())) / 1000;
+  const qint64 ms = wave->format.Microseconds(wave->samples.size()) / 1000;
   QEventLoop loopUntilDone;
   QTimer::singleShot(static_cast<int>(ms) + 500, &loopUntilDone, &QEventLoop::quit);
   QTimer poll;
