@@ -273,6 +273,7 @@ void CMainHomePage::FreeBackground() {
 void CMainHomePage::DrawBackground() {
   if (!m_memDC.GetSafeHdc()) return;
   DrawSkin(&m_memDC);
+  ReopenPictures();
   if (!m_pPeriodImage || !m_pProfile) return;
   const int left = m_pProfile->GetInt(kPeriodSection, "Left", 0);
   const int top = m_pProfile->GetInt(kPeriodSection, "Top", 0);
