@@ -236,7 +236,32 @@ QImage TransparentImage(QSize size) {
 // (UpdateLayeredWindow), which no WM_PAINT would draw again. A hidden window,
 // a page behind another, a tool tip not yet shown cost no picture: drawing
 // into one through GetDC draws nowhere, as on a hidden window of the system.
-bool KeepsImage(const Window& w) { return w.layeredPushed || IsWindowVisibleChain(w); }
+//
+// Nor does a window that clips its children (WS_CLIPCHILDREN) while one shown
+// child covers all of it: nothing it would paint can show (a module's frame
+// under its page, say). It is painted anew once it shows again.
+bool CoveredByChild(const Window& w) {
+  if (!(w.style & WS_CLIPCHILDREN)) return false;
+  QRect area;
+  {
+    std::lock_guard<std::mutex> lock(const_cast<Window&>(w).stateMu);
+    area = QRect(QPoint(0, 0), w.geom.size());
+  }
+  if (area.isEmpty()) return false;
+  for (HWND h : w.children) {
+    auto c = FindWin(h);
+    // A child that lets its parent show through (a shape, a translucent or
+    // transparent window) covers nothing.
+    if (!c || c->destroying || !(c->style & WS_VISIBLE) || c->hasRegion ||
+        (c->exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)))
+      continue;
+    std::lock_guard<std::mutex> lock(c->stateMu);
+    if (c->geom.contains(area)) return true;
+  }
+  return false;
+}
+
+bool KeepsImage(const Window& w) { return w.layeredPushed || (IsWindowVisibleChain(w) && !CoveredByChild(w)); }
 
 // Gives the window a transparent image of its size, all of it to be painted
 // (and its own scroll bars drawn again), unless it has one.
@@ -271,14 +296,23 @@ void DropImage(Window& w) {
   UnlockImage(w);
 }
 
-void SyncImages(Window& w) {
+void SyncOwnImage(Window& w) {
   if (KeepsImage(w)) {
     MakeImage(w);
   } else if (!w.image.isNull()) {
     DropImage(w);
   }
+}
+
+void SyncImages(Window& w) {
+  SyncOwnImage(w);
   for (HWND h : std::vector<HWND>(w.children))
     if (auto c = FindWin(h)) SyncImages(*c);
+}
+
+void SyncParentImage(HWND parent) {
+  auto p = FindWin(parent);
+  if (p && !p->destroying) SyncOwnImage(*p);
 }
 
 void ResizeImage(Window& w, QSize size) {
@@ -719,6 +753,7 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL) {
     w->hasRegion = rgn != nullptr;
     w->region = region;
     ApplyShape(*w);
+    if (w->parent) SyncParentImage(w->parent);  // a shaped child no longer covers it
     return 0;
   });
   return 1;

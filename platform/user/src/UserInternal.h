@@ -240,13 +240,19 @@ void PaintPending();
 // (Re)allocates the backing image for a new client size; a window that does
 // not show keeps none.
 void ResizeImage(Window& w, QSize size);
-// Whether the window keeps a backing image now: it shows, or its picture is
-// pushed by UpdateLayeredWindow.
+// Whether the window keeps a backing image now: it shows and no child that
+// it clips covers it, or its picture is pushed by UpdateLayeredWindow.
 bool KeepsImage(const Window& w);
 // Gives the window and its descendants a backing image when they keep one
 // (a new image is wholly to be painted) and drops the image of those that
 // no longer do: after a window is shown, hidden or moved to another parent.
 void SyncImages(Window& w);
+// The same for the window alone.
+void SyncOwnImage(Window& w);
+// The same for a parent after one of its children was shown, hidden, placed,
+// shaped, restyled, moved away or destroyed: whether it covers the parent
+// may have changed.
+void SyncParentImage(HWND parent);
 // A backing image of the window's size even while it is hidden, for the
 // picture UpdateLayeredWindow pushes.
 void MakeImage(Window& w);

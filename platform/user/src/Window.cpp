@@ -276,15 +276,17 @@ void CacheGeometry(Window& w) {
     const QRect f = widget->frameGeometry();
     frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
   }
-  bool resized;
+  bool resized, placed;
   {
     std::lock_guard<std::mutex> lock(w.stateMu);
     resized = w.geom.size() != g.size();
+    placed = w.geom != g;
     w.geom = g;
     w.frame = frame;
   }
   if (w.image.size() != g.size()) ResizeImage(w, g.size());
   if (resized) UpdateNonClient(w.hwnd);  // a window's own bars follow its size
+  if (placed && w.parent) SyncParentImage(w.parent);
 }
 
 // While the layer moves, sizes, stacks or shows a widget itself, the widget's
@@ -321,6 +323,7 @@ void ShowWidget(Window& w, int cmd) {
     // It and its shown children take their pictures again, painted anew.
     SyncImages(w);
     InvalidateWin(w, QRegion(0, 0, widget->width(), widget->height()), true);
+    if (w.parent) SyncParentImage(w.parent);
   }
   // An owner shown while one of its owned windows is the active one leaves
   // the activation (and the keyboard) with it: that window stays above it.
@@ -372,6 +375,7 @@ void HideWidget(Window& w) {
   if (w.widget) w.widget->hide();
   // Nothing shows its picture now: it and its children give theirs back.
   SyncImages(w);
+  if (w.parent) SyncParentImage(w.parent);
   if (!w.parent) PublishState(w);
 }
 
@@ -767,9 +771,11 @@ BOOL DestroyWindow(HWND hwnd) {
   if (w->widget) w->widget->hide();
   w->style &= ~static_cast<DWORD>(WS_VISIBLE);
   const HWND root = w->parent ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+  const HWND parent = w->parent;
   ForgetTree(*w);
   SendDestroy(w);
   SendNcDestroy(w);
+  if (parent) SyncParentImage(parent);
   if (root) PictureChanged(root);
   return TRUE;
 }
@@ -825,6 +831,12 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       // Visibility and enabling follow ShowWindow/EnableWindow; the rest is kept.
       const DWORD keep = WS_VISIBLE;
       w->style = (static_cast<DWORD>(value) & ~keep) | (w->style & keep);
+      // Whether it clips its children decides whether a child covers it.
+      if ((static_cast<DWORD>(old) ^ w->style) & WS_CLIPCHILDREN)
+        RunOnOwner(*w, [&]() -> LRESULT {
+          SyncOwnImage(*w);
+          return 0;
+        });
       return old;
     }
     case GWL_EXSTYLE:
@@ -839,6 +851,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
           ApplyTopLevelFlags(*w);
           if (w->exStyle & WS_EX_NOACTIVATE) w->widget->setAttribute(Qt::WA_ShowWithoutActivating);
         }
+        if (w->parent) SyncParentImage(w->parent);  // a translucent child no longer covers it
         return 0;
       });
       return old;
@@ -1069,6 +1082,8 @@ HWND SetParent(HWND child, HWND newParent) {
     SyncGeometry(child);
     // Under a shown parent it shows, under a hidden one it no longer does.
     if (StillThere(*w)) SyncImages(*w);
+    if (old != kDesktop) SyncParentImage(old);
+    if (p) SyncParentImage(newParent);
     if (p) {
       UnpublishWindow(child);
     } else {
