@@ -105,8 +105,10 @@ void CThumbnailPanel::PaintSkin() {
 int CThumbnailPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CBaseModuleWnd::OnCreate(lpCreateStruct) == -1) return -1;
   const std::wstring skin = CAppConfig::CurrentSkinFolder();
-  // The buttons copy their background from the strip's own skin.
+  // The buttons copy their background from the strip's own skin. The strip
+  // is hidden until a story plays: its pictures are decoded again then.
   PaintSkin();
+  ReopenPictures();
   m_pSelectImage = new Gdiplus::Bitmap((skin + L"PreviewWnd\\imgUp.png").c_str());
 
   // Control items 0 to 3 are the buttons, item 4 the style combo box.
