@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -239,6 +240,63 @@ TEST_F(PaintTest, OnlyShownWindowsKeepAPicture) {
   ShowWindow(layered, SW_SHOWNA);
   kit::RunUntilIdle();
   EXPECT_EQ(platform::user::BackingImageCopy(layered).pixel(5, 5), 0xFF00FF00u);
+}
+
+// A parent that clips its children keeps no picture while one shown child
+// covers all of it, and is painted anew, wholly, once any of it shows again:
+// the child hidden, moved off part of it, shaped or destroyed. A parent that
+// does not clip its children, or one only partly covered, keeps its picture.
+TEST_F(PaintTest, AParentWhollyUnderAChildItClipsKeepsNoPicture) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 120, 100});
+  HWND frame = Make(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, top, {10, 10, 110, 90});
+  HWND page = Make(WS_CHILD | WS_VISIBLE, frame, {0, 0, 100, 80});
+  HWND plain = Make(WS_CHILD | WS_VISIBLE, top, {0, 0, 50, 50});
+  HWND plainChild = Make(WS_CHILD | WS_VISIBLE, plain, {0, 0, 50, 50});
+  COLORREF red = kRed, blue = kBlue, green = kGreen;
+  RECT a{}, b{}, c{}, d{}, e{};
+  Painter(top, &red, &a);
+  Painter(frame, &green, &b);
+  Painter(page, &blue, &c);
+  Painter(plain, &green, &d);
+  Painter(plainChild, &blue, &e);
+  kit::RunUntilIdle();
+  EXPECT_TRUE(platform::user::BackingImageCopy(frame).isNull());
+  EXPECT_TRUE(Numbers({WM_PAINT}, frame).empty());
+  EXPECT_EQ(Backing(page, 5, 5), kBlue);
+  EXPECT_EQ(kit::PixelAt(top, 60, 60), kBlue);
+  EXPECT_EQ(Backing(plain, 5, 5), kGreen);  // no WS_CLIPCHILDREN: kept
+
+  struct Step {
+    const char* what;
+    std::function<void()> uncover, cover;
+  };
+  HRGN shape = nullptr;
+  const Step steps[] = {
+      {"hidden", [&] { ShowWindow(page, SW_HIDE); }, [&] { ShowWindow(page, SW_SHOWNA); }},
+      {"moved", [&] { SetWindowPos(page, nullptr, 20, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); },
+       [&] { SetWindowPos(page, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); }},
+      {"shaped", [&] { SetWindowRgn(page, shape = CreateRectRgn(0, 0, 50, 80), TRUE); },
+       [&] { SetWindowRgn(page, nullptr, TRUE); }},
+  };
+  for (const Step& step : steps) {
+    ClearLog();
+    step.uncover();
+    kit::RunUntilIdle();
+    EXPECT_EQ(Numbers({WM_PAINT}, frame).size(), 1u) << step.what;
+    EXPECT_EQ(b.right - b.left, 100) << step.what;  // all of it
+    EXPECT_EQ(b.bottom - b.top, 80) << step.what;
+    EXPECT_EQ(Backing(frame, 95, 5), kGreen) << step.what;
+    step.cover();
+    kit::RunUntilIdle();
+    EXPECT_TRUE(platform::user::BackingImageCopy(frame).isNull()) << step.what;
+    EXPECT_EQ(kit::PixelAt(top, 60, 60), kBlue) << step.what;
+  }
+
+  ClearLog();
+  DestroyWindow(page);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Numbers({WM_PAINT}, frame).size(), 1u);
+  EXPECT_EQ(kit::PixelAt(top, 60, 60), kGreen);
 }
 
 // A borderless pop-up owned by a layered window, which erases nothing itself
