@@ -312,7 +312,13 @@ void SyncImages(Window& w) {
 
 void SyncParentImage(HWND parent) {
   auto p = FindWin(parent);
-  if (p && !p->destroying) SyncOwnImage(*p);
+  if (!p || p->destroying) return;
+  if (!IsOwnerThread(*p)) {
+    // A child of another thread's window: the parent's thread decides.
+    PostCall(*p->queue, [parent] { SyncParentImage(parent); });
+    return;
+  }
+  SyncOwnImage(*p);
 }
 
 void ResizeImage(Window& w, QSize size) {
