@@ -108,7 +108,7 @@ BOOL ParseDay(const char* text, FILETIME* out) {
 // The export: the photo module's story of the days, and its MPEG file.
 int ExportStory(CRunFrame* frame, const FILETIME& first, const FILETIME& last, const std::wstring& target) {
   const HWND hwnd = frame->GetSafeHwnd();
-  frame->SwitchModule(ID_MODULE_PHOTO);
+  ::SendMessageW(hwnd, UWM_SWITCH_MODULE, ID_MODULE_PHOTO, 0);  // as the home page's tile asks
   kit::RunUntilIdle();
   // As the play bar's play button: the range, then the start.
   FILETIME from = first, to = last;
@@ -239,7 +239,8 @@ int main(int argc, char** argv) {
   if (frame) {
     frame->ShowWindow(SW_SHOW);
     kit::RunUntilIdle();
-    if (!story) frame->SwitchModule(photos ? ID_MODULE_PHOTO : ID_MODULE_VIDEO);
+    // As the home page's tile asks: the home page's slide show ends with it.
+    if (!story) ::SendMessageW(hwnd, UWM_SWITCH_MODULE, photos ? ID_MODULE_PHOTO : ID_MODULE_VIDEO, 0);
     kit::RunUntilIdle();
   }
 
