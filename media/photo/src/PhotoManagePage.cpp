@@ -169,6 +169,9 @@ void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files) {
   }
   // The worker and its modal progress dialog run to the end in here.
   m_wndManagerView.StartImport(files);
+  // The page shows its own background again, no longer the empty library's
+  // picture, under the time line.
+  if (m_bLibraryEmpty && GetSafeHwnd()) Invalidate(FALSE);
   m_bLibraryEmpty = FALSE;
   m_bNothingImported = FALSE;
   if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_SHOW);
