@@ -146,7 +146,7 @@ std::string Sign(std::string_view baseString, std::string_view consumerSecret, s
 }
 
 std::string Nonce() {
-  // From the system's secure source, as the service asks of a nonce.
+  // From the system's random source, so that no two requests share one.
   quint32 words[4];
   QRandomGenerator::system()->fillRange(words);
   unsigned char bytes[sizeof words];
