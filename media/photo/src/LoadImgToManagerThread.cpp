@@ -130,11 +130,8 @@ class CLoadImgToManagerThread::CReadAhead {
       if (next_ < files_.size() && next_ < index + window_) {
         const size_t mine = next_++;
         hold.unlock();
-        PreparedPhoto photo = Prepare(files_[mine], withCovers_);
+        Read(mine);
         hold.lock();
-        items_[mine] = std::move(photo);
-        ready_[mine] = true;
-        changed_.notify_all();
         continue;
       }
       changed_.wait(hold);
@@ -152,14 +149,19 @@ class CLoadImgToManagerThread::CReadAhead {
         if (stop_ || next_ >= files_.size()) return;
         index = next_++;
       }
-      PreparedPhoto photo = Prepare(files_[index], withCovers_);
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        items_[index] = std::move(photo);
-        ready_[index] = true;
-      }
-      changed_.notify_all();
+      Read(index);
     }
+  }
+
+  // Reads the picture at index (the lock not held) and hands it in.
+  void Read(size_t index) {
+    PreparedPhoto photo = Prepare(files_[index], withCovers_);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      items_[index] = std::move(photo);
+      ready_[index] = true;
+    }
+    changed_.notify_all();
   }
 
   const std::vector<std::wstring> files_;

@@ -147,13 +147,21 @@ constexpr qint64 kHeadBytes = 256 << 10;
 constexpr int kMostOpenFiles = 256;
 std::atomic<int> g_openFiles{0};
 
+// One read of at most `most` bytes at offset: what pread gives, a signal
+// interrupting it taken as no answer yet.
+ssize_t ReadSome(int fd, char* data, qint64 most, qint64 offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, data, size_t(most), off_t(offset));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 // length bytes from offset, or false on a read error; fewer at the file's end.
 bool ReadAt(int fd, qint64 length, QByteArray* out, qint64 offset = 0) {
   out->resize(length);
   qint64 have = 0;
   while (have < length) {
-    const ssize_t n = ::pread(fd, out->data() + have, size_t(length - have), off_t(offset + have));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ReadSome(fd, out->data() + have, length - have, offset + have);
     if (n < 0) return false;
     if (n == 0) break;
     have += n;
@@ -177,13 +185,10 @@ class OpenedFileDevice : public QIODevice {
 
  protected:
   qint64 readData(char* data, qint64 most) override {
-    for (;;) {
-      const ssize_t n = ::pread(file_.fd, data, size_t(most), off_t(at_));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return -1;
-      at_ += n;
-      return n;
-    }
+    const ssize_t n = ReadSome(file_.fd, data, most, at_);
+    if (n < 0) return -1;
+    at_ += n;
+    return n;
   }
   qint64 writeData(const char*, qint64) override { return -1; }
 

@@ -312,7 +312,8 @@ void SyncImages(Window& w) {
 
 void SyncParentImage(HWND parent) {
   auto p = FindWin(parent);
-  if (!p || p->destroying) return;
+  // Only a parent that clips its children can be covered by one.
+  if (!p || p->destroying || !(p->style & WS_CLIPCHILDREN)) return;
   if (!IsOwnerThread(*p)) {
     // A child of another thread's window: the parent's thread decides.
     PostCall(*p->queue, [parent] { SyncParentImage(parent); });
