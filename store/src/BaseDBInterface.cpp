@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <set>
@@ -13,33 +12,6 @@
 #include "kernel/Paths.h"
 
 namespace {
-
-// Every operation opens its own connection, whose page cache is built and
-// freed with it. Freed at the top of the heap, that memory went back to the
-// system and was faulted in again page by page at the next open: reading a
-// month of a large library took several times as long as reading it on a
-// connection kept open. The page caches of all connections come from one pool
-// that stays with the process instead; pages beyond it, or larger than its
-// lines, come from the heap as before. It has to be set before SQLite's first
-// use, so it is set as the program loads; if SQLite was used first, nothing
-// changes.
-constexpr int kPoolPageBytes = 4096;  // the page size of the files SQLite makes
-constexpr int kPoolLines = 1024;      // two connections' default caches, and more
-
-bool UsePageCachePool() {
-  int header = 0;
-  if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK) return false;
-  const int line = (kPoolPageBytes + header + 7) / 8 * 8;
-  void* pool = std::malloc(static_cast<size_t>(line) * kPoolLines);  // kept for the life of the process
-  if (!pool) return false;
-  if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, pool, line, kPoolLines) != SQLITE_OK) {
-    std::free(pool);
-    return false;
-  }
-  return true;
-}
-
-[[maybe_unused]] const bool g_pageCachePool = UsePageCachePool();
 
 // Any instance stands for the one process-wide section.
 THREAD::CCSectionOvelle g_section;
