@@ -2,6 +2,10 @@
 
 #include <pthread.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "Waitable.h"
 #include "kernel/Errors.h"
 
@@ -29,6 +33,16 @@ class Thread : public platform::sync::OnceSignalled {
 };
 
 thread_local Thread* t_current = nullptr;
+
+// Every thread allocates from the one process heap. Left to itself, glibc
+// gives a thread that meets another in the allocator an arena of its own,
+// which stays with the process: each worker that decoded photos kept one to
+// two megabytes there, and memory freed in one arena served no other. The
+// workers make few and large allocations, so sharing the heap costs them no
+// time, and what one frees the next reuses.
+#if defined(__GLIBC__)
+[[maybe_unused]] const bool g_oneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+#endif
 
 void Finish(Thread* thread, DWORD code) {
   std::shared_ptr<Thread> keep;
