@@ -218,9 +218,24 @@ DWORD CopyNative(const std::string& src, const std::string& dst, bool failIfExis
     close(in);
     return error;
   }
-  std::vector<char> buffer(1 << 20);
   int err = 0;
+  // The kernel copies the bytes itself where it can, with no buffer in the
+  // process (and none copied at all where the file system shares blocks);
+  // a read and write loop copies the rest where it cannot.
+  off_t copied = 0;
   for (;;) {
+    const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    copied += n;
+  }
+  // A file of a pseudo file system, which gives no size, copies nothing that
+  // way: it is read instead, as is whatever the kernel left.
+  std::vector<char> buffer;
+  if (!err && (copied == 0 || copied < ss.st_size)) buffer.resize(1 << 20);
+  for (; !buffer.empty();) {
     ssize_t n = read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
