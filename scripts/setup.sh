@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev
   libsqlite3-dev libtinyxml-dev libjsoncpp-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
-  libcurl4-openssl-dev libssl-dev libexif-dev
+  libcurl4-openssl-dev libssl-dev libexif-dev libpng-dev
   rclone
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai
   libxcb1-dev

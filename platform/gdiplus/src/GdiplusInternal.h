@@ -75,6 +75,7 @@ struct LazyPixels {
   std::shared_ptr<const OpenedFile> file;  // or, for a large JPEG, its open file
   QSize size;                        // its size, as its header gives it
   QImage reduced;                    // the last reduced decode, reused at its size
+  std::atomic<bool> drawnInBands{false};  // drawn once without being decoded whole
   LazyPixels() = default;
   LazyPixels(const LazyPixels& other) {
     std::lock_guard<std::mutex> hold(other.lock);
@@ -182,6 +183,10 @@ struct ImageData {
   // still undecoded and `size` is at most half its own; otherwise a null
   // image and the caller takes the whole picture.
   QImage Reduced(QSize size) const;
+  // Draws the picture plainly at its own size without decoding it whole, when
+  // it is a large PNG still undecoded drawn so for the first time; false, with
+  // nothing drawn, otherwise. A picture drawn again is decoded whole and kept.
+  bool DrawOnceInBands(QPainter& p, const QRectF& source, const QRectF& target) const;
   mutable LazyPixels lazy;
 
  private:
@@ -254,6 +259,10 @@ QImage DecodePixels(const LazyPixels& lazy, QSize scaled = QSize());
 Status EncodeImage(const QImage& image, PixelFormat format, const CLSID* clsid, const EncoderParameters* params,
                    QByteArray* out);
 void ReadExifProperties(const QByteArray& bytes, ImageData* out);
+// Draws the `source` part of a PNG at `at` a band of rows at a time, as the
+// whole picture decoded and drawn would be; false, with nothing drawn, for a
+// PNG it leaves to the whole decoder.
+bool DrawPngInBands(QPainter& p, const QByteArray& bytes, const QRect& source, const QPointF& at);
 bool ReadWholeFile(const WCHAR* filename, QByteArray* out, Status* why);
 // A picture file: a small one read whole into *out; a large one's head read
 // into *out and the file kept open in *file.

@@ -633,6 +633,7 @@ Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY
         return Ok;
       }
     }
+    if (d->DrawOnceInBands(c.p(), source, target)) return Ok;
     const QImage whole = d->DrawSource();
     if (whole.isNull()) return status_ = InvalidParameter;  // the bytes would not decode
     DrawPixels(c.p(), whole, source, target);

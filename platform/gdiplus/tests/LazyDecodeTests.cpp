@@ -334,6 +334,56 @@ TEST(GdiplusLazyDecode, PngIsDrawnAsDecodedWholeAndReadBackInItsExactColour) {
   }
 }
 
+// A large skin picture drawn at its own size the first time is read a band of
+// rows at a time, never whole: it draws as the whole picture would, at any
+// whole-pixel place and for any part of it. Drawn again, it is decoded whole
+// and kept, as before.
+TEST(GdiplusLazyDecode, LargePngDrawnOnceAtItsSizeIsNeverDecodedWhole) {
+  testkit::TempDir dir;
+  for (const bool alpha : {true, false}) {
+    SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+    QImage pixels(640, 480, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+      for (int x = 0; x < pixels.width(); ++x)
+        pixels.setPixel(x, y, qRgba(x * 255 / 639, y * 255 / 479, (x ^ y) & 0xFF, alpha ? (x + 3 * y) % 256 : 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&buffer, "png").write(pixels));
+    dir.Write("skin.png", png.toStdString());
+    const std::wstring path = dir.wpath() + L"skin.png";
+    Bitmap straight(640, 480, int(pixels.bytesPerLine()), alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB,
+                    pixels.bits());
+
+    const struct {
+      const char* what;
+      int x, y, srcX, srcY, width, height;
+    } draws[] = {{"whole", 7, 5, 0, 0, 640, 480}, {"a part", 3, 2, 100, 150, 300, 200}};
+    for (const auto& d : draws) {
+      SCOPED_TRACE(d.what);
+      Bitmap skin(path.c_str());
+      ASSERT_EQ(Ok, skin.GetLastStatus());
+      Bitmap got(660, 500, PixelFormat32bppARGB), want(660, 500, PixelFormat32bppARGB);
+      {
+        DecodeLimit limit(1);  // the whole picture is 1.2 MB
+        Graphics g(&got);
+        g.Clear(Color(255, 250, 240, 230));
+        EXPECT_EQ(Ok, g.DrawImage(&skin, d.x, d.y, d.srcX, d.srcY, d.width, d.height, UnitPixel));
+      }
+      {
+        Graphics g(&want);
+        g.Clear(Color(255, 250, 240, 230));
+        g.DrawImage(&straight, d.x, d.y, d.srcX, d.srcY, d.width, d.height, UnitPixel);
+      }
+      EXPECT_EQ(0, Compare(got, want).largest);
+      // Drawn again it is decoded whole, which the limit now refuses.
+      DecodeLimit limit(1);
+      Graphics g(&got);
+      EXPECT_NE(Ok, g.DrawImage(&skin, d.x, d.y, d.srcX, d.srcY, d.width, d.height, UnitPixel));
+    }
+  }
+}
+
 TEST(GdiplusLazyDecode, LargeJpegKeepsTheFileItOpenedWhateverBecomesOfItsName) {
   // A camera's photo: read from its file as it is decoded, not whole at once.
   testkit::TempDir dir;
