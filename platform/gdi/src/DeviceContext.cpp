@@ -133,6 +133,7 @@ Surface::Surface(DcObject* dc, bool write) : dc_(dc), write_(write) {
   } else {
     if (!dc->external || dc->external->isNull()) return;
     image_ = dc->external;
+    if (write && dc->externalDrawn) *dc->externalDrawn = true;
   }
   QPoint origin = dc->memoryDC ? QPoint(0, 0) : dc->origin;
   origin_ = origin;
@@ -174,11 +175,12 @@ void BitmapObject::Push() {
 
 // ---- the bridge -------------------------------------------------------------------
 
-HDC CreateImageDC(QImage* target, std::recursive_mutex* lock, bool ownPixels) {
+HDC CreateImageDC(QImage* target, std::recursive_mutex* lock, bool ownPixels, bool* drawn) {
   DcObject* d = NewDc(false);
   d->external = target;
   d->imageLock = lock;
   d->externalOwnsPixels = ownPixels;
+  d->externalDrawn = drawn;
   return HandleOf<HDC>(d);
 }
 
@@ -226,6 +228,7 @@ bool BeginDCPainter(HDC dc, QPainter& painter) {
     for (auto it = painting.locks.rbegin(); it != painting.locks.rend(); ++it) (*it)->unlock();
     return false;
   }
+  if (!d->memoryDC && d->externalDrawn) *d->externalDrawn = true;
   painter.setClipRegion(s.clip());
   painter.translate(s.offset());
   if (d->memoryDC && d->state.bitmap) {

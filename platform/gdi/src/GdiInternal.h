@@ -120,6 +120,7 @@ struct DcObject : GdiObject {
   std::recursive_mutex* imageLock = nullptr;  // the owner's lock of that image
   std::recursive_mutex ownImageLock;      // used when the owner gave none
   bool externalOwnsPixels = false;        // the image may take shared pixels
+  bool* externalDrawn = nullptr;          // set once the DC draws into the image
   QPoint origin{0, 0};                    // device origin inside the image
   QSize size{-1, -1};                     // device extent; negative: the image's
   bool hasPaintClip = false;

@@ -99,7 +99,13 @@ void HostWidget::paintEvent(QPaintEvent* e) {
   }
   QPainter p(this);
   if (testAttribute(Qt::WA_TranslucentBackground)) p.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& r : e->region()) p.drawImage(r.topLeft(), w->image, r);
+  // A picture never drawn into is wholly transparent: it is not read.
+  for (const QRect& r : e->region()) {
+    if (w->drawn)
+      p.drawImage(r.topLeft(), w->image, r);
+    else if (p.compositionMode() == QPainter::CompositionMode_Source)
+      p.fillRect(r, Qt::transparent);
+  }
   PaintCaret(hwnd_, p);
   p.end();
   w->imageMu.unlock();

@@ -8,8 +8,11 @@
 #include <QPainter>
 #include <QThread>
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <map>
+#include <new>
 
 #include "HostWidget.h"
 #include "UserInternal.h"
@@ -132,7 +135,7 @@ void DrawChildren(QPainter& p, Window& w, const QPoint& origin, const QRect& cli
     p.setClipRect(visible);
     if (!host->mask().isEmpty()) p.setClipRegion(host->mask().translated(place.topLeft()), Qt::IntersectClip);
     LockImage(*c);
-    p.drawImage(place.topLeft(), c->image);
+    if (c->drawn) p.drawImage(place.topLeft(), c->image);
     UnlockImage(*c);
     p.restore();
     DrawChildren(p, *c, place.topLeft(), visible);
@@ -141,7 +144,8 @@ void DrawChildren(QPainter& p, Window& w, const QPoint& origin, const QRect& cli
 
 QImage ComposedImage(Window& w) {
   LockImage(w);
-  QImage image = w.image.copy();
+  QImage image = w.drawn || w.image.isNull() ? w.image.copy() : QImage(w.image.size(), w.image.format());
+  if (!w.drawn) image.fill(Qt::transparent);
   UnlockImage(w);
   if (image.isNull()) return image;
   QPainter p(&image);
@@ -218,14 +222,36 @@ QSize BackingSize(QSize size) {
   return s;
 }
 
-// A transparent image of the size, from zeroed memory: the system hands a
-// large block out as untouched zero pages, so a window that is never drawn (a
-// tool tip not yet shown, a page behind another) costs neither the fill nor
-// the memory of its picture. Null for an empty size or when there is no memory.
+// A transparent image of the size, from zeroed memory: a large one's pages
+// come straight from the system, untouched until drawn, and go back to it when
+// the image goes. A window that is never drawn (a tool tip not yet shown, a
+// page behind another) costs neither the fill nor the memory of its picture,
+// and a picture let go leaves no hole in the heap. Null for an empty size or
+// when there is no memory.
 QImage TransparentImage(QSize size) {
   if (size.isEmpty()) return QImage();
   const qsizetype stride = qsizetype(size.width()) * 4;
-  void* bytes = std::calloc(static_cast<size_t>(stride) * size.height(), 1);
+  const size_t length = static_cast<size_t>(stride) * size.height();
+  constexpr size_t kMappedBytes = 256 * 1024;
+  if (length >= kMappedBytes) {
+    struct Mapped {
+      void* at;
+      size_t length;
+    };
+    void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    auto* mapped = at == MAP_FAILED ? nullptr : new (std::nothrow) Mapped{at, length};
+    if (mapped)
+      return QImage(static_cast<uchar*>(at), size.width(), size.height(), stride,
+                    QImage::Format_ARGB32_Premultiplied,
+                    [](void* info) {
+                      auto* m = static_cast<Mapped*>(info);
+                      munmap(m->at, m->length);
+                      delete m;
+                    },
+                    mapped);
+    if (at != MAP_FAILED) munmap(at, length);
+  }
+  void* bytes = std::calloc(length, 1);
   if (!bytes) return QImage();
   return QImage(static_cast<uchar*>(bytes), size.width(), size.height(), stride, QImage::Format_ARGB32_Premultiplied,
                 [](void* block) { std::free(block); }, bytes);
@@ -272,6 +298,7 @@ void MakeImage(Window& w) {
     std::lock_guard<std::mutex> lock(w.stateMu);
     if (w.image.isNull()) {
       w.image = TransparentImage(BackingSize(w.geom.size()));
+      w.drawn = false;
       const QRect client(0, 0, std::max(0, w.geom.width() - w.ncInsets.right()),
                          std::max(0, w.geom.height() - w.ncInsets.bottom()));
       w.update = QRegion(w.image.rect() & client);
@@ -290,8 +317,30 @@ void DropImage(Window& w) {
   {
     std::lock_guard<std::mutex> lock(w.stateMu);
     w.image = QImage();
+    w.drawn = false;
     w.update = QRegion();
     w.erase = false;
+  }
+  UnlockImage(w);
+}
+
+// A window about to paint all of its picture paints on a fresh one: the old
+// pixels would only be painted over, and holding both while the window
+// painted (a page making its background, say) doubled its picture for the
+// length of the paint. What the window leaves unpainted shows what lies
+// beneath it, as on a window never painted.
+void RenewImage(Window& w) {
+  if (w.layeredPushed) return;
+  LockImage(w);
+  {
+    std::lock_guard<std::mutex> lock(w.stateMu);
+    if (!w.image.isNull()) {
+      QImage fresh = TransparentImage(w.image.size());
+      if (!fresh.isNull()) {
+        w.image = fresh;
+        w.drawn = false;
+      }
+    }
   }
   UnlockImage(w);
 }
@@ -332,16 +381,20 @@ void ResizeImage(Window& w, QSize size) {
     std::lock_guard<std::mutex> lock(w.stateMu);
     QImage fresh = TransparentImage(BackingSize(size));
     const QRect old(QPoint(0, 0), w.image.size());
-    if (!w.image.isNull() && !fresh.isNull()) {
+    const bool redrawAll = (w.cls->wc.style & (CS_HREDRAW | CS_VREDRAW)) != 0;
+    const QRect client(0, 0, std::max(0, w.geom.width() - w.ncInsets.right()),
+                       std::max(0, w.geom.height() - w.ncInsets.bottom()));
+    // A window painted whole again after a resize keeps none of its old
+    // pixels (nor writes the new picture's pages before it paints them).
+    const bool keepOld = !redrawAll || client != fresh.rect();
+    if (keepOld && !w.image.isNull() && !fresh.isNull()) {
       QPainter p(&fresh);
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.drawImage(0, 0, w.image);
     }
     w.image = fresh;
-    const bool redrawAll = (w.cls->wc.style & (CS_HREDRAW | CS_VREDRAW)) != 0;
+    if (!keepOld) w.drawn = false;
     QRegion added = redrawAll ? QRegion(fresh.rect()) : QRegion(fresh.rect()) - old;
-    const QRect client(0, 0, std::max(0, w.geom.width() - w.ncInsets.right()),
-                       std::max(0, w.geom.height() - w.ncInsets.bottom()));
     w.update = (w.update | added) & fresh.rect() & client;
     if (!added.isEmpty()) w.erase = true;
   }
@@ -510,7 +563,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->update = QRegion();
     w->erase = false;
   }
-  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true);
+  if (region == QRegion(QRect(QPoint(0, 0), w->image.size()))) RenewImage(*w);
+  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true, &w->drawn);
   if (!dc) return nullptr;
   KeepToClient(*w, dc);
   platform::gdi::SetDCClip(dc, region.isEmpty() ? NothingClip() : region);
@@ -538,7 +592,7 @@ HDC GetDC(HWND hwnd) {
   }
   std::shared_ptr<Window> w = GetWin(hwnd);
   if (!w) return nullptr;
-  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true);
+  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true, &w->drawn);
   if (!dc) return nullptr;
   KeepToClient(*w, dc);
   Remember(dc, DcRecord{hwnd, w, QRect()});
@@ -550,7 +604,7 @@ HDC GetWindowDC(HWND hwnd) {
   if (!hwnd || hwnd == DesktopHandle()) return GetDC(hwnd);
   std::shared_ptr<Window> w = GetWin(hwnd);
   if (!w) return nullptr;
-  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true);
+  HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true, &w->drawn);
   if (!dc) return nullptr;
   Remember(dc, DcRecord{hwnd, w, QRect()});
   return dc;
@@ -731,6 +785,7 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dst, SIZE* size, HDC src, POINT*
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), *source, QRect(from, w->image.size()));
         p.end();
+        w->drawn = true;
         if (flags & ULW_OPAQUE) {
           w->image = w->image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }

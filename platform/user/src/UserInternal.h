@@ -69,6 +69,10 @@ struct Window {
   // it for each operation of a DC made on it) and by the window layer while
   // it shows, resizes or copies the image.
   std::recursive_mutex imageMu;
+  // Whether anything was drawn into the image since it was made (imageMu):
+  // one never drawn is wholly transparent, and is not read to be shown. Its
+  // pages are then never touched, as the system hands them out.
+  bool drawn = false;
   std::mutex stateMu;  // guards the fields below
   QImage image;
   QRect geom;       // client area: in the parent's client area, on screen for top-levels

@@ -11,9 +11,13 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "HostWidget.h"
 #include "UserInternal.h"
@@ -651,6 +655,25 @@ QImage BackingImageCopy(HWND hwnd) {
   QImage copy = w->image.copy();
   UnlockImage(*w);
   return copy;
+}
+
+qint64 BackingImageResidentBytes(HWND hwnd) {
+  auto w = FindWin(hwnd);
+  if (!w) return -1;
+  qint64 bytes = -1;
+  LockImage(*w);
+  if (!w->image.isNull()) {
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto first = uintptr_t(w->image.constBits()) & ~(page - 1);
+    const auto end = uintptr_t(w->image.constBits()) + uintptr_t(w->image.sizeInBytes());
+    std::vector<unsigned char> resident((end - first + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, resident.data()) == 0) {
+      bytes = 0;
+      for (unsigned char r : resident) bytes += (r & 1) ? qint64(page) : 0;
+    }
+  }
+  UnlockImage(*w);
+  return bytes;
 }
 
 }  // namespace platform::user

@@ -299,6 +299,60 @@ TEST_F(PaintTest, AParentWhollyUnderAChildItClipsKeepsNoPicture) {
   EXPECT_EQ(kit::PixelAt(top, 60, 60), kGreen);
 }
 
+// A window's picture costs memory once something is drawn into it: a window
+// that paints nothing (a frame under its page) is not even read to be shown,
+// whatever draws into one later shows, and a window about to paint all of
+// itself paints on a fresh picture instead of holding the old one meanwhile.
+TEST_F(PaintTest, APictureCostsMemoryOnlyOnceDrawnInto) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 400, 300});
+  HWND page = Make(WS_CHILD | WS_VISIBLE, top, {20, 20, 380, 280});
+  COLORREF blue = kBlue;
+  RECT asked{};
+  qint64 atBeginPaint = -2;
+  On(page, [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    atBeginPaint = platform::user::BackingImageResidentBytes(w);
+    asked = ps.rcPaint;
+    RECT all;
+    GetClientRect(w, &all);
+    HBRUSH brush = CreateSolidBrush(blue);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    EndPaint(w, &ps);
+    *r = 0;
+    return true;
+  });
+  kit::RunUntilIdle();
+  EXPECT_EQ(kit::PixelAt(top, 200, 150), kBlue);
+  EXPECT_EQ(platform::user::BackingImageResidentBytes(top), 0);
+  EXPECT_GT(platform::user::BackingImageResidentBytes(page), 300 * 200 * 4);
+
+  // Drawn into through a window DC, it shows.
+  HDC dc = GetDC(top);
+  RECT corner{0, 0, 10, 10};
+  HBRUSH red = CreateSolidBrush(kRed);
+  FillRect(dc, &corner, red);
+  DeleteObject(red);
+  ReleaseDC(top, dc);
+  EXPECT_EQ(kit::PixelAt(top, 5, 5), kRed);
+  EXPECT_GT(platform::user::BackingImageResidentBytes(top), 0);
+
+  // The whole page asked again: it starts from an untouched picture. A part
+  // of it keeps the rest of the old one.
+  InvalidateRect(page, nullptr, FALSE);
+  UpdateWindow(page);
+  EXPECT_EQ(atBeginPaint, 0);
+  EXPECT_EQ(Backing(page, 10, 10), kBlue);
+  RECT part{0, 0, 50, 50};
+  InvalidateRect(page, &part, FALSE);
+  UpdateWindow(page);
+  EXPECT_EQ(asked.right, 50);
+  EXPECT_GT(atBeginPaint, 300 * 200 * 4);
+  EXPECT_EQ(kit::PixelAt(top, 200, 150), kBlue);
+}
+
 // A borderless pop-up owned by a layered window, which erases nothing itself
 // and whose one child covers it and draws through a memory DC (fill, then one
 // SRCCOPY onto the window): it shows the child's pixels, opaque, and is no

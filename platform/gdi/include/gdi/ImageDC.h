@@ -23,8 +23,10 @@ namespace platform::gdi {
 // says the image keeps its own pixels (it lies over no memory that others
 // write and nobody keeps a pointer into them): a copy of a whole picture of
 // its size then takes that picture's pixels shared, and whichever of the two
-// is drawn into next copies them first.
-HDC CreateImageDC(QImage* target, std::recursive_mutex* lock = nullptr, bool ownPixels = false);
+// is drawn into next copies them first. `drawn`, when given, is set (under
+// `lock`) once anything is drawn through the DC.
+HDC CreateImageDC(QImage* target, std::recursive_mutex* lock = nullptr, bool ownPixels = false,
+                  bool* drawn = nullptr);
 // Moves the DC's device origin to (x, y) of the image (a child drawn into its
 // parent's image); clips and device coordinates are relative to it.
 void SetDCOrigin(HDC dc, int x, int y);

@@ -18,6 +18,9 @@ HWND WindowOf(const QWidget* widget);
 // A copy of the window's backing image (its client area), taken under the
 // window's lock.
 QImage BackingImageCopy(HWND hwnd);
+// How many bytes of the window's backing image the system holds in memory
+// now; -1 when it keeps none.
+qint64 BackingImageResidentBytes(HWND hwnd);
 // The process's top-level windows as the layer has stacked them, the top
 // first (those never shown or raised last).
 std::vector<HWND> StackingOrder();
