@@ -11,9 +11,7 @@
 //
 // The files go to a RAM-backed folder when there is one, so the numbers show
 // the cost of the code rather than of the disk's flushes. The allocator is
-// left as the program has it: the stores' connections take their page caches
-// from SQLite's pool, so memory handed back to the system between two
-// operations no longer has to be faulted in again at the next.
+// left as the program has it.
 #include <sqlite3.h>
 #include <unistd.h>
 

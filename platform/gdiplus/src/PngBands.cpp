@@ -9,7 +9,7 @@
 // whole picture would be, so the pixels drawn are the same.
 #include <png.h>
 
-#include <QtEndian>
+#include <QSysInfo>
 
 #include <csetjmp>
 #include <cstring>
@@ -82,13 +82,13 @@ bool DrawPngInBands(QPainter& p, const QByteArray& bytes, const QRect& source, c
       for (int top = 0; !band.isNull() && top <= source.bottom(); top += bandRows) {
         const int rows = qMin(bandRows, source.bottom() + 1 - top);
         if (!ReadRows(png, band.bits(), band.bytesPerLine(), rows)) break;  // what came is drawn
-        drawn = true;
         const int first = qMax(top, source.top()), last = qMin(top + rows, source.bottom() + 1);
         if (first >= last) continue;  // rows above the part drawn
         if (alpha) band.convertTo(QImage::Format_ARGB32_Premultiplied);  // in place
         const QRectF part(source.left(), first - top, source.width(), last - first);
         p.drawImage(QRectF(at.x(), at.y() + (first - source.top()), part.width(), part.height()), band, part);
         if (alpha) band.reinterpretAsFormat(QImage::Format_ARGB32);  // the next rows come straight
+        drawn = true;
       }
     }
   }
