@@ -27,6 +27,7 @@ struct DcRecord {
   // drawing when the UI thread destroys the window.
   std::shared_ptr<Window> window;
   QRect rect;  // what to show again when released
+  const uchar* renewed = nullptr;  // the fresh picture BeginPaint gave the window
 };
 
 std::mutex g_dcMu;
@@ -324,13 +325,18 @@ void DropImage(Window& w) {
   UnlockImage(w);
 }
 
-// A window about to paint all of its picture paints on a fresh one: the old
-// pixels would only be painted over, and holding both while the window
-// painted (a page making its background, say) doubled its picture for the
-// length of the paint. What the window leaves unpainted shows what lies
-// beneath it, as on a window never painted.
-void RenewImage(Window& w) {
-  if (w.layeredPushed) return;
+// A window about to paint all of its picture through a buffer of its own
+// (drawn there, then copied onto the window whole, which shares the buffer's
+// pixels) paints on a fresh picture: the old pixels would only be replaced,
+// and holding them while the window made its buffer (a page making its
+// background, say) doubled its picture for the length of the paint. What the
+// window leaves unpainted shows what lies beneath it, as on a window never
+// painted. A window that paints straight onto its picture keeps it: a fresh
+// one would cost the writing of every page anew. Which of the two a window
+// does, its last whole paint tells. Returns the fresh pixels, or null.
+const uchar* RenewImage(Window& w) {
+  if (w.layeredPushed || !w.paintsThroughBuffer) return nullptr;
+  const uchar* renewed = nullptr;
   LockImage(w);
   {
     std::lock_guard<std::mutex> lock(w.stateMu);
@@ -339,10 +345,12 @@ void RenewImage(Window& w) {
       if (!fresh.isNull()) {
         w.image = fresh;
         w.drawn = false;
+        renewed = w.image.constBits();
       }
     }
   }
   UnlockImage(w);
+  return renewed;
 }
 
 void SyncOwnImage(Window& w) {
@@ -563,13 +571,13 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->update = QRegion();
     w->erase = false;
   }
-  if (region == QRegion(QRect(QPoint(0, 0), w->image.size()))) RenewImage(*w);
+  const uchar* renewed = region == QRegion(QRect(QPoint(0, 0), w->image.size())) ? RenewImage(*w) : nullptr;
   HDC dc = platform::gdi::CreateImageDC(&w->image, &w->imageMu, true, &w->drawn);
   if (!dc) return nullptr;
   KeepToClient(*w, dc);
   platform::gdi::SetDCClip(dc, region.isEmpty() ? NothingClip() : region);
   const QRect bounds = region.boundingRect();
-  Remember(dc, DcRecord{hwnd, w, bounds});
+  Remember(dc, DcRecord{hwnd, w, bounds, renewed});
   *ps = PAINTSTRUCT{};
   ps->hdc = dc;
   ps->rcPaint = RECT{bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height()};
@@ -620,6 +628,14 @@ int ReleaseDC(HWND, HDC dc) {
   DcRecord record;
   if (!dc || !Forget(dc, &record)) return 0;
   platform::gdi::DeleteImageDC(dc);
+  if (record.renewed) {
+    // Drawn into and still the fresh picture: the window paints straight
+    // onto its picture.
+    LockImage(*record.window);
+    record.window->paintsThroughBuffer =
+        !record.window->drawn || record.window->image.constBits() != record.renewed;
+    UnlockImage(*record.window);
+  }
   if (record.hwnd && IsWindow(record.hwnd)) ShowImage(record.hwnd, record.rect);
   return 1;
 }

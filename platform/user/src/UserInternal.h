@@ -73,6 +73,9 @@ struct Window {
   // one never drawn is wholly transparent, and is not read to be shown. Its
   // pages are then never touched, as the system hands them out.
   bool drawn = false;
+  // Whether the window's last whole paint went through a buffer of its own
+  // (Paint.cpp, RenewImage; owner thread).
+  bool paintsThroughBuffer = true;
   std::mutex stateMu;  // guards the fields below
   QImage image;
   QRect geom;       // client area: in the parent's client area, on screen for top-levels

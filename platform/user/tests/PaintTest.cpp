@@ -301,33 +301,46 @@ TEST_F(PaintTest, AParentWhollyUnderAChildItClipsKeepsNoPicture) {
 
 // A window's picture costs memory once something is drawn into it: a window
 // that paints nothing (a frame under its page) is not even read to be shown,
-// whatever draws into one later shows, and a window about to paint all of
-// itself paints on a fresh picture instead of holding the old one meanwhile.
+// and whatever draws into one later shows. A window that paints all of itself
+// through a buffer of its own paints on a fresh picture instead of holding
+// the old one meanwhile; one that paints straight onto its picture keeps it.
 TEST_F(PaintTest, APictureCostsMemoryOnlyOnceDrawnInto) {
   HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 400, 300});
   HWND page = Make(WS_CHILD | WS_VISIBLE, top, {20, 20, 380, 280});
-  COLORREF blue = kBlue;
+  HWND direct = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 400, 300});
+  std::map<HWND, qint64> atBeginPaint;
   RECT asked{};
-  qint64 atBeginPaint = -2;
-  On(page, [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT* r) {
+  const auto paint = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT* r) {
     if (m != WM_PAINT) return false;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w, &ps);
-    atBeginPaint = platform::user::BackingImageResidentBytes(w);
+    atBeginPaint[w] = platform::user::BackingImageResidentBytes(w);
     asked = ps.rcPaint;
     RECT all;
     GetClientRect(w, &all);
-    HBRUSH brush = CreateSolidBrush(blue);
-    FillRect(dc, &all, brush);
+    HBRUSH brush = CreateSolidBrush(kBlue);
+    if (w == page) {  // through a memory DC, copied whole
+      HDC memory = CreateCompatibleDC(dc);
+      HBITMAP bitmap = CreateCompatibleBitmap(dc, all.right, all.bottom);
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      FillRect(memory, &all, brush);
+      BitBlt(dc, 0, 0, all.right, all.bottom, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, old);
+      DeleteObject(bitmap);
+      DeleteDC(memory);
+    } else {
+      FillRect(dc, &all, brush);
+    }
     DeleteObject(brush);
     EndPaint(w, &ps);
     *r = 0;
     return true;
-  });
+  };
+  On(page, paint);
+  On(direct, paint);
   kit::RunUntilIdle();
   EXPECT_EQ(kit::PixelAt(top, 200, 150), kBlue);
   EXPECT_EQ(platform::user::BackingImageResidentBytes(top), 0);
-  EXPECT_GT(platform::user::BackingImageResidentBytes(page), 300 * 200 * 4);
 
   // Drawn into through a window DC, it shows.
   HDC dc = GetDC(top);
@@ -339,17 +352,20 @@ TEST_F(PaintTest, APictureCostsMemoryOnlyOnceDrawnInto) {
   EXPECT_EQ(kit::PixelAt(top, 5, 5), kRed);
   EXPECT_GT(platform::user::BackingImageResidentBytes(top), 0);
 
-  // The whole page asked again: it starts from an untouched picture. A part
-  // of it keeps the rest of the old one.
-  InvalidateRect(page, nullptr, FALSE);
-  UpdateWindow(page);
-  EXPECT_EQ(atBeginPaint, 0);
+  // All of each asked again; then a part of the page, which keeps the rest.
+  for (HWND w : {page, direct}) {
+    InvalidateRect(w, nullptr, FALSE);
+    UpdateWindow(w);
+  }
+  EXPECT_EQ(atBeginPaint[page], 0);
+  EXPECT_GT(atBeginPaint[direct], 300 * 200 * 4);
   EXPECT_EQ(Backing(page, 10, 10), kBlue);
+  EXPECT_EQ(Backing(direct, 10, 10), kBlue);
   RECT part{0, 0, 50, 50};
   InvalidateRect(page, &part, FALSE);
   UpdateWindow(page);
   EXPECT_EQ(asked.right, 50);
-  EXPECT_GT(atBeginPaint, 300 * 200 * 4);
+  EXPECT_GT(atBeginPaint[page], 300 * 200 * 4);
   EXPECT_EQ(kit::PixelAt(top, 200, 150), kBlue);
 }
 
