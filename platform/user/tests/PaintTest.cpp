@@ -26,6 +26,15 @@ COLORREF Backing(HWND h, int x, int y) {
   return RGB(qRed(p), qGreen(p), qBlue(p));
 }
 
+// Fills `r` of the window through a window DC, as drawing outside WM_PAINT does.
+void FillThroughWindowDC(HWND h, RECT r, COLORREF colour) {
+  HDC dc = GetDC(h);
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  ReleaseDC(h, dc);
+}
+
 class PaintTest : public UserTest {
  protected:
   // The window fills its whole client area with *colour on WM_PAINT and
@@ -117,14 +126,7 @@ TEST_F(PaintTest, WorkerDrawsThroughGetDC) {
   kit::RunUntilIdle();
   std::atomic<bool> done{false};
   std::thread worker([&] {
-    for (int i = 0; i < 20; ++i) {
-      HDC dc = GetDC(h);
-      RECT r{20, 20, 40, 40};
-      HBRUSH brush = CreateSolidBrush(kBlue);
-      FillRect(dc, &r, brush);
-      DeleteObject(brush);
-      ReleaseDC(h, dc);
-    }
+    for (int i = 0; i < 20; ++i) FillThroughWindowDC(h, {20, 20, 40, 40}, kBlue);
     done = true;
   });
   // The UI thread keeps painting meanwhile.
@@ -343,12 +345,7 @@ TEST_F(PaintTest, APictureCostsMemoryOnlyOnceDrawnInto) {
   EXPECT_EQ(platform::user::BackingImageResidentBytes(top), 0);
 
   // Drawn into through a window DC, it shows.
-  HDC dc = GetDC(top);
-  RECT corner{0, 0, 10, 10};
-  HBRUSH red = CreateSolidBrush(kRed);
-  FillRect(dc, &corner, red);
-  DeleteObject(red);
-  ReleaseDC(top, dc);
+  FillThroughWindowDC(top, {0, 0, 10, 10}, kRed);
   EXPECT_EQ(kit::PixelAt(top, 5, 5), kRed);
   EXPECT_GT(platform::user::BackingImageResidentBytes(top), 0);
 
