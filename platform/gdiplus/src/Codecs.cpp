@@ -14,7 +14,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "GdiplusInternal.h"
@@ -206,61 +205,63 @@ OpenedFile::~OpenedFile() {
   --g_openFiles;
 }
 
+namespace {
+
+// The whole file from its start, read straight into the array sized once
+// from its length; a file that grows meanwhile is read to its end all the
+// same. (Appending piece by piece copies the whole array again at each piece
+// with this Qt.) False on a read error.
+bool ReadToEnd(int fd, qint64 expected, QByteArray* out) {
+  out->clear();
+  qsizetype size = qsizetype(qMax<qint64>(expected, 0)), have = 0;
+  for (;;) {
+    if (have == size) {
+      // All that was expected is in: more only when the file has grown.
+      char next;
+      const ssize_t more = have > 0 ? ReadSome(fd, &next, 1, have) : 1;
+      if (more < 0) return false;
+      if (more == 0) break;
+      size = have + qMax<qsizetype>(65536, have / 2);
+    }
+    out->resize(size);
+    const ssize_t n = ReadSome(fd, out->data() + have, size - have, have);
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += n;
+  }
+  out->resize(have);
+  return true;
+}
+
+}  // namespace
+
 bool ReadPictureFile(const WCHAR* filename, QByteArray* out, std::shared_ptr<const OpenedFile>* file,
                      Status* why) {
   file->reset();
-  if (filename && *filename && g_openFiles.load() < kMostOpenFiles) {
-    const int fd = ::open(platform::NativePath(filename).c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= kOpenFrom) {
-      auto opened = std::make_shared<const OpenedFile>(fd, qint64(info.st_size));
-      if (!ReadAt(fd, kHeadBytes, out)) {
-        *why = Win32Error;
-        return false;
-      }
-      *file = std::move(opened);
-      return true;
-    }
-    if (fd >= 0) ::close(fd);
-  }
-  return ReadWholeFile(filename, out, why);
-}
-
-bool ReadWholeFile(const WCHAR* filename, QByteArray* out, Status* why) {
   if (!filename || !*filename) {
     *why = InvalidParameter;
     return false;
   }
-  FILE* f = std::fopen(platform::NativePath(filename).c_str(), "rb");
-  if (!f) {
+  const int fd = ::open(platform::NativePath(filename).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     *why = (errno == EACCES) ? AccessDenied : FileNotFound;
     return false;
   }
-  // Read straight into the array, sized once from the file's length; a file
-  // that grows meanwhile is read to its end all the same. (Appending piece by
-  // piece copies the whole array again at each piece with this Qt.)
-  out->clear();
   struct stat info {};
-  qsizetype size = fstat(fileno(f), &info) == 0 && info.st_size > 0 ? qsizetype(info.st_size) : 0;
-  qsizetype have = 0;
-  for (;;) {
-    if (have == size) {
-      // All that was expected is in: more only when the file has grown.
-      const int next = have > 0 ? std::fgetc(f) : 0;
-      if (next == EOF) break;
-      if (have > 0) std::ungetc(next, f);
-      size = have + qMax<qsizetype>(65536, have / 2);
+  const qint64 size = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+  if (size >= kOpenFrom && g_openFiles.load() < kMostOpenFiles) {
+    auto opened = std::make_shared<const OpenedFile>(fd, size);
+    if (!ReadAt(fd, kHeadBytes, out)) {
+      *why = Win32Error;
+      return false;
     }
-    out->resize(size);
-    const size_t n = std::fread(out->data() + have, 1, size_t(size - have), f);
-    have += qsizetype(n);
-    if (n == 0 || have < size) break;
+    *file = std::move(opened);
+    return true;
   }
-  out->resize(have);
-  const bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  if (bad) *why = Win32Error;
-  return !bad;
+  const bool read = ReadToEnd(fd, size, out);
+  ::close(fd);
+  if (!read) *why = Win32Error;
+  return read;
 }
 
 bool ReadWholeStream(IStream* stream, QByteArray* out) {

@@ -263,7 +263,6 @@ void ReadExifProperties(const QByteArray& bytes, ImageData* out);
 // whole picture decoded and drawn would be; false, with nothing drawn, for a
 // PNG it leaves to the whole decoder.
 bool DrawPngInBands(QPainter& p, const QByteArray& bytes, const QRect& source, const QPointF& at);
-bool ReadWholeFile(const WCHAR* filename, QByteArray* out, Status* why);
 // A picture file: a small one read whole into *out; a large one's head read
 // into *out and the file kept open in *file.
 bool ReadPictureFile(const WCHAR* filename, QByteArray* out, std::shared_ptr<const OpenedFile>* file, Status* why);

@@ -22,7 +22,6 @@ namespace {
 
 using platform::Curl;
 
-constexpr long kConnectSeconds = 15;
 constexpr auto kSilence = std::chrono::seconds(60);
 constexpr size_t kBufferLimit = 4u << 20;
 // The overall deadline: the largest file at a slow line's pace (16 KiB a
@@ -384,13 +383,10 @@ HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWOR
     return nullptr;
   }
   CURL* e = r->easy;
-  Curl().easySetopt(e, CURLOPT_URL, address.c_str());
+  platform::SetRequest(e, address.c_str(), nullptr);
   Curl().easySetopt(e, CURLOPT_HTTPGET, 1L);
   Curl().easySetopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   Curl().easySetopt(e, CURLOPT_MAXREDIRS, 20L);
-  Curl().easySetopt(e, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-  Curl().easySetopt(e, CURLOPT_NOSIGNAL, 1L);
-  Curl().easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   Curl().easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   Curl().easySetopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
   if (!s->agent.empty()) Curl().easySetopt(e, CURLOPT_USERAGENT, s->agent.c_str());

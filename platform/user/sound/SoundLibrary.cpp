@@ -44,7 +44,6 @@ class QtSink : public Sink {
     QIODevice* device = sink_->start();
     return sink_->error() == QAudio::NoError ? device : nullptr;
   }
-  void Stop() override { sink_->stop(); }
   qsizetype BytesFree() const override { return sink_->bytesFree(); }
   void SetVolume(double linear) override { sink_->setVolume(linear); }
   void OnIdle(std::function<void()> idle) override { idle_ = std::move(idle); }

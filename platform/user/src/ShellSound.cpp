@@ -115,7 +115,7 @@ void StopPlayer() {
   Player* p = g_player;
   g_player = nullptr;
   g_playing = false;
-  p->sink->Stop();
+  p->sink.reset();  // stops it before its samples go
   p->buffer->deleteLater();
   delete p;
 }

@@ -1,7 +1,5 @@
 #include "user/SoundSink.h"
 
-#include <mutex>
-
 #include "kernel/Modules.h"
 
 namespace platform::sound {

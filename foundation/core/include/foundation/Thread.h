@@ -48,9 +48,9 @@ class CThread {
 };
 
 // Hands the memory freed so far back to the system. The allocator keeps what
-// a thread frees for that thread's later requests: the pictures a worker
-// decoded would otherwise stay with the process after the worker, beside
-// what the next job or the windows need. Every worker does it when its job
+// is freed for later requests: the pictures a worker decoded would otherwise
+// stay with the process after the worker, beside what the next job or the
+// windows need. Every worker does it when its job
 // ends; a long job may do it between its steps.
 void GiveBackFreedMemory();
 

@@ -64,7 +64,7 @@ const CurlApi& Curl();
 
 // Readies a request of a handle made through Curl(): to url, over http or
 // https only, without signals, connecting within 15 seconds, the library's
-// error told into errorText (CURL_ERROR_SIZE bytes).
+// error told into errorText (CURL_ERROR_SIZE bytes) when one is given.
 void SetRequest(CURL* handle, const char* url, char* errorText);
 
 // Tests: the next LoadCurl loads this file (a name the loader finds, or a

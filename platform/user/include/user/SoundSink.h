@@ -27,8 +27,8 @@ struct Format {
   qint64 Microseconds(qint64 bytes) const;
 };
 
-// One output on the default device. It is used from the thread that made it,
-// whose events drive it.
+// One output on the default device; it stops when destroyed. It is used from
+// the thread that made it, whose events drive it.
 class Sink {
  public:
   virtual ~Sink() = default;
@@ -38,7 +38,6 @@ class Sink {
   // Starts playing what is written into the device it gives; null when the
   // device refused to start.
   virtual QIODevice* Push() = 0;
-  virtual void Stop() = 0;
   // What can be written into the pushed device now without waiting.
   virtual qsizetype BytesFree() const = 0;
   // 0 silent to 1 full.
