@@ -136,6 +136,48 @@ int CDiaryDBInfo::DeleteLocalDeleteDiary(int serial) {
                         L"delete from LocalDeleteDiaryTable where SerialNumber = " + Num(serial));
 }
 
+int CDiaryDBInfo::GetLocalDiaryEntries(std::vector<std::pair<int, int>>* out) {
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLocalTable) != 0) return -1;
+  CStatementGuard query(CreateStatement16(m_pDBHandle, L"select * from  LocalDiaryTable"));
+  if (!query) return -1;
+  std::vector<std::pair<int, int>> entries;
+  for (;;) {
+    const QueryStep step = StepQuery(query.Get());
+    if (step == QueryStep::kDone) break;
+    if (step == QueryStep::kFailed) return -1;
+    entries.emplace_back(GetColumnInt(query.Get(), 1), GetColumnInt(query.Get(), 0));
+  }
+  if (out) out->insert(out->end(), entries.begin(), entries.end());
+  return 0;
+}
+
+int CDiaryDBInfo::DeleteLocalDiaryEntries(const std::vector<std::pair<int, int>>& entries) {
+  if (entries.empty()) return 0;
+  CStoreOperationLock lock;
+  if (Open() != 0) return -1;
+  CDBOperationGuard operation(this);
+  const int found = FindTable(kLocalTable);
+  if (found <= 0) return found;
+  if (!BeginTransaction()) return -1;
+  bool ok;
+  {
+    CStatementGuard remove(
+        CreateStatement16(m_pDBHandle, L"delete from LocalDiaryTable where SerialNumber = ? and TimesNo = ?"));
+    ok = static_cast<bool>(remove);
+    for (size_t i = 0; ok && i < entries.size(); ++i)
+      ok = BindInt(remove.Get(), 0, entries[i].first) && BindInt(remove.Get(), 1, entries[i].second) &&
+           ExecuteStatement(remove.Get());
+  }
+  if (!ok || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
 int CDiaryDBInfo::DeleteDiaryAndRecord(const DiaryIndexRecord& record) {
   const int serial = record.SerialNumber;
   if (serial == 0) return -1;

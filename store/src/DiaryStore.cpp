@@ -1,6 +1,7 @@
 #include "store/DiaryStore.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "kernel/Kernel.h"
 #include "kernel/Paths.h"
 #include "objects/PhotoObj.h"
+#include "objects/TextObj.h"
 #include "store/DiaryDBInfo.h"
 #include "store/FileMoveStore.h"
 
@@ -20,6 +22,64 @@ CDiaryStore::CDiaryStore(std::wstring dataFolder)
 CDiaryStore::~CDiaryStore() {
   delete m_pDiaryDB;
   m_pDiaryDB = nullptr;
+}
+
+const wchar_t* const CDiaryStore::kCopyMark = L"（冲突副本）";
+
+int CDiaryStore::FreeSerialAfter(int serial, const std::vector<int>& avoid) {
+  if (!m_pDiaryDB) return 0;
+  for (long long next = static_cast<long long>(serial) + 1; next <= INT_MAX; ++next) {
+    const int candidate = static_cast<int>(next);
+    if (std::find(avoid.begin(), avoid.end(), candidate) != avoid.end()) continue;
+    std::vector<DiaryIndexRecord> rows;
+    if (m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, candidate, nullptr) == 0 && !rows.empty()) continue;
+    return candidate;
+  }
+  return 0;
+}
+
+void CDiaryStore::CopyPage(const DiaryIndexRecord& row, int copy) {
+  IDiaryDBInfo* db = m_pDiaryDB;
+  if (!db || copy == 0) return;
+  const int serial = row.SerialNumber;
+  DiaryIndexRecord index = row;
+  index.SerialNumber = copy;
+  index.PriKey = 0;
+  index.DiaryName += kCopyMark;
+  db->AddDiary(index);
+
+  std::vector<CTextObj> texts;
+  db->LoadTextObjects(&texts, serial);
+  for (CTextObj& text : texts) text.SerialNumber = copy;
+  db->SaveTextObjects(texts, copy);
+
+  std::vector<CPhotoObj*> photos;
+  db->LoadPhotoObjects(&photos, serial);
+  for (CPhotoObj* photo : photos) photo->SerialNumber = copy;
+  db->SavePhotoObjects(photos, copy);
+  for (CPhotoObj* photo : photos) delete photo;
+
+  std::wstring background;
+  if (db->LoadBackground(&background, nullptr, serial) == 0 && !background.empty())
+    db->SaveBackground(background, L"", copy);
+
+  const std::wstring thumbnail = ThumbnailPath(serial);
+  if (GetFileAttributesW(thumbnail.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    CTools::CreateDateFolder(m_strDataFolder + L"/", copy);
+    ::CopyFileW(thumbnail.c_str(), ThumbnailPath(copy).c_str(), FALSE);
+  }
+  db->AddLocalDiary(std::vector<int>{copy});
+}
+
+int CDiaryStore::ReplacedCount(int serial) const {
+  std::lock_guard<std::mutex> hold(m_replacedLock);
+  const auto it = m_replaced.find(serial);
+  return it == m_replaced.end() ? 0 : it->second;
+}
+
+void CDiaryStore::NoteReplaced(int serial) {
+  std::lock_guard<std::mutex> hold(m_replacedLock);
+  ++m_replaced[serial];
 }
 
 std::wstring CDiaryStore::PageFolder(int serial) const {

@@ -52,6 +52,22 @@ TEST_F(DiaryListsTest, ASavedPageMovesToTheEndOnce) {
             raw.Ints("select SerialNumber from LocalDiaryTable order by TimesNo"));
 }
 
+TEST_F(DiaryListsTest, APageSavedAgainSinceItsEntryWasReadStaysListed) {
+  ASSERT_EQ(0, store.AddLocalDiary({100, 200, 300}));
+  std::vector<std::pair<int, int>> sent;
+  ASSERT_EQ(0, store.GetLocalDiaryEntries(&sent));
+  ASSERT_EQ(3u, sent.size());
+  EXPECT_EQ(100, sent[0].first);
+  EXPECT_EQ(300, sent[2].first);
+  // Page 200 is saved again while its earlier version is on its way.
+  ASSERT_EQ(0, store.AddLocalDiary({200}));
+  ASSERT_EQ(0, store.DeleteLocalDiaryEntries(sent));
+  std::vector<int> list;
+  ASSERT_EQ(0, store.GetLocalDiaries(&list));
+  EXPECT_EQ(std::vector<int>{200}, list);
+  EXPECT_EQ(0, store.DeleteLocalDiaryEntries({}));
+}
+
 TEST_F(DiaryListsTest, DeletingAPageMovesItToTheDeleteList) {
   ASSERT_EQ(0, store.AddLocalDiary({100, 200}));
   ASSERT_EQ(0, store.DeleteLocalDiary(100));

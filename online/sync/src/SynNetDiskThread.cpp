@@ -1,6 +1,8 @@
 #include "online/SynNetDiskThread.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "foundation/Tools.h"
 #include "mfc/Afx.h"
@@ -14,6 +16,12 @@ namespace THREAD {
 
 namespace {
 
+std::atomic<CSynNetDiskThread::StepProc> g_step{nullptr};
+
+void Reach(CSynNetDiskThread::Step step) {
+  if (CSynNetDiskThread::StepProc proc = g_step.load()) proc(step);
+}
+
 // One run over the job. The change log is sent once, at the end of the last
 // phase that ran, and only when the run fetched, sent or removed something
 // (or tried to).
@@ -25,6 +33,7 @@ class SyncRun {
 
   void Go() {
     job_.m_strError.clear();
+    job_.m_vecKept.clear();
     const bool stopped = Phases();
     // The client's text tells the first failure, not the outcome of the
     // log sent after it.
@@ -54,6 +63,7 @@ class SyncRun {
     job_.m_vecUpload.clear();
     job_.m_vecDownload.clear();
     job_.m_vecDelete.clear();
+    disk->m_vecKeptCopies.clear();
     if (!known) {
       // New on the disk: the profile goes first, then every page.
       const std::wstring temp = TempFolder();
@@ -79,7 +89,7 @@ class SyncRun {
       if (disk->DownloadNetDiaryLog(fetch, user, data) != 0) return Fail(disk->m_strError);
       job_.m_vecDownload = fetch;
       SetFolders(dataWide, TempFolder(), user);
-      diaries->GetLocalDeleteDiaries(&job_.m_vecDelete);
+      Reach(CSynNetDiskThread::kLogFetched);
     }
 
     // Fetch what other installations changed.
@@ -90,17 +100,25 @@ class SyncRun {
       const int result =
           disk->DownloadDiaries(thread_.m_hStopEvent, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName, list);
       job_.m_vecDownload.clear();
+      job_.m_vecKept = disk->m_vecKeptCopies;
       // Nothing is sent after a broken fetch, not even the log: the pages
       // still marked in it are fetched by the next run. A fetch broken off
       // by a stop request ends the run as any stop does, without a word.
       if (result != 0) return thread_.IsStopRequested() ? true : Fail(disk->m_strError);
+      Reach(CSynNetDiskThread::kPagesFetched);
     }
     if (thread_.IsStopRequested()) return StopNow();
-    // The changed pages are read once the fetch is over: a page changed
-    // here that the fetch replaced was kept as a page of its own, listed in
-    // its place, and that copy goes with this run; the replaced page is the
-    // other installation's version, which the disk already has.
-    if (known) diaries->GetLocalDiaries(&job_.m_vecUpload);
+    // The changed and deleted pages are read once the fetch is over: a page
+    // changed here that the fetch replaced was kept as a page of its own,
+    // listed in its place, and that copy goes with this run (the replaced
+    // page is the other installation's version, which the disk already
+    // has); a page deleted here that the fetch brought back stays.
+    std::vector<std::pair<int, int>> entries;
+    diaries->GetLocalDiaryEntries(&entries);
+    if (known) {
+      for (const auto& entry : entries) job_.m_vecUpload.push_back(entry.first);
+      diaries->GetLocalDeleteDiaries(&job_.m_vecDelete);
+    }
 
     // Send what changed here. A page not sent stays in the person's list of
     // changed pages and goes with the next run; the pages after it go now.
@@ -110,9 +128,16 @@ class SyncRun {
       for (int i = 0; i < n; ++i) {
         Post(UWM_SYNC_UPLOAD_STEP, i + 1, n);
         if (thread_.IsStopRequested()) break;
-        if (disk->UploadDiaries(job_.m_vecUpload[i], job_.m_strDataFolder, job_.m_strTempFolder,
-                                job_.m_szUserName) != 0)
+        const int serial = job_.m_vecUpload[i];
+        if (disk->UploadDiaries(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName) != 0) {
           Failed(disk->m_strError);
+          continue;
+        }
+        // The entry as it was before the page was read: saved again since,
+        // the page has a newer entry, which stays for the next run.
+        for (const auto& entry : entries)
+          if (entry.first == serial) sent_.push_back(entry);
+        Reach(CSynNetDiskThread::kPageSent);
       }
       job_.m_vecUpload.clear();
     }
@@ -129,6 +154,7 @@ class SyncRun {
           Failed(disk->m_strError);
           continue;
         }
+        Reach(CSynNetDiskThread::kPageRemoved);
         if (thread_.IsStopRequested()) {
           stop = true;
           break;
@@ -169,11 +195,16 @@ class SyncRun {
     return n > 0 && n <= MAX_PATH ? std::wstring(buffer, n) : std::wstring();
   }
 
-  // The log's result is not looked at: the disk's copy stays as it was.
+  // Once the disk's log records the pages sent, they leave the list of
+  // changed pages; a log that did not go leaves them for the next run.
   void UploadLog() {
-    const std::wstring remote = CTools::AnsiToWide(job_.m_szUserName) + L"/netdiary.db";
-    const std::wstring local = job_.m_strDataFolder + L"\\netdiary.db";
-    job_.m_pDisk->UploadFile(remote, local);
+    if (job_.m_pDisk->SendNetDiaryLog(job_.m_szUserName, job_.m_strDataFolder) != 0) {
+      Failed(job_.m_pDisk->m_strError);
+      return;
+    }
+    Reach(CSynNetDiskThread::kLogSent);
+    IDiaryDBInfo* diaries = job_.m_pDiaryStore ? job_.m_pDiaryStore->m_pDiaryDB : nullptr;
+    if (diaries && diaries->DeleteLocalDiaryEntries(sent_) == 0) sent_.clear();
   }
 
   void Post(UINT msg, int position, int count) {
@@ -185,9 +216,12 @@ class SyncRun {
   HWND owner_ = nullptr;
   bool logTouched_ = false;
   bool failed_ = false;
+  std::vector<std::pair<int, int>> sent_;  // changed-list entries of the pages sent
 };
 
 }  // namespace
+
+void CSynNetDiskThread::SetStepProc(StepProc proc) { g_step.store(proc); }
 
 CSynNetDiskThread::~CSynNetDiskThread() { Stop(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -139,6 +140,38 @@ DWORD UploadFolderOwner(const std::wstring& name) {
   if (!digits(parts[0], true) || !digits(parts[1], false) || !digits(parts[2], false)) return 0;
   const unsigned long long owner = std::stoull(parts[1]);
   return owner <= 0xFFFFFFFFull ? static_cast<DWORD>(owner) : 0;
+}
+
+// The highest key of the disk's change log as this installation last saw
+// it (fetched, or sent with its own rows), kept beside the local log in
+// "netdiary.seen". The local log itself may hold rows that never reached the
+// disk (a run cut off between a page and the log): their keys say nothing
+// of the rows other installations have added since.
+std::wstring SeenKeyFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.seen"); }
+
+bool ReadSeenKey(const std::wstring& folder, int& key) {
+  std::ifstream in(platform::NativePath(SeenKeyFile(folder)), std::ios::binary);
+  std::string text;
+  if (!in || !std::getline(in, text)) return false;
+  if (text.empty() || text.size() > 11 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long long value = std::stoll(text);
+  if (value > INT_MAX) return false;
+  key = static_cast<int>(value);
+  return true;
+}
+
+// Written whole under another name and renamed over: the file always holds
+// one key or the other.
+void WriteSeenKey(const std::wstring& folder, int key) {
+  const std::wstring file = SeenKeyFile(folder);
+  const std::wstring fresh = file + L".new";
+  {
+    std::ofstream out(platform::NativePath(fresh), std::ios::binary | std::ios::trunc);
+    out << key;
+    out.flush();
+    if (!out) return;
+  }
+  ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 }  // namespace
@@ -300,7 +333,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   int lastKey = 0;
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
-    m_pDBInfo->GetLastLogRow(folder, lastKey);
+    if (!ReadSeenKey(folder, lastKey)) m_pDBInfo->GetLastLogRow(folder, lastKey);
     if (FileExists(log)) {
       if (FileExists(old)) ::DeleteFileW(old.c_str());
       ::MoveFileExW(log.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -332,10 +365,27 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     return -1;
   }
   pending.insert(pending.end(), added.begin(), added.end());
-  m_pDBInfo->SetLogMarks(folder, pending, 1);
+  // The key seen moves on only once the pages to fetch are marked: cut off
+  // before, the next run finds them again above the old one.
+  if (m_pDBInfo->SetLogMarks(folder, pending, 1) == 0) {
+    int seen = lastKey;
+    m_pDBInfo->GetLastLogRow(folder, seen);
+    WriteSeenKey(folder, seen);
+  }
   for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
   m_strError = kTransferNoError;
   return 0;
+}
+
+int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& data) {
+  const std::wstring folder = Folder(data);
+  const std::wstring log = platform::JoinPath(folder, L"netdiary.db");
+  int last = 0;
+  const bool keyed = m_pDBInfo->GetLastLogRow(folder, last) == 0;
+  const int result = UploadFile(Wide(user) + L"/netdiary.db", log);
+  // The disk now holds every row of the local log: none of them is news.
+  if (result == 0 && keyed && FileExists(log)) WriteSeenKey(folder, last);
+  return result;
 }
 
 // ---- diaries from the disk ------------------------------------------------------
@@ -395,55 +445,6 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
   return finish(0);
 }
 
-namespace {
-
-// The serial number the local version of a page takes when a download
-// replaces it: the next second that no local page and no page still to come
-// in this download uses.
-int FreeSerialAfter(IDiaryDBInfo* db, int serial, const std::vector<int>& coming) {
-  for (long long next = static_cast<long long>(serial) + 1; next <= INT_MAX; ++next) {
-    const int candidate = static_cast<int>(next);
-    if (std::find(coming.begin(), coming.end(), candidate) != coming.end()) continue;
-    if (!HasDiary(db, candidate)) return candidate;
-  }
-  return 0;
-}
-
-// Saves the page as a new page of the serial number `copy`: its rows, and its
-// pictures, frames, masks, shapes, background and thumbnail copied under the
-// new page's own names; the new page counts as changed here.
-void CopyPage(CDiaryStore* store, const DiaryIndexRecord& row, int copy) {
-  IDiaryDBInfo* db = store->m_pDiaryDB;
-  const int serial = row.SerialNumber;
-  DiaryIndexRecord index = row;
-  index.SerialNumber = copy;
-  index.PriKey = 0;
-  db->AddDiary(index);
-
-  std::vector<CTextObj> texts;
-  db->LoadTextObjects(&texts, serial);
-  for (CTextObj& text : texts) text.SerialNumber = copy;
-  db->SaveTextObjects(texts, copy);
-
-  std::vector<CPhotoObj*> photos;
-  db->LoadPhotoObjects(&photos, serial);
-  for (CPhotoObj* photo : photos) photo->SerialNumber = copy;
-  db->SavePhotoObjects(photos, copy);
-  DeletePhotos(photos);
-
-  std::wstring background;
-  if (db->LoadBackground(&background, nullptr, serial) == 0 && !background.empty())
-    db->SaveBackground(background, L"", copy);
-
-  const std::wstring thumbnail = store->ThumbnailPath(serial);
-  if (FileExists(thumbnail)) {
-    CTools::CreateDateFolder(store->m_strDataFolder + L"/", copy);
-    ::CopyFileW(thumbnail.c_str(), store->ThumbnailPath(copy).c_str(), FALSE);
-  }
-  db->AddLocalDiary(std::vector<int>{copy});
-}
-
-}  // namespace
 
 CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::wstring& temp,
                                                        const std::wstring& user) {
@@ -558,10 +559,12 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
       std::vector<int> changed;
       db->GetLocalDiaries(&changed);
       if (std::find(changed.begin(), changed.end(), serial) != changed.end()) {
-        // Edited here and elsewhere: the local version stays as a page of its own.
-        const int copy = FreeSerialAfter(db, serial, coming);
+        // Edited here and elsewhere: the local version stays as a page of
+        // its own, marked, and the person hears of it after the run.
+        const int copy = store->FreeSerialAfter(serial, coming);
         if (copy != 0) {
-          CopyPage(store, existing.front(), copy);
+          store->CopyPage(existing.front(), copy);
+          m_vecKeptCopies.push_back(copy);
           keptLocal = true;
         }
       }
@@ -578,6 +581,12 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     db->SaveBackground(background, L"", serial);
     DeletePhotos(photos);
     if (keptLocal) db->DeleteLocalDiary(serial);
+    // Deleted here but changed elsewhere: the change wins, the page is back
+    // and the disk keeps it.
+    db->DeleteLocalDeleteDiary(serial);
+    // Told while the store is still held: an open editor's save that
+    // follows sees it.
+    store->NoteReplaced(serial);
   }
 
   // The thumbnail joins the page in its date folder; the store has copied
@@ -692,10 +701,12 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     m_strError = L"upload diary.db failed, when uploading diary";
     return -1;
   }
+  // The page stays in the list of changed pages until the disk's log
+  // records it (SendNetDiaryLog): sent but not logged, no other
+  // installation would ever fetch it.
   DiaryLogEntry entry;
   entry.SerialNumber = serial;
   m_pDBInfo->AddLogRows(Folder(data), entry);
-  db->DeleteLocalDiary(serial);
   m_strError = kTransferNoError;
   return 0;
 }

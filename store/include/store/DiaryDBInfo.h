@@ -53,6 +53,8 @@ class CDiaryDBInfo : public IDiaryDBInfo, public CFileMoveStore {
   int GetLocalDeleteDiaries(std::vector<int>* out) override;
   int DeleteLocalDiary(int serial) override;
   int DeleteLocalDeleteDiary(int serial) override;
+  int GetLocalDiaryEntries(std::vector<std::pair<int, int>>* out) override;
+  int DeleteLocalDiaryEntries(const std::vector<std::pair<int, int>>& entries) override;
 
   void GetSerialRange(int* latest, int* earliest) override;
 

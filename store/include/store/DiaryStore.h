@@ -4,6 +4,8 @@
 // page's date folder, and the deletion of a page's pictures.
 #pragma once
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,8 +52,32 @@ class CDiaryStore {
   // The page's thumbnail file: date folder + n + "ss.jpg".
   std::wstring ThumbnailPath(int serial) const;
 
+  // ---- a page kept twice ----------------------------------------------------
+  // What a kept copy's title ends with, so that it and the page it was kept
+  // beside can be told apart.
+  static const wchar_t* const kCopyMark;
+  // The next second after serial that no page and none of `avoid` uses; 0
+  // when there is none.
+  int FreeSerialAfter(int serial, const std::vector<int>& avoid = {});
+  // Saves the page of `row` again as the new page `copy`, its title marked:
+  // its rows, and its pictures, frames, masks, shapes, background and
+  // thumbnail copied under the new page's own names. The copy counts as
+  // changed here, so the next sync sends it.
+  void CopyPage(const DiaryIndexRecord& row, int copy);
+
+  // How often the sync has replaced the page with another installation's
+  // version while this program ran (0 for a page never replaced). An open
+  // editor compares it with what it loaded, so that its save never puts its
+  // older page over the newer one unseen.
+  int ReplacedCount(int serial) const;
+  void NoteReplaced(int serial);
+
   IDiaryDBInfo* m_pDiaryDB;   // the diary store of the data folder; null when it could not be made
   int m_nReserved = 0;
   std::wstring m_strSubFolder;  // empty: handed to every diary call
   std::wstring m_strDataFolder;
+
+ private:
+  mutable std::mutex m_replacedLock;
+  std::map<int, int> m_replaced;  // serial number → times replaced
 };

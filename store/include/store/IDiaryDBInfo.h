@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/WinTypes.h"
@@ -107,6 +108,12 @@ class IDiaryDBInfo {
   virtual int GetLocalDeleteDiaries(std::vector<int>* out) = 0;
   virtual int DeleteLocalDiary(int serial) = 0;
   virtual int DeleteLocalDeleteDiary(int serial) = 0;
+  // The changed list with each entry's row number (TimesNo), which a later
+  // entry of the same page replaces: {serial number, row number} in list order.
+  virtual int GetLocalDiaryEntries(std::vector<std::pair<int, int>>* out) = 0;
+  // Takes out the pages whose entries are still the ones given (a page saved
+  // again since has a new entry and stays), in one transaction. 0, or −1.
+  virtual int DeleteLocalDiaryEntries(const std::vector<std::pair<int, int>>& entries) = 0;
 
   // The largest and smallest serial number (0 for an empty table); neither is
   // written when the file or the table is missing, so callers preset 0.

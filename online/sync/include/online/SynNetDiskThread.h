@@ -42,6 +42,7 @@ struct SyncJob {
   CWnd* m_pOwner = nullptr;            // the window told of the run; null: nobody is told
   CDiaryStore* m_pDiaryStore = nullptr;  // the person's diary store; not owned
   std::wstring m_strError;             // the first failure's reason (the client's text); empty: none
+  std::vector<int> m_vecKept;          // pages the run kept as copies beside a fetched version; the person is told
 };
 
 namespace THREAD {
@@ -54,6 +55,12 @@ class CSynNetDiskThread : public CThread {
 
   // One run over the SyncJob in param; the result is not used.
   DWORD Run(LPVOID param) override;
+
+  // Points of a run that tests may stop a process at (the procedure is
+  // called on the running thread; null, the default, calls nothing).
+  enum Step { kLogFetched = 1, kPagesFetched, kPageSent, kPageRemoved, kLogSent };
+  typedef void (*StepProc)(Step step);
+  static void SetStepProc(StepProc proc);
 };
 
 }  // namespace THREAD

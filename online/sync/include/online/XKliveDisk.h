@@ -79,7 +79,9 @@ class CXKliveDisk {
   // from 1, list length) to m_hProgressWnd before each. 0 done or stopped
   // between diaries; −1 failed or stopped inside a diary (it stays marked,
   // and the local page is untouched). A page also changed here is first kept
-  // as a new page at the next free second, itself marked changed. A folder
+  // as a new page at the next free second, its title marked, itself marked
+  // changed; its serial number is added to m_vecKeptCopies. A page deleted
+  // here comes back and leaves the list of pages to remove. A folder
   // that cannot be listed, a package that cannot be read and names that
   // point outside the page's folder are passed over (the page stays marked).
   // The stored pages' marks are cleared as it ends, once their files are on
@@ -87,7 +89,9 @@ class CXKliveDisk {
   int DownloadDiaries(HANDLE stopEvent, const std::wstring& data, const std::wstring& temp, const std::string& user,
                       std::vector<int> list);
   // Sends one diary's files and package to <user>/<serial>/ and records it in
-  // the local change log: 0 sent (or serial 0), −1 failed. A page that no
+  // the local change log: 0 sent (or serial 0), −1 failed. The page stays in
+  // the list of changed pages: it leaves it once the disk's log records it
+  // (after SendNetDiaryLog). A page that no
   // longer exists here is taken off the list of changed pages: 0, with
   // "no diary need upload" (−1 when the list could not be changed).
   int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
@@ -96,6 +100,10 @@ class CXKliveDisk {
   int DeleteDiaries(const std::string& user, const std::wstring& data, int serial);
   // Sends one file: 0 sent or no local file ("file not exist"), −1 failed.
   int UploadFile(const std::wstring& remote, const std::wstring& local);
+  // Sends the local change log to <user>/netdiary.db (UploadFile's results);
+  // once sent, its rows count as seen, so the next log fetched is read from
+  // its last key on.
+  int SendNetDiaryLog(const std::string& user, const std::wstring& data);
   // Deletes the upload folders (OvelleUpload_<serial>_<process id>_<n>) in
   // the temporary folder that a process no longer running left, such as a
   // killed sync; this process's own and a running one's stay. The number
@@ -111,6 +119,7 @@ class CXKliveDisk {
   const wchar_t* m_pszConsumerSecret; // the program's consumer secret (16 letters and digits)
   int m_bAuthorized = 0;              // 1 while the context acts with a valid pair
   std::wstring m_strError;            // the last operation's outcome
+  std::vector<int> m_vecKeptCopies;   // pages DownloadDiaries kept as copies beside a fetched version
 
  private:
   // True when the library and its context are there to be called.

@@ -490,6 +490,7 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
     int result;
     std::vector<int> list;
     std::vector<int> marked;  // afterwards, in the local log
+    int seen = -1;            // the last key of the disk's log seen here; -1: never recorded
   };
   const Case cases[] = {
       {"first sync: every row of the disk's log", {}, {{1, kPage1, 0}, {2, 0, 0}, {3, kPage2, 0}}, false, 0,
@@ -501,12 +502,20 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
       {"no log on the disk counts as an empty one", {{5, kPage3, 1}, {6, kPage1, 0}}, {}, false, 0, {kPage3},
        {kPage3}},
       {"a fetched file that is no log puts the local log back", {{5, kPage3, 1}}, {{-1}}, false, -1, {}, {kPage3}},
+      // A run cut off after a page went up leaves rows in the local log
+      // that the disk never got; another installation's rows took their keys.
+      {"rows that never reached the disk hide none of the disk's",
+       {{1, kPage1, 0}, {3, kPage3, 0}},
+       {{1, kPage1, 0}, {2, kPage2, 0}, {3, kPage3 + kDay, 0}}, false, 0,
+       {kPage2, kPage3 + kDay}, {kPage2, kPage3 + kDay}, 1},
       {"a failed fetch puts the local log back", {{5, kPage3, 1}}, {{9, kPage2, 0}}, true, -1, {}, {kPage3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove(anna.File("netdiary.db").c_str());
     std::remove(anna.File("oldnetdiary.db").c_str());
+    std::remove(anna.File("netdiary.seen").c_str());
+    if (c.seen >= 0) WriteFile(anna.File("netdiary.seen"), std::to_string(c.seen));
     Delete(*disk, L"anna/netdiary.db");
     if (!c.local.empty()) writeLog(anna.File("netdiary.db"), c.local);
     if (!c.remote.empty()) {
@@ -529,6 +538,10 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
     expected.insert(expected.end(), c.list.begin(), c.list.end());
     EXPECT_EQ(list, expected);
     EXPECT_EQ(anna.Marked(), c.marked);
+    // Once fetched, the disk's last key is the one seen.
+    if (c.result == 0 && !c.remote.empty()) {
+      EXPECT_EQ(testkit::ReadFileBytes(anna.File("netdiary.seen")), std::to_string(c.remote.back()[0]));
+    }
     if (downed) break;  // the last case
   }
 }
@@ -583,8 +596,9 @@ TEST_F(XKliveDiskTest, UploadSendsTheFilesAndRecordsThePage) {
   EXPECT_EQ(Names(Remote("anna/" + std::to_string(kPage2))),
             (std::set<std::string>{"diary.db", std::to_string(kPage2) + "ss.jpg"}));
 
-  // Both left the changed list and entered the log; no package stays behind.
-  EXPECT_TRUE(anna.Changed().empty());
+  // Both entered the local log and stay in the changed list until the
+  // disk's log records them (the sync's part); no package stays behind.
+  EXPECT_EQ(anna.Changed(), (std::vector<int>{kPage1, kPage2}));
   std::vector<DiaryLogEntry> rows;
   CNetDiskDBInfo().GetLogRowsAfter(anna.folder(), 0, rows);
   ASSERT_EQ(rows.size(), 2u);
@@ -593,10 +607,9 @@ TEST_F(XKliveDiskTest, UploadSendsTheFilesAndRecordsThePage) {
   EXPECT_TRUE(Names(anna.tempPath()).empty());
 
   // A failed upload keeps the page in the changed list.
-  anna.db()->AddLocalDiary({kPage1});
   server_->Stop();
   EXPECT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), -1);
-  EXPECT_EQ(anna.Changed(), std::vector<int>{kPage1});
+  EXPECT_EQ(anna.Changed(), (std::vector<int>{kPage1, kPage2}));
 }
 
 // A person's folder may come from elsewhere (an import, the cloud): only the
@@ -782,10 +795,12 @@ TEST_F(DownloadTest, ExistingPageIsReplacedAndALocalEditIsKeptAsANewPage) {
     }
   EXPECT_EQ(Read(here_.Thumb(kPage1)), "thumb of remote");
 
-  // The local edit lives on as the next free second, with copies of its files,
-  // and waits for the next upload.
+  // The local edit lives on as the next free second, with copies of its
+  // files and its title marked, waits for the next upload, and is named to
+  // the caller.
   EXPECT_EQ(here_.Title(kPage2), L"remote2");
-  EXPECT_EQ(here_.Title(kPage2 + 1), L"edited");
+  EXPECT_EQ(here_.Title(kPage2 + 1), L"edited（冲突副本）");
+  EXPECT_EQ(disk_->m_vecKeptCopies, std::vector<int>{kPage2 + 1});
   EXPECT_EQ(here_.Changed(), std::vector<int>{kPage2 + 1});
   const auto copies = here_.Files(kPage2 + 1);
   ASSERT_EQ(copies.size(), 2u);
