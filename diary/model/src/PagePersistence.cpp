@@ -8,6 +8,7 @@
 #include "mfc/Afx.h"
 #include "objects/PhotoObj.h"
 #include "objects/TextObj.h"
+#include "store/BaseDBInterface.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
@@ -110,7 +111,21 @@ int CDiaryPageDoc::LoadFromDB() {
   std::vector<DiaryIndexRecord> rows;
   db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr, sub);
   if (!rows.empty()) m_indexRecord = rows.front();
+  m_nBaseSerial = serial;
+  m_nBaseReplaced = store->ReplacedCount(serial);
   return 1;
+}
+
+bool CDiaryPageDoc::IsReplacedInStore() const {
+  CDiaryStore* store = CurrentDiaryStore();
+  const int serial = m_indexRecord.SerialNumber;
+  return store && store->ReplacedCount(serial) != (m_nBaseSerial == serial ? m_nBaseReplaced : 0);
+}
+
+int CDiaryPageDoc::TakeKeptCopy() {
+  const int copy = m_nKeptCopy;
+  m_nKeptCopy = 0;
+  return copy;
 }
 
 int CDiaryPageDoc::Save() {
@@ -144,10 +159,28 @@ int CDiaryPageDoc::Save() {
     }
   }
 
+  // The thumbnail is drawn before the store is held.
+  Gdiplus::Bitmap* thumbnail = MakeThumbnail();
+
+  // One transaction: a save cut off anywhere leaves the page as it was, and
+  // a saved page is always listed for the next sync. The entry goes first.
+  CDBBatch batch(dynamic_cast<CBaseDBInterface*>(db));
+  const bool listed = db->AddLocalDiary(std::vector<int>{serial}) == 0;
+
   // The index row: a page that will not appear in the list is not saved.
   bool indexWritten;
   std::vector<DiaryIndexRecord> existing;
   db->QueryDiaries(&existing, 0, 0, 0, serial, nullptr, sub);
+  const int replaced = store->ReplacedCount(serial);
+  if (!existing.empty() && IsReplacedInStore()) {
+    // The sync brought another installation's version while this page was
+    // open: that version stays as a page of its own.
+    const int copy = store->FreeSerialAfter(serial);
+    if (copy != 0) {
+      store->CopyPage(existing.front(), copy);
+      m_nKeptCopy = copy;
+    }
+  }
   if (existing.empty()) {
     indexWritten = db->AddDiary(m_indexRecord, sub) == 0;
   } else {
@@ -164,13 +197,11 @@ int CDiaryPageDoc::Save() {
   std::wstring bkPath = m_strBkPath;
   const bool backgroundWritten = db->SaveBackground(bkPath, std::wstring(), serial, sub) == 0;
 
-  Gdiplus::Bitmap* thumbnail = MakeThumbnail();
   const bool thumbnailWritten = thumbnail && store->SaveThumbnail(thumbnail, serial) == 0;
   DeleteGuarded(thumbnail);
 
-  // Entered whatever the outcome, so the next sync uploads the page.
-  const bool listed = db->AddLocalDiary(std::vector<int>{serial}) == 0;
-
+  m_nBaseSerial = serial;
+  m_nBaseReplaced = replaced;
   const bool saved =
       indexWritten && textsWritten && photosWritten && backgroundWritten && thumbnailWritten && listed;
   m_bModified = saved ? 0 : 1;

@@ -13,6 +13,7 @@
 #include "media/ImgEditWnd.h"
 #include "objects/PhotoObj.h"
 #include "objects/TextObj.h"
+#include "store/DiaryStore.h"
 
 namespace {
 
@@ -586,6 +587,11 @@ int CBaseEditPanel::OpenDiary(int serial) {
   return NewFromXmlTemplate(CTools::GetThemeFolder(L"") + L"template_config.xml");
 }
 
+void CBaseEditPanel::ReloadIfReplaced() {
+  if (!m_pPageDoc || IsModified() || !m_pPageDoc->IsReplacedInStore()) return;
+  OpenDiary(m_pPageDoc->GetSerialNumber());
+}
+
 int CBaseEditPanel::NewFromTemplate(int templateId, int serial) {
   OpenTextEditor(nullptr, 2);
   auto* doc = new CDiaryPageDoc(serial);
@@ -635,6 +641,12 @@ int CBaseEditPanel::Save() {
   if (m_pUndoCtrl) m_pUndoCtrl->Clear();
   RefreshUndoButtons();
   ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+  if (m_pPageDoc->TakeKeptCopy() != 0) {
+    CString text;
+    text.Format(CTools::LoadResString(IDS_PANEL_KEPT_COPY),
+                (m_pPageDoc->GetIndexRecord().DiaryName + CDiaryStore::kCopyMark).c_str());
+    CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
+  }
   return saved;
 }
 

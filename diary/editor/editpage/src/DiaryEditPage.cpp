@@ -285,6 +285,10 @@ HRESULT CDiaryEditPage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
       if (m_bLastSaveOk) SaveAndUpload();
       *result = 1;
       break;
+    case UWM_MONTH_SELECTED:
+      // The host's word after a sync: the page may have come anew.
+      if (m_pEditPanel) m_pEditPanel->ReloadIfReplaced();
+      break;
     case UWM_OBJLIST_NOTIFY:
       if (m_pEditPanel) m_pEditPanel->SetDropMode(wParam != 0 ? TRUE : FALSE);
       break;

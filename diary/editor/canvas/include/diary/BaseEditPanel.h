@@ -76,6 +76,7 @@ enum ImgEditCommand {
 // Resource strings the canvas shows.
 enum EditPanelString {
   IDS_PANEL_SAVE_FAILED = 700,    // the page could not be saved (yes / no)
+  IDS_PANEL_KEPT_COPY = 749,      // the save kept another computer's version as "%s"
   IDS_PANEL_DELETE_PHOTO = 620,   // delete the photo? (yes / no)
   IDS_PANEL_MENU_COPY = 426,
   IDS_PANEL_MENU_PASTE = 427,
@@ -122,6 +123,9 @@ class CBaseEditPanel : public CBaseModuleWnd {
   // Opens a saved page: 0, or the default XML template's result when it does
   // not load; -1 for serial 0.
   int OpenDiary(int serial);
+  // After a sync: an unchanged page that the sync replaced in the store is
+  // shown anew; a changed one stays (its save keeps the other version).
+  void ReloadIfReplaced();
   // A new page from a stored template; -1 leaves the current page untouched.
   int NewFromTemplate(int templateId, int serial);
   // A new page from the "default" entry of an XML template file; 0 or -1.

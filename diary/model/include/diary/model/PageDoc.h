@@ -133,10 +133,18 @@ class CDiaryPageDoc {
   // Fills the page from the stored rows of its serial number. 1, or 0
   // without a current person or when nothing of the page is stored.
   int LoadFromDB();
-  // Writes the whole page; 1 when every write (index row, texts, photos,
-  // background, thumbnail, change list) succeeded, else 0 with the modified
-  // flag left set.
+  // Writes the whole page in one transaction, its change-list entry first;
+  // 1 when every write (change list, index row, texts, photos, background,
+  // thumbnail) succeeded, else 0 with the modified flag left set. When the
+  // sync replaced the stored page with another installation's version since
+  // this page was loaded or saved, that version is first kept as a page of
+  // its own (TakeKeptCopy), so the save puts nothing over it unseen.
   int Save();
+  // The page a save kept beside this one (its serial number), once; 0 for none.
+  int TakeKeptCopy();
+  // True when the sync has replaced the stored page with another
+  // installation's version since this page was loaded or saved.
+  bool IsReplacedInStore() const;
   // Takes the record (its header alone when headerOnly) and, when write is
   // set, stamps its time and writes the index row.
   void UpdateIndexRecord(const DiaryIndexRecord& record, BOOL write, BOOL headerOnly);
@@ -191,6 +199,11 @@ class CDiaryPageDoc {
   CBaseObj* m_pHighlighted = nullptr;
   int m_bModified = 0;
   CBaseObj* m_pClipboard = nullptr;
+  // The stored page this one came from: its serial number and how often the
+  // sync had replaced it then (CDiaryStore::ReplacedCount).
+  int m_nBaseSerial = 0;
+  int m_nBaseReplaced = 0;
+  int m_nKeptCopy = 0;
 };
 
 // Deletes an owned object inside a guard, so one failing destructor does not
