@@ -4,6 +4,8 @@
 #include "PaintBuffer.h"
 
 #include <algorithm>
+#include <ctime>
+#include <vector>
 
 #include "foundation/AppConfig.h"
 #include "foundation/ImageButton.h"
@@ -14,12 +16,16 @@
 #include "foundation/TransparentContainer.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/Time.h"
 #include "host/AboutDlg.h"
 #include "host/BottomToolBar.h"
 #include "host/PreviewData.h"
 #include "host/PreviewDataList.h"
 #include "host/RightToolBar.h"
 #include "host/ThumbnailPanel.h"
+#include "store/DiaryIndexRecord.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
 
 IMPLEMENT_DYNAMIC(CMainPage, CBaseModulePage)
@@ -43,8 +49,27 @@ constexpr UINT kTextMonitorFailed = 917;
 constexpr UINT kTextPageNotOpened = 1650;  // no browser took the page
 constexpr UINT kTextMonitorStarted = 734;
 constexpr UINT kTextSyncFailed = 728;
+constexpr UINT kTextSyncKeptCopies = 729;  // the list of kept copies
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
+
+// One line per page a sync kept twice: its day and its title.
+CString KeptCopiesText(const std::vector<int>& copies) {
+  CDiaryStore* store = CPerson::CurrentDiaryStore();
+  CString lines;
+  for (int serial : copies) {
+    std::vector<DiaryIndexRecord> rows;
+    if (store && store->m_pDiaryDB) store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr);
+    const __time64_t when = serial;
+    std::tm day = {};
+    _localtime64_s(&day, &when);
+    CString line;
+    line.Format(L"%d年%d月%d日　%s\n", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday,
+                rows.empty() ? L"" : rows.front().DiaryName.c_str());
+    lines += line;
+  }
+  return lines;
+}
 
 void CopyText(WCHAR* to, const wchar_t* from) {
   size_t n = 0;
@@ -673,6 +698,13 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   if (m_pCurModule) {
     LRESULT answer = 0;
     m_pCurModule->HandleMessage(UWM_MONTH_SELECTED, 0, 0, &answer);
+  }
+  // Pages changed here and on another computer were kept twice: said once.
+  if (!m_syncJob.m_vecKept.empty()) {
+    CString text;
+    text.Format(MainPageLoadText(kTextSyncKeptCopies).GetString(), KeptCopiesText(m_syncJob.m_vecKept).GetString());
+    m_syncJob.m_vecKept.clear();
+    CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
   }
   // Pages the run fetched may be ones the home page's slide show holds
   // pictures of: it collects its entries again.

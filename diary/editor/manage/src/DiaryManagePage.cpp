@@ -129,6 +129,11 @@ HRESULT CDiaryManagePage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, 
   if (msg == UWM_DIARYLIST_ACTION) {
     OnDiaryListAction(static_cast<int>(wParam), static_cast<int>(lParam));
     if (result) *result = 1;
+  } else if (msg == UWM_MONTH_SELECTED) {
+    // The host's word after a sync: the month shown is read again.
+    const int year = m_pMonthWnd ? m_pMonthWnd->GetYear() : 0;
+    OnMonthSelected(year, year > 0 ? m_pMonthWnd->GetMonthIndex() + 1 : 0);
+    if (result) *result = 1;
   } else if (msg == UWM_MODULE_COMMAND && wParam == kSearchCommand) {
     // The bottom bar's search: the text is valid during the call.
     const auto* text = reinterpret_cast<const wchar_t*>(lParam);
@@ -288,6 +293,8 @@ void CDiaryManagePage::OnMonthSelected(int year, int month) {
   m_wndThumbView.m_bSearch = FALSE;
   m_wndThumbView.UpdateScrollBar();
   if (m_wndThumbView.GetSafeHwnd()) m_wndThumbView.Invalidate(FALSE);
+  // Pages that came since the page said there were none (a sync).
+  if (m_bNoDiary && CountAll() > 0) SetNoDiary(FALSE);
 }
 
 BOOL CDiaryManagePage::SearchDiaries(const std::wstring& text) {

@@ -266,6 +266,28 @@ TEST_F(ManagePageTest, NoDiaryPictureShowsUntilTheFirstSaveAndAfterTheLastDelete
   EXPECT_FALSE(ChildrenVisible());
 }
 
+// Pages that a sync stored: the host's word after the run (the current
+// module's UWM_MONTH_SELECTED with no month) lists the month the picker
+// shows again, and the no-diary picture gives way to the list.
+TEST_F(ManagePageTest, TheHostsWordAfterASyncListsThePagesThatCame) {
+  MakePage();
+  ASSERT_TRUE(page_->HasNoDiary());
+  const int today = AddDiary(static_cast<int>(_time64(nullptr)));
+  LRESULT answer = 0;
+  page_->OnPageMessage(UWM_MONTH_SELECTED, 0, 0, &answer);
+  EXPECT_EQ(answer, 1);
+  EXPECT_FALSE(page_->HasNoDiary());
+  EXPECT_TRUE(ChildrenVisible());
+  EXPECT_EQ(Listed(), std::vector<int>{today});
+
+  // The month the person looks at is the one read again.
+  const int may = AddDiary(LocalSerial(2013, 5, 20));
+  ShowMonth(2013, 5);
+  const int mayAgain = AddDiary(LocalSerial(2013, 5, 21));
+  page_->OnPageMessage(UWM_MONTH_SELECTED, 0, 0, &answer);
+  EXPECT_EQ(Listed(), (std::vector<int>{may, mayAgain}));
+}
+
 TEST_F(ManagePageTest, DeleteRemovesFilesAndRowsAndRecordsItForTheSync) {
   const int keep = AddDiary(LocalSerial(2013, 5, 6));
   const int gone = AddDiary(LocalSerial(2013, 5, 7));
