@@ -5,9 +5,25 @@
 // keeps both versions, here and on the disk; a changed-list entry whose
 // page is gone neither fails the run nor holds back the pages after it, and
 // a page that cannot be sent is reported with its reason and sent later.
+// A table of sequences (kills in a save and in a run, server cuts, an open
+// editor, a delete against an edit, conflicts) ends, once both installations
+// have synced again, with every saved line on both and on the disk, and
+// every page kept twice told.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <thread>
+
 #include "EditPageFixture.h"
 #include "SyncFixture.h"
 #include "online/NetDiskDBInfo.h"
+#include "store/FileMoveStore.h"
 
 namespace syncreliability {
 namespace {
@@ -190,6 +206,321 @@ TEST_F(SyncReliabilityTest, AStaleEntryIsDroppedAndAFailedPageHoldsBackNoOther) 
   EXPECT_TRUE(here.Changed().empty());
   EXPECT_TRUE(here.job().m_strError.empty());
   EXPECT_EQ(DiskTexts(user, blocked), Texts{L"发不出去"});
+}
+
+// ---- a table of sequences ------------------------------------------------------
+
+// What one step of a sequence does. A and B are two installations of one
+// person that both hold the page P, with its first line, and have synced.
+enum class Do {
+  kLineA,      // the person adds a line to P in A's edit page, saves it and closes it
+  kLineB,      // the same on B
+  kPageQB,     // B writes a new page Q with one line
+  kSyncA,      // a whole run on A's worker
+  kSyncB,
+  kKillSyncA,  // A's run; the program is killed at `step` and starts again
+  kCutSyncA,   // A's run; the disk goes away at `step` and comes back after the run
+  kKillSaveA,  // A adds a line and saves; the program is killed at the save's
+               // store step `step` (0: right after the save) and starts again
+  kOpenA,      // A opens P in the edit page and leaves it open
+  kLineOpenA,  // a line added in A's open edit page, saved with the save command
+  kSyncEndA,   // the host's word after a sync reaches A's open edit page
+  kCloseA,     // A's edit page closes
+  kDeleteA,    // A deletes P from the diary list
+};
+struct Act {
+  Do what;
+  int step = 0;
+};
+struct Sequence {
+  const char* name;
+  std::vector<Act> acts;
+  int copies;  // pages kept twice at the end
+};
+
+using Step = THREAD::CSynNetDiskThread::Step;
+struct Killed {};
+Step g_killAt = static_cast<Step>(0);
+Step g_cutAt = static_cast<Step>(0);
+synctest::CloudDisk* g_cloud = nullptr;
+int g_saveStepsLeft = 0;
+
+// A line of text added to the page that the edit page shows.
+void AddLineTo(CDiaryPageDoc* doc, const std::wstring& text) {
+  int lines = 0;
+  for (CBaseObj* object : doc->GetObjects())
+    if (object->GetKind() == OBJ_KIND_TEXT) ++lines;
+  auto* words = new CTextObj;
+  words->SetRect(RECT{40, 40 + 40 * lines, 360, 70 + 40 * lines});
+  words->TextContent = text;
+  doc->AppendObject(words);
+  doc->SetModified(1);
+}
+
+class SequenceTest : public SyncReliabilityTest {
+ protected:
+  // Every line of every page of an installation.
+  static std::set<std::wstring> Lines(Installation& who) {
+    std::set<std::wstring> out;
+    for (int serial : who.Pages())
+      for (const std::wstring& text : TextsOf(who, serial)) out.insert(text);
+    return out;
+  }
+  // The pages on the disk and every line of them.
+  std::set<std::wstring> DiskLines(const std::wstring& user, std::set<int>* pages) {
+    std::set<std::wstring> out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(cloud_->Path(user), error)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_directory() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      pages->insert(std::stoi(name));
+      for (const std::wstring& text : DiskTexts(user, std::stoi(name))) out.insert(text);
+    }
+    return out;
+  }
+  // The pages whose titles mark them as kept twice.
+  static std::set<int> Copies(Installation& who) {
+    std::set<int> out;
+    for (const DiaryIndexRecord& row : who.Rows(0))
+      if (row.DiaryName.find(CDiaryStore::kCopyMark) != std::wstring::npos) out.insert(row.SerialNumber);
+    return out;
+  }
+
+  // A run on the worker; the pages it kept twice are counted as told.
+  Messages SyncOnWorker(Installation& who) {
+    const Messages posted = who.SyncOnWorker();
+    told_ += static_cast<int>(who.job().m_vecKept.size());
+    return posted;
+  }
+  // The edit page's save command; a box that names a kept page counts as told.
+  void SaveOpenPage() {
+    HRESULT hr = E_FAIL;
+    for (const std::wstring& box : uitest::CollectBoxes([&] { hr = page_->ExecCmd(ID_SAVE_DIARY, 0, 0); }))
+      if (box.find(CDiaryStore::kCopyMark) != std::wstring::npos) ++told_;
+    EXPECT_EQ(hr, S_OK);
+  }
+
+  // A adds a line in a process of its own (this program again, running
+  // SaveInAProcessOfItsOwn) that is killed during or right after the save;
+  // the line counts only when it was stored.
+  void KillSave(Installation& a, int step, const std::wstring& text) {
+    a.Activate();
+    const std::string folder = Narrow(a.folder()), line = Narrow(text), steps = std::to_string(step);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("OVELLE_SAVE_FOLDER", folder.c_str(), 1);
+      setenv("OVELLE_SAVE_LINE", line.c_str(), 1);
+      setenv("OVELLE_SAVE_STEP", steps.c_str(), 1);
+      char self[] = "sync_reliability_tests";
+      char filter[] = "--gtest_filter=SaveInAProcessOfItsOwn.*";
+      char* argv[] = {self, filter, nullptr};
+      execv("/proc/self/exe", argv);
+      _exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(child, &status, WNOHANG) != child) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the saving process did not end";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving process ended by itself";
+    a.Restart();
+    const Texts stored = TextsOf(a, kPage);
+    if (std::find(stored.begin(), stored.end(), text) != stored.end()) made_.insert(text);
+  }
+
+  void Run(Installation& a, Installation& b, const Act& act, const std::wstring& line) {
+    switch (act.what) {
+      case Do::kLineA:
+      case Do::kLineB: {
+        Installation& who = act.what == Do::kLineA ? a : b;
+        who.Activate();
+        OpenPage(kPage, 0);
+        ASSERT_NE(Doc(), nullptr);
+        AddLineTo(Doc(), line);
+        SaveOpenPage();
+        ClosePage();
+        made_.insert(line);
+        break;
+      }
+      case Do::kPageQB:
+        WritePage(b, kPage + 3600, line);
+        made_.insert(line);
+        break;
+      case Do::kSyncA:
+        SyncOnWorker(a);
+        break;
+      case Do::kSyncB:
+        SyncOnWorker(b);
+        break;
+      case Do::kKillSyncA: {
+        g_killAt = static_cast<Step>(act.step);
+        THREAD::CSynNetDiskThread::SetStepProc([](Step step) {
+          if (step == g_killAt) throw Killed{};
+        });
+        bool killed = false;
+        try {
+          a.Sync();
+        } catch (const Killed&) {
+          killed = true;
+        }
+        THREAD::CSynNetDiskThread::SetStepProc(nullptr);
+        EXPECT_TRUE(killed) << "the run passed the point";
+        a.Restart();
+        break;
+      }
+      case Do::kCutSyncA: {
+        g_cutAt = static_cast<Step>(act.step);
+        g_cloud = cloud_.get();
+        THREAD::CSynNetDiskThread::SetStepProc([](Step step) {
+          if (step == g_cutAt) g_cloud->Stop();
+        });
+        const Messages posted = a.Sync();
+        THREAD::CSynNetDiskThread::SetStepProc(nullptr);
+        // A run the cut broke off says so.
+        EXPECT_EQ(posted.back(), synctest::Finished(1));
+        cloud_->Restart();
+        a.NewClient();
+        b.NewClient();
+        break;
+      }
+      case Do::kKillSaveA:
+        KillSave(a, act.step, line);
+        break;
+      case Do::kOpenA:
+        a.Activate();
+        OpenPage(kPage, 0);
+        ASSERT_NE(Doc(), nullptr);
+        break;
+      case Do::kLineOpenA:
+        AddLineTo(Doc(), line);
+        SaveOpenPage();
+        made_.insert(line);
+        break;
+      case Do::kSyncEndA: {
+        LRESULT answer = 0;
+        page_->OnPageMessage(UWM_MONTH_SELECTED, 0, 0, &answer);
+        break;
+      }
+      case Do::kCloseA:
+        ClosePage();
+        break;
+      case Do::kDeleteA: {
+        a.Activate();
+        DiaryIndexRecord record;
+        record.SerialNumber = kPage;
+        ASSERT_EQ(a.store()->DeleteDiaryFiles(record, true), 0);
+        break;
+      }
+    }
+  }
+
+  std::set<std::wstring> made_;
+  int told_ = 0;
+};
+
+// The save that KillSave runs in a process of its own: a line added to the
+// installation's page, saved, and the process killed at the save's store
+// step OVELLE_SAVE_STEP (0: right after the save). Without that setting
+// (an ordinary run of this program) it has nothing to do.
+class SaveInAProcessOfItsOwn : public editpagetest::EditPageTest {};
+
+TEST_F(SaveInAProcessOfItsOwn, AddsALineAndIsKilled) {
+  const char* folder = std::getenv("OVELLE_SAVE_FOLDER");
+  if (!folder) GTEST_SKIP() << "run by the sequences only";
+  CPerson person(synctest::Wide(folder));
+  CPerson::SetCurrent(&person);
+  CDiaryPageDoc page(kPage);
+  ASSERT_EQ(page.LoadFromDB(), 1);
+  AddLineTo(&page, synctest::Wide(std::getenv("OVELLE_SAVE_LINE")));
+  g_saveStepsLeft = std::atoi(std::getenv("OVELLE_SAVE_STEP"));
+  CFileMoveStore::SetSaveStepProc([](int) {
+    if (--g_saveStepsLeft == 0) kill(getpid(), SIGKILL);
+  });
+  page.Save();
+  kill(getpid(), SIGKILL);
+}
+
+TEST_F(SequenceTest, EveryEditEndsOnBothInstallationsAndTheDiskOrAsAToldCopy) {
+  const Step logFetched = THREAD::CSynNetDiskThread::kLogFetched;
+  const Step pagesFetched = THREAD::CSynNetDiskThread::kPagesFetched;
+  const Step pageSent = THREAD::CSynNetDiskThread::kPageSent;
+  const Sequence sequences[] = {
+      {"a sync under an open editor, then a line added in it",
+       {{Do::kLineB}, {Do::kSyncB}, {Do::kOpenA}, {Do::kSyncA}, {Do::kLineOpenA}, {Do::kCloseA}},
+       1},
+      {"a sync under an open editor that the host's word shows anew",
+       {{Do::kLineB}, {Do::kSyncB}, {Do::kOpenA}, {Do::kSyncA}, {Do::kSyncEndA}, {Do::kLineOpenA}, {Do::kCloseA}},
+       0},
+      {"a run killed after a page went up", {{Do::kLineA}, {Do::kKillSyncA, pageSent}}, 0},
+      {"a run killed after a page went up while the other sends",
+       {{Do::kLineA}, {Do::kKillSyncA, pageSent}, {Do::kPageQB}, {Do::kSyncB}},
+       0},
+      {"a run killed after its fetch", {{Do::kLineB}, {Do::kSyncB}, {Do::kKillSyncA, pagesFetched}}, 0},
+      {"the disk cut after a page went up", {{Do::kLineA}, {Do::kCutSyncA, pageSent}}, 0},
+      {"the disk cut after the log came, both changed",
+       {{Do::kLineB}, {Do::kSyncB}, {Do::kLineA}, {Do::kCutSyncA, logFetched}},
+       1},
+      {"a save killed at its first store step", {{Do::kKillSaveA, 1}}, 0},
+      {"a save killed at its second store step", {{Do::kKillSaveA, 2}}, 0},
+      {"a save killed at its third store step", {{Do::kKillSaveA, 3}}, 0},
+      {"the program killed right after a save", {{Do::kKillSaveA, 0}}, 0},
+      {"a delete against an edit", {{Do::kLineB}, {Do::kSyncB}, {Do::kDeleteA}}, 0},
+      {"a conflict", {{Do::kLineA}, {Do::kLineB}, {Do::kSyncB}}, 1},
+  };
+  int number = 0;
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    made_.clear();
+    told_ = 0;
+    const std::wstring user = L"序列" + std::to_wstring(++number);
+    Installation a(user);
+    a.Activate();
+    a.MakeProfile();
+    WritePage(a, kPage, L"原来的字");
+    made_.insert(L"原来的字");
+    ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+    Installation b(user);
+    Import(b);
+    ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+
+    int lines = 0;
+    for (const Act& act : sequence.acts) {
+      Run(a, b, act, L"第" + std::to_wstring(number) + L"行" + std::to_wstring(++lines));
+      if (HasFatalFailure()) return;
+    }
+    ClosePage();
+    // Both installations sync until they are level.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(SyncOnWorker(a).back(), Finished()) << Narrow(a.job().m_strError);
+      EXPECT_EQ(SyncOnWorker(b).back(), Finished()) << Narrow(b.job().m_strError);
+    }
+
+    std::set<int> diskPages;
+    const std::set<std::wstring> onA = Lines(a), onB = Lines(b), onDisk = DiskLines(user, &diskPages);
+    for (const std::wstring& line : made_) {
+      EXPECT_TRUE(onA.count(line)) << Narrow(line) << " on A";
+      EXPECT_TRUE(onB.count(line)) << Narrow(line) << " on B";
+      EXPECT_TRUE(onDisk.count(line)) << Narrow(line) << " on the disk";
+    }
+    const std::vector<int> pages = a.Pages();
+    EXPECT_EQ(pages, b.Pages());
+    EXPECT_EQ(std::set<int>(pages.begin(), pages.end()), diskPages);
+    EXPECT_TRUE(a.Changed().empty());
+    EXPECT_TRUE(b.Changed().empty());
+    // Every page kept twice is marked on both, and the person was told.
+    const std::set<int> copies = Copies(a);
+    EXPECT_EQ(static_cast<int>(copies.size()), sequence.copies);
+    EXPECT_EQ(Copies(b), copies);
+    EXPECT_EQ(told_, sequence.copies);
+    std::printf("[sequence] %-60s lines %zu, pages %zu, kept twice %zu, told %d\n", sequence.name, made_.size(),
+                pages.size(), copies.size(), told_);
+  }
 }
 
 }  // namespace

@@ -80,8 +80,10 @@ class CloudDisk {
   static constexpr const char* kUser = "ovelle";
   static constexpr const char* kPass = "disk-secret";
 
-  CloudDisk() : server_(testkit::WebDavServer::Options{"", kUser, kPass}) {
-    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_.Url()).c_str());
+  CloudDisk()
+      : folder_(dir_.path()),
+        server_(std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass})) {
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(kUser).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(kPass).c_str());
   }
@@ -93,13 +95,22 @@ class CloudDisk {
 
   // A path under the served folder.
   std::string Path(const std::wstring& account, const std::string& rest = "") const {
-    return server_.Folder() + "/" + Narrow(account) + (rest.empty() ? "" : "/" + rest);
+    return folder_ + "/" + Narrow(account) + (rest.empty() ? "" : "/" + rest);
   }
   bool Has(const std::wstring& account, const std::string& rest = "") const { return Exists(Path(account, rest)); }
-  void Stop() { server_.Stop(); }
+  void Stop() { server_->Stop(); }
+  // The server back after a cut, on the same folder (clients made from now
+  // on reach it).
+  void Restart() {
+    server_.reset();
+    server_ = std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass});
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
+  }
 
  private:
-  testkit::WebDavServer server_;
+  testkit::TempDir dir_;  // the served folder, which outlives a server
+  std::string folder_;
+  std::unique_ptr<testkit::WebDavServer> server_;
 };
 
 // One installation of the program: a person in a data folder of its own,
@@ -123,6 +134,8 @@ class Installation : public PersonHome {
     disk_.reset();
     PersonHome::Restart();
   }
+  // A new client for the next run (the disk came back elsewhere).
+  void NewClient() { disk_.reset(); }
 
   // A page with a title, a background picture and a thumbnail, recorded as
   // changed here as the editor's save does.
