@@ -13,7 +13,7 @@ const ResourceString kDiaryCanvasStrings[] = {
     {700, L"日记保存失败，可能是磁盘空间不足或保存位置无法写入。是否现在打开设置，更改保存位置？"},
     // A save of a page that a sync replaced with another computer's version
     // while it was open; that version was kept under the title shown.
-    {749, L"编辑这篇日记时，网盘同步带来了另一台电脑上改过的版本。那一份已另存为“%s”，两份都在。"},
+    {749, L"同步带来了另一台电脑改过的这篇日记，那一份已另存为“%s”。"},
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ const ResourceString kOnlineStrings[] = {
     {728, L"网盘同步未完成，请检查网络后再试。"},
     // Shown once by the host page after a sync that found pages changed both
     // here and on another computer; the list of kept copies follows.
-    {729, L"以下日记在这台电脑和另一台电脑上都改过，两份都已保留，另一份的标题后注有“（冲突副本）”：\n%s"},
+    {729, L"这些日记两台电脑上都改过，两份都已保留：\n%s"},
 };
 
 OVELLE_STRINGS(kOnlineStrings);

@@ -64,7 +64,7 @@ CString KeptCopiesText(const std::vector<int>& copies) {
     std::tm day = {};
     _localtime64_s(&day, &when);
     CString line;
-    line.Format(L"%d年%d月%d日　%s\n", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday,
+    line.Format(L"%d月%d日 %s\n", day.tm_mon + 1, day.tm_mday,
                 rows.empty() ? L"" : rows.front().DiaryName.c_str());
     lines += line;
   }
