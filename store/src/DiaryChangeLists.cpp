@@ -3,6 +3,7 @@
 // from the index rows.
 #include "store/ObjectRows.h"
 #include "QueryStep.h"
+#include "RowLoops.h"
 #include "StoreOperationLock.h"
 #include "store/DiaryDBInfo.h"
 
@@ -141,15 +142,12 @@ int CDiaryDBInfo::GetLocalDiaryEntries(std::vector<std::pair<int, int>>* out) {
   if (Open() != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kLocalTable) != 0) return -1;
-  CStatementGuard query(CreateStatement16(m_pDBHandle, L"select * from  LocalDiaryTable"));
-  if (!query) return -1;
   std::vector<std::pair<int, int>> entries;
-  for (;;) {
-    const QueryStep step = StepQuery(query.Get());
-    if (step == QueryStep::kDone) break;
-    if (step == QueryStep::kFailed) return -1;
-    entries.emplace_back(GetColumnInt(query.Get(), 1), GetColumnInt(query.Get(), 0));
-  }
+  if (!objectrows::ReadRows(m_pDBHandle, L"select SerialNumber, TimesNo from LocalDiaryTable order by TimesNo",
+                            &entries, [](CSQLStatement* row) {
+                              return std::make_pair(GetColumnInt(row, 0), GetColumnInt(row, 1));
+                            }))
+    return -1;
   if (out) out->insert(out->end(), entries.begin(), entries.end());
   return 0;
 }
