@@ -548,11 +548,11 @@ TEST_F(EndToEndTest, ANewUsersGrowthVaccinationAndSettingsAreThereAfterTheProgra
   ASSERT_EQ(1u, profile.size());
   EXPECT_EQ("new'pw", profile[0][1]);
 
-  // Growth: months 1 to 3 at 60 cm, month 2 weighing 3.4 kg, the rest as
-  // registered.
+  // Growth: month 1 at 60 cm (the dragged one: the months after it only
+  // showed it), month 2 weighing 3.4 kg, the rest as registered.
   Rows expected;
   for (int month = 0; month <= 60; ++month) {
-    const int height = month == 0 ? 50 : month <= 3 ? 60 : month == 4 ? 150 : 0;
+    const int height = month == 0 ? 50 : month == 1 ? 60 : month == 4 ? 150 : 0;
     expected.push_back({std::to_string(month), std::to_string(height), month == 2 ? "34" : "0"});
   }
   EXPECT_EQ(expected, Query(folder + "/UserData.db", "select Time, Height, Weight from SelfBodyTable order by Time"));
