@@ -413,10 +413,12 @@ TEST_F(ModuleEndToEndTest, ASavedDiaryGoesToThePostersFromTheEditPageAndFromTheL
   std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 2);
   ASSERT_EQ(starts.size(), before + 2);
   const std::string share = platform::NativePath(ShareFolder());
-  const char* const expected[] = {"Plovan", "Kestrix"};
+  // The posters run on their own: they may log in either order.
+  std::vector<std::string> names = {starts[before].poster, starts[before + 1].poster};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Kestrix", "Plovan"}));
   for (size_t i = 0; i < 2; ++i) {
     const testkit::FakePosters::Start& start = starts[before + i];
-    EXPECT_EQ(start.poster, expected[i]);
     ASSERT_EQ(start.args.size(), 3u);
     EXPECT_EQ(start.args[0].rfind(share, 0), 0u) << start.args[0];
     const QImage picture(QString::fromStdString(start.args[0]));
