@@ -91,8 +91,10 @@ float CChartControlWnd::HeightToY(int height) {
 }
 
 int CChartControlWnd::YToHeight(float y) {
+  // A pixel reads as the height nearest to it: a point dropped on the line
+  // of a height shows that height, not the one below it.
   const int rows = kPlotBottom - static_cast<int>(y);
-  return static_cast<int>(rows * 110.0 / 362.0 + 30.0);
+  return static_cast<int>(std::lround(rows * 110.0 / 362.0 + 30.0));
 }
 
 CString CChartControlWnd::NormalizeWeightText(const CString& typed) {
@@ -437,14 +439,13 @@ void CChartControlWnd::DragTo(int pointerY) {
     if (month < static_cast<int>(m_heightEdited.size())) m_heightEdited[month] = true;
   };
   if (static_cast<int>(y) < before) {
-    // Up: later months lower than the new height are raised to it.
+    // Up: later months lower than the new height show it, as a month without
+    // a measurement shows the largest height before it; only the dragged
+    // month is an edit, so nothing is stored for the others.
     m_points[d].Y = y;
     mark(d);
     for (int j = d + 1; j < kColumns; ++j) {
-      if (m_points[j].Y >= y && m_points[j].Y != y) {
-        m_points[j].Y = y;
-        mark(j);
-      }
+      if (m_points[j].Y > y) m_points[j].Y = y;
     }
   } else {
     // Down: a month cannot be shorter than the month before it.

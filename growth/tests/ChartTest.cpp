@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -40,7 +41,11 @@ TEST(ChartScale, HeightsAndTheirPoints) {
     EXPECT_FLOAT_EQ(r.y, CChartControlWnd::HeightToY(r.height)) << r.height;
     EXPECT_EQ(r.reads, CChartControlWnd::YToHeight(CChartControlWnd::HeightToY(r.height))) << r.height;
   }
-  for (int h = 30; h <= 140; ++h) EXPECT_EQ(h, CChartControlWnd::YToHeight(CChartControlWnd::HeightToY(h))) << h;
+  for (int h = 30; h <= 140; ++h) {
+    EXPECT_EQ(h, CChartControlWnd::YToHeight(CChartControlWnd::HeightToY(h))) << h;
+    // The pixel row nearest to a height (where a pointer drops it) reads it.
+    EXPECT_EQ(h, CChartControlWnd::YToHeight(std::round(CChartControlWnd::HeightToY(h)))) << h;
+  }
   EXPECT_EQ(60, CChartControlWnd::YToHeight(320));
 }
 
@@ -226,9 +231,9 @@ TEST_F(ChartTest, DragsRaiseLaterMonthsAndStopAtThePreviousOne) {
   ASSERT_EQ(61u, rows.size());
   const std::vector<int> heights = {rows[0].Height, rows[1].Height, rows[2].Height, rows[3].Height, rows[4].Height,
                                     rows[5].Height, rows[11].Height, rows[12].Height};
-  // Months 0 to 3 were edited; 4 stays as stored (never clipped), and the
-  // later months were only raised on screen.
-  EXPECT_EQ((std::vector<int>{30, 60, 60, 140, 150, 0, 0, 0}), heights);
+  // Months 0, 1 and 3 were dragged; month 2 and the later months were only
+  // raised on screen, and 4 stays as stored (never clipped).
+  EXPECT_EQ((std::vector<int>{30, 60, 0, 140, 150, 0, 0, 0}), heights);
 }
 
 TEST_F(ChartTest, APointFollowsTheMouse) {
@@ -256,6 +261,31 @@ TEST_F(ChartTest, APointFollowsTheMouse) {
   EXPECT_EQ(50, Shown()[0]);
 }
 
+TEST_F(ChartTest, ADroppedHeightIsStoredAsDroppedAndForItsMonthAlone) {
+  Store({{50, 0}, {0, 0}});
+  Open();
+  // Month 1 dragged up with the mouse onto the row of 75 cm (y 270.9).
+  const int drop = static_cast<int>(std::lround(CChartControlWnd::HeightToY(75)));
+  kit::MoveMouse(chart_.GetSafeHwnd(), CPoint(139, 353));
+  kit::RunUntilIdle();
+  kit::Drag(chart_.GetSafeHwnd(), CPoint(139, 353), CPoint(139, drop));
+  kit::RunUntilIdle();
+  EXPECT_EQ(75, Shown()[1]);
+  EXPECT_EQ(75, Shown()[11]);  // the later months show it too
+
+  // A month before the window moves on keeps the drag as well.
+  chart_.SetStartMonth(12);
+  chart_.SetStartMonth(0);
+  const std::vector<int> shown = Shown();
+  EXPECT_EQ((std::vector<int>{50, 75, 75}), std::vector<int>(shown.begin(), shown.begin() + 3));
+  chart_.SendMessage(WM_CLOSE);
+  const std::vector<GrowthRecord> rows = Stored();
+  ASSERT_EQ(61u, rows.size());
+  EXPECT_EQ(50, rows[0].Height);
+  EXPECT_EQ(75, rows[1].Height);
+  for (size_t m = 2; m < rows.size(); ++m) EXPECT_EQ(0, rows[m].Height) << "month " << m;
+}
+
 TEST_F(ChartTest, TheFirstColumnStopsAtTheMonthBeforeTheWindow) {
   std::vector<std::pair<int, int>> months(20, {0, 0});
   months[19] = {80, 0};
@@ -263,8 +293,8 @@ TEST_F(ChartTest, TheFirstColumnStopsAtTheMonthBeforeTheWindow) {
   Open();
   chart_.SetStartMonth(20);
   chart_.m_nDragColumn = 0;
-  chart_.DragTo(100);  // up: 126 cm
-  EXPECT_EQ(126, Shown()[0]);
+  chart_.DragTo(100);  // up: 126.9 cm
+  EXPECT_EQ(127, Shown()[0]);
   chart_.DragTo(419);
   EXPECT_EQ(80, Shown()[0]);
 }

@@ -47,7 +47,11 @@ std::vector<FakePosters::Start> FakePosters::Starts(size_t count) const {
   std::vector<Start> starts;
   for (int i = 0; i < 500; ++i) {
     starts.clear();
-    std::istringstream in(ReadFileBytes(log_));
+    // A start counts once its line is whole: a stand-in writes it in pieces.
+    std::string whole = ReadFileBytes(log_);
+    const size_t last = whole.rfind('\n');
+    whole.erase(last == std::string::npos ? 0 : last + 1);
+    std::istringstream in(whole);
     for (std::string line; std::getline(in, line);) {
       Start start;
       size_t from = 0;

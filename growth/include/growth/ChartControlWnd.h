@@ -60,7 +60,7 @@ class CChartControlWnd : public CBaseModuleWnd {
   // Height (cm) to the y of a point: below 30 at the bottom, above 140 at
   // the top of the plot area.
   static float HeightToY(int height);
-  // The height a point at y reads.
+  // The height a point at y reads: the nearest whole cm of its pixel row.
   static int YToHeight(float y);
   // "%0.1f" of a typed box text with "k" and "g" trimmed at both ends; a
   // text that does not begin with a number reads 0.0.

@@ -402,6 +402,10 @@ LRESULT CMainFrame::OnPlaybarMode(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMainFrame::OnPageActivated(WPARAM wParam, LPARAM lParam) {
+  if (m_nWaitingGuide != 0 && static_cast<int>(wParam) == m_nWaitingGuide) {
+    PostMessage(UWM_SHOW_GUIDE, wParam, 0);
+    m_nWaitingGuide = 0;
+  }
   if (!m_pMainPage || !m_pMainPage->m_pRightToolBar) return 0;
   m_pMainPage->m_pRightToolBar->ShowPageTools(static_cast<int>(wParam));
   if (lParam) m_pMainPage->m_pRightToolBar->UpdateButtons(CurrentModule(), 0);
@@ -587,13 +591,28 @@ int CMainFrame::ShowMessage(const wchar_t* text, UINT type) { return CTools::Sho
 
 // ---- first-use guide -------------------------------------------------------------
 
-LRESULT CMainFrame::OnShowGuide(WPARAM wParam, LPARAM) {
+LRESULT CMainFrame::OnShowGuide(WPARAM wParam, LPARAM lParam) {
   // Not over a story or video: the preview covers what the guide points at.
   if (g_bStoryMode) return 0;
-  CModalState::CScope modal;
 
   IPlugInInterface* current = CurrentModule();
   int page = static_cast<int>(wParam);
+  if (page != 0 && current) {
+    // A page change asked for before the guide goes first; the guide asked
+    // for again behind it (lParam 1) is for that page only while it shows,
+    // else it waits until the page is shown again.
+    MSG waiting;
+    if (lParam == 0 && ::PeekMessageW(&waiting, nullptr, UWM_SHOW_MODULE_PAGE, UWM_SHOW_MODULE_PAGE, PM_NOREMOVE)) {
+      PostMessage(UWM_SHOW_GUIDE, wParam, 1);
+      return 0;
+    }
+    if (lParam != 0 && current->GetCurrentPageCode() != page) {
+      m_nWaitingGuide = page;
+      return 0;
+    }
+  }
+  if (page == m_nWaitingGuide) m_nWaitingGuide = 0;
+  CModalState::CScope modal;
   if (page == 0 && current) page = current->GetCurrentPageCode();
   if (current) {
     auto* variant = dynamic_cast<IGuideVariant*>(current->GetCurrentPage());

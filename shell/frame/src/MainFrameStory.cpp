@@ -5,6 +5,7 @@
 // the preview area, and the export of a story to an MPEG file.
 #include <vector>
 
+#include "diary/DiaryModule.h"
 #include "foundation/AppConfig.h"
 #include "foundation/BaseModuleWnd.h"
 #include "foundation/CusMessageBox.h"
@@ -145,6 +146,14 @@ LRESULT CMainFrame::OnStartPreview(WPARAM wParam, LPARAM) {
     return 0;
   }
 
+  // After a video or an edited diary page the story opens paused at that
+  // entry, without music; otherwise it plays from its start. A story asked
+  // for in the diary editor opens at the diary being edited.
+  int itemId = m_nShownItemId;
+  if (itemId == 0 && current->GetModuleId() == ID_MODULE_DIARY && current->GetCurrentPageCode() == DIARY_PAGE_EDIT) {
+    if (auto* module = dynamic_cast<CWnd*>(current); module && module->GetSafeHwnd())
+      module->SendMessage(UWM_DIARY_GETSTATE, reinterpret_cast<WPARAM>(&itemId), 0);
+  }
   for (int id : {ID_MODULE_DIARY, ID_MODULE_PHOTO}) {
     IPlugInInterface* module = m_plnManager.GetModule(id, FALSE);
     if (module && module->m_nActive > 0) module->Deactivate();
@@ -154,9 +163,6 @@ LRESULT CMainFrame::OnStartPreview(WPARAM wParam, LPARAM) {
   m_wndStory.m_nDelay = StoryDelay();
   m_wndStory.m_bMusic = TRUE;
   m_wndStory.m_bEditEnabled = current->WantsPreviewEndNotice();
-  // After a video or an edited diary page the story opens paused at that
-  // entry, without music; otherwise it plays from its start.
-  const int itemId = m_nShownItemId;
   StartStory(itemId, itemId == 0);
   m_nShownItemId = 0;
   return 0;

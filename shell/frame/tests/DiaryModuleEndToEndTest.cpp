@@ -7,18 +7,24 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QImage>
 #include <QString>
+#include <QTimer>
 
 #include "ProgramFrameTest.h"
 #include "diary/BaseEditPanel.h"
+#include "diary/DairyEditTab.h"
+#include "diary/DiaryEditInfo.h"
+#include "diary/DiaryEditInfoParentDlg.h"
 #include "diary/DiaryEditPage.h"
 #include "diary/DiaryManagePage.h"
 #include "diary/DiaryModule.h"
+#include "diary/SelectMonthWnd.h"
 #include "diary/StoryThumbView.h"
 #include "diary/model/PageDoc.h"
 #include "objects/PhotoObj.h"
@@ -83,8 +89,177 @@ class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
     return result;
   }
 
+  // Delivers the module's page change of a new diary and runs its
+  // information dialog, in which the title is typed and confirmed.
+  void OpenNewDiaryWithTitle(const std::wstring& title) {
+    LRESULT result = 0;
+    frame_->m_pMainPage->m_pCurModule->HandleMessage(UWM_MODULE_COMMAND, ID_NEW_DIARY, 1, &result);
+    QObject guard;
+    QTimer poll;
+    poll.setInterval(20);
+    bool typed = false;
+    QObject::connect(&poll, &QTimer::timeout, &guard, [&] {
+      auto* edit = dynamic_cast<CDiaryEditPage*>(Module()->GetCurrentPage());
+      CDiaryEditInfoParentDlg* dialog = edit ? edit->GetInfoDlg() : nullptr;
+      if (typed || !dialog || !dialog->GetSafeHwnd() || !dialog->m_pEditInfo) return;
+      typed = true;
+      dialog->m_pEditInfo->GetNameCtrl()->SetWindowText(title.c_str());
+      CWnd* ok = dialog->m_pEditInfo->GetDlgItem(CDiaryEditInfo::IDC_EDITINFO_OK);
+      if (ok) kit::Click(ok->GetSafeHwnd(), CPoint(10, 10));
+    });
+    poll.start();
+    const std::vector<std::wstring> boxes = uitest::CollectBoxes([] { kit::RunUntilIdle(); });
+    poll.stop();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(typed) << "the information dialog came up";
+  }
+  CDiaryManagePage* ManagePage() { return dynamic_cast<CDiaryManagePage*>(Module()->GetCurrentPage()); }
+  std::vector<int> Listed() {
+    std::vector<int> listed;
+    if (CDiaryManagePage* manage = ManagePage())
+      for (const ThumbItem* item : manage->GetThumbView()->m_vecItems) listed.push_back(item->record.SerialNumber);
+    return listed;
+  }
+  // A stored diary with a background and a text, as the editor saves one.
+  void StoreDiary(int serial, const wchar_t* title) {
+    const std::wstring background = data_.wpath() + L"bk.png";
+    QImage picture(400, 300, QImage::Format_ARGB32);
+    picture.fill(QColor(230, 210, 180));
+    ASSERT_TRUE(picture.save(QString::fromStdWString(background)));
+    CDiaryPageDoc page(serial);
+    ASSERT_EQ(page.SetBackground(background), 1);
+    page.GetIndexRecord().DiaryName = title;
+    page.AppendObject(new CTextObj);
+    ASSERT_EQ(page.Save(), 1);
+  }
+  std::vector<DiaryIndexRecord> Stored(int serial) {
+    void* object = nullptr;
+    std::vector<DiaryIndexRecord> rows;
+    if (person_->GetDBObject(&object, kDiaryStore) != S_OK || !object) return rows;
+    auto* store = static_cast<CDiaryStore*>(object);
+    store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, serial, nullptr, &store->m_strSubFolder);
+    return rows;
+  }
+
   testkit::TempDir data_;
 };
+
+TEST_F(ModuleEndToEndTest, TheSaveKeySavesTheTitleAndTheListShowsTheNewDiaryAtOnce) {
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  kit::RunUntilIdle();
+  ASSERT_NE(ManagePage(), nullptr);
+  EXPECT_TRUE(ManagePage()->HasNoDiary());
+
+  OpenNewDiaryWithTitle(L"第一次去公园");
+  auto* edit = dynamic_cast<CDiaryEditPage*>(Module()->GetCurrentPage());
+  ASSERT_NE(edit, nullptr);
+  const int serial = edit->GetEditPanel()->GetPageDoc()->GetSerialNumber();
+
+  // Ctrl+S on the canvas stores the diary with its title, as the save button does.
+  kit::Key(edit->GetEditPanel()->GetSafeHwnd(), Qt::Key_S, Qt::ControlModifier);
+  kit::RunUntilIdle();
+  const std::vector<DiaryIndexRecord> rows = Stored(serial);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].DiaryName, L"第一次去公园");
+
+  // 返回 asks nothing more, and the list shows the diary.
+  EXPECT_TRUE(uitest::CollectBoxes([&] { Command(ID_PAGE_BACK); }).empty());
+  ASSERT_NE(ManagePage(), nullptr);
+  kit::RunUntilIdle();
+  EXPECT_FALSE(ManagePage()->HasNoDiary());
+  EXPECT_EQ(Listed(), std::vector<int>{serial});
+}
+
+TEST_F(ModuleEndToEndTest, TheListsButtonsShowThisMonthOrAllAndASearchGivesWayAfterTheEditor) {
+  // Diaries of this month and of an earlier one, stored as the editor does.
+  const int now = static_cast<int>(std::time(nullptr));
+  const int earlier = testkit::LocalSerial(2019, 3, 8, 9, 0);
+  StoreDiary(now, L"今天");
+  StoreDiary(earlier, L"植树节前");
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  kit::RunUntilIdle();
+  CDiaryManagePage* manage = ManagePage();
+  ASSERT_NE(manage, nullptr);
+  CSelectMonthWnd* picker = manage->GetMonthWnd();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(Listed(), std::vector<int>{now});
+
+  // 全部日记 lists every diary, and no month is marked meanwhile.
+  CWnd* bar = frame_->m_pMainPage->GetDlgItem(IDC_MAINPAGE_BOTTOMBAR);
+  ASSERT_NE(bar, nullptr);
+  bar->SendMessage(WM_COMMAND, CDiaryManagePage::kAllCommand, 0);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Listed(), (std::vector<int>{earlier, now}));
+  EXPECT_FALSE(picker->IsMarkShown());
+
+  // 本月日记 brings this month back, marked.
+  picker->SetMonth(2019, 3);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Listed(), std::vector<int>{earlier});
+  bar->SendMessage(WM_COMMAND, CDiaryManagePage::kThisMonthCommand, 0);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Listed(), std::vector<int>{now});
+  EXPECT_TRUE(picker->IsMarkShown());
+
+  // A search marks no month either; after the editor the list is the
+  // month's again, not the old result.
+  ASSERT_TRUE(manage->SearchDiaries(L"植树"));
+  EXPECT_EQ(Listed(), std::vector<int>{earlier});
+  EXPECT_FALSE(picker->IsMarkShown());
+  manage->OnDiaryListAction(0, earlier);
+  DeliverModuleMessages();
+  ASSERT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_EDIT);
+  EXPECT_TRUE(uitest::CollectBoxes([&] { Command(ID_PAGE_BACK); }).empty());
+  ASSERT_EQ(ManagePage(), manage);
+  kit::RunUntilIdle();
+  EXPECT_EQ(Listed(), std::vector<int>{now});
+  EXPECT_TRUE(picker->IsMarkShown());
+}
+
+TEST_F(ModuleEndToEndTest, PreviewInTheEditorAsksAboutChangesAndOpensTheStoryAtThisDiary) {
+  const int earlier = testkit::LocalSerial(2019, 3, 8, 9, 0);
+  const int later = testkit::LocalSerial(2019, 3, 20, 9, 0);
+  StoreDiary(earlier, L"春天");
+  StoreDiary(later, L"春分");
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  kit::RunUntilIdle();
+  ASSERT_NE(ManagePage(), nullptr);
+  ManagePage()->OnDiaryListAction(0, later);
+  DeliverModuleMessages();
+  ASSERT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_EDIT);
+  auto* edit = dynamic_cast<CDiaryEditPage*>(Module()->GetCurrentPage());
+  ASSERT_NE(edit, nullptr);
+  Command(ID_ADD_OBJECT, 1);
+
+  // 预览 of the side panel: the question about the change, once; Yes saves
+  // it, and the story opens at this diary, not the list.
+  CWnd* bar = frame_->m_pMainPage->GetDlgItem(IDC_MAINPAGE_RIGHTBAR);
+  ASSERT_NE(bar, nullptr);
+  std::function<CWnd*(CWnd*)> find = [&](CWnd* parent) -> CWnd* {
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      if (dynamic_cast<CDairyEditTab*>(child) && child->IsWindowVisible()) return child;
+      if (CWnd* inner = find(child)) return inner;
+    }
+    return nullptr;
+  };
+  CWnd* panel = find(bar);
+  ASSERT_NE(panel, nullptr);
+  const std::vector<std::wstring> asked = uitest::AnswerBoxes(IDYES, [&] {
+    panel->SendMessage(WM_COMMAND, ID_EDITTAB_PREVIEW, 0);
+    kit::RunUntilIdle();
+  });
+  EXPECT_EQ(asked, std::vector<std::wstring>{CTools::LoadResString(370)});
+  std::vector<CTextObj> texts;
+  void* object = nullptr;
+  ASSERT_EQ(person_->GetDBObject(&object, kDiaryStore), S_OK);
+  auto* store = static_cast<CDiaryStore*>(object);
+  store->m_pDiaryDB->LoadTextObjects(&texts, later, &store->m_strSubFolder);
+  EXPECT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(g_bStoryMode);
+  ASSERT_TRUE(frame_->m_wndStory.GetSafeHwnd());
+  EXPECT_TRUE(frame_->m_wndStory.IsWindowVisible());
+  EXPECT_EQ(frame_->m_pMainPage->m_nStripItemId, later);
+}
 
 TEST_F(ModuleEndToEndTest, NewDiaryWithATextIsSavedAndListedUnderItsMonth) {
   ASSERT_NE(Module(), nullptr);
@@ -238,10 +413,12 @@ TEST_F(ModuleEndToEndTest, ASavedDiaryGoesToThePostersFromTheEditPageAndFromTheL
   std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 2);
   ASSERT_EQ(starts.size(), before + 2);
   const std::string share = platform::NativePath(ShareFolder());
-  const char* const expected[] = {"Plovan", "Kestrix"};
+  // The posters run on their own: they may log in either order.
+  std::vector<std::string> names = {starts[before].poster, starts[before + 1].poster};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Kestrix", "Plovan"}));
   for (size_t i = 0; i < 2; ++i) {
     const testkit::FakePosters::Start& start = starts[before + i];
-    EXPECT_EQ(start.poster, expected[i]);
     ASSERT_EQ(start.args.size(), 3u);
     EXPECT_EQ(start.args[0].rfind(share, 0), 0u) << start.args[0];
     const QImage picture(QString::fromStdString(start.args[0]));

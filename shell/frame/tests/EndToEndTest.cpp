@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -548,11 +549,11 @@ TEST_F(EndToEndTest, ANewUsersGrowthVaccinationAndSettingsAreThereAfterTheProgra
   ASSERT_EQ(1u, profile.size());
   EXPECT_EQ("new'pw", profile[0][1]);
 
-  // Growth: months 1 to 3 at 60 cm, month 2 weighing 3.4 kg, the rest as
-  // registered.
+  // Growth: month 1 at 60 cm (the dragged one: the months after it only
+  // showed it), month 2 weighing 3.4 kg, the rest as registered.
   Rows expected;
   for (int month = 0; month <= 60; ++month) {
-    const int height = month == 0 ? 50 : month <= 3 ? 60 : month == 4 ? 150 : 0;
+    const int height = month == 0 ? 50 : month == 1 ? 60 : month == 4 ? 150 : 0;
     expected.push_back({std::to_string(month), std::to_string(height), month == 2 ? "34" : "0"});
   }
   EXPECT_EQ(expected, Query(folder + "/UserData.db", "select Time, Height, Weight from SelfBodyTable order by Time"));
@@ -665,11 +666,14 @@ TEST_F(EndToEndTest, TheTrackPageIsSavedAsAPictureAndSharedToThePosters) {
   const std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 3);
   ASSERT_EQ(starts.size(), before + 3);
   const std::string share = platform::NativePath(ShareFolder());
-  const char* const expected[] = {"Plovan", "Kestrix", "Plovan"};
+  // The posters run on their own: they may log in any order.
+  std::vector<std::string> names;
+  for (size_t i = before; i < starts.size(); ++i) names.push_back(starts[i].poster);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Kestrix", "Plovan", "Plovan"}));
   for (size_t i = 0; i < 3; ++i) {
     const testkit::FakePosters::Start& start = starts[before + i];
     SCOPED_TRACE(i);
-    EXPECT_EQ(start.poster, expected[i]);
     ASSERT_EQ(start.args.size(), 3u);
     EXPECT_EQ(start.args[0].rfind(share, 0), 0u) << start.args[0];
     EXPECT_EQ(QImage(QString::fromStdString(start.args[0])).size(), saved.size());

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "FrameFixture.h"
+#include "diary/DiaryEditInfoParentDlg.h"
+#include "diary/DiaryEditPage.h"
 #include "foundation/CusMessageBox.h"
 #include "foundation/LayoutDescriptions.h"
 #include "foundation/XMLProfile.h"
@@ -190,6 +192,60 @@ TEST_F(FrameTest, AModulePagesGuideComesTheFirstTimeAndOnRequest) {
     EXPECT_EQ(GuidesDuring([&] { frame_->m_pMainPage->SendMessage(WM_COMMAND, ID_PAGE_GUIDE, 0); }),
               std::vector<std::wstring>{expected});
   }
+}
+
+TEST_F(FrameTest, TheListsGuideWaitsForTheListWhenANewDiaryOpensAtOnce) {
+  config_.m_strGuideFlag = L"0911";
+  ASSERT_NE(Make(nullptr), nullptr);
+  const std::wstring listGuide = FirstPicture(16);
+  const std::wstring editorGuide = FirstPicture(4);
+  ASSERT_FALSE(listGuide.empty());
+  ASSERT_FALSE(editorGuide.empty());
+  ASSERT_NE(listGuide, editorGuide);
+
+  // The first guides that come up; a save question is answered No and a new
+  // diary's information dialog is closed.
+  QObject guard;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, &guard, [&] {
+    IPlugInInterface* current = frame_->CurrentModule();
+    auto* edit = current ? dynamic_cast<CDiaryEditPage*>(current->GetCurrentPage()) : nullptr;
+    CDiaryEditInfoParentDlg* dialog = edit ? edit->GetInfoDlg() : nullptr;
+    if (dialog && dialog->GetSafeHwnd() && dialog->IsWindowVisible()) dialog->EndDialog(IDCANCEL);
+  });
+  poll.start();
+  auto guides = [&](const std::function<void()>& action) {
+    std::vector<std::wstring> shown;
+    uitest::AnswerEachBox(
+        [&](CCusMessageBox* box) {
+          auto* guide = dynamic_cast<CGuideBox*>(box);
+          if (guide && !guide->m_listSteps.empty()) shown.push_back(guide->m_listSteps.front()->strImagePath.GetString());
+          box->EndDialog(guide ? IDCLOSE : IDNO);
+        },
+        action);
+    return shown;
+  };
+
+  // The home card's write-diary button: the module comes with its list and
+  // at once opens a new diary. Only the editor's guide comes, over the editor.
+  EXPECT_EQ(guides([&] {
+              ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+              LRESULT result = 0;
+              frame_->CurrentModule()->HandleMessage(UWM_MODULE_COMMAND, ID_NEW_DIARY, 1, &result);
+              kit::RunUntilIdle();
+            }),
+            std::vector<std::wstring>{editorGuide});
+  EXPECT_EQ(frame_->CurrentModule()->GetCurrentPageCode(), 4);
+
+  // Back on the list, its own guide comes, once.
+  EXPECT_EQ(guides([&] {
+              ::SendMessageW(hwnd_, UWM_MODULE_COMMAND, ID_PAGE_BACK, 0);
+              kit::RunUntilIdle();
+            }),
+            std::vector<std::wstring>{listGuide});
+  EXPECT_EQ(frame_->CurrentModule()->GetCurrentPageCode(), 2);
+  poll.stop();
 }
 
 // Colours seen in a grid over the picture.

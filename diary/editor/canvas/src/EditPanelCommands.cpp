@@ -382,6 +382,7 @@ int CBaseEditPanel::OnKeyCommand(UINT code, LRESULT* result) {
   const bool ctrl = KeyHeld(VK_CONTROL);
   const bool shift = KeyHeld(VK_SHIFT);
   const bool editorFocus = IsTextEditorFocused() != FALSE;
+  int asked = 0;
   switch (code) {
     case VK_LEFT:
     case VK_UP:
@@ -400,7 +401,8 @@ int CBaseEditPanel::OnKeyCommand(UINT code, LRESULT* result) {
       break;
     case 'S':
     case VK_F4:
-      if (ctrl) Save();
+      // The page saves: only it holds the diary's header and notices.
+      if (ctrl) asked = kSaveKey;
       break;
     case 'Y':
     case VK_F10:
@@ -422,7 +424,7 @@ int CBaseEditPanel::OnKeyCommand(UINT code, LRESULT* result) {
       break;
   }
   ShowPictureBar(1);
-  return 0;
+  return asked;
 }
 
 LRESULT CBaseEditPanel::FilterPageMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -5,20 +5,36 @@
 // the object had before and after the change and put them back after the
 // replay: undo and redo then restore the page exactly, while the recorded
 // anchors stay what the command reports.
+//
+// A photo's crop follows its box when it is drawn (a resize refits it), and
+// a refit after the replay would start from the crop the change left: the
+// part of the picture shown and the pending refit go back with the box.
 #pragma once
 
 #include "diary/model/EditCommands.h"
 #include "objects/BaseObj.h"
+#include "objects/PhotoObj.h"
 
 struct ObjectBox {
   RECT rect{0, 0, 0, 0};
   double angle = 0.0;
+  bool photo = false;
+  RECT crop{0, 0, 0, 0};
+  int refit = 0;
+  int clamp = 0;
 
   static ObjectBox Of(const CBaseObj* object) {
     ObjectBox box;
     if (object) {
       box.rect = object->GetRect();
       box.angle = object->GetAngle();
+      if (object->GetKind() == OBJ_KIND_PHOTO) {
+        const auto* picture = static_cast<const CPhotoObj*>(object);
+        box.photo = true;
+        box.crop = picture->GetImageRect();
+        box.refit = picture->m_bRefit;
+        box.clamp = picture->m_bClampRequest;
+      }
     }
     return box;
   }
@@ -26,6 +42,12 @@ struct ObjectBox {
     if (!object) return;
     object->SetRect(rect);
     object->SetAngle(angle);
+    if (photo && object->GetKind() == OBJ_KIND_PHOTO) {
+      auto* picture = static_cast<CPhotoObj*>(object);
+      picture->SetImageRect(crop);
+      picture->m_bRefit = refit;
+      picture->m_bClampRequest = clamp;
+    }
   }
 };
 

@@ -225,6 +225,9 @@ HRESULT CDiaryEditPage::ExecCmd(UINT command, int x, int y) {
     case ID_SAVE_DIARY:
       SaveByCommand();
       return S_OK;
+    case ID_PREVIEW_DIARY:
+      PreviewDiary();
+      return S_OK;
     default:
       // 10331 and 10332 carry a pointer and a kind that 16-bit halves would
       // cut: OnPageMessage takes them from the whole argument.
@@ -240,7 +243,9 @@ HRESULT CDiaryEditPage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
       m_bLeaveAnswered = FALSE;
       if (m_pEditPanel) {
         m_pEditPanel->SendMessage(UWM_EDITPANEL_TEXT, wParam, lParam);
-        m_pEditPanel->OnKeyCommand(static_cast<UINT>(wParam), result);
+        // The save keys save as the save command does.
+        if (m_pEditPanel->OnKeyCommand(static_cast<UINT>(wParam), result) == CBaseEditPanel::kSaveKey)
+          SaveByCommand();
       }
       break;
     case WM_CLOSE:
@@ -370,6 +375,15 @@ HRESULT CDiaryEditPage::LeaveForCommand() {
       module->SendMessage(UWM_DIARY_SAVED, static_cast<WPARAM>(CurrentSerial()), 0);
   }
   return E_FAIL;
+}
+
+void CDiaryEditPage::PreviewDiary() {
+  // The story shows stored pages: the changes are saved first, as when the
+  // page is left.
+  if (LeaveForCommand() == S_OK) return;
+  // The module's deactivation for the story asks no second time.
+  m_bLeaveAnswered = TRUE;
+  if (CWnd* main = MainWindow()) main->PostMessage(UWM_START_PREVIEW, 0, 0);
 }
 
 BOOL CDiaryEditPage::LeaveForClose() {

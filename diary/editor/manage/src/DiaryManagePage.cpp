@@ -99,6 +99,10 @@ HRESULT CDiaryManagePage::ShowModuleWnd(BOOL show, const RECT* rc) {
   if (show) {
     if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
       main->PostMessage(UWM_PAGE_ACTIVATED, kPageCode, 1);
+    // Found diaries are not kept while the list is away: it may have been
+    // away to edit one of them.
+    if (m_wndThumbView.m_bSearch && m_pMonthWnd)
+      m_pMonthWnd->SetMonth(m_pMonthWnd->GetYear(), m_pMonthWnd->GetMonthIndex() + 1);
   }
   return CBaseModulePage::ShowModuleWnd(show, rc);
 }
@@ -138,6 +142,12 @@ HRESULT CDiaryManagePage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, 
     // The bottom bar's search: the text is valid during the call.
     const auto* text = reinterpret_cast<const wchar_t*>(lParam);
     if (text && *text) SearchDiaries(text);
+    if (result) *result = 1;
+  } else if (msg == UWM_MODULE_COMMAND && (wParam == kThisMonthCommand || wParam == kAllCommand)) {
+    if (wParam == kThisMonthCommand)
+      ShowThisMonth();
+    else
+      ShowAllDiaries();
     if (result) *result = 1;
   }
   return S_OK;
@@ -306,6 +316,24 @@ BOOL CDiaryManagePage::SearchDiaries(const std::wstring& text) {
     CTools::ShowMsgBox(CTools::LoadResString(kNothingFound), MB_OK);
     return FALSE;
   }
+  ListFound(rows);
+  return TRUE;
+}
+
+void CDiaryManagePage::ShowThisMonth() {
+  int year = 0;
+  int month = 0;
+  if (m_pMonthWnd && LocalMonth(static_cast<int>(_time64(nullptr)), &year, &month)) m_pMonthWnd->SetMonth(year, month);
+}
+
+void CDiaryManagePage::ShowAllDiaries() {
+  std::vector<DiaryIndexRecord> rows;
+  CDiaryStore* store = Store();
+  if (store && store->m_pDiaryDB) store->m_pDiaryDB->QueryDiaries(&rows, 0, 0, 0, 0, nullptr, &store->m_strSubFolder);
+  ListFound(rows);
+}
+
+void CDiaryManagePage::ListFound(const std::vector<DiaryIndexRecord>& rows) {
   m_wndThumbView.ClearItems();
   for (const DiaryIndexRecord& row : rows) {
     m_wndThumbView.m_vecItems.push_back(MakeThumbItem(row));
@@ -314,7 +342,7 @@ BOOL CDiaryManagePage::SearchDiaries(const std::wstring& text) {
   m_wndThumbView.m_bSearch = TRUE;
   m_wndThumbView.UpdateScrollBar();
   if (m_wndThumbView.GetSafeHwnd()) m_wndThumbView.Invalidate(FALSE);
-  return TRUE;
+  if (m_pMonthWnd) m_pMonthWnd->ShowMark(FALSE);
 }
 
 LRESULT CDiaryManagePage::OnDiaryListAction(int action, int value) {

@@ -152,7 +152,15 @@ void CSelectMonthWnd::SetMonth(int year, int month) {
   if (month < 1 || month > 12) return;
   m_nYear = year;
   m_nMonthIndex = month - 1;
+  m_bMarked = TRUE;
+  if (GetSafeHwnd()) Invalidate(FALSE);
   if (CWnd* parent = GetParent()) parent->PostMessage(UWM_MONTH_SELECTED, year, month);
+}
+
+void CSelectMonthWnd::ShowMark(BOOL show) {
+  if (m_bMarked == show) return;
+  m_bMarked = show;
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 int CSelectMonthWnd::HitTestMonth(POINT pt) const {
@@ -186,7 +194,7 @@ void CSelectMonthWnd::OnPaint() {
   {
     Gdiplus::Graphics graphics(buffer.GetSafeHdc());
     const LayoutPhotoItem* highlight = Picture(2);
-    if (highlight && highlight->pImage && highlight->pImage->GetLastStatus() == Gdiplus::Ok &&
+    if (m_bMarked && highlight && highlight->pImage && highlight->pImage->GetLastStatus() == Gdiplus::Ok &&
         m_nMonthIndex >= 0 && m_nMonthIndex < 12) {
       const RECT& row = m_rcMonth[m_nMonthIndex];
       graphics.DrawImage(highlight->pImage, static_cast<INT>(row.left + 3), static_cast<INT>(row.top),
@@ -233,6 +241,7 @@ void CSelectMonthWnd::OnLButtonDown(UINT nFlags, CPoint point) {
     m_hCursor = ::LoadCursor(nullptr, IDC_HAND);
     if (CWnd* parent = GetParent()) parent->PostMessage(UWM_MONTH_SELECTED, m_nYear, row + 1);
     m_nMonthIndex = row;
+    m_bMarked = TRUE;
   } else {
     m_hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   }
@@ -370,6 +379,7 @@ LRESULT CSelectMonthWnd::OnListSelChange(WPARAM wParam, LPARAM lParam) {
   if (year > 0 && year != m_nYear) {
     m_nYear = year;
     InvalidateRect(&kYearRepaint, FALSE);
+    ShowMark(TRUE);
     if (CWnd* parent = GetParent()) parent->PostMessage(UWM_MONTH_SELECTED, m_nYear, m_nMonthIndex + 1);
   }
   return 0;

@@ -257,12 +257,8 @@ void CDairyEditTab::OnCommandRange(UINT id) {
       break;
     }
     case ID_EDITTAB_PREVIEW:
-      if (HWND main = MainWindow()) {
-        if (g_bStoryMode)
-          ::PostMessageW(main, UWM_START_PREVIEW, 0, 0);
-        else
-          ::PostMessageW(main, UWM_MODULE_COMMAND, ID_EDITTAB_FORWARD, 0);
-      }
+      // The edit page asks about its changes, then starts the story.
+      if (HWND main = MainWindow()) ::PostMessageW(main, UWM_MODULE_COMMAND, ID_EDITTAB_PREVIEW, 0);
       break;
     default:
       ShowTabPage(id);

@@ -294,23 +294,20 @@ TEST_F(EditTabTest, PanelCommandsAndMessagesReachTheMainWindowAndTheThemesSheet)
   MakePanel();
   struct Row {
     UINT command;
-    int storyMode;
     Request expected;
   };
+  // 返回 goes back; 预览 goes to the edit page, which starts the story.
   const Row rows[] = {
-      {ID_EDITTAB_FORWARD, 0, {UWM_MODULE_COMMAND, 10311, 0}},
-      {ID_EDITTAB_PREVIEW, 0, {UWM_MODULE_COMMAND, 10311, 0}},
-      {ID_EDITTAB_PREVIEW, 1, {UWM_START_PREVIEW, 0, 0}},
+      {ID_EDITTAB_FORWARD, {UWM_MODULE_COMMAND, 10311, 0}},
+      {ID_EDITTAB_PREVIEW, {UWM_MODULE_COMMAND, 10355, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
     main_.requests.clear();
-    g_bStoryMode = row.storyMode;
     panel_->SendMessage(WM_COMMAND, row.command, 0);
     kit::RunUntilIdle();
     EXPECT_EQ(main_.requests, std::vector<Request>{row.expected});
   }
-  g_bStoryMode = 0;
   // Without a host page the module command has nobody to reach.
   main_.requests.clear();
   panel_->SendMessage(WM_COMMAND, ID_EDITTAB_MODULE, 0);

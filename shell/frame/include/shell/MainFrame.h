@@ -95,6 +95,9 @@ class CMainFrame : public CFrameWnd {
   // The story shown is the home page's slide show, which starts again at
   // its end (a story of a module, or of all modules, stops there).
   BOOL m_bHomeSlideShow = FALSE;
+  // A page whose first-use guide was asked for while another page was on
+  // screen: it runs when that page is shown (UWM_PAGE_ACTIVATED).
+  int m_nWaitingGuide = 0;
 
   // The story export's render window: a hidden 800 x 600 child.
   static constexpr UINT kRenderWndId = 88888;
@@ -166,6 +169,8 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnPopupResult(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSetCaption(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnBroadcast(WPARAM wParam, LPARAM lParam);
+  // wParam the page (0 the current one); lParam 1 for a request the frame
+  // put back behind a page change.
   afx_msg LRESULT OnShowGuide(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStartPreviewAll(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnUpdateAvailable(WPARAM wParam, LPARAM lParam);

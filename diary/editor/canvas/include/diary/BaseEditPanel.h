@@ -149,7 +149,10 @@ class CBaseEditPanel : public CBaseModuleWnd {
   // ---- commands, menus and keys (EditPanelCommands.cpp) --------------------------
   // The canvas's own menu over empty page space, at a screen point.
   void ShowPageMenu(CPoint screen);
-  // A key press the edit page passes on; *result := 0 (never consumed); 0.
+  // A key press the edit page passes on; *result := 0 (never consumed).
+  // kSaveKey for the save keys (Ctrl+S, Ctrl+F4): the page saves the diary
+  // with its header, as its save command does; else 0.
+  static constexpr int kSaveKey = 1;
   int OnKeyCommand(UINT code, LRESULT* result);
   // Turns the object by angle degrees (or to it when absolute) with its
   // command; 1, or 0 without a visible object.

@@ -66,6 +66,10 @@ struct NetDiskRecord;
 #ifndef ID_SAVE_DIARY
 #define ID_SAVE_DIARY 10730
 #endif
+// The side panel's 预览: the diary story, opened at this diary.
+#ifndef ID_PREVIEW_DIARY
+#define ID_PREVIEW_DIARY 10355
+#endif
 
 // The resource strings the page shows.
 enum DiaryEditPageString {
@@ -154,6 +158,9 @@ class CDiaryEditPage : public CBaseModulePage {
   void SaveByCommand();
   // The leave prompt of the module commands 10310, 10311, 10323.
   HRESULT LeaveForCommand();
+  // 10355: the leave prompt (Cancel stays), then the diary story is asked
+  // for; the main frame opens it at this diary.
+  void PreviewDiary();
   // The leave prompt of WM_CLOSE and UWM_SWITCH_MODULE; TRUE when refused.
   BOOL LeaveForClose();
   // Opens the diary to open, or starts a new page (template, then the XML

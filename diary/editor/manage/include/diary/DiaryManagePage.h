@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "diary/StoryThumbView.h"
 #include "foundation/BaseModulePage.h"
@@ -32,7 +33,9 @@ class CDiaryManagePage : public CBaseModulePage, public IGuideVariant {
     kPickerId = 10813,     // the month picker's window item
     kListId = 10760,       // the thumbnail list's window item
     kNoDiaryPicture = 2,   // the picture item drawn while there is no diary
-    kSearchCommand = 10721 // the bottom bar's search, the text in lParam
+    kSearchCommand = 10721,   // the bottom bar's search, the text in lParam
+    kThisMonthCommand = 10722, // the bottom bar's 本月日记
+    kAllCommand = 10723        // the bottom bar's 全部日记
   };
 
   CDiaryManagePage();
@@ -40,7 +43,8 @@ class CDiaryManagePage : public CBaseModulePage, public IGuideVariant {
   ~CDiaryManagePage() override;
 
   // Posts UWM_PAGE_ACTIVATED (2, 1) to the main window when showing, then the
-  // base operation.
+  // base operation. A list of search results, old by then, gives way to the
+  // picker's month.
   HRESULT ShowModuleWnd(BOOL show, const RECT* rc) override;
   // Closes and deletes the month picker, then the base operation.
   void DestroyCtrls() override;
@@ -49,7 +53,8 @@ class CDiaryManagePage : public CBaseModulePage, public IGuideVariant {
   // No tool-bar command runs here: E_FAIL.
   HRESULT ExecCmd(UINT command, int x, int y) override;
   // UWM_DIARYLIST_ACTION runs OnDiaryListAction (*result = 1); the bottom
-  // bar's search command runs SearchDiaries (*result = 1); others are left.
+  // bar's search, this-month and all-diaries commands run SearchDiaries,
+  // ShowThisMonth and ShowAllDiaries (*result = 1); others are left.
   HRESULT OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   // Open (0), view (1), delete (2), new at a date (3). 0 for a completed
@@ -63,6 +68,11 @@ class CDiaryManagePage : public CBaseModulePage, public IGuideVariant {
   // The diaries whose title holds the text; string 365 when none is found
   // (the list stays as it was). TRUE when the list shows results.
   BOOL SearchDiaries(const std::wstring& text);
+  // The picker moves to the current month, which the list then shows.
+  void ShowThisMonth();
+  // Every diary of the person, counted as found diaries; the picker marks no
+  // month meanwhile.
+  void ShowAllDiaries();
   // Deletes the diary's rows and files; the rows go in one transaction with
   // the person's sync lists (off the changed list, onto the deleted one).
   // The store's result: 0, or −1 with the diary kept.
@@ -104,6 +114,9 @@ class CDiaryManagePage : public CBaseModulePage, public IGuideVariant {
   void SetNoDiary(BOOL none);
   // The person's number of diaries, -1 when it cannot be counted.
   int CountAll() const;
+  // The list shows rows found across months (search-result caption), and
+  // the picker marks no month.
+  void ListFound(const std::vector<DiaryIndexRecord>& rows);
   CWnd* ModuleWnd() const;
 
   CBitmap* m_pOldBkBitmap = nullptr;

@@ -20,9 +20,14 @@ class CSelectMonthWnd : public CBaseModuleWnd {
   void DestroyCtrls() override;
   int LoadLayout(CXMLProfile* profile) override;
 
-  // Keeps year and month (1 to 12) and posts UWM_MONTH_SELECTED to the
-  // parent; does not repaint.
+  // Keeps year and month (1 to 12), marks it and posts UWM_MONTH_SELECTED
+  // to the parent.
   void SetMonth(int year, int month);
+  // Whether the chosen month's row is marked: not while the list beside
+  // shows diaries of other months (a search, all diaries). Every choice of a
+  // month marks it again.
+  void ShowMark(BOOL show);
+  BOOL IsMarkShown() const { return m_bMarked; }
 
   int GetYear() const { return m_nYear; }
   int GetMonthIndex() const { return m_nMonthIndex; }
@@ -49,6 +54,7 @@ class CSelectMonthWnd : public CBaseModuleWnd {
 
   int m_nYear;
   int m_nMonthIndex;
+  BOOL m_bMarked = TRUE;
   CDC* m_pBkDC;
   CBitmap* m_pBkBitmap;
   HCURSOR m_hCursor;

@@ -35,7 +35,7 @@ class Image;
 #define ID_EDITTAB_PAGE 10338        // the pages' child id
 #define ID_EDITTAB_CATEGORY 10347    // the themes page's category box
 #define ID_EDITTAB_MODULE 10354      // handed to the current module as 10310
-#define ID_EDITTAB_PREVIEW 10355     // story preview, or what 10311 does
+#define ID_EDITTAB_PREVIEW 10355     // handed to the current module: the story
 #define ID_EDITTAB_PHOTOFOLDER 10357 // the user-photo page's folder choice
 #define ID_EDITTAB_LAST 10357
 
