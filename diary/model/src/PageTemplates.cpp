@@ -11,6 +11,7 @@
 #include "diary/model/PageDoc.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
+#include "foundation/XMLProfile.h"
 #include "mfc/Afx.h"
 #include "objects/PhotoObj.h"
 #include "objects/TextObj.h"
@@ -81,7 +82,7 @@ bool ReadTextEntry(const TiXmlElement* entry, CTextObj* text) {
 // The first root child whose name is the template's.
 const TiXmlElement* FindTemplate(TiXmlDocument& document, const std::wstring& path,
                                  const std::wstring& templateName) {
-  if (!document.LoadFile(WideToAnsi(path).c_str())) return nullptr;
+  if (!LoadXmlFile(document, path)) return nullptr;
   const TiXmlElement* root = document.RootElement();
   if (!root) return nullptr;
   const std::string name = WideToAnsi(templateName);

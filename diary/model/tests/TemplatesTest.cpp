@@ -114,6 +114,10 @@ TEST_F(TemplatesTest, UnknownTemplatesBrokenFilesAndEmptyArgumentsGiveNothing) {
   const std::wstring broken = Utf8ToWide(files_.Write("broken.xml", "<templates><tpl name="));
   EXPECT_EQ(doc.ApplyTemplateXml(broken, L"a"), 0);
   EXPECT_EQ(doc.ApplyTemplateXml(files_.wpath() + L"missing.xml", L"a"), 0);
+  // A downloaded description nested past the parser's stack is a broken file.
+  std::string deep = "<templates><tpl name=\"a\">";
+  for (int i = 0; i < 60000; ++i) deep += "<g>";
+  EXPECT_EQ(doc.ApplyTemplateXml(Utf8ToWide(files_.Write("deep.xml", deep)), L"a"), 0);
 }
 
 TEST_F(TemplatesTest, StoredTemplatesPlaceByLayerAndMarkSlotsInTemplateMode) {

@@ -6,17 +6,16 @@
 
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
+#include "kernel/XmlDepth.h"
 
 namespace {
 
 const char kEmptyProfile[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><GKConfig></GKConfig>";
 
-// The whole file as UTF-8 text. False for a file that is missing, cannot be
-// read, is empty or is not UTF-8: such a file reads as the empty profile
-// rather than as a half-understood one. The path is resolved as Windows
-// names files ("res\\xml" finds "Res/XML").
-bool ReadProfileText(const std::wstring& path, std::string& text) {
+// The whole file's bytes; false for a file that is missing or cannot be read.
+// The path is resolved as Windows names files ("res\\xml" finds "Res/XML").
+bool ReadFileBytes(const std::wstring& path, std::string& text) {
   const std::string native = platform::NativePath(path);
   if (native.empty()) return false;
   std::FILE* file = std::fopen(native.c_str(), "rb");
@@ -26,19 +25,52 @@ bool ReadProfileText(const std::wstring& path, std::string& text) {
   while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, read);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed || text.empty()) return false;
+  return !failed;
+}
+
+// The whole file as UTF-8 text. False for a file that is missing, cannot be
+// read, is empty or is not UTF-8: such a file reads as the empty profile
+// rather than as a half-understood one.
+bool ReadProfileText(const std::wstring& path, std::string& text) {
+  if (!ReadFileBytes(path, text) || text.empty()) return false;
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
                              static_cast<int>(text.size()), nullptr, 0) > 0;
 }
 
 }  // namespace
 
+bool ParseXmlText(TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding) {
+  document.Clear();
+  document.ClearError();
+  if (!platform::XmlNestingWithin(text)) return false;
+  document.Parse(text.c_str(), nullptr, encoding);
+  return !document.Error() && document.RootElement();
+}
+
+bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) {
+    document.Clear();
+    return false;
+  }
+  // Line ends become '\n', as a document read straight from a file has them.
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      text += bytes[i];
+    } else {
+      text += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    }
+  }
+  return ParseXmlText(document, text, TIXML_DEFAULT_ENCODING);
+}
+
 CXMLProfile::CXMLProfile(const std::wstring& path)
     : m_strPath(path), m_pDocument(new TiXmlDocument) {
   std::string text;
-  if (!ReadProfileText(path, text) ||
-      !m_pDocument->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8) ||
-      m_pDocument->Error() || !m_pDocument->RootElement()) {
+  if (!ReadProfileText(path, text) || !ParseXmlText(*m_pDocument, text, TIXML_ENCODING_UTF8)) {
     m_pDocument->Clear();
     m_pDocument->ClearError();
     m_pDocument->Parse(kEmptyProfile, nullptr, TIXML_ENCODING_UTF8);

@@ -18,6 +18,13 @@ std::unique_ptr<CXMLProfile> Open(const testkit::TempDir& dir, const std::string
   return std::make_unique<CXMLProfile>(dir.wpath() + platform::FromUtf8(name));
 }
 
+std::string Nested(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "<x>";
+  for (int i = 0; i < levels; ++i) text += "</x>";
+  return text;
+}
+
 TEST(XMLProfile, AFileThatCannotBeReadAsUtf8XmlGivesEveryDefault) {
   const std::string good = Profile("<Config Section=\"A\"><Item Key=\"B\" Value=\"1\"/></Config>\n");
   const struct {
@@ -30,6 +37,10 @@ TEST(XMLProfile, AFileThatCannotBeReadAsUtf8XmlGivesEveryDefault) {
       {"not UTF-8", Profile("<Config Section=\"A\"><Item Key=\"B\" Value=\"\xB1\xA6\xB1\xA6\"/></Config>")},
       {"not XML", "Section=A B=1\n"},
       {"no root", "<?xml version=\"1.0\"?>\n"},
+      // An update document from a hostile server, nested past the parser's
+      // stack: refused whole, never a crash.
+      {"nested too deep", Profile("<Config Section=\"A\"><Item Key=\"B\" Value=\"1\"/></Config>" +
+                                  Nested(60000))},
   };
   testkit::TempDir dir;
   for (const auto& c : cases) {
@@ -37,6 +48,9 @@ TEST(XMLProfile, AFileThatCannotBeReadAsUtf8XmlGivesEveryDefault) {
     EXPECT_EQ(profile->GetInt("A", "B", 7), 7) << c.what;
     EXPECT_EQ(profile->GetString("A", "B", "dflt"), "dflt") << c.what;
   }
+  // Nesting a real document could have stays readable.
+  EXPECT_EQ(Open(dir, "nested.xml", Profile("<Config Section=\"A\"><Item Key=\"B\" Value=\"1\"/></Config>" +
+                                             Nested(100)))->GetInt("A", "B", 7), 1);
   CXMLProfile missing(dir.wpath() + L"missing.xml");
   EXPECT_EQ(missing.GetInt("A", "B", 7), 7);
   EXPECT_EQ(missing.GetString("A", "B", "dflt"), "dflt");

@@ -716,19 +716,22 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// The bar's picture says what the run does: its down arrow (mode 1) while
+// pages come, its up arrow (mode 2) while pages go up, its busy mark (mode 0)
+// while pages are removed from the disk.
 LRESULT CMainPage::OnSyncProgress(WPARAM wParam, LPARAM lParam) {
   m_bSyncFetched = TRUE;
-  if (m_pRightToolBar) m_pRightToolBar->SetSyncProgress(0, static_cast<int>(wParam), static_cast<int>(lParam));
-  return 0;
-}
-
-LRESULT CMainPage::OnSyncUploadStep(WPARAM wParam, LPARAM lParam) {
   if (m_pRightToolBar) m_pRightToolBar->SetSyncProgress(1, static_cast<int>(wParam), static_cast<int>(lParam));
   return 0;
 }
 
-LRESULT CMainPage::OnSyncDeleteStep(WPARAM wParam, LPARAM lParam) {
+LRESULT CMainPage::OnSyncUploadStep(WPARAM wParam, LPARAM lParam) {
   if (m_pRightToolBar) m_pRightToolBar->SetSyncProgress(2, static_cast<int>(wParam), static_cast<int>(lParam));
+  return 0;
+}
+
+LRESULT CMainPage::OnSyncDeleteStep(WPARAM wParam, LPARAM lParam) {
+  if (m_pRightToolBar) m_pRightToolBar->SetSyncProgress(0, static_cast<int>(wParam), static_cast<int>(lParam));
   return 0;
 }
 

@@ -400,11 +400,27 @@ TEST_F(MainPageTest, SyncProgressShowsInTheRightToolBarUntilTheSyncEnds) {
     int mode;
     int picture;  // the state picture shown
   };
-  for (const Row& row : {Row{UWM_SYNC_DOWNLOAD_PROGRESS, 1, 6}, Row{UWM_SYNC_PROGRESS, 0, 7},
-                         Row{UWM_SYNC_UPLOAD_PROGRESS, 2, 8}}) {
+  // Pages coming show the down arrow, pages going up the up arrow, removals
+  // the busy mark; each with its count painted beside the cloud.
+  for (const Row& row : {Row{UWM_SYNC_PROGRESS, 1, 6}, Row{UWM_SYNC_UPLOAD_STEP, 2, 8},
+                         Row{UWM_SYNC_DELETE_STEP, 0, 7}}) {
     page_->SendMessage(row.message, 3, 10);
     EXPECT_EQ(bar->m_strSyncText, L" 3/10");
     EXPECT_EQ(bar->m_nSyncMode, row.mode);
+    const RECT& label = bar->m_syncUI.m_rcLabel;
+    const QRect box(label.left, label.top, label.right - label.left, label.bottom - label.top);
+    EXPECT_TRUE(kit::RunUntil(
+        [&] {
+          const QImage shown = kit::Capture(bar->m_hWnd).copy(box).convertToFormat(QImage::Format_RGB32);
+          for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+              const QRgb c = shown.pixel(x, y);
+              if (qBlue(c) > 100 && qRed(c) < 90 && qGreen(c) < 90) return true;  // the count's dark blue
+            }
+          return false;
+        },
+        5000))
+        << "no count painted for message " << row.message;
     for (int i = 6; i <= 8; ++i) EXPECT_EQ(bar->m_listPhoto[i]->bVisible, i == row.picture ? TRUE : FALSE) << i;
     EXPECT_EQ(sync->GetImageState(), IMAGEBTN_DISABLED);
     EXPECT_EQ(RectIn(sync, bar).left, idle.left - 20);

@@ -40,9 +40,8 @@ struct FetchOptions {
 };
 
 // A file fetched without a size listed for it (a program update file, an
-// item's picture) may be this large: far beyond any real one, still short of
-// filling a disk.
-constexpr uint64_t kUnlistedFileLimit = 256ull << 20;
+// item's picture) may be this large.
+constexpr uint64_t kUnlistedFileLimit = INTERNET_UNLISTED_FILE_LIMIT;
 
 // The temporary name a download of target is written to.
 std::wstring TempNameFor(const std::wstring& target);

@@ -56,6 +56,9 @@ class SyncRun {
     // Packages that a killed run left in the temporary folder go first.
     CXKliveDisk::RemoveStaleUploadFolders(TempFolder());
 
+    // A stored pair the client was made with is checked here, off the
+    // user-interface thread.
+    if (disk->ConfirmPair() != 0) return Fail(disk->m_strError);
     std::vector<std::wstring> root;
     if (disk->ListRoot(root) != 0) return Fail(disk->m_strError);
     const bool known = std::find(root.begin(), root.end(), CTools::AnsiToWide(user)) != root.end();
@@ -85,6 +88,8 @@ class SyncRun {
         if (!deleted.empty()) diaries->ClearLocalDeleteDiaries();
       }
     } else {
+      // A profile changed here (a new password) reaches the disk's copy.
+      if (disk->RefreshUserInfo(user, data) != 0) return Fail(disk->m_strError);
       std::vector<int> fetch;
       if (disk->DownloadNetDiaryLog(fetch, user, data) != 0) return Fail(disk->m_strError);
       job_.m_vecDownload = fetch;

@@ -69,11 +69,13 @@ void Bind(HMODULE module, const char* name, Pointer& pointer) {
 
 }  // namespace
 
-CXKliveDisk::CXKliveDisk()
+CXKliveDisk::CXKliveDisk(PairCheck check)
     : m_pDBInfo(new CNetDiskDBInfo), m_pszConsumerKey(kConsumerKey), m_pszConsumerSecret(kConsumerSecret),
-      m_strError(kNoError) {
+      m_strError(kNoError), m_bDeferPairCheck(check == PairCheck::kDeferred) {
   LoadSdk();
 }
+
+DWORD CXKliveDisk::OpenPlainContext() { return g_sdk.Init(m_pszConsumerKey, m_pszConsumerSecret, kAppFolder, L"", L""); }
 
 CXKliveDisk::~CXKliveDisk() {
   delete m_pDBInfo;
@@ -129,31 +131,39 @@ int CXKliveDisk::LoadSdk() {
   }
 
   if (m_hSdk && g_sdk.Init) {
-    const auto plain = [this] { return g_sdk.Init(m_pszConsumerKey, m_pszConsumerSecret, kAppFolder, L"", L""); };
     if (!record.NetDiskSid.empty() && !record.NetDiskSecret.empty()) {
       const std::wstring token = CTools::AnsiToWide(record.NetDiskSid);
       const std::wstring secret = CTools::AnsiToWide(record.NetDiskSecret);
       m_hContext = g_sdk.Init(m_pszConsumerKey, m_pszConsumerSecret, kAppFolder, token.c_str(), secret.c_str());
       if (m_hContext == 0) {
         if (g_sdk.Destory) g_sdk.Destory(0);
-        m_hContext = plain();
+        m_hContext = OpenPlainContext();
       } else {
-        int quota = 0;
-        OutText info;
-        if (g_sdk.AccountInfo && g_sdk.AccountInfo(m_hContext, &quota, &info, 0) == 0) {
-          m_bAuthorized = 1;
-        } else {
-          // A pair the service rejects: start over without one.
-          if (g_sdk.Destory) g_sdk.Destory(m_hContext);
-          m_hContext = plain();
-        }
+        m_bPairPending = 1;
+        if (!m_bDeferPairCheck) ConfirmPair();
       }
     } else {
-      m_hContext = plain();
+      m_hContext = OpenPlainContext();
     }
   }
   m_strError = kNoError;
   return 0;
+}
+
+int CXKliveDisk::ConfirmPair() {
+  if (!m_bPairPending) return 0;
+  m_bPairPending = 0;
+  int quota = 0;
+  OutText info;
+  if (g_sdk.AccountInfo && g_sdk.AccountInfo(m_hContext, &quota, &info, 0) == 0) {
+    m_bAuthorized = 1;
+    return 0;
+  }
+  // A pair the service rejects: start over without one.
+  if (g_sdk.Destory) g_sdk.Destory(m_hContext);
+  m_hContext = OpenPlainContext();
+  m_strError = L"auth token failed";
+  return 1;
 }
 
 bool CXKliveDisk::Ready() const { return m_hSdk && m_hContext != 0 && xkl::EntriesBound(); }
@@ -181,7 +191,8 @@ int CXKliveDisk::LoadToken(NetDiskRecord& record) {
 }
 
 int CXKliveDisk::Authorize(NetDiskRecord& record) {
-  if (m_bAuthorized) {
+  // A stored pair not checked yet is taken as it is: the run checks it first.
+  if (m_bAuthorized || m_bPairPending) {
     m_strError = kNoError;
     return 0;
   }

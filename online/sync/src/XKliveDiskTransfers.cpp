@@ -258,6 +258,31 @@ int CXKliveDisk::UploadUserInfo(const std::string& user, const std::string& data
   return 0;
 }
 
+int CXKliveDisk::RefreshUserInfo(const std::string& user, const std::string& data) {
+  const std::wstring name = Wide(user);
+  const std::wstring folder = Folder(Wide(data));
+  PersonRecord person;
+  PersonRecord copy;
+  bool changed = false;
+  {
+    CPersonInfoStore store(folder);
+    // The local copy is the profile as this installation last sent or
+    // fetched it: only a password changed here since goes up, so an
+    // installation that never saw a change made elsewhere never undoes it.
+    changed = store.m_pPersonInfo && store.m_pPersonInfo->LoadPerson(person) == 0 && !person.UserName.empty() &&
+              !(m_pDBInfo->ReadNetUser(folder, copy) == 0 && copy.PassWord == person.PassWord);
+    if (changed) m_pDBInfo->SaveNetUser(folder, person);
+  }
+  delete[] person.UserPhoto;
+  delete[] copy.UserPhoto;
+  if (changed && Upload(name + L"/netuser.db", platform::JoinPath(folder, L"netuser.db"), xkl::TempFolder()) != 0) {
+    m_strError = L"upload user db failed";
+    return -1;
+  }
+  m_strError = kTransferNoError;
+  return 0;
+}
+
 int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& folder) {
   const std::wstring account = Wide(name);
   const std::wstring local = Folder(Wide(folder));

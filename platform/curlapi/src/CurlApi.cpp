@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -60,6 +61,26 @@ void SetRequest(CURL* handle, const char* url, char* errorText) {
   g_api.easySetopt(handle, CURLOPT_ERRORBUFFER, errorText);
   g_api.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   g_api.easySetopt(handle, CURLOPT_CONNECTTIMEOUT, 15L);
+}
+
+namespace {
+// A poor mobile link's pace.
+constexpr uint64_t kSlowLineBytesPerSecond = 16u << 10;
+constexpr uint64_t kDeadlineFloorMs = 2 * 60 * 1000;
+std::atomic<unsigned long> g_testDeadlineMs{0};
+}  // namespace
+
+unsigned long DeadlineMsFor(uint64_t limit) {
+  if (const unsigned long test = g_testDeadlineMs.load()) return test;
+  const uint64_t ms = limit / kSlowLineBytesPerSecond * 1000 + limit % kSlowLineBytesPerSecond * 1000 / kSlowLineBytesPerSecond;
+  return static_cast<unsigned long>(std::clamp<uint64_t>(ms, kDeadlineFloorMs, 0xFFFFFFF0ull));
+}
+
+void SetDeadlineForTesting(unsigned long ms) { g_testDeadlineMs = ms; }
+
+void LimitRequest(CURL* handle, uint64_t limit) {
+  g_api.easySetopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(DeadlineMsFor(limit)));
+  g_api.easySetopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
 }
 
 void UseCurlLibrary(const char* fileName) {

@@ -24,12 +24,8 @@ using platform::Curl;
 
 constexpr auto kSilence = std::chrono::seconds(60);
 constexpr size_t kBufferLimit = 4u << 20;
-// The overall deadline: the largest file at a slow line's pace (16 KiB a
-// second, a poor mobile link), never under two minutes, so a server that
-// trickles a byte now and then cannot hold a download open for ever.
-constexpr ULONGLONG kSlowLineBytesPerSecond = 16u << 10;
-constexpr DWORD kDeadlineFloorMs = 2 * 60 * 1000;
-std::atomic<DWORD> g_testDeadlineMs{0};
+static_assert(INTERNET_DEFAULT_BODY_LIMIT == platform::kAnswerLimit, "one cap for an answer");
+static_assert(INTERNET_UNLISTED_FILE_LIMIT == platform::kUnlistedFileLimit, "one cap for an unlisted file");
 
 enum class Kind { Session, Request };
 
@@ -565,10 +561,8 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
   return TRUE;
 }
 
-DWORD InternetDeadlineFor(ULONGLONG limit) {
-  if (const DWORD test = g_testDeadlineMs.load()) return test;
-  const ULONGLONG ms = limit / kSlowLineBytesPerSecond * 1000 + limit % kSlowLineBytesPerSecond * 1000 / kSlowLineBytesPerSecond;
-  return static_cast<DWORD>(std::clamp<ULONGLONG>(ms, kDeadlineFloorMs, 0xFFFFFFF0ULL));
-}
+// The overall deadline is the rule every request here keeps, so a server
+// that trickles a byte now and then cannot hold a download open for ever.
+DWORD InternetDeadlineFor(ULONGLONG limit) { return static_cast<DWORD>(platform::DeadlineMsFor(limit)); }
 
-void InternetSetDeadlineForTesting(DWORD ms) { g_testDeadlineMs = ms; }
+void InternetSetDeadlineForTesting(DWORD ms) { platform::SetDeadlineForTesting(ms); }

@@ -295,19 +295,33 @@ TEST_F(PlovanViewTest, PostResultEndsTheProgramEitherWay) {
   }
 }
 
+// A service that refuses, or answers without end, gives no request token:
+// the overlay says so (the endless answer is cut at the cap, the program
+// holds no more of it) and closing ends the program.
 TEST_F(PlovanViewTest, WithoutARequestTokenTheOverlaySaysSoAndClosingEnds) {
-  service_.requestToken = [](const oauth::Params&) { return Answer(503, "busy"); };
-  ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_TRUE(test::RunUntil([] { return CPlovanView::RunningWorkers() == 0; }, 20000));
-  test::RunUntilIdle();
-  ASSERT_NE(view_->m_pWaitingWnd, nullptr);
-  EXPECT_EQ(view_->m_pWaitingWnd->GetText(), CString(kPlovanNoConnection));
-  EXPECT_EQ(opener_.Opened(), "");  // nothing was opened
-  if (std::getenv("OVELLE_TEST_CAPTURES"))
-    test::SavePng(frameHwnd_, QString::fromStdString(testkit::CaptureFolder() + "/plovan-no-connection.png"));
-  frame_->PostMessage(WM_CLOSE);
-  ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }));
-  EXPECT_EQ(app_.m_pMainWnd, nullptr);
+  Response endless = Answer(200, std::string(64 << 10, 'x'));
+  endless.repeat = uint64_t{1} << 40;
+  endless.withLength = false;
+  const struct {
+    const char* what;
+    Response answer;
+  } cases[] = {{"busy", Answer(503, "busy")}, {"endless", endless}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Response answer = c.answer;
+    service_.requestToken = [answer](const oauth::Params&) { return answer; };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(test::RunUntil([] { return CPlovanView::RunningWorkers() == 0; }, 20000));
+    test::RunUntilIdle();
+    ASSERT_NE(view_->m_pWaitingWnd, nullptr);
+    EXPECT_EQ(view_->m_pWaitingWnd->GetText(), CString(kPlovanNoConnection));
+    EXPECT_EQ(opener_.Opened(), "");  // nothing was opened
+    if (std::getenv("OVELLE_TEST_CAPTURES"))
+      test::SavePng(frameHwnd_, QString::fromStdString(testkit::CaptureFolder() + "/plovan-no-connection.png"));
+    frame_->PostMessage(WM_CLOSE);
+    ASSERT_TRUE(test::RunUntil([&] { return FrameGone(); }));
+    EXPECT_EQ(app_.m_pMainWnd, nullptr);
+  }
 }
 
 // Without a browser that takes the authorisation page, the view says so,

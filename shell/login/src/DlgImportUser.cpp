@@ -31,9 +31,9 @@ constexpr UINT kSaveFailed = 946;
 // The account-registration page on the cloud-disk service's host.
 const wchar_t kRegisterPage[] = L"/account_register.htm";
 const wchar_t kNoCloudDisk[] = L"尚未配置网盘服务，无法打开注册页面。";
-// Followed by the refused folders' names, one a line.
+// Followed by the names of the folders not imported, one a line.
 const wchar_t kRefusedFolders[] =
-    L"网盘上以下文件夹中的用户资料与文件夹名不符，或与本机已有的用户冲突，未导入：";
+    L"网盘上以下文件夹中的用户资料无法读取、与文件夹名不符，或与本机已有的用户冲突，未导入：";
 
 CString ResText(UINT id) { return CString(CTools::LoadResString(id)); }
 
@@ -290,8 +290,9 @@ int CDlgImportUser::ImportFromCloud() {
   disk.ListRoot(remote);
   std::vector<UserRecord> accounts;
   if (IBasicInfo* store = AccountStore()) store->LoadUsers(accounts);
-  // Folders on the disk that would have taken over an account of this
-  // installation: they are left out, and the user is told which.
+  // Folders on the disk whose profile cannot be fetched or read, or that
+  // would have taken over an account of this installation: they are left
+  // out, leave no folder here, and the user is told which.
   std::wstring refused;
   for (const std::wstring& name : remote) {
     bool exists = false;
@@ -310,8 +311,7 @@ int CDlgImportUser::ImportFromCloud() {
     CTools::CreateThumbCacheFiles(InFolder(folder, L"UserPhoto").c_str());
     // A person whose profile cannot be fetched gets no account; the others
     // still come.
-    if (disk.DownloadUserInfo(CTools::WideToAnsi(name), CTools::WideToAnsi(folder)) != 0 &&
-        (disk.m_strError == CXKliveDisk::kProfileNotItsFolder || disk.m_strError == CXKliveDisk::kAccountAlreadyHere)) {
+    if (disk.DownloadUserInfo(CTools::WideToAnsi(name), CTools::WideToAnsi(folder)) != 0) {
       refused += L"\n" + name;
       if (made) CTools::DeleteFolder(folder.c_str());
     }

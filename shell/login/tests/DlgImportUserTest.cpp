@@ -295,8 +295,12 @@ TEST_F(ImportTest, TheCloudImportMakesAnAccountOfEveryPersonOnTheDiskThatHasNone
 TEST_F(ImportTest, ACloudFolderNeverTakesOverAnAccountOrDataFolderOfThisInstallation) {
   // On the disk: a folder whose profile names 乙, who has an account here; one
   // whose profile names a user of another name; one named as 丁's data folder
-  // here; and an ordinary person.
+  // here; an ordinary person; and, from a damaged disk, a folder without its
+  // profile and one whose profile is no database.
   auto disk = ServeDisk({{L"evil", L"乙"}, {L"冒名", L"某"}, {L"戊", L"戊"}, {L"甲", L"甲"}});
+  CTools::CreateFolder((Wide(disk->served.path()) + L"/空").c_str());
+  CTools::CreateFolder((Wide(disk->served.path()) + L"/坏").c_str());
+  std::ofstream(disk->served.path() + "/坏/netuser.db", std::ios::binary) << "not a database";
   const std::wstring users = CTools::GetUsersFolder();
   struct Local {
     std::wstring name, folder;
@@ -336,11 +340,12 @@ TEST_F(ImportTest, ACloudFolderNeverTakesOverAnAccountOrDataFolderOfThisInstalla
   EXPECT_EQ(accounts[L"甲"].Password, L"密码甲");
   EXPECT_EQ(accounts[L"甲"].Path, users + L"甲");
   // The refused folders leave nothing here, and the user is told which they are.
-  EXPECT_FALSE(CTools::FolderExists((users + L"evil").c_str()));
-  EXPECT_FALSE(CTools::FolderExists((users + L"冒名").c_str()));
+  for (const wchar_t* name : {L"evil", L"冒名", L"空", L"坏"})
+    EXPECT_FALSE(CTools::FolderExists((users + name).c_str())) << CTools::WideToAnsi(name);
   ASSERT_EQ(dialog.shown.size(), 1u);
   const std::wstring& told = dialog.shown[0].text;
-  for (const wchar_t* name : {L"evil", L"冒名", L"戊"}) EXPECT_NE(told.find(name), std::wstring::npos) << CTools::WideToAnsi(name);
+  for (const wchar_t* name : {L"evil", L"冒名", L"戊", L"空", L"坏"})
+    EXPECT_NE(told.find(name), std::wstring::npos) << CTools::WideToAnsi(name);
   EXPECT_EQ(told.find(L"甲"), std::wstring::npos);
   EXPECT_EQ(dialog.shown[0].type & 0xF0, static_cast<UINT>(MB_ICONWARNING));
 }

@@ -396,7 +396,7 @@ const skin::Painted kRows[] = {
     {{SKIN_STATES("RightBar", "NewDiary")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("写日记"), Tone::Peach, s); }},
     {{SKIN_STATES("RightBar", "Play")}, 208, 40, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("播放故事"), Tone::Green, s); }},
     {{SKIN_STATES("RightBar", "Video")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("导入视频"), Tone::Green, s); }},
-    {{SKIN_STATES("RightBar", "Sync")}, 64, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("同步"), Tone::Green, s); }},
+    {{SKIN_STATES("RightBar", "Sync")}, 44, 28, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("同步"), Tone::Green, s); }},
     {{SKIN_STATES("RightBar", "Date")}, 208, 32, [](int w, int h, State s) { return Field(w, h, s, false); }},
     {{SKIN_STATES("RightBar", "Music")}, 208, 32, [](int w, int h, State s) { return Field(w, h, s, true); }},
     {{SKIN_STATES("RightBar", "ViewGrowth")}, 208, 36, [](int w, int h, State s) { return skin::TextButton(w, h, QStringLiteral("生长曲线"), Tone::Cream, s); }},

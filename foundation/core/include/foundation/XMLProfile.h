@@ -13,9 +13,18 @@
 
 class CAppConfig;
 
+// Parses XML text as every document here is parsed: a text nested deeper
+// than the parser can safely go is refused unparsed. True when the text
+// parsed whole into a document with a root element.
+bool ParseXmlText(TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding);
+// Reads a file (resolved as Windows names files) and parses it so; the
+// encoding follows the document's own mark or declaration.
+bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path);
+
 class CXMLProfile {
  public:
-  // Loads the file; a missing or broken file reads as an empty profile, so
+  // Loads the file; a missing or broken file, or one nested too deep, reads
+  // as an empty profile, so
   // every lookup gives the caller's default.
   explicit CXMLProfile(const std::wstring& path);
   ~CXMLProfile();

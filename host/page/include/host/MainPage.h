@@ -162,7 +162,10 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   BOOL m_bSyncFetched = FALSE;  // the current run fetched pages (a progress step came)
   std::vector<PlayItem> m_arrPlayList;                  // the entries of the story strip
   CPreviewDataList* m_pPlayData = nullptr;              // what the module fills; the media part's
-  CXKliveDisk m_netDisk;                                // the sync's client, authorised at each start
+  // The sync's client, authorised at each start. Made as the person logs in,
+  // on this thread: its stored pair is checked by the sync worker, so a slow
+  // server never holds the window.
+  CXKliveDisk m_netDisk{CXKliveDisk::PairCheck::kDeferred};
   THREAD::CThread* m_pSynThread = nullptr;              // the cloud sync worker, owned; null when none
   std::vector<PictureButton*> m_arrPictureButtons;      // owned
   int m_bTrackLeave = 1;

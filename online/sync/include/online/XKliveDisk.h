@@ -2,7 +2,8 @@
 // cloud-disk library (libxlivesdk, what LoadLibraryW(L"xlivesdk.dll") loads):
 // the constructor binds the library's entries, opens a context with the
 // program's consumer pair and the account's stored access-token pair, and
-// checks that pair with the service. Authorize runs the three-step sign-in
+// checks that pair with the service (or leaves that to ConfirmPair, for a
+// client made on the user-interface thread). Authorize runs the three-step sign-in
 // when the context has no valid pair and stores the new pair in the account's
 // cloud-disk row.
 //
@@ -31,7 +32,11 @@ class CNetDiskDBInfo;
 
 class CXKliveDisk {
  public:
-  CXKliveDisk();
+  // How the constructor treats the account's stored pair: checked with the
+  // service at once, or left for ConfirmPair, off the user-interface thread
+  // (the host page's client, made as the person logs in, asks nothing then).
+  enum class PairCheck { kNow, kDeferred };
+  explicit CXKliveDisk(PairCheck check = PairCheck::kNow);
   // Not virtual: objects are never deleted through a base pointer.
   ~CXKliveDisk();
   CXKliveDisk(const CXKliveDisk&) = delete;
@@ -42,8 +47,8 @@ class CXKliveDisk {
   virtual int SaveToken(NetDiskRecord& record);
   // Fills the record from the account's cloud-disk row; 0 whatever the store did.
   virtual int LoadToken(NetDiskRecord& record);
-  // 0 authorised (also when it already was: then no call is made and the
-  // record is not touched), 1 failed ("auth token failed"). A new pair goes
+  // 0 authorised (also when it already was, or while a stored pair waits for
+  // ConfirmPair: then no call is made and the record is not touched), 1 failed ("auth token failed"). A new pair goes
   // into the record and, when it names an account, into the account store.
   virtual int Authorize(NetDiskRecord& record);
   // 0; the error text becomes "No error".
@@ -53,6 +58,11 @@ class CXKliveDisk {
 
   // Binds the library and opens the context; run by the constructor. 0.
   int LoadSdk();
+  // Checks the stored pair a deferred constructor opened the context with:
+  // 0 authorised, or no pair waits; 1 the service refused it ("auth token
+  // failed"), and the context goes on without a pair, so the next Authorize
+  // runs the sign-in. A network call: for a worker thread.
+  int ConfirmPair();
 
   // ---- transfers ---------------------------------------------------------
   // "ANSI" texts are UTF-8; local folders may end with a separator or not.
@@ -60,6 +70,10 @@ class CXKliveDisk {
   // Puts the person's profile on the disk the first time: 0 sent (or no local
   // file to send), −1 failed or the account already has its folder there.
   int UploadUserInfo(const std::string& user, const std::string& data);
+  // Sends the person's profile again when its password changed here since
+  // this installation last sent or fetched it: 0 current or sent, −1 failed
+  // ("upload user db failed").
+  int RefreshUserInfo(const std::string& user, const std::string& data);
   // Fetches <name>/netuser.db into the folder and creates the account and its
   // person from it: 0, or −1 (nothing created). The account takes the disk
   // folder's name: a profile naming another user is refused (kProfileNotItsFolder),
@@ -118,10 +132,14 @@ class CXKliveDisk {
   const wchar_t* m_pszConsumerKey;    // the program's consumer key (16 letters and digits)
   const wchar_t* m_pszConsumerSecret; // the program's consumer secret (16 letters and digits)
   int m_bAuthorized = 0;              // 1 while the context acts with a valid pair
+  int m_bPairPending = 0;             // 1 while a stored pair waits for ConfirmPair
   std::wstring m_strError;            // the last operation's outcome
   std::vector<int> m_vecKeptCopies;   // pages DownloadDiaries kept as copies beside a fetched version
 
  private:
+  // Opens a context with the consumer pair and no access pair.
+  DWORD OpenPlainContext();
+  bool m_bDeferPairCheck = false;     // the constructor leaves the stored pair to ConfirmPair
   // True when the library and its context are there to be called.
   bool Ready() const;
   // Fetches the context's error text; keeps it in text when asked, else drops it.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
+#include "testkit/HttpServer.h"
 #include "testkit/TestFolders.h"
 #include "testkit/WebDavServer.h"
 #include "user/TestKit.h"
@@ -291,6 +293,56 @@ TEST_F(XKliveDiskTest, StoredPairDecidesTheContextAtConstruction) {
   }
 }
 
+// The host page's client is made as the person logs in, on the window's
+// thread: with a stored pair it asks the server nothing then, however slow
+// the server is; the sync worker checks the pair before anything else.
+TEST_F(XKliveDiskTest, ADeferredClientChecksItsStoredPairOnlyWhenAsked) {
+  Home home(L"anna");
+  home.Activate();
+  {
+    testkit::HttpServer slow;  // answers nothing but a trickle
+    testkit::HttpServer::Response trickle;
+    trickle.status = 207;
+    trickle.body = "<D:multistatus xmlns:D=\"DAV:\">";
+    trickle.repeat = 64;
+    trickle.trickleMs = 500;
+    slow.Serve("/", trickle);
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(slow.Root()).c_str());
+    StorePair(L"anna", kAccount, kPassword);
+    const auto start = std::chrono::steady_clock::now();
+    CXKliveDisk disk(CXKliveDisk::PairCheck::kDeferred);
+    NetDiskRecord record;
+    record.UserName = L"anna";
+    EXPECT_EQ(disk.Authorize(record), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(slow.Requests().empty());
+    EXPECT_EQ(disk.m_bPairPending, 1);
+    EXPECT_EQ(disk.m_bAuthorized, 0);
+    slow.Stop();
+  }
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
+  const struct {
+    const char* name;
+    std::string secret;
+    int confirmed;
+  } cases[] = {{"the stored pair", kPassword, 0}, {"a pair the service rejects", "wrong", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StorePair(L"anna", kAccount, c.secret);
+    CXKliveDisk disk(CXKliveDisk::PairCheck::kDeferred);
+    EXPECT_EQ(disk.ConfirmPair(), c.confirmed);
+    EXPECT_EQ(disk.m_bAuthorized, 1 - c.confirmed);
+    EXPECT_EQ(disk.m_bPairPending, 0);
+    EXPECT_EQ(disk.ConfirmPair(), 0);  // nothing waits any more
+    // A refused pair leaves the sign-in to the next Authorize, which works.
+    NetDiskRecord record;
+    record.UserName = L"anna";
+    EXPECT_EQ(disk.Authorize(record), 0);
+    std::vector<std::wstring> names;
+    EXPECT_EQ(disk.ListRoot(names), 0);
+  }
+}
+
 TEST_F(XKliveDiskTest, FailedSignInLeavesTheRecordAndTriesAgain) {
   platform::SaveServiceSetting(L"CloudDisk", L"Password", L"not-the-password");
   CXKliveDisk disk;
@@ -466,6 +518,47 @@ TEST_F(XKliveDiskTest, ProfileUpAndBackCreatesTheAccount) {
   EXPECT_EQ(it->Password, L"pw-anna");
   EXPECT_EQ(Narrow(it->Path), folder);
   EXPECT_EQ(Read(folder + "/UserData.db"), annaProfile);
+}
+
+// A password changed on one installation reaches the disk's copy of the
+// profile, so a new installation imports the new one; an installation that
+// still has the old password does not send it back.
+TEST_F(XKliveDiskTest, AChangedPasswordReachesTheDisksCopy) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  anna.MakeProfile();
+  ASSERT_EQ(disk->UploadUserInfo("anna", anna.data()), 0) << Narrow(disk->m_strError);
+  // Another installation of the person, as it was before the change: its
+  // profile and the copy it fetched.
+  testkit::TempDir other;
+  const std::string imported = other.path();
+  for (const char* name : {"UserData.db", "netuser.db"})
+    std::filesystem::copy_file(anna.data() + "/" + name, imported + "/" + name);
+  const auto onDisk = [&] {
+    PersonRecord copy;
+    EXPECT_EQ(CNetDiskDBInfo().ReadNetUser(Wide(Remote("anna")), copy), 0);
+    delete[] copy.UserPhoto;
+    return copy.PassWord;
+  };
+  {
+    CBasicPersonDBInfo profile(Wide(anna.data()));
+    PersonRecord person;
+    ASSERT_EQ(profile.LoadPerson(person), 0);
+    person.PassWord = L"新密码";
+    ASSERT_EQ(profile.SavePerson(person), 0);
+    delete[] person.UserPhoto;
+  }
+  const struct {
+    const char* who;
+    std::string data;
+  } runs[] = {{"the installation that changed it", anna.data()},
+              {"the installation that changed it, again", anna.data()},
+              {"the installation with the old password", imported}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.who);
+    EXPECT_EQ(disk->RefreshUserInfo("anna", run.data), 0) << Narrow(disk->m_strError);
+    EXPECT_EQ(onDisk(), L"新密码");
+  }
 }
 
 TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {

@@ -7,6 +7,9 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace platform {
 
 // Each entry: our field, the library's function.
@@ -66,6 +69,54 @@ const CurlApi& Curl();
 // https only, without signals, connecting within 15 seconds, the library's
 // error told into errorText (CURL_ERROR_SIZE bytes) when one is given.
 void SetRequest(CURL* handle, const char* url, char* errorText);
+
+// ---- the bounds of a request ----
+// Every request here keeps the same rules, so that a broken or hostile
+// server can neither fill memory or a disk nor hold its caller for ever: a
+// body brings at most a limit (a listed size, or a cap for what has none),
+// and the whole request, from its start to the end of its body, has an
+// overall deadline that grows with that limit.
+
+// The cap of an answer, an index or a document: enough for any real one.
+constexpr uint64_t kAnswerLimit = 4ull << 20;
+// The cap of a file fetched without a size listed for it: far beyond any
+// real one, still short of filling a disk.
+constexpr uint64_t kUnlistedFileLimit = 256ull << 20;
+
+// The overall time, in milliseconds, a request whose body may bring `limit`
+// bytes is given: that many bytes at a slow line's pace, never under two
+// minutes.
+unsigned long DeadlineMsFor(uint64_t limit);
+// Test hook: every deadline asked for from now on is `ms` instead (0 goes
+// back to the rule), so a test of a slow server need not wait minutes.
+void SetDeadlineForTesting(unsigned long ms);
+
+// The body bytes of one request counted against its limit, for a write
+// callback: Take says whether the next bytes still fit; once they do not,
+// the callback refuses them (returns 0) and the transfer fails.
+class BodyBudget {
+ public:
+  explicit BodyBudget(uint64_t limit) : limit_(limit) {}
+  bool Take(size_t bytes) {
+    if (bytes > limit_ - taken_) {
+      exceeded_ = true;
+      return false;
+    }
+    taken_ += bytes;
+    return true;
+  }
+  bool Exceeded() const { return exceeded_; }
+
+ private:
+  uint64_t limit_;
+  uint64_t taken_ = 0;
+  bool exceeded_ = false;
+};
+
+// Bounds a request readied by SetRequest: its overall time by the deadline
+// for `limit`, and a body announced longer than `limit` refused before it
+// comes. The write callback counts the body itself with a BodyBudget.
+void LimitRequest(CURL* handle, uint64_t limit);
 
 // Tests: the next LoadCurl loads this file (a name the loader finds, or a
 // path; null: the library the build used again) and the bound functions

@@ -47,6 +47,9 @@ typedef HINTERNET* LPHINTERNET;
 // Without a limit set, a body may bring this much: enough for any index or
 // document, far below what a runaway server could fill a disk with.
 #define INTERNET_DEFAULT_BODY_LIMIT (4ULL << 20)
+// What a file fetched without a size listed for it may bring: far beyond any
+// real one, still short of filling a disk.
+#define INTERNET_UNLISTED_FILE_LIMIT (256ULL << 20)
 
 // A session; the agent goes out verbatim as each request's User-Agent.
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD flags);

@@ -1,4 +1,5 @@
 // One HTTP request over libcurl for the microblog libraries.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,8 +15,16 @@ namespace {
 using platform::Curl;
 using platform::SetRequest;
 
+// A service's answer, read into memory within the cap of an answer.
+struct Answer {
+  std::string* body = nullptr;
+  platform::BodyBudget budget{platform::kAnswerLimit};
+};
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
+  auto* answer = static_cast<Answer*>(user);
+  if (!answer->budget.Take(size * count)) return 0;
+  answer->body->append(data, size * count);
   return size * count;
 }
 
@@ -66,9 +75,15 @@ HttpReply Perform(const HttpRequest& request) {
   SetRequest(c, request.url.c_str(), errorText);
   Curl().easySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   Curl().easySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  Curl().easySetopt(c, CURLOPT_TIMEOUT, 60L);
+  // An answer is bounded in size and time as every download is; a service
+  // that keeps sending, or trickles, fails the request. A person waits for
+  // it, so its deadline is a minute at most.
+  Answer answer;
+  answer.body = &reply.body;
+  platform::LimitRequest(c, platform::kAnswerLimit);
+  Curl().easySetopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(60000ul, platform::DeadlineMsFor(platform::kAnswerLimit))));
   Curl().easySetopt(c, CURLOPT_WRITEFUNCTION, OnBody);
-  Curl().easySetopt(c, CURLOPT_WRITEDATA, &reply.body);
+  Curl().easySetopt(c, CURLOPT_WRITEDATA, &answer);
 
   curl_slist* headers = nullptr;
   for (const std::string& h : request.headers) headers = Curl().slistAppend(headers, h.c_str());
@@ -107,7 +122,9 @@ HttpReply Perform(const HttpRequest& request) {
     // A reply cut short or timed out is no answer either.
     reply.status = 0;
     reply.body.clear();
-    reply.error = errorText[0] ? errorText : Curl().easyStrerror(code);
+    reply.error = answer.budget.Exceeded() ? "the answer is larger than " + std::to_string(platform::kAnswerLimit) + " bytes"
+                  : errorText[0]                ? errorText
+                                                : Curl().easyStrerror(code);
     return reply;
   }
   reply.status = static_cast<int>(status);

@@ -1,6 +1,7 @@
 // The OAuth 1.0 signer and the HTTP call of the microblog libraries.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "curlapi/CurlApi.h"
@@ -146,6 +147,51 @@ TEST(OAuthHttpTest, NoAnswerIsStatusZeroAndAnUnreadableFileSendsNothing) {
   request = {};
   request.url = server.Root() + "/cut";
   EXPECT_EQ(oauth::Perform(request).status, 0);
+}
+
+// A service that keeps sending, announces too much or trickles is no
+// answer: the request fails within the cap and the deadline, holding no
+// more than the cap. An answer just under the cap still arrives whole.
+TEST(OAuthHttpTest, EndlessHugeOrTricklingAnswersFailWithinTheirBounds) {
+  platform::SetDeadlineForTesting(3000);
+  testkit::HttpServer server;
+  const std::string block(64 << 10, 'x');
+  testkit::HttpServer::Response endless;
+  endless.body = block;
+  endless.repeat = uint64_t{1} << 40;
+  endless.withLength = false;
+  server.Serve("/endless", endless);
+  testkit::HttpServer::Response announced = endless;
+  announced.withLength = true;
+  server.Serve("/announced", announced);
+  testkit::HttpServer::Response trickle;
+  trickle.body = "oauth_token=abc&";
+  trickle.repeat = 4096;  // well under the cap, announced
+  trickle.trickleMs = 100;
+  server.Serve("/trickle", trickle);
+  testkit::HttpServer::Response full;
+  full.body = block;
+  full.repeat = platform::kAnswerLimit / block.size();
+  server.Serve("/full", full);
+  const struct {
+    const char* path;
+    int status;
+  } cases[] = {{"/endless", 0}, {"/announced", 0}, {"/trickle", 0}, {"/full", 200}};
+  for (const auto& c : cases) {
+    oauth::HttpRequest request;
+    request.url = server.Root() + c.path;
+    const auto start = std::chrono::steady_clock::now();
+    const oauth::HttpReply reply = oauth::Perform(request);
+    EXPECT_EQ(reply.status, c.status) << c.path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.path;
+    if (c.status == 0) {
+      EXPECT_TRUE(reply.body.empty()) << c.path;
+      EXPECT_FALSE(reply.error.empty()) << c.path;
+    } else {
+      EXPECT_EQ(reply.body.size(), platform::kAnswerLimit) << c.path;
+    }
+  }
+  platform::SetDeadlineForTesting(0);
 }
 
 // Without libcurl a request is no answer, and nothing is sent; with it back

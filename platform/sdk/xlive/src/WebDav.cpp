@@ -3,10 +3,12 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "curlapi/CurlApi.h"
 #include "kernel/CodePage.h"
+#include "kernel/XmlDepth.h"
 #include "sdk/OAuth.h"
 
 namespace xlive {
@@ -72,7 +74,13 @@ bool StatusOk(const TiXmlElement* status) {
 
 // ---- curl callbacks ----
 
+// A reply held in memory (a listing, an error page) may be this large: a
+// folder of tens of thousands of entries.
+constexpr uint64_t kReplyLimit = 16ull << 20;
+
 struct Sink {
+  explicit Sink(uint64_t limit) : budget(limit) {}
+  platform::BodyBudget budget;  // every body byte of the request, interim replies too
   CURL* curl = nullptr;
   std::string* body = nullptr;
   FILE* file = nullptr;
@@ -105,6 +113,7 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t bytes = size * n;
+  if (!sink->budget.Take(bytes)) return 0;
   if (!sink->file) {
     sink->body->append(data, bytes);
     return bytes;
@@ -213,11 +222,15 @@ Reply Connection::Perform(const Account& account, const Request& request) {
   Curl().easyReset(curl_);
   const std::string url = account.url + request.path;
   char errorText[CURL_ERROR_SIZE] = {};
-  Sink sink;
+  // A file may be as large as an unlisted download; a reply read into
+  // memory is bounded by its own cap. The deadline also covers what goes up.
+  const uint64_t limit = request.download ? platform::kUnlistedFileLimit : kReplyLimit;
+  Sink sink(limit);
   sink.curl = curl_;
   sink.body = &reply.body;
   sink.file = request.download;
   SetRequest(curl_, url.c_str(), errorText);
+  platform::LimitRequest(curl_, std::max<uint64_t>(limit, request.upload ? static_cast<uint64_t>(request.uploadSize) : 0));
   // A transfer that stays silent for a minute has failed.
   Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
   Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_TIME, 60L);
@@ -254,7 +267,9 @@ Reply Connection::Perform(const Account& account, const Request& request) {
   if (headers) Curl().easySetopt(curl_, CURLOPT_HTTPHEADER, headers);
   reply.code = Curl().easyPerform(curl_);
   Curl().easyGetinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
-  if (reply.code != CURLE_OK) {
+  if (sink.budget.Exceeded()) {
+    reply.error = "the reply is larger than " + std::to_string(limit) + " bytes";
+  } else if (reply.code != CURLE_OK) {
     reply.error = errorText[0] ? errorText : Curl().easyStrerror(reply.code);
     while (!reply.error.empty() && (reply.error.back() == '\n' || reply.error.back() == '\r')) reply.error.pop_back();
   }
@@ -276,6 +291,13 @@ const std::string& PropfindBody() {
 }
 
 namespace {
+// A server's reply parsed, unless it nests deeper than the parser can go.
+const TiXmlElement* ParseReply(TiXmlDocument& doc, const std::string& xml) {
+  if (!platform::XmlNestingWithin(xml)) return nullptr;
+  doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  return doc.Error() ? nullptr : doc.RootElement();
+}
+
 bool HasCollection(const TiXmlElement* e, bool inType) {
   for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
     const bool type = std::strcmp(LocalName(c), "resourcetype") == 0;
@@ -288,16 +310,15 @@ bool HasCollection(const TiXmlElement* e, bool inType) {
 
 bool IsFolderReply(const std::string& xml) {
   TiXmlDocument doc;
-  doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  return !doc.Error() && doc.RootElement() && HasCollection(doc.RootElement(), false);
+  const TiXmlElement* root = ParseReply(doc, xml);
+  return root && HasCollection(root, false);
 }
 
 bool ParseListing(const std::string& xml, const std::string& folderPath, std::vector<Entry>* entries) {
   entries->clear();
   TiXmlDocument doc;
-  doc.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  const TiXmlElement* root = doc.RootElement();
-  if (doc.Error() || !root || std::strcmp(LocalName(root), "multistatus") != 0) return false;
+  const TiXmlElement* root = ParseReply(doc, xml);
+  if (!root || std::strcmp(LocalName(root), "multistatus") != 0) return false;
   const std::vector<std::string> folder = HrefNames(folderPath);
   for (const TiXmlElement* r = root->FirstChildElement(); r; r = r->NextSiblingElement()) {
     if (std::strcmp(LocalName(r), "response") != 0) continue;

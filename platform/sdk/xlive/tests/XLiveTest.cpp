@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "WebDav.h"
+#include "curlapi/CurlApi.h"
 #include "kernel/CodePage.h"
 #include "kernel/Modules.h"
 #include "kernel/ServiceSettings.h"
@@ -371,6 +374,80 @@ TEST(XLive, FailedDownloadKeepsTheOldFile) {
   EXPECT_NE(S().Download(context, L"u/there.db", W(local.path() + "/no/x.db").c_str(), L"/tmp/", L"0"), 0);
   EXPECT_FALSE(fs::exists(local.path() + "/no"));
   S().Destory(context);
+}
+
+// A hostile server: a listing nested far too deep, a listing or a file
+// that never ends, a file announced larger than any. Each request fails with
+// its reason, the program goes on, and the file already there stays with no
+// temporary file beside it.
+TEST(XLive, HostileRepliesFailCleanly) {
+  testkit::HttpServer http;
+  const std::string open = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+  std::string deep = open;
+  for (int i = 0; i < 60000; ++i) deep += "<D:response>";
+  http.Serve("/deep/", {207, {}, deep});
+  testkit::HttpServer::Response endless;
+  endless.status = 207;
+  endless.body = "<D:response><D:href>/endless/a</D:href></D:response>";
+  endless.repeat = uint64_t{1} << 40;
+  endless.withLength = false;
+  http.Serve("/endless/", endless);
+  endless.status = 200;
+  endless.body = std::string(64 << 10, 'e');
+  http.Serve("/endless.db", endless);
+  testkit::HttpServer::Response huge = endless;
+  huge.withLength = true;  // a length of 64 TiB, announced
+  http.Serve("/huge.db", huge);
+  Configure(http.Root());
+  testkit::TempDir local;
+  const std::string target = local.Write("netdiary.db", "old");
+  const struct {
+    const wchar_t* folder;  // listed when set, else `file` is fetched
+    const wchar_t* file;
+    const wchar_t* text;
+  } cases[] = {
+      {L"deep", nullptr, L"not readable"},
+      {L"endless", nullptr, L"larger than"},
+      {nullptr, L"endless.db", L"larger than"},
+      {nullptr, L"huge.db", L"broke off"},
+  };
+  for (const auto& c : cases) {
+    const DWORD context = Open(L"alice", L"pw");
+    if (c.folder) {
+      int rc = 0;
+      EXPECT_TRUE(List(context, c.folder, &rc).empty());
+      EXPECT_NE(rc, 0) << U8(c.folder);
+    } else {
+      EXPECT_NE(S().Download(context, c.file, W(target).c_str(), L"/tmp/", L"0"), 0) << U8(c.file);
+    }
+    EXPECT_NE(ErrorOf(context).find(c.text), std::wstring::npos) << U8(ErrorOf(context));
+    EXPECT_EQ(testkit::ReadFileBytes(target), "old");
+    EXPECT_EQ(FilesIn(local.path()), std::vector<std::string>{"netdiary.db"});
+    S().Destory(context);
+  }
+}
+
+// A listing that trickles a byte now and then, never silent long enough to
+// count as stalled, fails at the request's deadline.
+TEST(XLive, TricklingListingEndsAtTheDeadline) {
+  platform::SetDeadlineForTesting(2000);
+  testkit::HttpServer http;
+  testkit::HttpServer::Response trickle;
+  trickle.status = 207;
+  trickle.body = "<D:multistatus xmlns:D=\"DAV:\">";
+  trickle.repeat = 4096;  // well under the cap
+  trickle.trickleMs = 50;
+  http.Serve("/slow/", trickle);
+  xlive::Connection connection;
+  xlive::Request request;
+  request.method = "PROPFIND";
+  request.path = "/slow/";
+  request.depth = 1;
+  const auto start = std::chrono::steady_clock::now();
+  const xlive::Reply reply = connection.Perform({http.Root(), "alice", "pw"}, request);
+  EXPECT_EQ(reply.code, CURLE_OPERATION_TIMEDOUT);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  platform::SetDeadlineForTesting(0);
 }
 
 TEST(XLive, BadPathsAreRefusedBeforeAnyRequest) {

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/XmlDepth.h"
+
+namespace {
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// `levels` open elements around `inner`, closed again.
+std::string Nested(int levels, const std::string& inner = std::string()) {
+  return Repeat("<a>", levels) + inner + Repeat("</a>", levels);
+}
+
+TEST(XmlDepthTest, MeasuresNestingAsTheParserReachesIt) {
+  const struct {
+    const char* what;
+    std::string text;
+    int limit;
+    bool within;
+  } cases[] = {
+      {"empty text", "", 1, true},
+      {"a listing", "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/a</D:href>"
+                    "<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
+                    "</D:propstat></D:response></D:multistatus>", 6, true},
+      {"one level too many", "<a><b><c/></b></a>", 2, false},
+      {"a self-closed element counts where it stands", "<a><b/></a>", 1, false},
+      {"exactly at the limit", Nested(256), 256, true},
+      {"one past the default limit", Nested(257), platform::kXmlDepthLimit, false},
+      {"siblings do not add up", Repeat("<a><b/></a>", 1000), 2, true},
+      {"'>' and '/>' inside values", "<a x=\"/>\" y='>'><b z = \"</a>\"/></a>", 2, true},
+      {"comments, CDATA and declarations open nothing",
+       "<?xml version=\"1.0\"?><!DOCTYPE r><r><!-- <a><a> --><![CDATA[<a><a>]]><?pi <a>?></r>", 1, true},
+      {"text that is no tag", "<r>1 < 2 <b/></r>", 2, true},
+      {"deep beyond the parser's stack", Nested(60000), platform::kXmlDepthLimit, false},
+      {"endings hidden in a comment do not close",
+       Repeat("<a><!-- </a></a></a> -->", 300), platform::kXmlDepthLimit, false},
+      {"endings hidden in values do not close",
+       Repeat("<a x=\"</a></a>\" y='</a>'>", 300), platform::kXmlDepthLimit, false},
+      {"endings hidden in CDATA do not close",
+       Repeat("<a><![CDATA[</a></a>]]>", 300), platform::kXmlDepthLimit, false},
+      {"a cut-off document", Nested(10).substr(0, 25), 10, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::XmlNestingWithin(c.text, c.limit), c.within) << c.what;
+}
+
+}  // namespace
