@@ -1,10 +1,34 @@
 # Shared helpers of the build.
 
-# ovelle_add_tests(<name> LIBS <libs...>): one test program per area, made of
-# every tests/*.cpp beside the calling CMakeLists.txt, run by ctest with a
-# private HOME (see platform/testkit).
+# The media paths (the media layer, the picture codecs and their tests) are
+# built a second time with AddressSanitizer and UndefinedBehaviorSanitizer,
+# as twins named <target>_sanitized that the test run runs beside the plain
+# ones: a read or write past a buffer, a use after free or undefined
+# behaviour there stops the test with its report. The twins take the plain
+# build of every other library.
+option(OVELLE_SANITIZED_MEDIA "Build and test the media paths once more under ASan and UBSan" ON)
+set(OVELLE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+# The libraries of a sanitized twin: each that has a twin of its own is
+# replaced by it.
+function(_ovelle_sanitized_libs out)
+  set(_libs)
+  foreach(_lib ${ARGN})
+    if(TARGET ${_lib}_sanitized)
+      list(APPEND _libs ${_lib}_sanitized)
+    else()
+      list(APPEND _libs ${_lib})
+    endif()
+  endforeach()
+  set(${out} ${_libs} PARENT_SCOPE)
+endfunction()
+
+# ovelle_add_tests(<name> [SANITIZED] LIBS <libs...>): one test program per
+# area, made of every tests/*.cpp beside the calling CMakeLists.txt, run by
+# ctest with a private HOME (see platform/testkit). SANITIZED adds its
+# sanitized twin <name>_sanitized.
 function(ovelle_add_tests name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "SANITIZED" "" "LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT _srcs)
     return()
@@ -22,6 +46,21 @@ function(ovelle_add_tests name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8"
     TIMEOUT 900)
+  if(T_SANITIZED AND OVELLE_SANITIZED_MEDIA)
+    _ovelle_sanitized_libs(_libs ${T_LIBS})
+    add_executable(${name}_sanitized ${_srcs})
+    set_target_properties(${name}_sanitized PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OVELLE_TEST_DIR})
+    target_link_libraries(${name}_sanitized PRIVATE ${_libs} ovelle_testkit GTest::gtest)
+    target_include_directories(${name}_sanitized PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_compile_options(${name}_sanitized PRIVATE ${OVELLE_SANITIZER_FLAGS})
+    target_link_options(${name}_sanitized PRIVATE ${OVELLE_SANITIZER_FLAGS})
+    add_test(NAME ${name}_sanitized COMMAND ${name}_sanitized)
+    # Leaks are not looked for: the libraries the layer loads stay loaded
+    # for the life of the process by design.
+    set_tests_properties(${name}_sanitized PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+      TIMEOUT 900)
+  endif()
 endfunction()
 
 # ovelle_add_desktop_tests(<name> [LIBS ...]): a test program of every
@@ -48,10 +87,11 @@ function(ovelle_add_desktop_tests name)
     TIMEOUT 600)
 endfunction()
 
-# ovelle_area_library(<name> [LIBS ...]): a static library of every src/*.cpp
-# of the calling folder, with include/ as its public headers.
+# ovelle_area_library(<name> [SANITIZED] [LIBS ...]): a static library of
+# every src/*.cpp of the calling folder, with include/ as its public headers.
+# SANITIZED adds its sanitized twin <name>_sanitized.
 function(ovelle_area_library name)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "SANITIZED" "" "LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(NOT _srcs)
     return()  # an area that has no code yet
@@ -59,6 +99,25 @@ function(ovelle_area_library name)
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  if(A_SANITIZED AND OVELLE_SANITIZED_MEDIA)
+    _ovelle_sanitized_libs(_libs ${A_LIBS})
+    add_library(${name}_sanitized STATIC ${_srcs})
+    target_include_directories(${name}_sanitized PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name}_sanitized PUBLIC ${_libs})
+    target_compile_options(${name}_sanitized PRIVATE ${OVELLE_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# The library and its sanitized twin, when there is one (for settings
+# made on both).
+function(ovelle_library_and_twin out name)
+  set(_targets)
+  foreach(_target ${name} ${name}_sanitized)
+    if(TARGET ${_target})
+      list(APPEND _targets ${_target})
+    endif()
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
 endfunction()
 
 # ovelle_attach_version_blocks(): gives every program and shared library of

@@ -5,8 +5,8 @@ namespace {
 
 const ResourceString kMediaVideoPageStrings[] = {
     {536,
-     L"视频文件 (*.mp4;*.avi;*.wmv;*.mov;*.mkv;*.mpg;*.mpeg;*.3gp;*.flv;*.m4v)|"
-     L"*.mp4;*.avi;*.wmv;*.mov;*.mkv;*.mpg;*.mpeg;*.3gp;*.flv;*.m4v|所有文件 (*.*)|*.*||"},
+     L"视频文件 (*.mp4;*.avi;*.wmv;*.mov;*.mkv;*.mpg;*.mpeg;*.3gp;*.flv;*.m4v;*.webm)|"
+     L"*.mp4;*.avi;*.wmv;*.mov;*.mkv;*.mpg;*.mpeg;*.3gp;*.flv;*.m4v;*.webm|所有文件 (*.*)|*.*||"},
 };
 
 OVELLE_STRINGS(kMediaVideoPageStrings);

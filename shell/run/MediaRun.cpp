@@ -11,7 +11,8 @@
 // $OVELLE_TEST_PROGRAM_FOLDER), shows the photo (10386) or video (10387)
 // module and runs its manage page's import as if the import dialog had
 // returned the files. A video import returns once its frame grabs are
-// handled. Prints the library's count before and after; exits 0 when the
+// handled. Prints the library's count before and after (for videos also
+// how many have a picture of their own, taken from the video); exits 0 when the
 // import ran to its end, 2 for a wrong command line, 3 when the main window
 // or the module's page could not be had.
 //
@@ -49,6 +50,8 @@
 #include "shell/MainFrame.h"
 #include "store/Person.h"
 #include "store/PhotoDBInfo.h"
+#include "store/VideoDBInfo.h"
+#include "store/VideoRecord.h"
 #include "user/TestKit.h"
 #ifdef OVELLE_HAVE_VIDEO_PAGE
 #include "media/VideoManagePage.h"
@@ -163,6 +166,19 @@ int CountPhotos(const std::wstring& dataFolder) {
   return store.CountPhotos(&count, 0, 0) == 0 ? count : -1;
 }
 
+// Videos whose row holds a picture taken from the video itself.
+int CountVideosWithFrames(const std::wstring& dataFolder) {
+  CVideoDBInfo store(dataFolder);
+  std::vector<VideoRecord> rows;
+  if (store.QueryVideos(&rows, 1, 0x7FFFFFFF) != 0) return -1;
+  int count = 0;
+  for (VideoRecord& row : rows) {
+    if (row.HasThumb) ++count;
+    delete[] row.VideoThumb;
+  }
+  return count;
+}
+
 CPhotoManagePage* PhotoPage(CMainFrame* frame) {
   auto* module = dynamic_cast<CPhotoModule*>(frame->m_plnManager.GetModule(ID_MODULE_PHOTO, FALSE));
   if (!module) return nullptr;
@@ -271,8 +287,8 @@ int main(int argc, char** argv) {
       for (const std::wstring& f : files) paths.emplace_back(f.c_str());
       page->ImportFiles(paths, TRUE);
       kit::RunUntilIdle();
-      std::printf("videos in the library: %d before, %d after (%zu files given)\n", before,
-                  CVideoManagePage::CountAllVideos(), files.size());
+      std::printf("videos in the library: %d before, %d after (%zu files given), %d with their own picture\n",
+                  before, CVideoManagePage::CountAllVideos(), files.size(), CountVideosWithFrames(dataFolder));
     }
 #else
     std::fprintf(stderr, "media_run: this build has no video library\n");

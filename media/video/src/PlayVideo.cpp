@@ -45,6 +45,16 @@ BOOL CPlayVideo::OpenVideo(LPCWSTR path, int itemId) {
   if (GetSafeHwnd()) KillTimer(kPositionTimer);
   if (!path) return FALSE;
   if (m_strFileName.CompareNoCase(path) == 0 && itemId == m_nItemId) return TRUE;
+  // The graph lets go of the video it holds only for one that opens: a file
+  // that cannot be played leaves the video shown going on as it was.
+  if (m_pGraph && m_pGraph->PlayState() != CDirectShowGraph::kNoGraph) {
+    CDirectShowGraph trial(nullptr);
+    if (FAILED(trial.OpenFile(GetSafeHwnd(), nullptr, path, 0))) {
+      if (GetSafeHwnd() && m_pGraph->PlayState() == CDirectShowGraph::kRunning)
+        SetTimer(kPositionTimer, kPositionPeriod);
+      return FALSE;
+    }
+  }
   if (!m_pGraph) {
     m_pGraph = new CDirectShowGraph(nullptr);
     m_pGraph->SetVolume(m_nVolume);

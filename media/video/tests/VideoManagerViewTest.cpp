@@ -708,6 +708,71 @@ TEST_F(VideoViewTest, AWorkerWaitingForTheViewIsReleasedAndItsResultDropped) {
   EXPECT_EQ(view_->m_hGrabEvent, nullptr);
 }
 
+// Rows that an import left without a frame (as a program stopped midway
+// leaves them) get their frame and length when the page shows them: videos
+// of the sizes phones record, side by side with files that hold no
+// picture, which keep the placeholder.
+TEST_F(VideoViewTest, RowsWithoutAFrameGetTheirsForEveryPhoneSize) {
+  testkit::ScopedTimeZone zone("Asia/Shanghai");
+  testkit::TempDir made;
+  struct Case {
+    int width, height;  // 0: no picture to take
+    std::string clip;
+    std::wstring videoPath;
+  };
+  std::vector<Case> cases;
+  std::vector<testkit::ClipOrder> orders;
+  const int sizes[][2] = {{360, 640}, {540, 960}, {1080, 1920}};
+  for (const auto& size : sizes) {
+    orders.push_back({std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".mp4",
+                      testkit::PictureInput(size[0], size[1], "0.4"),
+                      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -r 5"});
+    cases.push_back({size[0], size[1], "", L""});
+  }
+  orders.push_back({"sound.mp4", testkit::SineInput("0.4"), "-c:a aac"});
+  cases.push_back({0, 0, "", L""});
+  const std::vector<std::string> clips = testkit::MakeClips(made.path(), orders);
+  for (size_t i = 0; i < clips.size(); ++i) cases[i].clip = clips[i];
+  const std::string bytes = testkit::ReadFileBytes(clips[0]);
+  cases.push_back({0, 0, made.Write("cut.mp4", bytes.substr(0, bytes.size() / 2)), L""});
+  cases.push_back({0, 0, made.Write("random.mp4", std::string(5000, '\x33')), L""});
+  int day = 1;
+  for (Case& c : cases) {
+    c.videoPath = AddVideo(2020, 5, day++, Qt::gray, 0);
+    std::filesystem::copy_file(c.clip, platform::NativePath(folder_ + c.videoPath),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  MakeView();
+  ASSERT_NE(view_->m_pGrabThread, nullptr);
+  ASSERT_TRUE(kit::RunUntil(
+      [&] { return ::WaitForSingleObject(view_->m_pGrabThread->m_hThread, 0) == WAIT_OBJECT_0; }, 50000));
+  kit::RunUntilIdle(100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    VideoViewItem* item = Find(c.videoPath);
+    ASSERT_NE(item, nullptr);
+    std::vector<VideoRecord> day;
+    store_->QueryVideos(&day, item->record.VideoDay, item->record.VideoDay + 1);
+    ASSERT_EQ(day.size(), 1u);
+    EXPECT_EQ(day[0].HasThumb, c.width > 0 ? 1 : 0);
+    for (VideoRecord& row : day) delete[] row.VideoThumb;
+    if (c.width == 0) {
+      EXPECT_EQ(item->record.VideoDuration, L"00:01:00");  // untouched
+      continue;
+    }
+    ASSERT_NE(item->pThumbnail, nullptr);
+    EXPECT_EQ(item->pThumbnail->GetWidth(), static_cast<UINT>(c.width));
+    EXPECT_EQ(item->pThumbnail->GetHeight(), static_cast<UINT>(c.height));
+    EXPECT_EQ(item->record.VideoDuration, L"00:00:00");
+  }
+  // The page shows them all again without asking for the frames it has.
+  view_->Reload();
+  ASSERT_NE(view_->m_pGrabThread, nullptr);
+  EXPECT_EQ(view_->m_grabRequest.arrPaths.size(), 3u);
+  Paint();
+}
+
 TEST_F(VideoViewTest, PlayItemsAreTheKeysYearOrTheNewImports) {
   testkit::ScopedTimeZone zone("Asia/Shanghai");
   const std::wstring a = AddVideo(2011, 1, 1, Qt::red);

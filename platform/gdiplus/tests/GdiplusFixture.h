@@ -31,6 +31,8 @@ inline CLSID EncoderFor(const wchar_t* mime) {
   return CLSID{};
 }
 
+constexpr ARGB kWhite = 0xFFFFFFFF;
+
 inline ARGB PixelAt(Bitmap& bmp, int x, int y) {
   Color c;
   EXPECT_EQ(Ok, bmp.GetPixel(x, y, &c));

@@ -67,4 +67,25 @@ void UseFfmpegLibraries(const FfmpegLibraryNames& names) {
 
 const FfmpegApi& Ff() { return g_api; }
 
+namespace {
+// The widest vector alignment FFmpeg's code assumes (AVX-512), and the
+// padding it keeps after its own buffers.
+constexpr size_t kFfmpegAlign = 64;
+constexpr size_t kFfmpegPadding = AV_INPUT_BUFFER_PADDING_SIZE;
+// Pixels a row is rounded up to: the widest block of FFmpeg's converters.
+constexpr int kFfmpegBlockPixels = 64;
+
+constexpr size_t RoundUp(size_t value, size_t to) { return (value + to - 1) / to * to; }
+}  // namespace
+
+FfmpegBuffer::FfmpegBuffer(size_t bytes) : storage_(bytes + kFfmpegPadding + kFfmpegAlign, 0) {
+  const auto address = reinterpret_cast<uintptr_t>(storage_.data());
+  start_ = storage_.data() + (RoundUp(address, kFfmpegAlign) - address);
+}
+
+int FfmpegBuffer::Stride(int width, int pixelBytes) {
+  const size_t pixels = RoundUp(static_cast<size_t>(width > 0 ? width : 0), kFfmpegBlockPixels);
+  return static_cast<int>(RoundUp(pixels * static_cast<size_t>(pixelBytes), kFfmpegAlign));
+}
+
 }  // namespace platform::media

@@ -4,6 +4,10 @@
 // without it still starts; only the media calls fail. Internal to the layer.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -91,5 +95,26 @@ void UseFfmpegLibraries(const FfmpegLibraryNames& names);
 
 // The bound functions; every pointer is null until BindFfmpeg succeeded.
 const FfmpegApi& Ff();
+
+// Memory that FFmpeg writes into (converted pictures, resampled sound). Its
+// vector code writes whole blocks: past the last pixel of a row that is not
+// a multiple of its block, and past the end of the last row. Every buffer
+// handed to FFmpeg for writing is made here, sized as FFmpeg sizes its own.
+class FfmpegBuffer {
+ public:
+  // Room for `bytes`, starting on FFmpeg's widest alignment, with FFmpeg's
+  // padding after them.
+  explicit FfmpegBuffer(size_t bytes);
+  uint8_t* data() { return start_; }
+
+  // Bytes of a row of `width` pixels of `pixelBytes` each, as FFmpeg lays
+  // out its own pictures: the width rounded up to whole blocks, then the
+  // row to the alignment.
+  static int Stride(int width, int pixelBytes);
+
+ private:
+  std::vector<uint8_t> storage_;
+  uint8_t* start_ = nullptr;
+};
 
 }  // namespace platform::media

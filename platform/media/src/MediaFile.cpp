@@ -172,15 +172,17 @@ bool MediaFile::DecodeFrom(int64_t target, Picture* picture) {
     scaler_ = Ff().sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(kept->format), w, h, AV_PIX_FMT_BGR24,
                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (scaler_) {
-      const int stride = Rgb24Stride(w);
-      std::vector<BYTE> topDown(static_cast<size_t>(stride) * h);
+      const int stride = FfmpegBuffer::Stride(w, 3);
+      FfmpegBuffer topDown(static_cast<size_t>(stride) * h);
       uint8_t* planes[4] = {topDown.data(), nullptr, nullptr, nullptr};
       int strides[4] = {stride, 0, 0, 0};
       Ff().sws_scale(scaler_, kept->data, kept->linesize, 0, h, planes, strides);
-      picture->bytes.resize(topDown.size());
+      // The graph's rows: bottom row first, each padded to 4 bytes.
+      const int row = Rgb24Stride(w);
+      picture->bytes.assign(static_cast<size_t>(row) * h, 0);
       for (int y = 0; y < h; ++y)
-        std::memcpy(&picture->bytes[static_cast<size_t>(h - 1 - y) * stride], &topDown[static_cast<size_t>(y) * stride],
-                    stride);
+        std::memcpy(&picture->bytes[static_cast<size_t>(h - 1 - y) * row], topDown.data() + static_cast<size_t>(y) * stride,
+                    static_cast<size_t>(w) * 3);
       picture->width = w;
       picture->height = h;
       const int64_t pts = kept->best_effort_timestamp != AV_NOPTS_VALUE ? kept->best_effort_timestamp - start : 0;

@@ -112,10 +112,10 @@ class SoundWorker : public QObject {
     for (int n = 0; !got && n < 200; ++n) {
       if (Ff().avcodec_receive_frame(codec_, frame) == 0) {
         const int most = Ff().swr_get_out_samples(resampler_, frame->nb_samples);
-        std::vector<int16_t> samples(static_cast<size_t>(std::max(most, 0)) * channels_);
-        uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(samples.data())};
-        const int made = Ff().swr_convert(resampler_, planes, most, const_cast<const uint8_t**>(frame->extended_data),
-                                     frame->nb_samples);
+        FfmpegBuffer samples(static_cast<size_t>(std::max(most, 0)) * channels_ * sizeof(int16_t));
+        uint8_t* planes[1] = {samples.data()};
+        const int made = Ff().swr_convert(resampler_, planes, std::max(most, 0),
+                                     const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         if (made > 0) {
           const char* bytes = reinterpret_cast<const char*>(samples.data());
           pending_.insert(pending_.end(), bytes, bytes + made * channels_ * 2);

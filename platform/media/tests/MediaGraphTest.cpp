@@ -3,6 +3,7 @@
 // run to the end and sampled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -653,3 +654,94 @@ TEST_F(MediaGraph, RendererFollowsThePicturesWhileRunning) {
 }
 
 }  // namespace
+
+// Videos as phones and cameras make them: portrait and odd widths, tiny and
+// 4K, each codec the library meets, with and without sound, and files cut
+// short. A video that opens hands out its first picture whole, at its size;
+// one that does not is refused with a result.
+TEST_F(MediaGraph, EveryVideoSizeAndCodecGivesItsFirstPictureOrIsRefused) {
+  testkit::TempDir folder;
+  const std::string h264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -r 5";
+  const std::string vp9 = "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -r 5";
+  const std::string sound = testkit::SineInput("0.4");
+  // Odd sizes need a picture whose colours are not shared by pixel pairs.
+  std::string odd = testkit::PictureInput(35, 19, "0.2");
+  odd.insert(odd.find(",drawbox"), ",format=yuv444p");
+  struct Made {
+    testkit::ClipOrder order;
+    int width, height;  // 0: refused
+  } made[] = {
+      {{"360x640.mp4", testkit::PictureInput(360, 640, "0.4") + sound, h264 + " -c:a aac -shortest"}, 360, 640},
+      {{"540x960.mp4", testkit::PictureInput(540, 960, "0.4") + sound,
+        h264 + " -c:a aac -shortest -movflags +faststart"},
+       540, 960},
+      {{"1080x1920.mp4", testkit::PictureInput(1080, 1920, "0.2"), h264}, 1080, 1920},
+      {{"344x640.mp4", testkit::PictureInput(344, 640, "0.2"), h264}, 344, 640},
+      {{"360x200.mp4", testkit::PictureInput(360, 200, "0.2"), h264}, 360, 200},
+      {{"3840x2160.mp4", testkit::PictureInput(3840, 2160, "0.2"), h264 + " -frames:v 1"}, 3840, 2160},
+      {{"16x16.mp4", testkit::PictureInput(16, 16, "0.2"), h264}, 16, 16},
+      {{"344x640 mpeg4.avi", testkit::PictureInput(344, 640, "0.4") + sound, "-c:v mpeg4 -q:v 3 -r 5 -c:a mp3 -shortest"},
+       344, 640},
+      {{"360x640 vp9.webm", testkit::PictureInput(360, 640, "0.4") + sound, vp9 + " -c:a libopus -shortest"}, 360, 640},
+      {{"35x19 vp9.webm", odd, vp9 + " -pix_fmt yuv444p"}, 35, 19},
+      {{"35x19.mp4", odd, h264 + " -pix_fmt yuv444p"}, 35, 19},
+      {{"376x640 mjpeg.avi", testkit::PictureInput(376, 640, "0.2"), "-c:v mjpeg -q:v 3 -r 5"}, 376, 640},
+      {{"35x19 mjpeg.avi", odd, "-c:v mjpeg -pix_fmt yuvj444p -q:v 3 -r 5"}, 35, 19},
+      {{"sound only.mp4", sound, "-c:a aac"}, 0, 0},
+  };
+  std::vector<testkit::ClipOrder> orders;
+  for (const Made& m : made) orders.push_back(m.order);
+  const std::vector<std::string> paths = testkit::MakeClips(folder.path(), orders);
+  struct Case {
+    std::string file;
+    int width, height;  // 0: refused
+    bool mayLackPictures = false;
+  };
+  std::vector<Case> cases;
+  for (size_t i = 0; i < paths.size(); ++i) cases.push_back({paths[i], made[i].width, made[i].height});
+  // Cut short: with its index in front the file opens, and what arrived of
+  // its pictures plays; without the index nothing can be found in it.
+  const auto cut = [&](const std::string& from, double share, const std::string& name) {
+    const std::string bytes = testkit::ReadFileBytes(from);
+    return folder.Write(name, bytes.substr(0, static_cast<size_t>(bytes.size() * share)));
+  };
+  cases.push_back({cut(paths[1], 0.5, "540x960 cut.mp4"), 540, 960, true});
+  cases.push_back({cut(paths[0], 0.5, "360x640 cut.mp4"), 0, 0});
+  cases.push_back({cut(paths[1], 0.01, "540x960 header.mp4"), 0, 0});
+  cases.push_back({folder.Write("random.mp4", std::string(20000, '\x17')), 0, 0});
+  cases.push_back({folder.Write("empty.mp4", ""), 0, 0});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Graph g(Wide(c.file));
+    if (c.width == 0) {
+      EXPECT_TRUE(FAILED(g.opened));
+      continue;
+    }
+    ASSERT_EQ(g.opened, S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_EQ(g.control->Pause(), S_OK);
+    long size = 0;
+    if (c.mayLackPictures && g.grabber->GetCurrentBuffer(&size, nullptr) == VFW_E_WRONG_STATE) continue;
+    ASSERT_EQ(g.grabber->GetCurrentBuffer(&size, nullptr), S_OK);
+    const int stride = (c.width * 3 + 3) & ~3;
+    ASSERT_EQ(size, stride * c.height);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    ASSERT_EQ(g.grabber->GetCurrentBuffer(&size, reinterpret_cast<long*>(bytes.data())), S_OK);
+    // Rows from the bottom up: red on top, blue below (away from the line
+    // and from the blur of shared colour at the smallest sizes).
+    const BYTE* top = &bytes[static_cast<size_t>(c.height - 1 - c.height / 8) * stride + (c.width / 2) * 3];
+    const BYTE* bottom = &bytes[static_cast<size_t>(c.height / 8) * stride + (c.width / 2) * 3];
+    EXPECT_GT(top[2], 180);
+    EXPECT_LT(top[0], 80);
+    EXPECT_LT(bottom[2], 80);
+    EXPECT_GT(bottom[0], 180);
+    // Sought to just before its end, it runs to the end and says so.
+    LONGLONG near = std::max<LONGLONG>(g.Duration() - kSecond / 10, 0);
+    g.seeking->SetPositions(&near, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    long code = -1;
+    EXPECT_EQ(g.events->WaitForCompletion(30000, &code), S_OK);
+    g.control->Stop();
+  }
+}

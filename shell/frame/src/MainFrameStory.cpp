@@ -31,6 +31,7 @@ constexpr UINT kNoPreviewEntries = 411;
 constexpr UINT kExportTitle = 722;
 constexpr UINT kExportDone = 723;
 constexpr UINT kExportFailed = 724;
+constexpr UINT kVideoCannotPlay = 1681;
 
 // The home page's slide show: a page every four seconds, without music.
 constexpr int kHomeDelayMs = 4000;
@@ -283,10 +284,16 @@ LRESULT CMainFrame::OnPreviewSelect(WPARAM wParam, LPARAM lParam) {
   }
   if (m_wndVideo.GetSafeHwnd() && m_pMainPage) {
     CString path;
-    if (m_pMainPage->GetPlayItemLabel(&path, static_cast<int>(lParam)) > 0 &&
-        m_wndVideo.OpenVideo(path, static_cast<int>(lParam))) {
-      m_nShownItemId = static_cast<int>(lParam);
-      m_wndVideo.Play();
+    if (m_pMainPage->GetPlayItemLabel(&path, static_cast<int>(lParam)) > 0) {
+      if (m_wndVideo.OpenVideo(path, static_cast<int>(lParam))) {
+        m_nShownItemId = static_cast<int>(lParam);
+        m_wndVideo.Play();
+      } else {
+        // The strip stays on the video that is shown, which goes on.
+        ShowMessage(StoryResString(kVideoCannotPlay), MB_ICONEXCLAMATION);
+        SendMessage(UWM_PREVIEW_PAGE, static_cast<WPARAM>(m_nShownItemId), 0);
+        return 0;
+      }
     }
   }
   SendMessage(UWM_PREVIEW_PAGE, static_cast<WPARAM>(lParam), 0);
@@ -350,7 +357,10 @@ LRESULT CMainFrame::OnShowPlayArea(WPARAM wParam, LPARAM lParam) {
   }
   m_wndVideo.SetOwnerWnd(m_hWnd);
   const int itemId = static_cast<int>(lParam);
-  if (!m_wndVideo.OpenVideo(path, itemId)) return -1;
+  if (!m_wndVideo.OpenVideo(path, itemId)) {
+    ShowMessage(StoryResString(kVideoCannotPlay), MB_ICONEXCLAMATION);
+    return -1;
+  }
 
   current->Deactivate();
   if (m_pMainPage) m_pMainPage->EnterPreview(FALSE);

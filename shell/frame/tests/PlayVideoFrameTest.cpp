@@ -117,11 +117,18 @@ TEST_F(VideoFrameTest, PlayRequestOpensThePlayerInThePreviewAreaAndFillsThePlayL
   EXPECT_EQ(::SendMessageW(hwnd_, UWM_VIDEO_STATE, 1, 21), -1);
   EXPECT_EQ(::SendMessageW(hwnd_, UWM_VIDEO_TIME, 1000, 0), -1);
 
-  // A file without pictures: refused, the module stays.
-  Journal().clear();
-  EXPECT_EQ(ShowPlayArea(clips_->mp3, 23), -1);
-  EXPECT_EQ(Journal(), std::vector<std::string>{});
-  EXPECT_EQ(g_bPreviewMode, 0);
+  // Files without pictures: refused and told so, the module stays.
+  for (const std::string* file : {&clips_->mp3, &clips_->junk}) {
+    SCOPED_TRACE(*file);
+    Journal().clear();
+    shown_.clear();
+    EXPECT_EQ(ShowPlayArea(*file, 23), -1);
+    EXPECT_EQ(Journal(), std::vector<std::string>{});
+    EXPECT_EQ(g_bPreviewMode, 0);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_NE(shown_[0].text.find(L"无法播放"), std::wstring::npos);
+  }
+  shown_.clear();
 
   ASSERT_EQ(ShowPlayArea(clips_->mp4, 22), 0);
   CWnd* host = frame_->GetPreviewHost();
@@ -163,6 +170,17 @@ TEST_F(VideoFrameTest, PlayRequestOpensThePlayerInThePreviewAreaAndFillsThePlayL
   // A pick on the play strip plays that video.
   ::SendMessageW(hwnd_, UWM_PREVIEW_SELECT, 1, 24);
   kit::RunUntilIdle();
+  EXPECT_EQ(Player().ItemId(), 24);
+  EXPECT_EQ(frame_->m_nShownItemId, 24);
+  EXPECT_EQ(frame_->m_pMainPage->m_nStripItemId, 24);
+  EXPECT_EQ(PlayState(), CDirectShowGraph::kRunning);
+
+  // A pick of one that cannot play: told so, and the video shown goes on
+  // with the strip on it.
+  ::SendMessageW(hwnd_, UWM_PREVIEW_SELECT, 1, 23);
+  kit::RunUntilIdle();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].text.find(L"无法播放"), std::wstring::npos);
   EXPECT_EQ(Player().ItemId(), 24);
   EXPECT_EQ(frame_->m_nShownItemId, 24);
   EXPECT_EQ(frame_->m_pMainPage->m_nStripItemId, 24);

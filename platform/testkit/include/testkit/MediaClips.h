@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testkit/TestFolders.h"
 
@@ -21,6 +23,31 @@ inline std::string MakeClip(const std::string& folder, const std::string& name, 
   const std::string command = "ffmpeg -nostdin -loglevel error -y " + inputs + " " + codecs + " '" + path + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return path;
+}
+
+// One clip of a set made side by side: its file name, ffmpeg inputs and
+// codec arguments.
+struct ClipOrder {
+  std::string name, inputs, codecs;
+};
+
+// Makes every clip of the set at once, one ffmpeg each; returns their full
+// paths in order (a clip that was not made fails the test).
+inline std::vector<std::string> MakeClips(const std::string& folder, const std::vector<ClipOrder>& orders) {
+  std::string command = "(";
+  std::vector<std::string> paths;
+  for (const ClipOrder& order : orders) {
+    paths.push_back(folder + "/" + order.name);
+    command += " ffmpeg -nostdin -loglevel error -y " + order.inputs + " " + order.codecs + " '" + paths.back() +
+               "' &";
+  }
+  command += " wait )";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    EXPECT_GT(std::filesystem::file_size(path, ec), 0u) << "not made: " << path;
+  }
+  return paths;
 }
 
 // The red-over-blue picture as an ffmpeg input of w x h for the seconds.
