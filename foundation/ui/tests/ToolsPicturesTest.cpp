@@ -10,6 +10,7 @@
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "mfc/Afx.h"
+#include "testkit/ExifJpeg.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
@@ -80,10 +81,17 @@ TEST_F(ToolsPicturesTest, DateTakenOnlyFromPicturesThatHoldIt) {
   ASSERT_EQ(plain.Save((dir.wpath() + L"plain.jpg").c_str(), &jpeg), Gdiplus::Ok);
   const std::string bytes = testkit::ReadFileBytes(dir.path() + "/plain.jpg");
   dir.Write("dated.jpg", WithDateTaken(bytes, "2012:09:05 14:03:22"));
+  // Segments of any kind may stand before the EXIF block.
+  dir.Write("commented.jpg",
+            testkit::WithExif(bytes, {"2015:07:21 10:11:12", 6, true},
+                              testkit::JpegSegment(0xFE, "a comment") +
+                                  testkit::JpegSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29))));
 
   CString out = L"kept";
   CTools::GetPhotoTakenTime((dir.wpath() + L"dated.jpg").c_str(), out);
   EXPECT_STREQ(out.GetString(), L"2012:09:05 14:03:22");
+  CTools::GetPhotoTakenTime((dir.wpath() + L"commented.jpg").c_str(), out);
+  EXPECT_STREQ(out.GetString(), L"2015:07:21 10:11:12");
 
   for (const std::wstring& path : {dir.wpath() + L"plain.jpg", dir.wpath() + L"missing.jpg"}) {
     out = L"kept";

@@ -5,8 +5,6 @@
 namespace gdiplus_test {
 namespace {
 
-const ARGB kWhite = 0xFFFFFFFF;
-
 TEST(GdiplusText, FamiliesResolveOrReportNotFound) {
   struct Case {
     const wchar_t* face;

@@ -6,8 +6,6 @@
 namespace gdiplus_test {
 namespace {
 
-const ARGB kWhite = 0xFFFFFFFF;
-
 TEST(GdiplusVerticalOutline, WidenedVerticalTextIsTallAndCoversItsGlyphs) {
   const WCHAR* text = L"宝宝日记";
   const float pen = 4.0f;
