@@ -1,14 +1,18 @@
 // Picture services of the utility singleton: encoders by MIME type, a DC's
-// pixels written as a picture file, and the date a photo was taken.
+// pixels written as a picture file (or a name it cannot write told as such),
+// and the date a photo was taken.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "ExifDate.h"
+#include "ProgramWindowTest.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/Paths.h"
 #include "mfc/Afx.h"
 #include "testkit/ExifJpeg.h"
 #include "testkit/TestFolders.h"
@@ -70,6 +74,22 @@ TEST_F(ToolsPicturesTest, SavesTheTopLeftPixelsOfADcByExtension) {
   const std::string jpeg = testkit::ReadFileBytes(dir.path() + "/page.JPG");
   ASSERT_GT(jpeg.size(), 3u);
   EXPECT_EQ(jpeg.substr(0, 3), "\xFF\xD8\xFF");
+
+  // A name no encoder writes is told as such, and nothing is written.
+  const CString format = CTools::LoadResString(458);
+  for (const char* name : {"page.gif", "page.tif", "page.txt", "page", "宝宝 2015.07"}) {
+    SCOPED_TRACE(name);
+    const std::wstring path = dir.wpath() + platform::FromNativePath(name);
+    BOOL saved = TRUE;
+    const std::vector<std::wstring> boxes =
+        uitest::CollectBoxes([&] { saved = CTools::SaveWndImage(&source, 40, 30, CString(path.c_str())); });
+    EXPECT_FALSE(saved);
+    CString told;
+    told.Format(format.GetString(), platform::FromNativePath(name).c_str());
+    EXPECT_EQ(boxes, std::vector<std::wstring>{told.GetString()});
+    EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + name));
+  }
   source.SelectObject(old);
 }
 
