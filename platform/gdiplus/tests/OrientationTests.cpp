@@ -71,7 +71,8 @@ TEST(GdiplusOrientation, EveryOrientationIsUprightFromEveryDecode) {
     for (int orientation = 1; orientation <= 8; ++orientation) {
       SCOPED_TRACE(testing::Message() << "orientation " << orientation << (large ? ", large file" : ""));
       const std::string name = "o" + std::to_string(orientation) + (large ? "large" : "") + ".jpg";
-      std::string bytes = testkit::WithExif(Jpeg(testkit::StoredAs(upright, orientation)), {"2015:07:21 10:11:12", orientation});
+      std::string bytes =
+          testkit::WithExif(Jpeg(testkit::StoredAs(upright, orientation)), {"2015:07:21 10:11:12", orientation});
       if (large) bytes.resize(1200 << 10, '\0');  // bytes after the picture's end are never read
       dir.Write(name, bytes);
       const std::wstring path = dir.wpath() + Wide(name);
