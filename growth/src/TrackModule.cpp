@@ -23,7 +23,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT kIdsImageFilter = 330;
 constexpr UINT kIdsStoryTitle = 696;
 constexpr int kThumbWidth = 134;
 constexpr int kThumbHeight = 100;
@@ -50,13 +49,7 @@ HRESULT CTrackModule::Activate(CWnd* host, const RECT* rc) {
   return shown;
 }
 
-BOOL CTrackModule::AskSavePath(CString* path) {
-  const CString filter = CTools::LoadResString(kIdsImageFilter);
-  CFileDialog dialog(FALSE, L"", L"", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, nullptr, 0, TRUE);
-  if (dialog.DoModal() != IDOK) return FALSE;
-  if (path) *path = dialog.GetPathName();
-  return TRUE;
-}
+BOOL CTrackModule::AskSavePath(CString* path) { return CTools::AskPicturePath(path); }
 
 void CTrackModule::HandleModuleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (!m_nActive || !m_pCurrentPage) return;

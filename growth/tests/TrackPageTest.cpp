@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,11 +22,13 @@
 #include "growth/TrackModule.h"
 #include "host/PreviewData.h"
 #include "host/PreviewDataList.h"
+#include "kernel/Paths.h"
 #include "kernel/ServiceSettings.h"
 #include "store/Person.h"
 #include "testkit/FakeOpener.h"
 #include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
+#include "user/CommDlg.h"
 
 namespace {
 
@@ -216,6 +219,52 @@ TEST_F(TrackPageTest, SaveAsImageSaysWhetherThePictureWasWritten) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(std::vector<std::wstring>{CTools::LoadResString(459)}, boxes);
   }
+}
+
+// The save command asks for a name: one typed without an extension takes the
+// chosen picture type's, and one no encoder writes is told as such.
+TEST_F(TrackPageTest, SavingThePagePictureNamesItByTheChosenType) {
+  static std::wstring typed;
+  static int chosenType = 0;
+  static platform::FileDialogRequest asked;
+  const platform::FileDialogRunner previous =
+      platform::SetFileDialogRunner([](const platform::FileDialogRequest& request, platform::FileDialogResult* result) {
+        asked = request;
+        result->paths = {typed};
+        result->filterIndex = chosenType;
+        return true;
+      });
+  ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
+  kit::RunUntilIdle();
+  struct Case {
+    const char* typed;
+    int type;  // JPEG, PNG, BMP
+    const char* written;
+    const char* starts;  // the written file's first bytes
+  } cases[] = {
+      {"page", 0, "page.jpg", "\xFF\xD8\xFF"},
+      {"chart", 1, "chart.png", "\x89PNG"},
+      {"view", 2, "view.bmp", "BM"},
+      {"own.png", 0, "own.png", "\x89PNG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    typed = temp_.wpath() + platform::FromNativePath(c.typed);
+    chosenType = c.type;
+    EXPECT_TRUE(uitest::CollectBoxes([&] { EXPECT_EQ(1, Offer(UWM_SAVE_PAGE_IMAGE, 0)); }).empty());
+    EXPECT_TRUE(asked.save);
+    EXPECT_TRUE(asked.overwritePrompt);
+    const std::string bytes = testkit::ReadFileBytes(temp_.path() + "/" + c.written);
+    EXPECT_EQ(bytes.substr(0, std::strlen(c.starts)), c.starts);
+  }
+  typed = temp_.wpath() + L"page.gif";
+  chosenType = 0;
+  const auto boxes = uitest::CollectBoxes([&] { Offer(UWM_SAVE_PAGE_IMAGE, 0); });
+  CString told;
+  told.Format(CTools::LoadResString(458), L"page.gif");
+  EXPECT_EQ(std::vector<std::wstring>{told.GetString()}, boxes);
+  EXPECT_TRUE(testkit::ReadFileBytes(temp_.path() + "/page.gif").empty());
+  platform::SetFileDialogRunner(previous);
 }
 
 TEST_F(TrackPageTest, OneStoryEntryPerCallUnlessAStoryIsOn) {

@@ -39,6 +39,8 @@ const ResourceString kCommonStrings[] = {
     {446, L"旋转180°"},
     // A background, resource or dropped picture that cannot be opened.
     {453, L"无法打开这张图片，文件可能已损坏，或不是支持的图片格式。"},
+    // A page or window picture named with an extension no encoder writes.
+    {458, L"无法保存为“%s”：图片只能保存为 JPG、PNG 或 BMP 格式，请用 .jpg、.png 或 .bmp 作为文件的扩展名。"},
     // A page or window picture that could not be written.
     {459, L"图片保存失败，请检查磁盘空间和文件夹的写入权限。"},
     // Tips of the weather pictures of a diary page, in the order they are listed.

@@ -6,12 +6,15 @@
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "mfc/Afx.h"
+#include "mfc/FileDialog.h"
 
 namespace {
 
 // EXIF: the date and time the picture was taken.
 const PROPID kPropertyDateTaken = 0x9003;
 const WORD kPropertyTypeAscii = 2;
+// The picture types a page's picture can be saved as, for the file dialog.
+const UINT kPictureFilter = 330;
 
 }  // namespace
 
@@ -34,7 +37,30 @@ int CTools::GetEncoderClsid(const wchar_t* mime, CLSID* out) {
   return -1;
 }
 
+namespace {
+
+// An error box over the program's windows, repainted first.
+void ReportSaveFailure(const CString& text) {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  CTools::ShowMsgBox(text.GetString(), MB_ICONERROR);
+}
+
+}  // namespace
+
 BOOL CTools::SaveWndImage(CDC* source, int width, int height, const CString& path) {
+  // The extension chooses the encoder: one the program cannot write is told
+  // as such, with the name, and nothing is written.
+  CLSID encoder;
+  if (!path.IsEmpty() && GetEncoderClsid(GetMimeType(path).GetString(), &encoder) < 0) {
+    CString text;
+    text.Format(LoadResString(458), PathFindFileNameW(path.GetString()));
+    ReportSaveFailure(text);
+    return FALSE;
+  }
   Gdiplus::Status status = Gdiplus::GenericError;
   if (source && source->GetSafeHdc() && width > 0 && height > 0 && !path.IsEmpty()) {
     CDC memory;
@@ -50,29 +76,28 @@ BOOL CTools::SaveWndImage(CDC* source, int width, int height, const CString& pat
         Gdiplus::Graphics graphics(&picture);
         graphics.DrawImage(&copied, 0, 0);
       }
-      CLSID encoder;
-      if (GetEncoderClsid(GetMimeType(path).GetString(), &encoder) >= 0) {
-        ULONG quality = 100;
-        Gdiplus::EncoderParameters parameters;
-        parameters.Count = 1;
-        parameters.Parameter[0].Guid = Gdiplus::EncoderQuality;
-        parameters.Parameter[0].NumberOfValues = 1;
-        parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
-        parameters.Parameter[0].Value = &quality;
-        status = picture.Save(path.GetString(), &encoder, &parameters);
-      }
+      ULONG quality = 100;
+      Gdiplus::EncoderParameters parameters;
+      parameters.Count = 1;
+      parameters.Parameter[0].Guid = Gdiplus::EncoderQuality;
+      parameters.Parameter[0].NumberOfValues = 1;
+      parameters.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
+      parameters.Parameter[0].Value = &quality;
+      status = picture.Save(path.GetString(), &encoder, &parameters);
     }
   }
   if (status == Gdiplus::Ok) return TRUE;
-  // Let the windows repaint before the box covers them.
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  CString text = LoadResString(459);
-  ShowMsgBox(text.GetString(), MB_ICONERROR);
+  ReportSaveFailure(LoadResString(459));
   return FALSE;
+}
+
+BOOL CTools::AskPicturePath(CString* path) {
+  const CString filter = LoadResString(kPictureFilter);
+  // The empty default extension stands for the chosen type's.
+  CFileDialog dialog(FALSE, L"", L"", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, nullptr, 0, TRUE);
+  if (dialog.DoModal() != IDOK) return FALSE;
+  if (path) *path = dialog.GetPathName();
+  return TRUE;
 }
 
 void CTools::GetPhotoTakenTime(const wchar_t* path, CString& out) {

@@ -1,15 +1,20 @@
 // Picture services of the utility singleton: encoders by MIME type, a DC's
-// pixels written as a picture file, and the date a photo was taken.
+// pixels written as a picture file (or a name it cannot write told as such),
+// and the date a photo was taken.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "ExifDate.h"
+#include "ProgramWindowTest.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/Paths.h"
 #include "mfc/Afx.h"
+#include "testkit/ExifJpeg.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
@@ -69,6 +74,22 @@ TEST_F(ToolsPicturesTest, SavesTheTopLeftPixelsOfADcByExtension) {
   const std::string jpeg = testkit::ReadFileBytes(dir.path() + "/page.JPG");
   ASSERT_GT(jpeg.size(), 3u);
   EXPECT_EQ(jpeg.substr(0, 3), "\xFF\xD8\xFF");
+
+  // A name no encoder writes is told as such, and nothing is written.
+  const CString format = CTools::LoadResString(458);
+  for (const char* name : {"page.gif", "page.tif", "page.txt", "page", "宝宝 2015.07"}) {
+    SCOPED_TRACE(name);
+    const std::wstring path = dir.wpath() + platform::FromNativePath(name);
+    BOOL saved = TRUE;
+    const std::vector<std::wstring> boxes =
+        uitest::CollectBoxes([&] { saved = CTools::SaveWndImage(&source, 40, 30, CString(path.c_str())); });
+    EXPECT_FALSE(saved);
+    CString told;
+    told.Format(format.GetString(), platform::FromNativePath(name).c_str());
+    EXPECT_EQ(boxes, std::vector<std::wstring>{told.GetString()});
+    EXPECT_EQ(uitest::AnsweredBoxIcons(), std::vector<UINT>{MB_ICONERROR});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + name));
+  }
   source.SelectObject(old);
 }
 
@@ -80,10 +101,17 @@ TEST_F(ToolsPicturesTest, DateTakenOnlyFromPicturesThatHoldIt) {
   ASSERT_EQ(plain.Save((dir.wpath() + L"plain.jpg").c_str(), &jpeg), Gdiplus::Ok);
   const std::string bytes = testkit::ReadFileBytes(dir.path() + "/plain.jpg");
   dir.Write("dated.jpg", WithDateTaken(bytes, "2012:09:05 14:03:22"));
+  // Segments of any kind may stand before the EXIF block.
+  dir.Write("commented.jpg",
+            testkit::WithExif(bytes, {"2015:07:21 10:11:12", 6, true},
+                              testkit::JpegSegment(0xFE, "a comment") +
+                                  testkit::JpegSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29))));
 
   CString out = L"kept";
   CTools::GetPhotoTakenTime((dir.wpath() + L"dated.jpg").c_str(), out);
   EXPECT_STREQ(out.GetString(), L"2012:09:05 14:03:22");
+  CTools::GetPhotoTakenTime((dir.wpath() + L"commented.jpg").c_str(), out);
+  EXPECT_STREQ(out.GetString(), L"2015:07:21 10:11:12");
 
   for (const std::wstring& path : {dir.wpath() + L"plain.jpg", dir.wpath() + L"missing.jpg"}) {
     out = L"kept";

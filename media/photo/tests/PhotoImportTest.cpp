@@ -34,7 +34,9 @@
 #include "store/PhotoDBInfo.h"
 #include "store/PhotoRecord.h"
 #include "store/Person.h"
+#include "testkit/ExifJpeg.h"
 #include "testkit/LocalTime.h"
+#include "testkit/OrientedPicture.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
 
@@ -83,12 +85,16 @@ std::string DatedJpeg(const std::string& taken, QColor colour = kRed) {
 // bottom right.
 const QColor kQuarters[4] = {QColor(220, 30, 40), QColor(30, 160, 60), QColor(40, 60, 200), QColor(230, 200, 30)};
 
-std::string Quarters(int width, int height, const char* format) {
+QImage QuartersPicture(int width, int height) {
   QImage picture(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       picture.setPixelColor(x, y, kQuarters[(y * 2 >= height ? 2 : 0) + (x * 2 >= width ? 1 : 0)]);
-  return Encode(picture, format);
+  return picture;
+}
+
+std::string Quarters(int width, int height, const char* format) {
+  return Encode(QuartersPicture(width, height), format);
 }
 
 // Sets the file's last-write time to a local date and time.
@@ -218,6 +224,10 @@ TEST_F(PhotoImportTest, MonthFolderDayAndTimeComeFromTheDateTakenElseTheFileTime
       {"spring.jpg", DatedJpeg("2012:03:25 23:59:59"), L"201203", L"2012:03:25 23:59:59", 2012, 3, 25},
       {"newyear.jpg", DatedJpeg("2012:12:31 23:59:59"), L"201212", L"2012:12:31 23:59:59", 2012, 12, 31},
       {"海边 照片.jpg", DatedJpeg("2013:07:04 06:05:04"), L"201307", L"2013:07:04 06:05:04", 2013, 7, 4},
+      // A comment (as some cameras and editors write) before the EXIF block.
+      {"commented.jpg",
+       testkit::WithExif(Picture(64, 48, "JPEG"), {"2015:07:21 09:08:07"}, testkit::JpegSegment(0xFE, "holiday")),
+       L"201507", L"2015:07:21 09:08:07", 2015, 7, 21},
       // No usable date taken: the file's time (set below to 5 March 2011).
       {"zero.jpg", DatedJpeg("0000:00:00 00:00:00"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
       {"garbled.jpg", DatedJpeg("2012:13:45 99:00:00"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
@@ -376,6 +386,32 @@ TEST_F(PhotoImportTest, StoredThumbnailIsTheFittedPhotoOnWhite) {
   EXPECT_TRUE(Near(PixelOf(thumb, 199, 99), kRed));
   EXPECT_TRUE(Near(PixelOf(thumb, 199, 100), white));
   EXPECT_TRUE(Near(PixelOf(thumb, 100, 149), white));
+}
+
+TEST_F(PhotoImportTest, PhotosStoredTurnedGetUprightThumbnails) {
+  // A portrait photo, 120 × 180 as it was taken, stored as cameras and phones
+  // store it under each orientation.
+  const QImage upright = QuartersPicture(120, 180);
+  std::vector<std::wstring> files;
+  for (int orientation = 1; orientation <= 8; ++orientation)
+    files.push_back(Source("o" + std::to_string(orientation) + ".jpg",
+                           testkit::WithExif(Encode(testkit::StoredAs(upright, orientation), "JPEG"),
+                                             {"2015:07:21 10:00:0" + std::to_string(orientation), orientation})));
+  auto worker = Import(files);
+  ASSERT_EQ(worker->imported.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE("orientation " + std::to_string(i + 1));
+    // Fitted into the 200 × 150 box: 100 × 150, white on either side.
+    const std::string thumb = StoredThumb(worker->imported[i].second.PhotoPath);
+    ASSERT_EQ(thumb.size(), size_t(CPhotoDBInfo::kThumbBytes));
+    const QColor white(255, 255, 255, 255);
+    EXPECT_TRUE(Near(PixelOf(thumb, 45, 75), white));
+    EXPECT_TRUE(Near(PixelOf(thumb, 155, 75), white));
+    EXPECT_TRUE(Near(PixelOf(thumb, 75, 37), kQuarters[0]));
+    EXPECT_TRUE(Near(PixelOf(thumb, 125, 37), kQuarters[1]));
+    EXPECT_TRUE(Near(PixelOf(thumb, 75, 112), kQuarters[2]));
+    EXPECT_TRUE(Near(PixelOf(thumb, 125, 112), kQuarters[3]));
+  }
 }
 
 TEST(PhotoScalersTest, PicturesFitIntoTheBoxCentredOnWhite) {

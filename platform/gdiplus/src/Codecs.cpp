@@ -306,26 +306,46 @@ QImage::Format StorageOf(const QImage& frame) {
                                                                     : QImage::Format_ARGB32;
 }
 
+// The payload of the first segment of a JPEG with `marker` whose payload
+// starts with `tag`, found by walking the segments from the start marker to
+// the first scan; empty where there is none. A segment cut short by the end
+// of the bytes gives what there is of it.
+QByteArray JpegSegment(const QByteArray& bytes, uchar marker, const QByteArray& tag) {
+  const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return {};
+  for (qsizetype at = 2; at + 4 <= n && b[at] == 0xFF;) {
+    const uchar m = b[at + 1];
+    if (m == 0xFF) {
+      ++at;  // a fill byte before the marker
+    } else if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
+      at += 2;  // a marker without a length
+    } else if (m == 0xDA || m == 0xD9) {
+      return {};  // the scan, or the end: no more headers
+    } else {
+      const qsizetype length = (qsizetype(b[at + 2]) << 8) | b[at + 3];
+      if (length < 2) return {};
+      if (m == marker) {
+        const QByteArray payload = bytes.mid(at + 4, qMin(length - 2, n - at - 4));
+        if (payload.startsWith(tag)) return payload;
+      }
+      at += 2 + length;
+    }
+  }
+  return {};
+}
+
 // The resolution a JPEG's JFIF header gives, as the decoder would set it on
 // the picture; a default picture's where the header gives none.
 void JfifResolution(const QByteArray& bytes, ImageData* out) {
   QImage plain(1, 1, QImage::Format_RGB32);
   int dpmX = plain.dotsPerMeterX(), dpmY = plain.dotsPerMeterY();
-  const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
-  const qsizetype n = bytes.size();
-  // The segments after SOI up to the frame: an APP0 "JFIF\0" holds the
-  // version, the units and the X and Y density.
-  qsizetype at = 2;
-  while (at + 4 <= n && b[at] == 0xFF) {
-    const uchar marker = b[at + 1];
-    if (marker == 0xDA || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC))
-      break;
-    if (marker == 0xE0 && at + 18 <= n && std::memcmp(b + at + 4, "JFIF", 5) == 0) break;
-    at += 2 + ((b[at + 2] << 8) | b[at + 3]);
-  }
-  if (at + 18 <= n && b[at] == 0xFF && b[at + 1] == 0xE0 && std::memcmp(b + at + 4, "JFIF", 5) == 0) {
-    const int units = b[at + 11];
-    const int x = (b[at + 12] << 8) | b[at + 13], y = (b[at + 14] << 8) | b[at + 15];
+  // An APP0 "JFIF\0" holds the version, the units and the X and Y density.
+  const QByteArray jfif = JpegSegment(bytes, 0xE0, QByteArray("JFIF", 5));
+  if (jfif.size() >= 12) {
+    const auto* b = reinterpret_cast<const uchar*>(jfif.constData());
+    const int units = b[7];
+    const int x = (b[8] << 8) | b[9], y = (b[10] << 8) | b[11];
     if (units == 1) {
       dpmX = int(100. * x / 2.54);
       dpmY = int(100. * y / 2.54);
@@ -399,29 +419,48 @@ bool PngWhole(const QByteArray& bytes) {
 
 namespace {
 
-QImage DecodeFrom(QIODevice* device, QSize scaled) {
+// Whether pixels stored in the orientation lie on their side: their width
+// is the upright picture's height.
+bool OnItsSide(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// The EXIF orientation (1 to 8) of a picture's stored pixels, 1 where it
+// gives none or another number. The pixels it hands out are upright, so its
+// orientation property says so from then on: nothing turns them twice.
+int TakeOrientation(ImageData* d) {
+  for (ImageData::Property& p : d->properties) {
+    if (p.id != PropertyTagOrientation || p.type != PropertyTagTypeShort || p.value.size() < 2) continue;
+    uint16_t orientation = 0;
+    std::memcpy(&orientation, p.value.constData(), 2);
+    if (orientation < 1 || orientation > 8) return 1;
+    const uint16_t upright = 1;
+    std::memcpy(p.value.data(), &upright, 2);
+    return orientation;
+  }
+  return 1;
+}
+
+QImage DecodeFrom(QIODevice* device, QSize scaled, int orientation) {
   RaiseAllocationLimit();
   QImageReader reader(device);
   reader.setAutoTransform(false);
-  if (scaled.isValid()) reader.setScaledSize(scaled);
+  if (scaled.isValid()) reader.setScaledSize(OnItsSide(orientation) ? scaled.transposed() : scaled);
   QImage frame;
   if (!reader.read(&frame) || frame.isNull()) return QImage();
-  return frame.convertToFormat(StorageOf(frame));
+  frame.convertTo(StorageOf(frame));
+  return RotatedFlipped(std::move(frame), UprightTurn(orientation));
 }
 
 }  // namespace
 
-QImage DecodePixels(const QByteArray& bytes, QSize scaled) {
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  return DecodeFrom(&buffer, scaled);
-}
-
 QImage DecodePixels(const LazyPixels& lazy, QSize scaled) {
-  if (!lazy.file) return DecodePixels(lazy.bytes, scaled);
-  OpenedFileDevice device(*lazy.file);
-  return DecodeFrom(&device, scaled);
+  if (lazy.file) {
+    OpenedFileDevice device(*lazy.file);
+    return DecodeFrom(&device, scaled, lazy.orientation);
+  }
+  QBuffer buffer;
+  buffer.setData(lazy.bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return DecodeFrom(&buffer, scaled, lazy.orientation);
 }
 
 void ImageData::DecodeWhole() const {
@@ -452,7 +491,7 @@ void ImageData::DecodeExact() const {
   std::lock_guard<std::mutex> hold(lazy.lock);
   if (!lazy.drawnOnly.load()) return;
   auto* self = const_cast<ImageData*>(this);
-  self->frames.assign(1, DecodePixels(lazy.bytes));
+  self->frames.assign(1, DecodePixels(lazy));
   self->active = 0;
   lazy.bytes.clear();
   lazy.drawnOnly.store(false, std::memory_order_release);
@@ -495,14 +534,17 @@ Status DecodeImage(const QByteArray& bytes, ImageData* out, std::shared_ptr<cons
         JfifResolution(bytes, out);
       else
         PngResolution(bytes, out);
+      // The EXIF segment lies among the headers at the start of the file;
+      // it tells how the pixels are turned, and so the upright size.
+      if (jpeg) ReadExifProperties(bytes, out);
+      const int orientation = TakeOrientation(out);
       if (file && jpeg)
         out->lazy.file = std::move(file);
       else
         out->lazy.bytes = bytes;
-      out->lazy.size = size;
+      out->lazy.orientation = orientation;
+      out->lazy.size = OnItsSide(orientation) ? size.transposed() : size;
       out->lazy.pending = true;
-      // The EXIF segment lies at the start of the file.
-      if (jpeg) ReadExifProperties(bytes, out);
       return Ok;
     }
   }
@@ -549,16 +591,24 @@ Status DecodeImage(const QByteArray& bytes, ImageData* out, std::shared_ptr<cons
     loop.append(char((loops >> 8) & 0xFF));
     out->properties.push_back({PropertyTagLoopCount, PropertyTagTypeShort, loop});
   }
-  if (IsEqualGUID(out->rawFormat, ImageFormatJPEG)) ReadExifProperties(bytes, out);
+  if (IsEqualGUID(out->rawFormat, ImageFormatJPEG)) {
+    ReadExifProperties(bytes, out);
+    const RotateFlipType upright = UprightTurn(TakeOrientation(out));
+    for (QImage& frame : out->frames) frame = RotatedFlipped(std::move(frame), upright);
+  }
   return Ok;
 }
 
 void ReadExifProperties(const QByteArray& bytes, ImageData* out) {
+  // Any segment may stand before the EXIF one (a comment, a JFIF header, a
+  // colour profile): it is found by walking them.
+  const QByteArray segment = JpegSegment(bytes, 0xE1, QByteArray("Exif\0\0", 6));
+  if (segment.isEmpty()) return;
   ExifData* exif = exif_data_new();
   if (!exif) return;
   // Take the tags as they are in the file; add none the standard calls for.
   exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-  exif_data_load_data(exif, reinterpret_cast<const unsigned char*>(bytes.constData()), unsigned(bytes.size()));
+  exif_data_load_data(exif, reinterpret_cast<const unsigned char*>(segment.constData()), unsigned(segment.size()));
   const ExifByteOrder order = exif_data_get_byte_order(exif);
   const ExifIfd ifds[] = {EXIF_IFD_0, EXIF_IFD_EXIF, EXIF_IFD_GPS, EXIF_IFD_INTEROPERABILITY};
   for (ExifIfd ifd : ifds) {

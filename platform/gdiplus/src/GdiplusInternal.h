@@ -73,7 +73,8 @@ struct LazyPixels {
   std::atomic<bool> drawnOnly{false};  // decoded premultiplied; exact colour is in the bytes
   QByteArray bytes;                  // the encoded picture, until then
   std::shared_ptr<const OpenedFile> file;  // or, for a large JPEG, its open file
-  QSize size;                        // its size, as its header gives it
+  QSize size;                        // its upright size (its header's, turned by its orientation)
+  int orientation = 1;               // EXIF orientation of the stored pixels, turned upright when decoded
   QImage reduced;                    // the last reduced decode, reused at its size
   std::atomic<bool> drawnInBands{false};  // drawn once without being decoded whole
   LazyPixels() = default;
@@ -84,6 +85,7 @@ struct LazyPixels {
     bytes = other.bytes;
     file = other.file;
     size = other.size;
+    orientation = other.orientation;
   }
   LazyPixels& operator=(const LazyPixels&) = delete;
 };
@@ -251,13 +253,19 @@ void AddLaidOutText(QPainterPath& path, const TextLayoutResult& r, const QFont& 
 // Reduced, every other format's decoded now.
 // A large file comes as its head and the open file (see ReadPictureFile).
 Status DecodeImage(const QByteArray& bytes, ImageData* out, std::shared_ptr<const OpenedFile> file = nullptr);
-// One picture's pixels in the layer's storage format, at `scaled` when given
+// A picture's pixels from its bytes or its open file, in the layer's storage
+// format, turned upright by its orientation, at `scaled` (upright) when given
 // (reduced in the decoder where the format can); null when undecodable.
-QImage DecodePixels(const QByteArray& bytes, QSize scaled = QSize());
-// The same from a picture's bytes or its open file.
 QImage DecodePixels(const LazyPixels& lazy, QSize scaled = QSize());
+// The picture turned clockwise by `type`'s quarter turns, then mirrored left
+// to right where `type` says so; a half turn and mirrors are made in place
+// when the picture is not shared.
+QImage RotatedFlipped(QImage image, RotateFlipType type);
+// What makes stored pixels of an EXIF orientation (1 to 8) upright.
+RotateFlipType UprightTurn(int orientation);
 Status EncodeImage(const QImage& image, PixelFormat format, const CLSID* clsid, const EncoderParameters* params,
                    QByteArray* out);
+// The properties of a JPEG's EXIF segment, found among its segments.
 void ReadExifProperties(const QByteArray& bytes, ImageData* out);
 // Draws the `source` part of a PNG at `at` a band of rows at a time, as the
 // whole picture decoded and drawn would be; false, with nothing drawn, for a

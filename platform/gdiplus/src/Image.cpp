@@ -235,20 +235,41 @@ Image* Image::GetThumbnailImage(UINT width, UINT height, GetThumbnailImageAbort,
   return Internal::MakeImage(d, true);
 }
 
+QImage RotatedFlipped(QImage image, RotateFlipType type) {
+  const int turns = int(type) & 3;
+  bool flipX = (int(type) & 4) != 0, flipY = false;
+  if (turns == 2) {
+    // Half a turn is both mirrors.
+    flipX = !flipX;
+    flipY = true;
+  } else if (turns) {
+    image = image.transformed(QTransform().rotate(90.0 * turns));
+  }
+  if (flipX || flipY) image = std::move(image).mirrored(flipX, flipY);
+  return image;
+}
+
+RotateFlipType UprightTurn(int orientation) {
+  // Stored pixels of orientations 2 to 8 are: mirrored left to right; half
+  // turned; mirrored top to bottom; mirrored across the diagonal; a quarter
+  // turned to the left; mirrored across the other diagonal; a quarter turned
+  // to the right. Each entry undoes its one.
+  static const RotateFlipType kTurns[] = {RotateNoneFlipNone, RotateNoneFlipNone, RotateNoneFlipX,
+                                          Rotate180FlipNone,  Rotate180FlipX,     Rotate90FlipX,
+                                          Rotate90FlipNone,   Rotate270FlipX,     Rotate270FlipNone};
+  return orientation >= 1 && orientation <= 8 ? kTurns[orientation] : RotateNoneFlipNone;
+}
+
 Status Image::RotateFlip(RotateFlipType type) {
   if (data_->Empty()) return SetStatus(InvalidParameter);
   if (data_->locked) return SetStatus(WrongState);
-  const int turns = int(type) & 3;
-  const bool flipX = (int(type) & 4) != 0;
   data_->Current();  // the active frame as drawn so far
-  if (turns || flipX) data_->callerMemory = false;
-  for (QImage& f : data_->frames) {
-    QImage out = f;
-    if (turns) out = out.transformed(QTransform().rotate(90.0 * turns));
-    if (flipX) out = out.mirrored(true, false);
-    // An owned copy from here on, also for a picture over a caller's memory.
-    if (turns || flipX) f = out.copy();
-  }
+  if ((int(type) & 7) == RotateNoneFlipNone) return Ok;
+  // An owned picture from here on, also for one over a caller's memory,
+  // which is never turned in place.
+  const bool callers = data_->callerMemory;
+  data_->callerMemory = false;
+  for (QImage& f : data_->frames) f = RotatedFlipped(callers ? f.copy() : std::move(f), RotateFlipType(int(type) & 7));
   return Ok;
 }
 

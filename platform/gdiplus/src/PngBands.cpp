@@ -98,7 +98,8 @@ bool DrawPngInBands(QPainter& p, const QByteArray& bytes, const QRect& source, c
 
 bool ImageData::DrawOnceInBands(QPainter& p, const QRectF& source, const QRectF& target) const {
   constexpr qint64 kLargeBytes = 1 << 20;  // smaller pictures are decoded whole and kept
-  if (!Pending() || !IsEqualGUID(rawFormat, ImageFormatPNG) ||
+  // Bands are drawn as stored: a picture to be turned upright is decoded whole.
+  if (!Pending() || !IsEqualGUID(rawFormat, ImageFormatPNG) || lazy.orientation != 1 ||
       qint64(lazy.size.width()) * lazy.size.height() * 4 < kLargeBytes)
     return false;
   // Plainly at its own size, on whole device pixels: no pixel of a band

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
 
+#include <QImageReader>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +33,7 @@ inline CLSID EncoderFor(const wchar_t* mime) {
   return CLSID{};
 }
 
-constexpr ARGB kWhite = 0xFFFFFFFF;
+inline constexpr ARGB kWhite = 0xFFFFFFFF;
 
 inline ARGB PixelAt(Bitmap& bmp, int x, int y) {
   Color c;
@@ -53,6 +55,23 @@ inline int InkCount(Bitmap& bmp, ARGB background) {
     for (UINT x = 0; x < bmp.GetWidth(); ++x) ink += PixelAt(bmp, int(x), int(y)) != background;
   return ink;
 }
+
+// The date taken a picture reports, empty where it has none.
+inline std::string DateTaken(const Image& image) {
+  const UINT size = image.GetPropertyItemSize(PropertyTagExifDTOrig);
+  if (size <= sizeof(PropertyItem)) return {};
+  std::vector<unsigned char> buffer(size);
+  auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+  if (image.GetPropertyItem(PropertyTagExifDTOrig, size, item) != Ok) return {};
+  return static_cast<const char*>(item->value);
+}
+
+// Qt's allocation limit for decoded pictures, set for one scope.
+struct DecodeLimit {
+  int was = QImageReader::allocationLimit();
+  explicit DecodeLimit(int megabytes) { QImageReader::setAllocationLimit(megabytes); }
+  ~DecodeLimit() { QImageReader::setAllocationLimit(was); }
+};
 
 inline std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 

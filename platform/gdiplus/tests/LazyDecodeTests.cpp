@@ -44,15 +44,6 @@ std::string JpegOf(Picture& pic) {
 }
 
 
-std::string DateTaken(const Image& image) {
-  const UINT size = image.GetPropertyItemSize(PropertyTagExifDTOrig);
-  if (size <= sizeof(PropertyItem)) return {};
-  std::vector<unsigned char> buffer(size);
-  auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
-  if (image.GetPropertyItem(PropertyTagExifDTOrig, size, item) != Ok) return {};
-  return static_cast<const char*>(item->value);
-}
-
 // Mean and largest difference of colour channels over two same-sized bitmaps.
 struct Difference {
   double mean = 0;
@@ -76,13 +67,6 @@ Difference Compare(Bitmap& a, Bitmap& b) {
   d.mean = count ? double(sum) / double(count) : 0;
   return d;
 }
-
-// Qt's allocation limit for decoded pictures, set for one scope.
-struct DecodeLimit {
-  int was = QImageReader::allocationLimit();
-  explicit DecodeLimit(int megabytes) { QImageReader::setAllocationLimit(megabytes); }
-  ~DecodeLimit() { QImageReader::setAllocationLimit(was); }
-};
 
 TEST(GdiplusLazyDecode, DamagedBodyStillReportsSizeFormatResolutionAndExif) {
   Picture pic(640, 480);

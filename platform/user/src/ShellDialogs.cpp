@@ -81,19 +81,37 @@ QString FilterLine(const platform::FileDialogFilter& f) {
   return name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+// The extension a save dialog gives a name typed without one, when the
+// filter at `index` is chosen.
+std::wstring SaveExtension(const platform::FileDialogRequest& request, int index) {
+  if (request.extensionFollowsFilter && index >= 0 && size_t(index) < request.filters.size()) {
+    const std::vector<std::wstring>& patterns = request.filters[size_t(index)].patterns;
+    const std::wstring& first = patterns.empty() ? std::wstring() : patterns.front();
+    if (first.size() > 2 && first.compare(0, 2, L"*.") == 0 && first.find_first_of(L"*?.", 2) == std::wstring::npos)
+      return first.substr(2);
+  }
+  return request.defaultExtension;
+}
+
 bool DesktopFileDialog(const platform::FileDialogRequest& request, platform::FileDialogResult* result) {
   QFileDialog dialog(OwnerWidget(request.owner), Q(request.title));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile
                                   : request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (!request.overwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(Q(request.defaultExtension));
   QStringList lines;
   for (const auto& f : request.filters) lines << FilterLine(f);
   if (!lines.isEmpty()) {
     dialog.setNameFilters(lines);
     dialog.selectNameFilter(lines.value(request.filterIndex, lines.first()));
   }
+  // The extension follows the filter chosen, so that the name asked about
+  // before overwriting is the one written.
+  const auto suffix = [&] {
+    dialog.setDefaultSuffix(Q(SaveExtension(request, int(lines.indexOf(dialog.selectedNameFilter())))));
+  };
+  suffix();
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffix);
   // A dialog given no folder opens where the last one was left, else in the
   // home folder: never in the program's working folder.
   static QString lastFolder;
@@ -159,6 +177,7 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save) {
     std::wstring ext = Trim(ofn->lpstrDefExt);
     while (!ext.empty() && (ext[0] == L'*' || ext[0] == L'.')) ext.erase(0, 1);
     request.defaultExtension = ext;
+    request.extensionFollowsFilter = save;
   }
   std::wstring initial(ofn->lpstrFile, std::find(ofn->lpstrFile, ofn->lpstrFile + ofn->nMaxFile, L'\0'));
   initial = platform::NormalizePath(initial);
@@ -175,12 +194,12 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save) {
   const bool chosen = runner ? runner(request, &result) : (CanShowDialogs() && DesktopFileDialog(request, &result));
   if (!chosen || result.paths.empty()) return FALSE;  // cancelled: error 0
 
+  const std::wstring extension = save ? SaveExtension(request, result.filterIndex) : std::wstring();
   std::vector<std::wstring> paths;
   for (std::wstring p : result.paths) {
     p = platform::NormalizePath(p);
     const std::wstring name = p.substr(p.rfind(L'/') + 1);
-    if (save && !request.defaultExtension.empty() && name.find(L'.') == std::wstring::npos)
-      p += L"." + request.defaultExtension;
+    if (!extension.empty() && name.find(L'.') == std::wstring::npos) p += L"." + extension;
     paths.push_back(p);
   }
   std::wstring text;

@@ -126,6 +126,40 @@ TEST_F(ShellDialogTest, SaveAddsDefaultExtensionAndTakesInitialName) {
   EXPECT_STREQ(buffer_, L"/tmp/clip.mpg");
 }
 
+TEST_F(ShellDialogTest, AnEmptyDefaultExtensionIsTheChosenTypes) {
+  const wchar_t filter[] = L"JPEG\0*.jpg\0PNG\0*.png\0Pictures\0*.jpg;*.png\0All\0*.*\0\0";
+  struct Case {
+    const wchar_t* typed;
+    int chosenFilter;
+    const wchar_t* defaultExtension;  // null: none given
+    const wchar_t* path;
+  } cases[] = {
+      {L"/tmp/page", 0, L"", L"/tmp/page.jpg"},
+      {L"/tmp/page", 1, L"", L"/tmp/page.png"},
+      {L"/tmp/page.bmp", 1, L"", L"/tmp/page.bmp"},  // the user's own extension stays
+      {L"/tmp/page", 2, L"", L"/tmp/page.jpg"},      // a type of several: its first
+      {L"/tmp/page", 3, L"", L"/tmp/page"},          // a type of any extension names none
+      {L"/tmp/page", 3, L"bmp", L"/tmp/page.bmp"},   // then the default stands
+      {L"/tmp/page", 1, L"jpg", L"/tmp/page.png"},
+      {L"/tmp/page", 0, nullptr, L"/tmp/page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << " " << c.chosenFilter);
+    OPENFILENAMEW ofn = Ofn(filter, OFN_OVERWRITEPROMPT);
+    ofn.lpstrDefExt = c.defaultExtension;
+    g_answer = {c.typed};
+    g_answerFilter = c.chosenFilter;
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_STREQ(buffer_, c.path);
+  }
+  // An open dialog adds nothing.
+  OPENFILENAMEW ofn = Ofn(filter, 0);
+  ofn.lpstrDefExt = L"";
+  g_answer = {L"/tmp/page"};
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_STREQ(buffer_, L"/tmp/page");
+}
+
 TEST_F(ShellDialogTest, CancelAndSmallBufferFailWithTheirReasons) {
   OPENFILENAMEW ofn = Ofn(kFilter, 0);
   buffer_[0] = L'\0';

@@ -10,7 +10,6 @@
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "host/MainPage.h"
-#include "mfc/FileDialog.h"
 #include "store/ITemplateDBInfo.h"
 #include "store/Person.h"
 #include "store/TemplateRecord.h"
@@ -19,9 +18,6 @@
 IMPLEMENT_DYNAMIC(CDiaryModule, CPagedModule)
 
 namespace {
-
-// The Save As dialog's picture types.
-constexpr UINT kIdsImageFilter = 330;
 
 // Days since 1970-01-01 of a calendar date (proleptic Gregorian).
 long long DaysFromCivil(int year, int month, int day) {
@@ -249,14 +245,7 @@ void CDiaryModule::RelayDiarySaved(WPARAM serial) {
 
 // ---- helpers ------------------------------------------------------------------
 
-BOOL CDiaryModule::AskSavePath(CString* path) {
-  const CString filter = CTools::LoadResString(kIdsImageFilter);
-  CFileDialog dialog(FALSE, L"", L"", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, nullptr, 0,
-                     TRUE);
-  if (dialog.DoModal() != IDOK) return FALSE;
-  if (path) *path = dialog.GetPathName();
-  return TRUE;
-}
+BOOL CDiaryModule::AskSavePath(CString* path) { return CTools::AskPicturePath(path); }
 
 void CDiaryModule::SavePageImage() {
   CString path;

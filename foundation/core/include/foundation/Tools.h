@@ -223,6 +223,10 @@ class CTools {
   static int GetEncoderClsid(const wchar_t* mime, CLSID* out);
   // Non-zero when the picture was written; a failure is told to the user.
   static BOOL SaveWndImage(CDC* source, int width, int height, const CString& path);
+  // Where a page's picture is saved: the Save As dialog with the picture
+  // types, a name typed without an extension taking the chosen type's (JPEG
+  // first); FALSE when cancelled.
+  static BOOL AskPicturePath(CString* path);
   static void SetWndAlpha(HWND window, int percent);
   static int ShowFloatCalendar(CWnd* parent, const FILETIME* date, RECT where, CWnd* owner,
                                int mode, int value);

@@ -120,6 +120,10 @@ struct FileDialogRequest {
   std::wstring initialFolder;
   std::wstring initialName;
   std::wstring defaultExtension;  // without the dot
+  // A save dialog given a default extension, even an empty one, gives a
+  // name typed without one the chosen filter's extension (its first pattern,
+  // where that is one: "*.png"), else the default.
+  bool extensionFollowsFilter = false;
   std::vector<FileDialogFilter> filters;
   int filterIndex = 0;  // 0-based
 };
