@@ -95,11 +95,6 @@ void DeletePhotos(std::vector<CPhotoObj*>& photos) {
   photos.clear();
 }
 
-bool HasDiary(IDiaryDBInfo* db, int serial) {
-  std::vector<DiaryIndexRecord> rows;
-  return db && db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) == 0 && !rows.empty();
-}
-
 const wchar_t kUploadPrefix[] = L"OvelleUpload_";
 
 // A folder of its own for each package sent, so that two uploads at once
