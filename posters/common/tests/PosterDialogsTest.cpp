@@ -561,6 +561,35 @@ TEST_F(PosterDialogsTest, TheSuccessDialogClosesAndOpensTheHomePage) {
   platform::SetDocumentOpener("xdg-open");
 }
 
+// Without a browser "open my microblog" says so, then closes the dialog.
+TEST_F(PosterDialogsTest, TheHomePageThatNoBrowserTakesIsReported) {
+  const std::string opener = temp_.Write("failing.sh", "#!/bin/sh\nexit 3\n");
+  ::chmod(opener.c_str(), 0755);
+  platform::SetDocumentOpener(opener);
+  PosterBuild plovan = PlovanBuild();
+  plovan.homePage = L"http://127.0.0.1:9/home";
+  CIssueOkDlg dlg(plovan);
+  std::wstring boxTitle, boxText;
+  std::function<void()> answer = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      QTimer::singleShot(10, answer);
+      return;
+    }
+    boxTitle = box->windowTitle().toStdWString();
+    boxText = box->text().toStdWString();
+    box->close();
+  };
+  const INT_PTR result = RunModal(dlg, [&] {
+    QTimer::singleShot(10, answer);
+    dlg.GetDlgItem(IDC_ISSUEOK_HOME)->SendMessage(BM_CLICK);
+  });
+  platform::SetDocumentOpener("xdg-open");
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(boxTitle, L"Plovan");
+  EXPECT_EQ(boxText, L"无法打开网页：没有找到可用的浏览器，或浏览器没能启动。");
+}
+
 TEST_F(PosterDialogsTest, Utf16LengthCountsCharactersBeyondTheBasicPlaneTwice) {
   EXPECT_EQ(Utf16Length(L""), 0);
   EXPECT_EQ(Utf16Length(L"abc"), 3);
