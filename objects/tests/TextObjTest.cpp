@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "kernel/ProgramFolder.h"
 #include "mfc/Menu.h"
 #include "objects/PhotoObj.h"
 #include "objects/TextObj.h"
@@ -251,6 +252,27 @@ TEST_F(TextObjTest, EffectNumbersBeyondEightPaintNothing) {
     text.DrawEffect(4, &g);  // the hatch painter does paint
   }
   EXPECT_GT(CountPixels(page, text.GetRect(), [](COLORREF c) { return c != RGB(255, 255, 255); }), 50);
+}
+
+// The texture effect fills the letters with the picture that lies beside
+// the program, whatever folder the program was started from.
+TEST_F(TextObjTest, TheTextureEffectFillsTheTextWithThePictureBesideTheProgram) {
+  const std::string installed = platform::ProgramFolder();
+  std::string folder = dir.path();
+  if (folder.back() != '/') folder += '/';
+  WriteFlat(dir, L"CK2.jpg", 32, 32, 0xFF00C000);
+  platform::SetProgramFolder(folder);
+  CTextObj text = BigText(L"田");
+  text.m_effect.m_strText = text.TextContent;
+  text.m_effect.m_strFace = text.FontType;
+  text.m_effect.m_nFontSize = text.FontSize;
+  PageDC page;
+  {
+    Gdiplus::Graphics g(page.dc.GetSafeHdc());
+    text.DrawEffect(1, &g);
+  }
+  platform::SetProgramFolder(installed);
+  EXPECT_GT(CountPixels(page, text.GetRect(), [](COLORREF c) { return G(c) > 150 && R(c) < 60 && B(c) < 60; }), 50);
 }
 
 TEST_F(TextObjTest, TextDrawnAfterAPhotoShowsAboveIt) {
