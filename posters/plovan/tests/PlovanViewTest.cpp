@@ -273,19 +273,33 @@ TEST_F(PlovanViewTest, OnlyTheReturnWithItsOwnRequestTokenIsTaken) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(PlovanViewTest, PostResultEndsTheProgramEitherWay) {
+// A post that went through ends the program with the success dialog; one
+// that failed says so and brings the posting dialog back with the text the
+// user wrote, and closing that dialog ends the program.
+TEST_F(PlovanViewTest, PostResultEndsTheProgramOrOffersTheTextAgain) {
   struct Case {
     WPARAM result;
-    int issueOks;
+    int issueOks, charts;
     std::vector<std::wstring> messages;
   };
-  const Case cases[] = {{1, 1, {}}, {0, 0, {kPlovanPostFailed}}};
+  const Case cases[] = {{1, 1, 0, {}}, {0, 0, 1, {kPlovanPostFailed}}};
   for (const Case& c : cases) {
     issueOks_ = 0;
+    charts_ = 0;
     messages_.clear();
+    CString offered;
+    runChart_ = [&](CChartDlg& dialog) -> INT_PTR {
+      offered = dialog.GetText();
+      return IDCANCEL;
+    };
     ASSERT_NO_FATAL_FAILURE(Start());
+    view_->m_strPostText = L"写了很久的一段话";
     ::SendMessageW(view_->GetSafeHwnd(), UWM_POST_RESULT, c.result, 0);
     EXPECT_EQ(issueOks_, c.issueOks) << c.result;
+    EXPECT_EQ(charts_, c.charts) << c.result;
+    if (c.charts) {
+      EXPECT_EQ(offered, CString(L"写了很久的一段话"));
+    }
     std::vector<std::wstring> shown;
     for (const Message& m : messages_) shown.emplace_back(m.text.GetString());
     EXPECT_EQ(shown, c.messages) << c.result;
@@ -293,6 +307,7 @@ TEST_F(PlovanViewTest, PostResultEndsTheProgramEitherWay) {
     EXPECT_TRUE(test::RunUntil([] { return CPlovanView::RunningWorkers() == 0; }, 20000));
     test::RunUntilIdle();
   }
+  runChart_ = nullptr;
 }
 
 TEST_F(PlovanViewTest, WithoutARequestTokenTheOverlaySaysSoAndClosingEnds) {
