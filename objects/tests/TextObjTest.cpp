@@ -34,6 +34,15 @@ CTextObj BigText(const wchar_t* text) {
   return obj;
 }
 
+// The same text, with its effect record filled for the effect painters.
+CTextObj EffectText(const wchar_t* text) {
+  CTextObj obj = BigText(text);
+  obj.m_effect.m_strText = obj.TextContent;
+  obj.m_effect.m_strFace = obj.FontType;
+  obj.m_effect.m_nFontSize = obj.FontSize;
+  return obj;
+}
+
 }  // namespace
 
 TEST_F(TextObjTest, StyleWordPacksTheSevenFlags) {
@@ -236,10 +245,7 @@ TEST_F(TextObjTest, EffectsPaintTheirColours) {
 }
 
 TEST_F(TextObjTest, EffectNumbersBeyondEightPaintNothing) {
-  CTextObj text = BigText(L"田");
-  text.m_effect.m_strText = text.TextContent;
-  text.m_effect.m_strFace = text.FontType;
-  text.m_effect.m_nFontSize = text.FontSize;
+  CTextObj text = EffectText(L"田");
   PageDC page;
   {
     Gdiplus::Graphics g(page.dc.GetSafeHdc());
@@ -262,10 +268,7 @@ TEST_F(TextObjTest, TheTextureEffectFillsTheTextWithThePictureBesideTheProgram) 
   if (folder.back() != '/') folder += '/';
   WriteFlat(dir, L"CK2.jpg", 32, 32, 0xFF00C000);
   platform::SetProgramFolder(folder);
-  CTextObj text = BigText(L"田");
-  text.m_effect.m_strText = text.TextContent;
-  text.m_effect.m_strFace = text.FontType;
-  text.m_effect.m_nFontSize = text.FontSize;
+  CTextObj text = EffectText(L"田");
   PageDC page;
   {
     Gdiplus::Graphics g(page.dc.GetSafeHdc());
