@@ -202,11 +202,13 @@ TEST_F(PlovanViewTest, ThePostingDialogHandsItsTextToTheView) {
   ASSERT_TRUE(test::RunUntil([&] { return view_->m_pWaitingWnd == nullptr; }, 20000));
   // Once the dialog is up, the user writes a text and publishes.
   bool published = false;
+  RECT placed{};
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, [&] {
     HWND dialog = FindPostingDialog();
     if (!dialog || published || !::IsWindowVisible(dialog)) return;
     published = true;
+    ::GetWindowRect(dialog, &placed);
     ::SetDlgItemTextW(dialog, 7500, L"我的一页");
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(7508, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 7508)));
   });
@@ -219,6 +221,12 @@ TEST_F(PlovanViewTest, ThePostingDialogHandsItsTextToTheView) {
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(MultipartFields(posts[0])["content"], "我的一页");
   EXPECT_TRUE(messages_.empty());
+  // The frame is shrunk to nothing by then: the dialog stands in the middle
+  // of the work area, not at the screen's corner.
+  RECT area{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_LE(std::abs((placed.left + placed.right) / 2 - (area.left + area.right) / 2), 1);
+  EXPECT_LE(std::abs((placed.top + placed.bottom) / 2 - (area.top + area.bottom) / 2), 1);
 }
 
 TEST_F(PlovanViewTest, APostingDialogEndedWithoutAPostEndsTheProgram) {
