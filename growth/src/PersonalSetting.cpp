@@ -26,6 +26,9 @@ constexpr wchar_t kLayoutFile[] = L"SettingModule.xml";
 constexpr int kFirstYear = 1971;
 // The twelve static captions, in the order the statics take them.
 constexpr UINT kCaptions[] = {462, 463, 471, 466, 477, 475, 476, 0, 472, 473, 474, 478};
+// The last two are the labels of the password boxes, in the statics that
+// show the hints.
+constexpr UINT kOldHintCaption = 474, kNewHintCaption = 478;
 constexpr UINT kStrYear = 372, kStrMonth = 373, kStrDay = 374;
 constexpr UINT kStrAnimals = 507, kStrStars = 508, kStrBlood = 509;
 constexpr UINT kStrPasswordsDiffer = 6, kStrOldPasswordWrong = 18, kStrSaved = 20, kStrFuture = 639;
@@ -459,7 +462,8 @@ void CPersonalSetting::OnCalendar() {
   } else {
     ClientToScreen(&rc);
   }
-  const RECT where = {rc.left, rc.bottom + 2, rc.left + 244, rc.bottom + 2 + 282};
+  const RECT where = {rc.left, rc.bottom + 2, rc.left + CTools::kFloatCalendarWidth,
+                      rc.bottom + 2 + CTools::kFloatCalendarHeight};
   // The calendar opens on the date the lists show (the one Apply saves), at
   // the birth time. It takes a moment in UTC: the local birth time is
   // turned into one, or a birth late on a month's last day (or early on its
@@ -580,10 +584,16 @@ LRESULT CPersonalSetting::OnNumberChanged(WPARAM wParam, LPARAM) {
   return 0;
 }
 
+// The two hint statics are also the password boxes' labels: a hint that
+// goes gives the label back.
+void CPersonalSetting::ClearHint(int id) {
+  SetTextOf(id, Res(id == kOldHint ? kOldHintCaption : kNewHintCaption));
+}
+
 void CPersonalSetting::OnFocusChange(int id, BOOL gained) {
   if (gained) {
-    if (id == kOldPassword) SetTextOf(kOldHint, L"");
-    if (id == kNewPassword) SetTextOf(kNewHint, L"");
+    if (id == kOldPassword) ClearHint(kOldHint);
+    if (id == kNewPassword) ClearHint(kNewHint);
     if (id == kHour || id == kMinute) m_nSpinTarget = id;
     Invalidate(FALSE);
     return;
@@ -593,7 +603,10 @@ void CPersonalSetting::OnFocusChange(int id, BOOL gained) {
   if (id == kNewPassword && !text.empty() && text != TextOf(kAgainPassword))
     SetTextOf(kNewHint, Res(kStrPasswordsDiffer));
   if (id == kAgainPassword && !TextOf(kNewPassword).empty())
-    SetTextOf(kNewHint, text != TextOf(kNewPassword) ? Res(kStrPasswordsDiffer) : L"");
+  {
+    if (text != TextOf(kNewPassword)) SetTextOf(kNewHint, Res(kStrPasswordsDiffer));
+    else ClearHint(kNewHint);
+  }
   if ((id == kHour || id == kMinute) && !text.empty()) {
     const int value = _wtoi(text.c_str());
     if (value <= 9) {

@@ -117,21 +117,23 @@ TEST_F(PersonalPageUseTest, PasswordHintsFollowTheFieldsLeft) {
   CPersonalSetting& page = Open();
   ASSERT_TRUE(Ctrl(CPersonalSetting::kOldHint) && Ctrl(CPersonalSetting::kNewHint));
   const std::wstring mark = L"•", wrong = Res(18), differ = Res(6);
+  // A hint that goes gives the static back its label.
+  const std::wstring oldLabel = Res(474), newLabel = Res(478);
   struct Case {
     int left;  // the field that had the focus
     const wchar_t *oldPw, *newPw, *again;
     std::wstring oldHint, newHint;
   };
   const Case cases[] = {
-      {CPersonalSetting::kOldPassword, L"", L"", L"", L"", mark},
+      {CPersonalSetting::kOldPassword, L"", L"", L"", oldLabel, mark},
       {CPersonalSetting::kOldPassword, L"nope", L"", L"", wrong, mark},
       {CPersonalSetting::kOldPassword, L"PW", L"", L"", wrong, mark},  // letter case counts
-      {CPersonalSetting::kOldPassword, L"pw", L"", L"", L"", mark},
+      {CPersonalSetting::kOldPassword, L"pw", L"", L"", oldLabel, mark},
       {CPersonalSetting::kNewPassword, L"", L"new'pw", L"", mark, differ},
-      {CPersonalSetting::kNewPassword, L"", L"new'pw", L"new'pw", mark, L""},
-      {CPersonalSetting::kNewPassword, L"", L"", L"x", mark, L""},
+      {CPersonalSetting::kNewPassword, L"", L"new'pw", L"new'pw", mark, newLabel},
+      {CPersonalSetting::kNewPassword, L"", L"", L"x", mark, newLabel},
       {CPersonalSetting::kAgainPassword, L"", L"new'pw", L"new'p", mark, differ},
-      {CPersonalSetting::kAgainPassword, L"", L"new'pw", L"new'pw", mark, L""},
+      {CPersonalSetting::kAgainPassword, L"", L"new'pw", L"new'pw", mark, newLabel},
       {CPersonalSetting::kAgainPassword, L"", L"", L"x", mark, mark},  // no new password: untouched
   };
   for (const Case& c : cases) {
@@ -148,9 +150,9 @@ TEST_F(PersonalPageUseTest, PasswordHintsFollowTheFieldsLeft) {
     EXPECT_EQ(c.newHint, TextOf(Ctrl(CPersonalSetting::kNewHint)));
     // Going back into a field that is told about clears its hint.
     const bool old = c.left == CPersonalSetting::kOldPassword;
-    if (c.left != CPersonalSetting::kAgainPassword && !(old ? c.oldHint : c.newHint).empty()) {
+    if (c.left != CPersonalSetting::kAgainPassword && (old ? c.oldHint == wrong : c.newHint == differ)) {
       FocusOn(c.left);
-      EXPECT_EQ(L"", TextOf(Ctrl(old ? CPersonalSetting::kOldHint : CPersonalSetting::kNewHint)));
+      EXPECT_EQ(old ? oldLabel : newLabel, TextOf(Ctrl(old ? CPersonalSetting::kOldHint : CPersonalSetting::kNewHint)));
       FocusOn(CPersonalSetting::kNickName);
     }
   }

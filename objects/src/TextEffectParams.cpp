@@ -2,6 +2,10 @@
 #include "objects/TextEffectParams.h"
 
 #include <memory>
+#include <string>
+
+#include "kernel/Paths.h"
+#include "kernel/ProgramFolder.h"
 
 namespace {
 
@@ -144,7 +148,10 @@ int PaintTextGradient(TextEffectParams& p, Gdiplus::Graphics& g) {
 
 int PaintTextTexture(TextEffectParams& p, Gdiplus::Graphics& g) {
   return DrawStringPainter(p, g, [](TextEffectParams& q, Gdiplus::Graphics& gr, const Gdiplus::Font& font) {
-    Gdiplus::Image texture(L"CK2.jpg");
+    // The texture picture lies beside the program, whatever the folder the
+    // program was started from.
+    const std::wstring path = platform::JoinPath(platform::FromNativePath(platform::ProgramFolder()), L"CK2.jpg");
+    Gdiplus::Image texture(path.c_str());
     if (texture.GetLastStatus() != Gdiplus::Ok || texture.GetWidth() == 0) return;
     Gdiplus::TextureBrush brush(&texture);
     gr.DrawString(q.m_strText.c_str(), -1, &font, LayoutBox(q), q.m_pFormat, &brush);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "kernel/ProgramFolder.h"
 #include "mfc/Menu.h"
 #include "objects/PhotoObj.h"
 #include "objects/TextObj.h"
@@ -30,6 +31,15 @@ CTextObj BigText(const wchar_t* text) {
   obj.FontSize = 48;
   obj.SetRect(RECT{100, 100, 400, 180});
   obj.SetColor(0xFF000000);
+  return obj;
+}
+
+// The same text, with its effect record filled for the effect painters.
+CTextObj EffectText(const wchar_t* text) {
+  CTextObj obj = BigText(text);
+  obj.m_effect.m_strText = obj.TextContent;
+  obj.m_effect.m_strFace = obj.FontType;
+  obj.m_effect.m_nFontSize = obj.FontSize;
   return obj;
 }
 
@@ -235,10 +245,7 @@ TEST_F(TextObjTest, EffectsPaintTheirColours) {
 }
 
 TEST_F(TextObjTest, EffectNumbersBeyondEightPaintNothing) {
-  CTextObj text = BigText(L"田");
-  text.m_effect.m_strText = text.TextContent;
-  text.m_effect.m_strFace = text.FontType;
-  text.m_effect.m_nFontSize = text.FontSize;
+  CTextObj text = EffectText(L"田");
   PageDC page;
   {
     Gdiplus::Graphics g(page.dc.GetSafeHdc());
@@ -251,6 +258,24 @@ TEST_F(TextObjTest, EffectNumbersBeyondEightPaintNothing) {
     text.DrawEffect(4, &g);  // the hatch painter does paint
   }
   EXPECT_GT(CountPixels(page, text.GetRect(), [](COLORREF c) { return c != RGB(255, 255, 255); }), 50);
+}
+
+// The texture effect fills the letters with the picture that lies beside
+// the program, whatever folder the program was started from.
+TEST_F(TextObjTest, TheTextureEffectFillsTheTextWithThePictureBesideTheProgram) {
+  const std::string installed = platform::ProgramFolder();
+  std::string folder = dir.path();
+  if (folder.back() != '/') folder += '/';
+  WriteFlat(dir, L"CK2.jpg", 32, 32, 0xFF00C000);
+  platform::SetProgramFolder(folder);
+  CTextObj text = EffectText(L"田");
+  PageDC page;
+  {
+    Gdiplus::Graphics g(page.dc.GetSafeHdc());
+    text.DrawEffect(1, &g);
+  }
+  platform::SetProgramFolder(installed);
+  EXPECT_GT(CountPixels(page, text.GetRect(), [](COLORREF c) { return G(c) > 150 && R(c) < 60 && B(c) < 60; }), 50);
 }
 
 TEST_F(TextObjTest, TextDrawnAfterAPhotoShowsAboveIt) {

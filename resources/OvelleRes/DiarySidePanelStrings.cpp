@@ -4,8 +4,9 @@
 namespace {
 
 const ResourceString kDiarySidePanelStrings[] = {
-    // Title of the folder dialog of the user-photo page.
-    {316, L"请选择存放照片的文件夹"},
+    // Title of the folder dialog of the user-photo page, and of the one
+    // that chooses the data location in the settings: it names neither.
+    {316, L"请选择存放的文件夹"},
     // First entry of a sheet's categories: every category.
     {339, L"全部"},
     // Label before the themes page's category box.

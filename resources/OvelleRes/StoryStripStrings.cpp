@@ -12,6 +12,8 @@ const ResourceString kStoryStripStrings[] = {
     {723, L"故事视频已导出完成，现在就去看看吗？"},
     // The export failed (the system's error number goes in).
     {724, L"故事视频导出失败（错误代码：%d）。"},
+    // No program took the exported video.
+    {1657, L"无法播放这个故事视频：没有找到能播放它的程序，或程序没能启动。"},
 };
 
 }  // namespace

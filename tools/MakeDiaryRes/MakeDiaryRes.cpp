@@ -2,7 +2,8 @@
 // backgrounds (BKGround/*.bkg, JPEG), ornaments (Ornament/*.orn, PNG),
 // region shapes (Region/*.png), photo frames (PhotoFrame/<name>.jpg holding
 // PNG data, with <name>Mask.png) and font samples (Font/<face name>.fon, a
-// PNG of a short text in that face).
+// PNG of a short text in that face), and the texture text effect's brush
+// picture (CK2.jpg).
 //
 // Every file is read back as the program reads it, by its content and not its
 // name, and checked against what its kind promises; any file that is missing,
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QRawFont>
 #include <cstdio>
 #include <vector>
@@ -62,6 +64,21 @@ QImage ReadBack(const QString& path, const char* format, QSize size, bool* ok) {
   if (found != format) *ok = Fail(path + " holds " + found + " data, not " + format);
   if (image.size() != size) *ok = Fail(path + " has the wrong size");
   return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The brush picture of the texture text effect: warm diagonal bands, so a
+// text filled with it shows the texture at any size.
+QImage TextTexture() {
+  QImage image(64, 64, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient bands(0, 0, 16, 16);
+  bands.setSpread(QGradient::ReflectSpread);
+  bands.setColorAt(0, QColor(0xE8, 0x6A, 0x5C));
+  bands.setColorAt(0.5, QColor(0xF2, 0xA6, 0x3B));
+  bands.setColorAt(1, QColor(0xC9, 0x4F, 0x8A));
+  p.fillRect(image.rect(), bands);
+  return image;
 }
 
 bool Save(const QImage& image, const QString& path, const char* format) {
@@ -202,6 +219,15 @@ int main(int argc, char** argv) {
     ++written;
   }
   ok = CheckDistinct(QStringLiteral("BKGround"), seen) && ok;
+
+  {
+    const QString path = root.filePath(QStringLiteral("CK2.jpg"));
+    const QImage drawn = TextTexture();
+    if (Save(drawn, path, "JPEG") && !ReadBack(path, "jpeg", drawn.size(), &ok).isNull())
+      ++written;
+    else
+      ok = false;
+  }
 
   seen.clear();
   for (const Piece& piece : Ornaments()) {

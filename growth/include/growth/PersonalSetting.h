@@ -97,6 +97,7 @@ class CPersonalSetting : public CBaseSetting {
   void OnSex(int id);
   void OnCalendar();
   void OnFocusChange(int id, BOOL gained);
+  void ClearHint(int id);
 
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg LRESULT OnDatePicked(WPARAM wParam, LPARAM lParam);

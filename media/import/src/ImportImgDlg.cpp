@@ -22,6 +22,10 @@ constexpr wchar_t kButtonPrefix[] = L"Import_";
 constexpr char kBackgroundSection[] = "Import_BK";
 constexpr char kStatusFontSection[] = "Import_LogCtrlFont";
 constexpr UINT kCountText = 761;
+// The pictures of the folder left out as damaged or cut short, beside the
+// count.
+constexpr UINT kUnreadableText = 1658;
+constexpr int kUnreadableWidth = 300;
 constexpr int kCornerRound = 6;
 
 // Pictures past these sizes are not offered: no list or import could take them.
@@ -86,9 +90,16 @@ bool MayBePicture(const wchar_t* path) {
   return ok;
 }
 
-std::wstring Lower(std::wstring text) {
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return text;
+// A file that starts as a picture does, whether or not it can be shown.
+bool HeadIsPicture(const wchar_t* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  unsigned char head[12] = {};
+  DWORD read = 0;
+  const bool picture = ReadFile(file, head, sizeof head, &read, nullptr) && StartsAsPicture(head, read);
+  CloseHandle(file);
+  return picture;
 }
 
 std::wstring SectionText(CXMLProfile* profile, const char* section, const char* key) {
@@ -238,6 +249,7 @@ void CImportImgDlg::LoadFolder(const CString& strFolder) {
   if (m_listCtrl.GetSafeHwnd()) m_listCtrl.DeleteAllItems();
   m_strFolder = strFolder;
   m_arrFileNames.clear();
+  m_nUnreadable = 0;
 
   if (m_listCtrl.GetSafeHwnd()) m_listCtrl.SendMessage(WM_SETREDRAW, FALSE);
   const std::wstring folder(static_cast<LPCWSTR>(m_strFolder));
@@ -250,11 +262,17 @@ void CImportImgDlg::LoadFolder(const CString& strFolder) {
       if (name == L"." || name == L"..") continue;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       const CString path = (folder + L"\\" + name).c_str();
-      if (!IsImageFile(path)) continue;
-      const std::wstring lower = Lower(name);
+      if (!IsImageFile(path)) {
+        // A picture cut short or damaged is not offered, but counted, so
+        // that the dialog can say why it is missing.
+        if (HeadIsPicture(path)) ++m_nUnreadable;
+        continue;
+      }
+      // The name as it is: on this system two names that differ only in
+      // letter case are two files.
       const int index = static_cast<int>(m_arrFileNames.size());
-      m_arrFileNames.push_back(lower);
-      if (m_listCtrl.GetSafeHwnd()) m_listCtrl.InsertItem(index, lower.c_str(), index);
+      m_arrFileNames.push_back(name);
+      if (m_listCtrl.GetSafeHwnd()) m_listCtrl.InsertItem(index, name.c_str(), index);
     } while (FindNextFileW(find, &found));
     FindClose(find);
   }
@@ -263,6 +281,11 @@ void CImportImgDlg::LoadFolder(const CString& strFolder) {
     m_listCtrl.SendMessage(WM_SETREDRAW, TRUE);
     m_listCtrl.Invalidate();
     m_listCtrl.UpdateWindow();
+  }
+  if (GetSafeHwnd()) {
+    CRect band = StatusRect();
+    band.right += kUnreadableWidth;
+    InvalidateRect(&band);
   }
 
   m_pThread = new THREAD::CLoadImgFromFolderThread(this);
@@ -376,6 +399,16 @@ void CImportImgDlg::OnPaint() {
   text.Format(format ? format : L"%d", m_nSelectedCount);
   CRect status = StatusRect();
   dc.DrawText(text, &status, DT_SINGLELINE | DT_VCENTER);
+  if (m_nUnreadable > 0) {
+    const wchar_t* left = CTools::LoadResString(kUnreadableText);
+    CString note;
+    note.Format(left ? left : L"%d", m_nUnreadable);
+    CRect beside = status;
+    beside.left = status.right;
+    beside.right = status.right + kUnreadableWidth;
+    dc.SetTextColor(RGB(0xC0, 0x39, 0x2B));
+    dc.DrawText(note, &beside, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  }
   dc.SelectObject(old);
 }
 

@@ -183,6 +183,35 @@ TEST_F(ImportImgDlgTest, PicturesAreThoseTheDecoderReadsWhateverTheirName) {
   }
 }
 
+// Two names that differ only in letter case are two pictures; a picture cut
+// short is not offered, and the dialog says that one was left out.
+TEST_F(ImportImgDlgTest, NamesKeepTheirCaseAndACutPictureIsCounted) {
+  const std::string jpeg = Picture(320, 240, QColor(200, 80, 60), "JPG");
+  const std::string album = "Desktop/" + QString::fromStdWString(kAlbum).toStdString();
+  home_->Write(album + "/Day.png", Picture(40, 30, Qt::red, "PNG"));
+  home_->Write(album + "/day.png", Picture(40, 30, Qt::blue, "PNG"));
+  home_->Write(album + "/cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  CImportImgDlg& dlg = Open();
+  WaitForThumbnails();
+  EXPECT_EQ(dlg.m_nUnreadable, 0);
+  Choose(Child(dlg.m_treeCtrl.GetRootItem(), kAlbum));
+  EXPECT_EQ(Sorted(dlg.m_arrFileNames), (std::vector<std::wstring>{L"Day.png", L"day.png"}));
+  EXPECT_EQ(dlg.m_nUnreadable, 1);
+  // The note stands beside the count, in red.
+  dlg.UpdateWindow();
+  kit::RunUntilIdle();
+  CRect client;
+  dlg.GetClientRect(&client);
+  const QImage shot = kit::Capture(dlg.GetSafeHwnd());
+  int red = 0;
+  for (int y = client.bottom - 35; y < client.bottom && y < shot.height(); ++y)
+    for (int x = 150; x < 450 && x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+    }
+  EXPECT_GT(red, 20);
+}
+
 TEST_F(ImportImgDlgTest, TheDialogTakesItsCardsSizeWithTheTreeAndTheListOnIt) {
   CImportImgDlg& dlg = Open();
   ASSERT_NE(dlg.m_pBkImage, nullptr);
@@ -271,7 +300,7 @@ TEST_F(ImportImgDlgTest, TreeFillsAFolderOnlyWhenItIsExpanded) {
   EXPECT_EQ(Children(sub).size(), 1u);
 }
 
-TEST_F(ImportImgDlgTest, AFolderListsItsDecodablePicturesInLowerCaseWithTheirThumbnails) {
+TEST_F(ImportImgDlgTest, AFolderListsItsDecodablePicturesByTheirNamesWithTheirThumbnails) {
   home_->Write("Desktop/" + QString::fromStdWString(kAlbum).toStdString() + "/Red Flower.JPEG",
                Picture(500, 300, QColor(220, 30, 30), "JPG"));
   home_->Write("Desktop/" + QString::fromStdWString(kAlbum).toStdString() + "/scan.bin",
@@ -280,18 +309,18 @@ TEST_F(ImportImgDlgTest, AFolderListsItsDecodablePicturesInLowerCaseWithTheirThu
   CImportImgDlg& dlg = Open();
   WaitForThumbnails();
   // The desktop first: its two pictures, not the false one.
-  EXPECT_EQ(Sorted(dlg.m_arrFileNames), (std::vector<std::wstring>{L"leaf.png", L"sun.jpg"}));
+  EXPECT_EQ(Sorted(dlg.m_arrFileNames), (std::vector<std::wstring>{L"Sun.JPG", L"leaf.png"}));
   EXPECT_EQ(dlg.m_strFolder, CString(Wide(desktop_).c_str()));
 
   Choose(Child(dlg.m_treeCtrl.GetRootItem(), kAlbum));
   EXPECT_EQ(dlg.m_strFolder, CString(Wide(album_).c_str()));
-  EXPECT_EQ(Sorted(dlg.m_arrFileNames), (std::vector<std::wstring>{L"red flower.jpeg", L"scan.bin"}));
+  EXPECT_EQ(Sorted(dlg.m_arrFileNames), (std::vector<std::wstring>{L"Red Flower.JPEG", L"scan.bin"}));
   EXPECT_EQ(ListTexts(), dlg.m_arrFileNames);
   ASSERT_EQ(dlg.m_imageList.GetImageCount(), 2);
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const COLORREF centre = ThumbnailCentre(i);
-    const bool red = dlg.m_arrFileNames[static_cast<size_t>(i)] == L"red flower.jpeg";
+    const bool red = dlg.m_arrFileNames[static_cast<size_t>(i)] == L"Red Flower.JPEG";
     EXPECT_GT(red ? GetRValue(centre) : GetBValue(centre), 180) << std::hex << centre;
     EXPECT_LT(red ? GetBValue(centre) : GetRValue(centre), 80) << std::hex << centre;
     EXPECT_EQ(dlg.m_listCtrl.GetItemData(i), 1u);
@@ -426,7 +455,7 @@ TEST_F(ImportImgModalTest, EnterWithoutSelectionAndEscapeLeaveItOpenCtrlAThenEnt
   EXPECT_EQ(stateAfter, IMAGEBTN_NORMAL);
   ASSERT_EQ(result, IDOK);
   const std::wstring folder = Wide(desktop_);
-  EXPECT_EQ(Sorted(dlg_->m_arrResult), (std::vector<std::wstring>{folder + L"\\leaf.png", folder + L"\\sun.jpg"}));
+  EXPECT_EQ(Sorted(dlg_->m_arrResult), (std::vector<std::wstring>{folder + L"\\Sun.JPG", folder + L"\\leaf.png"}));
   // Each path names the file it stands for.
   for (const std::wstring& path : dlg_->m_arrResult) EXPECT_TRUE(std::filesystem::exists(platform::NativePath(path)));
 }

@@ -357,11 +357,10 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
       if (main && main->GetSafeHwnd() != m_hWnd) over = main->GetSafeHwnd();
     }
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    if (over && ::IsWindowVisible(over) && !::IsIconic(over)) {
-      ::GetWindowRect(over, &centre);
-    } else {
-      centre = area;
-    }
+    if (over && ::IsWindowVisible(over) && !::IsIconic(over)) ::GetWindowRect(over, &centre);
+    // A window shrunk to nothing (a program's frame kept out of sight) is no
+    // place to centre on: the work area is.
+    if (centre.IsRectEmpty()) centre = area;
   }
   CRect rect;
   ::GetWindowRect(m_hWnd, &rect);

@@ -438,13 +438,22 @@ TEST_F(MessageMapTest, CenterWindowUsesParentOwnerOrWorkArea) {
   popup.GetWindowRect(&rc);
   EXPECT_EQ(rc.CenterPoint(), CPoint(300, 250));
 
-  main.ShowWindow(SW_HIDE);  // a hidden main window: over the work area
-  popup.CenterWindow();
-  popup.GetWindowRect(&rc);
+  // A hidden main window, or one shrunk to nothing at the screen's corner:
+  // over the work area.
   CRect area;
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  EXPECT_LE(std::abs(rc.CenterPoint().x - area.CenterPoint().x), 1);
-  EXPECT_LE(std::abs(rc.CenterPoint().y - area.CenterPoint().y), 1);
+  for (const bool shrunk : {false, true}) {
+    SCOPED_TRACE(shrunk ? "shrunk" : "hidden");
+    if (shrunk) {
+      main.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_SHOWWINDOW);
+    } else {
+      main.ShowWindow(SW_HIDE);
+    }
+    popup.CenterWindow();
+    popup.GetWindowRect(&rc);
+    EXPECT_LE(std::abs(rc.CenterPoint().x - area.CenterPoint().x), 1);
+    EXPECT_LE(std::abs(rc.CenterPoint().y - area.CenterPoint().y), 1);
+  }
   thread_.m_pMainWnd = nullptr;
 }
 

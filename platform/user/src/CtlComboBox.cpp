@@ -424,10 +424,8 @@ void PaintList(HWND list, HWND combo, ComboState* s, HDC dc) {
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);
   if (bar) {
-    FillSolid(dc, BarRect(list, s), GetSysColor(COLOR_SCROLLBAR));
-    const RECT thumb = ThumbRect(list, s);
-    FillSolid(dc, thumb, GetSysColor(COLOR_BTNFACE));
-    Frame3d(dc, thumb, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    FillSolid(dc, BarRect(list, s), GetSysColor(COLOR_BTNFACE));
+    DrawThumb(dc, ThumbRect(list, s), false);
   }
   Frame3d(dc, rc, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
 }

@@ -175,6 +175,9 @@ BarPart BarPartAt(const BarGeometry& g, int along);
 int BarPosFromThumb(const BarGeometry& g, const BarInfo& info, int along, int grab);
 // Draws a bar into rc of dc: arrows, track (in the track brush) and thumb.
 void DrawBar(HDC dc, const RECT& rc, bool vertical, const BarGeometry& g, BarPart pressed, HBRUSH track);
+// A scroll bar's thumb: solid and darker than the pale track it moves on,
+// darker still while it is dragged.
+void DrawThumb(HDC dc, const RECT& rc, bool dragged);
 // A window's own scroll information (SB_HORZ or SB_VERT), empty when never set.
 BarInfo WindowBarInfo(HWND hwnd, int bar);
 UINT WindowBarArrows(HWND hwnd, int bar);

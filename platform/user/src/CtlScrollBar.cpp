@@ -179,6 +179,11 @@ int BarPosFromThumb(const BarGeometry& g, const BarInfo& i, int along, int grab)
   return i.min + static_cast<int>((num + room / 2) / room);
 }
 
+void DrawThumb(HDC dc, const RECT& rc, bool dragged) {
+  FillSolid(dc, rc, dragged ? RGB(160, 160, 160) : RGB(192, 192, 192));
+  Frame3d(dc, rc, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+}
+
 void DrawBar(HDC dc, const RECT& rc, bool vertical, const BarGeometry& g, BarPart pressed, HBRUSH trackBrush) {
   const RECT track = Span(rc, vertical, g.arrow, g.length - g.arrow);
   if (trackBrush) FillRect(dc, &track, trackBrush);
@@ -188,7 +193,8 @@ void DrawBar(HDC dc, const RECT& rc, bool vertical, const BarGeometry& g, BarPar
   DrawArrow(dc, up, vertical, true, enabled);
   DrawButton(dc, down, pressed == Part::LineDown);
   DrawArrow(dc, down, vertical, false, enabled);
-  if (enabled) DrawButton(dc, Span(rc, vertical, g.thumbStart, g.thumbStart + g.thumbLen), false);
+  // The pale rest of the track reads as the room left to scroll.
+  if (enabled) DrawThumb(dc, Span(rc, vertical, g.thumbStart, g.thumbStart + g.thumbLen), pressed == Part::Thumb);
 }
 
 BarInfo WindowBarInfo(HWND hwnd, int bar) {

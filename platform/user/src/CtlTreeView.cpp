@@ -863,7 +863,9 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       TvNode* n = (StyleOf(hwnd) & TVS_NOTOOLTIPS) ? nullptr : HitTest(hwnd, s, pt, &flags);
       const int row = n ? RowOf(Rows(s), n) : -1;
       const Parts p = row >= 0 ? PartsOf(hwnd, s, n, row) : Parts{};
-      if (row >= 0 && (flags & TVHT_ONITEMLABEL) && NameCut(hwnd, p))
+      // A deep item may show no more than its icon and a dot of its name:
+      // the pointer on either shows the whole name.
+      if (row >= 0 && (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) && NameCut(hwnd, p))
         ShowTip(hwnd, s, n, p);
       else
         HideTip(hwnd, s);

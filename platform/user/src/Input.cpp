@@ -214,6 +214,12 @@ WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
   return keys;
 }
 
+void NotePointerAt(const QPoint& global) {
+  g_cursorX = global.x();
+  g_cursorY = global.y();
+  g_cursorKnown = true;
+}
+
 void NoteMouseAt(HWND hwnd, const QPoint& global) {
   g_cursorX = global.x();
   g_cursorY = global.y();

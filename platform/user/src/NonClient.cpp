@@ -100,7 +100,7 @@ void DrawBars(HWND hwnd) {
     const bool mine = track != g_tracks.end() && track->second.bar == bar;
     const BarPart pressed = mine ? track->second.part : BarPart::None;
     const int pos = pressed == BarPart::Thumb ? track->second.trackPos : ctl::WindowBarInfo(hwnd, bar).pos;
-    ctl::DrawBar(dc, rc, bar == SB_VERT, Measure(hwnd, bar, rc, pos), pressed, GetSysColorBrush(COLOR_SCROLLBAR));
+    ctl::DrawBar(dc, rc, bar == SB_VERT, Measure(hwnd, bar, rc, pos), pressed, GetSysColorBrush(COLOR_BTNFACE));
   }
   QMargins m;
   const QSize size = GeomOf(*w, &m).size();

@@ -4,6 +4,7 @@
 // the GUI thread and is brought up to date there. Without a notification
 // area the record is still kept, so the calls succeed and nothing shows.
 #include <QApplication>
+#include <QCursor>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -94,6 +95,11 @@ void ActivateTrayIcon(HWND hwnd, UINT id, int reason) {
     callback = it->second.callback;
   }
   if (!callback) return;
+  // The click was on the icon, outside every window of the program: what
+  // the icon's owner asks of GetCursorPos (to open its menu there) is where
+  // the pointer is now, not where it last was over a window.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QThread::currentThread() == qApp->thread())
+    NotePointerAt(QCursor::pos());
   // The mouse messages a click on the icon gives, in order.
   std::vector<UINT> mouse;
   switch (static_cast<QSystemTrayIcon::ActivationReason>(reason)) {

@@ -289,6 +289,9 @@ void ForgetWindowInput(HWND hwnd);  // a window is going away
 // A window going away gives back its drop target (ShellDragDrop.cpp).
 void DropSiteGone(HWND hwnd);
 void NoteMouseAt(HWND hwnd, const QPoint& globalPos);
+// The pointer is at globalPos over no window of the program (on the tray
+// icon, say): GetCursorPos reports it from now on.
+void NotePointerAt(const QPoint& globalPos);
 bool IsWindowVisibleChain(const Window& w);
 bool IsEnabledChain(HWND hwnd);
 void StartSystemMove(HWND hwnd);

@@ -115,8 +115,11 @@ TEST_F(NcScrollBarTest, TheBarIsDrawnWhereTheClientCannotPaint) {
   kit::RunUntilIdle();
   EXPECT_EQ(kit::PixelAt(w, 10, 50), RGB(255, 0, 0));
   const int barX = 100 - cx / 2;
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  EXPECT_EQ(kit::PixelAt(w, barX, cx + 4), face) << "the thumb at the top of the track";
+  // A solid thumb darker than the pale track: the pale part is the room
+  // left to scroll.
+  const COLORREF thumb = RGB(192, 192, 192);
+  EXPECT_EQ(kit::PixelAt(w, barX, cx + 4), thumb) << "the thumb at the top of the track";
+  EXPECT_EQ(kit::PixelAt(w, barX, 70), GetSysColor(COLOR_BTNFACE)) << "the empty track below it";
   EXPECT_NE(kit::PixelAt(w, barX, 70), RGB(255, 0, 0));
   // A DC of the client area keeps out of the bar too.
   HDC dc = GetDC(w);
@@ -130,7 +133,7 @@ TEST_F(NcScrollBarTest, TheBarIsDrawnWhereTheClientCannotPaint) {
   const COLORREF trackAt90 = kit::PixelAt(w, barX, 100 - cx - 4);
   SetScrollPos(w, SB_VERT, 80, TRUE);
   EXPECT_NE(kit::PixelAt(w, barX, 100 - cx - 4), trackAt90);
-  EXPECT_EQ(kit::PixelAt(w, barX, 100 - cx - 4), face);
+  EXPECT_EQ(kit::PixelAt(w, barX, 100 - cx - 4), thumb);
 }
 
 TEST_F(NcScrollBarTest, PressingAPartSendsItsCodeUntilTheEndScroll) {

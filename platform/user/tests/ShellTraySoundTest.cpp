@@ -1,6 +1,7 @@
 // The tray icon's clicks reach its window as the callback message, and
 // PlaySoundW accepts real WAVE sounds and refuses others, also with no audio
 // device at hand.
+#include <QCursor>
 #include <QSystemTrayIcon>
 
 #include <cstring>
@@ -64,6 +65,32 @@ TEST_F(ShellTrayTest, ActivationPostsTheMouseMessagesInLParam) {
   EXPECT_FALSE(Shell_NotifyIconW(NIM_DELETE, &nid));
   platform::user::ActivateTrayIcon(hwnd, kTrayId, QSystemTrayIcon::Trigger);
   EXPECT_FALSE(ut::WaitForPostedMessage(hwnd, kTrayMessage, 200, nullptr));
+}
+
+// A click on the icon happens outside every window of the program: the
+// owner asking GetCursorPos (to open its menu there) gets where the pointer
+// is, not where it last moved over a window.
+TEST_F(ShellTrayTest, AfterAClickOnTheIconTheCursorIsWhereThePointerIs) {
+  HWND hwnd = Make(WS_CHILD, GetDesktopWindow());
+  if (!hwnd) hwnd = Make(WS_POPUP);
+  HWND window = Make(WS_POPUP | WS_VISIBLE, nullptr, {50, 50, 250, 250});
+  NOTIFYICONDATAW nid = Data(hwnd, NIF_MESSAGE | NIF_ICON);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &nid));
+  ut::MoveMouse(window, POINT{20, 30});
+  ut::RunUntilIdle();
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  POINT at{};
+  ASSERT_TRUE(GetCursorPos(&at));
+  ASSERT_EQ(at.x, placed.left + 20);
+  QCursor::setPos(600, 500);  // on the icon, away from the window
+  platform::user::ActivateTrayIcon(hwnd, kTrayId, QSystemTrayIcon::Context);
+  ASSERT_TRUE(ut::WaitForPostedMessage(hwnd, kTrayMessage, 2000, nullptr));
+  ASSERT_TRUE(GetCursorPos(&at));
+  EXPECT_EQ(at.x, QCursor::pos().x());
+  EXPECT_EQ(at.y, QCursor::pos().y());
+  EXPECT_NE(at.x, placed.left + 20);
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
 }
 
 TEST_F(ShellTrayTest, AddModifyDeleteFollowTheIconsLife) {

@@ -123,8 +123,7 @@ void CIssueOkDlg::RequestClose() { PostMessage(WM_CLOSE); }
 void CIssueOkDlg::OnOkButton() { RequestClose(); }
 
 void CIssueOkDlg::OnHomeButton() {
-  if (!m_build.homePage.IsEmpty())
-    ::ShellExecuteW(m_hWnd, L"open", m_build.homePage.GetString(), nullptr, nullptr, SW_SHOWNORMAL);
+  OpenPosterPage(m_hWnd, m_build.homePage, m_build.messageCaption);
   RequestClose();
 }
 

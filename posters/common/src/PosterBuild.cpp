@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kernel/Process.h"
 #include "kernel/ServiceSettings.h"
 #include "mfc/View.h"
 
@@ -130,6 +131,14 @@ CString PosterSkinPath(const PosterBuild& build, const CString& name) {
     return PosterProgramFolder() + CString(n.substr(skip).c_str());
   }
   return PosterProgramFolder() + build.skinFolder + name;
+}
+
+BOOL OpenPosterPage(HWND owner, const CString& page, const CString& caption) {
+  if (!page.IsEmpty() &&
+      reinterpret_cast<INT_PTR>(::ShellExecuteW(owner, L"open", page.GetString(), nullptr, nullptr, SW_SHOWNORMAL)) > 32)
+    return TRUE;
+  ::MessageBoxW(owner, L"无法打开网页：没有找到可用的浏览器，或浏览器没能启动。", caption.GetString(), MB_OK);
+  return FALSE;
 }
 
 int Utf16Length(const CString& text) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,23 @@ class PosterDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override { kit::EnsureApplication(); }
   void TearDown() override { kit::RunUntilIdle(); }
+
+  // Answers the message box once it is up, looking again until it is, and
+  // notes its title and text.
+  static std::function<void()> BoxAnswer(std::wstring* title, std::wstring* text) {
+    auto answer = std::make_shared<std::function<void()>>();
+    *answer = [answer = std::weak_ptr<std::function<void()>>(answer), title, text] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) {
+        if (auto again = answer.lock()) QTimer::singleShot(10, *again);
+        return;
+      }
+      *title = box->windowTitle().toStdWString();
+      *text = box->text().toStdWString();
+      box->close();
+    };
+    return [answer] { (*answer)(); };
+  }
 
   // An opaque picture of one colour.
   std::wstring Picture(int w, int h, QRgb colour) {
@@ -488,17 +506,7 @@ TEST_F(PosterDialogsTest, MessageBoxesCarryTheBuildsCaption) {
   for (const Case& c : cases) {
     CChartDlg dlg(c.build);
     std::wstring boxTitle, boxText;
-    // Answers the box once it is up, looking again until it is.
-    std::function<void()> answer = [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) {
-        QTimer::singleShot(10, answer);
-        return;
-      }
-      boxTitle = box->windowTitle().toStdWString();
-      boxText = box->text().toStdWString();
-      box->close();
-    };
+    std::function<void()> answer = BoxAnswer(&boxTitle, &boxText);
     RunModal(dlg, [&] {
       QTimer::singleShot(10, answer);
       dlg.m_btnPublish.SendMessage(BM_CLICK);  // empty text
@@ -559,6 +567,26 @@ TEST_F(PosterDialogsTest, TheSuccessDialogClosesAndOpensTheHomePage) {
   }
   EXPECT_EQ(testkit::ReadFileBytes(record).find("weibo"), std::string::npos);  // only the one asked for
   platform::SetDocumentOpener("xdg-open");
+}
+
+// Without a browser "open my microblog" says so, then closes the dialog.
+TEST_F(PosterDialogsTest, TheHomePageThatNoBrowserTakesIsReported) {
+  const std::string opener = temp_.Write("failing.sh", "#!/bin/sh\nexit 3\n");
+  ::chmod(opener.c_str(), 0755);
+  platform::SetDocumentOpener(opener);
+  PosterBuild plovan = PlovanBuild();
+  plovan.homePage = L"http://127.0.0.1:9/home";
+  CIssueOkDlg dlg(plovan);
+  std::wstring boxTitle, boxText;
+  std::function<void()> answer = BoxAnswer(&boxTitle, &boxText);
+  const INT_PTR result = RunModal(dlg, [&] {
+    QTimer::singleShot(10, answer);
+    dlg.GetDlgItem(IDC_ISSUEOK_HOME)->SendMessage(BM_CLICK);
+  });
+  platform::SetDocumentOpener("xdg-open");
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(boxTitle, L"Plovan");
+  EXPECT_EQ(boxText, L"无法打开网页：没有找到可用的浏览器，或浏览器没能启动。");
 }
 
 TEST_F(PosterDialogsTest, Utf16LengthCountsCharactersBeyondTheBasicPlaneTwice) {

@@ -259,12 +259,8 @@ void CKestrixDlg::SaveAccountName() {
   EndDialog(IDOK);
 }
 
-void CKestrixDlg::OnSignUp() {
-  ::ShellExecuteW(nullptr, L"open", KestrixSignUpPage().GetString(), nullptr, nullptr, SW_SHOWNORMAL);
-}
+void CKestrixDlg::OnSignUp() { OpenPosterPage(m_hWnd, KestrixSignUpPage(), kKestrixCaption); }
 
-void CKestrixDlg::OnForgotPassword() {
-  ::ShellExecuteW(nullptr, L"open", KestrixPasswordPage().GetString(), nullptr, nullptr, SW_SHOWNORMAL);
-}
+void CKestrixDlg::OnForgotPassword() { OpenPosterPage(m_hWnd, KestrixPasswordPage(), kKestrixCaption); }
 
 void CKestrixDlg::OnCloseButton() { EndDialog(IDCANCEL); }

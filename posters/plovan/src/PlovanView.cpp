@@ -237,9 +237,11 @@ CString CPlovanView::GetUserName() {
 void CPlovanView::RunPostingDialog(const CString& userName) {
   CPlovanApp* app = GetPlovanApp();
   CChartDlg dialog(PlovanBuild(), CWnd::GetDesktopWindow());
+  m_strUserName = userName;
   dialog.SetUserName(userName);
   dialog.SetPicturePath(app ? app->m_strPicturePath : CString());
-  dialog.SetText(app ? app->m_strText : CString());
+  // After a failed post the dialog comes back with what the user wrote.
+  dialog.SetText(!m_strPostText.IsEmpty() ? m_strPostText : app ? app->m_strText : CString());
   m_pChartDlg = &dialog;
   m_bPosting = true;
   const HWND self = m_hWnd;
@@ -299,11 +301,15 @@ LRESULT CPlovanView::OnPostResult(WPARAM wParam, LPARAM) {
     } else {
       dialog.DoModal();
     }
-  } else {
-    ShowMessage(kPlovanPostFailed);
+    if (::IsWindow(self)) CloseFrame();
+    return 0;
   }
-  // Posted or not, the program ends here.
-  if (::IsWindow(self)) CloseFrame();
+  // Not posted: the posting dialog comes back with the text, to try again
+  // or to close (which ends the program).
+  ShowMessage(kPlovanPostFailed);
+  if (!::IsWindow(self)) return 0;
+  m_postWorker.reset();
+  RunPostingDialog(m_strUserName);
   return 0;
 }
 

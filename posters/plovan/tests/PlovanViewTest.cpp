@@ -202,11 +202,13 @@ TEST_F(PlovanViewTest, ThePostingDialogHandsItsTextToTheView) {
   ASSERT_TRUE(test::RunUntil([&] { return view_->m_pWaitingWnd == nullptr; }, 20000));
   // Once the dialog is up, the user writes a text and publishes.
   bool published = false;
+  RECT placed{};
   QTimer user;
   QObject::connect(&user, &QTimer::timeout, [&] {
     HWND dialog = FindPostingDialog();
     if (!dialog || published || !::IsWindowVisible(dialog)) return;
     published = true;
+    ::GetWindowRect(dialog, &placed);
     ::SetDlgItemTextW(dialog, 7500, L"我的一页");
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(7508, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 7508)));
   });
@@ -219,6 +221,12 @@ TEST_F(PlovanViewTest, ThePostingDialogHandsItsTextToTheView) {
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(MultipartFields(posts[0])["content"], "我的一页");
   EXPECT_TRUE(messages_.empty());
+  // The frame is shrunk to nothing by then: the dialog stands in the middle
+  // of the work area, not at the screen's corner.
+  RECT area{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_LE(std::abs((placed.left + placed.right) / 2 - (area.left + area.right) / 2), 1);
+  EXPECT_LE(std::abs((placed.top + placed.bottom) / 2 - (area.top + area.bottom) / 2), 1);
 }
 
 TEST_F(PlovanViewTest, APostingDialogEndedWithoutAPostEndsTheProgram) {
@@ -273,19 +281,33 @@ TEST_F(PlovanViewTest, OnlyTheReturnWithItsOwnRequestTokenIsTaken) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(PlovanViewTest, PostResultEndsTheProgramEitherWay) {
+// A post that went through ends the program with the success dialog; one
+// that failed says so and brings the posting dialog back with the text the
+// user wrote, and closing that dialog ends the program.
+TEST_F(PlovanViewTest, PostResultEndsTheProgramOrOffersTheTextAgain) {
   struct Case {
     WPARAM result;
-    int issueOks;
+    int issueOks, charts;
     std::vector<std::wstring> messages;
   };
-  const Case cases[] = {{1, 1, {}}, {0, 0, {kPlovanPostFailed}}};
+  const Case cases[] = {{1, 1, 0, {}}, {0, 0, 1, {kPlovanPostFailed}}};
   for (const Case& c : cases) {
     issueOks_ = 0;
+    charts_ = 0;
     messages_.clear();
+    CString offered;
+    runChart_ = [&](CChartDlg& dialog) -> INT_PTR {
+      offered = dialog.GetText();
+      return IDCANCEL;
+    };
     ASSERT_NO_FATAL_FAILURE(Start());
+    view_->m_strPostText = L"写了很久的一段话";
     ::SendMessageW(view_->GetSafeHwnd(), UWM_POST_RESULT, c.result, 0);
     EXPECT_EQ(issueOks_, c.issueOks) << c.result;
+    EXPECT_EQ(charts_, c.charts) << c.result;
+    if (c.charts) {
+      EXPECT_EQ(offered, CString(L"写了很久的一段话"));
+    }
     std::vector<std::wstring> shown;
     for (const Message& m : messages_) shown.emplace_back(m.text.GetString());
     EXPECT_EQ(shown, c.messages) << c.result;
@@ -293,6 +315,7 @@ TEST_F(PlovanViewTest, PostResultEndsTheProgramEitherWay) {
     EXPECT_TRUE(test::RunUntil([] { return CPlovanView::RunningWorkers() == 0; }, 20000));
     test::RunUntilIdle();
   }
+  runChart_ = nullptr;
 }
 
 // A service that refuses, or answers without end, gives no request token:

@@ -491,12 +491,15 @@ LRESULT CMainFrame::OnAnotherInstance(WPARAM, LPARAM) {
 
 void CMainFrame::OnClose() {
   CAppConfig* config = Config();
-  const BOOL keepTray = config && config->m_bHoldTrayIcon && !m_bForceClose;
+  // Kept in the tray only where there is a tray: on a desktop without one
+  // the window closes as without the setting, since nothing could bring it
+  // back or end the program.
+  const BOOL keepTray = config && config->m_bHoldTrayIcon && !m_bForceClose && ::IsNotificationAreaAvailable();
   const BOOL waitForSync = config && config->m_bQuitAfterSync && m_pMainPage && m_pMainPage->IsSyncRunning();
   if (keepTray || waitForSync) {
     if (IPlugInInterface* current = CurrentModule()) current->Deactivate();
     // Hidden without a notification area the window could never be found
-    // again: it goes to the taskbar instead.
+    // again: waiting for the sync, it goes to the taskbar instead.
     ShowWindow(::IsNotificationAreaAvailable() ? SW_HIDE : SW_MINIMIZE);
     SendMessage(UWM_SWITCH_MODULE, ID_MODULE_HOME, 0);
     return;

@@ -32,6 +32,9 @@ constexpr UINT kExportTitle = 722;
 constexpr UINT kExportDone = 723;
 constexpr UINT kExportFailed = 724;
 constexpr UINT kVideoCannotPlay = 1681;
+// The exported video could not be played, or its folder not shown.
+constexpr UINT kNotPlayed = 1657;
+constexpr UINT kFolderNotShown = 1651;
 
 // The home page's slide show: a page every four seconds, without music.
 constexpr int kHomeDelayMs = 4000;
@@ -498,13 +501,15 @@ LRESULT CMainFrame::OnPackStory(WPARAM, LPARAM) {
     return 0;
   }
 
+  // Where the desktop has no program to play the file or show its folder,
+  // the user hears of it, as with the program's other links.
   switch (ShowMessage(StoryResString(kExportDone), MB_PLAYOPENLATER)) {
     case IDPLAY:
-      ShellOpen(target.GetString(), nullptr);
+      if (!ShellOpen(target.GetString(), nullptr)) ShowMessage(StoryResString(kNotPlayed), MB_ICONERROR);
       break;
     case IDOPENFOLDER: {
       const CString select = L"/select," + target;
-      ShellOpen(L"explorer.exe", select.GetString());
+      if (!ShellOpen(L"explorer.exe", select.GetString())) ShowMessage(StoryResString(kFolderNotShown), MB_ICONERROR);
       break;
     }
     default:  // Later

@@ -147,6 +147,7 @@ class CStoryFrame : public CTestFrame {
 
   std::vector<int> states;  // UWM_PREVIEW_STATE as it arrived
   std::vector<std::pair<std::wstring, std::wstring>> opened;
+  BOOL opens = TRUE;  // whether the desktop has a program for what is opened
   // Done with the export's dialog once it runs (before its modal loop).
   std::function<void(CProgressDlg&)> onPackDialog;
   int packDepth = -1;  // the modal depth while the dialog ran
@@ -158,7 +159,7 @@ class CStoryFrame : public CTestFrame {
   }
   BOOL ShellOpen(const wchar_t* file, const wchar_t* parameters) override {
     opened.emplace_back(file ? file : L"", parameters ? parameters : L"");
-    return TRUE;
+    return opens;
   }
   INT_PTR RunPackDialog(CProgressDlg& dialog) override {
     packDepth = CModalState::Depth();
@@ -535,24 +536,33 @@ TEST_F(ExportTest, FinishedExportReplacesTheTargetAndOffersToPlayIt) {
 
   struct Case {
     int answer;
+    BOOL opens;  // the desktop has a program for it
     std::vector<std::pair<std::wstring, std::wstring>> opened;
+    UINT told;  // the text of the box that says it could not be done, 0: none
   };
   const Case cases[] = {
-      {IDPLAY, {{target, L""}}},
-      {IDOPENFOLDER, {{L"explorer.exe", L"/select," + target}}},
-      {IDCANCEL, {}},  // Later
+      {IDPLAY, TRUE, {{target, L""}}, 0},
+      {IDOPENFOLDER, TRUE, {{L"explorer.exe", L"/select," + target}}, 0},
+      {IDCANCEL, TRUE, {}, 0},  // Later
+      {IDPLAY, FALSE, {{target, L""}}, 1657},
+      {IDOPENFOLDER, FALSE, {{L"explorer.exe", L"/select," + target}}, 1651},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(testing::Message() << c.answer << (c.opens ? " opens" : " no opener"));
     WriteFile(target, "an older file");
     shown_.clear();
     frame->opened.clear();
+    frame->opens = c.opens;
     answer_ = c.answer;
     Export(target);
 
-    ASSERT_EQ(shown_.size(), 1u);
+    ASSERT_EQ(shown_.size(), c.told ? 2u : 1u);
     EXPECT_EQ(shown_[0].text, Res(723));
     EXPECT_EQ(shown_[0].type, static_cast<UINT>(MB_PLAYOPENLATER));
+    if (c.told) {
+      EXPECT_EQ(shown_[1].text, Res(c.told));
+      EXPECT_EQ(shown_[1].type, static_cast<UINT>(MB_ICONERROR));
+    }
     EXPECT_EQ(frame->opened, c.opened);
     // An MPEG program stream over the older file; no temporary file left.
     const std::string written = ReadFile(target);

@@ -392,18 +392,21 @@ TEST_F(FrameTest, CloseWithTheTraySettingHidesAndComesBackOnTheHomePage) {
   EXPECT_EQ(Journal(), (std::vector<std::string>{"10386:Deactivate", "10386:Deactivate", "10385:Activate"}));
   EXPECT_EQ(shelltest::DeletedModules(), 0);
 
-  // Without a notification area the window could not be found again: it
-  // goes to the taskbar instead of away.
-  ::ShowWindow(hwnd_, SW_SHOW);
-  kit::SetNotificationArea(0);
-  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(::IsWindow(hwnd_));
-  EXPECT_TRUE(::IsIconic(hwnd_));
-
   // A restore clears a forced close that did not happen.
+  ::ShowWindow(hwnd_, SW_SHOW);
   frame_->m_bForceClose = TRUE;
   ::SendMessageW(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_FALSE(frame_->m_bForceClose);
+
+  // Without a notification area nothing could bring the window back or end
+  // the program: it closes as without the setting.
+  kit::SetNotificationArea(0);
+  thread_.m_pMainWnd = nullptr;
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  frame_ = nullptr;
+  kit::SetNotificationArea(-1);
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  EXPECT_EQ(shelltest::DeletedModules(), 4);
 }
 
 TEST_F(FrameTest, ForcedCloseAsksTheModulesThenClosesEverything) {

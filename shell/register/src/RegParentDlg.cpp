@@ -50,8 +50,8 @@ constexpr UINT kStrProfileNotSaved = 962;
 
 constexpr int kFirstYear = 1971;
 // The floating calendar: its size, 2 pixels under the birth date text.
-constexpr int kCalendarWidth = 244;
-constexpr int kCalendarHeight = 282;
+constexpr int kCalendarWidth = CTools::kFloatCalendarWidth;
+constexpr int kCalendarHeight = CTools::kFloatCalendarHeight;
 constexpr int kCalendarGap = 2;
 constexpr int kMaxNameLength = 260;
 constexpr int kMaxPasswordLength = 15;

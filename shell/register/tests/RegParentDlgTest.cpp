@@ -210,7 +210,8 @@ TEST_F(RegisterTest, TheCalendarOpensUnderTheBirthDateAndThePickedDayIsTheOneReg
   CRect text, placed;
   Ctrl(IDC_REG_BIRTHDATE)->GetWindowRect(&text);
   popup->GetWindowRect(&placed);
-  EXPECT_EQ(placed, CRect(text.left, text.bottom + 2, text.left + 244, text.bottom + 2 + 282));
+  // As large as its month grid: no empty band under the last week.
+  EXPECT_EQ(placed, CRect(text.left, text.bottom + 2, text.left + 159, text.bottom + 2 + 189));
   EXPECT_EQ(popup->m_calendar.m_hOwner, page.m_hWnd);
   EXPECT_EQ(popup->m_calendar.m_bMarkDiary, FALSE);
   CTools::ClosePopups();

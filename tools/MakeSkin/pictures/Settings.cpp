@@ -52,8 +52,17 @@ QImage Frames(int w, int h, const QRectF* frames, std::size_t count) {
   return img;
 }
 
+// The page's statics label every box but the declaration, for which the
+// page has no caption: its label is part of the picture, in the statics'
+// font and colour, where a static would stand.
 QImage PersonalFrames(int w, int h, State) {
-  return Frames(w, h, kPersonalFrames, sizeof(kPersonalFrames) / sizeof(kPersonalFrames[0]));
+  QImage img = Frames(w, h, kPersonalFrames, sizeof(kPersonalFrames) / sizeof(kPersonalFrames[0]));
+  QPainter p(&img);
+  Smooth(p);
+  p.setFont(Font(12, false));
+  p.setPen(Qt::black);
+  p.drawText(QRectF(12, 221, 70, 16), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("人生格言："));
+  return img;
 }
 
 QImage SystemFrames(int w, int h, State) {

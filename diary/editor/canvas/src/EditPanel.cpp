@@ -2,6 +2,8 @@
 // page's life, undo and redo, saving and rendering.
 #include "diary/BaseEditPanel.h"
 
+#include <algorithm>
+
 #include "ExactCommands.h"
 #include "diary/TextEditView.h"
 #include "diary/model/EditCommands.h"
@@ -378,12 +380,23 @@ void CBaseEditPanel::ShowPictureBar(int create) {
   if (m_pImgEditWnd && m_pImgEditWnd->GetSafeHwnd() && m_pImgEditWnd->IsWindowVisible()) {
     POINT corners[5];
     photo->GetCorners(corners);
-    LONG x = corners[0].x, y = corners[0].y;
+    LONG x = corners[0].x, top = corners[0].y, bottom = corners[0].y;
     for (const POINT& p : corners) {
-      if (p.x < x) x = p.x;
-      if (p.y > y) y = p.y;
+      x = std::min(x, p.x);
+      top = std::min(top, p.y);
+      bottom = std::max(bottom, p.y);
     }
-    POINT at{x, y + 6};
+    // Under the photo; but the bar floats over the page's own buttons below
+    // the canvas, so it never leaves the canvas: a photo near the bottom has
+    // it above, and one filling the canvas has it inside, at the bottom.
+    CRect bar, client;
+    m_pImgEditWnd->GetWindowRect(&bar);
+    GetClientRect(&client);
+    LONG y = bottom + 6;
+    if (y + bar.Height() > client.bottom) y = top - 6 - bar.Height();
+    if (y < client.top) y = std::max(client.top, client.bottom - static_cast<LONG>(bar.Height()));
+    x = std::max(client.left, std::min(x, client.right - static_cast<LONG>(bar.Width())));
+    POINT at{x, y};
     ClientToScreen(&at);
     m_pImgEditWnd->SetWindowPos(&CWnd::wndTop, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     m_pImgEditWnd->m_nTransparency = photo->GetOpacity();

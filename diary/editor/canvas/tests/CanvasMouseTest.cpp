@@ -156,6 +156,55 @@ TEST_F(CanvasTest, ADoubleClickIsOnlyItsTwoClicks) {
   EXPECT_EQ(canvas_.GetDragMode(), EDIT_DRAG_IDLE);
 }
 
+TEST_F(CanvasTest, ThePictureBarStaysOnTheCanvas) {
+  // The canvas is 800 x 600 at (100, 100) on the screen; below it the page
+  // has its own buttons, which the bar must leave free.
+  struct Case {
+    const char* name;
+    RECT photo;
+    POINT click;
+    int left, top;  // the bar's top-left corner on the canvas; top -1: at the bottom, -2: above the photo
+  };
+  const Case cases[] = {
+      {"room below", {100, 100, 300, 200}, {150, 150}, 100, 206},
+      {"near the bottom: above", {100, 400, 300, 590}, {150, 500}, 100, -2},
+      {"filling the canvas: inside", {0, 0, 800, 600}, {400, 300}, 0, -1},
+      {"at the right edge", {700, 100, 800, 200}, {750, 150}, -3, 206},
+  };
+  // The bar as large as the skin makes it (the test's skin has no picture
+  // for it): made by a first selection, then given its size.
+  CPhotoObj* first = AddPhoto(RECT{10, 10, 50, 50}, Picture(L"p.png", 320, 240));
+  Press({20, 20});
+  Release({20, 20});
+  ASSERT_TRUE(PictureBarShown());
+  canvas_.GetImgEditWnd()->SetWindowPos(nullptr, 0, 0, 282, 36, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Doc()->RemoveObject(first);
+  delete first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPhotoObj* photo = AddPhoto(c.photo, Picture(L"p.png", 320, 240));
+    Press(c.click);
+    Release(c.click);
+    ASSERT_EQ(Doc()->GetSelected(), photo);
+    ASSERT_TRUE(PictureBarShown());
+    CRect bar;
+    canvas_.GetImgEditWnd()->GetWindowRect(&bar);
+    const int left = c.left == -3 ? 800 - bar.Width() : c.left;
+    EXPECT_EQ(bar.left, 100 + left);
+    if (c.top == -2) {
+      // Above the photo, clear of it (and of its turn handle above it).
+      EXPECT_LE(bar.bottom, 100 + c.photo.top - 6);
+      EXPECT_GE(bar.top, 100);
+    } else {
+      EXPECT_EQ(bar.top, 100 + (c.top == -1 ? 600 - bar.Height() : c.top));
+    }
+    EXPECT_LE(bar.bottom, 700);
+    EXPECT_LE(bar.right, 900);
+    Doc()->RemoveObject(photo);
+    delete photo;
+  }
+}
+
 TEST_F(CanvasTest, TheSelectionBringsItsEditorAndHidesTheOther) {
   AddPhoto(kPhotoRect, Picture(L"p.png", 320, 240));
   CTextObj* text = AddText(RECT{400, 300, 570, 332});

@@ -230,6 +230,9 @@ class CTools {
   static void SetWndAlpha(HWND window, int percent);
   static int ShowFloatCalendar(CWnd* parent, const FILETIME* date, RECT where, CWnd* owner,
                                int mode, int value);
+  // The size the floating calendar's month grid fills; a larger pop-up
+  // would show an empty band below the last week.
+  static constexpr int kFloatCalendarWidth = 159, kFloatCalendarHeight = 189;
   static void ClosePopups();
   static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
   // Closes the pop-ups when a press at this screen point lies outside the

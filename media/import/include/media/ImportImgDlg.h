@@ -43,13 +43,14 @@ class CImportImgDlg : public CDialog {
   CCusListCtrl m_listCtrl;                       // control 1027
   CFoldersTreeCtrl m_treeCtrl;                   // control 1030
   CImageList m_imageList;                        // 120 x 90, 32-bit; the list's normal images
-  std::vector<std::wstring> m_arrFileNames;      // lower case; item i shows name i with image i
+  std::vector<std::wstring> m_arrFileNames;      // item i shows name i with image i
   std::vector<std::wstring> m_arrResult;         // filled by the import button
   std::vector<CImageButton*> m_arrButtons;       // owned
   THREAD::CLoadImgFromFolderThread* m_pThread;   // owned; null when none
   Gdiplus::Image* m_pBkImage;                    // owned
   CString m_strFolder;                           // the shown folder, no trailing "\"
   int m_nSelectedCount;                          // as the list reported last
+  int m_nUnreadable = 0;                         // pictures of the folder that cannot be shown
   CImageButton* m_pImportBtn;                    // the button 11230, null when the layout has none
 
  protected:

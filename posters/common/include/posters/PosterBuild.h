@@ -96,6 +96,10 @@ void RegisterPosterDialogTemplates(const PosterBuild& build);
 CString PosterProgramFolder();
 CString PosterSkinPath(const PosterBuild& build, const CString& name);
 
+// Opens a web page in the desktop's browser; where none takes it the user
+// is told in a message box with the caption given. FALSE then.
+BOOL OpenPosterPage(HWND owner, const CString& page, const CString& caption);
+
 // The number of UTF-16 units of a text (characters beyond the basic plane
 // count twice).
 int Utf16Length(const CString& text);

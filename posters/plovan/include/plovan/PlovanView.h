@@ -65,6 +65,7 @@ class CPlovanView : public CHtmlView, public VWeiboCallback {
   CString m_strAuthAddress;  // the authorisation page, once known
   CString m_strCallback;     // the loopback address the browser returns to
   CString m_strPostText;     // the text the posting dialog handed over
+  CString m_strUserName;     // the user the posting dialog names
 
   CWaitingWnd* m_pWaitingWnd = nullptr;  // the overlay, while it is up
   CChartDlg* m_pChartDlg = nullptr;      // the posting dialog, while it runs
