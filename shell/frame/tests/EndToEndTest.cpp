@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -662,12 +664,16 @@ TEST_F(EndToEndTest, TheTrackPageIsSavedAsAPictureAndSharedToThePosters) {
   }
   chart->SendMessage(WM_COMMAND, 1015, 0);  // the chart menu's share item
   kit::RunUntilIdle();
-  const std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 3);
+  std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 3);
   ASSERT_EQ(starts.size(), before + 3);
+  // Each poster writes down its start on its own: the order of the lines is
+  // not the order of the commands.
+  starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(before));
+  std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.poster < b.poster; });
   const std::string share = platform::NativePath(ShareFolder());
-  const char* const expected[] = {"Plovan", "Kestrix", "Plovan"};
+  const char* const expected[] = {"Kestrix", "Plovan", "Plovan"};
   for (size_t i = 0; i < 3; ++i) {
-    const testkit::FakePosters::Start& start = starts[before + i];
+    const testkit::FakePosters::Start& start = starts[i];
     SCOPED_TRACE(i);
     EXPECT_EQ(start.poster, expected[i]);
     ASSERT_EQ(start.args.size(), 3u);
