@@ -1,10 +1,13 @@
 # Shared helpers of the build.
 
-# ovelle_add_tests(<name> LIBS <libs...>): one test program per area, made of
-# every tests/*.cpp beside the calling CMakeLists.txt, run by ctest with a
-# private HOME (see platform/testkit).
+# ovelle_add_tests(<name> [SHARDS <n>] LIBS <libs...>): one test program per
+# area, made of every tests/*.cpp beside the calling CMakeLists.txt, run by
+# ctest with a private HOME (see platform/testkit). With SHARDS, ctest runs
+# the program as n tests (<name>_1of<n> ...), each with its share of the
+# tests, so that a long program runs on several cores and none of its runs
+# outlasts the time a test may take on a busy machine.
 function(ovelle_add_tests name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT _srcs)
     return()
@@ -18,10 +21,20 @@ function(ovelle_add_tests name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OVELLE_TEST_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ovelle_testkit GTest::gtest)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8"
-    TIMEOUT 900)
+  set(_env "QT_QPA_PLATFORM=offscreen;OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8")
+  if(NOT T_SHARDS OR T_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR _last "${T_SHARDS} - 1")
+  foreach(_index RANGE ${_last})
+    math(EXPR _number "${_index} + 1")
+    set(_test ${name}_${_number}of${T_SHARDS})
+    add_test(NAME ${_test} COMMAND ${name})
+    set_tests_properties(${_test} PROPERTIES
+      ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_index}" TIMEOUT 900)
+  endforeach()
 endfunction()
 
 # ovelle_add_desktop_tests(<name> [LIBS ...]): a test program of every

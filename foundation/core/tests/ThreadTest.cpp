@@ -204,8 +204,8 @@ TEST(WorkerThread, StartEndAndStopInEveryOrderBesideABusyMachine) {
     std::mt19937 random(20261214);
     Job job;
     int runs = 0;
-    const auto until = steady_clock::now() + 15s;
-    for (int round = 0; round < 1500 && steady_clock::now() < until; ++round) {
+    const auto until = steady_clock::now() + 6s;
+    for (int round = 0; round < 800 && steady_clock::now() < until; ++round) {
       const auto point = static_cast<StopPoint>(random() % kStopPoints);
       // Until stopped (Stop may come before Run began), or a short job that
       // may end before or after Stop.

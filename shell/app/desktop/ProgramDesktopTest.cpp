@@ -116,6 +116,10 @@ class ProgramDesktopTest : public ::testing::Test {
     });
     return found;
   }
+  uint32_t PixelIn(uint32_t window, Spot s) {
+    const auto place = desk().Geometry(window);
+    return desk().Pixel(place.x + s.x, place.y + s.y);
+  }
   void ClickIn(uint32_t window, Spot s) {
     const auto place = desk().Geometry(window);
     desk().Click(place.x + s.x, place.y + s.y);
@@ -176,9 +180,11 @@ TEST_F(ProgramDesktopTest, AMessageBoxAndASettingsQuestionStayAboveTheMainWindow
   ASSERT_NE(guide, 0u) << "no guide over the main window\n" << Describe();
   ClickIn(main, kGuideClose);
   ASSERT_TRUE(Until([&] { return !Listed(guide); })) << "the guide did not close\n" << Describe();
-  // Diary list → search for what no title holds → the box says so.
+  // Diary list → search for what no title holds → the box says so. The list
+  // is up once its white search box shows where the home page has its brown
+  // bar.
   ClickIn(main, kDiaryTile);
-  Until([] { return false; }, 1500);
+  ASSERT_TRUE(Until([&] { return PixelIn(main, kSearchBox) == 0xFFFFFF; })) << "no search box on the diary list";
   ClickIn(main, kSearchBox);
   desk().Type("zzz");
   ClickIn(main, kSearchButton);
