@@ -154,8 +154,13 @@ TEST_F(WindowManagerTest, WhateverRaisesTheOwnerItsOwnedWindowStaysAboveIt) {
   };
   for (const Raise& r : raises) {
     ASSERT_TRUE(ShowAndWait(other));
+    // The other window is the active one, for X and for the program, before
+    // the owner is raised: an activation still on its way would raise the
+    // other window again afterwards.
     SetForegroundWindow(other);
-    ASSERT_TRUE(Until([&] { return desk().Above(Xid(other), Xid(owned)); })) << r.what;
+    ASSERT_TRUE(Until([&] {
+      return desk().ActiveWindow() == Xid(other) && GetActiveWindow() == other && desk().Above(Xid(other), Xid(owned));
+    })) << r.what;
     if (std::string(r.what) == "a click on the owner") {
       // Out of the way of the click, once the desktop has it there.
       MoveWindow(other, 650, 500, 300, 200, TRUE);
