@@ -23,12 +23,33 @@ function(_ovelle_sanitized_libs out)
   set(${out} ${_libs} PARENT_SCOPE)
 endfunction()
 
-# ovelle_add_tests(<name> [SANITIZED] LIBS <libs...>): one test program per
-# area, made of every tests/*.cpp beside the calling CMakeLists.txt, run by
-# ctest with a private HOME (see platform/testkit). SANITIZED adds its
-# sanitized twin <name>_sanitized.
+# _ovelle_register_test(<program> <shards> <environment>): ctest runs the
+# program as one test, or with shards > 1 as n tests (<program>_1of<n> ...),
+# each with its share of the program's tests.
+function(_ovelle_register_test program shards env)
+  if(NOT shards OR shards LESS 2)
+    add_test(NAME ${program} COMMAND ${program})
+    set_tests_properties(${program} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR _last "${shards} - 1")
+  foreach(_index RANGE ${_last})
+    math(EXPR _number "${_index} + 1")
+    set(_test ${program}_${_number}of${shards})
+    add_test(NAME ${_test} COMMAND ${program})
+    set_tests_properties(${_test} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${_index}" TIMEOUT 900)
+  endforeach()
+endfunction()
+
+# ovelle_add_tests(<name> [SANITIZED] [SHARDS <n>] LIBS <libs...>): one test
+# program per area, made of every tests/*.cpp beside the calling
+# CMakeLists.txt, run by ctest with a private HOME (see platform/testkit).
+# SANITIZED adds its sanitized twin <name>_sanitized. With SHARDS, ctest runs
+# the program as n tests, so that a long program runs on several cores and
+# none of its runs outlasts the time a test may take on a busy machine.
 function(ovelle_add_tests name)
-  cmake_parse_arguments(T "SANITIZED" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "SANITIZED" "SHARDS" "LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT _srcs)
     return()
@@ -42,10 +63,8 @@ function(ovelle_add_tests name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OVELLE_TEST_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ovelle_testkit GTest::gtest)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8"
-    TIMEOUT 900)
+  set(_env "QT_QPA_PLATFORM=offscreen;OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8")
+  _ovelle_register_test(${name} "${T_SHARDS}" "${_env}")
   if(T_SANITIZED AND OVELLE_SANITIZED_MEDIA)
     _ovelle_sanitized_libs(_libs ${T_LIBS})
     add_executable(${name}_sanitized ${_srcs})
@@ -54,12 +73,10 @@ function(ovelle_add_tests name)
     target_include_directories(${name}_sanitized PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_compile_options(${name}_sanitized PRIVATE ${OVELLE_SANITIZER_FLAGS})
     target_link_options(${name}_sanitized PRIVATE ${OVELLE_SANITIZER_FLAGS})
-    add_test(NAME ${name}_sanitized COMMAND ${name}_sanitized)
     # Leaks are not looked for: the libraries the layer loads stay loaded
     # for the life of the process by design.
-    set_tests_properties(${name}_sanitized PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-      TIMEOUT 900)
+    _ovelle_register_test(${name}_sanitized "${T_SHARDS}"
+      "${_env};ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
 endfunction()
 

@@ -1,13 +1,11 @@
 #include "testkit/FakePosters.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <sstream>
-
-#include "kernel/ProgramFolder.h"
 
 namespace testkit {
 
@@ -15,37 +13,25 @@ namespace {
 const char kPosters[][8] = {"Kestrix", "Plovan"};
 }
 
-FakePosters::FakePosters() : log_(dir_.path() + "/starts"), savedFolder_(platform::ProgramFolder()) {
-  const std::string folder = dir_.path() + "/bin";
-  mkdir(folder.c_str(), 0755);
-  if (DIR* build = opendir(savedFolder_.c_str())) {
-    while (const dirent* entry = readdir(build)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == ".." || std::find(std::begin(kPosters), std::end(kPosters), name) != std::end(kPosters))
-        continue;
-      const std::string target = savedFolder_ + name;
-      const std::string link = folder + "/" + name;
-      if (symlink(target.c_str(), link.c_str()) != 0) ADD_FAILURE() << "cannot link " << link;
-    }
-    closedir(build);
-  }
+FakePosters::FakePosters() : log_(dir_.path() + "/starts"), folder_({kPosters[0], kPosters[1]}) {
   // One line per start: the poster's name, then each argument, separated by
-  // the unit separator (no argument of a share holds it).
+  // the unit separator (no argument of a share holds it). The line is made
+  // first and written at once, so that posters started together cannot mix
+  // their lines.
   for (const char* poster : kPosters) {
-    const std::string program =
-        dir_.Write(std::string("bin/") + poster,
-                   std::string("#!/bin/sh\n{ printf '%s' '") + poster +
-                       "'; for a in \"$@\"; do printf '\\037%s' \"$a\"; done; printf '\\n'; } >> '" + log_ + "'\n");
+    const std::string program = folder_.path() + "/" + poster;
+    std::ofstream(program) << "#!/bin/sh\nsep=$(printf '\\037')\nline='" << poster
+                           << "'\nfor a in \"$@\"; do line=\"$line$sep$a\"; done\nprintf '%s\\n' \"$line\" >> '" << log_
+                           << "'\n";
     chmod(program.c_str(), 0755);
   }
-  platform::SetProgramFolder(folder);
 }
-
-FakePosters::~FakePosters() { platform::SetProgramFolder(savedFolder_); }
 
 std::vector<FakePosters::Start> FakePosters::Starts(size_t count) const {
   std::vector<Start> starts;
-  for (int i = 0; i < 500; ++i) {
+  // Generous: a poster is a process of its own, slow to start on a busy machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
     starts.clear();
     // A start counts once its line is whole: a stand-in writes it in pieces.
     std::string whole = ReadFileBytes(log_);
@@ -67,7 +53,7 @@ std::vector<FakePosters::Start> FakePosters::Starts(size_t count) const {
       }
       starts.push_back(start);
     }
-    if (starts.size() >= count) break;
+    if (starts.size() >= count || std::chrono::steady_clock::now() >= deadline) break;
     usleep(10 * 1000);
   }
   return starts;

@@ -221,6 +221,16 @@ bool VirtualDesktop::Above(uint32_t upper, uint32_t lower) {
   return u >= 0 && l >= 0 && u > l;
 }
 
+uint32_t VirtualDesktop::Pixel(int x, int y) {
+  Owned reply(xcb_get_image_reply(
+      x_, xcb_get_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u),
+      nullptr));
+  // The screen's 24-bit colour comes as blue, green, red and a spare byte.
+  if (!reply || xcb_get_image_data_length(reply.p) < 3) return 0;
+  const uint8_t* bytes = xcb_get_image_data(reply.p);
+  return static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[0];
+}
+
 void VirtualDesktop::Run(const std::vector<std::string>& argv) {
   const pid_t pid = Spawn(argv, {"DISPLAY=" + display_});
   if (pid) waitpid(pid, nullptr, 0);

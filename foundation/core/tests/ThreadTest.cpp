@@ -2,9 +2,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/Thread.h"
 
@@ -131,6 +138,110 @@ TEST(WorkerThread, DeletingARunningWorkerStopsItFirst) {
   EXPECT_TRUE(g_jobEnded);
 }
 
+// Runs a scenario on a thread of its own and gives it a generous deadline: a
+// Stop that never returns fails the program instead of hanging it.
+void WithinDeadline(const char* what, std::function<void()> scenario, seconds limit = 40s) {
+  std::packaged_task<void()> task(std::move(scenario));
+  std::future<void> done = task.get_future();
+  std::thread runner(std::move(task));
+  if (done.wait_for(limit) != std::future_status::ready) {
+    std::fprintf(stderr, "%s: still running after %lld s\n", what, static_cast<long long>(limit.count()));
+    std::_Exit(1);
+  }
+  runner.join();
+  done.get();
+}
+
+// Keeps every core busy while it lives, as other programs and builds do.
+class BusyMachine {
+ public:
+  BusyMachine() {
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i)
+      m_threads.emplace_back([this] {
+        while (!m_done.load(std::memory_order_relaxed)) m_spins.fetch_add(1, std::memory_order_relaxed);
+      });
+  }
+  ~BusyMachine() {
+    m_done = true;
+    for (std::thread& t : m_threads) t.join();
+  }
+
+ private:
+  std::atomic<bool> m_done{false};
+  std::atomic<unsigned long> m_spins{0};
+  std::vector<std::thread> m_threads;
+};
+
+// Start, the end of the job and Stop in every order: Stop before the job
+// began, while it works, between the end of Run and the end of the thread,
+// after the thread ended, and no Stop at all before the next Start. Each
+// Stop returns, leaves no handle and no running job behind, and the same
+// object runs again.
+TEST(WorkerThread, StartEndAndStopInEveryOrderBesideABusyMachine) {
+  struct Job : THREAD::CThread {
+    ~Job() override { Stop(); }
+    DWORD Run(LPVOID param) override {
+      m_running = true;
+      ++m_runs;
+      const int work = static_cast<int>(reinterpret_cast<intptr_t>(param));
+      if (work < 0) {
+        while (!IsStopRequested()) std::this_thread::yield();
+      } else {
+        for (int i = 0; i < work; ++i) m_spins.fetch_add(1, std::memory_order_relaxed);
+      }
+      m_running = false;
+      return 0;
+    }
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_runs{0};
+    std::atomic<long> m_spins{0};
+  };
+  enum StopPoint { kAtOnce, kWhileRunning, kRunReturned, kThreadEnded, kNoStop, kStopPoints };
+
+  BusyMachine busy;
+  WithinDeadline("start, end and stop", [] {
+    std::mt19937 random(20261214);
+    Job job;
+    int runs = 0;
+    const auto until = steady_clock::now() + 6s;
+    for (int round = 0; round < 800 && steady_clock::now() < until; ++round) {
+      const auto point = static_cast<StopPoint>(random() % kStopPoints);
+      // Until stopped (Stop may come before Run began), or a short job that
+      // may end before or after Stop.
+      const bool untilStopped = point == kWhileRunning || (point == kAtOnce && random() % 2);
+      const intptr_t work = untilStopped ? -1 : static_cast<intptr_t>(random() % 20000);
+      SCOPED_TRACE(::testing::Message() << "round " << round << ", stop point " << point << ", work " << work);
+      ASSERT_TRUE(job.Start(reinterpret_cast<LPVOID>(work)));
+      ++runs;
+      switch (point) {
+        case kWhileRunning:
+          ASSERT_TRUE(WaitFor([&] { return job.m_running.load(); }, 30s));
+          break;
+        case kRunReturned:
+          ASSERT_TRUE(WaitFor([&] { return job.m_bFinished == TRUE; }, 30s));
+          break;
+        case kThreadEnded:
+        case kNoStop:
+          ASSERT_TRUE(WaitFor([&] { return WaitForSingleObject(job.m_hThread, 0) == WAIT_OBJECT_0; }, 30s));
+          break;
+        default:
+          break;
+      }
+      if (point == kNoStop) {
+        EXPECT_FALSE(job.Start(nullptr)) << "the ended run's handle is still held";
+      }
+      EXPECT_EQ(job.Stop(), TRUE);
+      EXPECT_EQ(job.m_hThread, nullptr);
+      EXPECT_FALSE(job.m_running);
+      EXPECT_EQ(job.Stop(), TRUE) << "a second Stop has nothing left to do";
+      job.m_bFinished = FALSE;
+    }
+    EXPECT_EQ(job.m_runs.load(), runs);
+    EXPECT_GT(runs, 50);
+  });
+}
+
 // A stand-in for the window layer's queue of the stopping thread.
 std::mutex g_queueMutex;
 std::deque<MSG> g_queue;
@@ -213,5 +324,104 @@ TEST(WorkerThread, StopLeavesAQuitRequestForTheLoopOutside) {
   }
   platform::InstallMessagePump(nullptr);
 }
+
+// The messages Stop dispatches may stop the same worker again, delete it or
+// start its next run (a second press of 取消 while the first one waits).
+// The job, once asked to stop, "sends" a message to the stopping thread and
+// ends only after it was handled; the handler does one of the above.
+struct Nested {
+  const char* name;
+  bool stopAgain;
+  bool deleteIt;
+  bool startAgain;
+};
+
+class NestedStop : public ::testing::TestWithParam<Nested> {};
+
+std::function<void()> g_handler;
+
+LRESULT CallHandler(const MSG*) {
+  ++g_dispatched;
+  if (g_handler) g_handler();
+  return 0;
+}
+
+TEST_P(NestedStop, AStopInsideStopEndsBoth) {
+  const Nested nested = GetParam();
+  static const MessagePumpHooks hooks = {QueuePeek, QueueTranslate, CallHandler, nullptr};
+  platform::InstallMessagePump(&hooks);
+  g_dispatched = 0;
+  static std::atomic<int> deleted{0};
+  deleted = 0;
+
+  struct Job : THREAD::CThread {
+    HANDLE m_hHandled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> m_runs{0};
+    ~Job() override {
+      Stop();
+      CloseHandle(m_hHandled);
+      ++deleted;
+    }
+    DWORD Run(LPVOID param) override {
+      ++m_runs;
+      if (!param) return 0;  // a run that ends at once
+      while (!IsStopRequested()) std::this_thread::sleep_for(1ms);
+      {
+        std::lock_guard<std::mutex> lock(g_queueMutex);
+        g_queue.push_back(MSG{nullptr, WM_USER + 3, 0, 0, 0, {0, 0}});
+      }
+      WaitForSingleObject(m_hHandled, INFINITE);
+      return 0;
+    }
+  };
+  auto* job = new Job;
+  int untilStopped = 1;
+  g_handler = [&] {
+    SetEvent(job->m_hHandled);
+    if (nested.stopAgain) {
+      EXPECT_EQ(job->Stop(), TRUE);
+      EXPECT_EQ(job->m_hThread, nullptr);
+    }
+    if (nested.startAgain) {
+      EXPECT_TRUE(job->Start(nullptr));
+    }
+    if (nested.deleteIt) {
+      delete job;
+      job = nullptr;
+    }
+  };
+
+  ASSERT_TRUE(job->Start(&untilStopped));
+  WithinDeadline(nested.name, [&] {
+    // Not a member read after this Stop when the handler deleted the job.
+    Job* const stopping = job;
+    EXPECT_EQ(stopping->Stop(), TRUE);
+  });
+  EXPECT_EQ(g_dispatched.load(), 1);
+  if (nested.deleteIt) {
+    EXPECT_EQ(deleted.load(), 1);
+  } else {
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->m_hThread != nullptr, nested.startAgain) << "the next run is left alone";
+    EXPECT_EQ(job->Stop(), TRUE);
+    EXPECT_EQ(job->m_runs.load(), nested.startAgain ? 2 : 1);
+    delete job;
+  }
+  g_handler = nullptr;
+  platform::InstallMessagePump(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkerThread, NestedStop,
+                         ::testing::Values(Nested{"stopped again", true, false, false},
+                                           Nested{"stopped and deleted", true, true, false},
+                                           Nested{"deleted", false, true, false},
+                                           Nested{"stopped and started again", true, false, true}),
+                         [](const ::testing::TestParamInfo<Nested>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c) {
+                             if (*c != ' ') name += *c;
+                           }
+                           return name;
+                         });
 
 }  // namespace

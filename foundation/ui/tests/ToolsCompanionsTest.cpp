@@ -14,6 +14,7 @@
 #include "foundation/CompanionPrograms.h"
 #include "foundation/Tools.h"
 #include "ProgramWindowTest.h"
+#include "testkit/OwnProgramFolder.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/TestFolders.h"
 #include "user/TestKit.h"
@@ -21,6 +22,11 @@
 using testkit::ScopedEnv;
 
 namespace {
+
+// This program's folder is one of its own, without the posters (the build
+// puts them into its program folder): a share then meets a missing poster.
+const auto* const g_programFolder =
+    ::testing::AddGlobalTestEnvironment(new testkit::OwnProgramFolderEnvironment({"Plovan", "Kestrix"}));
 
 // A page that writes a stand-in picture (or refuses to) and remembers where.
 class CSharedPage : public CBaseModuleWnd {
@@ -85,9 +91,7 @@ TEST_F(ToolsCompanionsTest, NothingIsSharedWithoutAPagePictureOrAKnownMode) {
 TEST_F(ToolsCompanionsTest, MissingPosterFailsCleanly) {
   for (const wchar_t* poster : {L"Plovan", L"Kestrix"}) {
     const std::wstring program = CTools::ExeFolder() + poster;
-    if (FileExists(program) || FileExists(program + L".exe")) {
-      GTEST_SKIP() << "the posters are built into the program folder";
-    }
+    ASSERT_FALSE(FileExists(program) || FileExists(program + L".exe")) << "the program folder has " << poster;
   }
   for (int mode : {1, 2}) {
     const long long before = _time64(nullptr);

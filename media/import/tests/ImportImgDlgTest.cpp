@@ -384,21 +384,32 @@ class ImportImgModalTest : public ImportImgDlgTest {
 
   // Runs the dialog; the steps run one after another once it is shown, each
   // when the loop has taken what the one before did.
+  // The timers belong to the run: none of an earlier run (nor of an earlier
+  // test) steps into this one's dialog, and one step runs at a time.
   INT_PTR RunModal(std::vector<ModalStep> steps) {
     dlg_ = std::make_unique<CImportImgDlg>();
     steps_ = std::move(steps);
     next_ = 0;
-    QTimer::singleShot(0, [this] { Step(); });
+    stepper_ = std::make_unique<QTimer>();
+    stepper_->setSingleShot(true);
+    QObject::connect(stepper_.get(), &QTimer::timeout, [this] { Step(); });
     // Should a step never end the dialog, the test still ends.
-    QTimer::singleShot(30000, [this] {
+    guard_ = std::make_unique<QTimer>();
+    guard_->setSingleShot(true);
+    QObject::connect(guard_.get(), &QTimer::timeout, [this] {
       if (dlg_ && dlg_->GetSafeHwnd()) dlg_->EndDialog(-2);
     });
-    return dlg_->DoModal();
+    stepper_->start(0);
+    guard_->start(30000);
+    const INT_PTR result = dlg_->DoModal();
+    stepper_.reset();
+    guard_.reset();
+    return result;
   }
   void Step() {
     if (!dlg_ || !dlg_->GetSafeHwnd() || next_ >= steps_.size()) return;
     if (steps_[next_](*dlg_)) ++next_;
-    QTimer::singleShot(next_ < steps_.size() ? 0 : 1, [this] { Step(); });
+    if (next_ < steps_.size() && stepper_) stepper_->start(0);
   }
   static bool ThumbnailsDone(CImportImgDlg& d) { return !d.m_pThread || d.m_pThread->m_bFinished; }
   HWND List() const { return dlg_->m_listCtrl.GetSafeHwnd(); }
@@ -419,6 +430,8 @@ class ImportImgModalTest : public ImportImgDlgTest {
 
   std::vector<ModalStep> steps_;
   size_t next_ = 0;
+  std::unique_ptr<QTimer> stepper_;
+  std::unique_ptr<QTimer> guard_;
 };
 
 TEST_F(ImportImgModalTest, EnterWithoutSelectionAndEscapeLeaveItOpenCtrlAThenEnterImportsEveryPicture) {
@@ -494,6 +507,25 @@ TEST_F(ImportImgModalTest, TheImportButtonGivesTheSelectedPicturesAndCancelGives
     EXPECT_EQ(cancelled, IDCANCEL);
     EXPECT_TRUE(dlg_->m_arrResult.empty());
   }
+}
+
+// 取消 pressed again while the first press waits for the worker making
+// thumbnails (of large pictures, so it is still at work): the dialog ends
+// with nothing chosen, and nothing hangs.
+TEST_F(ImportImgModalTest, CancelPressedAgainWhileTheWorkerStopsEndsTheDialog) {
+  for (int i = 0; i < 12; ++i)
+    home_->Write("Desktop/red" + std::to_string(i) + ".jpg", Picture(1600, 1200, QColor(230, 20, 20), "JPG"));
+  const INT_PTR cancelled = RunModal({
+      [&](CImportImgDlg& d) {
+        // The second press waits in the queue that the first one's stop serves.
+        d.PostMessage(WM_COMMAND, MAKEWPARAM(CImportImgDlg::IDC_IMPORT_CANCEL, BN_CLICKED), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CImportImgDlg::IDC_IMPORT_CANCEL, BN_CLICKED), 0);
+        return true;
+      },
+  });
+  EXPECT_EQ(cancelled, IDCANCEL);
+  EXPECT_TRUE(dlg_->m_arrResult.empty());
+  EXPECT_EQ(dlg_->m_pThread, nullptr);
 }
 
 }  // namespace

@@ -87,8 +87,9 @@ class WindowManagerTest : public ::testing::Test {
     const auto stack = desk().Stacking();
     return std::find(stack.begin(), stack.end(), Xid(hwnd)) != stack.end();
   }
-  // Waits, pumping this process's messages, until X says so.
-  bool Until(const std::function<bool()>& condition, int ms = 8000) {
+  // Waits, pumping this process's messages, until X says so; a machine busy
+  // with other work may take its time.
+  bool Until(const std::function<bool()>& condition, int ms = 30000) {
     return desk().WaitFor(condition, ms, [] { kit::RunFor(20); });
   }
   bool ShowAndWait(HWND hwnd, int cmd = SW_SHOW) {
@@ -153,16 +154,24 @@ TEST_F(WindowManagerTest, WhateverRaisesTheOwnerItsOwnedWindowStaysAboveIt) {
   };
   for (const Raise& r : raises) {
     ASSERT_TRUE(ShowAndWait(other));
+    // The other window is the active one, for X and for the program, before
+    // the owner is raised: an activation still on its way would raise the
+    // other window again afterwards.
     SetForegroundWindow(other);
-    ASSERT_TRUE(Until([&] { return desk().Above(Xid(other), Xid(owned)); })) << r.what;
+    ASSERT_TRUE(Until([&] {
+      return desk().ActiveWindow() == Xid(other) && GetActiveWindow() == other && desk().Above(Xid(other), Xid(owned));
+    })) << r.what;
     if (std::string(r.what) == "a click on the owner") {
       // Out of the way of the click, once the desktop has it there.
       MoveWindow(other, 650, 500, 300, 200, TRUE);
       ASSERT_TRUE(Until([&] { return desk().Geometry(Xid(other)).x >= 650; })) << r.what;
     }
     r.run();
-    EXPECT_TRUE(Until([&] { return desk().Above(Xid(owner), Xid(other)); })) << r.what;
-    EXPECT_TRUE(desk().Above(Xid(owned), Xid(owner))) << r.what;
+    // The owner comes up and its owned window follows it there: the manager
+    // restacks them one after the other, so the test waits for both.
+    EXPECT_TRUE(Until([&] { return desk().Above(Xid(owner), Xid(other)) && desk().Above(Xid(owned), Xid(owner)); }))
+        << r.what << ": owner above the other " << desk().Above(Xid(owner), Xid(other)) << ", owned above the owner "
+        << desk().Above(Xid(owned), Xid(owner));
     MoveWindow(other, 150, 120, 600, 400, TRUE);
   }
 }

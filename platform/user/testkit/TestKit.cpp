@@ -76,20 +76,21 @@ void RunUntilIdle(int maxMs) {
   QElapsedTimer clock;
   clock.start();
   int quiet = 0;
-  while (clock.elapsed() < maxMs && quiet < 3) {
+  // One pass at least, however long a busy machine kept this thread waiting.
+  do {
     const DWORD before = GetQueueStatus(QS_ALLINPUT);
     PumpPending();
     quiet = (HIWORD(before) == 0 && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) ? quiet + 1 : 0;
-  }
+  } while (clock.elapsed() < maxMs && quiet < 3);
 }
 
 void RunFor(int ms) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < ms) {
+  do {
     PumpPending();
     QThread::msleep(1);
-  }
+  } while (clock.elapsed() < ms);
 }
 
 bool RunUntil(const std::function<bool()>& pred, int timeoutMs) {

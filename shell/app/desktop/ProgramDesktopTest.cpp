@@ -69,7 +69,8 @@ class ProgramDesktopTest : public ::testing::Test {
     ASSERT_EQ(store.SaveUser(row), 0);
   }
 
-  bool Until(const std::function<bool()>& condition, int ms = 15000) { return desk().WaitFor(condition, ms); }
+  // Generous: the program shares the machine with other work.
+  bool Until(const std::function<bool()>& condition, int ms = 30000) { return desk().WaitFor(condition, ms); }
 
   // The managed windows, bottom first.
   std::vector<uint32_t> Windows() { return desk().Stacking(); }
@@ -115,6 +116,10 @@ class ProgramDesktopTest : public ::testing::Test {
     });
     return found;
   }
+  uint32_t PixelIn(uint32_t window, Spot s) {
+    const auto place = desk().Geometry(window);
+    return desk().Pixel(place.x + s.x, place.y + s.y);
+  }
   void ClickIn(uint32_t window, Spot s) {
     const auto place = desk().Geometry(window);
     desk().Click(place.x + s.x, place.y + s.y);
@@ -122,7 +127,7 @@ class ProgramDesktopTest : public ::testing::Test {
   // What a person relies on: the window to answer is on top of those it
   // waits on, and it has the keyboard.
   void ExpectAnswerable(uint32_t modal, const std::vector<uint32_t>& below, const char* what) {
-    EXPECT_TRUE(Until([&] { return desk().ActiveWindow() == modal; }, 5000)) << what << "\n" << Describe();
+    EXPECT_TRUE(Until([&] { return desk().ActiveWindow() == modal; })) << what << "\n" << Describe();
     for (uint32_t w : below) EXPECT_TRUE(desk().Above(modal, w)) << what << "\n" << Describe();
   }
   // The desktop as X tells it, for a failure's message.
@@ -169,16 +174,17 @@ TEST_F(ProgramDesktopTest, AMessageBoxAndASettingsQuestionStayAboveTheMainWindow
   uint32_t main = 0;
   ASSERT_TRUE(Until([&] { return (main = MainWindow()) != 0 && desk().Viewable(main); })) << "no main window";
 
-  // The home page greets a new account with its guide, over the main window.
-  if (Until([&] { return desk().ActiveWindow() != main && desk().ActiveWindow() != 0; }, 4000)) {
-    const uint32_t guide = desk().ActiveWindow();
-    Until([] { return false; }, 600);  // its bubble settles
-    ClickIn(main, kGuideClose);
-    ASSERT_TRUE(Until([&] { return !Listed(guide); })) << "the guide did not close\n" << Describe();
-  }
-  // Diary list → search for what no title holds → the box says so.
+  // The home page greets a new account with its guide, over the main window
+  // (the window that is active first may be another one, even the main window).
+  const uint32_t guide = WaitForOwned(main);
+  ASSERT_NE(guide, 0u) << "no guide over the main window\n" << Describe();
+  ClickIn(main, kGuideClose);
+  ASSERT_TRUE(Until([&] { return !Listed(guide); })) << "the guide did not close\n" << Describe();
+  // Diary list → search for what no title holds → the box says so. The list
+  // is up once its white search box shows where the home page has its brown
+  // bar.
   ClickIn(main, kDiaryTile);
-  Until([] { return false; }, 1500);
+  ASSERT_TRUE(Until([&] { return PixelIn(main, kSearchBox) == 0xFFFFFF; })) << "no search box on the diary list";
   ClickIn(main, kSearchBox);
   desk().Type("zzz");
   ClickIn(main, kSearchButton);

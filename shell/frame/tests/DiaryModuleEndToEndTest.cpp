@@ -413,12 +413,12 @@ TEST_F(ModuleEndToEndTest, ASavedDiaryGoesToThePostersFromTheEditPageAndFromTheL
   std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 2);
   ASSERT_EQ(starts.size(), before + 2);
   const std::string share = platform::NativePath(ShareFolder());
-  // The posters run on their own: they may log in either order.
-  std::vector<std::string> names = {starts[before].poster, starts[before + 1].poster};
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Kestrix", "Plovan"}));
+  // Each poster writes down its start on its own: the order of the lines is
+  // not the order of the commands.
+  std::vector<std::string> names;
   for (size_t i = 0; i < 2; ++i) {
     const testkit::FakePosters::Start& start = starts[before + i];
+    names.push_back(start.poster);
     ASSERT_EQ(start.args.size(), 3u);
     EXPECT_EQ(start.args[0].rfind(share, 0), 0u) << start.args[0];
     const QImage picture(QString::fromStdString(start.args[0]));
@@ -426,6 +426,8 @@ TEST_F(ModuleEndToEndTest, ASavedDiaryGoesToThePostersFromTheEditPageAndFromTheL
     EXPECT_EQ(start.args[1], "请输入发布内容");
     EXPECT_EQ(start.args[2], "1");
   }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Kestrix", "Plovan"}));
   EXPECT_NE(starts[before].args[0], starts[before + 1].args[0]);
 
   // Back on the list, the diary's share cell: Plovan gets an 800 x 600

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -663,17 +664,18 @@ TEST_F(EndToEndTest, TheTrackPageIsSavedAsAPictureAndSharedToThePosters) {
   }
   chart->SendMessage(WM_COMMAND, 1015, 0);  // the chart menu's share item
   kit::RunUntilIdle();
-  const std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 3);
+  std::vector<testkit::FakePosters::Start> starts = posters->Starts(before + 3);
   ASSERT_EQ(starts.size(), before + 3);
+  // Each poster writes down its start on its own: the order of the lines is
+  // not the order of the commands.
+  starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(before));
+  std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.poster < b.poster; });
   const std::string share = platform::NativePath(ShareFolder());
-  // The posters run on their own: they may log in any order.
-  std::vector<std::string> names;
-  for (size_t i = before; i < starts.size(); ++i) names.push_back(starts[i].poster);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Kestrix", "Plovan", "Plovan"}));
+  const char* const expected[] = {"Kestrix", "Plovan", "Plovan"};
   for (size_t i = 0; i < 3; ++i) {
-    const testkit::FakePosters::Start& start = starts[before + i];
+    const testkit::FakePosters::Start& start = starts[i];
     SCOPED_TRACE(i);
+    EXPECT_EQ(start.poster, expected[i]);
     ASSERT_EQ(start.args.size(), 3u);
     EXPECT_EQ(start.args[0].rfind(share, 0), 0u) << start.args[0];
     EXPECT_EQ(QImage(QString::fromStdString(start.args[0])).size(), saved.size());

@@ -293,9 +293,9 @@ TEST_F(StoryTest, StoryOpensPausedAtTheKeptEntryAndAModuleSwitchLeavesIt) {
   EXPECT_TRUE(Story().m_bEditEnabled);
   EXPECT_EQ(frame_->m_nShownItemId, 0);  // the next story starts at the beginning
   EXPECT_TRUE(Strip()->m_bNavEnabled);
-  ASSERT_TRUE(kit::RunUntil([&] { return Strip()->GetItemCount() == 3; }, 5000));
-  kit::RunUntilIdle();
-  EXPECT_EQ(Strip()->m_nSelected, 1);
+  // The strip fills and then marks the shown entry: both are waited for.
+  ASSERT_TRUE(kit::RunUntil([&] { return Strip()->GetItemCount() == 3; }, 30000));
+  EXPECT_TRUE(kit::RunUntil([&] { return Strip()->m_nSelected == 1; }, 30000)) << Strip()->m_nSelected;
   // The strip's export finds the story's list while there is a story window.
   ASSERT_NE(CThumbnailPanel::s_pfnStoryList, nullptr);
   EXPECT_EQ(CThumbnailPanel::s_pfnStoryList(), Story().GetList());

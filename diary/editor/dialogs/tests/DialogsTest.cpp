@@ -16,7 +16,7 @@
 #include "diary/SaveTmpDlg.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
-#include "kernel/ProgramFolder.h"
+#include "testkit/OwnProgramFolder.h"
 #include "testkit/TestFolders.h"
 #include "user/CommCtrl.h"
 #include "user/Controls.h"
@@ -28,23 +28,13 @@ namespace kit = platform::user::test;
 // The theme-name dialog looks into the program's Theme folder, which other
 // test programs read while they run: this program works in a private program
 // folder of links to the installation's files, with a Theme folder of its own.
-class PrivateProgramFolder : public ::testing::Environment {
+class PrivateProgramFolder : public testkit::OwnProgramFolderEnvironment {
  public:
+  PrivateProgramFolder() : OwnProgramFolderEnvironment({"Theme"}) {}
   void SetUp() override {
-    namespace fs = std::filesystem;
-    const std::string installed = platform::ProgramFolder();
-    folder_ = std::make_unique<testkit::TempDir>();
-    for (const auto& entry : fs::directory_iterator(installed)) {
-      if (entry.path().filename() == "Theme") continue;
-      fs::create_symlink(entry.path(), fs::path(folder_->path()) / entry.path().filename());
-    }
-    fs::create_directories(fs::path(folder_->path()) / "Theme");
-    platform::SetProgramFolder(folder_->path());
+    OwnProgramFolderEnvironment::SetUp();
+    std::filesystem::create_directories(std::filesystem::path(Folder()->path()) / "Theme");
   }
-  void TearDown() override { folder_.reset(); }
-
- private:
-  std::unique_ptr<testkit::TempDir> folder_;
 };
 const auto* const g_privateProgramFolder = ::testing::AddGlobalTestEnvironment(new PrivateProgramFolder);
 

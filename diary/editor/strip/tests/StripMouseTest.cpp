@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <sqlite3.h>
 
+#include <functional>
+#include <memory>
+
 #include "StripFixture.h"
 #include "diary/DragDropTarget.h"
 #include "diary/DragItemInfo.h"
@@ -255,16 +258,23 @@ TEST_F(StripMouseTest, TheRightButtonOffersAUserPhotosMenuAndNothingElsewhere) {
   backgrounds->LoadPage(lib, backgrounds, 0, 0, -1);
 
   // Reads the menu that opens (texts, "-" for a separator, "(off)" when
-  // grayed) and closes it without a choice.
+  // grayed) and closes it without a choice. It is looked for until it is up
+  // (a busy machine may take a while): a menu left open would hold the click
+  // for ever. The look-out ends with the click.
   auto menuOf = [](HWND hwnd, POINT at) {
     auto items = std::make_shared<std::vector<std::wstring>>();
-    QTimer::singleShot(30, [items] {
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [items, weak = std::weak_ptr<std::function<void()>>(look)] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
+      if (!menu || !menu->isVisible()) {
+        if (auto again = weak.lock()) QTimer::singleShot(10, *again);
+        return;
+      }
       for (QAction* a : menu->actions())
         items->push_back(a->isSeparator() ? L"-" : a->text().toStdWString() + (a->isEnabled() ? L"" : L"(off)"));
       menu->hide();
-    });
+    };
+    QTimer::singleShot(10, *look);
     kit::Click(hwnd, at, kit::Button::Right);
     kit::RunUntilIdle();
     return *items;

@@ -45,6 +45,16 @@ class CThread {
   BOOL m_bFinished;     // set by the worker after Run, by a forced stop and by the destructor
   DWORD m_dwExitCode;   // the thread's exit code; the job may set it
   StartBlock m_startBlock;
+
+ private:
+  // A Stop waiting for the worker. The messages it dispatches meanwhile may
+  // stop the same worker again and even delete it (取消 pressed twice): the
+  // destructor marks every waiting Stop so that none touches the object after.
+  struct StopWait {
+    StopWait* outer;
+    bool deleted;
+  };
+  StopWait* m_pStopWait = nullptr;
 };
 
 // Hands the memory freed so far back to the system. The allocator keeps what

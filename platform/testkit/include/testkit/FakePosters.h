@@ -1,11 +1,7 @@
-// A program folder of the test's own for tests that share to the posters:
-// every entry of the build's program folder is linked into it, but Kestrix
-// and Plovan are stand-ins that write the arguments of each start to a log
-// and end. While the object lives, the folder is the program folder.
-//
-// The program caches its folder the first time it asks for it, so a test
-// program that uses this makes it before its first test (a global test
-// environment, see PosterFolderEnvironment).
+// A program folder of the test's own for tests that share to the posters
+// (see OwnProgramFolder): Kestrix and Plovan in it are stand-ins that write
+// the arguments of each start to a log and end. A test program that uses it
+// makes it before its first test (PosterFolderEnvironment).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/OwnProgramFolder.h"
 #include "testkit/TestFolders.h"
 
 namespace testkit {
@@ -26,18 +23,18 @@ class FakePosters {
   };
 
   FakePosters();
-  ~FakePosters();  // the program folder as it was
   FakePosters(const FakePosters&) = delete;
   FakePosters& operator=(const FakePosters&) = delete;
 
-  // Every start so far, in order, once there are at least `count` of them
-  // (waits up to five seconds for a started poster to write its line).
+  // Every start so far, in the order the posters wrote them down (which
+  // need not be the order they were started in), once there are at least
+  // `count` of them (waits up to thirty seconds for the lines).
   std::vector<Start> Starts(size_t count) const;
 
  private:
   TempDir dir_;
   std::string log_;
-  std::string savedFolder_;
+  OwnProgramFolder folder_;
 };
 
 // Makes the stand-in posters for the whole test program: add it with

@@ -50,6 +50,8 @@ class VirtualDesktop {
   Rect Geometry(uint32_t window);  // on the root window, without the frame
   // True when both are managed and upper lies above lower.
   bool Above(uint32_t upper, uint32_t lower);
+  // The colour on the screen at a point, 0xRRGGBB.
+  uint32_t Pixel(int x, int y);
 
   // ---- real input -------------------------------------------------------------
   void Click(int x, int y);
