@@ -645,6 +645,24 @@ TEST_F(XKliveDiskTest, UploadSendsNothingFromOutsideThePageFolder) {
   EXPECT_TRUE(sent.count("diary.db"));
 }
 
+// A year folder of the person's that is a link leads elsewhere: the files
+// found through it are no page's, and none is sent.
+TEST_F(XKliveDiskTest, UploadSendsNothingThroughALinkedYearFolder) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  anna.AddPage(kPage1, L"full", true, true, true);
+  MakeFolder(*disk, L"anna");
+  // ".../y_2011/m_3/d_13/": the year folder moves out and a link takes its place.
+  const fs::path year = fs::path(anna.DateFolder(kPage1)).parent_path().parent_path().parent_path();
+  testkit::TempDir outside;
+  const fs::path moved = fs::path(outside.path()) / year.filename();
+  fs::rename(year, moved);
+  fs::create_directory_symlink(moved, year);
+
+  ASSERT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), 0) << Narrow(disk->m_strError);
+  EXPECT_EQ(Names(Remote("anna/" + std::to_string(kPage1))), std::set<std::string>{"diary.db"});
+}
+
 TEST_F(XKliveDiskTest, DeleteRemovesTheFolderAndRecordsIt) {
   Home anna(L"anna");
   auto disk = SignedIn(anna);
