@@ -304,7 +304,7 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
       return fail(MoveOutcome::CopyFailed);
     }
     const int out = ::open((target + "/" + file.relative).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           mode.st_mode & 0777);
+                           mode.st_mode & 0700);
     bool ok = out >= 0;
     while (ok) {
       size_t got = 0;

@@ -248,6 +248,8 @@ TEST_F(MoveTest, AMoveKilledAtAnyStepLosesNothingAndTheNextMoveEndsIt) {
     }
     EXPECT_EQ(ModeOf(copy()), 0700);
     EXPECT_EQ(ModeOf(copy() + "/y_2012/m_3"), 0700);
+    // The copied files are the owner's alone, whatever the source's were.
+    for (const auto& [name, bytes] : Tree(copy())) EXPECT_EQ(ModeOf(copy() + "/" + name), 0600) << name;
     // Back to the start for the next round.
     fs::remove_all(copy());
     fs::remove(switchedNote);

@@ -407,6 +407,13 @@ TEST_F(XKliveDiskTest, ProfileUpAndBackCreatesTheAccount) {
   testkit::TempDir other;
   const std::string folder = other.path() + "/imported";
   EXPECT_EQ(disk->DownloadUserInfo("anna", folder), 0) << Narrow(disk->m_strError);
+  // The account file holds the password: the owner's alone, in a folder of
+  // the owner's alone, whatever the process's file mask.
+  for (const auto& [path, mode] : {std::pair<std::string, unsigned>{folder, 0700u}, {folder + "/netuser.db", 0600u}}) {
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &st)) << path;
+    EXPECT_EQ(mode, st.st_mode & 0777) << path;
+  }
   std::vector<UserRecord> users;
   CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
   accounts.m_pBasicInfo->LoadUsers(users);
