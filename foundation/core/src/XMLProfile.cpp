@@ -36,9 +36,11 @@ bool ReadProfileText(const std::wstring& path, std::string& text) {
 CXMLProfile::CXMLProfile(const std::wstring& path)
     : m_strPath(path), m_pDocument(new TiXmlDocument) {
   std::string text;
+  // The parser gives no position back for a document that ends right at its
+  // root's end tag (no newline after it): only its error tells a failure.
   if (!ReadProfileText(path, text) ||
-      !m_pDocument->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8) ||
-      m_pDocument->Error() || !m_pDocument->RootElement()) {
+      (m_pDocument->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8), m_pDocument->Error()) ||
+      !m_pDocument->RootElement()) {
     m_pDocument->Clear();
     m_pDocument->ClearError();
     m_pDocument->Parse(kEmptyProfile, nullptr, TIXML_ENCODING_UTF8);
