@@ -35,6 +35,12 @@ constexpr size_t kBlockSize = 1 << 20;
 // the copy for its own.
 constexpr char kUnfinishedMarker[] = ".unfinished-move";
 
+// The file that tells a person's folder which folder it was moved from,
+// while the move still deletes that one: written just before the switch and
+// removed once the old folder is done with. Left by a move that was killed
+// meanwhile, it lets the next start finish the deleting (FinishInterruptedMove).
+constexpr char kMovedFromNote[] = ".moved-from";
+
 std::atomic<CFileOperationThread::MoveStepProc> g_moveStep{nullptr};
 
 void ReachStep(int* step) {
@@ -304,7 +310,7 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
       return fail(MoveOutcome::CopyFailed);
     }
     const int out = ::open((target + "/" + file.relative).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           mode.st_mode & 0777);
+                           mode.st_mode & 0700);
     bool ok = out >= 0;
     while (ok) {
       size_t got = 0;
@@ -340,6 +346,13 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
   }
   ReachStep(&step);
 
+  // The copy names its source before the person points at it.
+  const std::string note = target + "/" + kMovedFromNote;
+  const int noteFd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool noted = noteFd >= 0 && WriteBlock(noteFd, source.data(), source.size()) && ::fsync(noteFd) == 0;
+  if (noteFd >= 0 && ::close(noteFd) != 0) noted = false;
+  if (!noted) return fail(MoveOutcome::CopyFailed);
+
   // The copy is whole: it stops being unfinished before anything points at
   // it, so the person's folder never carries the marker.
   const std::string marker = target + "/" + kUnfinishedMarker;
@@ -364,14 +377,68 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
     ReachStep(&step);
   }
   for (const auto& link : links) ::unlink((source + "/" + link.first).c_str());
+  m_vecLeft = RemoveEmptyFolders(source, folders);
+  ::unlink(note.c_str());
+  return MoveOutcome::Moved;
+}
+
+std::vector<std::wstring> CFileOperationThread::RemoveEmptyFolders(const std::string& source,
+                                                                   std::vector<std::string> folders) {
   std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) { return a > b; });
   for (const std::string& folder : folders) ::rmdir((source + "/" + folder).c_str());
   ::rmdir(source.c_str());
   // What is still there stayed: newer or changed files.
+  std::vector<std::wstring> left;
+  std::error_code ec;
   for (fs::recursive_directory_iterator it(source, fs::directory_options::none, ec), end; !ec && it != end;
        it.increment(ec))
-    if (!it->is_directory()) m_vecLeft.push_back(platform::FromNativePath(it->path().string()));
-  return MoveOutcome::Moved;
+    if (!it->is_directory()) left.push_back(platform::FromNativePath(it->path().string()));
+  return left;
+}
+
+std::vector<std::wstring> CFileOperationThread::FinishMoveInto(const std::wstring& personFolder) {
+  const std::string target = platform::NativePath(StripSeparators(personFolder));
+  const std::string note = target + "/" + kMovedFromNote;
+  const int fd = ::open(note.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string source(PATH_MAX, '\0');
+  size_t got = 0;
+  struct stat st {};
+  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadFull(fd, source.data(), source.size(), &got);
+  ::close(fd);
+  source.resize(read ? got : 0);
+  struct stat sourceStat {};
+  if (source.empty() || source[0] != '/' || ::lstat(source.c_str(), &sourceStat) != 0 || !S_ISDIR(sourceStat.st_mode) ||
+      Resolved(platform::FromNativePath(source)) == Resolved(personFolder)) {
+    ::unlink(note.c_str());  // nothing (any more) to finish
+    return {};
+  }
+  // The person has worked on the copy since: only what is still the same
+  // in both goes from the old folder; the rest stays and is told.
+  std::vector<char> buffer(kBlockSize), other(kBlockSize);
+  std::vector<std::string> folders;
+  std::vector<std::string> same;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(source, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string relative = it->path().string().substr(source.size() + 1);
+    struct stat entry {}, copied {};
+    if (::lstat(it->path().c_str(), &entry) != 0) continue;
+    const std::string there = target + "/" + relative;
+    if (S_ISDIR(entry.st_mode)) {
+      folders.push_back(relative);
+    } else if (S_ISREG(entry.st_mode) && ::lstat(there.c_str(), &copied) == 0 && S_ISREG(copied.st_mode) &&
+               copied.st_size == entry.st_size && SameBytes(it->path().string(), there, buffer, other)) {
+      same.push_back(relative);
+    } else if (S_ISLNK(entry.st_mode) && ::lstat(there.c_str(), &copied) == 0 && S_ISLNK(copied.st_mode) &&
+               fs::read_symlink(it->path(), ec) == fs::read_symlink(there, ec)) {
+      same.push_back(relative);
+    }
+  }
+  for (const std::string& relative : same) ::unlink((source + "/" + relative).c_str());
+  std::vector<std::wstring> left = RemoveEmptyFolders(source, folders);
+  ::unlink(note.c_str());
+  return left;
 }
 
 // ---- the steps of the page --------------------------------------------------------------
@@ -406,6 +473,20 @@ BOOL SwitchCurrentPersonFolder(const std::wstring& folder) {
   return FALSE;
 }
 
+namespace {
+
+// Tells the files that stayed in an old folder (1621 and the first ten).
+void ShowFilesLeft(const std::vector<std::wstring>& left) {
+  if (left.empty()) return;
+  std::wstring text = Text(IDS_DATA_MOVE_FILES_LEFT);
+  const size_t shown = std::min<size_t>(left.size(), 10);
+  for (size_t i = 0; i < shown; ++i) text += L"\n" + left[i];
+  if (left.size() > shown) text += L"\n…";
+  CTools::ShowMsgBox(text.c_str(), 0);
+}
+
+}  // namespace
+
 int MoveDataFolder(CWnd* page, const wchar_t* source, const wchar_t* destination) {
   CMoveProgressDlg progress;
   SetBusyLook(progress, CString(Text(IDS_DATA_MOVE_PROGRESS).c_str()));
@@ -432,14 +513,12 @@ int MoveDataFolder(CWnd* page, const wchar_t* source, const wchar_t* destination
     }
   }
   CTools::ShowMsgBox(Text(result == 1 ? IDS_DATA_MOVE_DONE : IDS_DATA_MOVE_FAILED).c_str(), 0);
-  if (result == 1 && !left.empty()) {
-    std::wstring text = Text(IDS_DATA_MOVE_FILES_LEFT);
-    const size_t shown = std::min<size_t>(left.size(), 10);
-    for (size_t i = 0; i < shown; ++i) text += L"\n" + left[i];
-    if (left.size() > shown) text += L"\n…";
-    CTools::ShowMsgBox(text.c_str(), 0);
-  }
+  if (result == 1) ShowFilesLeft(left);
   return result;
+}
+
+void FinishInterruptedMove(const std::wstring& personFolder) {
+  if (!personFolder.empty()) ShowFilesLeft(CFileOperationThread::FinishMoveInto(personFolder));
 }
 
 int ApplyDataFolderStep(CWnd* page, const std::wstring& newLocation, std::wstring& currentLocation) {

@@ -38,7 +38,8 @@ std::map<std::string, std::string> Tree(const std::string& folder) {
   std::error_code ec;
   if (!fs::exists(folder, ec)) return out;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
+    // The move's own note of the folder it came from is no data of the person's.
+    if (!entry.is_regular_file() || entry.path().filename() == ".moved-from") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -192,6 +193,7 @@ TEST_F(MoveTest, AMoveKilledAtAnyStepLosesNothingAndTheNextMoveEndsIt) {
   int stops = 0;
   int leftovers = 0;
   int unmarked = 0;
+  int finished = 0;
   for (int stopAt = 1; stopAt < 40; ++stopAt) {
     SCOPED_TRACE("stopped after step " + std::to_string(stopAt));
     const pid_t child = ::fork();
@@ -225,6 +227,21 @@ TEST_F(MoveTest, AMoveKilledAtAnyStepLosesNothingAndTheNextMoveEndsIt) {
       // what is still in the old folder is as it was.
       EXPECT_EQ(Tree(copy()), before);
       for (const auto& [name, bytes] : Tree(source())) EXPECT_EQ(before.at(name), bytes) << name;
+      // The next start finishes the deleting: what is the same in the copy
+      // goes, a file that came meanwhile stays and is told; then there is
+      // nothing to finish.
+      if (stopped) {
+        ++finished;
+        const std::string came = dir.Write("old/小明/y_2012/came.txt", "written after the switch");
+        EXPECT_EQ(CFileOperationThread::FinishMoveInto(platform::FromNativePath(copy())),
+                  std::vector<std::wstring>{platform::FromNativePath(came)});
+        EXPECT_EQ(Tree(source()), (std::map<std::string, std::string>{{"y_2012/came.txt", "written after the switch"}}));
+        fs::remove_all(source());
+      }
+      EXPECT_FALSE(fs::exists(source()));
+      EXPECT_FALSE(fs::exists(copy() + "/.moved-from"));
+      EXPECT_TRUE(CFileOperationThread::FinishMoveInto(platform::FromNativePath(copy())).empty());
+      EXPECT_EQ(Tree(copy()), before);
     } else if (fs::exists(copy()) && !fs::exists(copy() + "/.unfinished-move")) {
       // Stopped between the copy's last check and the switch: the copy is
       // whole, the source as it was, and a folder without the marker is not
@@ -248,6 +265,8 @@ TEST_F(MoveTest, AMoveKilledAtAnyStepLosesNothingAndTheNextMoveEndsIt) {
     }
     EXPECT_EQ(ModeOf(copy()), 0700);
     EXPECT_EQ(ModeOf(copy() + "/y_2012/m_3"), 0700);
+    // The copied files are the owner's alone, whatever the source's were.
+    for (const auto& [name, bytes] : Tree(copy())) EXPECT_EQ(ModeOf(copy() + "/" + name), 0600) << name;
     // Back to the start for the next round.
     fs::remove_all(copy());
     fs::remove(switchedNote);
@@ -260,6 +279,7 @@ TEST_F(MoveTest, AMoveKilledAtAnyStepLosesNothingAndTheNextMoveEndsIt) {
   // Every step was a stopping point once, and some left a partial copy.
   EXPECT_GE(stops, 8);
   EXPECT_GE(leftovers, 4);
+  EXPECT_GE(finished, 2);
   EXPECT_EQ(unmarked, 1);
 }
 

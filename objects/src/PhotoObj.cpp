@@ -304,10 +304,10 @@ int CPhotoObj::ClearImage() {
 
 std::wstring ShapeFilePath(const std::wstring& value) {
   if (value.empty()) return std::wstring();
-  if (PathFileExistsW(value.c_str())) return value;
-  // A full path names its own file: missing is missing.
+  // A full path names its own file: missing is missing. A relative one is
+  // never looked for in the working folder.
   const bool full = value[0] == L'/' || value[0] == L'\\' || (value.size() > 1 && value[1] == L':');
-  if (full) return std::wstring();
+  if (full) return PathFileExistsW(value.c_str()) ? value : std::wstring();
   // Installed rows keep "Region\<file>" (no absolute path), so a relative
   // value is the shape of that file name in the program's Region folder.
   const size_t cut = value.find_last_of(L"/\\");

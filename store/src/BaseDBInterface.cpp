@@ -1,11 +1,13 @@
 #include "store/BaseDBInterface.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <mutex>
 #include <new>
 #include <set>
+#include <tuple>
 
 #include "foundation/CSectionOvelle.h"
 #include "kernel/Files.h"
@@ -18,18 +20,45 @@ THREAD::CCSectionOvelle g_section;
 
 std::atomic<CBaseDBInterface::UnreadableFileProc> g_unreadableProc{nullptr};
 
-// Each unreadable file is told once a run, however many stores open it.
-void ReportUnreadable(const std::wstring& path) {
-  static std::mutex mutex;
-  static std::set<std::wstring> told;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!told.insert(platform::NormalizePath(path)).second) return;
-  }
-  if (CBaseDBInterface::UnreadableFileProc proc = g_unreadableProc.load()) proc(path);
+// A damaged file by what it is, not by its name: a file put in its place
+// (restored, or made anew) is another file, and writable again.
+using FileIdentity = std::tuple<dev_t, ino_t, time_t, long>;
+
+bool IdentityOf(const char* name, FileIdentity* identity) {
+  struct stat st;
+  if (!name || !*name || ::stat(name, &st) != 0) return false;
+  *identity = FileIdentity(st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+  return true;
+}
+
+std::mutex g_damagedMutex;
+std::set<FileIdentity> g_damaged;  // the files found damaged this run
+
+bool IsDamagedFile(const char* name) {
+  FileIdentity identity;
+  if (!IdentityOf(name, &identity)) return false;
+  std::lock_guard<std::mutex> lock(g_damagedMutex);
+  return g_damaged.count(identity) != 0;
 }
 
 }  // namespace
+
+void NoteDatabaseAnswer(sqlite3* db, int rc) {
+  // A locked file is busy, not damaged: only these two name a bad file.
+  if (!db || ((rc & 0xFF) != SQLITE_CORRUPT && (rc & 0xFF) != SQLITE_NOTADB)) return;
+  // The connection reads on (what is left may still be read) but writes
+  // nothing more into a file that is damaged.
+  sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+  const char* name = sqlite3_db_filename(db, "main");
+  FileIdentity identity;
+  if (!IdentityOf(name, &identity)) return;
+  // Each damaged file is told once a run, however many stores read it.
+  {
+    std::lock_guard<std::mutex> lock(g_damagedMutex);
+    if (!g_damaged.insert(identity).second) return;
+  }
+  if (CBaseDBInterface::UnreadableFileProc proc = g_unreadableProc.load()) proc(platform::FromNativePath(name));
+}
 
 void CBaseDBInterface::SetUnreadableFileProc(UnreadableFileProc proc) { g_unreadableProc.store(proc); }
 
@@ -58,18 +87,12 @@ int CBaseDBInterface::IsTableExist(const std::wstring& table) { return FindTable
 int CBaseDBInterface::FindTable(const std::wstring& table) {
   THREAD::CCSectionOvelleLock lock(&g_section);
   if (table.empty() || !m_pDBHandle || !m_pDBHandle->db_) return -1;
-  // A locked file is busy, not damaged: only these two name a bad file.
-  auto failed = [this] {
-    const int error = sqlite3_errcode(m_pDBHandle->db_);
-    if (error == SQLITE_NOTADB || error == SQLITE_CORRUPT) ReportUnreadable(m_strOpenPath);
-    return -1;
-  };
   CStatementGuard query(CreateStatement(m_pDBHandle, "select * from sqlite_master where type = 'table'"));
-  if (!query) return failed();
+  if (!query) return -1;
   while (FetchRow(query.Get())) {
     if (GetColumnText16(query.Get(), 1) == table) return 1;
   }
-  return FetchFinished(query.Get()) ? 0 : failed();
+  return FetchFinished(query.Get()) ? 0 : -1;
 }
 
 int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
@@ -93,7 +116,8 @@ int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
     return -1;
   }
   m_pDBHandle->db_ = db;
-  m_strOpenPath = path;
+  // A file found damaged earlier in this run is only read.
+  if (IsDamagedFile(sqlite3_db_filename(db, "main"))) Exec(L"PRAGMA query_only=1");
   // Set before any transaction: SQLite keeps the level of an open one.
   if (!waitForDisk) Exec(L"PRAGMA synchronous=OFF");
   EnsureIndexes();

@@ -345,9 +345,9 @@ int CDiaryDBInfo::LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
   std::vector<std::unique_ptr<CPhotoObj>> rows;
   if (!objectrows::ReadRows(
           m_pDBHandle, L"select * from  DiaryPhotoObjectTable where SerialNumber = " + Num(serial),
-          &rows, [&folder](CSQLStatement* s) {
+          &rows, [this, &folder](CSQLStatement* s) {
             auto o = std::make_unique<CPhotoObj>();
-            objectrows::ReadPhoto(s, folder, Owner::kDiaryPage, o.get());
+            objectrows::ReadPhoto(s, m_strFolder, folder, Owner::kDiaryPage, o.get());
             return o;
           }))
     return -1;
@@ -400,7 +400,7 @@ int CDiaryDBInfo::LoadBackground(std::wstring* path, std::wstring*, int serial,
   const QueryStep step = StepQuery(query.Get());
   if (step == QueryStep::kFailed) return -1;
   if (step == QueryStep::kRow && path)
-    *path = pagefiles::FileInside(folder, GetColumnText16(query.Get(), 0));
+    *path = pagefiles::FileInside(m_strFolder, folder, GetColumnText16(query.Get(), 0));
   return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "PageFiles.h"
+#include "foundation/Tools.h"
 #include "store/FolderBounds.h"
 
 namespace objectrows {
@@ -110,13 +112,24 @@ bool BindPhoto(CSQLStatement* s, CPhotoObj& o, Owner owner) {
          BindText16(s, 22, o.ResvStr3);
 }
 
-void ReadPhoto(CSQLStatement* s, const std::wstring& folder, Owner owner, CPhotoObj* o) {
+std::wstring TemplateShapeFile(const std::wstring& folder, const std::wstring& value) {
+  const std::wstring name = pagefiles::FileName(value);
+  if (name.empty()) return std::wstring();
+  for (const std::wstring& place : {folder, CTools::ExeFolder() + L"Region"}) {
+    const std::wstring file = pagefiles::FileInside(place, name);
+    if (!file.empty() && PathFileExistsW(file.c_str())) return file;
+  }
+  return std::wstring();
+}
+
+void ReadPhoto(CSQLStatement* s, const std::wstring& root, const std::wstring& folder, Owner owner,
+               CPhotoObj* o) {
   const bool page = owner == Owner::kDiaryPage;
   o->PhotoNo = GetColumnInt(s, 0);
   const std::wstring image = GetColumnText16(s, 1);
   // Every file a row names lies in the owner's folder; a name that leads out
   // of it counts as missing.
-  if (!image.empty()) o->ImagePath = pagefiles::FileInside(folder, image);
+  if (!image.empty()) o->ImagePath = pagefiles::FileInside(root, folder, image);
   o->SerialNumber = GetColumnInt(s, 2);
   o->m_color = static_cast<DWORD>(GetColumnInt(s, 3));
   o->m_rect = ReadBox(s, 4);
@@ -124,17 +137,17 @@ void ReadPhoto(CSQLStatement* s, const std::wstring& folder, Owner owner, CPhoto
   o->m_dAngle = GetColumnInt(s, 8);
   // A page names its own copy of the shape; a template names an installed one.
   const std::wstring shape = GetColumnText16(s, 9);
-  if (page)
-    o->SetShape(shape.empty() ? std::wstring() : pagefiles::FileInside(folder, shape + L".png"));
+  if (shape.empty())
+    o->SetShape(std::wstring());
   else
-    o->SetShape(shape);
+    o->SetShape(page ? pagefiles::FileInside(root, folder, shape + L".png") : TemplateShapeFile(folder, shape));
   o->m_rcImage = ReadBox(s, 10);
   o->ImgAngle = GetColumnInt(s, 14);
   o->Layer = GetColumnInt(s, 15);
   o->SelfSerialNumber = GetColumnInt(s, 16);
   const std::wstring frame = GetColumnText16(s, 17);
   if (page) {
-    if (!frame.empty()) o->SetFrame(pagefiles::FileInside(folder, frame));
+    if (!frame.empty()) o->SetFrame(pagefiles::FileInside(root, folder, frame));
     o->ApplyFlagsWord(GetColumnInt(s, 18));
     o->SetColorMode(GetColumnInt(s, 19));
     o->SetOpacity(GetColumnInt(s, 20));
@@ -142,7 +155,7 @@ void ReadPhoto(CSQLStatement* s, const std::wstring& folder, Owner owner, CPhoto
     o->ResvStr2 = GetColumnText16(s, 22);
     o->ResvStr3 = GetColumnText16(s, 23);
   } else {
-    if (!frame.empty()) o->Frame = pagefiles::FileInside(folder, frame);
+    if (!frame.empty()) o->Frame = pagefiles::FileInside(root, folder, frame);
     o->m_nResvInt[0] = GetColumnInt(s, 18);
     o->m_nResvInt[1] = GetColumnInt(s, 19);
     o->m_nResvInt[2] = GetColumnInt(s, 20);

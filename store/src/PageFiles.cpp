@@ -97,6 +97,15 @@ std::wstring FileInside(const std::wstring& folder, const std::wstring& name) {
   return ReadsInside(folder, path) ? path : std::wstring();
 }
 
+bool ReadsInside(const std::wstring& root, const std::wstring& folder, const std::wstring& path) {
+  return ReadsInside(folder, path) && IsInside(root, path);
+}
+
+std::wstring FileInside(const std::wstring& root, const std::wstring& folder, const std::wstring& name) {
+  const std::wstring path = FileInside(folder, name);
+  return !path.empty() && IsInside(root, path) ? path : std::wstring();
+}
+
 bool SameFile(const std::wstring& a, const std::wstring& b) {
   if (!Exists(a) || !Exists(b)) return false;
   return platform::ResolvePath(a) == platform::ResolvePath(b);

@@ -12,6 +12,7 @@ CSQLStatement* CreateStatement16(CDBHandle* handle, const std::wstring& sql) {
   if (!statement) return nullptr;
   const std::u16string text = platform::ToUtf16(sql);
   const int rc = sqlite3_prepare16_v2(handle->db_, text.c_str(), -1, &statement->stmt_, nullptr);
+  NoteDatabaseAnswer(handle->db_, rc);
   if (rc != SQLITE_OK || !statement->stmt_) {
     // rc != 0: sqlite3_errmsg16 holds the reason; a null statement means the
     // text was only white space or comments.
@@ -27,6 +28,7 @@ CSQLStatement* CreateStatement(CDBHandle* handle, const char* sql) {
   CSQLStatement* statement = new (std::nothrow) CSQLStatement;
   if (!statement) return nullptr;
   const int rc = sqlite3_prepare_v2(handle->db_, sql, -1, &statement->stmt_, nullptr);
+  NoteDatabaseAnswer(handle->db_, rc);
   if (rc != SQLITE_OK || !statement->stmt_) {
     sqlite3_finalize(statement->stmt_);
     delete statement;
@@ -69,6 +71,7 @@ bool BindBlob(CSQLStatement* statement, int index, const void* bytes, int count)
 bool ExecuteStatement(CSQLStatement* statement) {
   if (!statement) return false;
   statement->lastStep_ = sqlite3_step(statement->stmt_);
+  NoteDatabaseAnswer(sqlite3_db_handle(statement->stmt_), statement->lastStep_);
   if (statement->lastStep_ != SQLITE_DONE) return false;
   sqlite3_reset(statement->stmt_);
   return true;
@@ -78,6 +81,7 @@ bool FetchRow(CSQLStatement* statement) {
   if (!statement) return false;
   const int rc = statement->lastStep_ = sqlite3_step(statement->stmt_);
   if (rc == SQLITE_ROW) return true;
+  NoteDatabaseAnswer(sqlite3_db_handle(statement->stmt_), rc);
   if (rc == SQLITE_DONE) sqlite3_reset(statement->stmt_);
   return false;
 }

@@ -309,9 +309,9 @@ int CTemplateDBInfo::LoadPhotoObjects(std::vector<CPhotoObj>* out, int serial) {
   if (!objectrows::ReadRows(
           m_pDBHandle,
           L"select * from  TemplatePhotoObjectTable where SerialNumber = " + Num(serial), &rows,
-          [&folder](CSQLStatement* s) {
+          [this, &folder](CSQLStatement* s) {
             CPhotoObj o;
-            objectrows::ReadPhoto(s, folder, Owner::kTemplate, &o);
+            objectrows::ReadPhoto(s, m_strFolder, folder, Owner::kTemplate, &o);
             return o;
           }))
     return -1;

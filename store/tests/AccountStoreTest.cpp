@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "NetDisk.h"
 #include "RawDatabase.h"
@@ -13,6 +15,7 @@
 #include "store/BasicInfo.h"
 #include "store/BasicInfoStore.h"
 #include "store/BasicPersonDBInfo.h"
+#include "store/DiaryDBInfo.h"
 #include "store/Person.h"
 #include "testkit/TestFolders.h"
 
@@ -394,6 +397,78 @@ TEST_F(AccountStoreTest, ADamagedFileIsToldOnceAndLeftAsItWas) {
   EXPECT_NE(std::wstring::npos, g_unreadable[1].find(L"UserData.db"));
   EXPECT_EQ(garbage, testkit::ReadFileBytes(dbPath()));
   EXPECT_EQ(garbage, testkit::ReadFileBytes(dir.path() + "/用户 目录/小明/UserData.db"));
+}
+
+// Fills the first page of a table's rows with bytes no page has, the file's
+// header and schema left whole: a file damaged inside, as a bad disk leaves it.
+void DamageTable(const std::string& path, const std::string& table) {
+  long long root = 0, pageSize = 0;
+  {
+    RawDatabase raw(path);
+    root = raw.Int("select rootpage from sqlite_master where name = '" + table + "'");
+    pageSize = raw.Int("PRAGMA page_size");
+  }
+  ASSERT_GT(root, 1);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp((root - 1) * pageSize);
+  const std::string garbage(static_cast<size_t>(pageSize), '\x7f');
+  file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  ASSERT_TRUE(file.good());
+}
+
+// A table damaged inside (the header whole) is told once a run, through the
+// same hook as a damaged header, however often it is read; nothing is written
+// into the file afterwards, by any store.
+TEST_F(AccountStoreTest, ADamagedTableIsToldOnceAndNothingIsWrittenToIt) {
+  g_unreadable.clear();
+  const std::wstring person = root() + L"/小明";
+  std::filesystem::create_directories(dir.path() + "/用户 目录/小明");
+  CBasicInfo accounts(root() + L"/");
+  CDiaryDBInfo diaries(person);
+  ASSERT_EQ(0, accounts.SaveUser(User(L"小红")));
+  DiaryIndexRecord page;
+  page.SerialNumber = 1300000000;
+  page.Time = 1300000000;
+  ASSERT_EQ(0, diaries.AddDiary(page));
+  struct Case {
+    std::string file;
+    std::string table;
+    std::function<int()> read;
+    std::function<int()> write;
+  };
+  const Case cases[] = {
+      {dbPath(), "UserGroupTable",
+       [&] {
+         std::vector<UserRecord> users;
+         return accounts.LoadUsers(users);
+       },
+       [&] { return accounts.SaveUser(User(L"小刚")); }},
+      {dir.path() + "/用户 目录/小明/UserData.db", "DiaryIndexTable",
+       [&] {
+         std::vector<DiaryIndexRecord> rows;
+         return diaries.QueryDiaries(&rows, 0, 0, 0, 0, nullptr);
+       },
+       [&] {
+         DiaryIndexRecord next;
+         next.SerialNumber = next.Time = 1300000100;
+         return diaries.AddDiary(next);
+       }},
+  };
+  CBaseDBInterface::SetUnreadableFileProc(&NoteUnreadable);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    DamageTable(c.file, c.table);
+    const std::string damaged = testkit::ReadFileBytes(c.file);
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_NE(0, c.read());
+      EXPECT_NE(0, c.write());
+    }
+    EXPECT_EQ(damaged, testkit::ReadFileBytes(c.file));
+  }
+  CBaseDBInterface::SetUnreadableFileProc(nullptr);
+  ASSERT_EQ(2u, g_unreadable.size());
+  EXPECT_NE(std::wstring::npos, g_unreadable[0].find(L"Ovelle.db"));
+  EXPECT_NE(std::wstring::npos, g_unreadable[1].find(L"UserData.db"));
 }
 
 }  // namespace

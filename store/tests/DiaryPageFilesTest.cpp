@@ -286,6 +286,40 @@ TEST_F(DiaryPageFilesTest, NamesLeadingOutOfThePageFolderLoadAsMissing) {
   EXPECT_EQ("S", Read(background));
 }
 
+// A year or month folder of the person's that is a link: the page's names
+// reach files elsewhere through it, and load as missing.
+TEST_F(DiaryPageFilesTest, ADateFolderReachedThroughALinkLoadsAsMissing) {
+  namespace fs = std::filesystem;
+  for (int up : {1, 2}) {  // the month folder, the year folder
+    SCOPED_TRACE(up);
+    const int serial = kFilesPage + up;
+    Page page;
+    page.push_back(Photo(serial, Source("a.jpg", "A")));
+    ASSERT_EQ(0, Save(serial, page));
+    std::wstring background = Source("sea.jpg", "S");
+    ASSERT_EQ(0, store->SaveBackground(background, L"", serial));
+    ASSERT_EQ("A", Read(Load(serial).at(0)->ImagePath));
+
+    fs::path linked = fs::path(pagetest::Native(inDay(L""))).parent_path();  // the day folder
+    for (int i = 0; i < up; ++i) linked = linked.parent_path();
+    testkit::TempDir outside;
+    const fs::path moved = fs::path(outside.path()) / linked.filename();
+    fs::rename(linked, moved);
+    fs::create_directory_symlink(moved, linked);
+
+    std::vector<CPhotoObj*> loaded;
+    ASSERT_EQ(0, store->LoadPhotoObjects(&loaded, serial));
+    ASSERT_EQ(1u, loaded.size());
+    EXPECT_EQ(L"", loaded[0]->ImagePath);
+    delete loaded[0];
+    std::wstring loadedBackground;
+    ASSERT_EQ(0, store->LoadBackground(&loadedBackground, nullptr, serial));
+    EXPECT_EQ(L"", loadedBackground);
+    fs::remove(linked);
+    fs::rename(moved, linked);
+  }
+}
+
 // ---- a save killed at any step -------------------------------------------------
 
 namespace {

@@ -319,6 +319,53 @@ TEST_F(TemplateStoreTest, DeleteRemovesTheFolderButFollowsNoLink) {
   EXPECT_EQ("keep", testkit::ReadFileBytes(outside.path() + "/keep.txt"));
 }
 
+// A template's shape is a file of its own folder or an installed shape,
+// found by the name its row keeps; no row reaches any other file, be it named
+// by a full path, a path from the working folder, ".." or a link.
+TEST_F(TemplateStoreTest, AShapeIsTheTemplatesOwnOrAnInstalledOne) {
+  namespace fs = std::filesystem;
+  std::vector<CPhotoObj> photos(1);
+  photos[0].SerialNumber = kSerial;
+  photos[0].ImagePath = Source("a.jpg", "A");
+  ASSERT_EQ(0, store.SavePhotoObjects(photos, kSerial));
+  pagetest::WriteTagged(dir, "程序 目录/Theme/7001/own.png", "own");
+  testkit::TempDir outside;
+  const std::string secret = outside.Write("secret.png", "secret");
+  fs::create_symlink(secret, Narrow(inTemplate(kSerial, L"alias.png").c_str()));
+  std::string installed;
+  for (const auto& entry : fs::directory_iterator(platform::NativePath(CTools::ExeFolder() + L"Region")))
+    if (entry.path().extension() == ".png") installed = entry.path().filename().string();
+  ASSERT_FALSE(installed.empty());
+  const std::wstring installedPath = CTools::ExeFolder() + L"Region/" + platform::FromNativePath(installed);
+
+  const fs::path working = fs::current_path();
+  fs::current_path(outside.path());  // "secret.png" names a file from the working folder
+  struct Case {
+    std::string stored;
+    std::wstring shape;
+  };
+  const Case cases[] = {
+      {"/etc/passwd", L""},
+      {secret, L""},
+      {"secret.png", L""},
+      {fs::relative(secret, dir.path() + "/程序 目录/Theme/7001").string(), L""},
+      {"alias.png", L""},
+      {"own.png", inTemplate(kSerial, L"own.png")},
+      {"Region\\" + installed, installedPath},
+      {"/home/someone/y_2011/m_3/d_13/" + installed, installedPath},  // saved from a page
+  };
+  RawDatabase raw(dbPath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(raw.Exec("update TemplatePhotoObjectTable set RgnShapeType = '" + c.stored + "'"));
+    std::vector<CPhotoObj> loaded;
+    ASSERT_EQ(0, store.LoadPhotoObjects(&loaded, kSerial));
+    ASSERT_EQ(1u, loaded.size());
+    EXPECT_EQ(Narrow(c.shape.c_str()), Narrow(loaded[0].RgnShapeType.c_str()));
+  }
+  fs::current_path(working);
+}
+
 TEST_F(TemplateStoreTest, TypesComeBackInTheirOrder) {
   std::vector<TemplateTypeItem> types;
   EXPECT_EQ(-1, store.LoadTemplateTypes(&types));  // no table yet

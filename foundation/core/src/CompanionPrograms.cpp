@@ -2,6 +2,11 @@
 // wallpaper, and the story export's temporary file.
 #include "foundation/CompanionPrograms.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cwctype>
 #include <vector>
 
@@ -25,38 +30,109 @@ std::wstring PosterParameters(const std::wstring& picture, const std::wstring& t
 }
 
 std::wstring ShareFolder() {
+  // Only the user's own cache: a folder in a shared temporary folder could be
+  // a link that another user planted.
   wchar_t scratch[MAX_PATH] = {};
-  std::wstring folder;
-  if (SHGetSpecialFolderPathW(nullptr, scratch, CSIDL_COMMON_TEMPLATES, FALSE) && scratch[0]) {
-    folder = scratch;
-  } else {
-    wchar_t temp[MAX_PATH] = {};
-    const DWORD length = GetTempPathW(MAX_PATH, temp);
-    folder = std::wstring(temp, length < MAX_PATH ? length : 0) + L"Ovelle";
-  }
-  return tools_detail::WithTrailingSeparator(folder) + L"share/";
+  if (!SHGetSpecialFolderPathW(nullptr, scratch, CSIDL_COMMON_TEMPLATES, FALSE) || !scratch[0])
+    return std::wstring();
+  return tools_detail::WithTrailingSeparator(scratch) + L"share/";
 }
+
+namespace {
+
+bool AllDigits(const std::string& text) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A name ReserveSharePicture gives: "<seconds>.jpg" or "<seconds>_<n>.jpg".
+bool IsSharePictureName(const std::string& name) {
+  static const std::string kTail = ".jpg";
+  if (name.size() <= kTail.size() || name.compare(name.size() - kTail.size(), kTail.size(), kTail) != 0)
+    return false;
+  std::string stem = name.substr(0, name.size() - kTail.size());
+  const size_t cut = stem.find('_');
+  if (cut != std::string::npos) {
+    if (!AllDigits(stem.substr(cut + 1))) return false;
+    stem.resize(cut);
+  }
+  if (!stem.empty() && stem[0] == '-') stem.erase(0, 1);
+  return AllDigits(stem);
+}
+
+// The share folder opened when it is a real folder of the user's: no link
+// on its path but those of the system itself (owned by root, which no other
+// user can plant), owned by the user, and made the user's alone (0700).
+// -1 otherwise.
+int OpenOwnFolder(const std::wstring& folder) {
+  const std::string native = platform::NativePath(tools_detail::WithoutTrailingSeparators(folder));
+  if (native.empty() || native[0] != '/') return -1;
+  std::string walked;
+  size_t start = 1;
+  while (start <= native.size()) {
+    size_t end = native.find('/', start);
+    if (end == std::string::npos) end = native.size();
+    const std::string part = native.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    if (part == "." || part == "..") return -1;
+    walked += "/" + part;
+    struct stat st;
+    if (::lstat(walked.c_str(), &st) != 0) return -1;
+    if (S_ISLNK(st.st_mode) && st.st_uid != 0) return -1;
+  }
+  const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
 
 void RemoveStaleSharePictures(const std::wstring& folder) {
   if (folder.empty()) return;
-  const std::wstring base = tools_detail::WithTrailingSeparator(folder);
-  std::vector<std::wstring> pictures;
-  WIN32_FIND_DATAW found = {};
-  HANDLE find = FindFirstFileW((base + L"*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) pictures.push_back(base + found.cFileName);
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
-  for (const std::wstring& picture : pictures) {
-    if (!platform::IsFileArgumentOfRunningProgram(picture)) DeleteFileW(picture.c_str());
+  const int fd = OpenOwnFolder(folder);
+  if (fd < 0) return;
+  const int listed = ::dup(fd);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (!dir) {
+    if (listed >= 0) ::close(listed);
+    ::close(fd);
+    return;
   }
+  std::vector<std::string> pictures;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st;
+    if (IsSharePictureName(entry->d_name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
+      pictures.push_back(entry->d_name);
+  }
+  ::closedir(dir);
+  const std::wstring base = tools_detail::WithTrailingSeparator(folder);
+  for (const std::string& name : pictures) {
+    if (!platform::IsFileArgumentOfRunningProgram(base + platform::FromNativePath(name)))
+      ::unlinkat(fd, name.c_str(), 0);
+  }
+  ::close(fd);
 }
 
 std::wstring ReserveSharePicture(const std::wstring& folder, __time64_t now) {
-  const std::wstring base =
-      tools_detail::WithTrailingSeparator(folder) + std::to_wstring(static_cast<int32_t>(now));
-  CTools::CreateParentFolders((base + L".jpg").c_str());
+  if (folder.empty()) return std::wstring();
+  const std::wstring own = tools_detail::WithoutTrailingSeparators(folder);
+  CTools::CreateParentFolders(own.c_str());
+  CTools::CreateOwnerOnlyFolder(own.c_str());
+  // The picture goes only into a folder of the user's alone.
+  const int fd = OpenOwnFolder(own);
+  if (fd < 0) return std::wstring();
+  ::close(fd);
+  const std::wstring base = own + L"/" + std::to_wstring(static_cast<int32_t>(now));
   // A poster may still hold the picture of an earlier share of this second.
   for (int n = 0; n < 1000; ++n) {
     std::wstring path = n == 0 ? base + L".jpg" : base + L"_" + std::to_wstring(n) + L".jpg";

@@ -128,10 +128,14 @@ void CTools::DeleteFolder(const wchar_t* folder) {
 }
 
 BOOL CTools::CreateThumbCacheFiles(const wchar_t* folder) {
-  if (!CreateFolder(folder)) return FALSE;
+  // A person's photo folder and its caches are the person's alone.
+  if (!CreateOwnerOnlyFolder(folder)) return FALSE;
+  platform::RestrictToOwner(folder);
   const std::wstring base = WithTrailingSeparator(folder);
-  CreateEmptyFile((base + L"ovthumbs.db").c_str(), FALSE);
-  CreateEmptyFile((base + L"ovuserthumbs.db").c_str(), FALSE);
+  for (const wchar_t* name : {L"ovthumbs.db", L"ovuserthumbs.db"}) {
+    CreateEmptyFile((base + name).c_str(), FALSE);
+    platform::RestrictToOwner(base + name);
+  }
   return TRUE;
 }
 

@@ -43,6 +43,8 @@ bool ParseXmlText(TiXmlDocument& document, const std::string& text, TiXmlEncodin
   document.Clear();
   document.ClearError();
   if (!platform::XmlNestingWithin(text)) return false;
+  // The parser gives no position back for a document that ends right at its
+  // root's end tag (no newline after it): only its error tells a failure.
   document.Parse(text.c_str(), nullptr, encoding);
   return !document.Error() && document.RootElement();
 }

@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -180,6 +183,69 @@ TEST(SharePicture, StalePicturesGoAtStartButNotFromUnderARunningPoster) {
   RemoveStaleSharePictures(folder);
   EXPECT_FALSE(FileExists(held));
   RemoveStaleSharePictures(dir.wpath() + L"none");  // no folder yet: nothing to do
+}
+
+// The clean-up at start deletes only the program's own pictures, by name,
+// from a folder of the user's alone: a share folder that is a link, lies
+// behind a link another user could plant, or is another user's is left as it
+// is, and the cache that cannot be had gives no folder in a shared one.
+TEST(SharePicture, StartCleanUpDeletesOnlyOwnPicturesFromAFolderOfTheUsers) {
+  namespace fs = std::filesystem;
+  {
+    testkit::TempDir file;
+    file.Write("cache", "not a folder");
+    ScopedEnv cache("XDG_CACHE_HOME", (file.path() + "/cache").c_str());
+    EXPECT_EQ(ShareFolder(), L"");
+    EXPECT_EQ(ReserveSharePicture(ShareFolder(), 5), L"");
+  }
+  // Planted links are another user's: as root, the test hands them over.
+  const auto plant = [](const std::string& target, const std::string& link) {
+    fs::create_directory_symlink(target, link);
+    if (geteuid() == 0) { EXPECT_EQ(0, lchown(link.c_str(), 4321, 4321)); }
+  };
+  enum class Place { kOwn, kOwnOpen, kLinked, kBehindALink, kOthers };
+  struct Case {
+    Place place;
+    bool cleaned;
+  };
+  const Case cases[] = {{Place::kOwn, true}, {Place::kOwnOpen, true}, {Place::kLinked, false},
+                        {Place::kBehindALink, false}, {Place::kOthers, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.place));
+    if (c.place == Place::kOthers && geteuid() != 0) continue;  // only root can hand a folder over
+    testkit::TempDir dir;
+    const std::string victim = dir.path() + "/victim";
+    fs::create_directories(victim);
+    std::string share = dir.path() + "/Ovelle/share";
+    if (c.place == Place::kLinked) {
+      fs::create_directories(dir.path() + "/Ovelle");
+      plant(victim, share);
+      share = victim;
+    } else if (c.place == Place::kBehindALink) {
+      fs::create_directories(victim + "/share");
+      plant(victim, dir.path() + "/Ovelle");
+      share = victim + "/share";
+    } else {
+      fs::create_directories(share);
+    }
+    ::chmod(share.c_str(), c.place == Place::kOwnOpen ? 0755 : 0700);
+    if (c.place == Place::kOthers) { ASSERT_EQ(0, chown(share.c_str(), 4321, 4321)); }
+    for (const char* name : {"1347359438.jpg", "-1294967296_3.jpg", "notes.txt", "abc.jpg", "12.jpg.bak"})
+      dir.Write(share.substr(dir.path().size() + 1) + "/" + name, "x");
+    fs::create_directories(share + "/77.jpg");
+    fs::create_symlink(dir.path() + "/victim/notes.txt", share + "/78.jpg");
+
+    RemoveStaleSharePictures(dir.wpath() + L"Ovelle/share/");
+    EXPECT_NE(fs::exists(share + "/1347359438.jpg"), c.cleaned);
+    EXPECT_NE(fs::exists(share + "/-1294967296_3.jpg"), c.cleaned);
+    for (const char* kept : {"notes.txt", "abc.jpg", "12.jpg.bak", "77.jpg"}) EXPECT_TRUE(fs::exists(share + "/" + kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(share + "/78.jpg"));
+    struct stat st{};
+    ASSERT_EQ(0, ::stat(share.c_str(), &st));
+    if (c.cleaned) { EXPECT_EQ(0700u, st.st_mode & 0777); }
+    // A new picture goes into a folder of the user's alone, or nowhere.
+    EXPECT_EQ(ReserveSharePicture(dir.wpath() + L"Ovelle/share/", 5).empty(), !c.cleaned);
+  }
 }
 
 // The wallpaper goes through the desktop's own setting; the tests put a

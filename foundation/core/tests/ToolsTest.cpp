@@ -1,6 +1,7 @@
 // The utility singleton: folders, per-date folders, file services, text and
 // date conversions, the fitting arithmetic and the singleton's life.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <climits>
@@ -61,6 +62,26 @@ TEST(ToolsFolders, PersonFolderWithSpacesAndChineseNames) {
   ASSERT_TRUE(CTools::CreateThumbCacheFiles((person + L"Theme").c_str()));
   EXPECT_TRUE(CTools::FolderExists((person + L"Theme/ovthumbs.db").c_str()));
   EXPECT_TRUE(CTools::FolderExists((person + L"Theme/ovuserthumbs.db").c_str()));
+  // A person's photo folder and its caches are the owner's alone, also where
+  // an earlier build made them open to all.
+  const mode_t oldMask = ::umask(022);
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed);
+    const std::string photos = platform::NativePath(person + L"UserPhoto");
+    if (existed) {
+      ::chmod(photos.c_str(), 0755);
+      for (const char* name : {"/ovthumbs.db", "/ovuserthumbs.db"}) ::chmod((photos + name).c_str(), 0644);
+    }
+    ASSERT_TRUE(CTools::CreateThumbCacheFiles((person + L"UserPhoto").c_str()));
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(photos.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    for (const char* name : {"/ovthumbs.db", "/ovuserthumbs.db"}) {
+      ASSERT_EQ(0, ::stat((photos + name).c_str(), &st));
+      EXPECT_EQ(0600u, st.st_mode & 0777) << name;
+    }
+  }
+  ::umask(oldMask);
 
   CTools::DeleteFolder(person.c_str());
   EXPECT_FALSE(CTools::FolderExists(person.c_str()));

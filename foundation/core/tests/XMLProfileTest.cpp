@@ -57,6 +57,19 @@ TEST(XMLProfile, AFileThatCannotBeReadAsUtf8XmlGivesEveryDefault) {
   EXPECT_NE(missing.GetDocument()->RootElement(), nullptr);
 }
 
+// A document is read whatever follows its root's end tag: nothing (no final
+// newline, as an editor or a generator may leave it), a newline, blanks.
+TEST(XMLProfile, ADocumentIsReadWithOrWithoutItsFinalNewline) {
+  std::string good = Profile("<Config Section=\"A\"><Item Key=\"B\" Value=\"1\"/></Config>\n");
+  good.pop_back();
+  testkit::TempDir dir;
+  for (const std::string& tail : {std::string(), std::string("\n"), std::string("\r\n"), std::string(" \t\n\n")}) {
+    SCOPED_TRACE(testing::PrintToString(tail));
+    auto profile = Open(dir, "p.xml", good + tail);
+    EXPECT_EQ(profile->GetInt("A", "B", 7), 1);
+  }
+}
+
 TEST(XMLProfile, LookupTakesTheFirstMatchingItemOfTheNamedSections) {
   testkit::TempDir dir;
   auto profile = Open(dir, "p.xml", Profile(R"(

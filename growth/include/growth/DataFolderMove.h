@@ -92,6 +92,12 @@ class CFileOperationThread : public THREAD::CThread {
   typedef void (*MoveStepProc)(int step);
   static void SetMoveStepProc(MoveStepProc proc);
 
+  // Finishes the move into personFolder that was killed after its switch:
+  // from the old folder the copy names, every file still the same in the
+  // copy goes, then the folders left empty. Returns what stayed there
+  // (changed or new files); nothing when no move into the folder is unfinished.
+  static std::vector<std::wstring> FinishMoveInto(const std::wstring& personFolder);
+
  protected:
   // Writes a block of a copied file; false with errno set on failure. The
   // copy's single writer (tests put a full disk here).
@@ -99,6 +105,9 @@ class CFileOperationThread : public THREAD::CThread {
 
  private:
   MoveOutcome Move(HWND dialogWnd);
+  // Removes the folders (relative to source, deepest first) and source when
+  // empty; the files still below source.
+  static std::vector<std::wstring> RemoveEmptyFolders(const std::string& source, std::vector<std::string> folders);
   bool SwitchTo(HWND dialogWnd, const std::wstring& copy);
 };
 
@@ -118,6 +127,11 @@ BOOL SwitchCurrentPersonFolder(const std::wstring& folder);
 // window (no parent), repaints the page's parent, reports 637 or 638 (and
 // 1621 with the files that stayed) and returns 1 moved or 0.
 int MoveDataFolder(CWnd* page, const wchar_t* source, const wchar_t* destination);
+
+// Run when a person's folder is taken up at start: finishes a move into it
+// that was killed after its switch (CFileOperationThread::FinishMoveInto) and
+// tells the files that stayed in the old folder (1621).
+void FinishInterruptedMove(const std::wstring& personFolder);
 
 // The data-folder step of the system page's Apply: checks the new location
 // (showing the refusing text), moves the current person's folder and, when

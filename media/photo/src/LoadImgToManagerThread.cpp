@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
+#include <fstream>
 #include <ctime>
 #include <mutex>
 #include <system_error>
@@ -57,6 +59,41 @@ CString WellFormedTakenTime(const CString& text) {
   const CString head = text.Left(19);
   if (CLoadImgToManagerThread::TakenTimeToDay(head) < 0) return CString();
   return head;
+}
+
+// The run's record of what it files, in the library beside the month folders.
+const wchar_t kImportJournal[] = L".import-unfinished";
+
+// Two lines per filed picture: its path, its copy's path in the data folder.
+std::map<std::wstring, std::wstring> ReadJournal(const std::wstring& path) {
+  std::map<std::wstring, std::wstring> filed;
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
+  std::string source, copy;
+  while (std::getline(in, source) && std::getline(in, copy))
+    filed[platform::FromUtf8(source)] = platform::FromUtf8(copy);
+  return filed;
+}
+
+void NoteFiled(const std::wstring& journal, const std::wstring& source, const std::wstring& relative) {
+  if (journal.empty()) return;
+  const std::string a = platform::ToUtf8(source), b = platform::ToUtf8(relative);
+  if (a.find('\n') != std::string::npos || b.find('\n') != std::string::npos) return;
+  CTools::CreateParentFolders(journal.c_str());
+  std::ofstream out(platform::NativePath(journal), std::ios::binary | std::ios::app);
+  out << a << '\n' << b << '\n';
+}
+
+// Whether two files hold the same bytes; false when either cannot be read.
+bool SameBytes(const std::wstring& a, const std::wstring& b) {
+  std::ifstream x(platform::NativePath(a), std::ios::binary), y(platform::NativePath(b), std::ios::binary);
+  if (!x || !y) return false;
+  char bx[65536], by[65536];
+  for (;;) {
+    x.read(bx, sizeof bx);
+    y.read(by, sizeof by);
+    if (x.gcount() != y.gcount() || std::memcmp(bx, by, static_cast<size_t>(x.gcount())) != 0) return false;
+    if (x.gcount() == 0 || x.eof() || y.eof()) return x.eof() == y.eof();
+  }
 }
 
 }  // namespace
@@ -245,8 +282,14 @@ int CLoadImgToManagerThread::File(const std::wstring& dataFolder, const std::wst
   std::wstring month(static_cast<const wchar_t*>(taken.Left(7)));
   month.erase(month.find(L':'), 1);
 
+  // Filed already by the run that was cut short: its copy is still there.
+  const auto before = m_filedBefore.find(source);
+  if (before != m_filedBefore.end() && SameBytes(source, dataFolder + before->second)) return -1;
+
   std::wstring relative, name;
   if (!PlaceInLibrary(dataFolder, L"PersonalPhoto", month, source, &relative, &name)) return -1;
+  // Noted before the copy: a copy without its row goes at the next run anyway.
+  NoteFiled(m_strJournal, source, relative);
 
   if (CopyPhotosToLibrary(dataFolder, {CopyJob{month, source, name}}) != 0) return -1;
 
@@ -283,8 +326,10 @@ void CLoadImgToManagerThread::RemoveUnfinishedCopies(const std::wstring& dataFol
     RemoveUnrecordedCopies(dataFolder, L"PersonalPhoto", 6, recorded, runStart);
 }
 
-void CLoadImgToManagerThread::BeginFiles(const std::wstring&) {
+void CLoadImgToManagerThread::BeginFiles(const std::wstring& dataFolder) {
   m_nNextFile = 0;
+  m_strJournal = dataFolder + L"\\PersonalPhoto\\" + kImportJournal;
+  m_filedBefore = ReadJournal(m_strJournal);
   const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
   // One picture is read as quickly where it is filed.
   const size_t helpers = ReadAheadHelpers();
@@ -292,7 +337,13 @@ void CLoadImgToManagerThread::BeginFiles(const std::wstring&) {
   m_pReadAhead = std::make_unique<CReadAhead>(files, m_pView != nullptr, helpers, helpers + 2);
 }
 
-void CLoadImgToManagerThread::EndFiles() { m_pReadAhead.reset(); }
+void CLoadImgToManagerThread::EndFiles() {
+  m_pReadAhead.reset();
+  // Every chosen picture went through: nothing is left for a retry to skip.
+  if (!IsStopRequested() && !m_strJournal.empty()) DeleteFileW(m_strJournal.c_str());
+  m_strJournal.clear();
+  m_filedBefore.clear();
+}
 
 void CLoadImgToManagerThread::ImportFile(const std::wstring& dataFolder, const std::wstring& source) {
   const size_t index = m_nNextFile++;

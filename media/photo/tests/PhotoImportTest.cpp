@@ -4,6 +4,8 @@
 // pictures, the time line's covers after an import, and a store that refuses
 // the row; the picture scalers and the library's copy routines.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <QBuffer>
@@ -111,6 +113,7 @@ class CRecordingImport : public THREAD::CLoadImgToManagerThread {
   int reloads = 0;
   bool showProgress = false;  // hand the percentages on to the dialog too
   size_t stopAfter = 0;       // asks the run to stop once that many were reported
+  size_t killAfter = 0;       // the process ends dead once that many were reported
 
  protected:
   void ReportProgress(CProgressDlg* dialog, int percent) override {
@@ -120,6 +123,7 @@ class CRecordingImport : public THREAD::CLoadImgToManagerThread {
   void ReportImported(const std::wstring& source, const PhotoRecord& record) override {
     imported.emplace_back(source, record);
     if (stopAfter && imported.size() == stopAfter) SetEvent(m_hStopEvent);
+    if (killAfter && imported.size() == killAfter) ::_exit(9);
   }
   void ReportDone() override { ++reloads; }
 };
@@ -695,6 +699,52 @@ TEST_F(PhotoImportTest, CopiesAStoppedImportLeftWithoutRowsGoAtTheNextImport) {
     EXPECT_TRUE(fs::exists(data_.path() + "/PersonalPhoto/" + kept)) << kept;
   EXPECT_TRUE(fs::exists(data_.path() + "/elsewhere/target.jpg"));
   EXPECT_EQ(Rows().size(), 4u);
+}
+
+// An import killed (or stopped) part way, chosen again with the same
+// pictures: what it filed is not filed a second time, the rest is; a picture
+// changed since is new and gets its copy. A whole run leaves no record behind.
+TEST_F(PhotoImportTest, ARetryOfAnImportCutShortFilesOnlyWhatItHadNotFiled) {
+  struct Case {
+    size_t killAfter, stopAfter;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{0, 2}}) {
+    SCOPED_TRACE(std::to_string(c.killAfter) + " " + std::to_string(c.stopAfter));
+    fs::remove_all(data_.path() + "/PersonalPhoto");
+    std::vector<std::wstring> files;
+    for (int i = 0; i < 4; ++i)
+      files.push_back(Source("r" + std::to_string(i) + ".jpg", DatedJpeg("2012:09:1" + std::to_string(i) + " 10:00:00")));
+    const size_t filed = c.killAfter ? c.killAfter : c.stopAfter;
+    if (c.killAfter) {
+      files_ = files;
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        CRecordingImport worker(&view_, &files_);
+        worker.killAfter = c.killAfter;
+        worker.Run(nullptr);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    } else {
+      ASSERT_EQ(Import(files, c.stopAfter)->imported.size(), filed);
+    }
+    ASSERT_EQ(Rows().size(), filed);
+    // The first picture filed changes meanwhile: it is another picture now.
+    sources_.Write("r0.jpg", DatedJpeg("2012:09:10 10:00:00") + "more");
+
+    auto retry = Import(files);
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(Native(L"\\PersonalPhoto\\201209")))
+      copies.push_back(entry.path().filename().string());
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, (std::vector<std::string>{"r0.jpg", "r0_Copy.jpg", "r1.jpg", "r2.jpg", "r3.jpg"}));
+    EXPECT_EQ(Rows().size(), 5u);
+    EXPECT_EQ(retry->imported.size(), 5u - filed);
+    EXPECT_FALSE(fs::exists(Native(L"\\PersonalPhoto\\.import-unfinished")));
+  }
 }
 
 // Nothing goes when the rows cannot be read, nor a copy made since the run

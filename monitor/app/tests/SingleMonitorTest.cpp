@@ -45,9 +45,10 @@ TEST(SingleMonitorTest, ASecondMonitorEndsAtOnceWithoutAWindow) {
   kit::EnsureApplication();
   testkit::HttpServer server;
   testkit::TempDir config, cache, runtime;
-  // A lock and window space of this test's own: Monitors that other tests'
+  // A lock (beside the data) and window space of this test's own: Monitors that other tests'
   // programs start meanwhile hold another mutex.
   testkit::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+  testkit::ScopedEnv dataEnv{"XDG_DATA_HOME", runtime.path().c_str()};
   testkit::ScopedEnv configEnv{"XDG_CONFIG_HOME", config.path().c_str()};
   testkit::ScopedEnv cacheEnv{"XDG_CACHE_HOME", cache.path().c_str()};
   testkit::ScopedEnv qpa{"QT_QPA_PLATFORM", "offscreen"};

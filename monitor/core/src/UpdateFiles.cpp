@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -132,20 +136,28 @@ void RecordChecksumFailure(const std::wstring& url, const std::string& expected,
                   std::to_string(expectedSize) + " bytes) got " + (got.empty() ? std::string("-") : got) + " (" +
                   std::to_string(gotSize) + " bytes)");
   while (lines.size() > kChecksumLogLines) lines.pop_front();
-  // The shortened log replaces the old one whole.
+  // The shortened log replaces the old one whole. Its new copy is made
+  // afresh, never opened through a link or over a file someone left there: a
+  // leftover of a killed run goes first (a link by itself, not what it names).
   const std::string temp = native + ".~new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
-    if (!out.flush()) {
-      out.close();
-      std::remove(temp.c_str());
-      return;
-    }
+  const auto create = [&temp] {
+    return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  };
+  int fd = create();
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = create();
+  if (fd < 0) return;
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  bool written = true;
+  for (size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else written = n < 0 && errno == EINTR;
   }
+  if (::close(fd) != 0) written = false;
   std::error_code ec;
-  std::filesystem::rename(temp, native, ec);
-  if (ec) std::remove(temp.c_str());
+  if (written) std::filesystem::rename(temp, native, ec);
+  if (!written || ec) std::remove(temp.c_str());
 }
 
 BOOL DeleteFolderTree(const std::wstring& folder) {

@@ -239,6 +239,35 @@ TEST_F(DownloadFileTest, TheChecksumLogKeepsOnlyItsLatestLines) {
   EXPECT_EQ(FilesIn(cache.path() + "/Ovelle"), (std::vector<std::string>{"Checksum.log"})) << "no temporary left";
 }
 
+// What was left where the log's new copy is made, by a killed run or by
+// someone else, is never written through: a link there loses its target
+// nothing, and the log still gets its line.
+TEST_F(DownloadFileTest, TheChecksumLogsNewCopyIsNeverWrittenThroughWhatWasLeft) {
+  enum class Left { kLinkToAFile, kDanglingLink, kFile };
+  for (Left left : {Left::kLinkToAFile, Left::kDanglingLink, Left::kFile}) {
+    SCOPED_TRACE(static_cast<int>(left));
+    fs::remove_all(cache.path() + "/Ovelle");
+    cache.Write("Ovelle/Checksum.log", "older failure\n");
+    testkit::TempDir outside;
+    const std::string target = outside.path() + "/target";
+    if (left == Left::kLinkToAFile) outside.Write("target", "precious");
+    if (left == Left::kFile) {
+      cache.Write("Ovelle/Checksum.log.~new", "half a log");
+    } else {
+      fs::create_symlink(target, LogPath() + ".~new");
+    }
+    RecordChecksumFailure(L"http://host/x", Md5(kBody), 5, Md5("wrong"), 5);
+    if (left == Left::kLinkToAFile) { EXPECT_EQ(testkit::ReadFileBytes(target), "precious"); }
+    if (left == Left::kDanglingLink) { EXPECT_FALSE(fs::exists(target)); }
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "older failure");
+    EXPECT_NE(log[1].find("http://host/x expected"), std::string::npos) << log[1];
+    EXPECT_EQ(FilesIn(cache.path() + "/Ovelle"), (std::vector<std::string>{"Checksum.log"}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(LogPath() + ".~new")));
+  }
+}
+
 TEST(DeleteFolderTree, RemovesEverythingButFollowsNoLink) {
   testkit::TempDir dir;
   testkit::TempDir outside;

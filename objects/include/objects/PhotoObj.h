@@ -48,9 +48,10 @@ enum PhotoFlagBits {
 // written with this name and found ignoring case.
 std::wstring FrameMaskPath(const std::wstring& framePath);
 
-// The shape file a region shape value names: the value itself when it is a
+// The shape file a region shape value names: a full path itself when it is a
 // file; for a relative value (installed rows store "Region\<file>") the file
-// of that name in the program's Region folder; else empty.
+// of that name in the program's Region folder, never one of the working
+// folder; else empty.
 std::wstring ShapeFilePath(const std::wstring& value);
 
 // Pixel functions on 32-bit ARGB bitmaps (straight colour), each locking the

@@ -204,6 +204,9 @@ int CXKliveDisk::Upload(const std::wstring& remote, const std::wstring& local, c
 int CXKliveDisk::Download(const std::wstring& remote, const std::wstring& local, const std::wstring& temp) {
   if (!Ready()) return -1;
   const int result = g_sdk.Download(m_hContext, InText(remote), InText(local), InText(temp), InText(L"0"));
+  // What comes down lands in a person's folder: the account file with its
+  // password, the change list, the pages' files. Its owner's alone.
+  if (result == 0) platform::RestrictToOwner(local);
   return result;
 }
 
@@ -700,10 +703,11 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // before it, the page stays in the changed list for that sync to send.
   if (CreateFolder(remote) != 0) m_strError = L"create folder failed, when uploading diary";
   // Only the page's own files leave the machine: a name that leads out of
-  // the page's folder (a person's folder may come from anywhere) is missing.
+  // the page's folder (a person's folder may come from anywhere), or a date
+  // folder reached through a link from the person's folder down, is missing.
   const std::wstring pageFolder = store->PageFolder(serial);
   for (const std::wstring& file : files) {
-    if (!pagefiles::ReadsInside(pageFolder, file) || !FileExists(file)) {
+    if (!pagefiles::ReadsInside(store->m_strDataFolder, pageFolder, file) || !FileExists(file)) {
       m_strError = L"file not exist";
       continue;
     }

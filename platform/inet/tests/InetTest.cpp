@@ -303,11 +303,15 @@ TEST(Inet, RedirectsStayOnTheirHost) {
   };
   server.Serve("/same", redirect("http://127.0.0.1:" + port + "/ok.xml"));
   server.Serve("/elsewhere", redirect("http://localhost:" + port + "/ok.xml"));
+  // Another server on the same host: anyone on the machine may run one.
+  testkit::HttpServer other;
+  other.Serve("/ok.xml", Canned(200, "ok"));
+  server.Serve("/otherport", redirect("http://127.0.0.1:" + std::to_string(other.Port()) + "/ok.xml"));
   struct Case {
     const char* path;
     bool opens;
   };
-  for (const Case& c : {Case{"/same", true}, Case{"/elsewhere", false}}) {
+  for (const Case& c : {Case{"/same", true}, Case{"/elsewhere", false}, Case{"/otherport", false}}) {
     SCOPED_TRACE(c.path);
     const size_t before = server.Requests().size();
     const Fetched f = Fetch(Wide(server.Root() + c.path));
@@ -318,6 +322,7 @@ TEST(Inet, RedirectsStayOnTheirHost) {
       EXPECT_EQ(f.openError, static_cast<DWORD>(ERROR_HTTP_REDIRECT_FAILED));
       // The other host is never asked.
       EXPECT_EQ(server.Requests().size(), before + 1);
+      EXPECT_TRUE(other.Requests().empty());
     }
   }
   // The rule behind it, for the cases no plain local server can show.
@@ -331,7 +336,13 @@ TEST(Inet, RedirectsStayOnTheirHost) {
       {"https://a.example/x", "https://a.example/x", "/y", true},
       {"https://a.example/x", "https://a.example/x", "http://a.example/y", false},
       {"https://a.example/x", "https://a.example/x", "//b.example/y", false},
-      {"http://a.example/x", "http://a.example/x", "https://A.example:8443/y", true},
+      {"http://a.example/x", "http://a.example/x", "https://A.example/y", true},
+      {"http://a.example/x", "http://a.example/x", "https://A.example:8443/y", false},
+      {"http://a.example:8080/x", "http://a.example:8080/x", "/y", true},
+      {"http://a.example:8080/x", "http://a.example:8080/x", "http://a.example:8081/y", false},
+      {"http://a.example:8080/x", "http://a.example:8080/x", "http://a.example/y", false},
+      {"http://a.example/x", "http://a.example/x", "http://a.example:80/y", true},
+      {"https://a.example/x", "https://a.example/x", "https://a.example:444/y", false},
       {"http://a.example/x", "https://a.example/y", "http://a.example/z", true},
       {"http://a.example/x", "http://a.example/x", "http://a.example.b.example/y", false},
       {"http://a.example/x", "http://a.example/x", "ftp://a.example/y", false},

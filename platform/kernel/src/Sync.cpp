@@ -19,7 +19,9 @@
 #include "Waitable.h"
 #include "kernel/CodePage.h"
 #include "kernel/Errors.h"
+#include "kernel/KnownFolders.h"
 #include "kernel/MessagePump.h"
+#include "kernel/Paths.h"
 
 namespace platform::sync {
 
@@ -67,10 +69,21 @@ class Event : public Waitable {
 
 // ---- mutexes ------------------------------------------------------------------
 
-// The folder of the lock files of named mutexes: private to the user.
+// The folder of the lock files of named mutexes, private to the user: the
+// user's data folder (the one that holds the suite's own), beside the data
+// the programs' single-instance locks guard, so every start on that data
+// meets the same locks whatever else its session sets (a runtime folder, a
+// temporary folder). Where that folder cannot be had, the runtime folder or
+// the temporary one.
 std::string LockFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  wchar_t data[MAX_PATH] = {};
   struct stat st;
+  if (SHGetSpecialFolderPathW(nullptr, data, CSIDL_LOCAL_APPDATA, TRUE) && data[0]) {
+    const std::string folder = platform::NativePath(data);
+    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0)
+      return folder;
+  }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
   const char* tmp = std::getenv("TMPDIR");
   std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/ovelle-" + std::to_string(getuid());

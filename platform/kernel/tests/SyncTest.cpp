@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "ChildProgram.h"
 #include "kernel/Kernel.h"
+#include "testkit/ScopedEnv.h"
 #include "testkit/TestFolders.h"
 
 namespace {
@@ -201,32 +203,44 @@ TEST(SyncTest, MutexOwnershipIsRecursiveAndAbandonedWhenTheOwnerEnds) {
   CloseHandle(mutex);
 }
 
+// A named mutex held by another process, also one started without a runtime
+// folder and with another temporary folder (the lock lives beside the user's
+// data, whatever the session sets), is free once that process dies.
 TEST(SyncTest, NamedMutexHeldByAnotherProcessIsFreeOnceItDies) {
-  testkit::TempDir dir;
-  const std::string ready = dir.path() + "/ready";
-  const std::wstring name = L"brenwick_monitor_mutex@#%@%@#%";
-  std::wstring command = L"KernelChild hold-mutex \"" + name + L"\" \"" + platform::FromUtf8(ready) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION child{};
-  ASSERT_TRUE(CreateProcessW(platform::FromUtf8(ChildProgram()).c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, nullptr, &startup, &child));
-  for (int i = 0; i < 500 && testkit::ReadFileBytes(ready).empty(); ++i) Sleep(10);
-  ASSERT_EQ(testkit::ReadFileBytes(ready), "held");
+  for (bool otherSession : {false, true}) {
+    SCOPED_TRACE(otherSession);
+    testkit::TempDir dir;
+    const std::string ready = dir.path() + "/ready";
+    const std::wstring name = L"brenwick_monitor_mutex@#%@%@#%";
+    std::wstring command = L"KernelChild hold-mutex \"" + name + L"\" \"" + platform::FromUtf8(ready) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child{};
+    {
+      testkit::ScopedEnv runtime("XDG_RUNTIME_DIR", otherSession ? nullptr : std::getenv("XDG_RUNTIME_DIR"));
+      testkit::ScopedEnv temp("TMPDIR", otherSession ? dir.path().c_str() : std::getenv("TMPDIR"));
+      ASSERT_TRUE(CreateProcessW(platform::FromUtf8(ChildProgram()).c_str(), command.data(), nullptr, nullptr, FALSE,
+                                 0, nullptr, nullptr, &startup, &child));
+    }
+    for (int i = 0; i < 2000 && testkit::ReadFileBytes(ready).empty(); ++i) Sleep(10);
+    ASSERT_EQ(testkit::ReadFileBytes(ready), "held");
 
-  // As a second instance does: created initially owned, but it existed.
-  CMutex mutex(TRUE, name.c_str());
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-  EXPECT_FALSE(mutex.Lock(100));
+    // As a second instance does: created initially owned, but it existed.
+    testkit::TempDir runtime;
+    testkit::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", otherSession ? runtime.path().c_str() : std::getenv("XDG_RUNTIME_DIR"));
+    CMutex mutex(TRUE, name.c_str());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(mutex.Lock(100));
 
-  ASSERT_TRUE(TerminateProcess(child.hProcess, 7));
-  EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
-  EXPECT_EQ(WaitForSingleObject(mutex, 2000), WAIT_ABANDONED);  // the child died owning it
-  EXPECT_TRUE(mutex.Unlock());
-  EXPECT_TRUE(mutex.Lock(0));
-  EXPECT_TRUE(mutex.Unlock());
-  CloseHandle(child.hProcess);
-  CloseHandle(child.hThread);
+    ASSERT_TRUE(TerminateProcess(child.hProcess, 7));
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 2000), WAIT_ABANDONED);  // the child died owning it
+    EXPECT_TRUE(mutex.Unlock());
+    EXPECT_TRUE(mutex.Lock(0));
+    EXPECT_TRUE(mutex.Unlock());
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+  }
 }
 
 TEST(SyncTest, InterlockedOperationsReturnTheRightValue) {

@@ -13,6 +13,7 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
+#include "growth/DataFolderMove.h"
 #include "growth/ModifyPWDDlg.h"
 #include "growth/SettingDlg.h"
 #include "host/AboutDlg.h"
@@ -371,6 +372,9 @@ void COvelleApp::SetPerson(CPerson* person) {
   m_pPerson = person;
   CPerson::SetCurrent(person);
   delete old;
+  // A move of this person's folder that was killed after its switch is
+  // finished now, and what stayed in the old folder is told.
+  if (person) FinishInterruptedMove(person->GetDataFolder());
 }
 
 COvelleApp* GetOvelleApp() { return dynamic_cast<COvelleApp*>(AfxGetApp()); }

@@ -336,7 +336,7 @@ void CLoginDlg::CopyDefaultVaccineDB() {
   CTools::GetDefaultVaccineDBPath(target);
   if (target.empty()) return;
   CTools::CreateParentFolders(target.c_str());
-  ::CopyFileW(source.c_str(), target.c_str(), FALSE);
+  if (::CopyFileW(source.c_str(), target.c_str(), FALSE)) platform::RestrictToOwner(target);
 }
 
 int CLoginDlg::CheckLogin() {

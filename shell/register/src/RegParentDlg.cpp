@@ -907,7 +907,8 @@ int CRegParentDlg::RegisterUser() {
 
   std::wstring vaccines;
   CTools::GetDefaultVaccineDBPath(vaccines);
-  ::CopyFileW(vaccines.c_str(), (account.Path + L"/UserBaccine.db").c_str(), FALSE);
+  const std::wstring ownVaccines = account.Path + L"/UserBaccine.db";
+  if (::CopyFileW(vaccines.c_str(), ownVaccines.c_str(), FALSE)) platform::RestrictToOwner(ownVaccines);
 
   if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) {
     app->m_pMainWnd->SendMessage(UWM_SHOW_GUIDE, 9, 0);

@@ -90,7 +90,6 @@ class CBaseDBInterface {
 
   int m_nBatchDepth = 0;
   std::wstring m_strBatchPath;  // the file the batch's connection has open
-  std::wstring m_strOpenPath;   // the file of the open connection
 
   friend class CDBOperationGuard;
   friend class CDBBatch;

@@ -24,5 +24,11 @@ bool ReadsInside(const std::wstring& root, const std::wstring& path);
 // leading one ignored), or empty when the name would lead out of the folder
 // (ReadsInside fails).
 std::wstring FileInside(const std::wstring& folder, const std::wstring& name);
+// As FileInside, and folder itself lies below root with no link on the way
+// down from root: a page's date folder is read only when every folder from
+// the person's folder down to it is a real one.
+std::wstring FileInside(const std::wstring& root, const std::wstring& folder, const std::wstring& name);
+// As ReadsInside(folder, path), and no folder from root down to path is a link.
+bool ReadsInside(const std::wstring& root, const std::wstring& folder, const std::wstring& path);
 
 }  // namespace pagefiles

@@ -35,8 +35,19 @@ bool BindText(CSQLStatement* statement, const CTextObj& object, Owner owner);
 bool BindPhoto(CSQLStatement* statement, CPhotoObj& object, Owner owner);
 
 // An object from the current row of a "select *"; file names stored in the
-// row are read as names in folder.
+// row are read as names in folder, which lies below root (a page's date
+// folder in the person's folder, a template's own folder in the theme
+// folder): a name that leads out of folder, or through a link anywhere from
+// root down, counts as missing.
 CTextObj ReadText(CSQLStatement* statement, Owner owner);
-void ReadPhoto(CSQLStatement* statement, const std::wstring& folder, Owner owner, CPhotoObj* object);
+void ReadPhoto(CSQLStatement* statement, const std::wstring& root, const std::wstring& folder,
+               Owner owner, CPhotoObj* object);
+
+// The shape file of a template row's shape value: the file of that name in
+// the template's own folder, else the installed shape of that name in the
+// program's Region folder; empty when neither is there. Rows keep
+// "Region\<file>", or the full path of a page's copy when the template was
+// saved from a page; only the name counts, so no row reaches another file.
+std::wstring TemplateShapeFile(const std::wstring& folder, const std::wstring& value);
 
 }  // namespace objectrows

@@ -59,6 +59,13 @@ int GetColumnInt(CSQLStatement* statement, int column);
 const void* GetColumnBlob(CSQLStatement* statement, int column, int* size);
 int GetColumnCount(CSQLStatement* statement);
 
+// What every prepare and step of these functions does with SQLite's answer
+// rc on connection db: a damaged file or one that is no database
+// (SQLITE_CORRUPT, SQLITE_NOTADB) is reported once a run through
+// CBaseDBInterface's unreadable-file hook, and from then on nothing is
+// written to it, on this connection or a later one (CBaseDBInterface::OpenDB).
+void NoteDatabaseAnswer(sqlite3* db, int rc);
+
 // sqlite3_close of the holder's connection (the holder stays); true on
 // SQLITE_OK, and the holder's pointer is then null.
 bool CloseDatabase(CDBHandle* handle);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,13 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
 
   std::unique_ptr<CReadAhead> m_pReadAhead;   // while a run files the chosen pictures
   size_t m_nNextFile = 0;                     // the index ImportFile expects next
+  // The run's record of what it files (each chosen picture and its copy's
+  // path), kept in the library until the run has gone through every picture.
+  // One that an earlier run left (it was killed or stopped) names the
+  // pictures that run filed: chosen again, a picture whose copy is still
+  // there with its very bytes is not filed a second time.
+  std::wstring m_strJournal;
+  std::map<std::wstring, std::wstring> m_filedBefore;  // picture -> copy's path, from the earlier run
   Gdiplus::Image* m_pCover = nullptr;         // the cover of the photo being reported; owned
 };
 

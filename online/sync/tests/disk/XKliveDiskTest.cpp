@@ -459,6 +459,13 @@ TEST_F(XKliveDiskTest, ProfileUpAndBackCreatesTheAccount) {
   testkit::TempDir other;
   const std::string folder = other.path() + "/imported";
   EXPECT_EQ(disk->DownloadUserInfo("anna", folder), 0) << Narrow(disk->m_strError);
+  // The account file holds the password: the owner's alone, in a folder of
+  // the owner's alone, whatever the process's file mask.
+  for (const auto& [path, mode] : {std::pair<std::string, unsigned>{folder, 0700u}, {folder + "/netuser.db", 0600u}}) {
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &st)) << path;
+    EXPECT_EQ(mode, st.st_mode & 0777) << path;
+  }
   std::vector<UserRecord> users;
   CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
   accounts.m_pBasicInfo->LoadUsers(users);
@@ -749,6 +756,24 @@ TEST_F(XKliveDiskTest, UploadSendsNothingFromOutsideThePageFolder) {
   // The page's own photo and its package still go.
   EXPECT_TRUE(sent.count(fs::path(ownPhoto).filename().string()));
   EXPECT_TRUE(sent.count("diary.db"));
+}
+
+// A year folder of the person's that is a link leads elsewhere: the files
+// found through it are no page's, and none is sent.
+TEST_F(XKliveDiskTest, UploadSendsNothingThroughALinkedYearFolder) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  anna.AddPage(kPage1, L"full", true, true, true);
+  MakeFolder(*disk, L"anna");
+  // ".../y_2011/m_3/d_13/": the year folder moves out and a link takes its place.
+  const fs::path year = fs::path(anna.DateFolder(kPage1)).parent_path().parent_path().parent_path();
+  testkit::TempDir outside;
+  const fs::path moved = fs::path(outside.path()) / year.filename();
+  fs::rename(year, moved);
+  fs::create_directory_symlink(moved, year);
+
+  ASSERT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), 0) << Narrow(disk->m_strError);
+  EXPECT_EQ(Names(Remote("anna/" + std::to_string(kPage1))), std::set<std::string>{"diary.db"});
 }
 
 TEST_F(XKliveDiskTest, DeleteRemovesTheFolderAndRecordsIt) {

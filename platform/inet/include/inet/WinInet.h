@@ -55,7 +55,8 @@ typedef HINTERNET* LPHINTERNET;
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD flags);
 
 // Sends a GET and returns once the final response's headers are in.
-// Redirects are followed on the same host only, and never from https to
+// Redirects are followed on the same host and port only (or from http on
+// port 80 up to https on port 443), and never from https to
 // http; any other fails the open with ERROR_HTTP_REDIRECT_FAILED. Backslashes in the path become slashes, runs of
 // slashes collapse and characters outside ASCII are percent-encoded. Null
 // with the failure's code in the last error when no response came.
