@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,19 @@ class WindowManagerTest : public ::testing::Test {
     ShowWindow(hwnd, cmd);
     return Until(shown);
   }
+  // An owner shown with its owned window above it, and a window of the
+  // owner's size made over both, not shown yet; all null when the desktop did
+  // not show them.
+  struct Trio {
+    HWND owner = nullptr, owned = nullptr, other = nullptr;
+  };
+  Trio ShowOwnerAndOwned() {
+    Trio made;
+    made.owner = Make(100, 100, 600, 400);
+    made.owned = Make(200, 150, 300, 200, made.owner);
+    made.other = Make(150, 120, 600, 400);
+    return ShowAndWait(made.owner) && ShowAndWait(made.owned) ? made : Trio{};
+  }
   // The middle of a window's client area on the screen.
   POINT ScreenPoint(HWND hwnd, int x, int y) {
     POINT pt{x, y};
@@ -134,11 +148,9 @@ TEST_F(WindowManagerTest, AnOwnedWindowIsADialogTransientForItsOwnerFromItsFirst
 }
 
 TEST_F(WindowManagerTest, WhateverRaisesTheOwnerItsOwnedWindowStaysAboveIt) {
-  HWND owner = Make(100, 100, 600, 400);
-  HWND owned = Make(200, 150, 300, 200, owner);
-  HWND other = Make(150, 120, 600, 400);
-  ASSERT_TRUE(ShowAndWait(owner));
-  ASSERT_TRUE(ShowAndWait(owned));
+  const Trio made = ShowOwnerAndOwned();
+  ASSERT_TRUE(made.owner);
+  const HWND owner = made.owner, owned = made.owned, other = made.other;
   struct Raise {
     const char* what;
     std::function<void()> run;
@@ -173,6 +185,44 @@ TEST_F(WindowManagerTest, WhateverRaisesTheOwnerItsOwnedWindowStaysAboveIt) {
         << r.what << ": owner above the other " << desk().Above(Xid(owner), Xid(other)) << ", owned above the owner "
         << desk().Above(Xid(owned), Xid(owner));
     MoveWindow(other, 150, 120, 600, 400, TRUE);
+  }
+}
+
+// A program's own restacking reaches the desktop as the call returns, not
+// when the program next turns its message loop: one busy after the call, or
+// waiting on something else, still has its window where it put it. The test
+// watches the desktop without pumping this process's messages.
+TEST_F(WindowManagerTest, ARestackingReachesTheDesktopWithoutTheMessageLoop) {
+  const Trio made = ShowOwnerAndOwned();
+  ASSERT_TRUE(made.owner);
+  const HWND owner = made.owner, owned = made.owned, other = made.other;
+  ASSERT_TRUE(ShowAndWait(other));
+  const std::function<bool()> ownerOnTop = [&] {
+    return desk().Above(Xid(owner), Xid(other)) && desk().Above(Xid(owned), Xid(owner));
+  };
+  const std::function<bool()> otherOnTop = [&] {
+    return desk().Above(Xid(other), Xid(owned)) && desk().Above(Xid(other), Xid(owner));
+  };
+  struct Restack {
+    const char* what;
+    HWND first;  // the window brought to the front before
+    std::function<void()> run;
+    std::function<bool()> done;
+  };
+  const std::vector<Restack> restacks = {
+      {"SetWindowPos HWND_TOP", other, [&] { SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+       ownerOnTop},
+      {"BringWindowToTop", other, [&] { BringWindowToTop(owner); }, ownerOnTop},
+      {"SetWindowPos HWND_BOTTOM", owner,
+       [&] { SetWindowPos(owner, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); },
+       [&] { return desk().Above(Xid(other), Xid(owner)); }},
+  };
+  for (const Restack& r : restacks) {
+    SetForegroundWindow(r.first);
+    ASSERT_TRUE(Until(r.first == other ? otherOnTop : ownerOnTop)) << r.what;
+    kit::RunUntilIdle();  // nothing left for the program to hear from the desktop
+    r.run();
+    EXPECT_TRUE(desk().WaitFor(r.done, 30000)) << r.what;
   }
 }
 

@@ -1,6 +1,6 @@
-// What the window manager is told about a window beyond what Qt tells it.
-// Qt writes a window's WM_TRANSIENT_FOR only as it maps the window; an owner
-// that gets its native window later (or an owner changed through
+// What the window manager is told about a window beyond what Qt tells it,
+// and when. Qt writes a window's WM_TRANSIENT_FOR only as it maps the window;
+// an owner that gets its native window later (or an owner changed through
 // GWLP_HWNDPARENT) would leave a shown owned window transient for nothing the
 // window manager knows, and free to drop behind its owner.
 #include <QWindow>
@@ -30,6 +30,12 @@ void RetellTransientFor(QWindow* window) {
   xcb_flush(connection);
 #else
   (void)window;
+#endif
+}
+
+void SendDisplayRequests() {
+#ifdef OVELLE_HAVE_XCB
+  if (xcb_connection_t* connection = XConnection()) xcb_flush(connection);
 #endif
 }
 

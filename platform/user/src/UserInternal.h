@@ -364,6 +364,11 @@ void UseDesktopTranslations();
 // Writes a shown top-level's transient parent (WM_TRANSIENT_FOR) again, for
 // a link made or undone after Qt mapped it.
 void RetellTransientFor(QWindow* window);
+// Sends what Qt has queued for the display at once. Qt leaves a raise or a
+// lowering in its connection's buffer until its event loop next handles an
+// event from the display; a program with nothing more to hear from it would
+// leave its own restacking unsent, as long as it waits.
+void SendDisplayRequests();
 
 // ---- the properties of a file (ShellProperties.cpp) -------------------------------
 // Asks the desktop's file manager to show them; 0 or the Win32 error. The

@@ -182,7 +182,7 @@ uint64_t g_stackStamp = 0;
 void Stamp(Window& w) { w.stackedAt = ++g_stackStamp; }
 
 // Raises a window's widget; a top-level then has its owned windows brought
-// back above it.
+// back above it (RaiseOwnedWindows sends the raises to the display).
 void BringForward(Window& w) {
   if (!w.widget) return;
   w.widget->raise();
@@ -209,8 +209,10 @@ void ApplyZOrder(Window& w, HWND after) {
     widget->lower();
     if (!w.parent) w.stackedAt = 0;
     MoveInList(w, false);
+    SendDisplayRequests();
   } else if (auto other = FindWin(after)) {
     if (other->widget && other->parent == w.parent) widget->stackUnder(other->widget.data());
+    SendDisplayRequests();
   }
 }
 
@@ -523,7 +525,10 @@ void RaiseOwned(HWND owner, int depth) {
 
 }  // namespace
 
-void RaiseOwnedWindows(HWND owner) { RaiseOwned(owner, 0); }
+void RaiseOwnedWindows(HWND owner) {
+  RaiseOwned(owner, 0);
+  SendDisplayRequests();
+}
 
 void BringToFront(HWND hwnd) {
   if (auto w = FindWin(hwnd); w && IsOwnerThread(*w)) BringForward(*w);
