@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "foundation/AppConfig.h"
+#include "foundation/FileBytes.h"
 #include "foundation/ProgressDlg.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
@@ -106,20 +107,6 @@ bool SameStamp(const struct stat& st, const SourceFile& file) {
          st.st_mtim.tv_nsec == file.mtime.tv_nsec;
 }
 
-bool ReadFull(int fd, char* buffer, size_t size, size_t* got) {
-  *got = 0;
-  while (*got < size) {
-    const ssize_t n = ::read(fd, buffer + *got, size - *got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    *got += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Whether folder (a folder itself, not a link) is the unfinished copy that
 // an interrupted move of source left: it holds the marker naming source.
 bool IsUnfinishedCopyOf(const std::string& folder, const std::string& source) {
@@ -133,25 +120,6 @@ bool IsUnfinishedCopyOf(const std::string& folder, const std::string& source) {
   const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadFull(fd, text.data(), text.size(), &got);
   ::close(fd);
   return read && got == source.size() && text.compare(0, got, source) == 0;
-}
-
-bool SameBytes(const std::string& a, const std::string& b, std::vector<char>& bufA, std::vector<char>& bufB) {
-  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-  const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-  bool same = fa >= 0 && fb >= 0;
-  while (same) {
-    size_t na = 0;
-    size_t nb = 0;
-    if (!ReadFull(fa, bufA.data(), bufA.size(), &na) || !ReadFull(fb, bufB.data(), bufB.size(), &nb) || na != nb ||
-        std::memcmp(bufA.data(), bufB.data(), na) != 0) {
-      same = false;
-      break;
-    }
-    if (na == 0) break;
-  }
-  if (fa >= 0) ::close(fa);
-  if (fb >= 0) ::close(fb);
-  return same;
 }
 
 void Report(CProgressDlg* dialog, HWND dialogWnd, int percent) {
@@ -338,7 +306,7 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
     const SourceFile& file = files[i];
     struct stat copied {};
     if (::stat((target + "/" + file.relative).c_str(), &copied) != 0 || copied.st_size != file.size ||
-        !SameBytes(source + "/" + file.relative, target + "/" + file.relative, buffer, other))
+        !SameFileBytes(source + "/" + file.relative, target + "/" + file.relative, buffer, other))
       return fail(MoveOutcome::VerifyFailed);
     verified[i] = true;
     done += file.size;
@@ -428,7 +396,7 @@ std::vector<std::wstring> CFileOperationThread::FinishMoveInto(const std::wstrin
     if (S_ISDIR(entry.st_mode)) {
       folders.push_back(relative);
     } else if (S_ISREG(entry.st_mode) && ::lstat(there.c_str(), &copied) == 0 && S_ISREG(copied.st_mode) &&
-               copied.st_size == entry.st_size && SameBytes(it->path().string(), there, buffer, other)) {
+               copied.st_size == entry.st_size && SameFileBytes(it->path().string(), there, buffer, other)) {
       same.push_back(relative);
     } else if (S_ISLNK(entry.st_mode) && ::lstat(there.c_str(), &copied) == 0 && S_ISLNK(copied.st_mode) &&
                fs::read_symlink(it->path(), ec) == fs::read_symlink(there, ec)) {

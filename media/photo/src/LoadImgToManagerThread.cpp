@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <fstream>
 #include <ctime>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "foundation/FileBytes.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Files.h"
@@ -81,19 +81,6 @@ void NoteFiled(const std::wstring& journal, const std::wstring& source, const st
   CTools::CreateParentFolders(journal.c_str());
   std::ofstream out(platform::NativePath(journal), std::ios::binary | std::ios::app);
   out << a << '\n' << b << '\n';
-}
-
-// Whether two files hold the same bytes; false when either cannot be read.
-bool SameBytes(const std::wstring& a, const std::wstring& b) {
-  std::ifstream x(platform::NativePath(a), std::ios::binary), y(platform::NativePath(b), std::ios::binary);
-  if (!x || !y) return false;
-  char bx[65536], by[65536];
-  for (;;) {
-    x.read(bx, sizeof bx);
-    y.read(by, sizeof by);
-    if (x.gcount() != y.gcount() || std::memcmp(bx, by, static_cast<size_t>(x.gcount())) != 0) return false;
-    if (x.gcount() == 0 || x.eof() || y.eof()) return x.eof() == y.eof();
-  }
 }
 
 }  // namespace
@@ -284,7 +271,9 @@ int CLoadImgToManagerThread::File(const std::wstring& dataFolder, const std::wst
 
   // Filed already by the run that was cut short: its copy is still there.
   const auto before = m_filedBefore.find(source);
-  if (before != m_filedBefore.end() && SameBytes(source, dataFolder + before->second)) return -1;
+  if (before != m_filedBefore.end() &&
+      SameFileBytes(platform::NativePath(source), platform::NativePath(dataFolder + before->second)))
+    return -1;
 
   std::wstring relative, name;
   if (!PlaceInLibrary(dataFolder, L"PersonalPhoto", month, source, &relative, &name)) return -1;
