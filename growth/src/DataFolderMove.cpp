@@ -1,6 +1,8 @@
 #include "growth/DataFolderMove.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "growth/SettingsHost.h"
 #include "kernel/Files.h"
 #include "kernel/Paths.h"
+#include "store/BasicInfoStore.h"
 #include "store/Person.h"
 #include "user/ShellApi.h"
 
@@ -40,7 +44,18 @@ constexpr char kUnfinishedMarker[] = ".unfinished-move";
 // while the move still deletes that one: written just before the switch and
 // removed once the old folder is done with. Left by a move that was killed
 // meanwhile, it lets the next start finish the deleting (FinishInterruptedMove).
+// It holds the old folder's path and a random token on a line of its own.
 constexpr char kMovedFromNote[] = ".moved-from";
+
+// Its counterpart in the old folder, written just before the note: the same
+// token and the copy's path. A note is acted on only when the folder it names
+// holds this file with both, so only a move this installation made, into
+// this very folder, is finished; a note that came with an imported or
+// restored folder is not.
+constexpr char kMovedToNote[] = ".moved-to";
+
+// The notes are short; a longer file is no note of the move's.
+constexpr size_t kNoteLimit = PATH_MAX + 128;
 
 std::atomic<CFileOperationThread::MoveStepProc> g_moveStep{nullptr};
 
@@ -107,6 +122,152 @@ bool SameStamp(const struct stat& st, const SourceFile& file) {
          st.st_mtim.tv_nsec == file.mtime.tv_nsec;
 }
 
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A fresh random token (hex), empty when the system gives no randomness.
+std::string NewToken() {
+  unsigned char bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    got += static_cast<size_t>(n);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token += kHex[b >> 4];
+    token += kHex[b & 15];
+  }
+  return token;
+}
+
+// Writes text as the file's whole content, durably; the file must not be
+// there yet (a link or anything else in its place is not followed).
+bool WriteNewNote(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool written = fd >= 0 && WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  return written;
+}
+
+// The two lines of a note that is a plain file directly in the folder (fd),
+// not a link; false for anything else or a longer file.
+bool ReadNote(int folderFd, const char* name, std::string* first, std::string* second) {
+  const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text(kNoteLimit + 1, '\0');
+  size_t got = 0;
+  struct stat st {};
+  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadFull(fd, text.data(), text.size(), &got);
+  ::close(fd);
+  if (!read || got > kNoteLimit) return false;
+  text.resize(got);
+  const size_t cut = text.find('\n');
+  if (cut == std::string::npos || text.find('\n', cut + 1) != std::string::npos) return false;
+  *first = text.substr(0, cut);
+  *second = text.substr(cut + 1);
+  return !first->empty() && !second->empty() && first->find('\0') == std::string::npos &&
+         second->find('\0') == std::string::npos;
+}
+
+// Opens an absolute folder one component at a time without following a link
+// anywhere on its path; also the folder holding it (for removing it). -1 for
+// a relative path, "." or "..", a link, or anything not a folder.
+int OpenFolderWithoutLinks(const std::string& path, int* parentFd) {
+  *parentFd = -1;
+  if (path.empty() || path[0] != '/') return -1;
+  int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  size_t start = 1;
+  while (fd >= 0 && start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == "." || part == "..") {
+      ::close(fd);
+      fd = -1;
+      break;
+    }
+    const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (*parentFd >= 0) ::close(*parentFd);
+    *parentFd = fd;
+    fd = next;
+  }
+  if (fd < 0 && *parentFd >= 0) {
+    ::close(*parentFd);
+    *parentFd = -1;
+  }
+  return fd;
+}
+
+// The names in a folder (fd stays open), without "." and "..".
+std::vector<std::string> Names(int folderFd) {
+  std::vector<std::string> names;
+  const int listed = ::dup(folderFd);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (!dir) {
+    if (listed >= 0) ::close(listed);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
+bool SameLinkText(int fromFd, int toFd, const char* name) {
+  std::string a(PATH_MAX, '\0'), b(PATH_MAX, '\0');
+  const ssize_t na = ::readlinkat(fromFd, name, a.data(), a.size());
+  const ssize_t nb = ::readlinkat(toFd, name, b.data(), b.size());
+  return na >= 0 && na == nb && a.compare(0, static_cast<size_t>(na), b, 0, static_cast<size_t>(nb)) == 0;
+}
+
+// Removes from the old folder (fromFd) what its copy (toFd) holds alike:
+// files with the same bytes, links with the same text, and then the folders
+// that have a counterpart in the copy and are left empty. Nothing is followed
+// on either side: a link is compared as a link, and an entry whose
+// counterpart is missing or of another kind stays, with all below it.
+void RemoveWhatTheCopyHolds(int fromFd, int toFd, std::vector<char>& bufA, std::vector<char>& bufB) {
+  for (const std::string& name : Names(fromFd)) {
+    struct stat entry {}, copied {};
+    if (::fstatat(fromFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(toFd, name.c_str(), &copied, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    if (S_ISDIR(entry.st_mode) && S_ISDIR(copied.st_mode)) {
+      const int from = ::openat(fromFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int to = ::openat(toFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (from >= 0 && to >= 0) RemoveWhatTheCopyHolds(from, to, bufA, bufB);
+      if (from >= 0) ::close(from);
+      if (to >= 0) ::close(to);
+      if (from >= 0 && to >= 0) ::unlinkat(fromFd, name.c_str(), AT_REMOVEDIR);  // only when empty
+    } else if (S_ISREG(entry.st_mode) && S_ISREG(copied.st_mode) && entry.st_size == copied.st_size) {
+      const int from = ::openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      const int to = ::openat(toFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      const bool same = from >= 0 && to >= 0 && SameFileBytes(from, to, bufA, bufB);
+      if (from >= 0) ::close(from);
+      if (to >= 0) ::close(to);
+      if (same) ::unlinkat(fromFd, name.c_str(), 0);
+    } else if (S_ISLNK(entry.st_mode) && S_ISLNK(copied.st_mode) && SameLinkText(fromFd, toFd, name.c_str())) {
+      ::unlinkat(fromFd, name.c_str(), 0);
+    }
+  }
+}
+
 // Whether folder (a folder itself, not a link) is the unfinished copy that
 // an interrupted move of source left: it holds the marker naming source.
 bool IsUnfinishedCopyOf(const std::string& folder, const std::string& source) {
@@ -146,18 +307,7 @@ void CFileOperationThread::SetMoveStepProc(MoveStepProc proc) { g_moveStep.store
 
 CFileOperationThread::~CFileOperationThread() { Stop(); }
 
-bool CFileOperationThread::WriteBlock(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+bool CFileOperationThread::WriteBlock(int fd, const char* data, size_t size) { return WriteAll(fd, data, size); }
 
 DWORD CFileOperationThread::Run(LPVOID) {
   m_bFinished = FALSE;
@@ -211,7 +361,9 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
   for (fs::recursive_directory_iterator it(source, fs::directory_options::none, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string relative = it->path().string().substr(source.size() + 1);
-    if (relative == kUnfinishedMarker) continue;  // never the person's data
+    // Never the person's data: the marks of a move (one killed before its
+    // switch may have left its note in the source).
+    if (relative == kUnfinishedMarker || relative == kMovedToNote) continue;
     struct stat entry {};
     if (::lstat(it->path().c_str(), &entry) != 0) return MoveOutcome::CopyFailed;
     if (S_ISDIR(entry.st_mode)) {
@@ -228,9 +380,11 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
   if (ec) return MoveOutcome::CopyFailed;
 
   // A failure from here on removes what was copied; the source is untouched.
+  const std::string movedTo = source + "/" + kMovedToNote;
   auto fail = [&](MoveOutcome outcome) {
     std::error_code ignored;
     fs::remove_all(target, ignored);
+    ::unlink(movedTo.c_str());
     return outcome;
   };
   // The folders are made by their exact native names, their owner's only.
@@ -314,12 +468,13 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
   }
   ReachStep(&step);
 
-  // The copy names its source before the person points at it.
+  // The copy names its source before the person points at it, and the
+  // source names the copy, both with one token of this move.
+  const std::string token = NewToken();
   const std::string note = target + "/" + kMovedFromNote;
-  const int noteFd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool noted = noteFd >= 0 && WriteBlock(noteFd, source.data(), source.size()) && ::fsync(noteFd) == 0;
-  if (noteFd >= 0 && ::close(noteFd) != 0) noted = false;
-  if (!noted) return fail(MoveOutcome::CopyFailed);
+  ::unlink(movedTo.c_str());  // what a move killed before its switch left
+  if (token.empty() || !WriteNewNote(movedTo, token + "\n" + target) || !WriteNewNote(note, source + "\n" + token))
+    return fail(MoveOutcome::CopyFailed);
 
   // The copy is whole: it stops being unfinished before anything points at
   // it, so the person's folder never carries the marker.
@@ -345,6 +500,7 @@ MoveOutcome CFileOperationThread::Move(HWND dialogWnd) {
     ReachStep(&step);
   }
   for (const auto& link : links) ::unlink((source + "/" + link.first).c_str());
+  ::unlink(movedTo.c_str());
   m_vecLeft = RemoveEmptyFolders(source, folders);
   ::unlink(note.c_str());
   return MoveOutcome::Moved;
@@ -355,6 +511,10 @@ std::vector<std::wstring> CFileOperationThread::RemoveEmptyFolders(const std::st
   std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) { return a > b; });
   for (const std::string& folder : folders) ::rmdir((source + "/" + folder).c_str());
   ::rmdir(source.c_str());
+  return FilesBelow(source);
+}
+
+std::vector<std::wstring> CFileOperationThread::FilesBelow(const std::string& source) {
   // What is still there stayed: newer or changed files.
   std::vector<std::wstring> left;
   std::error_code ec;
@@ -364,48 +524,52 @@ std::vector<std::wstring> CFileOperationThread::RemoveEmptyFolders(const std::st
   return left;
 }
 
-std::vector<std::wstring> CFileOperationThread::FinishMoveInto(const std::wstring& personFolder) {
-  const std::string target = platform::NativePath(StripSeparators(personFolder));
-  const std::string note = target + "/" + kMovedFromNote;
-  const int fd = ::open(note.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string source(PATH_MAX, '\0');
-  size_t got = 0;
-  struct stat st {};
-  const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadFull(fd, source.data(), source.size(), &got);
-  ::close(fd);
-  source.resize(read ? got : 0);
-  struct stat sourceStat {};
-  if (source.empty() || source[0] != '/' || ::lstat(source.c_str(), &sourceStat) != 0 || !S_ISDIR(sourceStat.st_mode) ||
-      Resolved(platform::FromNativePath(source)) == Resolved(personFolder)) {
-    ::unlink(note.c_str());  // nothing (any more) to finish
-    return {};
+std::vector<std::wstring> CFileOperationThread::FinishMoveInto(const std::wstring& personFolder,
+                                                              const std::vector<std::wstring>& keptFolders) {
+  const std::string target = Resolved(personFolder);
+  const int targetFd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (targetFd < 0) return {};
+  std::string source, token;
+  const bool noted = ReadNote(targetFd, kMovedFromNote, &source, &token);
+  if (!noted && ::faccessat(targetFd, kMovedFromNote, F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+    ::close(targetFd);
+    return {};  // no move into this folder is unfinished
   }
-  // The person has worked on the copy since: only what is still the same
-  // in both goes from the old folder; the rest stays and is told.
-  std::vector<char> buffer(kBlockSize), other(kBlockSize);
-  std::vector<std::string> folders;
-  std::vector<std::string> same;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(source, fs::directory_options::none, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string relative = it->path().string().substr(source.size() + 1);
-    struct stat entry {}, copied {};
-    if (::lstat(it->path().c_str(), &entry) != 0) continue;
-    const std::string there = target + "/" + relative;
-    if (S_ISDIR(entry.st_mode)) {
-      folders.push_back(relative);
-    } else if (S_ISREG(entry.st_mode) && ::lstat(there.c_str(), &copied) == 0 && S_ISREG(copied.st_mode) &&
-               copied.st_size == entry.st_size && SameFileBytes(it->path().string(), there, buffer, other)) {
-      same.push_back(relative);
-    } else if (S_ISLNK(entry.st_mode) && ::lstat(there.c_str(), &copied) == 0 && S_ISLNK(copied.st_mode) &&
-               fs::read_symlink(it->path(), ec) == fs::read_symlink(there, ec)) {
-      same.push_back(relative);
-    }
+  // Whatever the note names, it is acted on once at most.
+  ::unlinkat(targetFd, kMovedFromNote, 0);
+
+  // The old folder is neither the person's nor another account's folder,
+  // nor lies around or inside one of them, nor holds the program's folders.
+  bool refused = !noted || source.size() < 2 || source[0] != '/' || source.back() == '/';
+  for (const std::wstring& kept : keptFolders) {
+    const std::string folder = Resolved(kept);
+    if (!kept.empty() && (Within(source, folder) || Within(folder, source))) refused = true;
   }
-  for (const std::string& relative : same) ::unlink((source + "/" + relative).c_str());
-  std::vector<std::wstring> left = RemoveEmptyFolders(source, folders);
-  ::unlink(note.c_str());
+  const wchar_t* dataFolder = CTools::GetDataFolder();
+  for (const std::wstring& around : {std::wstring(dataFolder ? dataFolder : L""), CTools::GetUsersFolder()})
+    if (!around.empty() && Within(Resolved(around), source)) refused = true;
+  if (Within(source, target) || Within(target, source)) refused = true;
+
+  // It is reached without a link anywhere on its path, and holds the note
+  // of this very move: the same token, and this folder as its copy.
+  int parentFd = -1;
+  const int sourceFd = refused ? -1 : OpenFolderWithoutLinks(source, &parentFd);
+  std::string theirToken, theirCopy;
+  const bool tied = sourceFd >= 0 && ReadNote(sourceFd, kMovedToNote, &theirToken, &theirCopy) &&
+                    theirToken == token && theirCopy == target;
+  std::vector<std::wstring> left;
+  if (tied) {
+    // The person has worked on the copy since: only what is still the same
+    // in both goes from the old folder; the rest stays and is told.
+    std::vector<char> buffer(kBlockSize), other(kBlockSize);
+    RemoveWhatTheCopyHolds(sourceFd, targetFd, buffer, other);
+    ::unlinkat(sourceFd, kMovedToNote, 0);
+    ::unlinkat(parentFd, source.substr(source.rfind('/') + 1).c_str(), AT_REMOVEDIR);
+    left = FilesBelow(source);
+  }
+  if (sourceFd >= 0) ::close(sourceFd);
+  if (parentFd >= 0) ::close(parentFd);
+  ::close(targetFd);
   return left;
 }
 
@@ -486,7 +650,16 @@ int MoveDataFolder(CWnd* page, const wchar_t* source, const wchar_t* destination
 }
 
 void FinishInterruptedMove(const std::wstring& personFolder) {
-  if (!personFolder.empty()) ShowFilesLeft(CFileOperationThread::FinishMoveInto(personFolder));
+  if (personFolder.empty()) return;
+  // Every account's folder is kept out of it, this person's own too.
+  std::vector<std::wstring> accounts;
+  if (ISettingsHost* app = GetSettingsHost())
+    if (CBasicInfoStore* store = app->GetUserStore()) {
+      std::vector<UserRecord> users;
+      store->LoadUsers(users);
+      for (const UserRecord& user : users) accounts.push_back(user.Path);
+    }
+  ShowFilesLeft(CFileOperationThread::FinishMoveInto(personFolder, accounts));
 }
 
 int ApplyDataFolderStep(CWnd* page, const std::wstring& newLocation, std::wstring& currentLocation) {

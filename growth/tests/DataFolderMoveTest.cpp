@@ -38,8 +38,10 @@ std::map<std::string, std::string> Tree(const std::string& folder) {
   std::error_code ec;
   if (!fs::exists(folder, ec)) return out;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    // The move's own note of the folder it came from is no data of the person's.
-    if (!entry.is_regular_file() || entry.path().filename() == ".moved-from") continue;
+    // The move's own notes (of the folder it came from, of the copy it made)
+    // are no data of the person's.
+    if (!entry.is_regular_file() || entry.path().filename() == ".moved-from" || entry.path().filename() == ".moved-to")
+      continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -377,6 +379,29 @@ TEST_F(MoveTest, ANewLocationIsCheckedBeforeAnythingMoves) {
             IDS_DATA_MOVE_TARGET_EXISTS);
 }
 
+// Every entry below folder, links and empty folders included, nothing
+// followed: name → bytes, "<folder>" or "-> target". The move's own notes
+// are left out.
+std::map<std::string, std::string> Listing(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().string().substr(folder.size() + 1);
+    if (it->path().filename() == ".moved-from" || it->path().filename() == ".moved-to") continue;
+    if (it->is_symlink()) {
+      out[name] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      out[name] = "<folder>";
+    } else {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      out[name] = bytes.str();
+    }
+  }
+  return out;
+}
+
 // ---- the whole move, with the application, its account and its windows ----------------
 
 class MoveWindowTest : public uitest::ProgramTest {
@@ -434,6 +459,170 @@ TEST_F(MoveWindowTest, ApplyMovesThePersonAndTheAccountFollows) {
   EXPECT_FALSE(fs::exists(dir.path() + "/users/小明"));
   EXPECT_EQ(Tree(dir.path() + "/新 位置/小明").size(), 2u);
   EXPECT_FALSE(CModalState::IsModal());
+}
+
+// Set by the switch of a move the next test kills right after it.
+bool g_switchedInChild = false;
+
+// A note left in a person's folder (by an import, a restored backup, a
+// planted file) is finished only when it belongs to a move this
+// installation made into that folder; any other leaves every folder as it
+// was. The genuine move killed after its switch still ends.
+TEST_F(MoveWindowTest, AtLoginOnlyTheMoveThisInstallationMadeIsFinished) {
+  const std::string base = dir.path();
+  const std::string person = base + "/新 位置/小明";
+  const std::string token = "0123456789abcdef0123456789abcdef";
+  // The person's folder as a move made it, the account pointing at it.
+  auto makePerson = [&] {
+    dir.Write("新 位置/小明/UserData.db", "rows");
+    dir.Write("新 位置/小明/photo.jpg", std::string(200000, 'p'));
+    dir.Write("新 位置/小明/y_2012/m_3/a.jpg", "only here and in the victim");
+    CBasicInfo(root + L"/").UpdatePath(L"小明", platform::FromNativePath(person));
+  };
+  // A folder holding what the person's holds, and some empty folders.
+  auto makeLookalike = [&](const std::string& folder) {
+    fs::create_directories(folder + "/y_2012/m_3");
+    fs::create_directories(folder + "/Music");
+    fs::create_directories(folder + "/.git/refs");
+    std::ofstream(folder + "/UserData.db") << "rows";
+    std::ofstream(folder + "/photo.jpg") << std::string(200000, 'p');
+    std::ofstream(folder + "/y_2012/m_3/a.jpg") << "only here and in the victim";
+  };
+  auto note = [&](const std::string& old, const std::string& withToken) {
+    std::ofstream(person + "/.moved-from") << old << "\n" << withToken;
+  };
+  auto tieTo = [&](const std::string& old, const std::string& withToken, const std::string& copy) {
+    std::ofstream(old + "/.moved-to") << withToken << "\n" << copy;
+  };
+  // Another account, whose folder holds the same files.
+  const std::string other = base + "/users/小红";
+  CBasicInfo accounts(root + L"/");
+  UserRecord row;
+  row.UserName = L"小红";
+  row.Password = L"pw";
+  row.Path = platform::FromNativePath(other);
+  ASSERT_EQ(accounts.SaveUser(row), 0);
+
+  struct Case {
+    const char* what;
+    std::string victim;                  // the folder that must stay as it is
+    std::function<void()> make;
+  };
+  const std::string outside = base + "/elsewhere";
+  const Case cases[] = {
+      {"another account's folder, even tied to the note", other, [&] {
+         makeLookalike(other);
+         tieTo(other, token, person);
+         note(other, token);
+       }},
+      {"a backup copy of the person's folder", base + "/备份/小明", [&] {
+         makeLookalike(base + "/备份/小明");
+         note(base + "/备份/小明", token);
+       }},
+      {"a copy inside the person's folder", person + "/old", [&] {
+         makeLookalike(person + "/old");
+         tieTo(person + "/old", token, person);
+         note(person + "/old", token);
+       }},
+      {"the folder around the person's", base + "/新 位置", [&] {
+         tieTo(base + "/新 位置", token, person);
+         note(base + "/新 位置", token);
+       }},
+      {"a folder around both accounts' folders", base, [&] {
+         tieTo(base, token, person);
+         note(base, token);
+       }},
+      {"a home-like folder: empty folders the copy lacks", outside, [&] {
+         fs::create_directories(outside + "/Music");
+         fs::create_directories(outside + "/.git/refs");
+         fs::create_directories(outside + "/y_2012/m_4");
+         tieTo(outside, token, person);
+         note(outside, token);
+       }},
+      {"a link inside the person's folder", outside, [&] {
+         fs::remove_all(person + "/y_2012");
+         dir.Write("elsewhere/y_2012/m_3/a.jpg", "only here and in the victim");
+         dir.Write("elsewhere/y_2012/m_3/b.jpg", "the only copy");
+         fs::create_directory_symlink(outside + "/y_2012", person + "/y_2012");
+         tieTo(outside, token, person);
+         note(outside, token);
+       }},
+      {"a note naming the old folder through a link", outside, [&] {
+         makeLookalike(outside + "/old");
+         tieTo(outside + "/old", token, person);
+         fs::create_directory_symlink(outside, base + "/via");
+         note(base + "/via/old", token);
+       }},
+      {"a note whose token the old folder does not hold", base + "/old/小明", [&] {
+         makeLookalike(base + "/old/小明");
+         tieTo(base + "/old/小明", "fedcba9876543210fedcba9876543210", person);
+         note(base + "/old/小明", token);
+       }},
+      {"an old folder tied to another copy", base + "/old/小明", [&] {
+         makeLookalike(base + "/old/小明");
+         tieTo(base + "/old/小明", token, base + "/another/小明");
+         note(base + "/old/小明", token);
+       }},
+      {"a note without a token", base + "/old/小明", [&] {
+         makeLookalike(base + "/old/小明");
+         std::ofstream(person + "/.moved-from") << base + "/old/小明";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    makePerson();
+    c.make();
+    const auto victim = Listing(c.victim);
+    const auto others = Listing(other);
+    const auto own = Listing(person);
+    const auto boxes = uitest::AnswerBoxes(IDOK, [&] { FinishInterruptedMove(platform::FromNativePath(person)); });
+    // At most the files that stayed in a folder the note was tied to are told.
+    for (const std::wstring& box : boxes) EXPECT_EQ(0u, box.find(CTools::LoadResString(IDS_DATA_MOVE_FILES_LEFT)));
+    EXPECT_EQ(Listing(c.victim), victim);
+    EXPECT_EQ(Listing(other), others);
+    EXPECT_EQ(Listing(person), own);
+    // Gone, so the next login does not look at it again.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(person + "/.moved-from")));
+    for (const char* made : {"/新 位置/小明", "/users/小红", "/备份", "/elsewhere", "/via", "/old", "/another"})
+      fs::remove_all(base + made);
+  }
+
+  // The genuine move of 小明's folder, killed right after its switch.
+  fs::create_directories(base + "/新 位置");
+  dir.Write("users/小明/y_2012/m_3/a.jpg", "a picture");
+  fs::create_directories(base + "/users/小明/empty");
+  CBasicInfo(root + L"/").UpdatePath(L"小明", root + L"/小明");
+  const pid_t child = ::fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    CFileOperationThread::SetMoveStepProc([](int) {
+      if (g_switchedInChild) ::_exit(77);
+    });
+    int result = -1;
+    CFileOperationThread worker(&result);
+    worker.m_strSourcePath = root + L"/小明";
+    worker.m_strDestPath = dir.wpath() + L"新 位置";
+    worker.m_fnSwitch = [&](const std::wstring& copy) {
+      g_switchedInChild = CBasicInfo(root + L"/").UpdatePath(L"小明", copy) == 1;
+      return TRUE;
+    };
+    worker.Run(nullptr);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(77, WEXITSTATUS(status));
+  ASSERT_EQ(platform::NativePath(StoredPath()), person);
+  ASSERT_TRUE(fs::exists(person + "/.moved-from"));
+  const auto moved = Tree(person);
+  ASSERT_EQ(Tree(base + "/users/小明"), moved);
+  const auto boxes = uitest::AnswerBoxes(IDOK, [&] { FinishInterruptedMove(platform::FromNativePath(person)); });
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(fs::exists(base + "/users/小明"));
+  EXPECT_EQ(Tree(person), moved);
+  EXPECT_TRUE(fs::is_directory(person + "/empty"));
+  EXPECT_FALSE(fs::exists(person + "/.moved-from"));
 }
 
 TEST_F(MoveWindowTest, RefusalsAndFailuresSayWhyAndKeepThePerson) {

@@ -13,6 +13,7 @@ const ResourceString kRegisterStrings[] = {
     {692, L"用户名不能有空格或符号：\\/:*?\"<>|"},
     {639, L"出生日期不能晚于今天。"},
     {960, L"已有同名的资料文件夹，请换一个用户名。"},
+    {967, L"用户名太长，请改短一些。"},
     // The question before the page is left without registering.
     {24, L"确定不注册了吗？已经填写的内容不会保存。"},
     // Unit suffixes of the year, month and day lists (one character each).

@@ -54,7 +54,8 @@ bool QueryInt(CDBHandle* handle, const std::wstring& sql, int* value) {
 }  // namespace
 
 CPhotoDBInfo::CPhotoDBInfo(std::wstring folder) : m_strFolder(std::move(folder)) {
-  CTools::CreateParentFolders((m_strFolder + L"\\PersonalPhoto\\").c_str());
+  // The person's photos are the person's alone, as the rest of the data folder.
+  CTools::CreatePrivateFolder((m_strFolder + L"\\PersonalPhoto").c_str());
 }
 
 void CPhotoDBInfo::EnsureIndexes() { Exec(L"create index if not exists PhotoDayIndex on PhotoIndexTable(PhotoDay)"); }

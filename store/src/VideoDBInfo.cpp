@@ -58,7 +58,7 @@ void FreeThumbs(std::vector<VideoRecord>& rows) {
 }  // namespace
 
 CVideoDBInfo::CVideoDBInfo(std::wstring folder) : m_strFolder(std::move(folder)) {
-  CTools::CreateParentFolders((m_strFolder + L"\\PersonalVideo\\").c_str());
+  CTools::CreatePrivateFolder((m_strFolder + L"\\PersonalVideo").c_str());
 }
 
 void CVideoDBInfo::EnsureIndexes() { Exec(L"create index if not exists VideoDayIndex on VideoIndexTable(VideoDay)"); }

@@ -20,9 +20,7 @@ bool ReadFull(int fd, char* buffer, size_t size, size_t* got) {
   return true;
 }
 
-bool SameFileBytes(const std::string& a, const std::string& b, std::vector<char>& bufA, std::vector<char>& bufB) {
-  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-  const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+bool SameFileBytes(int fa, int fb, std::vector<char>& bufA, std::vector<char>& bufB) {
   bool same = fa >= 0 && fb >= 0;
   while (same) {
     size_t na = 0;
@@ -34,6 +32,13 @@ bool SameFileBytes(const std::string& a, const std::string& b, std::vector<char>
     }
     if (na == 0) break;
   }
+  return same;
+}
+
+bool SameFileBytes(const std::string& a, const std::string& b, std::vector<char>& bufA, std::vector<char>& bufB) {
+  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool same = SameFileBytes(fa, fb, bufA, bufB);
   if (fa >= 0) ::close(fa);
   if (fb >= 0) ::close(fb);
   return same;

@@ -62,6 +62,10 @@ BOOL CTools::CreateFolder(const wchar_t* path) { return MakeFolder(path, false);
 
 BOOL CTools::CreateOwnerOnlyFolder(const wchar_t* path) { return MakeFolder(path, true); }
 
+BOOL CTools::CreatePrivateFolder(const wchar_t* path) {
+  return CreateOwnerOnlyFolder(path) && platform::RestrictToOwner(path);
+}
+
 DWORD CTools::CreateParentFolders(const wchar_t* path) {
   if (!path) return ERROR_INVALID_PARAMETER;
   const std::wstring text = path;
@@ -129,8 +133,7 @@ void CTools::DeleteFolder(const wchar_t* folder) {
 
 BOOL CTools::CreateThumbCacheFiles(const wchar_t* folder) {
   // A person's photo folder and its caches are the person's alone.
-  if (!CreateOwnerOnlyFolder(folder)) return FALSE;
-  platform::RestrictToOwner(folder);
+  if (!CreatePrivateFolder(folder)) return FALSE;
   const std::wstring base = WithTrailingSeparator(folder);
   for (const wchar_t* name : {L"ovthumbs.db", L"ovuserthumbs.db"}) {
     CreateEmptyFile((base + name).c_str(), FALSE);

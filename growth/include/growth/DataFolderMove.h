@@ -93,10 +93,18 @@ class CFileOperationThread : public THREAD::CThread {
   static void SetMoveStepProc(MoveStepProc proc);
 
   // Finishes the move into personFolder that was killed after its switch:
-  // from the old folder the copy names, every file still the same in the
-  // copy goes, then the folders left empty. Returns what stayed there
-  // (changed or new files); nothing when no move into the folder is unfinished.
-  static std::vector<std::wstring> FinishMoveInto(const std::wstring& personFolder);
+  // from the old folder the copy's note names, every file and link still the
+  // same in the copy goes, then the folders with a counterpart in the copy
+  // that are left empty. Only a move this installation made into this very
+  // folder is finished: the old folder must hold the move's own note with
+  // the same token and this folder as the copy, be reached without a link,
+  // and neither lie around or inside the person's folder or one of
+  // keptFolders (every account's folder) nor hold the program's data or
+  // users folder. Nothing is followed on either side. The note goes in any
+  // case. Returns what stayed there (changed or new files); nothing when no
+  // move into the folder was finished.
+  static std::vector<std::wstring> FinishMoveInto(const std::wstring& personFolder,
+                                                  const std::vector<std::wstring>& keptFolders = {});
 
  protected:
   // Writes a block of a copied file; false with errno set on failure. The
@@ -108,6 +116,8 @@ class CFileOperationThread : public THREAD::CThread {
   // Removes the folders (relative to source, deepest first) and source when
   // empty; the files still below source.
   static std::vector<std::wstring> RemoveEmptyFolders(const std::string& source, std::vector<std::string> folders);
+  // The files (and links) still below source.
+  static std::vector<std::wstring> FilesBelow(const std::string& source);
   bool SwitchTo(HWND dialogWnd, const std::wstring& copy);
 };
 
@@ -129,7 +139,8 @@ BOOL SwitchCurrentPersonFolder(const std::wstring& folder);
 int MoveDataFolder(CWnd* page, const wchar_t* source, const wchar_t* destination);
 
 // Run when a person's folder is taken up at start: finishes a move into it
-// that was killed after its switch (CFileOperationThread::FinishMoveInto) and
+// that was killed after its switch (CFileOperationThread::FinishMoveInto,
+// every account's folder of the program's account store kept out of it) and
 // tells the files that stayed in the old folder (1621).
 void FinishInterruptedMove(const std::wstring& personFolder);
 

@@ -13,20 +13,18 @@
 
 namespace {
 
-// Makes the folder (one level) unless it already is one.
-void MakeFolder(const std::wstring& folder) {
-  if (!CTools::FolderExists(folder.c_str())) CreateDirectoryW(folder.c_str(), nullptr);
-}
-
+// The library, its folders and its copies are the person's alone, as the
+// rest of the data folder, whatever the pictures' own modes are.
 int CopyToLibrary(const std::wstring& personFolder, const wchar_t* libraryName,
                   const std::vector<CopyJob>& items) {
   const std::wstring root = platform::JoinPath(personFolder, libraryName);
-  MakeFolder(root);
+  CTools::CreatePrivateFolder(root.c_str());
   for (const CopyJob& item : items) {
     const std::wstring sub = platform::JoinPath(root, item.strSubFolder);
-    MakeFolder(sub);
+    CTools::CreatePrivateFolder(sub.c_str());
     const std::wstring target = platform::JoinPath(sub, item.strFileName);
     if (!CopyFileW(item.strSourcePath.c_str(), target.c_str(), TRUE)) return -1;
+    platform::RestrictToOwner(target);
   }
   return 0;
 }

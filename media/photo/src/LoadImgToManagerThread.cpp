@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ctime>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -64,14 +65,81 @@ CString WellFormedTakenTime(const CString& text) {
 // The run's record of what it files, in the library beside the month folders.
 const wchar_t kImportJournal[] = L".import-unfinished";
 
+// The record is read up to this size, a line up to the second: a run of the
+// import notes two paths a picture, so more is no record of one.
+constexpr size_t kJournalLimit = 32u << 20;
+constexpr size_t kJournalLineLimit = 16384;
+
+// Whether relative names a copy the import makes: "\PersonalPhoto\<month>\<name>"
+// with a six-digit month and a plain name.
+bool IsLibraryCopyPath(const std::wstring& relative) {
+  const std::wstring prefix = L"\\PersonalPhoto\\";
+  if (relative.compare(0, prefix.size(), prefix) != 0 || relative.size() < prefix.size() + 8) return false;
+  const std::wstring month = relative.substr(prefix.size(), 6);
+  if (month.find_first_not_of(L"0123456789") != std::wstring::npos || relative[prefix.size() + 6] != L'\\')
+    return false;
+  const std::wstring name = relative.substr(prefix.size() + 7);
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring::npos;
+}
+
 // Two lines per filed picture: its path, its copy's path in the data folder.
-std::map<std::wstring, std::wstring> ReadJournal(const std::wstring& path) {
+// Only the pictures chosen now are looked up, and only copies in the
+// library count.
+std::map<std::wstring, std::wstring> ReadJournal(const std::wstring& path, const std::vector<std::wstring>& chosen) {
   std::map<std::wstring, std::wstring> filed;
+  if (chosen.empty()) return filed;
+  const std::set<std::wstring> wanted(chosen.begin(), chosen.end());
   std::ifstream in(platform::NativePath(path), std::ios::binary);
-  std::string source, copy;
-  while (std::getline(in, source) && std::getline(in, copy))
-    filed[platform::FromUtf8(source)] = platform::FromUtf8(copy);
+  std::vector<char> block(65536);
+  std::string line, source;
+  bool overlong = false, haveSource = false;
+  size_t read = 0;
+  auto take = [&](const std::string& text) {
+    if (!haveSource) {
+      source = text;
+      haveSource = true;
+      return;
+    }
+    haveSource = false;
+    std::wstring picture = platform::FromUtf8(source), copy = platform::FromUtf8(text);
+    if (wanted.count(picture) && IsLibraryCopyPath(copy)) filed[std::move(picture)] = std::move(copy);
+  };
+  while (in && read < kJournalLimit) {
+    in.read(block.data(), static_cast<std::streamsize>(std::min(block.size(), kJournalLimit - read)));
+    const size_t got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    read += got;
+    for (size_t i = 0; i < got; ++i) {
+      if (block[i] != '\n') {
+        if (line.size() < kJournalLineLimit) line += block[i];
+        else overlong = true;
+        continue;
+      }
+      // An overlong line is a path no run noted: it counts as empty.
+      take(overlong ? std::string() : line);
+      line.clear();
+      overlong = false;
+    }
+  }
   return filed;
+}
+
+// Whether the copy an earlier run noted for source is a file of the library
+// itself, reached without a link, and not the picture itself.
+bool IsFiledCopy(const std::wstring& dataFolder, const std::wstring& relative, const std::wstring& source) {
+  const std::wstring library = dataFolder + L"\\PersonalPhoto";
+  const std::wstring month = dataFolder + relative.substr(0, relative.find_last_of(L'\\'));
+  const std::wstring copy = dataFolder + relative;
+  for (const std::wstring& folder : {library, month}) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return false;
+  }
+  const DWORD attributes = GetFileAttributesW(copy.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+         platform::NativePath(copy) != platform::NativePath(source);
 }
 
 void NoteFiled(const std::wstring& journal, const std::wstring& source, const std::wstring& relative) {
@@ -79,6 +147,7 @@ void NoteFiled(const std::wstring& journal, const std::wstring& source, const st
   const std::string a = platform::ToUtf8(source), b = platform::ToUtf8(relative);
   if (a.find('\n') != std::string::npos || b.find('\n') != std::string::npos) return;
   CTools::CreateParentFolders(journal.c_str());
+  platform::CreateOwnerOnlyFile(journal);
   std::ofstream out(platform::NativePath(journal), std::ios::binary | std::ios::app);
   out << a << '\n' << b << '\n';
 }
@@ -271,7 +340,7 @@ int CLoadImgToManagerThread::File(const std::wstring& dataFolder, const std::wst
 
   // Filed already by the run that was cut short: its copy is still there.
   const auto before = m_filedBefore.find(source);
-  if (before != m_filedBefore.end() &&
+  if (before != m_filedBefore.end() && IsFiledCopy(dataFolder, before->second, source) &&
       SameFileBytes(platform::NativePath(source), platform::NativePath(dataFolder + before->second)))
     return -1;
 
@@ -318,8 +387,8 @@ void CLoadImgToManagerThread::RemoveUnfinishedCopies(const std::wstring& dataFol
 void CLoadImgToManagerThread::BeginFiles(const std::wstring& dataFolder) {
   m_nNextFile = 0;
   m_strJournal = dataFolder + L"\\PersonalPhoto\\" + kImportJournal;
-  m_filedBefore = ReadJournal(m_strJournal);
   const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
+  m_filedBefore = ReadJournal(m_strJournal, files);
   // One picture is read as quickly where it is filed.
   const size_t helpers = ReadAheadHelpers();
   if (files.size() < 2 || helpers == 0) return;

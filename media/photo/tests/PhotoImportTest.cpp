@@ -4,6 +4,8 @@
 // pictures, the time line's covers after an import, and a store that refuses
 // the row; the picture scalers and the library's copy routines.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <sqlite3.h>
@@ -15,6 +17,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -745,6 +749,127 @@ TEST_F(PhotoImportTest, ARetryOfAnImportCutShortFilesOnlyWhatItHadNotFiled) {
     EXPECT_EQ(retry->imported.size(), 5u - filed);
     EXPECT_FALSE(fs::exists(Native(L"\\PersonalPhoto\\.import-unfinished")));
   }
+}
+
+// The record of a run cut short names, for each picture, the copy it filed.
+// An entry whose copy is not a file of the library (outside it, back to the
+// chosen picture, through a link) files nothing away: the picture is filed.
+TEST_F(PhotoImportTest, ARecordNamingNoCopyOfTheLibraryIsNotTrusted) {
+  const std::string picture = DatedJpeg("2012:09:11 10:00:00");
+  struct Case {
+    const char* what;
+    std::function<std::wstring(const std::wstring& source)> copy;  // the entry's copy, data-folder relative
+  };
+  std::string up;
+  for (int i = 0; i < 40; ++i) up += "\\..";
+  const Case cases[] = {
+      {"back to the chosen picture", [&](const std::wstring& source) { return platform::FromNativePath(up) + source; }},
+      {"a copy outside the library", [&](const std::wstring&) {
+         data_.Write("elsewhere/a.jpg", picture);
+         return std::wstring(L"\\elsewhere\\a.jpg");
+       }},
+      {"out of the library by ..", [&](const std::wstring&) {
+         data_.Write("elsewhere/a.jpg", picture);
+         return std::wstring(L"\\PersonalPhoto\\201209\\..\\..\\elsewhere\\a.jpg");
+       }},
+      {"a month folder that links to the pictures' folder", [&](const std::wstring&) {
+         fs::create_directories(data_.path() + "/PersonalPhoto");
+         fs::create_directory_symlink(sources_.path(), data_.path() + "/PersonalPhoto/201208");
+         return std::wstring(L"\\PersonalPhoto\\201208\\a.jpg");
+       }},
+      {"a copy that links to the picture", [&](const std::wstring& source) {
+         fs::create_directories(data_.path() + "/PersonalPhoto/201209");
+         fs::create_symlink(platform::NativePath(source), data_.path() + "/PersonalPhoto/201209/a.jpg");
+         return std::wstring(L"\\PersonalPhoto\\201209\\a.jpg");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data_.path() + "/PersonalPhoto");
+    fs::remove_all(data_.path() + "/elsewhere");
+    const std::wstring source = Source("a.jpg", picture);
+    const std::wstring copy = c.copy(source);
+    data_.Write("PersonalPhoto/.import-unfinished",
+                platform::NativePath(source) + "\n" + platform::ToUtf8(copy) + "\n");
+    auto run = Import({source});
+    EXPECT_EQ(run->imported.size(), 1u);
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(testkit::ReadFileBytes(Native(Rows()[0].PhotoPath)), picture);
+    EXPECT_EQ(testkit::ReadFileBytes(platform::NativePath(source)), picture);
+  }
+  // The chosen picture is a copy of the library itself, the entry naming it.
+  fs::remove_all(data_.path() + "/PersonalPhoto");
+  auto first = Import({Source("a.jpg", picture)});
+  ASSERT_EQ(Rows().size(), 1u);
+  const std::wstring inLibrary = folder_ + Rows()[0].PhotoPath;
+  data_.Write("PersonalPhoto/.import-unfinished",
+              platform::NativePath(inLibrary) + "\n" + platform::ToUtf8(Rows()[0].PhotoPath) + "\n");
+  EXPECT_EQ(Import({inLibrary})->imported.size(), 1u);
+  EXPECT_EQ(Rows().size(), 2u);
+}
+
+int ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// The library, its month folders and its photos are the person's alone,
+// whatever the pictures' modes and the process's umask, also where an older
+// version left them open to others.
+TEST_F(PhotoImportTest, TheLibraryAndItsPhotosAreThePersonsAlone) {
+  const mode_t oldMask = ::umask(022);
+  for (const bool leftOpen : {false, true}) {
+    SCOPED_TRACE(leftOpen ? "left open" : "new");
+    fs::remove_all(data_.path() + "/PersonalPhoto");
+    if (leftOpen) {
+      fs::create_directories(data_.path() + "/PersonalPhoto/201209");
+      fs::permissions(data_.path() + "/PersonalPhoto", fs::perms(0755));
+      fs::permissions(data_.path() + "/PersonalPhoto/201209", fs::perms(0777));
+    }
+    const std::wstring source = Source("open.jpg", DatedJpeg("2012:09:11 10:00:00"));
+    fs::permissions(platform::NativePath(source), fs::perms(0666));
+    ASSERT_EQ(Import({source})->imported.size(), 1u);
+    EXPECT_EQ(ModeOf(data_.path() + "/PersonalPhoto"), 0700);
+    EXPECT_EQ(ModeOf(data_.path() + "/PersonalPhoto/201209"), 0700);
+    EXPECT_EQ(ModeOf(data_.path() + "/PersonalPhoto/201209/open.jpg"), 0600);
+    EXPECT_EQ(ModeOf(data_.path() + "/PersonalPhoto/Photo.db"), 0600);
+  }
+  ::umask(oldMask);
+}
+
+// A record far larger than any run writes is read only in part, and what
+// it holds of pictures not chosen now is not kept: the import's memory
+// stays what it is without one.
+TEST_F(PhotoImportTest, AHugeRecordCostsNoMemory) {
+  fs::create_directories(data_.path() + "/PersonalPhoto");
+  {
+    std::ofstream out(data_.path() + "/PersonalPhoto/.import-unfinished", std::ios::binary);
+    std::string entry;
+    for (int i = 0; out && static_cast<size_t>(out.tellp()) < (64u << 20); ++i) {
+      entry = sources_.path() + "/not-chosen-" + std::to_string(i) + ".jpg\n\\PersonalPhoto\\201209\\n" +
+              std::to_string(i) + ".jpg\n";
+      out << entry;
+    }
+    out << std::string(4u << 20, 'x');  // and a line without end
+  }
+  const std::wstring source = Source("a.jpg", DatedJpeg("2012:09:11 10:00:00"));
+  files_ = {source};
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    struct rusage before {}, after {};
+    getrusage(RUSAGE_SELF, &before);
+    CRecordingImport worker(&view_, &files_);
+    worker.Run(nullptr);
+    getrusage(RUSAGE_SELF, &after);
+    const long grownKb = after.ru_maxrss - before.ru_maxrss;
+    ::_exit(worker.imported.size() != 1 ? 2 : grownKb > 32 * 1024 ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not filed, 3: the record's entries were kept";
+  EXPECT_EQ(Rows().size(), 1u);
 }
 
 // Nothing goes when the rows cannot be read, nor a copy made since the run

@@ -166,6 +166,8 @@ void WriteSeenKey(const std::wstring& folder, int key) {
     out.flush();
     if (!out) return;
   }
+  // The person's alone, as the rest of the data folder.
+  if (!platform::RestrictToOwner(fresh)) return;
   ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 

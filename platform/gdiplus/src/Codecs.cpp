@@ -290,10 +290,16 @@ bool ReadWholeStream(IStream* stream, QByteArray* out) {
 
 namespace {
 
+// The most memory one decoded picture may take, in megabytes.
+constexpr int kPictureMegabytes = 1024;
+// The most pixels a picture may declare: as many as fit that memory at four
+// bytes a pixel.
+constexpr qint64 kMaxPicturePixels = qint64(kPictureMegabytes) * 1024 * 1024 / 4;
+
 void RaiseAllocationLimit() {
   // Photos from today's cameras pass Qt's default allocation limit.
   static const bool limitRaised = [] {
-    QImageReader::setAllocationLimit(1024);
+    QImageReader::setAllocationLimit(kPictureMegabytes);
     return true;
   }();
   (void)limitRaised;
@@ -515,6 +521,13 @@ Status DecodeImage(const QByteArray& bytes, ImageData* out, std::shared_ptr<cons
   reader.setAutoTransform(false);
   const QByteArray format = reader.format();
   if (format.isEmpty() || !reader.canRead()) return UnknownImageFormat;
+  // A header declaring more pixels than a picture may hold makes the file
+  // unreadable, as a damaged one is, before anything is decoded: a few bytes
+  // can declare 65000 × 65000 pixels, and even a reduced decoding of that
+  // costs seconds and hundreds of megabytes.
+  const QSize declared = reader.size();
+  if (declared.isValid() && qint64(declared.width()) * qint64(declared.height()) > kMaxPicturePixels)
+    return UnknownImageFormat;
 
   // A JPEG or true-colour PNG whose header gives its size is only read now;
   // the decoder reports its pixel format from the header too.

@@ -3,6 +3,7 @@
 #include <libexif/exif-data.h>
 
 #include "GdiplusFixture.h"
+#include "kernel/Paths.h"
 #include "testkit/Gif.h"
 
 namespace gdiplus_test {
@@ -128,6 +129,89 @@ TEST(GdiplusCodecs, UnreadablePicturesReportWhyAndKeepReporting) {
   GpImage* flat = reinterpret_cast<GpImage*>(1);
   EXPECT_EQ(FileNotFound, GdipLoadImageFromFile(cases[0].path.c_str(), &flat));
   EXPECT_EQ(nullptr, flat);
+}
+
+// A picture's bytes with the size its header declares changed (JPEG start
+// of frame, PNG header with its CRC made right again, BMP header).
+std::string Declaring(std::string bytes, const char* kind, uint32_t w, uint32_t h) {
+  auto put16 = [&](size_t at, uint32_t v) {
+    bytes[at] = char(v >> 8);
+    bytes[at + 1] = char(v);
+  };
+  auto put32be = [&](size_t at, uint32_t v) {
+    put16(at, v >> 16);
+    put16(at + 2, v & 0xFFFF);
+  };
+  auto put32le = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(v >> (8 * i));
+  };
+  if (std::string(kind) == "jpg") {
+    const size_t sof = bytes.find("\xFF\xC0");
+    put16(sof + 5, h);
+    put16(sof + 7, w);
+  } else if (std::string(kind) == "png") {
+    put32be(16, w);
+    put32be(20, h);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i) {
+      crc ^= uint8_t(bytes[i]);
+      for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    put32be(29, crc ^ 0xFFFFFFFFu);
+  } else {
+    put32le(18, w);
+    put32le(22, h);
+  }
+  return bytes;
+}
+
+// A small file whose header declares more pixels than a picture may hold
+// (a gigabyte of them) is refused at once, unread, as a damaged picture is,
+// from a file and from a stream; a size within that opens.
+TEST(GdiplusCodecs, APictureDeclaringMorePixelsThanItMayHoldIsRefusedUnread) {
+  testkit::TempDir dir;
+  auto bmp = Noise(16, 16);
+  struct Kind {
+    const char* ext;
+    const wchar_t* mime;
+  };
+  const Kind kinds[] = {{"jpg", L"image/jpeg"}, {"png", L"image/png"}, {"bmp", L"image/bmp"}};
+  struct Case {
+    uint32_t w, h;
+    bool opens;
+  };
+  const Case cases[] = {{65000, 65000, false}, {65535, 4200, false}, {20000, 20000, false},
+                        {16385, 16384, false}, {16384, 16384, true}, {16, 16, true}};
+  for (const Kind& kind : kinds) {
+    const std::wstring plain = dir.wpath() + L"plain." + Wide(kind.ext);
+    const CLSID clsid = EncoderFor(kind.mime);
+    ASSERT_EQ(Ok, bmp->Save(plain.c_str(), &clsid));
+    const std::string bytes = testkit::ReadFileBytes(platform::NativePath(plain));
+    for (const Case& c : cases) {
+      if (c.opens && c.w > 16 && std::string(kind.ext) != "jpg") continue;  // decoded at once: too big to try
+      SCOPED_TRACE(std::string(kind.ext) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+      const std::string name = std::string("declared.") + kind.ext;
+      dir.Write(name, Declaring(bytes, kind.ext, c.w, c.h));
+      Image image((dir.wpath() + Wide(name)).c_str());
+      if (c.opens) {
+        EXPECT_EQ(Ok, image.GetLastStatus());
+        EXPECT_EQ(c.w, image.GetWidth());
+        continue;
+      }
+      EXPECT_EQ(UnknownImageFormat, image.GetLastStatus());
+      EXPECT_EQ(0u, image.GetWidth());
+      const std::string declared = testkit::ReadFileBytes(dir.path() + "/" + name);
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, declared.size());
+      std::memcpy(GlobalLock(block), declared.data(), declared.size());
+      GlobalUnlock(block);
+      IStream* in = nullptr;
+      ASSERT_EQ(S_OK, CreateStreamOnHGlobal(block, TRUE, &in));
+      GpImage* fromStream = nullptr;
+      EXPECT_EQ(UnknownImageFormat, GdipLoadImageFromStream(in, &fromStream));
+      EXPECT_EQ(nullptr, fromStream);
+      in->Release();
+    }
+  }
 }
 
 TEST(GdiplusCodecs, PictureFromGlobalMemoryStream) {

@@ -116,6 +116,8 @@ std::string NativePath(const wchar_t* path) { return NativePath(std::wstring(pat
 
 std::wstring FromNativePath(const std::string& native) { return FromUtf8(native); }
 
+bool FitsFileName(const std::wstring& name) { return ToUtf8(name).size() <= kMaxFileNameBytes; }
+
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
   std::wstring f = NormalizePath(folder);
   std::wstring n = NormalizePath(name);

@@ -15,6 +15,7 @@
 #include "gdiplus/GdiPlus.h"
 #include "growth/PersonalSetting.h"
 #include "host/PlugInInterface.h"
+#include "kernel/Paths.h"
 #include "shell/OvelleApp.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
@@ -45,6 +46,7 @@ constexpr UINT kStrDaySuffix = 374;
 constexpr UINT kStrDateLater = 639;
 constexpr UINT kStrNameBadChar = 692;
 constexpr UINT kStrFolderExists = 960;
+constexpr UINT kStrNameTooLong = 967;
 constexpr UINT kStrAccountNotSaved = 961;
 constexpr UINT kStrProfileNotSaved = 962;
 
@@ -518,6 +520,9 @@ std::wstring CRegParentDlg::UserNameProblem(const std::wstring& name) const {
   if (name.empty()) return ResString(kStrNameEmpty);
   if (CPersonalSetting::UserNameExists(CString(name.c_str()))) return ResString(kStrNameTaken);
   if (CTools::HasBadNameChar(name.c_str())) return ResString(kStrNameBadChar);
+  // The data folder is named after the user, and a folder's name has a
+  // length limit of its own.
+  if (!platform::FitsFileName(name)) return ResString(kStrNameTooLong);
   // The data folder is named after the user: a folder already there (also
   // one the file functions' case-blind lookup would land on) belongs to
   // someone, so the name is refused and nothing there is touched.

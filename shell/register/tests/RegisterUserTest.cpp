@@ -23,8 +23,11 @@ TEST_F(RegisterTest, RegisteringWritesTheAccountTheProfileAndTheFolder) {
     const wchar_t* sex;
     int animal, star;  // (year - 1900) mod 12; 0 = from 20 January
   };
+  // The longest name a folder takes: 85 characters of 3 bytes.
+  const std::wstring longest(85, L'宝');
   const Case cases[] = {
       {L"宝宝", true, 2012, 2, 29, 8, 5, L"XY", 4, 1},
+      {longest.c_str(), true, 2012, 3, 1, 8, 5, L"XY", 4, 1},
       {L"Mia", false, 1971, 1, 19, 23, 59, L"XX", 11, 11},
       {L"Leo", true, 2000, 12, 22, 0, 0, L"XY", 4, 11},
   };
@@ -95,7 +98,7 @@ TEST_F(RegisterTest, RegisteringWritesTheAccountTheProfileAndTheFolder) {
     delete page_;
     page_ = nullptr;
   }
-  EXPECT_EQ(3u, Accounts().size());
+  EXPECT_EQ(std::size(cases), Accounts().size());
   mainWnd.DestroyWindow();
 }
 
@@ -134,6 +137,32 @@ TEST_F(RegisterTest, ANameWhoseFolderExistsIsRefusedAndTheFolderKept) {
   EXPECT_EQ((std::vector<std::string>{"Bob", "Ovelle.db", "UserBaccine.db", "carol"}), entries);
 }
 
+// The data folder is named after the user: a name longer than a folder
+// name may be (255 bytes) is refused as too long, and nothing is written.
+TEST_F(RegisterTest, ANameTooLongForItsFolderIsRefusedAsTooLong) {
+  const std::wstring names[] = {std::wstring(100, L'宝'), std::wstring(86, L'宝'), std::wstring(300, L'a'),
+                                std::wstring(256, L'a'), std::wstring(84, L'宝') + L"abcd"};
+  CProbePage& page = Open();
+  for (const std::wstring& name : names) {
+    SCOPED_TRACE(name.size());
+    FillForm(name);
+    EXPECT_EQ(Res(967), page.m_strNameMsg);
+    EXPECT_FALSE(page.m_bNameValid);
+    page.m_bNameValid = TRUE;
+    EXPECT_EQ(0, page.RegisterUser());
+    EXPECT_EQ(Res(967), page.m_strNameMsg);
+    EXPECT_EQ(Ctrl(IDC_REG_USERNAME)->m_hWnd, ::GetFocus());
+  }
+  EXPECT_TRUE(page.shown.empty());
+  EXPECT_TRUE(Accounts().empty());
+  EXPECT_EQ(nullptr, App().m_pPerson);
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(Native(usersRoot_)))
+    entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ((std::vector<std::string>{"Ovelle.db", "UserBaccine.db"}), entries);
+}
+
 TEST_F(RegisterTest, AnAccountThatCannotBeSavedIsReportedAndNothingIsMade) {
   const std::string garbage(2048, 'x');
   std::ofstream(AccountFile(), std::ios::binary) << garbage;
@@ -155,9 +184,10 @@ TEST_F(RegisterTest, AProfileThatCannotBeMadeTakesItsAccountRowBack) {
   ASSERT_EQ(0, App().m_pUserStore->m_pBasicInfo->SaveUser(earlier));
   CPerson* current = new CPerson(usersRoot_ + L"/Anna");
   App().SetPerson(current);
-  // A name of 90 Chinese characters fits the field but not a folder name
-  // (270 bytes): the account row can be written, the data folder cannot.
-  const std::wstring name(90, L'宝');
+  // A link left where the data folder would go, pointing nowhere: the
+  // account row can be written, the data folder cannot.
+  const std::wstring name = L"Nora";
+  std::filesystem::create_symlink(Native(usersRoot_) + "/nowhere/Nora", Native(usersRoot_) + "/Nora");
   CProbePage& page = Open();
   FillForm(name);
   ASSERT_TRUE(page.m_bNameValid);
@@ -172,6 +202,7 @@ TEST_F(RegisterTest, AProfileThatCannotBeMadeTakesItsAccountRowBack) {
   EXPECT_EQ(3, rows[0].LoginSetting);
   EXPECT_EQ(current, App().m_pPerson);
   EXPECT_EQ(current, CPerson::GetCurrent());
+  EXPECT_TRUE(std::filesystem::is_symlink(Native(usersRoot_) + "/Nora"));
 }
 
 TEST_F(RegisterTest, AFormThatIsNotCompleteWritesNothing) {

@@ -14,5 +14,7 @@ bool ReadFull(int fd, char* buffer, size_t size, size_t* got);
 // cannot be read. The buffers, of equal size, are the caller's, so that a
 // long run of comparisons allocates them once.
 bool SameFileBytes(const std::string& a, const std::string& b, std::vector<char>& bufA, std::vector<char>& bufB);
+// The same for two files open for reading, each read from where it stands.
+bool SameFileBytes(int fa, int fb, std::vector<char>& bufA, std::vector<char>& bufB);
 // The same with buffers of its own.
 bool SameFileBytes(const std::string& a, const std::string& b);

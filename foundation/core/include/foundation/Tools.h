@@ -132,6 +132,9 @@ class CTools {
   // CreateFolder for a folder of accounts or of a person: the folder itself,
   // when this call makes it, is readable by its owner only.
   static BOOL CreateOwnerOnlyFolder(const wchar_t* path);
+  // CreateOwnerOnlyFolder, and a folder that was there already (made by an
+  // older version, or by hand) is made its owner's only too.
+  static BOOL CreatePrivateFolder(const wchar_t* path);
   // Creates every missing folder of the folder part of path (up to and
   // including its last separator). 87 when the path has no separator, 0 when
   // the folder exists or was made, else the creation's error code.

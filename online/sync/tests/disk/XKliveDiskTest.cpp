@@ -641,6 +641,10 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
     // Once fetched, the disk's last key is the one seen.
     if (c.result == 0 && !c.remote.empty()) {
       EXPECT_EQ(testkit::ReadFileBytes(anna.File("netdiary.seen")), std::to_string(c.remote.back()[0]));
+      // The person's alone, as the rest of the data folder.
+      struct stat st {};
+      ASSERT_EQ(0, ::stat(anna.File("netdiary.seen").c_str(), &st));
+      EXPECT_EQ(0600u, st.st_mode & 0777);
     }
     if (downed) break;  // the last case
   }

@@ -37,4 +37,11 @@ std::wstring FromNativePath(const std::string& native);
 // folder + name with exactly one separator between them.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 
+// The longest name a file or folder may have here, in bytes of its native
+// (UTF-8) spelling.
+constexpr size_t kMaxFileNameBytes = 255;
+
+// Whether name is short enough to be one file or folder name.
+bool FitsFileName(const std::wstring& name);
+
 }  // namespace platform
