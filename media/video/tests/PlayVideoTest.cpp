@@ -220,12 +220,9 @@ TEST_F(PlayVideoTest, EndOfAVideoAsksForTheNextAndTimesTravelInMilliseconds) {
 // shows the last picture at the upright shape, fitted and centred.
 TEST_F(PlayVideoTest, TurnedPhoneVideosPlayUpright) {
   testkit::TempDir folder;
-  const std::string filmed = testkit::MakeClip(folder.path(), "filmed.mp4", testkit::MarkedInput(64, 36, "0.3"),
-                                               "-c:v libx264 -preset ultrafast -pix_fmt yuv444p -r 10");
-  std::vector<testkit::TrackTurn> turns;
-  for (const testkit::TrackTurn& turn : testkit::TrackTurns())
-    if (turn.rotate >= 0) turns.push_back(turn);
-  const std::vector<std::string> clips = testkit::MakeTurnedClips(folder.path(), filmed, turns);
+  const testkit::TurnedClips made = testkit::MakeMarkedTurnedClips(folder.path(), "0.3", true);
+  const std::vector<testkit::TrackTurn>& turns = made.turns;
+  const std::vector<std::string>& clips = made.paths;
   for (size_t i = 0; i < turns.size(); ++i) {
     SCOPED_TRACE(turns[i].name);
     ASSERT_TRUE(player_.OpenVideo(PlayWide(clips[i]).c_str(), static_cast<int>(i)));

@@ -194,12 +194,9 @@ TEST_F(VideoGrabTest, OneMessagePerVideoThatOpensWithItsPictureAndLength) {
 // grab is the upright picture at its upright size.
 TEST_F(VideoGrabTest, TurnedPhoneVideosAreGrabbedUpright) {
   testkit::TempDir folder;
-  const std::string filmed = testkit::MakeClip(folder.path(), "filmed.mp4", testkit::MarkedInput(64, 36, "0.4"),
-                                               "-c:v libx264 -preset ultrafast -pix_fmt yuv444p -r 10");
-  std::vector<testkit::TrackTurn> turns;
-  for (const testkit::TrackTurn& turn : testkit::TrackTurns())
-    if (turn.rotate >= 0) turns.push_back(turn);
-  GrabRequest request = Request(testkit::MakeTurnedClips(folder.path(), filmed, turns));
+  const testkit::TurnedClips made = testkit::MakeMarkedTurnedClips(folder.path(), "0.4", true);
+  const std::vector<testkit::TrackTurn>& turns = made.turns;
+  GrabRequest request = Request(made.paths);
   CGrabVideoImgThread worker;
   ResetEvent(event_);
   ASSERT_TRUE(worker.Start(&request));

@@ -769,10 +769,9 @@ std::optional<testkit::Corner> GrabbedCorner(ISampleGrabber* grabber, int w, int
 // the renderer's window and the pictures of a run to the end.
 TEST_F(MediaGraph, TurnedTracksGiveUprightPicturesAtTheirUprightSize) {
   testkit::TempDir folder;
-  const std::string filmed = testkit::MakeClip(folder.path(), "filmed.mp4", testkit::MarkedInput(64, 36, "0.3"),
-                                               "-c:v libx264 -preset ultrafast -pix_fmt yuv444p -r 10");
-  const std::vector<testkit::TrackTurn>& turns = testkit::TrackTurns();
-  const std::vector<std::string> clips = testkit::MakeTurnedClips(folder.path(), filmed, turns);
+  const testkit::TurnedClips made = testkit::MakeMarkedTurnedClips(folder.path(), "0.3", false);
+  const std::vector<testkit::TrackTurn>& turns = made.turns;
+  const std::vector<std::string>& clips = made.paths;
   RendererWindow view(100, 100);
   for (size_t i = 0; i < turns.size(); ++i) {
     const testkit::TrackTurn& turn = turns[i];

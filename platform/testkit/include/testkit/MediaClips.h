@@ -184,6 +184,23 @@ inline std::vector<std::string> MakeTurnedClips(const std::string& folder, const
   return paths;
 }
 
+// A marked 64 x 36 clip of the seconds (H.264 at 10 pictures a second, in
+// full colour so that the mark keeps its edges) turned each way a track can
+// ask for, or only the ways the ffmpeg program's rotate tag writes.
+struct TurnedClips {
+  std::vector<TrackTurn> turns;
+  std::vector<std::string> paths;  // one per turn
+};
+inline TurnedClips MakeMarkedTurnedClips(const std::string& folder, const char* seconds, bool taggedOnly) {
+  TurnedClips made;
+  for (const TrackTurn& turn : TrackTurns())
+    if (!taggedOnly || turn.rotate >= 0) made.turns.push_back(turn);
+  const std::string filmed = MakeClip(folder, "filmed.mp4", MarkedInput(64, 36, seconds),
+                                      "-c:v libx264 -preset ultrafast -pix_fmt yuv444p -r 10");
+  made.paths = MakeTurnedClips(folder, filmed, made.turns);
+  return made;
+}
+
 // A 440 Hz tone as an ffmpeg input.
 inline std::string SineInput(const char* seconds) {
   char buf[96];
