@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,35 @@ TEST_F(PlayVideoTest, EndOfAVideoAsksForTheNextAndTimesTravelInMilliseconds) {
   Clear();
   Code(7);
   ASSERT_TRUE(kit::RunUntil([&] { return !main_.Take(UWM_VIDEO_STATE).empty(); }, 20000));
+}
+
+// A phone video stored on its side plays upright: to its end, the window
+// shows the last picture at the upright shape, fitted and centred.
+TEST_F(PlayVideoTest, TurnedPhoneVideosPlayUpright) {
+  testkit::TempDir folder;
+  const testkit::TurnedClips made = testkit::MakeMarkedTurnedClips(folder.path(), "0.3", true);
+  const std::vector<testkit::TrackTurn>& turns = made.turns;
+  const std::vector<std::string>& clips = made.paths;
+  for (size_t i = 0; i < turns.size(); ++i) {
+    SCOPED_TRACE(turns[i].name);
+    ASSERT_TRUE(player_.OpenVideo(PlayWide(clips[i]).c_str(), static_cast<int>(i)));
+    Clear();
+    Code(7);
+    ASSERT_TRUE(kit::RunUntil([&] { return !main_.Take(UWM_VIDEO_STATE).empty(); }, 20000));
+    kit::RunUntilIdle();
+    // 64 x 36 fills the 320 x 240 window's width, 36 x 64 its height.
+    const int w = turns[i].SwapsSides() ? 135 : 320, h = turns[i].SwapsSides() ? 240 : 180;
+    const int left = (320 - w) / 2, top = (240 - h) / 2;
+    EXPECT_EQ(testkit::MarkedCorner(w, h,
+                                    [&](int x, int y) {
+                                      const COLORREF c = kit::PixelAt(player_.GetSafeHwnd(), left + x, top + y);
+                                      return std::array<int, 3>{GetRValue(c), GetGValue(c), GetBValue(c)};
+                                    }),
+              turns[i].mark);
+    // Beside the picture the window is black.
+    const COLORREF beside = kit::PixelAt(player_.GetSafeHwnd(), left / 2, top / 2);
+    EXPECT_LT(GetRValue(beside) + GetGValue(beside) + GetBValue(beside), 60);
+  }
 }
 
 TEST_F(PlayVideoTest, FilesThatCannotPlayKeepTheVideoShownAndCloseClearsAll) {

@@ -6,7 +6,9 @@
 
 #include <QColor>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ struct Taken {
   bool picture = false;
   UINT width = 0, height = 0;
   QColor top, bottom;  // the picture's colours a quarter from the top and from the bottom
+  std::optional<testkit::Corner> mark;  // where a marked picture has its mark
   LONGLONG duration = 0;
 };
 
@@ -83,6 +86,10 @@ class CGrabReceiver : public CWnd {
       t.height = copy->GetHeight();
       t.top = ColourAt(copy.get(), static_cast<int>(t.width / 2), static_cast<int>(t.height / 4));
       t.bottom = ColourAt(copy.get(), static_cast<int>(t.width / 2), static_cast<int>(t.height * 3 / 4));
+      t.mark = testkit::MarkedCorner(static_cast<int>(t.width), static_cast<int>(t.height), [&](int x, int y) {
+        const QColor c = ColourAt(copy.get(), x, y);
+        return std::array<int, 3>{c.red(), c.green(), c.blue()};
+      });
     }
     taken.push_back(t);
     if (!hold) SetEvent(event);
@@ -180,6 +187,28 @@ TEST_F(VideoGrabTest, OneMessagePerVideoThatOpensWithItsPictureAndLength) {
       EXPECT_EQ(receiver_.taken[1].width, 150u);
       EXPECT_EQ(receiver_.taken[1].height, 100u);
     }
+  }
+}
+
+// Phone videos, stored on their side with the turn that shows them: each
+// grab is the upright picture at its upright size.
+TEST_F(VideoGrabTest, TurnedPhoneVideosAreGrabbedUpright) {
+  testkit::TempDir folder;
+  const testkit::TurnedClips made = testkit::MakeMarkedTurnedClips(folder.path(), "0.4", true);
+  const std::vector<testkit::TrackTurn>& turns = made.turns;
+  GrabRequest request = Request(made.paths);
+  CGrabVideoImgThread worker;
+  ResetEvent(event_);
+  ASSERT_TRUE(worker.Start(&request));
+  ASSERT_TRUE(PumpUntilEnded(worker));
+  ASSERT_EQ(receiver_.taken.size(), turns.size());
+  for (size_t i = 0; i < turns.size(); ++i) {
+    SCOPED_TRACE(turns[i].name);
+    const Taken& t = receiver_.taken[i];
+    ASSERT_TRUE(t.picture);
+    EXPECT_EQ(t.width, turns[i].SwapsSides() ? 36u : 64u);
+    EXPECT_EQ(t.height, turns[i].SwapsSides() ? 64u : 36u);
+    EXPECT_EQ(t.mark, turns[i].mark);
   }
 }
 

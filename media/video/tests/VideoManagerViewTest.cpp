@@ -731,8 +731,15 @@ TEST_F(VideoViewTest, RowsWithoutAFrameGetTheirsForEveryPhoneSize) {
   }
   orders.push_back({"sound.mp4", testkit::SineInput("0.4"), "-c:a aac"});
   cases.push_back({0, 0, "", L""});
+  orders.push_back({"filmed.mp4", testkit::MarkedInput(640, 360, "0.4"),
+                    "-c:v libx264 -preset ultrafast -pix_fmt yuv444p -r 5"});
   const std::vector<std::string> clips = testkit::MakeClips(made.path(), orders);
-  for (size_t i = 0; i < clips.size(); ++i) cases[i].clip = clips[i];
+  for (size_t i = 0; i < cases.size(); ++i) cases[i].clip = clips[i];
+  // Held upright, a phone stores 640 x 360 pixels turned a quarter clockwise.
+  const testkit::TrackTurn& upright = testkit::TrackTurns()[3];
+  ASSERT_EQ(upright.mark, testkit::Corner::TopRight);
+  const std::string phone = testkit::MakeTurnedClips(made.path(), clips.back(), {upright}).front();
+  cases.push_back({360, 640, phone, L""});
   const std::string bytes = testkit::ReadFileBytes(clips[0]);
   cases.push_back({0, 0, made.Write("cut.mp4", bytes.substr(0, bytes.size() / 2)), L""});
   cases.push_back({0, 0, made.Write("random.mp4", std::string(5000, '\x33')), L""});
@@ -756,7 +763,7 @@ TEST_F(VideoViewTest, RowsWithoutAFrameGetTheirsForEveryPhoneSize) {
     store_->QueryVideos(&day, item->record.VideoDay, item->record.VideoDay + 1);
     ASSERT_EQ(day.size(), 1u);
     EXPECT_EQ(day[0].HasThumb, c.width > 0 ? 1 : 0);
-    for (VideoRecord& row : day) delete[] row.VideoThumb;
+    const std::unique_ptr<BYTE[]> thumb(day[0].VideoThumb);
     if (c.width == 0) {
       EXPECT_EQ(item->record.VideoDuration, L"00:01:00");  // untouched
       continue;
@@ -765,6 +772,17 @@ TEST_F(VideoViewTest, RowsWithoutAFrameGetTheirsForEveryPhoneSize) {
     EXPECT_EQ(item->pThumbnail->GetWidth(), static_cast<UINT>(c.width));
     EXPECT_EQ(item->pThumbnail->GetHeight(), static_cast<UINT>(c.height));
     EXPECT_EQ(item->record.VideoDuration, L"00:00:00");
+    if (c.clip != phone) continue;
+    // The stored thumbnail: the upright picture, 50 x 90 in the middle of
+    // the 160 x 90 on black, its mark top right.
+    ASSERT_NE(thumb, nullptr);
+    const auto stored = [&](int x, int y) {
+      const BYTE* p = thumb.get() + y * 640 + x * 4;
+      return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    EXPECT_EQ(stored(20, 45), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(stored(140, 45), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(testkit::MarkedCorner(50, 90, [&](int x, int y) { return stored(55 + x, y); }), upright.mark);
   }
   // The page shows them all again without asking for the frames it has.
   view_->Reload();

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
@@ -29,7 +30,8 @@ namespace platform::media {
   X(av_frame_free)                     \
   X(av_frame_unref)                    \
   X(av_frame_move_ref)                 \
-  X(av_channel_layout_default)
+  X(av_channel_layout_default)         \
+  X(av_display_rotation_get)
 
 #define MEDIA_FFMPEG_CODEC_FUNCTIONS(X) \
   X(avcodec_find_decoder)               \
@@ -50,7 +52,8 @@ namespace platform::media {
   X(avformat_close_input)                \
   X(av_seek_frame)                       \
   X(av_read_frame)                       \
-  X(av_find_best_stream)
+  X(av_find_best_stream)                 \
+  X(av_stream_get_side_data)
 
 #define MEDIA_FFMPEG_SCALE_FUNCTIONS(X) \
   X(sws_getCachedContext)               \

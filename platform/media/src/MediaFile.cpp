@@ -57,6 +57,17 @@ std::shared_ptr<MediaFile> MediaFile::Open(const std::wstring& path, HRESULT* hr
     *hr = VFW_E_UNSUPPORTED_STREAM;
     return nullptr;
   }
+  if (file->video_ >= 0) {
+    // A phone's portrait video: landscape pixels and the turn that shows them.
+    size_t size = 0;
+    const uint8_t* matrix =
+        Ff().av_stream_get_side_data(fmt->streams[file->video_], AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix && size >= 9 * sizeof(int32_t)) {
+      int32_t values[9];
+      std::memcpy(values, matrix, sizeof values);
+      file->orientation_ = OrientationOf(values);
+    }
+  }
   if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) {
     file->duration_ = ToReferenceTime(fmt->duration, AVRational{1, AV_TIME_BASE});
   } else {
@@ -82,8 +93,16 @@ int MediaFile::CodecId(int stream) const {
   return format_->streams[stream]->codecpar->codec_id;
 }
 
-int MediaFile::Width() const { return video_ < 0 ? 0 : format_->streams[video_]->codecpar->width; }
-int MediaFile::Height() const { return video_ < 0 ? 0 : format_->streams[video_]->codecpar->height; }
+int MediaFile::Width() const {
+  if (video_ < 0) return 0;
+  const AVCodecParameters* par = format_->streams[video_]->codecpar;
+  return orientation_.SwapsSides() ? par->height : par->width;
+}
+int MediaFile::Height() const {
+  if (video_ < 0) return 0;
+  const AVCodecParameters* par = format_->streams[video_]->codecpar;
+  return orientation_.SwapsSides() ? par->width : par->height;
+}
 int MediaFile::SampleRate() const { return audio_ < 0 ? 0 : format_->streams[audio_]->codecpar->sample_rate; }
 int MediaFile::Channels() const {
   return audio_ < 0 ? 0 : format_->streams[audio_]->codecpar->ch_layout.nb_channels;
@@ -177,14 +196,7 @@ bool MediaFile::DecodeFrom(int64_t target, Picture* picture) {
       uint8_t* planes[4] = {topDown.data(), nullptr, nullptr, nullptr};
       int strides[4] = {stride, 0, 0, 0};
       Ff().sws_scale(scaler_, kept->data, kept->linesize, 0, h, planes, strides);
-      // The graph's rows: bottom row first, each padded to 4 bytes.
-      const int row = Rgb24Stride(w);
-      picture->bytes.assign(static_cast<size_t>(row) * h, 0);
-      for (int y = 0; y < h; ++y)
-        std::memcpy(&picture->bytes[static_cast<size_t>(h - 1 - y) * row], topDown.data() + static_cast<size_t>(y) * stride,
-                    static_cast<size_t>(w) * 3);
-      picture->width = w;
-      picture->height = h;
+      CopyUpright(topDown.data(), stride, w, h, orientation_, picture);
       const int64_t pts = kept->best_effort_timestamp != AV_NOPTS_VALUE ? kept->best_effort_timestamp - start : 0;
       picture->time = ToReferenceTime(pts, stream->time_base);
       ok = true;

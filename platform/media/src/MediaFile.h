@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Upright.h"
 #include "dshow/DShow.h"
 
 struct AVFormatContext;
@@ -43,6 +44,8 @@ class MediaFile {
   int AudioStream() const { return audio_; }
   // FFmpeg's codec id of a stream.
   int CodecId(int stream) const;
+  // The size of the pictures as the track shows them: a video stored on its
+  // side with a quarter turn to show reports the turned size.
   int Width() const;
   int Height() const;
   int SampleRate() const;
@@ -52,7 +55,8 @@ class MediaFile {
   bool Seekable() const;
 
   // The picture shown at `time` (the first one at or after it, or the last
-  // of the file). False when none can be decoded.
+  // of the file), turned as the track shows it. False when none can be
+  // decoded.
   bool DecodePictureAt(REFERENCE_TIME time, Picture* picture);
   // The picture after the last one decoded; false at the end.
   bool NextPicture(Picture* picture);
@@ -71,6 +75,7 @@ class MediaFile {
   SwsContext* scaler_ = nullptr;
   int video_ = -1;
   int audio_ = -1;
+  Orientation orientation_;  // how the video's pictures are turned to be shown
   bool draining_ = false;
   REFERENCE_TIME duration_ = 0;
 };

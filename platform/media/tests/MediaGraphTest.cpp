@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -745,3 +747,75 @@ TEST_F(MediaGraph, EveryVideoSizeAndCodecGivesItsFirstPictureOrIsRefused) {
     g.control->Stop();
   }
 }
+
+namespace {
+
+// The corner of the mark in the picture the grabber holds (w x h, rows from
+// the bottom up).
+std::optional<testkit::Corner> GrabbedCorner(ISampleGrabber* grabber, int w, int h) {
+  long size = 0;
+  if (FAILED(grabber->GetCurrentBuffer(&size, nullptr)) || size != ((w * 3 + 3) & ~3) * h) return std::nullopt;
+  std::vector<BYTE> bytes(static_cast<size_t>(size));
+  grabber->GetCurrentBuffer(&size, reinterpret_cast<long*>(bytes.data()));
+  return testkit::MarkedCorner(w, h, [&](int x, int y) {
+    const BYTE* p = &bytes[static_cast<size_t>(h - 1 - y) * ((w * 3 + 3) & ~3) + x * 3];
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  });
+}
+
+// Phones store portrait video as landscape pixels with the turn that shows
+// them in the track. Every turn and mirror a track can ask for comes out as
+// the track shows it, at the shown size: the media type, the first picture,
+// the renderer's window and the pictures of a run to the end.
+TEST_F(MediaGraph, TurnedTracksGiveUprightPicturesAtTheirUprightSize) {
+  testkit::TempDir folder;
+  const testkit::TurnedClips made = testkit::MakeMarkedTurnedClips(folder.path(), "0.3", false);
+  const std::vector<testkit::TrackTurn>& turns = made.turns;
+  const std::vector<std::string>& clips = made.paths;
+  RendererWindow view(100, 100);
+  for (size_t i = 0; i < turns.size(); ++i) {
+    const testkit::TrackTurn& turn = turns[i];
+    SCOPED_TRACE(turn.name);
+    const int w = turn.SwapsSides() ? 36 : 64, h = turn.SwapsSides() ? 64 : 36;
+    Graph g(Wide(clips[i]));
+    ASSERT_EQ(g.opened, S_OK);
+    AM_MEDIA_TYPE type{};
+    ASSERT_EQ(g.grabber->GetConnectedMediaType(&type), S_OK);
+    ASSERT_GE(type.cbFormat, sizeof(VIDEOINFOHEADER));
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+    EXPECT_EQ(info->bmiHeader.biWidth, w);
+    EXPECT_EQ(info->bmiHeader.biHeight, h);
+    FreeMediaType(type);
+
+    // The first picture, as a frame grab takes it and the window shows it:
+    // the picture's shape fitted into the square window, centred.
+    ASSERT_NO_FATAL_FAILURE(view.Attach(g));
+    const RECT dest{0, 0, 100, 100};
+    view.display->SetVideoPosition(nullptr, &dest);
+    g.grabber->SetOneShot(FALSE);
+    ASSERT_EQ(g.control->Pause(), S_OK);
+    EXPECT_EQ(GrabbedCorner(g.grabber, w, h), turn.mark);
+    platform::user::test::RunUntilIdle();
+    const int shownW = 100 * w / std::max(w, h), shownH = 100 * h / std::max(w, h);
+    const int left = (100 - shownW) / 2, top = (100 - shownH) / 2;
+    EXPECT_EQ(testkit::MarkedCorner(shownW, shownH,
+                                    [&](int x, int y) {
+                                      const COLORREF c = platform::user::test::PixelAt(view.window, left + x, top + y);
+                                      return std::array<int, 3>{GetRValue(c), GetGValue(c), GetBValue(c)};
+                                    }),
+              turn.mark);
+
+    // Played to the end: the last picture the grabber passed on.
+    ASSERT_EQ(g.control->Run(), S_OK);
+    long code = 0;
+    ASSERT_EQ(g.events->WaitForCompletion(10000, &code), S_OK);
+    EXPECT_EQ(GrabbedCorner(g.grabber, w, h), turn.mark);
+    g.control->Stop();
+    view.display->SetVideoWindow(nullptr);
+    SafeRelease(view.display);
+    SafeRelease(view.service);
+    SafeRelease(view.renderer);
+  }
+}
+
+}  // namespace
