@@ -139,21 +139,20 @@ class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
     page.AppendObject(new CTextObj);
     ASSERT_EQ(page.Save(), 1);
   }
-  // A stored diary opened from the list in the edit page.
-  CDiaryEditPage* OpenStored(int serial) {
+  // A stored diary opened from the list in the edit page (edit_), and a new
+  // text object on it, added the way the side panel adds one.
+  CTextObj* TextOnStoredDiary(int serial) {
     StoreDiary(serial, L"按键");
     ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
     kit::RunUntilIdle();
     if (!ManagePage()) return nullptr;
     ManagePage()->OnDiaryListAction(0, serial);
     DeliverModuleMessages();
-    return dynamic_cast<CDiaryEditPage*>(Module()->GetCurrentPage());
-  }
-  // A new text object on the page, the way the side panel adds one.
-  CTextObj* AddText(CDiaryPageDoc* doc) {
+    edit_ = dynamic_cast<CDiaryEditPage*>(Module()->GetCurrentPage());
+    CDiaryPageDoc* doc = edit_ ? edit_->GetEditPanel()->GetPageDoc() : nullptr;
+    if (!doc) return nullptr;
     Command(ID_ADD_OBJECT, 1);
-    return doc->GetObjectCount() > 0 ? dynamic_cast<CTextObj*>(doc->GetObjectAt(doc->GetObjectCount() - 1))
-                                     : nullptr;
+    return dynamic_cast<CTextObj*>(doc->GetObjectAt(doc->GetObjectCount() - 1));
   }
   static std::wstring TextOf(CWnd* box) {
     CString text;
@@ -170,6 +169,7 @@ class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
   }
 
   testkit::TempDir data_;
+  CDiaryEditPage* edit_ = nullptr;
 };
 
 TEST_F(ModuleEndToEndTest, TheSaveKeySavesTheTitleAndTheListShowsTheNewDiaryAtOnce) {
@@ -203,12 +203,10 @@ TEST_F(ModuleEndToEndTest, TheSaveKeySavesTheTitleAndTheListShowsTheNewDiaryAtOn
 // it from the edit box), the page's text follows, and the keys a text box
 // answers itself never move, delete or undo the object being typed into.
 TEST_F(ModuleEndToEndTest, EachClipboardKeyActsOnceInTheTextEditorAndTypingStaysInTheBox) {
-  CDiaryEditPage* edit = OpenStored(testkit::LocalSerial(2020, 4, 1, 9, 0));
-  ASSERT_NE(edit, nullptr);
-  CBaseEditPanel* canvas = edit->GetEditPanel();
-  CDiaryPageDoc* doc = canvas->GetPageDoc();
-  CTextObj* text = AddText(doc);
+  CTextObj* text = TextOnStoredDiary(testkit::LocalSerial(2020, 4, 1, 9, 0));
   ASSERT_NE(text, nullptr);
+  CBaseEditPanel* canvas = edit_->GetEditPanel();
+  CDiaryPageDoc* doc = canvas->GetPageDoc();
   kit::Click(canvas->GetSafeHwnd(), CRect(text->GetRect()).CenterPoint());
   kit::RunUntilIdle();
   CTextEditView* view = canvas->GetTextEditor();
@@ -282,12 +280,11 @@ TEST_F(ModuleEndToEndTest, EachClipboardKeyActsOnceInTheTextEditorAndTypingStays
 // arrows, minus and Ctrl+Z typed there never reach the selected object or
 // the page's undo, and the hint's Ctrl+X and Ctrl+C work its clipboard.
 TEST_F(ModuleEndToEndTest, KeysTypedInTheDiaryInformationStayInItsBoxes) {
-  CDiaryEditPage* edit = OpenStored(testkit::LocalSerial(2020, 4, 2, 9, 0));
-  ASSERT_NE(edit, nullptr);
+  CTextObj* text = TextOnStoredDiary(testkit::LocalSerial(2020, 4, 2, 9, 0));
+  ASSERT_NE(text, nullptr);
+  CDiaryEditPage* edit = edit_;
   CBaseEditPanel* canvas = edit->GetEditPanel();
   CDiaryPageDoc* doc = canvas->GetPageDoc();
-  CTextObj* text = AddText(doc);
-  ASSERT_NE(text, nullptr);
   doc->SetSelected(text);
   const int objects = doc->GetObjectCount();
   const RECT placed = text->GetRect();
