@@ -8,6 +8,7 @@
 #include "foundation/AppConfig.h"
 #include "foundation/BackgroundDC.h"
 #include "foundation/LayoutDescriptions.h"
+#include "foundation/PictureFiles.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
@@ -31,37 +32,6 @@ constexpr int kCornerRound = 6;
 // Pictures past these sizes are not offered: no list or import could take them.
 constexpr UINT kMaxSide = 30000;
 constexpr unsigned long long kMaxPixels = 300ULL * 1000 * 1000;
-// The tail of a JPEG searched for its end marker.
-constexpr LONGLONG kJpegTail = 64 * 1024;
-
-bool IsJpeg(const GUID& format) { return IsEqualGUID(format, Gdiplus::ImageFormatJPEG) != 0; }
-
-// A JPEG whose bytes stop before the end of its picture: its last scan has
-// no end marker after it. The markers are looked for in the file's tail,
-// where a whole file has its end marker (perhaps followed by a trailer).
-bool JpegIsCut(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return true;
-  LARGE_INTEGER size{};
-  bool cut = true;
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 2) {
-    const LONGLONG want = std::min(size.QuadPart, kJpegTail);
-    LARGE_INTEGER at{};
-    at.QuadPart = size.QuadPart - want;
-    std::string tail(static_cast<size_t>(want), '\0');
-    DWORD read = 0;
-    if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-        ReadFile(file, tail.data(), static_cast<DWORD>(want), &read, nullptr) && read == want) {
-      const size_t end = tail.rfind("\xFF\xD9");
-      const size_t scan = tail.rfind("\xFF\xDA");
-      cut = end == std::string::npos || (scan != std::string::npos && scan > end);
-    }
-  }
-  CloseHandle(file);
-  return cut;
-}
-
 // Files past this size are never offered; past the smaller one only a
 // file that starts as a common picture format does is read at all.
 constexpr LONGLONG kMaxFileBytes = 512LL * 1024 * 1024;
@@ -232,9 +202,7 @@ BOOL CImportImgDlg::IsImageFile(const CString& strPath) {
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
       static_cast<unsigned long long>(width) * height > kMaxPixels)
     return FALSE;
-  GUID format{};
-  if (picture.GetRawFormat(&format) == Gdiplus::Ok && IsJpeg(format) && JpegIsCut(strPath)) return FALSE;
-  return TRUE;
+  return IsJpegCutShort(strPath) ? FALSE : TRUE;
 }
 
 void CImportImgDlg::StopThread() {

@@ -138,6 +138,7 @@ HRESULT CDirectShowGraph::AddFilter(REFCLSID clsid, LPCWSTR name, IBaseFilter** 
 
 HRESULT CDirectShowGraph::Open(LPCWSTR path) {
   TearDown();
+  m_bSoundOnly = FALSE;
   if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                               reinterpret_cast<void**>(&m_pGraph))) ||
       !m_pGraph)
@@ -216,6 +217,23 @@ HRESULT CDirectShowGraph::MakeDmoDecoder(REFCLSID dmo, REFCLSID category, LPCWST
     SafeRelease(*made);
   }
   return hr;
+}
+
+bool CDirectShowGraph::OffersStream(IBaseFilter* upstream, const GUID& major) {
+  IBaseFilter* probe = nullptr;
+  if (!upstream || FAILED(AddFilter(CLSID_SampleGrabber, L"Stream Probe", &probe))) return false;
+  ISampleGrabber* grabber = nullptr;
+  bool offered = false;
+  if (SUCCEEDED(probe->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&grabber))) && grabber) {
+    AM_MEDIA_TYPE wanted{};
+    wanted.majortype = major;
+    grabber->SetMediaType(&wanted);
+    offered = SUCCEEDED(TryFilter(probe, upstream));
+  }
+  SafeRelease(grabber);
+  m_pGraph->RemoveFilter(probe);
+  SafeRelease(probe);
+  return offered;
 }
 
 void CDirectShowGraph::RemoveIfUnconnected(IBaseFilter*& renderer) {
@@ -307,6 +325,11 @@ HRESULT CDirectShowGraph::RenderStreams(IBaseFilter* source) {
       hr = VFW_E_CANNOT_RENDER;
     }
   }
+
+  // No pictures to show: a file read whole that holds sound alone is told
+  // apart from a damaged file or pictures of an unknown kind.
+  if (FAILED(hr) && splitter && !videoDecoder)
+    m_bSoundOnly = !OffersStream(splitter, MEDIATYPE_Video) && OffersStream(splitter, MEDIATYPE_Audio);
 
   if (SUCCEEDED(hr)) {
     // The sound, when a decoder takes it; none is no failure.

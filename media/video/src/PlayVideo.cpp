@@ -43,6 +43,7 @@ void CPlayVideo::PostToMainWnd(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CPlayVideo::OpenVideo(LPCWSTR path, int itemId) {
   if (GetSafeHwnd()) KillTimer(kPositionTimer);
+  m_bFailedSoundOnly = FALSE;
   if (!path) return FALSE;
   if (m_strFileName.CompareNoCase(path) == 0 && itemId == m_nItemId) return TRUE;
   // The graph lets go of the video it holds only for one that opens: a file
@@ -50,6 +51,7 @@ BOOL CPlayVideo::OpenVideo(LPCWSTR path, int itemId) {
   if (m_pGraph && m_pGraph->PlayState() != CDirectShowGraph::kNoGraph) {
     CDirectShowGraph trial(nullptr);
     if (FAILED(trial.OpenFile(GetSafeHwnd(), nullptr, path, 0))) {
+      m_bFailedSoundOnly = trial.IsSoundOnly();
       if (GetSafeHwnd() && m_pGraph->PlayState() == CDirectShowGraph::kRunning)
         SetTimer(kPositionTimer, kPositionPeriod);
       return FALSE;
@@ -60,7 +62,10 @@ BOOL CPlayVideo::OpenVideo(LPCWSTR path, int itemId) {
     m_pGraph->SetVolume(m_nVolume);
   }
   if (GetSafeHwnd()) ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-  if (FAILED(m_pGraph->OpenFile(GetSafeHwnd(), GetSafeHwnd(), path, UWM_PLAYER_EVENT))) return FALSE;
+  if (FAILED(m_pGraph->OpenFile(GetSafeHwnd(), GetSafeHwnd(), path, UWM_PLAYER_EVENT))) {
+    m_bFailedSoundOnly = m_pGraph->IsSoundOnly();
+    return FALSE;
+  }
   m_strFileName = path;
   m_nItemId = itemId;
   m_pGraph->GetDuration(&m_llDuration);

@@ -56,25 +56,37 @@ testkit::MediaClips* DirectShowGraphTest::clips_ = nullptr;
 // so the fall-backs are what build the Windows Media graph.
 TEST_F(DirectShowGraphTest, OpensVideosAndRefusesFilesWithoutPictures) {
   const std::string missing = clips_->dir + "/none.mp4";
+  // A phone's voice memo: AAC sound alone in an MP4 file.
+  const std::string memo = testkit::MakeClip(clips_->dir, "memo.mp4", testkit::SineInput("1"), "-c:a aac");
+  const std::string mp4 = testkit::ReadFileBytes(clips_->mp4);
+  const std::string cut = clips_->folder.Write("cut.mp4", mp4.substr(0, mp4.size() / 2));
   struct Case {
     const std::string* file;
     bool opens;
     LONGLONG duration;
     bool sound;
-    bool reader;  // the Windows Media reader stands in for the splitter
+    bool reader;     // the Windows Media reader stands in for the splitter
+    bool soundOnly;  // refused for want of pictures alone
   } cases[] = {
-      {&clips_->mp4, true, 2 * kSecond, true, false},
-      {&clips_->avi, true, 3 * kSecond / 2, false, false},
-      {&clips_->wmv, true, 2 * kSecond, true, true},  // "视频.WMV": upper case
-      {&clips_->mp3, false, 0, false, false},          // sound only, cover picture
-      {&clips_->junk, false, 0, false, false},
-      {&missing, false, 0, false, false},
+      {&clips_->mp4, true, 2 * kSecond, true, false, false},
+      {&clips_->avi, true, 3 * kSecond / 2, false, false, false},
+      {&clips_->wmv, true, 2 * kSecond, true, true, false},  // "视频.WMV": upper case
+      {&clips_->mp3, false, 0, false, false, true},          // sound only, cover picture
+      {&memo, false, 0, false, false, true},
+      {&clips_->junk, false, 0, false, false, false},
+      {&cut, false, 0, false, false, false},
+      {&missing, false, 0, false, false, false},
   };
+  // One graph for every file as well: what one file was told does not stay.
+  CDirectShowGraph reused(nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(*c.file);
+    EXPECT_EQ(SUCCEEDED(reused.OpenFile(nullptr, nullptr, Wide(*c.file).c_str(), 0)), c.opens);
+    EXPECT_EQ(reused.IsSoundOnly(), c.soundOnly ? TRUE : FALSE);
     CDirectShowGraph graph(nullptr);
     EXPECT_EQ(graph.PlayState(), CDirectShowGraph::kNoGraph);
     const HRESULT hr = graph.OpenFile(nullptr, nullptr, Wide(*c.file).c_str(), UWM_PLAYER_EVENT);
+    EXPECT_EQ(graph.IsSoundOnly(), c.soundOnly ? TRUE : FALSE);
     if (!c.opens) {
       EXPECT_TRUE(FAILED(hr));
       EXPECT_EQ(graph.PlayState(), CDirectShowGraph::kNoGraph);

@@ -32,6 +32,8 @@ constexpr UINT kExportTitle = 722;
 constexpr UINT kExportDone = 723;
 constexpr UINT kExportFailed = 724;
 constexpr UINT kVideoCannotPlay = 1681;
+// A whole file of the library with sound and no pictures (a voice memo).
+constexpr UINT kVideoSoundOnly = 1682;
 // The exported video could not be played, or its folder not shown.
 constexpr UINT kNotPlayed = 1657;
 constexpr UINT kFolderNotShown = 1651;
@@ -46,6 +48,12 @@ constexpr int kShortestDelayMs = 1000;
 constexpr int kExportAnimationPause = 10;
 
 CString StoryResString(UINT id) { return CString(CTools::LoadResString(id)); }
+
+// Why the player could not open a video, in words that fit the file: a
+// whole file with sound alone is not called damaged.
+UINT VideoNotOpenedText(const CPlayVideo& player) {
+  return player.LastFailedSoundOnly() ? kVideoSoundOnly : kVideoCannotPlay;
+}
 
 // The module story's page delay: [General] PlayDelayTime, read now.
 int StoryDelay() {
@@ -293,7 +301,7 @@ LRESULT CMainFrame::OnPreviewSelect(WPARAM wParam, LPARAM lParam) {
         m_wndVideo.Play();
       } else {
         // The strip stays on the video that is shown, which goes on.
-        ShowMessage(StoryResString(kVideoCannotPlay), MB_ICONEXCLAMATION);
+        ShowMessage(StoryResString(VideoNotOpenedText(m_wndVideo)), MB_ICONEXCLAMATION);
         SendMessage(UWM_PREVIEW_PAGE, static_cast<WPARAM>(m_nShownItemId), 0);
         return 0;
       }
@@ -361,7 +369,7 @@ LRESULT CMainFrame::OnShowPlayArea(WPARAM wParam, LPARAM lParam) {
   m_wndVideo.SetOwnerWnd(m_hWnd);
   const int itemId = static_cast<int>(lParam);
   if (!m_wndVideo.OpenVideo(path, itemId)) {
-    ShowMessage(StoryResString(kVideoCannotPlay), MB_ICONEXCLAMATION);
+    ShowMessage(StoryResString(VideoNotOpenedText(m_wndVideo)), MB_ICONEXCLAMATION);
     return -1;
   }
 

@@ -14,8 +14,12 @@
 
 #include <QImage>
 #include <QString>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
+#include "ClipboardText.h"
 #include "ProgramFrameTest.h"
 #include "diary/BaseEditPanel.h"
 #include "diary/DairyEditTab.h"
@@ -26,7 +30,9 @@
 #include "diary/DiaryModule.h"
 #include "diary/SelectMonthWnd.h"
 #include "diary/StoryThumbView.h"
+#include "diary/TextEditView.h"
 #include "diary/model/PageDoc.h"
+#include "diary/model/UndoController.h"
 #include "objects/PhotoObj.h"
 #include "objects/TextObj.h"
 #include "foundation/CSectionOvelle.h"
@@ -37,6 +43,7 @@
 #include "host/MainPage.h"
 #include "host/RightToolBar.h"
 #include "kernel/Paths.h"
+#include "user/WindowBridge.h"
 #include "shell/HomeWnd.h"
 #include "shell/MainFrame.h"
 #include "shell/MainHomePage.h"
@@ -132,6 +139,26 @@ class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
     page.AppendObject(new CTextObj);
     ASSERT_EQ(page.Save(), 1);
   }
+  // A stored diary opened from the list in the edit page (edit_), and a new
+  // text object on it, added the way the side panel adds one.
+  CTextObj* TextOnStoredDiary(int serial) {
+    StoreDiary(serial, L"按键");
+    ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+    kit::RunUntilIdle();
+    if (!ManagePage()) return nullptr;
+    ManagePage()->OnDiaryListAction(0, serial);
+    DeliverModuleMessages();
+    edit_ = dynamic_cast<CDiaryEditPage*>(Module()->GetCurrentPage());
+    CDiaryPageDoc* doc = edit_ ? edit_->GetEditPanel()->GetPageDoc() : nullptr;
+    if (!doc) return nullptr;
+    Command(ID_ADD_OBJECT, 1);
+    return dynamic_cast<CTextObj*>(doc->GetObjectAt(doc->GetObjectCount() - 1));
+  }
+  static std::wstring TextOf(CWnd* box) {
+    CString text;
+    box->GetWindowText(text);
+    return text.GetString();
+  }
   std::vector<DiaryIndexRecord> Stored(int serial) {
     void* object = nullptr;
     std::vector<DiaryIndexRecord> rows;
@@ -142,6 +169,7 @@ class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
   }
 
   testkit::TempDir data_;
+  CDiaryEditPage* edit_ = nullptr;
 };
 
 TEST_F(ModuleEndToEndTest, TheSaveKeySavesTheTitleAndTheListShowsTheNewDiaryAtOnce) {
@@ -168,6 +196,193 @@ TEST_F(ModuleEndToEndTest, TheSaveKeySavesTheTitleAndTheListShowsTheNewDiaryAtOn
   kit::RunUntilIdle();
   EXPECT_FALSE(ManagePage()->HasNoDiary());
   EXPECT_EQ(Listed(), std::vector<int>{serial});
+}
+
+// Keys pressed in the floating text editor, as a person presses them: each
+// clipboard key acts once (the edit page takes it for the editor and keeps
+// it from the edit box), the page's text follows, and the keys a text box
+// answers itself never move, delete or undo the object being typed into.
+TEST_F(ModuleEndToEndTest, EachClipboardKeyActsOnceInTheTextEditorAndTypingStaysInTheBox) {
+  CTextObj* text = TextOnStoredDiary(testkit::LocalSerial(2020, 4, 1, 9, 0));
+  ASSERT_NE(text, nullptr);
+  CBaseEditPanel* canvas = edit_->GetEditPanel();
+  CDiaryPageDoc* doc = canvas->GetPageDoc();
+  kit::Click(canvas->GetSafeHwnd(), CRect(text->GetRect()).CenterPoint());
+  kit::RunUntilIdle();
+  CTextEditView* view = canvas->GetTextEditor();
+  ASSERT_TRUE(view && view->IsWindowVisible());
+  CRichEditCtrl& box = view->m_richEdit;
+  const HWND key = box.GetSafeHwnd();
+  box.SetFocus();
+  const int objects = doc->GetObjectCount();
+
+  // Everything selected and deleted, "ABC" on the clipboard, Ctrl+V once.
+  box.SetWindowText(L"原来的字");
+  kit::Key(key, Qt::Key_A, Qt::ControlModifier);
+  kit::Key(key, Qt::Key_Delete);
+  kit::RunUntilIdle();
+  EXPECT_EQ(TextOf(&box), L"");
+  EXPECT_EQ(doc->GetObjectCount(), objects);
+  uitest::PutClipboardText(hwnd_, L"ABC");
+  kit::Key(key, Qt::Key_V, Qt::ControlModifier);
+  kit::RunUntilIdle();
+  EXPECT_EQ(TextOf(&box), L"ABC");
+  EXPECT_EQ(text->TextContent, L"ABC");
+
+  const struct {
+    Qt::Key key;
+    const wchar_t* text;
+    int from, to;
+    const wchar_t* clipboard;
+    const wchar_t* textAfter;
+    const wchar_t* clipboardAfter;
+  } cases[] = {
+      {Qt::Key_V, L"春天来了", 2, 4, L"花开", L"春天花开", L"花开"},
+      {Qt::Key_V, L"春天", 2, 2, L"小树苗", L"春天小树苗", L"小树苗"},
+      {Qt::Key_V, L"ABC", 1, 1, L"中文", L"A中文BC", L"中文"},
+      {Qt::Key_C, L"春天来了", 0, 2, L"旧的", L"春天来了", L"春天"},
+      {Qt::Key_X, L"春天来了", 2, 4, L"旧的", L"春天", L"来了"},
+      {Qt::Key_X, L"ABC", 0, 1, L"旧的", L"BC", L"A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CTools::WideToAnsi(std::wstring(c.text) + L" " + c.clipboard));
+    box.SetWindowText(c.text);
+    box.SetSel(c.from, c.to);
+    uitest::PutClipboardText(hwnd_, c.clipboard);
+    kit::Key(key, c.key, Qt::ControlModifier);
+    kit::RunUntilIdle();
+    EXPECT_EQ(TextOf(&box), c.textAfter);
+    EXPECT_EQ(uitest::ClipboardText(hwnd_), c.clipboardAfter);
+    if (c.key != Qt::Key_C) {
+      EXPECT_EQ(text->TextContent, c.textAfter);
+    }
+  }
+
+  // Arrows, minus and Ctrl+Z are the box's while it has the focus: the text
+  // object stays where it is, and the page's last change (adding it) stands.
+  box.SetWindowText(L"春天");
+  box.SetSel(2, 2);
+  kit::Type(key, QStringLiteral("的"));
+  kit::RunUntilIdle();
+  const RECT placed = text->GetRect();  // the text's own box, fitted to the text
+  kit::Key(key, Qt::Key_Left);
+  kit::Key(key, Qt::Key_Minus);
+  kit::Key(key, Qt::Key_Z, Qt::ControlModifier);
+  kit::RunUntilIdle();
+  EXPECT_EQ(TextOf(&box), L"春天的");
+  EXPECT_EQ(text->TextContent, L"春天的");
+  EXPECT_EQ(doc->GetObjectCount(), objects);
+  EXPECT_TRUE(::EqualRect(&text->GetRect(), &placed));
+  EXPECT_TRUE(canvas->GetUndoCtrl()->CanUndo());
+}
+
+// The diary information's boxes run in a dialog over the edit page: Delete,
+// arrows, minus and Ctrl+Z typed there never reach the selected object or
+// the page's undo, and the hint's Ctrl+X and Ctrl+C work its clipboard.
+TEST_F(ModuleEndToEndTest, KeysTypedInTheDiaryInformationStayInItsBoxes) {
+  CTextObj* text = TextOnStoredDiary(testkit::LocalSerial(2020, 4, 2, 9, 0));
+  ASSERT_NE(text, nullptr);
+  CDiaryEditPage* edit = edit_;
+  CBaseEditPanel* canvas = edit->GetEditPanel();
+  CDiaryPageDoc* doc = canvas->GetPageDoc();
+  doc->SetSelected(text);
+  const int objects = doc->GetObjectCount();
+  const RECT placed = text->GetRect();
+
+  // The dialog runs modally: each step is taken on a turn of its loop, so
+  // the keys of one step have been delivered when the next one looks. The
+  // loop takes a step's keys after the step, and the layer reads Ctrl as
+  // the last key event left it: a Ctrl key is let go only in the next step,
+  // as a person's fingers are after the program read the key.
+  Qt::Key held = Qt::Key_unknown;
+  auto top = [](HWND hwnd) {
+    QWidget* widget = platform::user::WidgetOf(hwnd);
+    return widget ? widget->window()->windowHandle() : nullptr;
+  };
+  auto ctrlKey = [&](HWND hwnd, Qt::Key key) {
+    QTest::keyPress(top(hwnd), key, Qt::ControlModifier);
+    held = key;
+  };
+  auto letGo = [&](HWND hwnd) {
+    if (held != Qt::Key_unknown) QTest::keyRelease(top(hwnd), held, Qt::ControlModifier);
+    held = Qt::Key_unknown;
+  };
+  std::wstring hintTyped, hintAfterKeys, hintAfterCut, clipboardAfterCut, clipboardAfterCopy, nameAfterKeys;
+  CDiaryEditInfo* bar = nullptr;
+  CRichEditCtrl* hint = nullptr;
+  CWnd* name = nullptr;
+  const std::vector<std::function<void()>> steps = {
+      [&] {
+        hint->SetWindowText(L"去公园看花");
+        hint->SetFocus();
+        hint->SetSel(0, 3);
+        kit::Key(hint->GetSafeHwnd(), Qt::Key_Delete);
+        kit::Key(hint->GetSafeHwnd(), Qt::Key_Right);
+        kit::Key(hint->GetSafeHwnd(), Qt::Key_Minus);
+      },
+      [&] {
+        hintTyped = TextOf(hint);
+        ctrlKey(hint->GetSafeHwnd(), Qt::Key_Z);
+      },
+      [&] {
+        letGo(hint->GetSafeHwnd());
+        hintAfterKeys = TextOf(hint);
+        hint->SetSel(0, 1);
+        uitest::PutClipboardText(hwnd_, L"旧的");
+        ctrlKey(hint->GetSafeHwnd(), Qt::Key_X);
+      },
+      [&] {
+        letGo(hint->GetSafeHwnd());
+        hintAfterCut = TextOf(hint);
+        clipboardAfterCut = uitest::ClipboardText(hwnd_);
+        hint->SetSel(0, 1);
+        ctrlKey(hint->GetSafeHwnd(), Qt::Key_C);
+      },
+      [&] {
+        letGo(hint->GetSafeHwnd());
+        clipboardAfterCopy = uitest::ClipboardText(hwnd_);
+        // The title box too: Delete and Backspace edit the title alone.
+        name = bar->GetNameCtrl();
+        name->SetWindowText(L"春游记");
+        name->SetFocus();
+        ::SendMessageW(name->GetSafeHwnd(), EM_SETSEL, 0, 0);
+        kit::Key(name->GetSafeHwnd(), Qt::Key_Delete);
+        kit::Key(name->GetSafeHwnd(), Qt::Key_End);
+        kit::Key(name->GetSafeHwnd(), Qt::Key_Backspace);
+      },
+      [&] {
+        nameAfterKeys = TextOf(name);
+        CWnd* cancel = bar->GetDlgItem(CDiaryEditInfo::IDC_EDITINFO_CANCEL);
+        if (cancel) kit::Click(cancel->GetSafeHwnd(), CPoint(10, 10));
+      },
+  };
+  size_t next = 0;
+  QObject guard;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, &guard, [&] {
+    CDiaryEditInfoParentDlg* dialog = edit->GetInfoDlg();
+    if (next == steps.size() || !dialog || !dialog->GetSafeHwnd() || !dialog->m_pEditInfo) return;
+    bar = dialog->m_pEditInfo;
+    hint = bar->m_pHintEdit;
+    steps[next++]();
+  });
+  poll.start();
+  edit->PostMessage(UWM_EDIT_POPUP, 1, 0);
+  const std::vector<std::wstring> boxes = uitest::CollectBoxes([] { kit::RunUntilIdle(); });
+  poll.stop();
+  ASSERT_EQ(next, steps.size()) << "the information dialog came up";
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(hintTyped, L"看-花");
+  EXPECT_EQ(hintAfterKeys, L"看花");
+  EXPECT_EQ(hintAfterCut, L"花");
+  EXPECT_EQ(clipboardAfterCut, L"看");
+  EXPECT_EQ(clipboardAfterCopy, L"花");
+  EXPECT_EQ(nameAfterKeys, L"游");  // "春" deleted, "记" taken back
+  EXPECT_EQ(doc->GetObjectCount(), objects);
+  EXPECT_EQ(doc->GetSelected(), text);
+  EXPECT_TRUE(::EqualRect(&text->GetRect(), &placed));
+  EXPECT_TRUE(canvas->GetUndoCtrl()->CanUndo());
 }
 
 TEST_F(ModuleEndToEndTest, TheListsButtonsShowThisMonthOrAllAndASearchGivesWayAfterTheEditor) {

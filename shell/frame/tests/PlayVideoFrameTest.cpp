@@ -117,16 +117,32 @@ TEST_F(VideoFrameTest, PlayRequestOpensThePlayerInThePreviewAreaAndFillsThePlayL
   EXPECT_EQ(::SendMessageW(hwnd_, UWM_VIDEO_STATE, 1, 21), -1);
   EXPECT_EQ(::SendMessageW(hwnd_, UWM_VIDEO_TIME, 1000, 0), -1);
 
-  // Files without pictures: refused and told so, the module stays.
-  for (const std::string* file : {&clips_->mp3, &clips_->junk}) {
-    SCOPED_TRACE(*file);
+  // Files without pictures: refused and told so in words that fit the file,
+  // the module stays. A whole file of sound alone (a song, a phone's voice
+  // memo) is not called damaged; a file cut short or of no format is.
+  const std::string memo = testkit::MakeClip(clips_->dir, "voice memo.mp4", testkit::SineInput("2"), "-c:a aac");
+  const std::string mp4 = testkit::ReadFileBytes(clips_->mp4);
+  const std::string cut = clips_->folder.Write("cut.mp4", mp4.substr(0, mp4.size() / 2));
+  const struct {
+    const std::string* file;
+    const wchar_t* words;
+    const wchar_t* never;
+  } refused[] = {
+      {&clips_->mp3, L"只有声音", L"损坏"},
+      {&memo, L"只有声音", L"损坏"},
+      {&clips_->junk, L"损坏", L"只有声音"},
+      {&cut, L"损坏", L"只有声音"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(*r.file);
     Journal().clear();
     shown_.clear();
-    EXPECT_EQ(ShowPlayArea(*file, 23), -1);
+    EXPECT_EQ(ShowPlayArea(*r.file, 23), -1);
     EXPECT_EQ(Journal(), std::vector<std::string>{});
     EXPECT_EQ(g_bPreviewMode, 0);
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_NE(shown_[0].text.find(L"无法播放"), std::wstring::npos);
+    EXPECT_NE(shown_[0].text.find(r.words), std::wstring::npos);
+    EXPECT_EQ(shown_[0].text.find(r.never), std::wstring::npos);
   }
   shown_.clear();
 
@@ -175,12 +191,12 @@ TEST_F(VideoFrameTest, PlayRequestOpensThePlayerInThePreviewAreaAndFillsThePlayL
   EXPECT_EQ(frame_->m_pMainPage->m_nStripItemId, 24);
   EXPECT_EQ(PlayState(), CDirectShowGraph::kRunning);
 
-  // A pick of one that cannot play: told so, and the video shown goes on
-  // with the strip on it.
+  // A pick of one that cannot play (the song, sound alone): told so, and
+  // the video shown goes on with the strip on it.
   ::SendMessageW(hwnd_, UWM_PREVIEW_SELECT, 1, 23);
   kit::RunUntilIdle();
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_NE(shown_[0].text.find(L"无法播放"), std::wstring::npos);
+  EXPECT_NE(shown_[0].text.find(L"只有声音"), std::wstring::npos);
   EXPECT_EQ(Player().ItemId(), 24);
   EXPECT_EQ(frame_->m_nShownItemId, 24);
   EXPECT_EQ(frame_->m_pMainPage->m_nStripItemId, 24);

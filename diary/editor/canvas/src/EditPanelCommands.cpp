@@ -409,6 +409,10 @@ int CBaseEditPanel::OnKeyCommand(UINT code, LRESULT* result) {
       if (ctrl) Redo();
       break;
     case 'Z':
+      // The text editor's box undoes its own typing with Ctrl+Z; the page's
+      // last change (perhaps adding the very text) stays.
+      if (ctrl && !editorFocus) Undo();
+      break;
     case VK_F11:
       if (ctrl) Undo();
       break;
@@ -440,8 +444,10 @@ LRESULT CBaseEditPanel::FilterPageMessage(UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CBaseEditPanel::OnTextEditorKey(WPARAM wParam, LPARAM lParam) {
   (void)lParam;
+  // Non-zero when the text editor worked the clipboard with the key: the
+  // edit page then keeps the key from the edit box, which would do it again.
   if (m_pTextEditView && m_pTextEditView->GetSafeHwnd())
-    m_pTextEditView->HandleClipboardKey(static_cast<UINT>(wParam));
+    return m_pTextEditView->HandleClipboardKey(static_cast<UINT>(wParam));
   return 0;
 }
 

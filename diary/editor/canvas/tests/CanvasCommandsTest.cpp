@@ -156,18 +156,26 @@ TEST_F(CanvasTest, CtrlKeysWorkThePageEvenWithTheEditorFocused) {
   CPhotoObj* photo = AddPhoto(kRect);
   Doc()->SetSelected(photo);
   canvas_.MoveByKey(VK_RIGHT);
+  const RECT moved{102, 100, 302, 200};
   canvas_.OpenTextEditor(text, 1);
   canvas_.GetTextEditor()->m_richEdit.SetFocus();
   ASSERT_TRUE(canvas_.IsTextEditorFocused());
 
+  // Ctrl+Z is the editor's box's own undo of its typing: the page's last
+  // change stays. Ctrl+F11 undoes the page, Ctrl+Y redoes it.
   kit::Key(host_.GetSafeHwnd(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_TRUE(SameRect(photo->GetRect(), kRect));
-  kit::Key(host_.GetSafeHwnd(), Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_TRUE(SameRect(photo->GetRect(), RECT{102, 100, 302, 200}));
+  EXPECT_TRUE(SameRect(photo->GetRect(), moved));
   kit::Key(host_.GetSafeHwnd(), Qt::Key_F11, Qt::ControlModifier);
   EXPECT_TRUE(SameRect(photo->GetRect(), kRect));
+  kit::Key(host_.GetSafeHwnd(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(SameRect(photo->GetRect(), moved));
   // Y without Ctrl does nothing to the page.
   kit::Key(host_.GetSafeHwnd(), Qt::Key_Y);
+  EXPECT_TRUE(SameRect(photo->GetRect(), moved));
+  // With the editor gone Ctrl+Z undoes the page.
+  canvas_.OpenTextEditor(nullptr, 2);
+  ASSERT_FALSE(canvas_.IsTextEditorFocused());
+  kit::Key(host_.GetSafeHwnd(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(SameRect(photo->GetRect(), kRect));
 
   // A hidden canvas takes no keys at all.

@@ -242,10 +242,13 @@ HRESULT CDiaryEditPage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
     case WM_KEYDOWN:
       m_bLeaveAnswered = FALSE;
       if (m_pEditPanel) {
-        m_pEditPanel->SendMessage(UWM_EDITPANEL_TEXT, wParam, lParam);
+        const LRESULT clipboardKey = m_pEditPanel->SendMessage(UWM_EDITPANEL_TEXT, wParam, lParam);
         // The save keys save as the save command does.
         if (m_pEditPanel->OnKeyCommand(static_cast<UINT>(wParam), result) == CBaseEditPanel::kSaveKey)
           SaveByCommand();
+        // A clipboard key the text editor worked is used up: passed on, the
+        // edit box would paste, cut or copy it a second time.
+        if (clipboardKey) *result = 1;
       }
       break;
     case WM_CLOSE:

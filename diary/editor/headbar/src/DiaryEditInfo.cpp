@@ -576,8 +576,11 @@ LRESULT CALLBACK CDiaryEditInfo::HintEditProc(HWND hWnd, UINT message, WPARAM wP
     const bool cut = key == 'X';
     const bool repeat = message == WM_CHAR && key == s_askedKey;
     s_askedKey = message == WM_KEYDOWN && (copy || cut) ? key : 0;
-    if ((copy || cut) && !repeat && (::GetKeyState(VK_CONTROL) & 0x8000))
+    if ((copy || cut) && !repeat && (::GetKeyState(VK_CONTROL) & 0x8000)) {
       ::SendMessageW(::GetParent(hWnd), UWM_CLIPBOARD_TEXT, 0, cut ? 1 : 0);
+      // Done: the editor's own copy or cut of the same key would act twice.
+      return 0;
+    }
   }
   if (!s_pfnHintEditProc) return ::DefWindowProcW(hWnd, message, wParam, lParam);
   return ::CallWindowProcW(s_pfnHintEditProc, hWnd, message, wParam, lParam);

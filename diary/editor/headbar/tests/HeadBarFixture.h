@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardText.h"
 #include "ProgramWindowTest.h"
 #include "diary/DiaryEditInfo.h"
 #include "foundation/Tools.h"
@@ -140,28 +141,7 @@ class HeadBarTest : public uitest::ProgramTest {
   CDiaryEditInfo* bar_ = nullptr;
 };
 
-inline std::wstring ClipboardText(HWND owner) {
-  std::wstring text;
-  if (!::OpenClipboard(owner)) return text;
-  if (HANDLE block = ::GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(block))) {
-      text = chars;
-      ::GlobalUnlock(block);
-    }
-  }
-  ::CloseClipboard();
-  return text;
-}
-
-inline void PutClipboardText(HWND owner, const std::wstring& text) {
-  ASSERT_TRUE(::OpenClipboard(owner));
-  ::EmptyClipboard();
-  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (text.size() + 1) * sizeof(wchar_t));
-  auto* chars = static_cast<wchar_t*>(::GlobalLock(block));
-  std::wmemcpy(chars, text.c_str(), text.size());
-  ::GlobalUnlock(block);
-  ::SetClipboardData(CF_UNICODETEXT, block);
-  ::CloseClipboard();
-}
+using uitest::ClipboardText;
+using uitest::PutClipboardText;
 
 }  // namespace headbartest

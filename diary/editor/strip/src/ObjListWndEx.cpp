@@ -13,6 +13,7 @@
 #include "foundation/AppConfig.h"
 #include "foundation/BufferedPaint.h"
 #include "foundation/ImageButton.h"
+#include "foundation/PictureFiles.h"
 #include "foundation/Thread.h"
 #include "foundation/ToolTipDlg.h"
 #include "foundation/Tools.h"
@@ -471,6 +472,7 @@ int CObjListWndEx::CountFolderImages() {
   (void)previous;
   int count = 0;
   for (const std::wstring& file : ListFolderFiles(m_strFolder)) {
+    if (IsJpegCutShort(file.c_str())) continue;
     Gdiplus::Image picture(file.c_str());
     if (picture.GetLastStatus() == Gdiplus::Ok) ++count;
   }
@@ -491,6 +493,9 @@ void CObjListWndEx::LoadFolderPage(int page) {
   int made = 0;
   for (; next < files.size() && made < kFolderPageCells; ++next) {
     const std::wstring& file = files[next];
+    // A photo cut short is left out, as the import dialog leaves it out:
+    // its lower part would show grey.
+    if (IsJpegCutShort(file.c_str())) continue;
     Gdiplus::Bitmap picture(file.c_str());
     if (picture.GetLastStatus() != Gdiplus::Ok) continue;
     const int w = static_cast<int>(picture.GetWidth());

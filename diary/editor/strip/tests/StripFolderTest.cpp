@@ -122,6 +122,21 @@ TEST_F(StripFolderTest, APhotoIsLabelledWithItsDateTakenOrTheWordForAnUnknownDat
   EXPECT_TRUE(text);
 }
 
+// A photo whose file was broken off decodes with a grey lower part: the
+// strip leaves it out and does not count it, as the import dialog does.
+TEST_F(StripFolderTest, APhotoCutShortIsNeitherShownNorCounted) {
+  const std::wstring folder = Folder(L"cut");
+  WriteJpegTaken(folder + L"/a-whole.jpg", 320, 240, "2011:05:02 10:00:00");
+  WriteJpegTaken(folder + L"/b-cut.jpg", 320, 240, "2011:05:02 10:00:00");
+  const std::string whole = testkit::ReadFileBytes(Narrow(folder + L"/b-cut.jpg"));
+  WriteText(folder + L"/b-cut.jpg", whole.substr(0, whole.size() / 2));
+  WritePicture(folder + L"/c-photo.png", 40, 30, QColor(0xE8, 0xA8, 0x88));
+  CObjListWndEx* strip = MakeStrip(UserPhotos());
+  strip->SetFolder(CString(folder.c_str()));
+  EXPECT_EQ(Names(*strip), (std::vector<std::wstring>{folder + L"\\a-whole.jpg", folder + L"\\c-photo.png"}));
+  EXPECT_EQ(strip->CountFolderImages(), 2);
+}
+
 TEST_F(StripFolderTest, AMissingFolderShowsNoCells) {
   CObjListWndEx* strip = MakeStrip(UserPhotos());
   EXPECT_EQ(strip->SetFolder(CString((dir.wpath() + L"gone").c_str())), 1);

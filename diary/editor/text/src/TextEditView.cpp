@@ -109,12 +109,11 @@ int CTextEditView::HandleClipboardKey(UINT nChar) {
   if (!m_hWnd || !IsWindowVisible() || !m_richEdit.m_hWnd) return 0;
   if (::GetFocus() != m_richEdit.m_hWnd || ::GetKeyState(VK_CONTROL) >= 0) return 0;
   switch (nChar) {
-    case 'V': SendMessage(UWM_CLIPBOARD_TEXT, 1, 0); break;
-    case 'C': SendMessage(UWM_CLIPBOARD_TEXT, 0, 0); break;
-    case 'X': SendMessage(UWM_CLIPBOARD_TEXT, 0, 1); break;
-    default: break;
+    case 'V': SendMessage(UWM_CLIPBOARD_TEXT, 1, 0); return 1;
+    case 'C': SendMessage(UWM_CLIPBOARD_TEXT, 0, 0); return 1;
+    case 'X': SendMessage(UWM_CLIPBOARD_TEXT, 0, 1); return 1;
+    default: return 0;
   }
-  return 0;
 }
 
 BOOL CTextEditView::PreTranslateMessage(MSG* pMsg) {

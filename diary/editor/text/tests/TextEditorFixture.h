@@ -43,17 +43,15 @@ class CEditPageStandIn : public CWnd {
 };
 
 // The editor as the canvas drives it: while offerKeys is set, every key
-// press in the editor is offered to HandleClipboardKey first, and clipboard
-// keys stop there (the canvas takes them before they reach the edit).
+// press in the editor is offered to HandleClipboardKey first, and a key it
+// took stops there (the edit page keeps it from the edit).
 class CKeyOfferingView : public CTextEditView {
  public:
   using CTextEditView::CTextEditView;
   bool offerKeys = false;
   BOOL PreTranslateMessage(MSG* pMsg) override {
-    if (offerKeys && pMsg->message == WM_KEYDOWN) {
-      HandleClipboardKey(static_cast<UINT>(pMsg->wParam));
-      if (pMsg->wParam == 'V' || pMsg->wParam == 'C' || pMsg->wParam == 'X') return TRUE;
-    }
+    if (offerKeys && pMsg->message == WM_KEYDOWN && HandleClipboardKey(static_cast<UINT>(pMsg->wParam)))
+      return TRUE;
     return CTextEditView::PreTranslateMessage(pMsg);
   }
 };

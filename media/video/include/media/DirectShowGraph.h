@@ -82,6 +82,9 @@ class CDirectShowGraph {
   // What the player reads.
   int PlayState() const { return m_nState; }  // a State
   BOOL HasAudio() const { return m_bHasAudio; }
+  // The last file opened is whole and readable but holds sound and no
+  // pictures (a voice memo): it failed to open as a video for that alone.
+  BOOL IsSoundOnly() const { return m_bSoundOnly; }
   LONG Volume() const { return m_lVolume; }  // hundredths of a decibel
   HRESULT GetDuration(LONGLONG* duration);
   HRESULT GetCurrentPosition(LONGLONG* position);
@@ -102,6 +105,9 @@ class CDirectShowGraph {
   HRESULT MakeDmoDecoder(REFCLSID dmo, REFCLSID category, LPCWSTR name, IBaseFilter** made);
   HRESULT AddFilter(REFCLSID clsid, LPCWSTR name, IBaseFilter** made);
   void RemoveIfUnconnected(IBaseFilter*& renderer);
+  // Whether one of the upstream filter's outputs carries the major type (a
+  // sample grabber wanting that type alone tries each).
+  bool OffersStream(IBaseFilter* upstream, const GUID& major);
   // The grabber's kept picture as a new bitmap, or null.
   Gdiplus::Image* TakeFrame();
   void ApplyVolume();
@@ -112,6 +118,7 @@ class CDirectShowGraph {
   HWND m_hNotifyWnd = nullptr;
   UINT m_uNotifyMsg = 0;
   BOOL m_bHasAudio = FALSE;
+  BOOL m_bSoundOnly = FALSE;
   LONG m_lVolume = 0;
   IGraphBuilder* m_pGraph = nullptr;
   IMediaControl* m_pControl = nullptr;

@@ -21,6 +21,9 @@ class CPlayVideo : public CWnd, public GraphEventCallback {
   // Opens the file (not started); FALSE when it cannot be opened, keeping
   // the file shown before. The same file and id again returns TRUE at once.
   BOOL OpenVideo(LPCWSTR path, int itemId);
+  // The file of the last OpenVideo that failed is whole but holds sound
+  // alone, no pictures; FALSE after one that opened.
+  BOOL LastFailedSoundOnly() const { return m_bFailedSoundOnly; }
   BOOL Play();
   BOOL Pause();
   BOOL Stop();
@@ -60,4 +63,5 @@ class CPlayVideo : public CWnd, public GraphEventCallback {
   LONGLONG m_llDuration = 0;
   CDirectShowGraph* m_pGraph = nullptr;
   int m_nVolume = 100;  // what a new graph starts with
+  BOOL m_bFailedSoundOnly = FALSE;
 };

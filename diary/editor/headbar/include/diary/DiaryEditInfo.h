@@ -62,7 +62,7 @@ class CDiaryEditInfo : public CBaseModuleWnd {
   // The head bar's background DC for its transparent children and pop-ups.
   static CDC* GetBkDC(CWnd* owner);
   // The hint editor's window procedure: Ctrl+C and Ctrl+X go to the head bar
-  // as UWM_CLIPBOARD_TEXT first.
+  // as UWM_CLIPBOARD_TEXT, and only there.
   static LRESULT CALLBACK HintEditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   // Hides the open pop-up at a left press outside it and removes itself.
   static LRESULT CALLBACK PopupMouseHookProc(int code, WPARAM wParam, LPARAM lParam);

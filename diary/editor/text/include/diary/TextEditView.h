@@ -40,7 +40,9 @@ class CTextEditView : public CWnd {
   // object, and shows them in the edit and both panels when they exist.
   void SetTextObj(const CTextObj* pSrc);
   // Ctrl+V, Ctrl+C and Ctrl+X while the edit has the focus: the clipboard
-  // operations of the edit. Returns 0.
+  // operations of the edit. 1 when the key was taken here, so that whoever
+  // offered it keeps it from the edit (which would paste, copy or cut a
+  // second time); else 0.
   int HandleClipboardKey(UINT nChar);
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
