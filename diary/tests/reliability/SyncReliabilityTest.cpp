@@ -272,6 +272,13 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
       Overwrite(package, bytes.substr(0, bytes.size() / 2));
     }
     if (c.harm == Harm::kFolderInPage) fs::create_directory(blocker);
+    // Changed behind the server's back: a server started anew lists it.
+    const auto serveAnew = [&] {
+      cloud_->Restart();
+      a.NewClient();
+      b.NewClient();
+    };
+    if (c.harm == Harm::kCutPackage || c.harm == Harm::kFolderInPage) serveAnew();
 
     if (c.failsOnA) {
       // The page does not go up without its files: it stays listed and named.
@@ -290,15 +297,18 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
         // The damaged key is passed over: the page comes at once.
         EXPECT_EQ(second.back(), Finished()) << Narrow(b.job().m_strError);
       } else {
-        EXPECT_EQ(second.back(), Finished(1));
-        EXPECT_EQ(b.job().m_vecFailed, std::vector<int>{fresh});
+        EXPECT_EQ(second.back(), Finished(1)) << Narrow(b.job().m_strError);
+        EXPECT_EQ(b.job().m_vecFailed, std::vector<int>{fresh}) << Narrow(b.job().m_strError);
         EXPECT_NE(b.job().m_strError, L"No error");
         // Put right on the disk, the next run brings the page whole.
         if (c.harm == Harm::kCutPackage) {
           EditText(a, fresh, L"新的一页");
           ASSERT_EQ(a.SyncOnWorker().back(), Finished());
         }
-        if (c.harm == Harm::kFolderInPage) fs::remove(blocker);
+        if (c.harm == Harm::kFolderInPage) {
+          fs::remove(blocker);
+          serveAnew();
+        }
         EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
       }
       EXPECT_TRUE(b.job().m_vecFailed.empty());

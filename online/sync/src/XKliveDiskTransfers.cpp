@@ -434,15 +434,15 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   // begun anew) would pass over every row the disk has: the local log's
   // highest key takes its place, or none at all.
   if (lastKey > highest) lastKey = localKey <= highest ? localKey : 0;
-  // New here: the rows above the key seen, and any row this installation
-  // never had under that key (another installation's log, written over this
-  // one's on a server that ignored the condition, gave its rows keys this
-  // one had given its own).
+  // New here: the rows above the key seen, and any page this installation
+  // never had a row of at that key or later (another installation's log,
+  // written over this one's on a server that ignored the condition, gave its
+  // rows keys this one had given its own).
   std::vector<DiaryLogEntry> rows;
   m_pDBInfo->GetLogRowsAfter(folder, INT_MIN, rows);
   for (const DiaryLogEntry& row : rows) {
     const bool had = std::any_of(known.begin(), known.end(), [&](const DiaryLogEntry& k) {
-      return k.Key == row.Key && k.SerialNumber == row.SerialNumber;
+      return k.SerialNumber == row.SerialNumber && k.Key >= row.Key;
     });
     if (row.Key > lastKey || !had) added.push_back(row);
   }
@@ -960,20 +960,17 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // folder reached through a link from the person's folder down, is missing.
   const std::wstring pageFolder = store->PageFolder(serial);
   // A page whose folder (or a folder above it) is a link has files the store
-  // will not read: it goes up whole or not at all, and stays listed.
+  // will not read: it goes up whole or not at all, and stays listed. (A
+  // single name that leads out of the folder is no file of the page's.)
   if (::GetFileAttributesW(pageFolder.c_str()) != INVALID_FILE_ATTRIBUTES &&
       !pagefiles::ReadsInside(store->m_strDataFolder, Folder(pageFolder))) {
     m_strError = kPageFolderRefused;
     return -1;
   }
   for (const std::wstring& file : files) {
-    if (!FileExists(file)) {
+    if (!pagefiles::ReadsInside(store->m_strDataFolder, pageFolder, file) || !FileExists(file)) {
       m_strError = L"file not exist";
       continue;
-    }
-    if (!pagefiles::ReadsInside(store->m_strDataFolder, pageFolder, file)) {
-      m_strError = kPageFolderRefused;
-      return -1;
     }
     if (Upload(remote + FileName(file), file, temp) != 0) {
       m_strError = L"upload file failed, when uploading diary";

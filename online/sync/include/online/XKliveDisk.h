@@ -109,8 +109,8 @@ class CXKliveDisk {
   // (after SendNetDiaryLog). A page that no
   // longer exists here is taken off the list of changed pages: 0, with
   // "no diary need upload" (−1 when the list could not be changed).
-  // A page whose date folder lies behind a link, or one of whose files is a
-  // link, is not sent (−1, kPageFolderRefused).
+  // A page whose date folder lies behind a link is not sent (−1,
+  // kPageFolderRefused): its files would not go with it.
   int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   static constexpr const wchar_t* kPageFolderRefused = L"page files behind a link, when uploading diary";
   // Removes <user>/<serial> from the disk and records the removal: 0, or
