@@ -113,6 +113,17 @@ class SyncReliabilityTest : public editpagetest::EditPageTest {
   static std::string Thumbnail(Installation& who, int serial) {
     return testkit::ReadFileBytes(Native(Narrow(who.store()->ThumbnailPath(serial))));
   }
+  // A, new on the disk with the page P and its first line, then B taking
+  // the account from the disk: both synced.
+  void StartBoth(Installation& a, Installation& b) {
+    a.Activate();
+    a.MakeProfile();
+    WritePage(a, kPage, L"原来的字");
+    ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+    Import(b);
+    ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+  }
+
   // The texts of a page's package on the disk.
   Texts DiskTexts(const std::wstring& user, int serial) {
     testkit::TempDir copy;
@@ -131,13 +142,9 @@ class SyncReliabilityTest : public editpagetest::EditPageTest {
 TEST_F(SyncReliabilityTest, APageEditedOnTwoInstallationsKeepsBothVersions) {
   const std::wstring user = L"两地编辑";
   Installation a(user);
-  a.Activate();
-  a.MakeProfile();
-  WritePage(a, kPage, L"原来的字");
-  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
   Installation b(user);
-  Import(b);
-  ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+  StartBoth(a, b);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(TextsOf(b, kPage), Texts{L"原来的字"});
 
   // A edits the page and is closed without a sync.
@@ -244,13 +251,9 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
     SCOPED_TRACE(c.name);
     const std::wstring user = L"部分" + std::to_wstring(++number);
     Installation a(user);
-    a.Activate();
-    a.MakeProfile();
-    WritePage(a, kPage, L"原来的字");
-    ASSERT_EQ(a.SyncOnWorker().back(), Finished());
     Installation b(user);
-    Import(b);
-    ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+    StartBoth(a, b);
+    if (HasFatalFailure()) return;
 
     WritePage(a, fresh, L"新的一页");
     namespace fs = std::filesystem;
@@ -325,13 +328,9 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
 TEST_F(SyncReliabilityTest, TwoDiariesOfOneSecondStayTwoDiaries) {
   const std::wstring user = L"同一秒";
   Installation a(user);
-  a.Activate();
-  a.MakeProfile();
-  WritePage(a, kPage, L"原来的字");
-  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
   Installation b(user);
-  Import(b);
-  ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+  StartBoth(a, b);
+  if (HasFatalFailure()) return;
 
   const int second = kPage + 5 * synctest::kDay;
   WritePage(a, second, L"A写的");
@@ -622,14 +621,10 @@ TEST_F(SequenceTest, EveryEditEndsOnBothInstallationsAndTheDiskOrAsAToldCopy) {
     told_ = 0;
     const std::wstring user = L"序列" + std::to_wstring(++number);
     Installation a(user);
-    a.Activate();
-    a.MakeProfile();
-    WritePage(a, kPage, L"原来的字");
-    made_.insert(L"原来的字");
-    ASSERT_EQ(a.SyncOnWorker().back(), Finished());
     Installation b(user);
-    Import(b);
-    ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+    StartBoth(a, b);
+    if (HasFatalFailure()) return;
+    made_.insert(L"原来的字");
 
     int lines = 0;
     for (const Act& act : sequence.acts) {

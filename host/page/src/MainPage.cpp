@@ -50,8 +50,8 @@ constexpr UINT kTextPageNotOpened = 1650;  // no browser took the page
 constexpr UINT kTextMonitorStarted = 734;
 constexpr UINT kTextSyncFailed = 728;
 constexpr UINT kTextSyncKeptCopies = 729;  // the list of kept copies
-constexpr UINT kTextSyncPagesLeft = 735;     // the pages a sync left behind
-constexpr UINT kTextSyncPagesMoved = 736;     // pages of the same second kept apart
+constexpr UINT kTextSyncPagesLeft = 735;   // the pages a sync left behind
+constexpr UINT kTextSyncPagesMoved = 736;  // pages of one second kept apart
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 

@@ -952,21 +952,19 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   } cleanup{package};
 
   const std::wstring remote = Wide(user) + L"/" + std::to_wstring(serial) + L"/";
-  // The account's folder is the first sync's to make (with the profile):
-  // before it, the page stays in the changed list for that sync to send.
-  if (CreateFolder(remote) != 0) m_strError = L"create folder failed, when uploading diary";
-  // Only the page's own files leave the machine: a name that leads out of
-  // the page's folder (a person's folder may come from anywhere), or a date
-  // folder reached through a link from the person's folder down, is missing.
-  const std::wstring pageFolder = store->PageFolder(serial);
   // A page whose folder (or a folder above it) is a link has files the store
-  // will not read: it goes up whole or not at all, and stays listed. (A
-  // single name that leads out of the folder is no file of the page's.)
+  // will not read: it goes up whole or not at all, and stays listed.
+  const std::wstring pageFolder = store->PageFolder(serial);
   if (::GetFileAttributesW(pageFolder.c_str()) != INVALID_FILE_ATTRIBUTES &&
       !pagefiles::ReadsInside(store->m_strDataFolder, Folder(pageFolder))) {
     m_strError = kPageFolderRefused;
     return -1;
   }
+  // The account's folder is the first sync's to make (with the profile):
+  // before it, the page stays in the changed list for that sync to send.
+  if (CreateFolder(remote) != 0) m_strError = L"create folder failed, when uploading diary";
+  // Only the page's own files leave the machine: a name that leads out of
+  // the page's folder (a person's folder may come from anywhere) is missing.
   for (const std::wstring& file : files) {
     if (!pagefiles::ReadsInside(store->m_strDataFolder, pageFolder, file) || !FileExists(file)) {
       m_strError = L"file not exist";

@@ -172,6 +172,16 @@ xlive::Reply Simple(Context& context, const xlive::Account& account, const char*
   return context.connection.Perform(account, request);
 }
 
+// One of a context's texts, read under its lock.
+int ContextText(DWORD handle, std::wstring Context::*field, BSTR* out) {
+  Clear(out);
+  std::shared_ptr<Context> c = FindContext(handle);
+  if (!c) return kBadHandle;
+  std::lock_guard<std::mutex> lock(c->lock);
+  Put(out, (*c).*field);
+  return 0;
+}
+
 bool Stored(const xlive::Reply& reply) {
   return reply.Answered() && (reply.status == 200 || reply.status == 201 || reply.status == 204);
 }
@@ -257,14 +267,7 @@ int XLIVE_Destory(DWORD context) {
   return t.contexts.erase(context) ? 0 : kBadHandle;
 }
 
-int XLIVE_GetErrorInfo(DWORD context, BSTR* text) {
-  Clear(text);
-  std::shared_ptr<Context> c = FindContext(context);
-  if (!c) return kBadHandle;
-  std::lock_guard<std::mutex> lock(c->lock);
-  Put(text, c->error);
-  return 0;
-}
+int XLIVE_GetErrorInfo(DWORD context, BSTR* text) { return ContextText(context, &Context::error, text); }
 
 int XLIVE_GetTempToken(DWORD context, const WCHAR*, BSTR* tempToken, BSTR* tempSecret, BSTR* authorizeUrl) {
   Clear(tempToken);
@@ -548,14 +551,7 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
   });
 }
 
-int XLIVE_GetLastTag(DWORD context, BSTR* tag) {
-  Clear(tag);
-  std::shared_ptr<Context> c = FindContext(context);
-  if (!c) return kBadHandle;
-  std::lock_guard<std::mutex> lock(c->lock);
-  Put(tag, c->lastTag);
-  return 0;
-}
+int XLIVE_GetLastTag(DWORD context, BSTR* tag) { return ContextText(context, &Context::lastTag, tag); }
 
 int XLIVE_Download(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR*, const WCHAR*) {
   return WithContext(context, [&](Context& c, const xlive::Account& account) {
