@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <fstream>
+#include <map>
 #include <future>
 #include <memory>
 #include <optional>
@@ -438,13 +439,16 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   // never had a row of at that key or later (another installation's log,
   // written over this one's on a server that ignored the condition, gave its
   // rows keys this one had given its own).
+  std::map<int, int> latest;  // serial number → its highest key in the local log
+  for (const DiaryLogEntry& k : known) {
+    auto [it, fresh] = latest.emplace(k.SerialNumber, k.Key);
+    if (!fresh && k.Key > it->second) it->second = k.Key;
+  }
   std::vector<DiaryLogEntry> rows;
   m_pDBInfo->GetLogRowsAfter(folder, INT_MIN, rows);
   for (const DiaryLogEntry& row : rows) {
-    const bool had = std::any_of(known.begin(), known.end(), [&](const DiaryLogEntry& k) {
-      return k.SerialNumber == row.SerialNumber && k.Key >= row.Key;
-    });
-    if (row.Key > lastKey || !had) added.push_back(row);
+    const auto had = latest.find(row.SerialNumber);
+    if (row.Key > lastKey || had == latest.end() || had->second < row.Key) added.push_back(row);
   }
   // The marks in the disk's copy are the sender's own pages still to fetch
   // there, not this installation's.
