@@ -88,6 +88,11 @@ void HttpServer::ServeWith(const std::string& path, Handler handler) {
   handlers_[path] = std::move(handler);
 }
 
+void HttpServer::ServeOthers(Handler handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  others_ = std::move(handler);
+}
+
 std::vector<HttpServer::Request> HttpServer::Requests() const {
   std::lock_guard<std::mutex> lock(mu_);
   return requests_;
@@ -172,6 +177,11 @@ void HttpServer::HandleConnection(int fd) {
     const std::string length = request.Header("content-length");
     const size_t want = length.empty() ? 0 : static_cast<size_t>(std::strtoull(length.c_str(), nullptr, 10));
     request.body = head.substr(end + 4);
+    // A client that waits for leave to send its body gets it at once.
+    if (request.body.size() < want && Lower(request.Header("expect")) == "100-continue") {
+      static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+      SendAll(fd, kContinue, sizeof kContinue - 1);
+    }
     while (request.body.size() < want && want < (size_t{64} << 20)) {
       const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
       if (got < 0 && errno == EINTR) continue;
@@ -191,6 +201,8 @@ void HttpServer::HandleConnection(int fd) {
         response = it->second;
       } else if (by != handlers_.end()) {
         handler = by->second;
+      } else if (others_) {
+        handler = others_;
       } else {
         response.status = 404;
         response.body = "not found";

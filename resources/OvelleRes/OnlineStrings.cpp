@@ -13,6 +13,13 @@ const ResourceString kOnlineStrings[] = {
     // Shown once by the host page after a sync that found pages changed both
     // here and on another computer; the list of kept copies follows.
     {729, L"这些日记两台电脑上都改过，两份都已保留：\n%s"},
+    // Shown once by the host page after a sync that left some pages behind
+    // (a page on the disk that is damaged, a page here whose folder is a
+    // link, a page the disk refused); the list follows.
+    {735, L"以下日记这次没有同步完成，下次同步时会再试：\n%s"},
+    // Shown once by the host page after a sync that found a diary written on
+    // another computer in the same second as one written here.
+    {736, L"另一台电脑在同一时刻也写了一篇日记。它们是两篇不同的日记，都已保留，本机这篇移到了：\n%s"},
 };
 
 OVELLE_STRINGS(kOnlineStrings);

@@ -38,14 +38,14 @@ int CDiaryStore::FreeSerialAfter(int serial, const std::vector<int>& avoid) {
   return 0;
 }
 
-void CDiaryStore::CopyPage(const DiaryIndexRecord& row, int copy) {
+void CDiaryStore::CopyPage(const DiaryIndexRecord& row, int copy, const wchar_t* mark) {
   IDiaryDBInfo* db = m_pDiaryDB;
   if (!db || copy == 0) return;
   const int serial = row.SerialNumber;
   DiaryIndexRecord index = row;
   index.SerialNumber = copy;
   index.PriKey = 0;
-  index.DiaryName += kCopyMark;
+  if (mark) index.DiaryName += mark;
   db->AddDiary(index);
 
   std::vector<CTextObj> texts;

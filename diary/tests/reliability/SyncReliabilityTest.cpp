@@ -38,6 +38,14 @@ using Texts = std::vector<std::wstring>;
 
 constexpr int kPage = synctest::kPage1;
 
+// Writes a whole file anew.
+void Overwrite(const std::string& path, const std::string& bytes) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+}
+
 class SyncReliabilityTest : public editpagetest::EditPageTest {
  protected:
   void SetUp() override {
@@ -105,6 +113,17 @@ class SyncReliabilityTest : public editpagetest::EditPageTest {
   static std::string Thumbnail(Installation& who, int serial) {
     return testkit::ReadFileBytes(Native(Narrow(who.store()->ThumbnailPath(serial))));
   }
+  // A, new on the disk with the page P and its first line, then B taking
+  // the account from the disk: both synced.
+  void StartBoth(Installation& a, Installation& b) {
+    a.Activate();
+    a.MakeProfile();
+    WritePage(a, kPage, L"原来的字");
+    ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+    Import(b);
+    ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+  }
+
   // The texts of a page's package on the disk.
   Texts DiskTexts(const std::wstring& user, int serial) {
     testkit::TempDir copy;
@@ -123,13 +142,9 @@ class SyncReliabilityTest : public editpagetest::EditPageTest {
 TEST_F(SyncReliabilityTest, APageEditedOnTwoInstallationsKeepsBothVersions) {
   const std::wstring user = L"两地编辑";
   Installation a(user);
-  a.Activate();
-  a.MakeProfile();
-  WritePage(a, kPage, L"原来的字");
-  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
   Installation b(user);
-  Import(b);
-  ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+  StartBoth(a, b);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(TextsOf(b, kPage), Texts{L"原来的字"});
 
   // A edits the page and is closed without a sync.
@@ -206,6 +221,132 @@ TEST_F(SyncReliabilityTest, AStaleEntryIsDroppedAndAFailedPageHoldsBackNoOther) 
   EXPECT_TRUE(here.Changed().empty());
   EXPECT_TRUE(here.job().m_strError.empty());
   EXPECT_EQ(DiskTexts(user, blocked), Texts{L"发不出去"});
+}
+
+// ---- a run that fails in part -------------------------------------------------
+
+// What goes wrong before B's (or A's) run, and what puts it right again.
+enum class Harm {
+  kCutPackage,     // A's new page's package on the disk cut in half
+  kFolderInPage,   // a folder where a file of A's new page belongs on the disk
+  kLinkedMonth,    // A's new page's month folder here is a link
+  kSeenTooHigh,    // B's "netdiary.seen" names a key far above the disk's
+};
+struct PartialCase {
+  const char* name;
+  Harm harm;
+  bool failsOnA;  // the run that fails is A's (sending), else B's (fetching)
+};
+
+TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
+  const int fresh = kPage + 7 * synctest::kDay;
+  const PartialCase cases[] = {
+      {"a cut package on the disk", Harm::kCutPackage, false},
+      {"a folder among the page's files", Harm::kFolderInPage, false},
+      {"a month folder that is a link", Harm::kLinkedMonth, true},
+      {"a seen key above the disk's highest", Harm::kSeenTooHigh, false},
+  };
+  int number = 0;
+  for (const PartialCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring user = L"部分" + std::to_wstring(++number);
+    Installation a(user);
+    Installation b(user);
+    StartBoth(a, b);
+    if (HasFatalFailure()) return;
+
+    WritePage(a, fresh, L"新的一页");
+    namespace fs = std::filesystem;
+    const fs::path month = fs::path(a.DateFile(fresh, "")).parent_path().parent_path();
+    const fs::path real = month.string() + ".real";
+    if (c.harm == Harm::kLinkedMonth) {
+      fs::rename(month, real);
+      fs::create_directory_symlink(real, month);
+    }
+    if (c.harm == Harm::kSeenTooHigh) {
+      // B sees the first page's row; the seen key is damaged afterwards.
+      Overwrite(Native(b.File("netdiary.seen")), "999999");
+    }
+    const Messages first = a.SyncOnWorker();
+    const std::string package = cloud_->Path(user, std::to_string(fresh) + "/diary.db");
+    const std::string blocker = cloud_->Path(user, std::to_string(fresh) + "/stray");
+    if (c.harm == Harm::kCutPackage) {
+      const std::string bytes = testkit::ReadFileBytes(package);
+      Overwrite(package, bytes.substr(0, bytes.size() / 2));
+    }
+    if (c.harm == Harm::kFolderInPage) fs::create_directory(blocker);
+    // Changed behind the server's back: a server started anew lists it.
+    const auto serveAnew = [&] {
+      cloud_->Restart();
+      a.NewClient();
+      b.NewClient();
+    };
+    if (c.harm == Harm::kCutPackage || c.harm == Harm::kFolderInPage) serveAnew();
+
+    if (c.failsOnA) {
+      // The page does not go up without its files: it stays listed and named.
+      EXPECT_EQ(first.back(), Finished(1));
+      EXPECT_EQ(a.job().m_vecFailed, std::vector<int>{fresh});
+      EXPECT_EQ(a.Changed(), std::vector<int>{fresh});
+      EXPECT_FALSE(cloud_->Has(user, std::to_string(fresh) + "/diary.db"));
+      fs::remove(month);
+      fs::rename(real, month);
+      EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+      EXPECT_TRUE(a.Changed().empty());
+    } else {
+      ASSERT_EQ(first.back(), Finished()) << Narrow(a.job().m_strError);
+      const Messages second = b.SyncOnWorker();
+      if (c.harm == Harm::kSeenTooHigh) {
+        // The damaged key is passed over: the page comes at once.
+        EXPECT_EQ(second.back(), Finished()) << Narrow(b.job().m_strError);
+      } else {
+        EXPECT_EQ(second.back(), Finished(1)) << Narrow(b.job().m_strError);
+        EXPECT_EQ(b.job().m_vecFailed, std::vector<int>{fresh}) << Narrow(b.job().m_strError);
+        EXPECT_NE(b.job().m_strError, L"No error");
+        // Put right on the disk, the next run brings the page whole.
+        if (c.harm == Harm::kCutPackage) {
+          EditText(a, fresh, L"新的一页");
+          ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+        }
+        if (c.harm == Harm::kFolderInPage) {
+          fs::remove(blocker);
+          serveAnew();
+        }
+        EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+      }
+      EXPECT_TRUE(b.job().m_vecFailed.empty());
+      EXPECT_EQ(TextsOf(b, fresh), Texts{L"新的一页"});
+      EXPECT_TRUE(testkit::ReadFileBytes(Native(Narrow(b.store()->ThumbnailPath(fresh)))).size() > 0);
+    }
+    EXPECT_EQ(DiskTexts(user, fresh), Texts{L"新的一页"});
+  }
+}
+
+// Two diaries written on two computers in the same second are two diaries:
+// the one that meets the other's on its sync moves to the next free second,
+// under its own title, and both end on both and on the disk.
+TEST_F(SyncReliabilityTest, TwoDiariesOfOneSecondStayTwoDiaries) {
+  const std::wstring user = L"同一秒";
+  Installation a(user);
+  Installation b(user);
+  StartBoth(a, b);
+  if (HasFatalFailure()) return;
+
+  const int second = kPage + 5 * synctest::kDay;
+  WritePage(a, second, L"A写的");
+  WritePage(b, second, L"B写的");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+  ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  EXPECT_EQ(b.job().m_vecMoved, std::vector<int>{second + 1});
+  EXPECT_TRUE(b.job().m_vecKept.empty()) << "not told as one diary changed twice";
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+  for (Installation* who : {&a, &b}) {
+    EXPECT_EQ(who->Pages(), (std::vector<int>{kPage, second, second + 1}));
+    EXPECT_EQ(TextsOf(*who, second), Texts{L"A写的"});
+    EXPECT_EQ(TextsOf(*who, second + 1), Texts{L"B写的"});
+    EXPECT_EQ(who->Title(second + 1), L"同一天") << "its own title, unmarked";
+  }
+  EXPECT_EQ(DiskTexts(user, second + 1), Texts{L"B写的"});
 }
 
 // ---- a table of sequences ------------------------------------------------------
@@ -480,14 +621,10 @@ TEST_F(SequenceTest, EveryEditEndsOnBothInstallationsAndTheDiskOrAsAToldCopy) {
     told_ = 0;
     const std::wstring user = L"序列" + std::to_wstring(++number);
     Installation a(user);
-    a.Activate();
-    a.MakeProfile();
-    WritePage(a, kPage, L"原来的字");
-    made_.insert(L"原来的字");
-    ASSERT_EQ(a.SyncOnWorker().back(), Finished());
     Installation b(user);
-    Import(b);
-    ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+    StartBoth(a, b);
+    if (HasFatalFailure()) return;
+    made_.insert(L"原来的字");
 
     int lines = 0;
     for (const Act& act : sequence.acts) {

@@ -50,10 +50,12 @@ constexpr UINT kTextPageNotOpened = 1650;  // no browser took the page
 constexpr UINT kTextMonitorStarted = 734;
 constexpr UINT kTextSyncFailed = 728;
 constexpr UINT kTextSyncKeptCopies = 729;  // the list of kept copies
+constexpr UINT kTextSyncPagesLeft = 735;   // the pages a sync left behind
+constexpr UINT kTextSyncPagesMoved = 736;  // pages of one second kept apart
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 
-// One line per page a sync kept twice: its day and its title.
+// One line per page a sync names: its day and its title.
 CString KeptCopiesText(const std::vector<int>& copies) {
   CDiaryStore* store = CPerson::CurrentDiaryStore();
   CString lines;
@@ -687,8 +689,16 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   (void)lParam;
   ::Sleep(100);
   StopSyncThread();
-  // A run that failed somewhere says so once; what it did stays done.
-  if (wParam == 1) CTools::ShowMsgBox(MainPageLoadText(kTextSyncFailed), MB_OK | MB_ICONERROR);
+  // A run that failed somewhere says so once, naming the pages it left
+  // behind; what it did stays done.
+  if (wParam == 1 && !m_syncJob.m_vecFailed.empty()) {
+    CString text;
+    text.Format(MainPageLoadText(kTextSyncPagesLeft).GetString(), KeptCopiesText(m_syncJob.m_vecFailed).GetString());
+    m_syncJob.m_vecFailed.clear();
+    CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
+  } else if (wParam == 1) {
+    CTools::ShowMsgBox(MainPageLoadText(kTextSyncFailed), MB_OK | MB_ICONERROR);
+  }
   CAppConfig* config = CAppConfig::GetCurrent();
   if (config && config->m_bQuitAfterSync) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, WM_CLOSE, 0, 0);
@@ -698,6 +708,14 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   if (m_pCurModule) {
     LRESULT answer = 0;
     m_pCurModule->HandleMessage(UWM_MONTH_SELECTED, 0, 0, &answer);
+  }
+  // Pages written here in the same second as another computer's were kept
+  // apart: said once.
+  if (!m_syncJob.m_vecMoved.empty()) {
+    CString text;
+    text.Format(MainPageLoadText(kTextSyncPagesMoved).GetString(), KeptCopiesText(m_syncJob.m_vecMoved).GetString());
+    m_syncJob.m_vecMoved.clear();
+    CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
   }
   // Pages changed here and on another computer were kept twice: said once.
   if (!m_syncJob.m_vecKept.empty()) {

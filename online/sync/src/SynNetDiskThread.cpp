@@ -6,6 +6,7 @@
 
 #include "foundation/Tools.h"
 #include "mfc/Afx.h"
+#include "online/NetDiskDBInfo.h"
 #include "online/XKliveDisk.h"
 #include "store/DiaryIndexRecord.h"
 #include "store/DiaryStore.h"
@@ -34,6 +35,8 @@ class SyncRun {
   void Go() {
     job_.m_strError.clear();
     job_.m_vecKept.clear();
+    job_.m_vecMoved.clear();
+    job_.m_vecFailed.clear();
     const bool stopped = Phases();
     // The client's text tells the first failure, not the outcome of the
     // log sent after it.
@@ -67,7 +70,11 @@ class SyncRun {
     job_.m_vecDownload.clear();
     job_.m_vecDelete.clear();
     disk->m_vecKeptCopies.clear();
+    disk->m_vecMovedPages.clear();
     if (!known) {
+      // No log on the disk to build on: the first one is written only
+      // where none is there yet.
+      disk->m_nLogBase = CXKliveDisk::kLogAbsent;
       // New on the disk: the profile goes first, then every page.
       const std::wstring temp = TempFolder();
       if (disk->UploadUserInfo(user, data) != 0) return Fail(disk->m_strError);
@@ -106,10 +113,17 @@ class SyncRun {
           disk->DownloadDiaries(thread_.m_hStopEvent, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName, list);
       job_.m_vecDownload.clear();
       job_.m_vecKept = disk->m_vecKeptCopies;
+      job_.m_vecMoved = disk->m_vecMovedPages;
       // Nothing is sent after a broken fetch, not even the log: the pages
       // still marked in it are fetched by the next run. A fetch broken off
       // by a stop request ends the run as any stop does, without a word.
       if (result != 0) return thread_.IsStopRequested() ? true : Fail(disk->m_strError);
+      // Pages that could not be stored stay marked; the run goes on and
+      // names them.
+      if (!disk->m_vecFailedPages.empty()) {
+        Failed(disk->m_strError);
+        for (int serial : disk->m_vecFailedPages) PageFailed(serial);
+      }
       Reach(CSynNetDiskThread::kPagesFetched);
     }
     if (thread_.IsStopRequested()) return StopNow();
@@ -136,6 +150,7 @@ class SyncRun {
         const int serial = job_.m_vecUpload[i];
         if (disk->UploadDiaries(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName) != 0) {
           Failed(disk->m_strError);
+          PageFailed(serial);
           continue;
         }
         // The entry as it was before the page was read: saved again since,
@@ -157,8 +172,10 @@ class SyncRun {
         Post(UWM_SYNC_DELETE_STEP, i + 1, n);
         if (disk->DeleteDiaries(job_.m_szUserName, job_.m_strDataFolder, job_.m_vecDelete[i]) != 0) {
           Failed(disk->m_strError);
+          PageFailed(job_.m_vecDelete[i]);
           continue;
         }
+        removed_.push_back(job_.m_vecDelete[i]);
         Reach(CSynNetDiskThread::kPageRemoved);
         if (thread_.IsStopRequested()) {
           stop = true;
@@ -176,6 +193,10 @@ class SyncRun {
   void Failed(const std::wstring& reason) {
     failed_ = true;
     if (job_.m_strError.empty()) job_.m_strError = reason.empty() ? L"sync failed" : reason;
+  }
+  void PageFailed(int serial) {
+    if (std::find(job_.m_vecFailed.begin(), job_.m_vecFailed.end(), serial) == job_.m_vecFailed.end())
+      job_.m_vecFailed.push_back(serial);
   }
   // A failure that ends the run.
   bool Fail(const std::wstring& reason) {
@@ -203,8 +224,12 @@ class SyncRun {
   // Once the disk's log records the pages sent, they leave the list of
   // changed pages; a log that did not go leaves them for the next run.
   void UploadLog() {
-    if (job_.m_pDisk->SendNetDiaryLog(job_.m_szUserName, job_.m_strDataFolder) != 0) {
+    std::vector<DiaryLogEntry> mine;
+    for (const auto& entry : sent_) mine.push_back(DiaryLogEntry{0, entry.first, 0});
+    for (int serial : removed_) mine.push_back(DiaryLogEntry{0, serial, 1});
+    if (job_.m_pDisk->SendNetDiaryLog(job_.m_szUserName, job_.m_strDataFolder, mine) != 0) {
       Failed(job_.m_pDisk->m_strError);
+      for (const auto& entry : sent_) PageFailed(entry.first);
       return;
     }
     Reach(CSynNetDiskThread::kLogSent);
@@ -222,6 +247,7 @@ class SyncRun {
   bool logTouched_ = false;
   bool failed_ = false;
   std::vector<std::pair<int, int>> sent_;  // changed-list entries of the pages sent
+  std::vector<int> removed_;               // pages removed from the disk
 };
 
 }  // namespace

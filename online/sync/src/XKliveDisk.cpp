@@ -23,7 +23,8 @@ bool EntriesBound() {
   const Entries& e = g_sdk;
   return e.Init && e.Destory && e.GetErrorInfo && e.GetTempToken && e.GetAuthorize && e.GetAccessToken &&
          e.AccountInfo && e.Metadata && e.GetFilesNum && e.GetFileName && e.GetFileSize && e.GetFileModifyTime &&
-         e.GetFileId && e.GetFileType && e.DestoryFiles && e.CreateFolder && e.Upload && e.Download && e.Delete;
+         e.GetFileId && e.GetFileType && e.DestoryFiles && e.CreateFolder && e.Upload && e.Download && e.Delete &&
+         e.UploadIf && e.GetLastTag;
 }
 
 bool IsPlainName(const std::wstring& name) {
@@ -122,6 +123,8 @@ int CXKliveDisk::LoadSdk() {
     Bind(m_hSdk, "XLIVE_QueryProgress", g_sdk.QueryProgress);
     Bind(m_hSdk, "XLIVE_CancelTransport", g_sdk.CancelTransport);
     Bind(m_hSdk, "XLIVE_DestoryFiles", g_sdk.DestoryFiles);
+    Bind(m_hSdk, "XLIVE_UploadIf", g_sdk.UploadIf);
+    Bind(m_hSdk, "XLIVE_GetLastTag", g_sdk.GetLastTag);
   }
 
   NetDiskRecord record;

@@ -43,6 +43,9 @@ struct Entries {
   PFN_XLIVE_QueryProgress QueryProgress;
   PFN_XLIVE_CancelTransport CancelTransport;
   PFN_XLIVE_DestoryFiles DestoryFiles;
+  // The conditional upload of the change log and the tags it compares.
+  PFN_XLIVE_UploadIf UploadIf;
+  PFN_XLIVE_GetLastTag GetLastTag;
 };
 
 // The process-wide entry pointers.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <fstream>
+#include <map>
 #include <future>
 #include <memory>
 #include <optional>
@@ -169,6 +170,34 @@ void WriteSeenKey(const std::wstring& folder, int key) {
   // The person's alone, as the rest of the data folder.
   if (!platform::RestrictToOwner(fresh)) return;
   ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// The pages the last log sent here recorded, kept in "netdiary.sent" until
+// the next log fetched shows them: a server that ignores the condition may
+// let another installation's older log go over this one's after it was
+// checked.
+std::wstring SentLedgerFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.sent"); }
+
+void WriteSentLedger(const std::wstring& folder, const std::vector<DiaryLogEntry>& mine) {
+  const std::wstring file = SentLedgerFile(folder);
+  const std::wstring fresh = file + L".new";
+  {
+    std::ofstream out(platform::NativePath(fresh), std::ios::binary | std::ios::trunc);
+    for (const DiaryLogEntry& entry : mine)
+      if (entry.Deleted != 1 && entry.SerialNumber != 0) out << entry.SerialNumber << "\n";
+    out.flush();
+    if (!out) return;
+  }
+  ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::vector<int> ReadSentLedger(const std::wstring& folder) {
+  std::vector<int> serials;
+  std::ifstream in(platform::NativePath(SentLedgerFile(folder)), std::ios::binary);
+  long long value = 0;
+  while (in >> value)
+    if (value != 0 && value >= INT_MIN && value <= INT_MAX) serials.push_back(static_cast<int>(value));
+  return serials;
 }
 
 }  // namespace
@@ -356,9 +385,18 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   const std::wstring old = platform::JoinPath(folder, L"oldnetdiary.db");
   std::vector<DiaryLogEntry> pending;
   int lastKey = 0;
+  int localKey = 0;  // the highest key of the local log before the fetch
+  m_nLogBase = kLogAbsent;
+  m_strLogTag.clear();
+  m_vecKnownSerials.clear();
+  m_bKnownSerials = true;
+  std::vector<DiaryLogEntry> known;  // the local log's rows before the fetch
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
-    if (!ReadSeenKey(folder, lastKey)) m_pDBInfo->GetLastLogRow(folder, lastKey);
+    m_pDBInfo->GetLastLogRow(folder, localKey);
+    if (FileExists(log)) m_pDBInfo->GetLogRowsAfter(folder, INT_MIN, known);
+    for (const DiaryLogEntry& row : known) m_vecKnownSerials.push_back(row.SerialNumber);
+    if (!ReadSeenKey(folder, lastKey)) lastKey = localKey;
     if (FileExists(log)) {
       if (FileExists(old)) ::DeleteFileW(old.c_str());
       ::MoveFileExW(log.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -367,50 +405,233 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   const auto putBack = [&] {
     if (FileExists(old)) ::MoveFileExW(old.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING);
   };
-  if (Download(Wide(user) + L"/netdiary.db", log, xkl::TempFolder()) != 0) {
-    std::wstring sdkText;
-    FetchSdkError(&sdkText);
+  std::wstring sdkText;
+  const int fetched = FetchLog(Wide(user), log, &sdkText);
+  if (fetched < 0) {
     putBack();
-    if (sdkText.find(L"file not exist") == std::wstring::npos) {
-      m_strError = L"download netdiary failed";
-      return -1;
-    }
-    // No log on the disk yet (no diary was ever sent): an empty log, so the
-    // diaries still marked here are all there is to fetch.
+    m_strError = L"download netdiary failed";
+    return -1;
+  }
+  if (fetched == 0) {
+    // No log on the disk yet (no diary was ever sent), or an empty one that
+    // another installation's lock left while it writes: the diaries still
+    // marked here are all there is to fetch.
+    ::DeleteFileW(log.c_str());
+    RecheckSentPages(Wide(user), folder, {});
+    putBack();
     for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
     m_strError = kTransferNoError;
     return 0;
   }
   std::vector<DiaryLogEntry> added;
-  if (m_pDBInfo->GetLogRowsAfter(folder, lastKey, added) != 0) {
+  int highest = 0;
+  if (m_pDBInfo->GetLastLogRow(folder, highest) != 0) {
     // Not a change log: the local one, with its marks, stays.
     ::DeleteFileW(log.c_str());
     putBack();
+    m_nLogBase = kLogAbsent;
     m_strError = L"download netdiary failed";
     return -1;
   }
+  // A key seen above the disk's highest (a damaged "netdiary.seen", or a log
+  // begun anew) would pass over every row the disk has: the local log's
+  // highest key takes its place, or none at all.
+  if (lastKey > highest) lastKey = localKey <= highest ? localKey : 0;
+  // New here: the rows above the key seen, and any page this installation
+  // never had a row of at that key or later (another installation's log,
+  // written over this one's on a server that ignored the condition, gave its
+  // rows keys this one had given its own).
+  std::map<int, int> latest;  // serial number → its highest key in the local log
+  for (const DiaryLogEntry& k : known) {
+    auto [it, fresh] = latest.emplace(k.SerialNumber, k.Key);
+    if (!fresh && k.Key > it->second) it->second = k.Key;
+  }
+  std::vector<DiaryLogEntry> rows;
+  m_pDBInfo->GetLogRowsAfter(folder, INT_MIN, rows);
+  for (const DiaryLogEntry& row : rows) {
+    const auto had = latest.find(row.SerialNumber);
+    if (row.Key > lastKey || had == latest.end() || had->second < row.Key) added.push_back(row);
+  }
+  // The marks in the disk's copy are the sender's own pages still to fetch
+  // there, not this installation's.
+  std::vector<DiaryLogEntry> foreign;
+  m_pDBInfo->GetMarkedLogRows(folder, foreign);
+  m_pDBInfo->SetLogMarks(folder, foreign, 0);
   pending.insert(pending.end(), added.begin(), added.end());
+  RecheckSentPages(Wide(user), folder, rows);
   // The key seen moves on only once the pages to fetch are marked: cut off
   // before, the next run finds them again above the old one.
-  if (m_pDBInfo->SetLogMarks(folder, pending, 1) == 0) {
-    int seen = lastKey;
-    m_pDBInfo->GetLastLogRow(folder, seen);
-    WriteSeenKey(folder, seen);
-  }
+  if (m_pDBInfo->SetLogMarks(folder, pending, 1) == 0) WriteSeenKey(folder, highest);
   for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
   m_strError = kTransferNoError;
   return 0;
 }
 
-int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& data) {
+void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstring& folder,
+                                   const std::vector<DiaryLogEntry>& rows) {
+  const std::vector<int> sent = ReadSentLedger(folder);
+  if (sent.empty()) return;
+  // A page the last log sent here recorded that the disk's log no longer
+  // holds, while its folder is still on the disk, lost its row to another
+  // installation's log: it is listed as changed again and goes with this run.
+  std::vector<int> again;
+  for (int serial : sent) {
+    if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }))
+      continue;
+    std::vector<std::wstring> names;
+    if (ListFolder(account + L"/" + std::to_wstring(serial) + L"/", names) != 0) {
+      FetchSdkError();
+      continue;
+    }
+    if (!names.empty()) again.push_back(serial);
+  }
+  std::unique_ptr<CDiaryStore> own;
+  IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(folder, own));
+  for (int serial : again) {
+    std::vector<DiaryIndexRecord> page;
+    if (db && db->QueryDiaries(&page, 0, 0, 0, serial, nullptr) == 0 && !page.empty()) db->AddLocalDiary({serial});
+  }
+  ::DeleteFileW(SentLedgerFile(folder).c_str());
+}
+
+int CXKliveDisk::FetchLog(const std::wstring& user, const std::wstring& local, std::wstring* sdkText) {
+  if (Download(user + L"/netdiary.db", local, xkl::TempFolder()) != 0) {
+    std::wstring text;
+    FetchSdkError(&text);
+    if (sdkText) *sdkText = text;
+    if (text.find(L"file not exist") == std::wstring::npos) return -1;
+    m_nLogBase = kLogAbsent;
+    m_strLogTag.clear();
+    return 0;
+  }
+  OutText tag;
+  if (g_sdk.GetLastTag) g_sdk.GetLastTag(m_hContext, &tag);
+  m_strLogTag = tag.str();
+  m_nLogBase = m_strLogTag.empty() ? kLogUntagged : kLogTagged;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(platform::NativePath(local), error);
+  return !error && size == 0 ? 0 : 1;
+}
+
+namespace {
+
+// True when the log in the folder records every page of mine that was sent
+// (the removals are not looked for: a page sent again elsewhere is back).
+bool HoldsSentRows(CNetDiskDBInfo* db, const std::wstring& folder, const std::vector<DiaryLogEntry>& mine) {
+  std::vector<DiaryLogEntry> rows;
+  if (db->GetLogRowsAfter(folder, INT_MIN, rows) != 0) return mine.empty();
+  for (const DiaryLogEntry& entry : mine) {
+    if (entry.Deleted == 1) continue;
+    if (std::none_of(rows.begin(), rows.end(),
+                     [&](const DiaryLogEntry& row) { return row.SerialNumber == entry.SerialNumber; }))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CXKliveDisk::MergeLog(const std::wstring& folder, const std::wstring& fresh,
+                          const std::vector<DiaryLogEntry>& mine) {
+  // The disk's rows, then this run's on top under keys above all of them;
+  // the rows added there since this run's fetch are marked to be fetched,
+  // as are the pages still marked here.
+  const DiaryLogEntry table{0, 0, 1};  // makes the table of a log the disk does not have
+  if (m_pDBInfo->AddLogRows(fresh, table) != 0) return -1;
+  std::vector<DiaryLogEntry> marks;
+  m_pDBInfo->GetMarkedLogRows(folder, marks);
+  int seen = 0;
+  if (!ReadSeenKey(folder, seen)) seen = 0;
+  std::vector<DiaryLogEntry> foreign, added;
+  m_pDBInfo->GetMarkedLogRows(fresh, foreign);
+  m_pDBInfo->SetLogMarks(fresh, foreign, 0);
+  m_pDBInfo->GetLogRowsAfter(fresh, seen, added);
+  marks.insert(marks.end(), added.begin(), added.end());
+  if (m_pDBInfo->SetLogMarks(fresh, marks, 1) != 0) return -1;
+  for (const DiaryLogEntry& entry : mine)
+    if (m_pDBInfo->AddLogRows(fresh, entry) != 0) return -1;
+  const std::wstring merged = platform::JoinPath(fresh, L"netdiary.db");
+  const std::wstring log = platform::JoinPath(folder, L"netdiary.db");
+  return ::MoveFileExW(merged.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ? 0 : -1;
+}
+
+int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& data,
+                                 const std::vector<DiaryLogEntry>& mine) {
   const std::wstring folder = Folder(data);
   const std::wstring log = platform::JoinPath(folder, L"netdiary.db");
-  int last = 0;
-  const bool keyed = m_pDBInfo->GetLastLogRow(folder, last) == 0;
-  const int result = UploadFile(Wide(user) + L"/netdiary.db", log);
-  // The disk now holds every row of the local log: none of them is news.
-  if (result == 0 && keyed && FileExists(log)) WriteSeenKey(folder, last);
-  return result;
+  const std::wstring account = Wide(user);
+  const std::wstring remote = account + L"/netdiary.db";
+  if (!FileExists(log)) {
+    m_strError = L"file not exist";
+    return 0;
+  }
+  // A side folder for the disk's log as it is now, fetched to be merged
+  // with or checked against.
+  const std::wstring side = UniqueFolder(xkl::TempFolder(), 0);
+  struct Cleanup {
+    std::wstring folder;
+    ~Cleanup() {
+      if (!folder.empty()) CTools::DeleteFolder(folder.c_str());
+    }
+  } cleanup{side};
+  if (side.empty()) {
+    m_strError = L"upload file failed";
+    return -1;
+  }
+  if (mine.empty()) {
+    // Nothing of this run's to record: the disk's log stays as it is, and a
+    // server that ignores conditions is never given an older copy of it.
+    m_strError = kTransferNoError;
+    return 0;
+  }
+  const std::wstring fresh = platform::JoinPath(side, L"netdiary.db");
+  const auto fetchFresh = [&]() {
+    ::DeleteFileW(fresh.c_str());
+    return FetchLog(account, fresh, nullptr);
+  };
+  for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
+    if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
+    int result = 0;
+    if (m_nLogBase == kLogUntagged) {
+      // The server names no versions: written as it is, checked after.
+      result = Upload(remote, log, xkl::TempFolder());
+    } else if (Ready() && g_sdk.UploadIf) {
+      result = g_sdk.UploadIf(m_hContext, InText(remote), InText(log), InText(xkl::TempFolder()),
+                              InText(m_nLogBase == kLogTagged ? m_strLogTag : std::wstring()));
+      if (result != 0 && result != XLIVE_CHANGED) FetchSdkError();
+    } else {
+      result = -1;
+    }
+    if (result != 0 && result != XLIVE_CHANGED) {
+      m_strError = L"upload file failed";
+      return -1;
+    }
+    // Written or refused, the disk's log as it is now: after a write it must
+    // hold this run's rows (a server may ignore the condition and another
+    // installation's log may have gone over this one); after a refusal this
+    // run's rows go on top of it.
+    const int there = fetchFresh();
+    if (there < 0) {
+      m_strError = L"download netdiary failed";
+      return -1;
+    }
+    if (result == 0 && there > 0 && HoldsSentRows(m_pDBInfo, side, mine)) {
+      // The disk records this run's pages: its rows up to the local log's
+      // highest key count as seen.
+      int last = 0;
+      if (m_pDBInfo->GetLastLogRow(folder, last) == 0) WriteSeenKey(folder, last);
+      WriteSentLedger(folder, mine);
+      m_strError = kTransferNoError;
+      return 0;
+    }
+    if (there == 0) ::DeleteFileW(fresh.c_str());
+    if (MergeLog(folder, side, mine) != 0) {
+      m_strError = L"merge netdiary failed";
+      return -1;
+    }
+  }
+  m_strError = L"netdiary kept changing, when uploading netdiary";
+  return -1;
 }
 
 // ---- diaries from the disk ------------------------------------------------------
@@ -433,18 +654,30 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
     return result;
   };
   const size_t count = list.size();
+  m_vecFailedPages.clear();
+  // A page that could not be stored whole stays marked for the next run; the
+  // first one's reason is the outcome, and the pages after it still come.
+  std::wstring firstProblem;
+  const auto pageFailed = [&](int serial, const std::wstring& why) {
+    if (std::find(m_vecFailedPages.begin(), m_vecFailedPages.end(), serial) == m_vecFailedPages.end())
+      m_vecFailedPages.push_back(serial);
+    if (firstProblem.empty()) firstProblem = why.empty() ? L"download diary failed" : why;
+  };
+  const auto outcome = [&] { m_strError = firstProblem.empty() ? std::wstring(kTransferNoError) : firstProblem; };
   for (size_t i = 0; i < count; ++i) {
     const int serial = list[i];
     if (serial == 0) continue;
     if (Stopped()) {
-      m_strError = kTransferNoError;
+      outcome();
       return finish(0);
     }
     if (m_hProgressWnd)
       ::PostMessageW(m_hProgressWnd, UWM_SYNC_PROGRESS, static_cast<WPARAM>(i + 1), static_cast<LPARAM>(count));
     const FetchedDiary page = ahead.valid() && aheadAt == i ? ahead.get() : FetchDiaryFiles(serial, temp, account);
-    if (!page.error.empty()) m_strError = page.error;
-    if (page.result < 0) return finish(-1);
+    if (page.result < 0) {
+      if (!page.error.empty()) m_strError = page.error;
+      return finish(-1);
+    }
     // The same page again shares this one's staging folder: it waits its turn.
     size_t next = i + 1;
     while (next < count && list[next] == 0) ++next;
@@ -457,16 +690,31 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
         // No thread to spare: that page is fetched in its turn.
       }
     }
-    if (page.result == 0) continue;
+    if (page.result == 0) {
+      if (page.gone) {
+        DiaryLogEntry entry;
+        entry.SerialNumber = serial;
+        stored.push_back(entry);
+      } else {
+        pageFailed(serial, page.error);
+      }
+      continue;
+    }
+    m_strError.clear();
     const int result = StoreDiary(serial, data, page.staging, std::vector<int>(list.begin() + i + 1, list.end()));
     if (result < 0) return finish(-1);
-    if (result > 0) {
+    // A page stored without some of its files (names that lead out of its
+    // folder) stays marked too: a later run tries again.
+    const std::wstring problem = !page.error.empty() ? page.error : m_strError;
+    if (result > 0 && problem.empty()) {
       DiaryLogEntry entry;
       entry.SerialNumber = serial;
       stored.push_back(entry);
+    } else {
+      pageFailed(serial, problem);
     }
   }
-  m_strError = kTransferNoError;
+  outcome();
   return finish(0);
 }
 
@@ -478,7 +726,10 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   std::vector<std::wstring> names;
   std::vector<int> types;
   if (ListFolder(remote, names, &types) != 0) {
-    FetchSdkError();
+    std::wstring text;
+    FetchSdkError(&text);
+    // Removed from the disk since its row was read: nothing is left to fetch.
+    page.gone = text.find(L"file not exist") != std::wstring::npos;
     page.error = L"ls dir failed,when download diary";
     return page;
   }
@@ -585,11 +836,17 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
       db->GetLocalDiaries(&changed);
       if (std::find(changed.begin(), changed.end(), serial) != changed.end()) {
         // Edited here and elsewhere: the local version stays as a page of
-        // its own, marked, and the person hears of it after the run.
+        // its own, marked, and the person hears of it after the run. A page
+        // that never reached the disk from here nor came from it (no row of
+        // it in the log before this run's fetch) is another diary, written
+        // here in the same second as the one fetched: it moves to the next
+        // free second under its own title.
+        const bool another = m_bKnownSerials && std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(),
+                                                          serial) == m_vecKnownSerials.end();
         const int copy = store->FreeSerialAfter(serial, coming);
         if (copy != 0) {
-          store->CopyPage(existing.front(), copy);
-          m_vecKeptCopies.push_back(copy);
+          store->CopyPage(existing.front(), copy, another ? nullptr : CDiaryStore::kCopyMark);
+          (another ? m_vecMovedPages : m_vecKeptCopies).push_back(copy);
           keptLocal = true;
         }
       }
@@ -701,13 +958,19 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   } cleanup{package};
 
   const std::wstring remote = Wide(user) + L"/" + std::to_wstring(serial) + L"/";
+  // A page whose folder (or a folder above it) is a link has files the store
+  // will not read: it goes up whole or not at all, and stays listed.
+  const std::wstring pageFolder = store->PageFolder(serial);
+  if (::GetFileAttributesW(pageFolder.c_str()) != INVALID_FILE_ATTRIBUTES &&
+      !pagefiles::ReadsInside(store->m_strDataFolder, Folder(pageFolder))) {
+    m_strError = kPageFolderRefused;
+    return -1;
+  }
   // The account's folder is the first sync's to make (with the profile):
   // before it, the page stays in the changed list for that sync to send.
   if (CreateFolder(remote) != 0) m_strError = L"create folder failed, when uploading diary";
   // Only the page's own files leave the machine: a name that leads out of
-  // the page's folder (a person's folder may come from anywhere), or a date
-  // folder reached through a link from the person's folder down, is missing.
-  const std::wstring pageFolder = store->PageFolder(serial);
+  // the page's folder (a person's folder may come from anywhere) is missing.
   for (const std::wstring& file : files) {
     if (!pagefiles::ReadsInside(store->m_strDataFolder, pageFolder, file) || !FileExists(file)) {
       m_strError = L"file not exist";

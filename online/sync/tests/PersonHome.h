@@ -19,7 +19,11 @@
 
 class PersonHome {
  public:
-  explicit PersonHome(const std::wstring& user) : user_(user), folder_(dir_.wpath() + user) {
+  explicit PersonHome(const std::wstring& user) : PersonHome(user, std::wstring()) {}
+  // The person over a data folder of the caller's (made when missing), as
+  // another start of the program over it finds it.
+  PersonHome(const std::wstring& user, const std::wstring& folder)
+      : user_(user), folder_(folder.empty() ? dir_.wpath() + user : folder) {
     CTools::CreateFolder(folder_.c_str());
     person_ = std::make_unique<CPerson>(folder_);
     person_->m_strUserName = user;

@@ -98,6 +98,8 @@ class CloudDisk {
     return folder_ + "/" + Narrow(account) + (rest.empty() ? "" : "/" + rest);
   }
   bool Has(const std::wstring& account, const std::string& rest = "") const { return Exists(Path(account, rest)); }
+  // The server's own address.
+  std::string Url() const { return server_->Url(); }
   void Stop() { server_->Stop(); }
   // The server back after a cut, on the same folder (clients made from now
   // on reach it).
@@ -118,7 +120,8 @@ class CloudDisk {
 // takes the run's messages.
 class Installation : public PersonHome {
  public:
-  explicit Installation(const std::wstring& user) : PersonHome(user) {
+  explicit Installation(const std::wstring& user, const std::wstring& folder = std::wstring())
+      : PersonHome(user, folder) {
     HWND hwnd = ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     owner_.Attach(hwnd);
   }

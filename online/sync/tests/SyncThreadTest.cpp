@@ -91,13 +91,14 @@ TEST_F(SyncTest, AnExistingAccountFetchesThePagesLoggedSinceItsLastSync) {
   EXPECT_EQ(ModifiedAt(cloud_->Path(user, "netdiary.db")), 1000000000);
   EXPECT_EQ(here.Pages(), (std::vector<int>{kPage2, kPage3}));
 
-  // A new row that only holds a key names no page: nothing is fetched, but
-  // the run tried, so the log goes up.
+  // A new row that only holds a key names no page: nothing is fetched, and
+  // with nothing of this run's to record the disk's log stays as it is (an
+  // older copy of it never goes over another installation's).
   WriteLog(here.File("shared.db"), {{2, kPage1}, {4, kPage2}, {6, kPage3}, {7, 0}});
   ASSERT_EQ(here.Put(here.File("shared.db"), "netdiary.db"), 0);
   SetModifiedAt(cloud_->Path(user, "netdiary.db"), 1000000000);
   EXPECT_EQ(here.Sync(), Messages{Finished()});
-  EXPECT_NE(ModifiedAt(cloud_->Path(user, "netdiary.db")), 1000000000);
+  EXPECT_EQ(ModifiedAt(cloud_->Path(user, "netdiary.db")), 1000000000);
   EXPECT_EQ(here.Pages(), (std::vector<int>{kPage2, kPage3}));
 }
 
@@ -118,13 +119,13 @@ TEST_F(SyncTest, AStopBeforeAPhaseEndsTheRunWithoutAWord) {
   SetModifiedAt(remoteLog, 1000000000);
 
   // The stop comes before the first page to fetch: nothing is fetched or
-  // sent, the page stays marked for the next run, and the log that the run
-  // touched goes up.
+  // sent, the page stays marked for the next run, and the disk's log, with
+  // nothing of this run's in it, stays as it is.
   EXPECT_TRUE(here.Sync(true).empty());
   EXPECT_EQ(here.Pages(), std::vector<int>{kPage2});
   EXPECT_EQ(here.Changed(), std::vector<int>{kPage2});
   EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage2)));
-  EXPECT_NE(ModifiedAt(remoteLog), 1000000000) << "the log goes up after a fetch phase";
+  EXPECT_EQ(ModifiedAt(remoteLog), 1000000000) << "nothing of the run's to record";
 
   // The next run fetches and sends; a stop before the sending leaves the
   // changed page listed and the log untouched when nothing was fetched.

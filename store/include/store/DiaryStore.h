@@ -59,11 +59,12 @@ class CDiaryStore {
   // The next second after serial that no page and none of `avoid` uses; 0
   // when there is none.
   int FreeSerialAfter(int serial, const std::vector<int>& avoid = {});
-  // Saves the page of `row` again as the new page `copy`, its title marked:
+  // Saves the page of `row` again as the new page `copy`, its title marked
+  // (with `mark`; null leaves the title as it is):
   // its rows, and its pictures, frames, masks, shapes, background and
   // thumbnail copied under the new page's own names. The copy counts as
   // changed here, so the next sync sends it.
-  void CopyPage(const DiaryIndexRecord& row, int copy);
+  void CopyPage(const DiaryIndexRecord& row, int copy, const wchar_t* mark = kCopyMark);
 
   // How often the sync has replaced the page with another installation's
   // version while this program ran (0 for a page never replaced). An open

@@ -25,9 +25,10 @@ class CWnd;
 // a failure or some page could not be sent or removed; UWM_SYNC_UPLOAD_STEP
 // and UWM_SYNC_DELETE_STEP (position from 1, count) before each page sent or
 // removed. The client posts UWM_SYNC_PROGRESS before each page fetched.
-// A page that cannot be sent or removed is passed over (it stays listed for
-// the next run) and the others still go; the job's m_strError, and the
-// client's after the run, tell the first failure.
+// A page that cannot be fetched, sent or removed is passed over (it stays
+// listed or marked for the next run), named in the job's m_vecFailed, and
+// the others still go; the job's m_strError, and the client's after the run,
+// tell the first failure.
 
 // The job record: a member of the host page, handed to the worker as its
 // start parameter and reused by every run of that page.
@@ -43,6 +44,8 @@ struct SyncJob {
   CDiaryStore* m_pDiaryStore = nullptr;  // the person's diary store; not owned
   std::wstring m_strError;             // the first failure's reason (the client's text); empty: none
   std::vector<int> m_vecKept;          // pages the run kept as copies beside a fetched version; the person is told
+  std::vector<int> m_vecMoved;         // pages made here in the second of another installation's, moved to a free one
+  std::vector<int> m_vecFailed;        // pages the run could not fetch, send or remove; they stay listed for the next
 };
 
 namespace THREAD {

@@ -29,6 +29,7 @@
 #include "store/IBasicInfo.h"
 
 class CNetDiskDBInfo;
+struct DiaryLogEntry;
 
 class CXKliveDisk {
  public:
@@ -108,16 +109,27 @@ class CXKliveDisk {
   // (after SendNetDiaryLog). A page that no
   // longer exists here is taken off the list of changed pages: 0, with
   // "no diary need upload" (−1 when the list could not be changed).
+  // A page whose date folder lies behind a link is not sent (−1,
+  // kPageFolderRefused): its files would not go with it.
   int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
+  static constexpr const wchar_t* kPageFolderRefused = L"page files behind a link, when uploading diary";
   // Removes <user>/<serial> from the disk and records the removal: 0, or
   // non-zero (−1 or the library's own result).
   int DeleteDiaries(const std::string& user, const std::wstring& data, int serial);
   // Sends one file: 0 sent or no local file ("file not exist"), −1 failed.
   int UploadFile(const std::wstring& remote, const std::wstring& local);
-  // Sends the local change log to <user>/netdiary.db (UploadFile's results);
-  // once sent, its rows count as seen, so the next log fetched is read from
-  // its last key on.
-  int SendNetDiaryLog(const std::string& user, const std::wstring& data);
+  // Records this run's pages (mine: the pages sent, and those removed with
+  // Deleted 1) in the disk's log <user>/netdiary.db. The local log goes up
+  // only while the disk's is still the version DownloadNetDiaryLog fetched
+  // (none, for a log not there yet); when another installation wrote it
+  // since, the disk's log is fetched again, this run's rows are put on top of
+  // it under keys above its own, the rows it added are marked to be fetched,
+  // and the upload is tried again (kLogAttempts in all). After each write the
+  // disk's log is fetched back and must hold this run's pages. 0 recorded
+  // (or nothing of this run's to record: then nothing goes up), −1 failed;
+  // only once recorded do the local log's rows count as seen.
+  int SendNetDiaryLog(const std::string& user, const std::wstring& data, const std::vector<DiaryLogEntry>& mine);
+  static constexpr int kLogAttempts = 8;
   // Deletes the upload folders (OvelleUpload_<serial>_<process id>_<n>) in
   // the temporary folder that a process no longer running left, such as a
   // killed sync; this process's own and a running one's stay. The number
@@ -135,6 +147,16 @@ class CXKliveDisk {
   int m_bPairPending = 0;             // 1 while a stored pair waits for ConfirmPair
   std::wstring m_strError;            // the last operation's outcome
   std::vector<int> m_vecKeptCopies;   // pages DownloadDiaries kept as copies beside a fetched version
+  std::vector<int> m_vecMovedPages;   // pages made here at the second of another installation's, moved to a free one
+  std::vector<int> m_vecFailedPages;  // pages DownloadDiaries could not store (whole); they stay marked
+  // The version of the disk's log the local one was fetched from.
+  enum LogBase { kLogAbsent, kLogTagged, kLogUntagged };
+  int m_nLogBase = kLogAbsent;        // none on the disk / m_strLogTag / the server names no versions
+  std::wstring m_strLogTag;
+  // The pages the local log named before DownloadNetDiaryLog's fetch: a page
+  // changed here and not among them never was on the disk.
+  std::vector<int> m_vecKnownSerials;
+  bool m_bKnownSerials = false;
 
  private:
   // Opens a context with the consumer pair and no access pair.
@@ -154,6 +176,7 @@ class CXKliveDisk {
     int result = 0;        // 1 fetched, 0 skipped (the folder cannot be listed), −1 failed or stopped
     std::wstring error;    // the error text to leave, empty for none
     std::wstring staging;  // the staging folder <temp><serial>
+    bool gone = false;     // the disk has no folder for the page (any more)
   };
   // Fetches one diary's files into its staging folder (emptied first). Runs
   // beside the storing of the page before it: it changes no member.
@@ -163,4 +186,13 @@ class CXKliveDisk {
   // −1 failed or stopped. coming: the serial numbers still to be fetched.
   int StoreDiary(int serial, const std::wstring& data, const std::wstring& staging, const std::vector<int>& coming);
   bool Stopped() const;
+  // Fetches the disk's log to local: 1 fetched, 0 none there (or an empty
+  // one), −1 failed. Notes its version in m_nLogBase and m_strLogTag.
+  int FetchLog(const std::wstring& user, const std::wstring& local, std::wstring* sdkText);
+  // Puts this run's rows on top of the disk's log fetched into the folder
+  // fresh and makes the result the local log: 0, or −1.
+  int MergeLog(const std::wstring& folder, const std::wstring& fresh, const std::vector<DiaryLogEntry>& mine);
+  // Lists as changed again the pages the last log sent from here recorded
+  // that the disk's log (rows) lost while their folders stay on the disk.
+  void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows);
 };

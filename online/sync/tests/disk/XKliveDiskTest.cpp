@@ -763,7 +763,7 @@ TEST_F(XKliveDiskTest, UploadSendsNothingFromOutsideThePageFolder) {
 }
 
 // A year folder of the person's that is a link leads elsewhere: the files
-// found through it are no page's, and none is sent.
+// found through it are no page's, and the page does not go up without them.
 TEST_F(XKliveDiskTest, UploadSendsNothingThroughALinkedYearFolder) {
   Home anna(L"anna");
   auto disk = SignedIn(anna);
@@ -776,8 +776,9 @@ TEST_F(XKliveDiskTest, UploadSendsNothingThroughALinkedYearFolder) {
   fs::rename(year, moved);
   fs::create_directory_symlink(moved, year);
 
-  ASSERT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), 0) << Narrow(disk->m_strError);
-  EXPECT_EQ(Names(Remote("anna/" + std::to_string(kPage1))), std::set<std::string>{"diary.db"});
+  EXPECT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), -1);
+  EXPECT_EQ(disk->m_strError, CXKliveDisk::kPageFolderRefused);
+  EXPECT_EQ(Names(Remote("anna/" + std::to_string(kPage1))), std::set<std::string>{});
 }
 
 TEST_F(XKliveDiskTest, DeleteRemovesTheFolderAndRecordsIt) {
@@ -870,14 +871,16 @@ TEST_F(DownloadTest, PagesArriveInTheirDateFolders) {
   Mark({kPage1, kPage2, kPage3});
   disk_->m_hProgressWnd = window_;
   // 0 entries count in the positions; the same page twice is stored twice;
-  // a page the disk does not have is skipped and stays marked.
+  // a page the disk does not have (removed there since its row was read)
+  // has nothing to fetch: it loses its mark and is no failure.
   EXPECT_EQ(Fetch({0, kPage1, kPage3, kPage1, kPage2}), 0);
   EXPECT_EQ(disk_->m_strError, L"No error");
+  EXPECT_TRUE(disk_->m_vecFailedPages.empty());
   EXPECT_EQ(Progress(), (std::vector<std::pair<WPARAM, LPARAM>>{{2, 5}, {3, 5}, {4, 5}, {5, 5}}));
 
   EXPECT_EQ(here_.Title(kPage1), L"first");
   EXPECT_EQ(here_.Title(kPage2), L"second");
-  EXPECT_EQ(here_.Marked(), std::vector<int>{kPage3});
+  EXPECT_TRUE(here_.Marked().empty());
   EXPECT_EQ(Read(here_.Thumb(kPage1)), "thumb of first");
   EXPECT_EQ(Read(here_.Thumb(kPage2)), "thumb of second");
   const auto files = here_.Files(kPage1);
@@ -1010,7 +1013,7 @@ TEST_F(DownloadTest, StaleThumbnailInALeftoverStagingFolderNeverArrives) {
   EXPECT_FALSE(Exists(here_.Thumb(kPage1)));
 }
 
-TEST_F(DownloadTest, BadPackagesAndNamesAreSkipped) {
+TEST_F(DownloadTest, BadPackagesAndNamesAreSkippedAndNamed) {
   Send(kPage1, L"good");
   const std::string dir2 = "anna/" + std::to_string(kPage2) + "/";
   const std::string dir3 = "anna/" + std::to_string(kPage3) + "/";
@@ -1035,9 +1038,12 @@ TEST_F(DownloadTest, BadPackagesAndNamesAreSkipped) {
   }
   Restart();
   Mark({kPage1, kPage2, kPage3});
+  // The pages after a bad one still come; every page not stored whole is
+  // named, keeps its mark for a later run, and the first one's reason stays.
   EXPECT_EQ(Fetch({kPage2, kPage3, kPage1}), 0);
-  EXPECT_EQ(disk_->m_strError, L"No error");
-  EXPECT_EQ(here_.Marked(), (std::vector<int>{kPage2, kPage3}));
+  EXPECT_EQ(disk_->m_strError, L"bad diary package, when downloading diary");
+  EXPECT_EQ(disk_->m_vecFailedPages, (std::vector<int>{kPage2, kPage3, kPage1}));
+  EXPECT_EQ(here_.Marked(), (std::vector<int>{kPage1, kPage2, kPage3}));
   EXPECT_TRUE(here_.Rows(kPage2).empty());
   EXPECT_TRUE(here_.Rows(kPage3).empty());
   EXPECT_EQ(here_.Title(kPage1), L"good");

@@ -83,10 +83,18 @@ struct Sink {
   platform::BodyBudget budget;  // every body byte of the request, interim replies too
   CURL* curl = nullptr;
   std::string* body = nullptr;
+  Reply* reply = nullptr;
   FILE* file = nullptr;
   bool sawBasic = false;
   bool sawDigest = false;
 };
+
+std::string Trimmed(std::string text) {
+  text.erase(0, text.find_first_not_of(" \t"));
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
+    text.pop_back();
+  return text;
+}
 
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
   auto* sink = static_cast<Sink*>(user);
@@ -96,6 +104,8 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     // A new response (after a challenge or an interim one): what came
     // before is not its body.
     sink->body->clear();
+    sink->reply->etag.clear();
+    sink->reply->lockToken.clear();
     if (sink->file) {
       std::fflush(sink->file);
       if (ftruncate(fileno(sink->file), 0) != 0) return 0;
@@ -106,6 +116,12 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     value.erase(0, value.find_first_not_of(" \t"));
     if (strncasecmp(value.c_str(), "Basic", 5) == 0) sink->sawBasic = true;
     if (strncasecmp(value.c_str(), "Digest", 6) == 0) sink->sawDigest = true;
+  } else if (line.size() > 5 && strncasecmp(line.c_str(), "ETag:", 5) == 0) {
+    sink->reply->etag = Trimmed(line.substr(5));
+  } else if (line.size() > 11 && strncasecmp(line.c_str(), "Lock-Token:", 11) == 0) {
+    std::string token = Trimmed(line.substr(11));
+    if (token.size() >= 2 && token.front() == '<' && token.back() == '>') token = token.substr(1, token.size() - 2);
+    sink->reply->lockToken = token;
   }
   return bytes;
 }
@@ -181,6 +197,15 @@ std::wstring RemotePath::Text() const {
   return platform::FromUtf8(path.empty() ? std::string("/") : path);
 }
 
+bool SameTag(const std::string& a, const std::string& b) {
+  const auto bare = [](std::string tag) {
+    if (tag.compare(0, 2, "W/") == 0) tag.erase(0, 2);
+    if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"') tag = tag.substr(1, tag.size() - 2);
+    return tag;
+  };
+  return !a.empty() && bare(a) == bare(b);
+}
+
 std::string UrlPath(const std::string& url) {
   const size_t scheme = url.find("://");
   if (scheme == std::string::npos) return std::string();
@@ -228,6 +253,7 @@ Reply Connection::Perform(const Account& account, const Request& request) {
   Sink sink(limit);
   sink.curl = curl_;
   sink.body = &reply.body;
+  sink.reply = &reply;
   sink.file = request.download;
   SetRequest(curl_, url.c_str(), errorText);
   platform::LimitRequest(curl_, std::max<uint64_t>(limit, request.upload ? static_cast<uint64_t>(request.uploadSize) : 0));
@@ -245,6 +271,7 @@ Reply Connection::Perform(const Account& account, const Request& request) {
   }
   curl_slist* headers = nullptr;
   if (request.depth >= 0) headers = Curl().slistAppend(headers, ("Depth: " + std::to_string(request.depth)).c_str());
+  for (const std::string& line : request.headers) headers = Curl().slistAppend(headers, line.c_str());
   const std::string method = request.method;
   if (request.upload) {
     Curl().easySetopt(curl_, CURLOPT_UPLOAD, 1L);

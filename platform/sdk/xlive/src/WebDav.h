@@ -46,6 +46,8 @@ struct Reply {
   long status = 0;           // HTTP status of the final response, 0 when none
   std::string body;          // the body, unless it went to a file
   std::string error;         // curl's words for a transport failure
+  std::string etag;          // the final response's ETag header, as sent ("" when none)
+  std::string lockToken;     // its Lock-Token header, without the angle brackets
   bool Answered() const { return code == CURLE_OK && status != 0; }
 };
 
@@ -57,6 +59,7 @@ struct Request {
   FILE* upload = nullptr; // PUT body
   int64_t uploadSize = 0;
   FILE* download = nullptr;  // a 200 body is written here instead of Reply::body
+  std::vector<std::string> headers;  // further header lines ("If-Match: \"x\"")
 };
 
 // One connection to the server (kept alive between requests). Not shared
@@ -86,6 +89,10 @@ bool ParseListing(const std::string& xml, const std::string& folderPath, std::ve
 
 // True when a depth-0 PROPFIND reply describes a folder.
 bool IsFolderReply(const std::string& xml);
+
+// True when two entity tags name one version (a weak mark and the quotes
+// aside).
+bool SameTag(const std::string& a, const std::string& b);
 
 // The path part of an address ("http://h:1/dav" → "/dav"; "" for none).
 std::string UrlPath(const std::string& url);

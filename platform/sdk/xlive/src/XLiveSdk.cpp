@@ -20,6 +20,7 @@
 #include "kernel/Paths.h"
 #include "kernel/ProgramFolder.h"
 #include "kernel/ServiceSettings.h"
+#include "sdk/OAuth.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ struct Context {
   std::wstring token;   // the access pair: the account name…
   std::wstring secret;  // …and its password
   std::wstring error;
+  std::wstring lastTag;  // the entity tag of the file last downloaded or stored
   xlive::Connection connection;
 };
 
@@ -170,6 +172,53 @@ xlive::Reply Simple(Context& context, const xlive::Account& account, const char*
   return context.connection.Perform(account, request);
 }
 
+// One of a context's texts, read under its lock.
+int ContextText(DWORD handle, std::wstring Context::*field, BSTR* out) {
+  Clear(out);
+  std::shared_ptr<Context> c = FindContext(handle);
+  if (!c) return kBadHandle;
+  std::lock_guard<std::mutex> lock(c->lock);
+  Put(out, (*c).*field);
+  return 0;
+}
+
+bool Stored(const xlive::Reply& reply) {
+  return reply.Answered() && (reply.status == 200 || reply.status == 201 || reply.status == 204);
+}
+
+// A local file PUT at the remote path, with further header lines. A file
+// that cannot be read fails the context without a request (the reply is
+// then unanswered with CURLE_OK).
+xlive::Reply PutFile(Context& c, const xlive::Account& account, const xlive::RemotePath& remote,
+                     const WCHAR* localPath, std::vector<std::string> headers) {
+  xlive::Reply reply;
+  const std::string local = platform::NativePath(Text(localPath));
+  FILE* file = Text(localPath).empty() ? nullptr : std::fopen(local.c_str(), "rb");
+  struct stat st = {};
+  if (!file || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (file) std::fclose(file);
+    Fail(c, L"cannot read local file " + Text(localPath));
+    return reply;
+  }
+  xlive::Request request;
+  request.method = "PUT";
+  request.path = remote.Encoded(false);
+  request.upload = file;
+  request.uploadSize = st.st_size;
+  request.headers = std::move(headers);
+  reply = c.connection.Perform(account, request);
+  std::fclose(file);
+  return reply;
+}
+
+void Unlock(Context& c, const xlive::Account& account, const std::string& path, const std::string& token) {
+  xlive::Request request;
+  request.method = "UNLOCK";
+  request.path = path;
+  request.headers = {"Lock-Token: <" + token + ">"};
+  c.connection.Perform(account, request);
+}
+
 template <class Out>
 int FromListing(DWORD handle, int index, Out out) {
   std::shared_ptr<Listing> listing = FindListing(handle);
@@ -218,14 +267,7 @@ int XLIVE_Destory(DWORD context) {
   return t.contexts.erase(context) ? 0 : kBadHandle;
 }
 
-int XLIVE_GetErrorInfo(DWORD context, BSTR* text) {
-  Clear(text);
-  std::shared_ptr<Context> c = FindContext(context);
-  if (!c) return kBadHandle;
-  std::lock_guard<std::mutex> lock(c->lock);
-  Put(text, c->error);
-  return 0;
-}
+int XLIVE_GetErrorInfo(DWORD context, BSTR* text) { return ContextText(context, &Context::error, text); }
 
 int XLIVE_GetTempToken(DWORD context, const WCHAR*, BSTR* tempToken, BSTR* tempSecret, BSTR* authorizeUrl) {
   Clear(tempToken);
@@ -436,27 +478,80 @@ int XLIVE_Upload(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
   return WithContext(context, [&](Context& c, const xlive::Account& account) {
     xlive::RemotePath remote;
     if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
-    const std::string local = platform::NativePath(Text(localPath));
-    FILE* file = Text(localPath).empty() ? nullptr : std::fopen(local.c_str(), "rb");
-    struct stat st = {};
-    if (!file || fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-      if (file) std::fclose(file);
-      return Fail(c, L"cannot read local file " + Text(localPath));
-    }
-    xlive::Request request;
-    request.method = "PUT";
-    request.path = remote.Encoded(false);
-    request.upload = file;
-    request.uploadSize = st.st_size;
-    const xlive::Reply reply = c.connection.Perform(account, request);
-    std::fclose(file);
-    if (reply.Answered() && (reply.status == 200 || reply.status == 201 || reply.status == 204)) {
+    const xlive::Reply reply = PutFile(c, account, remote, localPath, {});
+    if (Stored(reply)) {
       Put(fileId, remote.Text());
       return 0;
     }
+    if (!reply.Answered() && reply.code == CURLE_OK) return kFailed;  // the local file could not be read
     return FailReply(c, reply, "PUT", remote);
   });
 }
+
+int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR*, const WCHAR* tag) {
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    const std::string path = remote.Encoded(false);
+    const std::string expected = ToUtf8(Text(tag));
+    const auto changed = [&](const std::wstring& why) {
+      c.error = remote.Text() + L": " + why;
+      return XLIVE_CHANGED;
+    };
+    // Locked, no other client's write comes between the comparison and ours.
+    xlive::Request lockRequest;
+    lockRequest.method = "LOCK";
+    lockRequest.path = path;
+    lockRequest.depth = 0;
+    lockRequest.headers = {"Timeout: Second-30"};
+    lockRequest.body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+        "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
+    const xlive::Reply lock = c.connection.Perform(account, lockRequest);
+    if (!lock.Answered() || lock.status == 401) return FailReply(c, lock, "LOCK", remote);
+    if (lock.status == 423) return changed(L"locked by another client");
+    const bool locked = (lock.status == 200 || lock.status == 201) && !lock.lockToken.empty();
+    std::vector<std::string> condition;
+    if (locked) {
+      const xlive::Reply now = Propfind(c, account, path, 0);
+      bool same = false;
+      if (now.Answered() && now.status == 404) {
+        same = expected.empty();
+      } else if (now.Answered() && (now.status == 207 || now.status == 200)) {
+        std::vector<xlive::Entry> entries;
+        std::string parent = xlive::UrlPath(account.url);
+        for (size_t i = 0; i + 1 < remote.names.size(); ++i) parent += "/" + oauth::PercentEncode(remote.names[i]);
+        xlive::ParseListing(now.body, parent + "/", &entries);
+        if (entries.size() == 1) {
+          // An empty file that this very lock made stands for no file.
+          same = expected.empty() ? lock.status == 201 && entries[0].size == 0
+                                  : xlive::SameTag(ToUtf8(entries[0].id), expected);
+        }
+      } else {
+        Unlock(c, account, path, lock.lockToken);
+        return FailReply(c, now, "PROPFIND", remote);
+      }
+      if (!same) {
+        Unlock(c, account, path, lock.lockToken);
+        return changed(L"changed since it was read");
+      }
+      condition.push_back("If: (<" + lock.lockToken + ">)");
+    } else {
+      condition.push_back(expected.empty() ? std::string("If-None-Match: *") : "If-Match: " + expected);
+    }
+    const xlive::Reply reply = PutFile(c, account, remote, localPath, condition);
+    if (locked) Unlock(c, account, path, lock.lockToken);
+    if (Stored(reply)) {
+      c.lastTag = FromUtf8(reply.etag);
+      return 0;
+    }
+    if (reply.Answered() && (reply.status == 412 || reply.status == 423)) return changed(L"changed since it was read");
+    if (!reply.Answered() && reply.code == CURLE_OK) return kFailed;  // the local file could not be read
+    return FailReply(c, reply, "PUT", remote);
+  });
+}
+
+int XLIVE_GetLastTag(DWORD context, BSTR* tag) { return ContextText(context, &Context::lastTag, tag); }
 
 int XLIVE_Download(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR*, const WCHAR*) {
   return WithContext(context, [&](Context& c, const xlive::Account& account) {
@@ -485,6 +580,7 @@ int XLIVE_Download(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
     const bool written = std::fflush(file) == 0 && !std::ferror(file);
     const bool closed = std::fclose(file) == 0;
     if (reply.Answered() && reply.status == 200) {
+      c.lastTag = FromUtf8(reply.etag);
       if (written && closed && std::rename(temp.c_str(), target.c_str()) == 0) return 0;
       unlink(temp.c_str());
       return Fail(c, L"cannot write local file " + Text(localPath));

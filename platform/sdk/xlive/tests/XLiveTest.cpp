@@ -41,9 +41,9 @@ namespace {
   X(AccountInfo) X(Metadata) X(Delete) X(Move) X(CreateFolder) X(Copy) X(Shares) X(History) X(Upload)     \
   X(Download) X(GetFilesNum) X(GetFileType) X(GetFileId) X(GetFolderPath) X(GetFolderHash)                \
   X(GetFileCreateTime) X(GetFileModifyTime) X(GetFileName) X(GetFileRev) X(GetFileSize)                    \
-  X(GetFileIsDeleted) X(QueryProgress) X(CancelTransport) X(DestoryFiles)
+  X(GetFileIsDeleted) X(QueryProgress) X(CancelTransport) X(DestoryFiles) X(UploadIf) X(GetLastTag)
 
-// The 31 entries, bound as the program binds them.
+// The entries, bound as the program binds them.
 struct Sdk {
   HMODULE module = nullptr;
 #define DECLARE(name) PFN_XLIVE_##name name = nullptr;
@@ -322,6 +322,42 @@ TEST_F(Signed, RoundTripAndReplace) {
   EXPECT_NE(S().Upload(context, L"alice/x", W(local.path() + "/none").c_str(), L"/tmp/", &info, &id), 0);
   EXPECT_EQ(info, nullptr);
   EXPECT_FALSE(fs::exists(area + "/alice/x"));
+}
+
+// A conditional upload stores only over the version named by the tag of
+// the last fetch; the server here takes locks, so the comparison and the
+// write are one, and a write under another client's lock is refused.
+TEST_F(Signed, UploadIfStoresOnlyOverTheVersionFetched) {
+  testkit::TempDir local;
+  const std::string mine = local.Write("mine.db", "mine");
+  const std::string theirs = local.Write("theirs.db", "theirs");
+  const auto tag = [&] {
+    BSTR text = nullptr;
+    EXPECT_EQ(S().GetLastTag(context, &text), 0);
+    return Take(text);
+  };
+  // Nothing there yet: "" fits, once.
+  EXPECT_EQ(S().UploadIf(context, L"log.db", W(mine).c_str(), L"/tmp/", L""), 0) << U8(ErrorOf(context));
+  EXPECT_EQ(testkit::ReadFileBytes(area + "/log.db"), "mine");
+  EXPECT_EQ(S().UploadIf(context, L"log.db", W(theirs).c_str(), L"/tmp/", L""), XLIVE_CHANGED);
+  // The tag of the version fetched fits until another write comes between.
+  const std::string got = local.path() + "/got.db";
+  ASSERT_EQ(S().Download(context, L"log.db", W(got).c_str(), L"/tmp/", L"0"), 0);
+  const std::wstring fetched = tag();
+  ASSERT_FALSE(fetched.empty());
+  BSTR info = nullptr, id = nullptr;
+  ASSERT_EQ(S().Upload(context, L"log.db", W(theirs).c_str(), L"/tmp/", &info, &id), 0);
+  Take(info);
+  Take(id);
+  EXPECT_EQ(S().UploadIf(context, L"log.db", W(mine).c_str(), L"/tmp/", fetched.c_str()), XLIVE_CHANGED);
+  EXPECT_EQ(testkit::ReadFileBytes(area + "/log.db"), "theirs");
+  ASSERT_EQ(S().Download(context, L"log.db", W(got).c_str(), L"/tmp/", L"0"), 0);
+  EXPECT_EQ(S().UploadIf(context, L"log.db", W(mine).c_str(), L"/tmp/", tag().c_str()), 0) << U8(ErrorOf(context));
+  EXPECT_EQ(testkit::ReadFileBytes(area + "/log.db"), "mine");
+  // No lock is left behind: a plain write goes through.
+  EXPECT_EQ(S().Upload(context, L"log.db", W(theirs).c_str(), L"/tmp/", &info, &id), 0) << U8(ErrorOf(context));
+  Take(info);
+  Take(id);
 }
 
 TEST_F(Signed, DeleteFilesAndFolders) {

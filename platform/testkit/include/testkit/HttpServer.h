@@ -51,6 +51,9 @@ class HttpServer {
   // A handler for a path without its query ("/oauth/token"), called on the
   // server's thread for each request a canned response does not answer.
   void ServeWith(const std::string& path, Handler handler);
+  // A handler for every request that neither a canned response nor a
+  // path's handler answers (a proxy in front of another server).
+  void ServeOthers(Handler handler);
   // The requests so far, oldest first.
   std::vector<Request> Requests() const;
   // Stops answering: stalled responses end and every connection closes.
@@ -67,6 +70,7 @@ class HttpServer {
   bool stopping_ = false;
   std::map<std::string, Response> routes_;
   std::map<std::string, Handler> handlers_;
+  Handler others_;
   std::vector<Request> requests_;
   std::vector<int> connections_;
   std::vector<std::thread> threads_;

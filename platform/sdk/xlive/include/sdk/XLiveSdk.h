@@ -71,7 +71,22 @@ XLIVE_API int XLIVE_QueryProgress(DWORD context, int* percent);
 XLIVE_API int XLIVE_CancelTransport(DWORD context);
 XLIVE_API int XLIVE_DestoryFiles(DWORD listing);
 
+// A file stored only while the remote one is still the version `tag` names
+// (an entity tag as XLIVE_GetLastTag gave it after a download; "" for no
+// file there yet). XLIVE_CHANGED when it is not: another client stored it
+// since, or holds it locked right now. Where the server takes locks the file
+// is locked, compared, written and unlocked; elsewhere the request carries
+// If-Match (If-None-Match: * for ""), which a server may also ignore.
+XLIVE_API int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
+                             const WCHAR* tempFolder, const WCHAR* tag);
+// The entity tag of the file the context last downloaded or stored, as the
+// server sent it ("" when it sent none).
+XLIVE_API int XLIVE_GetLastTag(DWORD context, BSTR* tag);
+
 }  // extern "C"
+
+// XLIVE_UploadIf's answer when the remote file is not the version named.
+constexpr int XLIVE_CHANGED = 412;
 
 // The entry types, for binding with GetProcAddress.
 typedef DWORD (*PFN_XLIVE_Init)(const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);
@@ -105,3 +120,5 @@ typedef int (*PFN_XLIVE_GetFileIsDeleted)(DWORD, int, int*);
 typedef int (*PFN_XLIVE_QueryProgress)(DWORD, int*);
 typedef int (*PFN_XLIVE_CancelTransport)(DWORD);
 typedef int (*PFN_XLIVE_DestoryFiles)(DWORD);
+typedef int (*PFN_XLIVE_UploadIf)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);
+typedef int (*PFN_XLIVE_GetLastTag)(DWORD, BSTR*);
