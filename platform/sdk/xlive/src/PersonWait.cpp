@@ -24,6 +24,8 @@ class WaitWindow : public QDialog {
     setObjectName("xliveWait");
     setWindowTitle(QString::fromUtf8("网盘"));
     setWindowModality(Qt::ApplicationModal);
+    // A title and a close button: nothing to minimise or enlarge.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* text = new QLabel(QString::fromUtf8("正在连接网盘，请稍候…"), this);
     auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
     cancel->setObjectName("cancel");
@@ -39,11 +41,18 @@ class WaitWindow : public QDialog {
   }
 };
 
+// A person waits only where a window of the program shows.
+bool SomeWindowShows() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) return true;
+  return false;
+}
+
 }  // namespace
 
 bool WaitOnDesktop(const std::function<void()>& perform, std::atomic<bool>* abandon) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app || QThread::currentThread() != app->thread()) return false;
+  if (!app || QThread::currentThread() != app->thread() || !SomeWindowShows()) return false;
 
   // What the worker and the timers hand back is run on this thread, as the
   // loops below take events. The loops take them one batch at a time (an

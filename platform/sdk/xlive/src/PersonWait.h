@@ -11,7 +11,7 @@
 namespace xlive {
 
 // The wait hook for the library: false, running nothing, off the desktop's
-// thread (or with no desktop at all).
+// thread, with no desktop at all, or while no window shows (nobody waits).
 bool WaitOnDesktop(const std::function<void()>& perform, std::atomic<bool>* abandon);
 
 // How long a request runs before the wait's window shows; a request

@@ -565,6 +565,8 @@ TEST(XLiveSignIn, DialogSaysWhyAndSavesANewAddress) {
   App();
   testkit::WebDavServer server({"", "alice", "pa ss"});
   const std::string down = "http://127.0.0.1:" + std::to_string(testkit::FreePort());
+  testkit::HttpServer failing;
+  failing.Serve("/", testkit::HttpServer::Response{500, {}, "broken"});
   Configure(down);  // an old address, no stored account
   const DWORD context = Open();
   std::vector<std::string> messages;
@@ -576,6 +578,11 @@ TEST(XLiveSignIn, DialogSaysWhyAndSavesANewAddress) {
         shownUrl = d->findChild<QLineEdit*>("address")->text().toStdString();
         Fill(d, down, "alice", "pa ss");
         Press(d, QDialogButtonBox::Ok);  // the old address answers nothing
+      },
+      [&](QDialog* d) {
+        messages.push_back(Message(d));
+        Fill(d, failing.Root(), "alice", "pa ss");
+        Press(d, QDialogButtonBox::Ok);  // a server in trouble
       },
       [&](QDialog* d) {
         messages.push_back(Message(d));
@@ -591,9 +598,9 @@ TEST(XLiveSignIn, DialogSaysWhyAndSavesANewAddress) {
   };
   std::wstring token, secret;
   EXPECT_EQ(Authorize(context, &token, &secret), 0) << U8(ErrorOf(context));
-  EXPECT_EQ(player.done, 3u);
+  EXPECT_EQ(player.done, 4u);
   EXPECT_EQ(shownUrl, down);
-  EXPECT_EQ(messages, (std::vector<std::string>{"无法连接服务器", "账号或密码不正确"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"无法连接服务器", "服务器出错（500），请稍后再试", "账号或密码不正确"}));
   EXPECT_EQ(token, L"alice");
   EXPECT_EQ(secret, L"pa ss");
   EXPECT_EQ(platform::ServiceSetting(L"CloudDisk", L"Url"), W(server.Url()));
@@ -663,9 +670,12 @@ testkit::HttpServer::Response Trickle() {
 // Off the desktop's thread nothing is shown and the transfer's deadline holds.
 TEST(XLivePersonWait, ASlowRequestKeepsTheDesktopAnsweringAndEndsByDeadlineOrCancel) {
   App();
+  QWidget used;  // the window the person uses
+  used.resize(300, 200);
+  used.show();
   xlive::SetWaitHook(&xlive::WaitOnDesktop);
-  xlive::SetPersonWaitForTesting(1500);
-  platform::SetDeadlineForTesting(4000);
+  xlive::SetPersonWaitForTesting(1200);
+  platform::SetDeadlineForTesting(2500);
   testkit::HttpServer http;
   http.Serve("/slow/", Trickle());
   testkit::HttpServer::Response quick;
@@ -677,17 +687,20 @@ TEST(XLivePersonWait, ASlowRequestKeepsTheDesktopAnsweringAndEndsByDeadlineOrCan
     const char* path;
     bool cancel;
     bool offDesktop;
+    bool noWindow;    // nothing shows: nobody waits
     int failure;      // FailureOf the reply; 207 for an answer
     bool shown;
     int atLeastMs, atMostMs;
   } cases[] = {
-      {"quick", "/quick/", false, false, 207, false, 0, 1000},
-      {"trickle", "/slow/", false, false, XLIVE_FAILURE_TIMEOUT, true, 1400, 3500},
-      {"trickle, 取消", "/slow/", true, false, XLIVE_FAILURE_CANCELLED, true, 0, 1500},
-      {"trickle off the desktop", "/slow/", false, true, XLIVE_FAILURE_TIMEOUT, false, 3900, 7000},
+      {"quick", "/quick/", false, false, false, 207, false, 0, 1000},
+      {"trickle", "/slow/", false, false, false, XLIVE_FAILURE_TIMEOUT, true, 1100, 3000},
+      {"trickle, 取消", "/slow/", true, false, false, XLIVE_FAILURE_CANCELLED, true, 0, 1500},
+      {"trickle off the desktop", "/slow/", false, true, false, XLIVE_FAILURE_TIMEOUT, false, 2400, 5000},
+      {"trickle, no window", "/slow/", false, false, true, XLIVE_FAILURE_TIMEOUT, false, 2400, 5000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    used.setVisible(!c.noWindow);
     xlive::Connection connection;
     xlive::Request request;
     request.method = "PROPFIND";
