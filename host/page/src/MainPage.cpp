@@ -52,6 +52,7 @@ constexpr UINT kTextSyncFailed = 728;
 constexpr UINT kTextSyncKeptCopies = 729;  // the list of kept copies
 constexpr UINT kTextSyncPagesLeft = 735;   // the pages a sync left behind
 constexpr UINT kTextSyncPagesMoved = 736;  // pages of one second kept apart
+constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 
@@ -665,9 +666,12 @@ void CMainPage::OnSyncStart() {
   NetDiskRecord record;
   if (person) record.UserName = person->m_strUserName;
   const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-  // Not signed in: the sign-in said why; nothing starts.
+  // Not signed in: nothing starts, and the person is told why (unless it
+  // was the person who gave up).
   if (AuthorizeDisk(record) != 0) {
     ::SetCursor(previous);
+    const std::wstring text = m_netDisk.FailureMessage(kTextSignInFailed);
+    if (!text.empty()) CTools::ShowMsgBox(text.c_str(), MB_OK | MB_ICONERROR);
     return;
   }
   // The previous worker (its run over) goes; the job is the worker's alone

@@ -3,6 +3,7 @@
 // menu, the commands of parts still to come, the sync's start, its progress
 // in the right tool bar and its end, and the play list.
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "PageFixture.h"
@@ -17,7 +18,9 @@
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "store/Person.h"
+#include "testkit/CloudWait.h"
 #include "testkit/FakeOpener.h"
+#include "testkit/HttpServer.h"
 #include "testkit/WebDavServer.h"
 
 using namespace pagetest;
@@ -247,14 +250,14 @@ TEST_F(MainPageTest, CheckForUpdatesSaysWhetherTheMonitorStarted) {
   EXPECT_EQ(page_->monitorStarted, 2);
 }
 
-TEST_F(MainPageTest, ASyncNotSignedInStartsNothingAndSaysNothing) {
+TEST_F(MainPageTest, ASyncNotSignedInStartsNothingAndSaysSo) {
   config_.m_bQuitAfterSync = TRUE;
   main_.requests.clear();
   const auto boxes = CollectBoxes([&] {
     page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
     kit::RunUntilIdle();
   });
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(boxes, std::vector<std::wstring>{std::wstring(Text(1765).GetString()) + L"\n" + Text(1764).GetString()});
   EXPECT_EQ(page_->signedInFor.size(), 1u);
   EXPECT_EQ(page_->m_pSynThread, nullptr);
   EXPECT_FALSE(config_.m_bQuitAfterSync) << "a start clears a close asked for earlier";
@@ -471,6 +474,54 @@ TEST_F(MainPageTest, SyncProgressShowsInTheRightToolBarUntilTheSyncEnds) {
   kit::RunUntilIdle();
   EXPECT_EQ(main_.Only(WM_CLOSE).size(), 1u);
   EXPECT_EQ(page_->m_pSynThread, nullptr);
+}
+
+// The first sync signs in with the stored account: a server that fails
+// says so and starts nothing; one that trickles keeps the window answering
+// under the wait, whose 取消 ends it at once and quietly.
+TEST_F(MainPageTest, AFirstSyncWhoseSignInFailsOrIsGivenUpStartsNothing) {
+  struct Forget {  // the disk's settings go with the test
+    ~Forget() {
+      for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
+    }
+  } forget;
+  testkit::HttpServer::Response error{500, {}, "broken"};
+  testkit::HttpServer::Response trickle{207, {}, "<"};
+  trickle.repeat = 1000;
+  trickle.trickleMs = 1000;
+  CString because;
+  because.Format(Text(1763).GetString(), 500);
+  struct Row {
+    const char* label;
+    testkit::HttpServer::Response answer;
+    bool cancel;
+    std::vector<std::wstring> told;
+  } rows[] = {
+      {"500", error, false, {std::wstring(Text(1765).GetString()) + L"\n" + because.GetString()}},
+      {"trickle, 取消", trickle, true, {}},
+  };
+  page_->signInAnswer = -1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    testkit::HttpServer http;
+    http.Serve("/disk/", row.answer);
+    const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(http.Port()) + L"/disk";
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", url.c_str());
+    platform::SaveServiceSetting(L"CloudDisk", L"User", L"ovelle");
+    platform::SaveServiceSetting(L"CloudDisk", L"Password", L"disk-secret");
+    testkit::CloudWaitWatch watch(row.cancel);
+    const auto start = std::chrono::steady_clock::now();
+    const auto boxes = CollectBoxes([&] { page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(boxes, row.told);
+    EXPECT_EQ(page_->m_pSynThread, nullptr);
+    if (row.cancel) {
+      EXPECT_TRUE(watch.shown);
+      EXPECT_EQ(watch.cursor, Qt::BusyCursor);
+      EXPECT_GE(watch.ticks, 10) << "the window went on answering";
+      EXPECT_LT(std::chrono::steady_clock::now() - watch.pressed, std::chrono::milliseconds(1500));
+    }
+  }
 }
 
 TEST_F(MainPageTest, TheSyncCommandBacksThePersonsPagesUpToTheCloudDisk) {

@@ -60,6 +60,13 @@ const wchar_t kConsumerKey[] = L"Ov7eLk2dQ9mXa4Rt";
 const wchar_t kConsumerSecret[] = L"s3Kw8PzN5hJc1VyB";
 const wchar_t kAppFolder[] = L"app_folder";
 
+// Why the cloud disk failed, for the person (below the operation's own text).
+constexpr UINT kTextDiskTimedOut = 1760;
+constexpr UINT kTextDiskUnreachable = 1761;
+constexpr UINT kTextDiskRefusedAccount = 1762;
+constexpr UINT kTextDiskServerError = 1763;  // %d: the HTTP status
+constexpr UINT kTextDiskFailed = 1764;
+
 // Another thread may be calling through the pointer while a new client binds
 // the same library: an unchanged value is not written again.
 template <class Pointer>
@@ -225,6 +232,38 @@ int CXKliveDisk::Authorize(NetDiskRecord& record) {
 int CXKliveDisk::ResetError() {
   m_strError = kNoError;
   return 0;
+}
+
+int CXKliveDisk::LastFailure() {
+  if (!m_hSdk || !m_hContext || !g_sdk.GetErrorInfo) return XLIVE_FAILURE_OTHER;
+  OutText text;
+  const int failure = g_sdk.GetErrorInfo(m_hContext, &text);
+  return failure < 0 ? XLIVE_FAILURE_OTHER : failure;
+}
+
+bool CXKliveDisk::LostTheDisk() {
+  const int failure = LastFailure();
+  return failure == XLIVE_FAILURE_TIMEOUT || failure == XLIVE_FAILURE_CONNECT || failure == XLIVE_FAILURE_CANCELLED;
+}
+
+std::wstring CXKliveDisk::FailureMessage(UINT headline) {
+  const int failure = LastFailure();
+  if (failure == XLIVE_FAILURE_CANCELLED) return std::wstring();
+  UINT why = kTextDiskFailed;
+  if (failure == XLIVE_FAILURE_TIMEOUT) {
+    why = kTextDiskTimedOut;
+  } else if (failure == XLIVE_FAILURE_CONNECT) {
+    why = kTextDiskUnreachable;
+  } else if (failure == 401 || failure == 403) {
+    why = kTextDiskRefusedAccount;
+  } else if (failure >= 100) {
+    why = kTextDiskServerError;
+  }
+  std::wstring text = CTools::LoadResString(headline);
+  text += L"\n";
+  CString reason;
+  reason.Format(CTools::LoadResString(why), failure);
+  return text + reason.GetString();
 }
 
 int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types) {

@@ -26,6 +26,10 @@ const wchar_t kNoUserData[] = L"没有找到用户数据";
 const COLORREF kPlainBody = RGB(255, 230, 155);
 
 constexpr UINT kBrowseTitle = 744;
+// What failed of an import from the cloud disk; the client adds why.
+constexpr UINT kCloudSignInFailed = 1765;
+constexpr UINT kCloudListFailed = 1766;
+constexpr UINT kCloudImportBroken = 1767;
 constexpr UINT kReplaceQuestion = 945;
 constexpr UINT kSaveFailed = 946;
 // The account-registration page on the cloud-disk service's host.
@@ -278,22 +282,39 @@ static bool PlainName(const std::wstring& name) {
   return name.find_first_of(L"/\\:") == std::wstring::npos;
 }
 
+// Tells the person what failed of the cloud import and why; nothing when
+// the person stopped waiting.
+void CDlgImportUser::TellCloudFailure(CXKliveDisk& disk, UINT headline) {
+  const std::wstring text = disk.FailureMessage(headline);
+  if (!text.empty()) ShowMessage(text.c_str(), MB_OK | MB_ICONERROR);
+  Invalidate();
+}
+
 int CDlgImportUser::ImportFromCloud() {
   m_strNetUserName.Empty();
   m_strNetPassword.Empty();
   CXKliveDisk disk;
   NetDiskRecord record;
-  // A refused or cancelled sign-in: its own window said why.
-  if (AuthorizeDisk(disk, record) != 0) return 0;
+  // The dialog stays after a failed sign-in; the person is told why.
+  if (AuthorizeDisk(disk, record) != 0) {
+    TellCloudFailure(disk, kCloudSignInFailed);
+    return 0;
+  }
 
   std::vector<std::wstring> remote;
-  disk.ListRoot(remote);
+  // A listing that failed is no empty disk: nothing was imported.
+  if (disk.ListRoot(remote) != 0) {
+    TellCloudFailure(disk, kCloudListFailed);
+    return 0;
+  }
   std::vector<UserRecord> accounts;
   if (IBasicInfo* store = AccountStore()) store->LoadUsers(accounts);
   // Folders on the disk whose profile cannot be fetched or read, or that
   // would have taken over an account of this installation: they are left
   // out, leave no folder here, and the user is told which.
   std::wstring refused;
+  int imported = 0;
+  bool broken = false;
   for (const std::wstring& name : remote) {
     bool exists = false;
     for (const UserRecord& account : accounts)
@@ -312,8 +333,17 @@ int CDlgImportUser::ImportFromCloud() {
     // A person whose profile cannot be fetched gets no account; the others
     // still come.
     if (disk.DownloadUserInfo(CTools::WideToAnsi(name), CTools::WideToAnsi(folder)) != 0) {
-      refused += L"\n" + name;
       if (made) CTools::DeleteFolder(folder.c_str());
+      // A server that no longer answers (or a person who stopped waiting)
+      // ends the import: the next persons would only wait the same.
+      if (disk.LostTheDisk()) {
+        TellCloudFailure(disk, kCloudImportBroken);
+        broken = true;
+        break;
+      }
+      refused += L"\n" + name;
+    } else {
+      ++imported;
     }
   }
   DestroyUserRecordVector(accounts);
@@ -322,7 +352,9 @@ int CDlgImportUser::ImportFromCloud() {
     const std::wstring text = std::wstring(kRefusedFolders) + refused;
     ShowMessage(text.c_str(), MB_OK | MB_ICONWARNING);
   }
-  return 1;
+  // After a break the dialog stays, unless persons came before it: the
+  // login page then lists them.
+  return broken && imported == 0 ? 0 : 1;
 }
 
 void CDlgImportUser::OpenRegisterPage() {

@@ -7,6 +7,7 @@
 // disk's host, and the keys that must not end the dialog.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -16,6 +17,8 @@
 #include "LoginFixture.h"
 #include "kernel/Paths.h"
 #include "online/NetDiskDBInfo.h"
+#include "testkit/CloudWait.h"
+#include "testkit/HttpServer.h"
 #include "testkit/WebDavServer.h"
 #include "user/CommDlg.h"
 
@@ -83,8 +86,9 @@ class ImportTest : public LoginTest {
   static void Step(CProbeImport& dialog, std::shared_ptr<Plan> plan, size_t next) {
     QTimer::singleShot(20, [&dialog, plan, next] {
       if (plan->over || next >= plan->steps.size() || !dialog.m_hWnd || !dialog.IsWindowVisible()) return;
-      // Later while the dialog still has input or posted messages to take.
-      if (HIWORD(::GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE)) != 0) {
+      // Later while the dialog still has input or posted messages to take,
+      // or waits on the cloud disk (its wait shows the wait cursor).
+      if (HIWORD(::GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE)) != 0 || QApplication::overrideCursor()) {
         Step(dialog, plan, next);
         return;
       }
@@ -248,9 +252,10 @@ TEST_F(ImportTest, ARefusedCloudSignInKeepsTheDialogAndOnlyTheCloseButtonEndsIt)
   // No cloud disk is configured: the registration page cannot be named.
   EXPECT_EQ(Run(dialog, {IDC_IMPORT_CLOUD, IDC_IMPORT_CLOUD_REGISTER, 10111, 0, 1}), IDCANCEL);
   EXPECT_EQ(dialog.signIns, 1);
-  ASSERT_EQ(dialog.shown.size(), 1u);
-  EXPECT_EQ(dialog.shown[0].text, L"尚未配置网盘服务，无法打开注册页面。");
-  EXPECT_EQ(dialog.shown[0].type & 0xF0, static_cast<UINT>(MB_ICONERROR));
+  ASSERT_EQ(dialog.shown.size(), 2u);
+  EXPECT_EQ(dialog.shown[0].text.rfind(Res(1765), 0), 0u) << "the refused sign-in is told";
+  EXPECT_EQ(dialog.shown[1].text, L"尚未配置网盘服务，无法打开注册页面。");
+  EXPECT_EQ(dialog.shown[1].type & 0xF0, static_cast<UINT>(MB_ICONERROR));
   EXPECT_TRUE(dialog.opened.empty());
   EXPECT_EQ(g_browsed, 0);
   EXPECT_TRUE(Accounts().empty());
@@ -348,6 +353,87 @@ TEST_F(ImportTest, ACloudFolderNeverTakesOverAnAccountOrDataFolderOfThisInstalla
     EXPECT_NE(told.find(name), std::wstring::npos) << CTools::WideToAnsi(name);
   EXPECT_EQ(told.find(L"甲"), std::wstring::npos);
   EXPECT_EQ(dialog.shown[0].type & 0xF0, static_cast<UINT>(MB_ICONWARNING));
+}
+
+// A cloud disk that is slow, refuses or fails: the import never freezes the
+// dialog, says what failed and why (nothing after the person's own 取消), and
+// the dialog stays for another try. The sign-in is the stored account's.
+TEST_F(ImportTest, AColdOrSlowCloudDiskIsToldAndTheDialogStaysAnswering) {
+  using Response = testkit::HttpServer::Response;
+  const Response listing{207, {}, "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/disk/</D:href>"
+                                  "<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
+                                  "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"
+                                  "<D:response><D:href>/disk/a/</D:href><D:propstat><D:prop><D:resourcetype>"
+                                  "<D:collection/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status>"
+                                  "</D:propstat></D:response><D:response><D:href>/disk/b/</D:href><D:propstat>"
+                                  "<D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
+                                  "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>"};
+  Response trickle{207, {}, "<"};
+  trickle.repeat = 1000;
+  trickle.trickleMs = 1000;  // a byte a second
+  const Response error{500, {}, "broken"};
+  const Response refused{401, {}, "who?"};
+  auto why = [](UINT headline, UINT reason, int status = 0) {
+    CString text;
+    text.Format(Res(reason).c_str(), status);
+    return Res(headline) + L"\n" + text.GetString();
+  };
+  struct Case {
+    const char* label;
+    bool listening;
+    Response signIn;         // PROPFIND / Depth 0
+    Response list;           // PROPFIND / Depth 1
+    Response profile;        // GET a/netuser.db
+    bool cancel;             // 取消 once the wait's window shows
+    std::wstring told;       // empty: nothing
+    int atMostMs;
+  };
+  const Case cases[] = {
+      {"sign-in answers 500", true, error, listing, error, false, why(1765, 1763, 500), 5000},
+      {"sign-in refused", true, refused, listing, error, false, why(1765, 1762), 5000},
+      {"nothing listening", false, error, error, error, false, why(1765, 1761), 5000},
+      {"listing answers 500", true, listing, error, error, false, why(1766, 1763, 500), 5000},
+      {"sign-in trickles, 取消", true, trickle, listing, error, true, L"", 5000},
+      {"a profile trickles, 取消", true, listing, listing, trickle, true, L"", 5000},
+      {"sign-in trickles to the end", true, trickle, listing, error, false, why(1765, 1760), 25000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testkit::HttpServer http;
+    const std::string root = c.listening ? http.Root() : "http://127.0.0.1:" + std::to_string(testkit::FreePort());
+    http.ServeWith("/disk/", [&c](const testkit::HttpServer::Request& request) {
+      return request.Header("depth") == "0" ? c.signIn : c.list;
+    });
+    http.Serve("/disk/a/netuser.db", c.profile);
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(root + "/disk").c_str());
+    platform::SaveServiceSetting(L"CloudDisk", L"User", L"ovelle");
+    platform::SaveServiceSetting(L"CloudDisk", L"Password", L"disk-secret");
+
+    CProbeImport dialog;
+    dialog.signInAnswer = -1;
+    testkit::CloudWaitWatch watch(c.cancel);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(dialog, {IDC_IMPORT_CLOUD}), IDCANCEL) << "the dialog stays until closed";
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(ms, c.atMostMs);
+    std::vector<std::wstring> told;
+    for (const auto& shown : dialog.shown) told.push_back(shown.text);
+    EXPECT_EQ(told, c.told.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.told});
+    if (!c.told.empty()) {
+      EXPECT_EQ(dialog.shown[0].type & 0xF0, static_cast<UINT>(MB_ICONERROR));
+    }
+    EXPECT_TRUE(Accounts().empty());
+    EXPECT_FALSE(CTools::FolderExists((CTools::GetUsersFolder() + L"a").c_str()));
+    if (c.cancel || c.atMostMs > 5000) {
+      // The dialog's thread went on meanwhile, and the wait said so.
+      EXPECT_TRUE(watch.shown);
+      EXPECT_EQ(watch.cursor, Qt::BusyCursor);
+      EXPECT_GE(watch.ticks, 20);
+    }
+    for (const auto& request : http.Requests()) EXPECT_NE(request.path, "/disk/b/netuser.db") << "the import ended";
+  }
+  for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
 }
 
 TEST_F(ImportTest, TheRegistrationPageLiesOnTheCloudDisksHost) {

@@ -57,6 +57,18 @@ class CXKliveDisk {
   // Appends the names of the folders at the root; 0, or −1 ("ls root dir failed").
   virtual int ListRoot(std::vector<std::wstring>& names);
 
+  // What the library's last call on this client's context failed of: 0
+  // nothing, XLIVE_FAILURE_* (a timeout, no connection, the person stopped
+  // waiting, another cause) or the HTTP status the server answered with.
+  int LastFailure();
+  // True when that failure was the server's silence, no connection, or the
+  // person who stopped waiting: further calls would fare no better.
+  bool LostTheDisk();
+  // What a person is told when an operation of this client failed: the
+  // text `headline` (a resource string), then why, from LastFailure. Empty
+  // when the person stopped waiting: there is nothing to tell then.
+  std::wstring FailureMessage(UINT headline);
+
   // Binds the library and opens the context; run by the constructor. 0.
   int LoadSdk();
   // Checks the stored pair a deferred constructor opened the context with:

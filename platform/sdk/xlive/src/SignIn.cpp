@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "sdk/XLiveSdk.h"
+
 namespace xlive {
 
 namespace {
@@ -24,7 +26,7 @@ Reply PropfindRoot(Connection& connection, const Account& account) {
 
 // Makes the folders of the address's path from the top down; folders that
 // exist already are fine.
-bool MakeRoot(Connection& connection, const Account& account) {
+bool MakeRoot(Connection& connection, const Account& account, Reply* reply) {
   const std::string path = UrlPath(account.url);
   Account host = account;
   host.url = account.url.substr(0, account.url.size() - path.size());
@@ -38,8 +40,8 @@ bool MakeRoot(Connection& connection, const Account& account) {
       Request request;
       request.method = "MKCOL";
       request.path = prefix + "/";
-      const Reply reply = connection.Perform(host, request);
-      if (!reply.Answered() || reply.status == 401 || reply.status == 403) return false;
+      *reply = connection.Perform(host, request);
+      if (!reply->Answered() || reply->status == 401 || reply->status == 403) return false;
     }
     start = slash + 1;
   }
@@ -56,23 +58,28 @@ std::string CleanUrl(const std::string& url) {
   return out;
 }
 
-SignIn CheckAccount(Connection& connection, const Account& account, std::string* error) {
+int CheckAccount(Connection& connection, const Account& account, std::string* error) {
   if (!IsHttpUrl(account.url)) {
     *error = account.url.empty() ? "cloud disk address not set" : "not an http address: " + account.url;
-    return SignIn::CannotConnect;
+    return XLIVE_FAILURE_OTHER;
   }
   Reply reply = PropfindRoot(connection, account);
-  if (reply.Answered() && reply.status == 404 && MakeRoot(connection, account)) {
-    reply = PropfindRoot(connection, account);
+  if (reply.Answered() && reply.status == 404) {
+    // A folder that cannot be made is why the root stays missing.
+    Reply made;
+    reply = MakeRoot(connection, account, &made) ? PropfindRoot(connection, account) : made;
   }
-  if (reply.Answered() && (reply.status == 207 || reply.status == 200)) return SignIn::Ok;
+  if (reply.Answered() && (reply.status == 207 || reply.status == 200)) return 0;
   if (reply.Answered() && (reply.status == 401 || reply.status == 403)) {
     *error = "account or password rejected";
-    return SignIn::Rejected;
+  } else if (reply.Answered()) {
+    *error = "server answered " + std::to_string(reply.status) + " to PROPFIND /";
+  } else if (reply.code == CURLE_ABORTED_BY_CALLBACK) {
+    *error = "sign-in cancelled";
+  } else {
+    *error = "cannot connect to server: " + reply.error;
   }
-  *error = reply.Answered() ? "server answered " + std::to_string(reply.status) + " to PROPFIND /"
-                            : "cannot connect to server: " + reply.error;
-  return SignIn::CannotConnect;
+  return FailureOf(reply);
 }
 
 }  // namespace xlive

@@ -8,11 +8,12 @@
 
 namespace xlive {
 
-enum class SignIn { Ok, CannotConnect, Rejected };
-
 // Asks the server for its root with the account; a missing root folder is
-// made. `error` gets the reason of a failure (English, for the error text).
-SignIn CheckAccount(Connection& connection, const Account& account, std::string* error);
+// made. 0 when the account signs in, else what failed, as
+// XLIVE_GetErrorInfo tells it (401: the account was refused;
+// XLIVE_FAILURE_OTHER: the address is not an http one); `error` gets the
+// reason (English, for the error text).
+int CheckAccount(Connection& connection, const Account& account, std::string* error);
 
 // The address as the person typed it, trimmed, without trailing '/'.
 std::string CleanUrl(const std::string& url);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "SignIn.h"
+#include "sdk/XLiveSdk.h"
 
 namespace xlive {
 
@@ -17,6 +18,20 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string U(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Why the account did not sign in, for the line under the fields; empty
+// when the person stopped waiting.
+QString Problem(int failure) {
+  switch (failure) {
+    case XLIVE_FAILURE_CANCELLED: return QString();
+    case XLIVE_FAILURE_TIMEOUT: return QString::fromUtf8("服务器没有及时回应，请稍后再试");
+    case XLIVE_FAILURE_CONNECT: return QString::fromUtf8("无法连接服务器");
+    case XLIVE_FAILURE_OTHER: return QString::fromUtf8("服务器地址应以 http:// 或 https:// 开头");
+    case 401:
+    case 403: return QString::fromUtf8("账号或密码不正确");
+    default: return QString::fromUtf8("服务器出错（%1），请稍后再试").arg(failure);
+  }
+}
 
 }  // namespace
 
@@ -59,24 +74,28 @@ Asked AskAccount(Account* account) {
   Account typed;
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    if (!buttons->isEnabled()) return;  // a check is under way
     typed.url = CleanUrl(U(address->text()));
     typed.user = U(user->text());
     typed.pass = U(password->text());
-    SignIn result = SignIn::Rejected;
+    int result = 401;  // no account typed: as a refused one
     if (typed.url.empty()) {
-      result = SignIn::CannotConnect;
+      result = XLIVE_FAILURE_OTHER;
     } else if (!typed.user.empty()) {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
+      // The check runs while the dialog goes on answering, with the wait's
+      // own 取消 (see WaitOnDesktop).
+      buttons->setEnabled(false);
       std::string error;
       result = CheckAccount(connection, typed, &error);
-      QApplication::restoreOverrideCursor();
+      buttons->setEnabled(true);
     }
-    if (result == SignIn::Ok) {
+    if (result == 0) {
       dialog.accept();
       return;
     }
-    message->setText(QString::fromUtf8(result == SignIn::CannotConnect ? "无法连接服务器" : "账号或密码不正确"));
-    message->show();
+    const QString problem = Problem(result);
+    message->setText(problem);
+    message->setVisible(!problem.isEmpty());
   });
   if (dialog.exec() != QDialog::Accepted) return Asked::Cancelled;
   *account = typed;

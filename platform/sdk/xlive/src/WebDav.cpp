@@ -10,6 +10,7 @@
 #include "kernel/CodePage.h"
 #include "kernel/XmlDepth.h"
 #include "sdk/OAuth.h"
+#include "sdk/XLiveSdk.h"
 
 namespace xlive {
 
@@ -155,6 +156,15 @@ int OnSeek(void* user, curl_off_t offset, int origin) {
   return fseeko(file, static_cast<off_t>(offset), origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
 }
 
+// Called as the request goes, and at least once a second while it waits:
+// a request the person gave up ends here.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+std::atomic<WaitHook> g_waitHook{nullptr};
+std::atomic<unsigned long> g_personWaitMs{kPersonWaitMs};
+
 }  // namespace
 
 // ---- paths ----
@@ -232,7 +242,26 @@ Connection::~Connection() {
   if (curl_) Curl().easyCleanup(curl_);
 }
 
+void SetWaitHook(WaitHook hook) { g_waitHook = hook; }
+
+void SetPersonWaitForTesting(unsigned long ms) { g_personWaitMs = ms ? ms : kPersonWaitMs; }
+
+int FailureOf(const Reply& reply) {
+  if (reply.code == CURLE_ABORTED_BY_CALLBACK) return XLIVE_FAILURE_CANCELLED;
+  if (reply.code == CURLE_OPERATION_TIMEDOUT) return XLIVE_FAILURE_TIMEOUT;
+  if (reply.code != CURLE_OK || reply.status == 0) return XLIVE_FAILURE_CONNECT;
+  return static_cast<int>(reply.status);
+}
+
 Reply Connection::Perform(const Account& account, const Request& request) {
+  Reply reply;
+  std::atomic<bool> abandon{false};
+  const WaitHook hook = g_waitHook.load();
+  if (!hook || !hook([&] { reply = Run(account, request, &abandon); }, &abandon)) reply = Run(account, request, nullptr);
+  return reply;
+}
+
+Reply Connection::Run(const Account& account, const Request& request, const std::atomic<bool>* abandon) {
   Reply reply;
   if (!curl_) curl_ = NewHandle();
   if (!curl_) {
@@ -260,6 +289,17 @@ Reply Connection::Perform(const Account& account, const Request& request) {
   // A transfer that stays silent for a minute has failed.
   Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
   Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_TIME, 60L);
+  if (abandon) {
+    // A person waits: seconds, unless a body goes up; and the request ends
+    // when the person gives up.
+    if (!request.upload) {
+      const unsigned long transfer = platform::DeadlineMsFor(limit);
+      Curl().easySetopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(transfer, g_personWaitMs.load())));
+    }
+    Curl().easySetopt(curl_, CURLOPT_NOPROGRESS, 0L);
+    Curl().easySetopt(curl_, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    Curl().easySetopt(curl_, CURLOPT_XFERINFODATA, abandon);
+  }
   Curl().easySetopt(curl_, CURLOPT_HEADERFUNCTION, OnHeader);
   Curl().easySetopt(curl_, CURLOPT_HEADERDATA, &sink);
   Curl().easySetopt(curl_, CURLOPT_WRITEFUNCTION, OnBody);
@@ -296,6 +336,8 @@ Reply Connection::Perform(const Account& account, const Request& request) {
   Curl().easyGetinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
   if (sink.budget.Exceeded()) {
     reply.error = "the reply is larger than " + std::to_string(limit) + " bytes";
+  } else if (reply.code == CURLE_ABORTED_BY_CALLBACK) {
+    reply.error = "cancelled while waiting";
   } else if (reply.code != CURLE_OK) {
     reply.error = errorText[0] ? errorText : Curl().easyStrerror(reply.code);
     while (!reply.error.empty() && (reply.error.back() == '\n' || reply.error.back() == '\r')) reply.error.pop_back();

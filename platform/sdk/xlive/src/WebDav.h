@@ -4,8 +4,10 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ struct Entry {
 };
 
 struct Reply {
-  CURLcode code = CURLE_OK;  // transport result
+  CURLcode code = CURLE_OK;  // transport result (CURLE_ABORTED_BY_CALLBACK: the person gave up)
   long status = 0;           // HTTP status of the final response, 0 when none
   std::string body;          // the body, unless it went to a file
   std::string error;         // curl's words for a transport failure
@@ -50,6 +52,11 @@ struct Reply {
   std::string lockToken;     // its Lock-Token header, without the angle brackets
   bool Answered() const { return code == CURLE_OK && status != 0; }
 };
+
+// What a reply that is not the one hoped for tells a person: the HTTP status
+// when the server answered, else XLIVE_FAILURE_TIMEOUT, _CONNECT or
+// _CANCELLED.
+int FailureOf(const Reply& reply);
 
 struct Request {
   const char* method = "GET";
@@ -71,13 +78,35 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  // The request, on this thread, or through the wait hook where a person
+  // waits for it.
   Reply Perform(const Account& account, const Request& request);
 
  private:
+  // abandon: set when a person waits; the request ends once it is true.
+  Reply Run(const Account& account, const Request& request, const std::atomic<bool>* abandon);
+
   CURL* curl_ = nullptr;
   long authMask_ = CURLAUTH_BASIC | CURLAUTH_DIGEST;
   std::string learnedFor_;  // the address authMask_ was learned from
 };
+
+// ---- a person waiting ----
+// A request made where a person waits for it (on the desktop's thread) is
+// handed to the wait hook: it runs `perform` on another thread, keeps the
+// person's windows answering meanwhile, and sets `abandon` when the person
+// gives up, which ends the request at once. The hook answers false, without
+// running anything, where no person waits (any other thread); the request
+// then runs on the calling thread with the transfer's deadline.
+using WaitHook = bool (*)(const std::function<void()>& perform, std::atomic<bool>* abandon);
+void SetWaitHook(WaitHook hook);
+
+// The overall time a request that a person waits for is given, unless it
+// sends a body (that keeps the time its size needs): seconds, not the
+// minutes a transfer may take.
+constexpr unsigned long kPersonWaitMs = 15000;
+// Test hook: that time is `ms` from now on (0: back to kPersonWaitMs).
+void SetPersonWaitForTesting(unsigned long ms);
 
 // The body of a PROPFIND asking for what a listing needs.
 const std::string& PropfindBody();

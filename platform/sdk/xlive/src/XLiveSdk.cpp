@@ -14,6 +14,7 @@
 #include <mutex>
 #include <random>
 
+#include "PersonWait.h"
 #include "SignIn.h"
 #include "WebDav.h"
 #include "kernel/CodePage.h"
@@ -37,6 +38,7 @@ struct Context {
   std::wstring secret;  // …and its password
   std::wstring error;
   std::wstring lastTag;  // the entity tag of the file last downloaded or stored
+  int failure = 0;       // what XLIVE_GetErrorInfo answers: 0, XLIVE_FAILURE_* or an HTTP status
   xlive::Connection connection;
 };
 
@@ -121,19 +123,23 @@ xlive::Account AccountOf(const Context& context) {
   return account;
 }
 
-int Fail(Context& context, const std::wstring& text) {
+int Fail(Context& context, const std::wstring& text, int failure = XLIVE_FAILURE_OTHER) {
   context.error = text;
+  context.failure = failure;
   return kFailed;
 }
 
 // The error text of a request that did not succeed.
 int FailReply(Context& context, const xlive::Reply& reply, const char* method, const xlive::RemotePath& path) {
-  if (reply.code != CURLE_OK && reply.status != 0) return Fail(context, L"transfer broke off: " + FromUtf8(reply.error));
-  if (!reply.Answered()) return Fail(context, L"cannot connect to server: " + FromUtf8(reply.error));
-  if (reply.status == 404) return Fail(context, path.Text() + L": file not exist");
-  if (reply.status == 401 || reply.status == 403) return Fail(context, L"account or password rejected");
+  const int failure = xlive::FailureOf(reply);
+  if (reply.code != CURLE_OK && reply.status != 0) {
+    return Fail(context, L"transfer broke off: " + FromUtf8(reply.error), failure);
+  }
+  if (!reply.Answered()) return Fail(context, L"cannot connect to server: " + FromUtf8(reply.error), failure);
+  if (reply.status == 404) return Fail(context, path.Text() + L": file not exist", failure);
+  if (reply.status == 401 || reply.status == 403) return Fail(context, L"account or password rejected", failure);
   return Fail(context, L"server answered " + std::to_wstring(reply.status) + L" to " + FromUtf8(method) + L" " +
-                           path.Text());
+                           path.Text(), failure);
 }
 
 // Runs `op` on a context under its lock, with a valid address and path.
@@ -143,6 +149,7 @@ int WithContext(DWORD handle, Op op) {
   if (!context) return kBadHandle;
   std::lock_guard<std::mutex> lock(context->lock);
   context->error.clear();
+  context->failure = 0;
   const xlive::Account account = AccountOf(*context);
   if (account.url.empty()) return Fail(*context, L"cloud disk address not set");
   return op(*context, account);
@@ -236,6 +243,7 @@ __attribute__((constructor)) void FindOwnFolder() {
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos) platform::SetProgramFolder(path.substr(0, slash + 1));
   }
+  xlive::SetWaitHook(&xlive::WaitOnDesktop);
 }
 
 }  // namespace
@@ -267,7 +275,14 @@ int XLIVE_Destory(DWORD context) {
   return t.contexts.erase(context) ? 0 : kBadHandle;
 }
 
-int XLIVE_GetErrorInfo(DWORD context, BSTR* text) { return ContextText(context, &Context::error, text); }
+int XLIVE_GetErrorInfo(DWORD context, BSTR* text) {
+  Clear(text);
+  std::shared_ptr<Context> c = FindContext(context);
+  if (!c) return kBadHandle;
+  std::lock_guard<std::mutex> lock(c->lock);
+  Put(text, c->error);
+  return c->failure;
+}
 
 int XLIVE_GetTempToken(DWORD context, const WCHAR*, BSTR* tempToken, BSTR* tempSecret, BSTR* authorizeUrl) {
   Clear(tempToken);
@@ -314,11 +329,13 @@ int XLIVE_GetAuthorize(const WCHAR* tempToken, BSTR* verifier) {
   account.user = ToUtf8(platform::ServiceSetting(L"CloudDisk", L"User"));
   account.pass = ToUtf8(platform::ServiceSetting(L"CloudDisk", L"Password"));
   std::wstring error;
+  int failure = XLIVE_FAILURE_OTHER;
   if (!account.url.empty() && !account.user.empty() && !account.pass.empty()) {
     // The stored account signs in without asking.
     xlive::Connection connection;
     std::string why;
-    if (xlive::CheckAccount(connection, account, &why) != xlive::SignIn::Ok) error = FromUtf8(why);
+    failure = xlive::CheckAccount(connection, account, &why);
+    if (failure != 0) error = FromUtf8(why);
   } else {
     const std::string storedUrl = account.url;
     account.pass.clear();
@@ -326,7 +343,9 @@ int XLIVE_GetAuthorize(const WCHAR* tempToken, BSTR* verifier) {
     if (asked == xlive::Asked::NoDesktop) {
       error = L"no account stored and no desktop to ask for one on this thread";
     } else if (asked == xlive::Asked::Cancelled) {
+      // The dialog said why the account did not sign in, if it tried one.
       error = L"sign-in cancelled";
+      failure = XLIVE_FAILURE_CANCELLED;
     } else if (account.url != storedUrl &&
                !platform::SaveServiceSetting(L"CloudDisk", L"Url", FromUtf8(account.url).c_str())) {
       error = L"cannot save the cloud disk address";
@@ -335,7 +354,7 @@ int XLIVE_GetAuthorize(const WCHAR* tempToken, BSTR* verifier) {
   if (!error.empty()) {
     if (std::shared_ptr<Context> c = FindContext(contextHandle)) {
       std::lock_guard<std::mutex> lock(c->lock);
-      c->error = error;
+      Fail(*c, error, failure);
     }
     return kFailed;
   }
@@ -372,6 +391,7 @@ int XLIVE_GetAccessToken(DWORD context, const WCHAR* tempToken, const WCHAR* tem
   std::lock_guard<std::mutex> lock(c->lock);
   if (!matched) return Fail(*c, L"verifier does not match the temporary token");
   c->error.clear();
+  c->failure = 0;
   c->token = FromUtf8(pending.account.user);
   c->secret = FromUtf8(pending.account.pass);
   Put(accessToken, c->token);
@@ -441,7 +461,8 @@ int XLIVE_CreateFolder(DWORD context, const WCHAR* path, BSTR* info) {
     if (!ParsePath(c, path, &remote, true)) return kFailed;
     if (remote.IsRoot()) {
       std::string why;
-      return xlive::CheckAccount(c.connection, account, &why) == xlive::SignIn::Ok ? 0 : Fail(c, FromUtf8(why));
+      const int failure = xlive::CheckAccount(c.connection, account, &why);
+      return failure == 0 ? 0 : Fail(c, FromUtf8(why), failure);
     }
     const std::string folder = remote.Encoded(true);
     const xlive::Reply reply = Simple(c, account, "MKCOL", folder);
@@ -495,7 +516,7 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
     const std::string path = remote.Encoded(false);
     const std::string expected = ToUtf8(Text(tag));
     const auto changed = [&](const std::wstring& why) {
-      c.error = remote.Text() + L": " + why;
+      Fail(c, remote.Text() + L": " + why, XLIVE_CHANGED);
       return XLIVE_CHANGED;
     };
     // Locked, no other client's write comes between the comparison and ours.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -22,12 +23,14 @@
 #include <thread>
 #include <vector>
 
+#include "PersonWait.h"
 #include "WebDav.h"
 #include "curlapi/CurlApi.h"
 #include "kernel/CodePage.h"
 #include "kernel/Modules.h"
 #include "kernel/ServiceSettings.h"
 #include "sdk/XLiveSdk.h"
+#include "testkit/CloudWait.h"
 #include "testkit/HttpServer.h"
 #include "testkit/TestFolders.h"
 #include "testkit/WebDavServer.h"
@@ -563,7 +566,8 @@ QDialog* SignInDialog() {
 }
 
 // Plays steps on the dialog while the sign-in waits for it: each step runs
-// once the dialog is showing and returns.
+// once the dialog is showing and takes input (no check of an account under
+// way).
 struct Player {
   std::vector<std::function<void(QDialog*)>> steps;
   size_t done = 0;
@@ -572,7 +576,7 @@ struct Player {
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [this] {
       QDialog* dialog = SignInDialog();
-      if (dialog && done < steps.size()) steps[done++](dialog);
+      if (dialog && dialog->findChild<QDialogButtonBox*>()->isEnabled() && done < steps.size()) steps[done++](dialog);
     });
     timer.start();
   }
@@ -597,6 +601,8 @@ TEST(XLiveSignIn, DialogSaysWhyAndSavesANewAddress) {
   App();
   testkit::WebDavServer server({"", "alice", "pa ss"});
   const std::string down = "http://127.0.0.1:" + std::to_string(testkit::FreePort());
+  testkit::HttpServer failing;
+  failing.Serve("/", testkit::HttpServer::Response{500, {}, "broken"});
   Configure(down);  // an old address, no stored account
   const DWORD context = Open();
   std::vector<std::string> messages;
@@ -608,6 +614,11 @@ TEST(XLiveSignIn, DialogSaysWhyAndSavesANewAddress) {
         shownUrl = d->findChild<QLineEdit*>("address")->text().toStdString();
         Fill(d, down, "alice", "pa ss");
         Press(d, QDialogButtonBox::Ok);  // the old address answers nothing
+      },
+      [&](QDialog* d) {
+        messages.push_back(Message(d));
+        Fill(d, failing.Root(), "alice", "pa ss");
+        Press(d, QDialogButtonBox::Ok);  // a server in trouble
       },
       [&](QDialog* d) {
         messages.push_back(Message(d));
@@ -623,9 +634,9 @@ TEST(XLiveSignIn, DialogSaysWhyAndSavesANewAddress) {
   };
   std::wstring token, secret;
   EXPECT_EQ(Authorize(context, &token, &secret), 0) << U8(ErrorOf(context));
-  EXPECT_EQ(player.done, 3u);
+  EXPECT_EQ(player.done, 4u);
   EXPECT_EQ(shownUrl, down);
-  EXPECT_EQ(messages, (std::vector<std::string>{"无法连接服务器", "账号或密码不正确"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"无法连接服务器", "服务器出错（500），请稍后再试", "账号或密码不正确"}));
   EXPECT_EQ(token, L"alice");
   EXPECT_EQ(secret, L"pa ss");
   EXPECT_EQ(platform::ServiceSetting(L"CloudDisk", L"Url"), W(server.Url()));
@@ -673,3 +684,141 @@ TEST(XLiveSignIn, NoDialogOffTheDesktopThread) {
 }
 
 }  // namespace
+
+// ---- a person waiting ----
+
+namespace {
+
+testkit::HttpServer::Response Trickle() {
+  testkit::HttpServer::Response trickle;
+  trickle.status = 207;
+  trickle.body = "<D:multistatus xmlns:D=\"DAV:\">";
+  trickle.repeat = 64;
+  trickle.trickleMs = 400;
+  return trickle;
+}
+
+}  // namespace
+
+// A request made on the desktop's thread runs beside it: the thread's timers
+// go on, a quick answer shows nothing, a slow one shows the wait's window
+// under a busy cursor, and ends at the person's deadline or at once on 取消.
+// Off the desktop's thread nothing is shown and the transfer's deadline holds.
+TEST(XLivePersonWait, ASlowRequestKeepsTheDesktopAnsweringAndEndsByDeadlineOrCancel) {
+  App();
+  QWidget used;  // the window the person uses
+  used.resize(300, 200);
+  used.show();
+  xlive::SetWaitHook(&xlive::WaitOnDesktop);
+  xlive::SetPersonWaitForTesting(1200);
+  platform::SetDeadlineForTesting(2500);
+  testkit::HttpServer http;
+  http.Serve("/slow/", Trickle());
+  testkit::HttpServer::Response quick;
+  quick.status = 207;
+  quick.body = "<D:multistatus xmlns:D=\"DAV:\"/>";
+  http.Serve("/quick/", quick);
+  struct Case {
+    const char* label;
+    const char* path;
+    bool cancel;
+    bool offDesktop;
+    bool noWindow;    // nothing shows: nobody waits
+    int failure;      // FailureOf the reply; 207 for an answer
+    bool shown;
+    int atLeastMs, atMostMs;
+  } cases[] = {
+      {"quick", "/quick/", false, false, false, 207, false, 0, 1000},
+      {"trickle", "/slow/", false, false, false, XLIVE_FAILURE_TIMEOUT, true, 1100, 3000},
+      {"trickle, 取消", "/slow/", true, false, false, XLIVE_FAILURE_CANCELLED, true, 0, 1500},
+      {"trickle off the desktop", "/slow/", false, true, false, XLIVE_FAILURE_TIMEOUT, false, 2400, 5000},
+      {"trickle, no window", "/slow/", false, false, true, XLIVE_FAILURE_TIMEOUT, false, 2400, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    used.setVisible(!c.noWindow);
+    xlive::Connection connection;
+    xlive::Request request;
+    request.method = "PROPFIND";
+    request.path = c.path;
+    request.depth = 1;
+    testkit::CloudWaitWatch watch(c.cancel);
+    xlive::Reply reply;
+    const auto start = std::chrono::steady_clock::now();
+    if (c.offDesktop) {
+      std::thread worker([&] { reply = connection.Perform({http.Root(), "alice", "pw"}, request); });
+      worker.join();
+    } else {
+      reply = connection.Perform({http.Root(), "alice", "pw"}, request);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
+    EXPECT_EQ(xlive::FailureOf(reply), c.failure) << reply.error;
+    EXPECT_EQ(watch.shown, c.shown);
+    EXPECT_GE(ms, c.atLeastMs);
+    EXPECT_LE(ms, c.atMostMs);
+    EXPECT_EQ(testkit::CloudWaitWindow(), nullptr) << "the window goes with the wait";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    if (c.shown) {
+      EXPECT_EQ(watch.cursor, Qt::BusyCursor);
+      // The thread went on: its timer ran all along.
+      EXPECT_GE(watch.ticks, static_cast<int>(ms / 25 / 2));
+    }
+    if (c.cancel) {
+      EXPECT_LT(end - watch.pressed, std::chrono::milliseconds(1200)) << "取消 ends the request at once";
+    }
+  }
+  platform::SetDeadlineForTesting(0);
+  xlive::SetPersonWaitForTesting(0);
+  xlive::SetWaitHook(nullptr);
+}
+
+// The library says what failed, beside its text: a status the server
+// answered, a server out of reach, or a cause of the program's own.
+TEST(XLivePersonWait, TheErrorInfoTellsWhatFailed) {
+  ASSERT_TRUE(S().module);
+  App();
+  testkit::HttpServer http;
+  for (const char* path : {"/five/", "/locked/"}) {
+    testkit::HttpServer::Response r;
+    r.status = std::string(path) == "/five/" ? 500 : 401;
+    r.body = "no";
+    http.Serve(path, r);
+  }
+  http.Serve("/area/", testkit::HttpServer::Response{207, {}, "<D:multistatus xmlns:D=\"DAV:\"/>"});
+  const std::string nobody = "http://127.0.0.1:" + std::to_string(testkit::FreePort());
+  struct Case {
+    std::string url;
+    const wchar_t* folder;
+    int failure;
+  } cases[] = {
+      {http.Root() + "/five", L"/", 500},
+      {http.Root() + "/locked", L"/", 401},
+      {nobody, L"/", XLIVE_FAILURE_CONNECT},
+      {http.Root() + "/area", L"../up", XLIVE_FAILURE_OTHER},
+      {http.Root() + "/area", L"/", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    Configure(c.url, "alice", "pw");
+    const DWORD context = Open(L"alice", L"pw");
+    int rc = 0;
+    List(context, c.folder, &rc);
+    EXPECT_EQ(rc != 0, c.failure != 0);
+    BSTR text = nullptr;
+    EXPECT_EQ(S().GetErrorInfo(context, &text), c.failure);
+    Take(text);
+    // The stored account's sign-in says the same.
+    if (c.failure != XLIVE_FAILURE_OTHER) {
+      const DWORD fresh = Open();
+      EXPECT_EQ(Authorize(fresh) != 0, c.failure != 0);
+      BSTR why = nullptr;
+      EXPECT_EQ(S().GetErrorInfo(fresh, &why), c.failure);
+      Take(why);
+      S().Destory(fresh);
+    }
+    S().Destory(context);
+  }
+  BSTR none = nullptr;
+  EXPECT_EQ(S().GetErrorInfo(987654, &none), -1);
+}

@@ -38,8 +38,10 @@ class CDlgImportUser : public CDialog {
   // account was written (the dialog then ends with IDOK), else 0.
   int ImportFromFolder();
   // Signs in to the cloud disk and makes an account of every person kept
-  // there that has none here: 1 when it signed in (the dialog then ends with
-  // IDOK), 0 when the sign-in failed (the dialog stays).
+  // there that has none here: 1 when the disk was read (the dialog then ends
+  // with IDOK), 0 when the sign-in or the listing of the disk failed, or the
+  // server stopped answering before any person came (the dialog stays; the
+  // person is told why, unless it was the person who stopped waiting).
   int ImportFromCloud();
   // Opens the cloud-disk service's registration page in the browser, or
   // says that no cloud disk is configured.
@@ -79,4 +81,5 @@ class CDlgImportUser : public CDialog {
 
  private:
   void ReleaseLayout();
+  void TellCloudFailure(CXKliveDisk& disk, UINT headline);
 };

@@ -7,6 +7,11 @@
 // zero-terminated wide texts; out-texts are BSTRs the caller frees with
 // SysFreeString (also when a call fails; a text not produced is null).
 // Results are int, 0 = success; XLIVE_Init returns the context itself.
+//
+// A request made on the desktop's thread, where a person waits for it, runs
+// on a thread of its own while the desktop goes on answering; past a moment
+// a small window says that the disk is being reached, with 取消. Such a
+// request has seconds to be answered, not the deadline of a transfer.
 #pragma once
 
 #include "kernel/OleAuto.h"
@@ -24,7 +29,11 @@ extern "C" {
 XLIVE_API DWORD XLIVE_Init(const WCHAR* consumerKey, const WCHAR* consumerSecret, const WCHAR* appFolder,
                            const WCHAR* accessToken, const WCHAR* accessSecret);
 XLIVE_API int XLIVE_Destory(DWORD context);
-// The context's last error text (a 404 reads "... file not exist ...").
+// The context's last error text (a 404 reads "... file not exist ..."). The
+// result says what failed, for the person to be told: 0 nothing (the last
+// call succeeded), one of the XLIVE_FAILURE_ kinds below, or the HTTP status
+// the server answered with (401 and 403: the account was refused); -1 for
+// an unknown context.
 XLIVE_API int XLIVE_GetErrorInfo(DWORD context, BSTR* text);
 
 // Sign-in in three steps: a temporary pair made here, the user's consent
@@ -87,6 +96,14 @@ XLIVE_API int XLIVE_GetLastTag(DWORD context, BSTR* tag);
 
 // XLIVE_UploadIf's answer when the remote file is not the version named.
 constexpr int XLIVE_CHANGED = 412;
+
+// The kinds of failure XLIVE_GetErrorInfo answers, besides HTTP statuses.
+enum {
+  XLIVE_FAILURE_OTHER = 1,      // not the network's: a bad path, a local file, no address set
+  XLIVE_FAILURE_TIMEOUT = 2,    // the server did not answer in time
+  XLIVE_FAILURE_CONNECT = 3,    // the server could not be reached, or the connection broke off
+  XLIVE_FAILURE_CANCELLED = 4,  // the person stopped waiting (取消 in the wait or the sign-in)
+};
 
 // The entry types, for binding with GetProcAddress.
 typedef DWORD (*PFN_XLIVE_Init)(const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);

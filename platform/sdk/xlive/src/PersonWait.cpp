@@ -1,0 +1,106 @@
+#include "PersonWait.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <thread>
+
+namespace xlive {
+
+namespace {
+
+// The window of a wait that lasts: what happens, and 取消. Closing it (its
+// ×, Escape) is 取消 too.
+class WaitWindow : public QDialog {
+ public:
+  WaitWindow() {
+    setObjectName("xliveWait");
+    setWindowTitle(QString::fromUtf8("网盘"));
+    setWindowModality(Qt::ApplicationModal);
+    // A title and a close button: nothing to minimise or enlarge.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* text = new QLabel(QString::fromUtf8("正在连接网盘，请稍候…"), this);
+    auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
+    cancel->setObjectName("cancel");
+    cancel->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addLayout(row);
+    setMinimumWidth(280);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  }
+};
+
+// A person waits only where a window of the program shows.
+bool SomeWindowShows() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) return true;
+  return false;
+}
+
+}  // namespace
+
+bool WaitOnDesktop(const std::function<void()>& perform, std::atomic<bool>* abandon) {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app || QThread::currentThread() != app->thread() || !SomeWindowShows()) return false;
+
+  // What the worker and the timers hand back is run on this thread, as the
+  // loops below take events. The loops take them one batch at a time (an
+  // event loop object would not run at all once the application was told
+  // to quit).
+  QObject relay;
+  bool done = false;
+  bool quietOver = false;
+  auto takeEventsUntil = [&](QEventLoop::ProcessEventsFlags flags, const bool& over) {
+    while (!done && !over) QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+  };
+
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::thread worker([&] {
+    perform();
+    QMetaObject::invokeMethod(&relay, [&] { done = true; }, Qt::QueuedConnection);
+  });
+  QTimer::singleShot(kQuietWaitMs, &relay, [&] { quietOver = true; });
+  // At first the windows repaint and their timers run, but input waits: a
+  // quick answer shows nothing.
+  takeEventsUntil(QEventLoop::ExcludeUserInputEvents, quietOver);
+  if (!done) {
+    WaitWindow window;
+    bool cancelled = false;
+    QObject::connect(&window, &QDialog::rejected, &relay, [&] {
+      abandon->store(true);
+      cancelled = true;
+    });
+    // Over the window the person was using, which does not own it: that
+    // window may go while the wait goes on.
+    if (QWidget* active = QApplication::activeWindow()) {
+      window.winId();
+      if (active->windowHandle()) window.windowHandle()->setTransientParent(active->windowHandle());
+      window.adjustSize();
+      window.move(active->geometry().center() - window.rect().center());
+    }
+    QApplication::changeOverrideCursor(Qt::BusyCursor);
+    window.show();
+    takeEventsUntil(QEventLoop::AllEvents, cancelled);
+    window.hide();
+    QApplication::changeOverrideCursor(Qt::WaitCursor);
+  }
+  // Answered, timed out or abandoned: the worker is about to end.
+  const bool never = false;
+  takeEventsUntil(QEventLoop::ExcludeUserInputEvents, never);
+  worker.join();
+  QApplication::restoreOverrideCursor();
+  return true;
+}
+
+}  // namespace xlive
