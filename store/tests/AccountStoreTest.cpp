@@ -399,6 +399,32 @@ TEST_F(AccountStoreTest, ADamagedFileIsToldOnceAndLeftAsItWas) {
   EXPECT_EQ(garbage, testkit::ReadFileBytes(dir.path() + "/用户 目录/小明/UserData.db"));
 }
 
+// An account or person file that is a folder (made by hand, or by a copy
+// gone wrong) reads as no database at all: it is told as a damaged file
+// once a run, never taken for an empty list or an empty profile, and left
+// as it is.
+TEST_F(AccountStoreTest, ADatabaseThatIsAFolderIsToldAsDamaged) {
+  g_unreadable.clear();
+  std::filesystem::create_directories(dir.path() + "/用户 目录/Ovelle.db/inside");
+  std::filesystem::create_directories(dir.path() + "/用户 目录/小明/UserData.db");
+  CBaseDBInterface::SetUnreadableFileProc(&NoteUnreadable);
+  CBasicInfo accounts(root() + L"/");
+  CBasicPersonDBInfo person(root() + L"/小明");
+  for (int round = 0; round < 2; ++round) {
+    std::vector<UserRecord> users;
+    EXPECT_NE(0, accounts.LoadUsers(users));
+    EXPECT_NE(0, accounts.SaveUser(User(L"小红")));
+    PersonRecord profile;
+    EXPECT_NE(0, person.LoadPerson(profile));
+  }
+  CBaseDBInterface::SetUnreadableFileProc(nullptr);
+  ASSERT_EQ(2u, g_unreadable.size());
+  EXPECT_NE(std::wstring::npos, g_unreadable[0].find(L"Ovelle.db"));
+  EXPECT_NE(std::wstring::npos, g_unreadable[1].find(L"UserData.db"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/用户 目录/Ovelle.db/inside"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/用户 目录/小明/UserData.db"));
+}
+
 // Fills the first page of a table's rows with bytes no page has, the file's
 // header and schema left whole: a file damaged inside, as a bad disk leaves it.
 void DamageTable(const std::string& path, const std::string& table) {
