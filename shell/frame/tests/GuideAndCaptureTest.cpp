@@ -62,6 +62,15 @@ class GuideRequestTest : public FrameTest {
     FrameTest::TearDown();
   }
 
+  // The page a guide box stands for, by its place right of the client corner.
+  int PageOf(CCusMessageBox* box) const {
+    POINT corner{0, 0};
+    ::ClientToScreen(hwnd_, &corner);
+    RECT rc;
+    box->GetWindowRect(&rc);
+    return (rc.left - corner.x) / 10;
+  }
+
   // Asks for a guide; the page whose box came up, or -1 when none did.
   int RequestGuide(WPARAM page) {
     const std::wstring programFolder = config_.m_strExeFolder;
@@ -72,11 +81,7 @@ class GuideRequestTest : public FrameTest {
     QObject::connect(&poll, &QTimer::timeout, [&] {
       CCusMessageBox* box = OpenBox();
       if (!box) return;
-      POINT corner{0, 0};
-      ::ClientToScreen(hwnd_, &corner);
-      RECT rc;
-      box->GetWindowRect(&rc);
-      shownPage = (rc.left - corner.x) / 10;
+      shownPage = PageOf(box);
       modalWhileShown_ = CModalState::IsModal();
       poll.stop();
       box->EndDialog(IDCANCEL);
@@ -144,11 +149,7 @@ TEST_F(GuideRequestTest, AGuideAskedForWhileABoxIsUpComesAfterTheBox) {
       box->EndDialog(IDOK);
     } else if (box->m_hWnd != notice && guidePage < 0) {
       if (::IsWindow(notice)) guideOverNotice = true;
-      POINT corner{0, 0};
-      ::ClientToScreen(hwnd_, &corner);
-      RECT rc;
-      box->GetWindowRect(&rc);
-      guidePage = (rc.left - corner.x) / 10;
+      guidePage = PageOf(box);
       box->EndDialog(IDCANCEL);
     }
   });
