@@ -117,6 +117,33 @@ TEST_F(AppTest, FilesReportedFromWorkersAreShownOneAfterAnotherOnTheWindowsThrea
   CTools::Release();
 }
 
+// A box taken down before anyone answered it (its owner, the start-up
+// window, goes when a login ends) is shown again, so the file is told.
+TEST_F(AppTest, ANoticeTakenDownUnansweredIsShownAgain) {
+  CTools::GetInstance();
+  CDamagedFileNotice notice;
+  int shown = 0;
+  const std::vector<std::wstring> boxes = uitest::AnswerEachBox(
+      [&](CCusMessageBox* box) {
+        if (shown++ == 0) {
+          box->DestroyWindow();
+          // The box's loop notices at its next message, as when its owner goes.
+          ::PostMessageW(notice.m_hWnd, WM_NULL, 0, 0);
+        } else {
+          box->EndDialog(IDOK);
+        }
+      },
+      [&] {
+        ASSERT_TRUE(notice.CreateNotice());
+        CDamagedFileNotice::ReportUnreadableFile(L"/data/丙/UserData.db");
+        kit::RunUntil([&] { return shown >= 2; }, 5000);
+      });
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const std::wstring& text : boxes) EXPECT_NE(text.find(L"/data/丙/UserData.db"), std::wstring::npos);
+  notice.DestroyNotice();
+  CTools::Release();
+}
+
 // ---- the running program ------------------------------------------------------
 
 // The shown dialogs of the process with that title: message boxes have
