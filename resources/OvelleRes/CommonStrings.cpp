@@ -68,6 +68,9 @@ const ResourceString kCommonStrings[] = {
     // did not get there.
     {1655, L"没能把这一页设为桌面背景：这个桌面不接受由程序更换背景图片。"},
     {1656, L"没能分享这一页：分享程序没能启动。"},
+    // No picture could be made for a share: the share folder in the user's
+    // cache is not a private folder of the user's, or cannot be written.
+    {1659, L"没能分享这一页：无法在缓存文件夹中保存要分享的图片（分享文件夹须是您自己的、只有您能访问的文件夹，且可以写入）。"},
     {57344, L"MyOvelle"},  // the application title
 };
 

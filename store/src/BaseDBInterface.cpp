@@ -41,23 +41,31 @@ bool IsDamagedFile(const char* name) {
   return g_damaged.count(identity) != 0;
 }
 
-}  // namespace
-
-void NoteDatabaseAnswer(sqlite3* db, int rc) {
-  // A locked file is busy, not damaged: only these two name a bad file.
-  if (!db || ((rc & 0xFF) != SQLITE_CORRUPT && (rc & 0xFF) != SQLITE_NOTADB)) return;
-  // The connection reads on (what is left may still be read) but writes
-  // nothing more into a file that is damaged.
-  sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
-  const char* name = sqlite3_db_filename(db, "main");
+// Tells the program of a file the stores cannot read, once a run.
+void ReportUnreadableFile(const char* name) {
   FileIdentity identity;
   if (!IdentityOf(name, &identity)) return;
-  // Each damaged file is told once a run, however many stores read it.
   {
     std::lock_guard<std::mutex> lock(g_damagedMutex);
     if (!g_damaged.insert(identity).second) return;
   }
   if (CBaseDBInterface::UnreadableFileProc proc = g_unreadableProc.load()) proc(platform::FromNativePath(name));
+}
+
+}  // namespace
+
+void NoteDatabaseAnswer(sqlite3* db, int rc) {
+  // A locked file is busy, not damaged: only these two name a bad file.
+  if (!db || ((rc & 0xFF) != SQLITE_CORRUPT && (rc & 0xFF) != SQLITE_NOTADB)) return;
+  NoteDamagedDatabase(db);
+}
+
+void NoteDamagedDatabase(sqlite3* db) {
+  if (!db) return;
+  // The connection reads on (what is left may still be read) but writes
+  // nothing more into a file that is damaged.
+  sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+  ReportUnreadableFile(sqlite3_db_filename(db, "main"));
 }
 
 void CBaseDBInterface::SetUnreadableFileProc(UnreadableFileProc proc) { g_unreadableProc.store(proc); }
@@ -103,11 +111,15 @@ int CBaseDBInterface::OpenDB(const std::wstring& path, bool waitForDisk) {
   if (CreateDBHandle() != 0) return -1;
   // An empty file is a new database to SQLite, and its journals take the
   // file's mode.
+  const std::string native = platform::NativePath(path);
   if (!platform::CreateOwnerOnlyFile(path)) {
+    // Something that is no file stands under the database's name (a folder):
+    // the person hears of it as of a damaged file, and it stays as it is.
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) ReportUnreadableFile(native.c_str());
     ReleaseDBHandle();
     return -1;
   }
-  const std::string native = platform::NativePath(path);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {

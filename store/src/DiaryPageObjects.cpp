@@ -75,6 +75,18 @@ bool WritePicture(Gdiplus::Image* picture, const std::wstring& destination,
   return picture->Save(path.c_str(), &encoder, jpeg ? &parameters : nullptr) == Gdiplus::Ok;
 }
 
+// One row past the bound is read, to tell a page at the bound from one over it.
+std::wstring PageRowsLimit() { return L" limit " + Num(kMaxPageObjects + 1); }
+
+// False for a page with more rows of one kind than any real page has: the
+// file is reported as damaged (and kept from further writes) instead of
+// the page being loaded, or replaced by an empty one.
+bool WithinPageBound(CDBHandle* handle, size_t rows) {
+  if (rows <= static_cast<size_t>(kMaxPageObjects)) return true;
+  if (handle) NoteDamagedDatabase(handle->db_);
+  return false;
+}
+
 }  // namespace
 
 std::wstring CDiaryDBInfo::PageFolder(int serial, const std::wstring* subFolder) const {
@@ -237,9 +249,10 @@ int CDiaryDBInfo::LoadTextObjects(std::vector<CTextObj>* out, int serial, const 
   if (IsTableExist(kTextTable) != 0) return -1;
   std::vector<CTextObj> rows;
   if (!objectrows::ReadRows(
-          m_pDBHandle, L"select * from DiaryTextObjectTable where SerialNumber = " + Num(serial),
+          m_pDBHandle, L"select * from DiaryTextObjectTable where SerialNumber = " + Num(serial) + PageRowsLimit(),
           &rows, [](CSQLStatement* s) { return objectrows::ReadText(s, Owner::kDiaryPage); }))
     return -1;
+  if (!WithinPageBound(m_pDBHandle, rows.size())) return -2;
   if (out) out->insert(out->end(), rows.begin(), rows.end());
   return 0;
 }
@@ -344,13 +357,14 @@ int CDiaryDBInfo::LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
   if (IsTableExist(kPhotoTable) != 0) return -1;
   std::vector<std::unique_ptr<CPhotoObj>> rows;
   if (!objectrows::ReadRows(
-          m_pDBHandle, L"select * from  DiaryPhotoObjectTable where SerialNumber = " + Num(serial),
+          m_pDBHandle, L"select * from  DiaryPhotoObjectTable where SerialNumber = " + Num(serial) + PageRowsLimit(),
           &rows, [this, &folder](CSQLStatement* s) {
             auto o = std::make_unique<CPhotoObj>();
             objectrows::ReadPhoto(s, m_strFolder, folder, Owner::kDiaryPage, o.get());
             return o;
           }))
     return -1;
+  if (!WithinPageBound(m_pDBHandle, rows.size())) return -2;
   if (out)
     for (auto& o : rows) out->push_back(o.release());
   return 0;

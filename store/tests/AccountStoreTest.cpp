@@ -374,29 +374,49 @@ TEST_F(AccountStoreTest, AccountsAndPersonFilesAreTheOwnersOnly) {
 std::vector<std::wstring> g_unreadable;
 void NoteUnreadable(const std::wstring& path) { g_unreadable.push_back(path); }
 
-// A damaged account or person file is told once a run, however often it is
-// read, and its bytes are never touched.
+// A damaged account or person file, or a folder standing under its name
+// (made by hand, or by a copy gone wrong), is told once a run however often
+// it is read, never taken for an empty list or an empty profile, and left
+// as it was.
 TEST_F(AccountStoreTest, ADamagedFileIsToldOnceAndLeftAsItWas) {
-  CBaseDBInterface::SetUnreadableFileProc(&NoteUnreadable);
+  namespace fs = std::filesystem;
+  const std::string accountFile = dir.path() + "/用户 目录/Ovelle.db";
+  const std::string personFile = dir.path() + "/用户 目录/小明/UserData.db";
   const std::string garbage(4096, '\x7f');
-  dir.Write("用户 目录/Ovelle.db", garbage);
-  dir.Write("用户 目录/小明/UserData.db", garbage);
-  CBasicInfo accounts(root() + L"/");
-  CBasicPersonDBInfo person(root() + L"/小明");
-  for (int round = 0; round < 3; ++round) {
-    std::vector<UserRecord> users;
-    EXPECT_NE(0, accounts.LoadUsers(users));
-    EXPECT_NE(0, accounts.SaveUser(User(L"小红")));
-    PersonRecord profile;
-    EXPECT_NE(0, person.LoadPerson(profile));
-    EXPECT_NE(0, person.CreatePersonTable(profile));
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder" : "damaged bytes");
+    g_unreadable.clear();
+    for (const std::string& file : {accountFile, personFile}) {
+      fs::remove_all(file);
+      if (folder) {
+        fs::create_directories(file + "/inside");
+      } else {
+        dir.Write(file.substr(dir.path().size() + 1), garbage);
+      }
+    }
+    CBaseDBInterface::SetUnreadableFileProc(&NoteUnreadable);
+    CBasicInfo accounts(root() + L"/");
+    CBasicPersonDBInfo person(root() + L"/小明");
+    for (int round = 0; round < 3; ++round) {
+      std::vector<UserRecord> users;
+      EXPECT_NE(0, accounts.LoadUsers(users));
+      EXPECT_NE(0, accounts.SaveUser(User(L"小红")));
+      PersonRecord profile;
+      EXPECT_NE(0, person.LoadPerson(profile));
+      EXPECT_NE(0, person.CreatePersonTable(profile));
+    }
+    CBaseDBInterface::SetUnreadableFileProc(nullptr);
+    ASSERT_EQ(2u, g_unreadable.size());
+    EXPECT_NE(std::wstring::npos, g_unreadable[0].find(L"Ovelle.db"));
+    EXPECT_NE(std::wstring::npos, g_unreadable[1].find(L"UserData.db"));
+    for (const std::string& file : {accountFile, personFile}) {
+      if (folder) {
+        EXPECT_TRUE(fs::is_directory(file + "/inside")) << file;
+      } else {
+        EXPECT_EQ(garbage, testkit::ReadFileBytes(file)) << file;
+      }
+    }
   }
-  CBaseDBInterface::SetUnreadableFileProc(nullptr);
-  ASSERT_EQ(2u, g_unreadable.size());
-  EXPECT_NE(std::wstring::npos, g_unreadable[0].find(L"Ovelle.db"));
-  EXPECT_NE(std::wstring::npos, g_unreadable[1].find(L"UserData.db"));
-  EXPECT_EQ(garbage, testkit::ReadFileBytes(dbPath()));
-  EXPECT_EQ(garbage, testkit::ReadFileBytes(dir.path() + "/用户 目录/小明/UserData.db"));
 }
 
 // Fills the first page of a table's rows with bytes no page has, the file's

@@ -1,5 +1,7 @@
 // The page between memory and the current person's diary store: loading,
 // the whole-page save, and the index record.
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "PageRows.h"
@@ -72,14 +74,14 @@ CPhotoObj* PhotoFromRow(const CPhotoObj& row) {
 
 }  // namespace pagerows
 
-void CDiaryPageDoc::InsertByLayer(CBaseObj* object) {
-  for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
-    if ((*it)->Layer > object->Layer) {
-      m_objects.insert(it, object);
-      return;
-    }
-  }
-  m_objects.push_back(object);
+void CDiaryPageDoc::PlaceByLayer(std::vector<CBaseObj*> objects) {
+  const auto byLayer = [](const CBaseObj* a, const CBaseObj* b) { return a->Layer < b->Layer; };
+  // Equal layers keep their order, those already in the list first.
+  std::stable_sort(objects.begin(), objects.end(), byLayer);
+  const size_t before = m_objects.size();
+  m_objects.insert(m_objects.end(), objects.begin(), objects.end());
+  std::inplace_merge(m_objects.begin(), m_objects.begin() + static_cast<std::ptrdiff_t>(before), m_objects.end(),
+                     byLayer);
 }
 
 int CDiaryPageDoc::LoadFromDB() {
@@ -93,8 +95,15 @@ int CDiaryPageDoc::LoadFromDB() {
   std::vector<CTextObj> texts;
   std::vector<CPhotoObj*> photos;
   std::wstring bkPath, effectPath;
-  db->LoadTextObjects(&texts, serial, sub);
-  db->LoadPhotoObjects(&photos, serial, sub);
+  const int textsRead = db->LoadTextObjects(&texts, serial, sub);
+  const int photosRead = db->LoadPhotoObjects(&photos, serial, sub);
+  if (textsRead == -2 || photosRead == -2) {
+    // More objects than any page has: the store told the person the file is
+    // damaged; the page is not loaded (a part of it saved back would lose
+    // the rest).
+    for (CPhotoObj*& row : photos) DeleteGuarded(row);
+    return 0;
+  }
   db->LoadBackground(&bkPath, &effectPath, serial, sub);
   if (texts.empty() && photos.empty() && bkPath.empty()) return 0;
 
@@ -102,11 +111,14 @@ int CDiaryPageDoc::LoadFromDB() {
     m_strBkPath = bkPath;
     LoadBackgroundPicture(bkPath);
   }
-  for (const CTextObj& row : texts) InsertByLayer(pagerows::TextFromRow(row));
+  std::vector<CBaseObj*> objects;
+  objects.reserve(texts.size() + photos.size());
+  for (const CTextObj& row : texts) objects.push_back(pagerows::TextFromRow(row));
   for (CPhotoObj*& row : photos) {
-    InsertByLayer(PagePhotoFromRow(*row));
+    objects.push_back(PagePhotoFromRow(*row));
     DeleteGuarded(row);
   }
+  PlaceByLayer(std::move(objects));
 
   std::vector<DiaryIndexRecord> rows;
   db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr, sub);

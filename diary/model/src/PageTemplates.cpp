@@ -140,12 +140,14 @@ int CDiaryPageDoc::ApplyTemplate(int templateSerial) {
   if (m_pBkImage->GetLastStatus() != Gdiplus::Ok) DeleteGuarded(m_pBkImage);
   m_indexRecord.ReservInt2 = record.ReservInt2;
 
-  for (const CTextObj& row : texts) InsertByLayer(pagerows::TextFromRow(row));
+  std::vector<CBaseObj*> objects;
+  for (const CTextObj& row : texts) objects.push_back(pagerows::TextFromRow(row));
   for (const CPhotoObj& row : photos) {
     CPhotoObj* photo = pagerows::PhotoFromRow(row);
     if (record.ReservInt2 == 1) photo->ResvStr1 = L"1";
-    InsertByLayer(photo);
+    objects.push_back(photo);
   }
+  PlaceByLayer(std::move(objects));
   return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "PageFixture.h"
 #include "foundation/Tools.h"
+#include "store/BaseDBInterface.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 
@@ -279,4 +280,100 @@ TEST_F(PageRoundTripTest, PageRoundTripSavesReloadsAndDeletes) {
   EXPECT_EQ(first.GetObjectCount(), 3);
   EXPECT_NE(static_cast<CPhotoObj*>(first.GetObjectAt(1))->GetPicture(), nullptr);
   EXPECT_TRUE(CTools::FolderExists(Store()->ThumbnailPath(kSerial).c_str()));
+}
+
+namespace {
+std::vector<std::wstring> g_reportedFiles;
+void NoteReported(const std::wstring& path) { g_reportedFiles.push_back(path); }
+}  // namespace
+
+// A page loads in layer order however many objects it has: texts before
+// photos, equal layers in the order read, one sort for the whole page.
+TEST_F(PersistenceTest, APageOfManyObjectsStandsInLayerOrderKeepingTheReadOrderOfEqualLayers) {
+  const int count = 3000;
+  std::vector<CTextObj> texts(count);
+  for (int i = 0; i < count; ++i) {
+    texts[i].Layer = (i * 7919) % 31;  // many objects share a layer
+    texts[i].TextContent = L"t" + std::to_wstring(i);
+    texts[i].SetRect({0, 0, 10, 10});
+    texts[i].SerialNumber = kSerial;
+  }
+  ASSERT_EQ(DB()->SaveTextObjects(texts, kSerial), 0);
+  std::vector<CPhotoObj*> photos;
+  for (int i = 0; i < 40; ++i) {
+    photos.push_back(new CPhotoObj());
+    photos.back()->Layer = 30 - (i % 31);
+    photos.back()->ResvStr1 = L"p" + std::to_wstring(i);
+    photos.back()->SetRect({0, 0, 10, 10});
+    photos.back()->SerialNumber = kSerial;
+  }
+  ASSERT_EQ(DB()->SavePhotoObjects(photos, kSerial), 0);
+  for (CPhotoObj* p : photos) delete p;
+
+  // Layer by layer: that layer's texts in the order stored, then its photos.
+  std::vector<std::wstring> expected;
+  for (int layer = 0; layer <= 30; ++layer) {
+    for (int i = 0; i < count; ++i)
+      if (texts[i].Layer == layer) expected.push_back(texts[i].TextContent);
+    for (int i = 0; i < 40; ++i)
+      if (30 - (i % 31) == layer) expected.push_back(L"p" + std::to_wstring(i));
+  }
+  CDiaryPageDoc page(kSerial);
+  ASSERT_EQ(page.LoadFromDB(), 1);
+  ASSERT_EQ(page.GetObjectCount(), static_cast<int>(expected.size()));
+  std::vector<std::wstring> loaded;
+  for (int i = 0; i < page.GetObjectCount(); ++i) {
+    CBaseObj* o = page.GetObjectAt(i);
+    loaded.push_back(o->GetKind() == OBJ_KIND_TEXT ? static_cast<CTextObj*>(o)->TextContent
+                                                    : static_cast<CPhotoObj*>(o)->ResvStr1);
+  }
+  EXPECT_EQ(loaded, expected);
+}
+
+// A page of more objects of a kind than anyone places by hand (one that
+// would hang the editor) is damaged: it is not loaded, the person hears of
+// the file once, and nothing is written over it. A page at the bound loads.
+TEST_F(PersistenceTest, APageOverTheObjectBoundIsToldAsDamagedAndKeptAsItIs) {
+  const int atBound = kSerial + 1, manyTexts = kSerial + 2, manyPhotos = kSerial + 3;
+  const auto texts = [](int n, int serial) {
+    std::vector<CTextObj> rows(n);
+    for (int i = 0; i < n; ++i) {
+      rows[i].Layer = n - i;
+      rows[i].SerialNumber = serial;
+    }
+    return rows;
+  };
+  ASSERT_EQ(DB()->SaveTextObjects(texts(kMaxPageObjects, atBound), atBound), 0);
+  ASSERT_EQ(DB()->SaveTextObjects(texts(kMaxPageObjects + 1, manyTexts), manyTexts), 0);
+  std::vector<CPhotoObj*> photos;
+  for (int i = 0; i <= kMaxPageObjects; ++i) {
+    photos.push_back(new CPhotoObj());
+    photos.back()->SerialNumber = manyPhotos;
+  }
+  ASSERT_EQ(DB()->SavePhotoObjects(photos, manyPhotos), 0);
+  for (CPhotoObj* p : photos) delete p;
+
+  g_reportedFiles.clear();
+  CBaseDBInterface::SetUnreadableFileProc(&NoteReported);
+  CDiaryPageDoc full(atBound);
+  EXPECT_EQ(full.LoadFromDB(), 1);
+  ASSERT_EQ(full.GetObjectCount(), kMaxPageObjects);
+  EXPECT_EQ(full.GetObjectAt(0)->Layer, 1);
+  EXPECT_TRUE(g_reportedFiles.empty());
+
+  for (const int serial : {manyTexts, manyPhotos}) {
+    SCOPED_TRACE(serial);
+    CDiaryPageDoc page(serial);
+    EXPECT_EQ(page.LoadFromDB(), 0);
+    EXPECT_EQ(page.GetObjectCount(), 0);
+    // What the editor then holds is never saved over the stored page.
+    page.AddTextObject({0, 0, 10, 10}, L"宋体", L"new", 0xFF000000);
+    EXPECT_EQ(page.Save(), 0);
+  }
+  CBaseDBInterface::SetUnreadableFileProc(nullptr);
+  ASSERT_EQ(g_reportedFiles.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(platform::NativePath(g_reportedFiles[0])).filename(), "UserData.db");
+  std::vector<CTextObj> kept;
+  EXPECT_EQ(DB()->LoadTextObjects(&kept, manyTexts), -2);
+  EXPECT_TRUE(kept.empty());
 }

@@ -7,6 +7,7 @@
 #include "store/TemplateDBInfo.h"
 #include "store/TemplateRecord.h"
 #include "store/TemplateStore.h"
+#include "testkit/DeepXml.h"
 
 using namespace pagetest;
 
@@ -114,10 +115,14 @@ TEST_F(TemplatesTest, UnknownTemplatesBrokenFilesAndEmptyArgumentsGiveNothing) {
   const std::wstring broken = Utf8ToWide(files_.Write("broken.xml", "<templates><tpl name="));
   EXPECT_EQ(doc.ApplyTemplateXml(broken, L"a"), 0);
   EXPECT_EQ(doc.ApplyTemplateXml(files_.wpath() + L"missing.xml", L"a"), 0);
-  // A downloaded description nested past the parser's stack is a broken file.
-  std::string deep = "<templates><tpl name=\"a\">";
-  for (int i = 0; i < 60000; ++i) deep += "<g>";
-  EXPECT_EQ(doc.ApplyTemplateXml(Utf8ToWide(files_.Write("deep.xml", deep)), L"a"), 0);
+  // A downloaded description nested past the parser's stack, in any form a
+  // simple reading misses, is a broken file; so it is read as the document
+  // names its encoding.
+  for (const std::string head : {"", "<?xml version=\"1.0\" encoding=\"utf-8\"?>"}) {
+    for (const testkit::DeepXml& form : testkit::DeepXmlForms(head + "<templates><tpl name=\"a\">")) {
+      EXPECT_EQ(doc.ApplyTemplateXml(Utf8ToWide(files_.Write("deep.xml", form.text)), L"a"), 0) << form.what;
+    }
+  }
 }
 
 TEST_F(TemplatesTest, StoredTemplatesPlaceByLayerAndMarkSlotsInTemplateMode) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cwctype>
 #include <vector>
 
@@ -30,12 +31,19 @@ std::wstring PosterParameters(const std::wstring& picture, const std::wstring& t
 }
 
 std::wstring ShareFolder() {
-  // Only the user's own cache: a folder in a shared temporary folder could be
-  // a link that another user planted.
+  // The user's own cache, with the links on its way resolved once here: a
+  // cache the user moved to another disk through a link is still the user's.
+  // Only the share folder itself is then held to be a real, private folder
+  // (a folder in a shared temporary folder could be a link another user
+  // planted).
   wchar_t scratch[MAX_PATH] = {};
   if (!SHGetSpecialFolderPathW(nullptr, scratch, CSIDL_COMMON_TEMPLATES, FALSE) || !scratch[0])
     return std::wstring();
-  return tools_detail::WithTrailingSeparator(scratch) + L"share/";
+  char* resolved = ::realpath(platform::NativePath(scratch).c_str(), nullptr);
+  if (!resolved) return std::wstring();
+  const std::wstring base = platform::FromNativePath(resolved);
+  ::free(resolved);
+  return tools_detail::WithTrailingSeparator(base) + L"share/";
 }
 
 namespace {
@@ -62,10 +70,10 @@ bool IsSharePictureName(const std::string& name) {
   return AllDigits(stem);
 }
 
-// The share folder opened when it is a real folder of the user's: no link
-// on its path but those of the system itself (owned by root, which no other
-// user can plant), owned by the user, and made the user's alone (0700).
-// -1 otherwise.
+// The share folder opened when it is a real folder of the user's: itself
+// no link, owned by the user and made the user's alone (0700), and no link
+// on its way but the user's own (a cache moved to another disk) or the
+// system's (owned by root): another user could plant any other. -1 otherwise.
 int OpenOwnFolder(const std::wstring& folder) {
   const std::string native = platform::NativePath(tools_detail::WithoutTrailingSeparators(folder));
   if (native.empty() || native[0] != '/') return -1;
@@ -81,7 +89,7 @@ int OpenOwnFolder(const std::wstring& folder) {
     walked += "/" + part;
     struct stat st;
     if (::lstat(walked.c_str(), &st) != 0) return -1;
-    if (S_ISLNK(st.st_mode) && st.st_uid != 0) return -1;
+    if (S_ISLNK(st.st_mode) && st.st_uid != 0 && st.st_uid != ::geteuid()) return -1;
   }
   const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;

@@ -42,7 +42,10 @@ bool ReadProfileText(const std::wstring& path, std::string& text) {
 bool ParseXmlText(TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding) {
   document.Clear();
   document.ClearError();
-  if (!platform::XmlNestingWithin(text)) return false;
+  const platform::XmlEncoding reading = encoding == TIXML_ENCODING_UTF8     ? platform::XmlEncoding::kUtf8
+                                         : encoding == TIXML_ENCODING_LEGACY ? platform::XmlEncoding::kLegacy
+                                                                             : platform::XmlEncoding::kDetect;
+  if (!platform::XmlNestingWithin(text, platform::kXmlDepthLimit, reading)) return false;
   // The parser gives no position back for a document that ends right at its
   // root's end tag (no newline after it): only its error tells a failure.
   document.Parse(text.c_str(), nullptr, encoding);

@@ -187,8 +187,10 @@ TEST(SharePicture, StalePicturesGoAtStartButNotFromUnderARunningPoster) {
 
 // The clean-up at start deletes only the program's own pictures, by name,
 // from a folder of the user's alone: a share folder that is a link, lies
-// behind a link another user could plant, or is another user's is left as it
-// is, and the cache that cannot be had gives no folder in a shared one.
+// behind a link another user planted, or is another user's is left as it
+// is, and the cache that cannot be had gives no folder in a shared one. A
+// link of the user's own on the way (a cache moved to another disk) is the
+// user's choice and is followed.
 TEST(SharePicture, StartCleanUpDeletesOnlyOwnPicturesFromAFolderOfTheUsers) {
   namespace fs = std::filesystem;
   {
@@ -203,16 +205,17 @@ TEST(SharePicture, StartCleanUpDeletesOnlyOwnPicturesFromAFolderOfTheUsers) {
     fs::create_directory_symlink(target, link);
     if (geteuid() == 0) { EXPECT_EQ(0, lchown(link.c_str(), 4321, 4321)); }
   };
-  enum class Place { kOwn, kOwnOpen, kLinked, kBehindALink, kOthers };
+  enum class Place { kOwn, kOwnOpen, kLinked, kBehindOwnLink, kBehindALink, kOthers };
   struct Case {
     Place place;
     bool cleaned;
   };
   const Case cases[] = {{Place::kOwn, true}, {Place::kOwnOpen, true}, {Place::kLinked, false},
-                        {Place::kBehindALink, false}, {Place::kOthers, false}};
+                        {Place::kBehindOwnLink, true}, {Place::kBehindALink, false}, {Place::kOthers, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.place));
-    if (c.place == Place::kOthers && geteuid() != 0) continue;  // only root can hand a folder over
+    // Only root can hand a folder or a link over to another user.
+    if ((c.place == Place::kOthers || c.place == Place::kBehindALink) && geteuid() != 0) continue;
     testkit::TempDir dir;
     const std::string victim = dir.path() + "/victim";
     fs::create_directories(victim);
@@ -221,9 +224,13 @@ TEST(SharePicture, StartCleanUpDeletesOnlyOwnPicturesFromAFolderOfTheUsers) {
       fs::create_directories(dir.path() + "/Ovelle");
       plant(victim, share);
       share = victim;
-    } else if (c.place == Place::kBehindALink) {
+    } else if (c.place == Place::kBehindALink || c.place == Place::kBehindOwnLink) {
       fs::create_directories(victim + "/share");
-      plant(victim, dir.path() + "/Ovelle");
+      if (c.place == Place::kBehindALink) {
+        plant(victim, dir.path() + "/Ovelle");
+      } else {
+        fs::create_directory_symlink(victim, dir.path() + "/Ovelle");
+      }
       share = victim + "/share";
     } else {
       fs::create_directories(share);

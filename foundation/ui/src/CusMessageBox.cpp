@@ -16,6 +16,11 @@ constexpr int kSlotWidth = 86;
 constexpr int kSlotHeight = 40;
 constexpr int kSlotGap = 43;
 constexpr int kRowFromBottom = 80;
+// The text: its usual and its smallest size (pixels), and the room it keeps
+// above the row of buttons.
+constexpr int kTextSize = 24;
+constexpr int kSmallestTextSize = 12;
+constexpr int kTextGapAboveButtons = 6;
 
 struct ButtonSpec {
   const char* section;
@@ -224,17 +229,30 @@ void CCusMessageBox::Redraw() {
     const int iconHeight = m_rcIcon.bottom - m_rcIcon.top;
     if (m_pIcon) graphics.DrawImage(m_pIcon, Gdiplus::Rect(m_rcIcon.left, m_rcIcon.top, iconWidth, iconHeight));
 
-    // The text wraps within its rectangle and is cut off where it ends.
+    // The text wraps within its rectangle, which ends above the buttons; a
+    // text too long for it at the usual size (a file's whole path) is set
+    // smaller, down to a size still read easily, so no button covers its end.
     Gdiplus::FontFamily family(L"宋体");
-    Gdiplus::Font font(&family, 24, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
     Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF27425B));
     Gdiplus::StringFormat format;
     format.SetAlignment(Gdiplus::StringAlignmentNear);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(m_rcIcon.right + 25),
-                                static_cast<Gdiplus::REAL>(m_rcIcon.top + iconHeight / 3),
+    const Gdiplus::REAL top = static_cast<Gdiplus::REAL>(m_rcIcon.top + iconHeight / 3);
+    const Gdiplus::REAL bottom = static_cast<Gdiplus::REAL>(height - kRowFromBottom - kTextGapAboveButtons);
+    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(m_rcIcon.right + 25), top,
                                 static_cast<Gdiplus::REAL>(width - m_rcIcon.right - 50),
-                                static_cast<Gdiplus::REAL>(height - iconHeight / 3 - m_rcIcon.top));
+                                bottom > top + 1 ? bottom - top : 1);
+    int size = kTextSize;
+    for (; size > kSmallestTextSize; size -= 2) {
+      Gdiplus::Font trial(&family, static_cast<Gdiplus::REAL>(size), Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+      Gdiplus::RectF needed;
+      const Gdiplus::RectF unbounded(layout.X, layout.Y, layout.Width, 0);
+      if (graphics.MeasureString(m_strText.GetString(), m_strText.GetLength(), &trial, unbounded, &format, &needed) !=
+              Gdiplus::Ok ||
+          needed.Height <= layout.Height)
+        break;
+    }
+    Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(size), Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
     graphics.DrawString(m_strText.GetString(), m_strText.GetLength(), &font, layout, &format, &brush);
 
     for (size_t i = 0; i < m_listRect.size(); ++i) {

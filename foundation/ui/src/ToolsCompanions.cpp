@@ -57,7 +57,7 @@ BOOL CTools::SharePagePicture(CBaseModuleWnd* page, int mode, int wallpaperStyle
   // The picture goes to the share folder, not beside the user's data: what
   // a killed poster leaves there is cleared at the next start.
   std::wstring picture = ReserveSharePicture(ShareFolder(), _time64(nullptr));
-  if (picture.empty()) return ToldIfFailed(0, kTextPosterNotStarted);
+  if (picture.empty()) return ToldIfFailed(0, kShareFolderUnusableText);
   if (!page->SaveAsImage(CString(picture.c_str()))) {
     DeleteFileW(picture.c_str());
     return 0;

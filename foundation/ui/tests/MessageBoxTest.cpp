@@ -271,9 +271,10 @@ TEST_F(BoxTest, TextWrapsWithinItsRectangleAndLongTextIsCutOff) {
   const QImage empty = CaptureBox(MB_OK, L"");
   ASSERT_FALSE(empty.isNull());
   const int w = empty.width(), h = empty.height();
-  // The icon is 64 × 64 at (50, 50): the text starts at x 139, y 71 and
-  // keeps 25 pixels from the right edge.
-  const QRect layout(139, 50 + 64 / 3, w - 139 - 25, h - 64 / 3 - 50);
+  // The icon is 64 × 64 at (50, 50): the text starts at x 139, y 71, keeps
+  // 25 pixels from the right edge and ends above the row of buttons (80
+  // pixels from the bottom).
+  const QRect layout(139, 50 + 64 / 3, w - 139 - 25, h - 80 - 64 / 3 - 50);
 
   const QRect shortText = TextBounds(CaptureBox(MB_OK, L"保存好了"), empty);
   ASSERT_FALSE(shortText.isEmpty());
@@ -292,6 +293,16 @@ TEST_F(BoxTest, TextWrapsWithinItsRectangleAndLongTextIsCutOff) {
   const QRect cut = TextBounds(flooded, empty);
   EXPECT_TRUE(layout.adjusted(-1, -1, 1, 1).contains(cut)) << cut.x() << "," << cut.y() << " "
                                                            << cut.width() << "x" << cut.height();
+
+  // A notice naming a file by its whole path: set smaller where it must be,
+  // it ends above the buttons, its last line (the path's end) included.
+  const std::wstring notice =
+      L"这个数据文件已损坏，无法读取，程序没有改动它，它保持原样：\n/home/someone/.local/share/Ovelle/Users/"
+      L"一个名字相当长的家庭成员/PersonalPhoto/y_2026/m_12/UserData.db";
+  const QRect told = TextBounds(CaptureBox(MB_OK | MB_ICONWARNING, notice), CaptureBox(MB_OK | MB_ICONWARNING, L""));
+  ASSERT_FALSE(told.isEmpty());
+  EXPECT_TRUE(layout.adjusted(-1, -1, 1, 1).contains(told)) << told.x() << "," << told.y() << " "
+                                                            << told.width() << "x" << told.height();
 }
 
 TEST_F(BoxTest, CapturesOfEveryButtonSet) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -140,4 +143,56 @@ TEST_F(ToolsCompanionsTest, WallpaperPageIsWrittenAgainEachTimeAndSet) {
   EXPECT_NE(settings.find("picture-options\n'centered'\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("picture-options\n'wallpaper'\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("DeskTop.jpg'\n"), std::string::npos) << settings;
+}
+
+// Where the picture for a poster can go decides what the user hears: a cache
+// the user moved to another disk through a link of the user's own is used
+// (here the missing poster is what is told), while a share folder that is a
+// link or another user's makes no picture and says so, never blaming the
+// poster.
+TEST_F(ToolsCompanionsTest, TheShareFolderIsFoundBehindTheUsersOwnLinkAndAnUnusableOneIsToldAsSuch) {
+  const struct {
+    const char* what;
+    std::function<bool(const std::string& root)> place;  // false: cannot be set up here
+    UINT told;
+    const char* pictureIn;  // where the picture was made, under root; null: nowhere
+  } cases[] = {
+      {"the cache a link of the user's own",
+       [](const std::string& root) {
+         return ::mkdir((root + "/disk").c_str(), 0700) == 0 && ::symlink((root + "/disk").c_str(), (root + "/cache").c_str()) == 0;
+       },
+       1656, "/disk/Ovelle/share/"},
+      {"the share folder a link",
+       [](const std::string& root) {
+         return ::mkdir((root + "/elsewhere").c_str(), 0700) == 0 && ::mkdir((root + "/cache").c_str(), 0700) == 0 &&
+                ::mkdir((root + "/cache/Ovelle").c_str(), 0700) == 0 &&
+                ::symlink((root + "/elsewhere").c_str(), (root + "/cache/Ovelle/share").c_str()) == 0;
+       },
+       kShareFolderUnusableText, nullptr},
+      {"the share folder another user's",
+       [](const std::string& root) {
+         const std::string share = root + "/cache/Ovelle/share";
+         return geteuid() == 0 && ::mkdir((root + "/cache").c_str(), 0700) == 0 &&
+                ::mkdir((root + "/cache/Ovelle").c_str(), 0700) == 0 && ::mkdir(share.c_str(), 0700) == 0 &&
+                ::chown(share.c_str(), 4321, 4321) == 0;
+       },
+       kShareFolderUnusableText, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir root;
+    if (!c.place(root.path())) continue;
+    ScopedEnv cache("XDG_CACHE_HOME", (root.path() + "/cache").c_str());
+    page_.m_arrSaved.clear();
+    const auto boxes = uitest::CollectBoxes([&] { EXPECT_EQ(CTools::SharePagePicture(&page_, 1, 0), 0); });
+    EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(c.told)});
+    if (c.pictureIn) {
+      ASSERT_EQ(page_.m_arrSaved.size(), 1u);
+      EXPECT_EQ(page_.m_arrSaved[0].rfind(platform::FromNativePath(root.path() + c.pictureIn), 0), 0u)
+          << platform::NativePath(page_.m_arrSaved[0]);
+    } else {
+      EXPECT_TRUE(page_.m_arrSaved.empty());
+    }
+    EXPECT_TRUE(!std::filesystem::exists(root.path() + "/elsewhere") || std::filesystem::is_empty(root.path() + "/elsewhere"));
+  }
 }

@@ -4,6 +4,7 @@
 
 #include "MonitorFixtures.h"
 #include "monitor/UpdateCheck.h"
+#include "testkit/DeepXml.h"
 
 namespace {
 
@@ -191,6 +192,32 @@ TEST(ResourceDocument, ListsTheStaleDatabasesInOrder) {
   EXPECT_FALSE(ParseResourceList(unsupported, program.wpath(), records));
   EXPECT_FALSE(ParseResourceList(Wide(cache.path() + "/none.xml"), program.wpath(), records));
   EXPECT_TRUE(records.empty());
+}
+
+// Update and database documents from a hostile server, nested past the
+// parser's stack in every form a simple reading misses, after a document
+// that would otherwise apply: refused whole, never a crash at Monitor's start.
+TEST(ResourceDocument, DocumentsNestedPastTheParserAreRefusedWhole) {
+  testkit::TempDir program;
+  testkit::TempDir cache;
+  const std::string update = UpdateXml(Keys("1.2.3.5"), {Of("\\Setup.exe", kPackage)});
+  const std::string resources = UpdateXml({{"SupportOS", "1"}}, {Of("\\Missing.dat", "m")});
+  for (const testkit::DeepXml& form : testkit::DeepXmlForms()) {
+    SCOPED_TRACE(form.what);
+    ParsedUpdate parsed;
+    Parse(update + form.text, parsed);
+    EXPECT_EQ(parsed.result, 0);
+    EXPECT_EQ(parsed.info.pFileList, nullptr);
+    std::vector<UpdateFileRecord> records(1);
+    EXPECT_FALSE(ParseResourceList(Wide(cache.Write("Update.xml", resources + form.text)), program.wpath(), records));
+    EXPECT_TRUE(records.empty());
+  }
+  // The same documents without the deep part apply.
+  ParsedUpdate parsed;
+  Parse(update, parsed);
+  EXPECT_EQ(parsed.result, 1);
+  std::vector<UpdateFileRecord> records;
+  EXPECT_TRUE(ParseResourceList(Wide(cache.Write("Update.xml", resources)), program.wpath(), records));
 }
 
 TEST(ResourceDocument, InstalledCopyMustExistAndMatch) {

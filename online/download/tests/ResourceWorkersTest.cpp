@@ -4,6 +4,7 @@
 
 #include "DownloadFixture.h"
 #include "inet/WinInet.h"
+#include "testkit/DeepXml.h"
 
 namespace downloadtest {
 namespace {
@@ -177,6 +178,43 @@ TEST_F(WorkerTest, ARunInstallsOnlyWholeCheckedFilesAndEndsAtTheFirstBadOne) {
     if (c.succeeded) {
       EXPECT_TRUE(SameBytes(Read("BKGround/x/star.bkg"), sub));
     }
+  }
+}
+
+// Indexes nested past the parser's stack, in every form a simple reading of
+// the text misses, after a good index: refused whole, never a crash, whether
+// the worker fetches one on its own thread or finds one installed by an
+// earlier fetch in a kind's folder.
+TEST_F(WorkerTest, IndexesNestedPastTheParserListNothing) {
+  const std::vector<Listed> good = {Of("a.bkg", "new a")};
+  for (const testkit::DeepXml& form : testkit::DeepXmlForms()) {
+    SCOPED_TRACE(form.what);
+    const std::string index = IndexXml(good) + form.text;
+    testkit::HttpServer server;
+    server.Serve(KindPath("BKGround", "Update.xml"), Body(index));
+    server.Serve(KindPath("BKGround", "a.bkg"), Body("new a"));
+    platform::SaveServiceSetting(L"Update", L"Root", Wide(server.Root()).c_str());
+    Put("BKGround/a.bkg", "old a");
+    CBGroundImgDownLoad fetched;
+    fetched.SetSingleFile(L"");
+    EXPECT_TRUE(fetched.SetUrls());
+    RunToEnd(fetched);
+    EXPECT_FALSE(fetched.Succeeded());
+    EXPECT_TRUE(SameBytes(Read("BKGround/a.bkg"), "old a"));
+
+    for (const char* kind : {"BKGround", "Region", "PhotoFrame", "Ornament"}) {
+      Put(std::string(kind) + "/Update.xml", index);
+      auto installed = MakeKind(kind);
+      installed->SetSingleFile(L"a.bkg");
+      installed->SetUrls();
+      installed->ParseIndex();
+      EXPECT_TRUE(installed->GetFileList().empty()) << kind;
+    }
+    Put("Theme/Update.xml", IndexXml(good, "Filelist_7") + form.text);
+    CTempleDownLoad theme(L"7");
+    theme.SetUrls();
+    theme.ParseIndex();
+    EXPECT_TRUE(theme.GetFileList().empty());
   }
 }
 

@@ -302,6 +302,11 @@ int CNetDiskDBInfo::WritePackageIndex(const std::wstring& folder, DiaryIndexReco
   return done ? 0 : -1;
 }
 
+namespace {
+// One row past the most a page has, to tell a package over it.
+std::wstring PackageRowsLimit() { return L" limit " + std::to_wstring(kMaxPageObjects + 1); }
+}  // namespace
+
 int CNetDiskDBInfo::ReadPackageTexts(const std::wstring& folder, std::vector<CTextObj>& texts, int serialNumber) {
   if (serialNumber == 0) return -1;
   COperationLock lock;
@@ -309,10 +314,12 @@ int CNetDiskDBInfo::ReadPackageTexts(const std::wstring& folder, std::vector<CTe
   CDBOperationGuard operation(this);
   if (IsTableExist(kTextTable) != 0) return -1;
   std::vector<CTextObj> found;
-  if (!ReadRows(m_pDBHandle, L"select * from DiaryTextObjectTable where SerialNumber = ?", true, serialNumber,
+  if (!ReadRows(m_pDBHandle, (L"select * from DiaryTextObjectTable where SerialNumber = ?" + PackageRowsLimit()).c_str(), true,
+                serialNumber,
                 [&](CSQLStatement* s) {
                   found.push_back(objectrows::ReadText(s, objectrows::Owner::kDiaryPage));
-                }))
+                }) ||
+      found.size() > static_cast<size_t>(kMaxPageObjects))
     return -1;
   texts.insert(texts.end(), found.begin(), found.end());
   return 0;
@@ -337,13 +344,14 @@ int CNetDiskDBInfo::ReadPackagePhotos(const std::wstring& folder, std::vector<CP
   CDBOperationGuard operation(this);
   if (IsTableExist(kPhotoTable) != 0) return -1;
   std::vector<CPhotoObj*> found;
-  const bool read = ReadRows(m_pDBHandle, L"select * from  DiaryPhotoObjectTable where SerialNumber = ?", true,
-                             serialNumber, [&](CSQLStatement* s) {
+  const bool read = ReadRows(m_pDBHandle, (L"select * from  DiaryPhotoObjectTable where SerialNumber = ?" + PackageRowsLimit()).c_str(),
+                             true, serialNumber, [&](CSQLStatement* s) {
                                CPhotoObj* photo = new CPhotoObj();
                                ReadPhotoObject(s, folder, *photo);
                                found.push_back(photo);
                              });
-  if (!read) {
+  // A package of more objects than any page has is no page of this program.
+  if (!read || found.size() > static_cast<size_t>(kMaxPageObjects)) {
     for (CPhotoObj* photo : found) delete photo;
     return -1;
   }

@@ -915,8 +915,13 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
       m_strError = L"no diary need upload";
       return db->DeleteLocalDiary(serial) == 0 ? 0 : -1;
     }
-    db->LoadTextObjects(&texts, serial);
-    db->LoadPhotoObjects(&photos, serial);
+    // A page too large to be a real one is reported as damaged; an empty
+    // package sent in its place would replace the copy on the disk.
+    if (db->LoadTextObjects(&texts, serial) == -2 || db->LoadPhotoObjects(&photos, serial) == -2) {
+      DeletePhotos(photos);
+      m_strError = L"read diary failed, when uploading diary";
+      return -1;
+    }
     db->LoadBackground(&background, &effect, serial);
   }
 

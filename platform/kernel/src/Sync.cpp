@@ -69,32 +69,58 @@ class Event : public Waitable {
 
 // ---- mutexes ------------------------------------------------------------------
 
+// A folder fit for lock files: a real folder (a link given as `path` itself
+// is refused when `followLink` is false), the user's own, and one no other
+// user can write into; with `privateOnly` no other user may read it either.
+bool OwnFolder(const std::string& path, bool followLink, bool privateOnly) {
+  struct stat st;
+  if (path.empty() || (followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (privateOnly ? 077 : 022)) == 0;
+}
+
 // The folder of the lock files of named mutexes, private to the user: the
 // user's data folder (the one that holds the suite's own), beside the data
 // the programs' single-instance locks guard, so every start on that data
 // meets the same locks whatever else its session sets (a runtime folder, a
 // temporary folder). Where that folder cannot be had, the runtime folder or
-// the temporary one.
+// a folder of the user's own in the temporary one; empty when none is fit
+// (another user made it, or it is open to others).
 std::string LockFolder() {
   wchar_t data[MAX_PATH] = {};
-  struct stat st;
   if (SHGetSpecialFolderPathW(nullptr, data, CSIDL_LOCAL_APPDATA, TRUE) && data[0]) {
     const std::string folder = platform::NativePath(data);
-    if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0)
-      return folder;
+    if (OwnFolder(folder, true, false)) return folder;
   }
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
+  if (runtime && OwnFolder(runtime, true, false)) return runtime;
   const char* tmp = std::getenv("TMPDIR");
   std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/ovelle-" + std::to_string(getuid());
   mkdir(folder.c_str(), 0700);
-  return folder;
+  // In a temporary folder anyone can make that name first, as a folder or a
+  // link: only the user's own private folder is used.
+  return OwnFolder(folder, false, true) ? folder : std::string();
+}
+
+// Opens (or makes) a lock file without following a link and without
+// touching the file it might name: only a plain file of the user's, with no
+// other name, is used.
+int OpenLockFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // A mutex name may hold any character; the file name keeps letters and
 // digits and writes every other byte as %XX.
 std::string LockFileBase(const std::wstring& name) {
-  std::string out = LockFolder() + "/ovelle-mutex-";
+  const std::string folder = LockFolder();
+  if (folder.empty()) return std::string();
+  std::string out = folder + "/ovelle-mutex-";
   static const char kHex[] = "0123456789ABCDEF";
   for (unsigned char c : platform::ToUtf8(name)) {
     if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
@@ -126,8 +152,9 @@ class Mutex : public Waitable, public std::enable_shared_from_this<Mutex> {
   // has the mutex open. False when the files cannot be opened.
   bool OpenShared(const std::wstring& name, bool* existed) {
     std::string base = LockFileBase(name);
-    m_ownFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    m_openFd = open((base + ".open").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (base.empty()) return false;
+    m_ownFd = OpenLockFile(base + ".lock");
+    m_openFd = OpenLockFile(base + ".open");
     if (m_ownFd < 0 || m_openFd < 0) return false;
     // Every process that has the mutex open holds a shared lock on ".open":
     // an exclusive try fails exactly when another one has it open.

@@ -3,7 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ChildProgram.h"
 #include "kernel/Kernel.h"
@@ -240,6 +245,65 @@ TEST(SyncTest, NamedMutexHeldByAnotherProcessIsFreeOnceItDies) {
     EXPECT_TRUE(mutex.Unlock());
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);
+  }
+}
+
+// The lock files of named mutexes in hostile places: a link or a second name
+// at the lock file's path never gets its target truncated or written, and a
+// fallback folder in the temporary folder is used only when it is the
+// user's own private folder.
+TEST(SyncTest, NamedMutexLockFilesAreNeverFollowedOrTakenFromOthers) {
+  testkit::TempDir dir;
+  // A data folder open to others is not used: the fallbacks are tried.
+  const std::string data = dir.path() + "/data";
+  const std::string temp = dir.path() + "/tmp";
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+  const std::string victim = dir.path() + "/victim";
+  const std::string precious = "the only copy";
+  const std::string fallback = temp + "/ovelle-" + std::to_string(getuid());
+  std::string lockFile;  // the round's own
+  const struct {
+    const char* what;
+    std::function<bool()> place;  // false: the case cannot be set up here
+    bool created;
+  } cases[] = {
+      {"a fresh private fallback", [] { return true; }, true},
+      {"a link at the lock file",
+       [&] { return mkdir(fallback.c_str(), 0700) == 0 && symlink(victim.c_str(), lockFile.c_str()) == 0; }, false},
+      {"a second name of another file at the lock file",
+       [&] { return mkdir(fallback.c_str(), 0700) == 0 && link(victim.c_str(), lockFile.c_str()) == 0; }, false},
+      {"a fallback folder open to everyone",
+       [&] { return mkdir(fallback.c_str(), 0700) == 0 && chmod(fallback.c_str(), 0777) == 0; }, false},
+      {"a fallback that is a link to a folder",
+       [&] { return symlink(dir.path().c_str(), fallback.c_str()) == 0; }, false},
+      {"a fallback folder another user made",
+       [&] { return geteuid() == 0 && mkdir(fallback.c_str(), 0700) == 0 && chown(fallback.c_str(), 65534, 65534) == 0; },
+       false},
+  };
+  testkit::ScopedEnv dataEnv("XDG_DATA_HOME", data.c_str());
+  testkit::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  testkit::ScopedEnv tempEnv("TMPDIR", temp.c_str());
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    chmod(data.c_str(), 0777);
+    std::system(("rm -rf '" + fallback + "'").c_str());
+    dir.Write("victim", precious);
+    // Each round a name of its own: a name once made stays known in the process.
+    const std::string name = "held" + std::to_string(round++);
+    lockFile = fallback + "/ovelle-mutex-" + name + ".lock";
+    if (!c.place()) continue;
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, platform::FromUtf8(name).c_str());
+    EXPECT_EQ(mutex != nullptr, c.created);
+    if (mutex) {
+      struct stat st;
+      ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode) && (st.st_mode & 077) == 0);
+      ReleaseMutex(mutex);
+      CloseHandle(mutex);
+    }
+    EXPECT_EQ(testkit::ReadFileBytes(victim), precious);
   }
 }
 

@@ -11,6 +11,11 @@ namespace {
 
 // The window's own message: there are noted files to show.
 constexpr UINT kShowNotices = WM_APP + 1;
+// A box taken down unanswered (its owner, the start-up window, went when a
+// login ended) is shown again a moment later, a few times at the most.
+constexpr UINT_PTR kRetryTimer = 1;
+constexpr UINT kRetryDelayMs = 300;
+constexpr int kMostRetries = 10;
 // "This data file is damaged …": the file's path follows the text.
 constexpr UINT kDamagedFileString = 1671;
 
@@ -22,6 +27,7 @@ HWND g_target = nullptr;             // the window that shows them
 
 BEGIN_MESSAGE_MAP(CDamagedFileNotice, CWnd)
   ON_MESSAGE(kShowNotices, &CDamagedFileNotice::OnShowNotices)
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CDamagedFileNotice::~CDamagedFileNotice() { DestroyNotice(); }
@@ -78,9 +84,25 @@ LRESULT CDamagedFileNotice::OnShowNotices(WPARAM, LPARAM) {
     CString text;
     // The path as this system writes it, whatever separators the store used.
     text.Format(format && *format ? format : L"%s", platform::NormalizePath(path).c_str());
-    CTools::ShowMsgBox(text, MB_OK | MB_ICONWARNING);
+    const int answer = CTools::ShowMsgBox(text, MB_OK | MB_ICONWARNING);
     if (!GetSafeHwnd()) break;  // the program ended while the box was up
+    if (answer == -1 && m_nRetries < kMostRetries) {
+      // Nobody read it: the file is told again once the windows have settled.
+      ++m_nRetries;
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_pending.push_front(path);
+      }
+      SetTimer(kRetryTimer, kRetryDelayMs, nullptr);
+      break;
+    }
   }
   m_bShowing = FALSE;
   return 0;
+}
+
+void CDamagedFileNotice::OnTimer(UINT_PTR id) {
+  if (id != kRetryTimer) return;
+  KillTimer(kRetryTimer);
+  PostMessage(kShowNotices);
 }

@@ -4,6 +4,7 @@
 // running program the box comes once at the start.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "AppFixture.h"
@@ -36,38 +37,53 @@ CDialog* ClosingLoginPage(int, CWnd* host) {
   return page;
 }
 
+// The account file damaged, or a folder standing under its name: either is
+// told once, on the program's thread, naming the file, and left as it is.
 TEST_F(AppTest, ADamagedAccountFileIsToldOnceOnTheProgramsThreadAndLeftAsItWas) {
-  WriteGarbage(AccountFile());
-  CTranparentWndLoader::SetHostedDialogFactory(ClosingLoginPage);
-  std::vector<DWORD> boxThreads;
-  TestApp app;
-  const std::vector<std::wstring> boxes = uitest::AnswerEachBox(
-      [&](CCusMessageBox* box) {
-        boxThreads.push_back(::GetWindowThreadProcessId(box->m_hWnd, nullptr));
-        box->EndDialog(IDOK);
-      },
-      [&] {
-        EXPECT_FALSE(app.InitInstance());  // nobody logged in
-        // Read again here and from a worker: told already.
-        for (int round = 0; round < 2; ++round) {
-          std::vector<UserRecord> users;
-          EXPECT_NE(CBasicInfo(CAppConfig::GetUsersRoot() + L"/").LoadUsers(users), 0);
-        }
-        std::thread worker([] {
-          std::vector<UserRecord> users;
-          CBasicInfo(CAppConfig::GetUsersRoot() + L"/").LoadUsers(users);
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder" : "damaged bytes");
+    std::error_code ignored;
+    std::filesystem::remove_all(AccountFile(), ignored);
+    if (folder) {
+      std::filesystem::create_directories(AccountFile() + "/inside");
+    } else {
+      WriteGarbage(AccountFile());
+    }
+    CTranparentWndLoader::SetHostedDialogFactory(ClosingLoginPage);
+    std::vector<DWORD> boxThreads;
+    TestApp app;
+    const std::vector<std::wstring> boxes = uitest::AnswerEachBox(
+        [&](CCusMessageBox* box) {
+          boxThreads.push_back(::GetWindowThreadProcessId(box->m_hWnd, nullptr));
+          box->EndDialog(IDOK);
+        },
+        [&] {
+          EXPECT_FALSE(app.InitInstance());  // nobody logged in
+          // Read again here and from a worker: told already.
+          for (int round = 0; round < 2; ++round) {
+            std::vector<UserRecord> users;
+            EXPECT_NE(CBasicInfo(CAppConfig::GetUsersRoot() + L"/").LoadUsers(users), 0);
+          }
+          std::thread worker([] {
+            std::vector<UserRecord> users;
+            CBasicInfo(CAppConfig::GetUsersRoot() + L"/").LoadUsers(users);
+          });
+          worker.join();
+          kit::RunUntilIdle();
         });
-        worker.join();
-        kit::RunUntilIdle();
-      });
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find(L"损坏"), std::wstring::npos);
-  EXPECT_NE(boxes[0].find(L"保持原样"), std::wstring::npos);
-  // The path as written here, with '/' only.
-  EXPECT_EQ(CTools::WideToAnsi(boxes[0].substr(boxes[0].find(L'\n') + 1)), AccountFile());
-  EXPECT_EQ(boxThreads, std::vector<DWORD>{::GetCurrentThreadId()});
-  EXPECT_EQ(testkit::ReadFileBytes(AccountFile()), kGarbage);
-  app.ExitInstance();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"损坏"), std::wstring::npos);
+    EXPECT_NE(boxes[0].find(L"保持原样"), std::wstring::npos);
+    // The path as written here, with '/' only.
+    EXPECT_EQ(CTools::WideToAnsi(boxes[0].substr(boxes[0].find(L'\n') + 1)), AccountFile());
+    EXPECT_EQ(boxThreads, std::vector<DWORD>{::GetCurrentThreadId()});
+    if (folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(AccountFile() + "/inside"));
+    } else {
+      EXPECT_EQ(testkit::ReadFileBytes(AccountFile()), kGarbage);
+    }
+    app.ExitInstance();
+  }
 }
 
 // Files reported from workers, also while a box is up, each get their own
@@ -97,6 +113,33 @@ TEST_F(AppTest, FilesReportedFromWorkersAreShownOneAfterAnotherOnTheWindowsThrea
   EXPECT_NE(boxes[0].find(L"/data/甲/UserData.db"), std::wstring::npos);
   EXPECT_NE(boxes[1].find(L"/data/乙/Photo.db"), std::wstring::npos);
   EXPECT_EQ(boxThreads, (std::vector<DWORD>{::GetCurrentThreadId(), ::GetCurrentThreadId()}));
+  notice.DestroyNotice();
+  CTools::Release();
+}
+
+// A box taken down before anyone answered it (its owner, the start-up
+// window, goes when a login ends) is shown again, so the file is told.
+TEST_F(AppTest, ANoticeTakenDownUnansweredIsShownAgain) {
+  CTools::GetInstance();
+  CDamagedFileNotice notice;
+  int shown = 0;
+  const std::vector<std::wstring> boxes = uitest::AnswerEachBox(
+      [&](CCusMessageBox* box) {
+        if (shown++ == 0) {
+          box->DestroyWindow();
+          // The box's loop notices at its next message, as when its owner goes.
+          ::PostMessageW(notice.m_hWnd, WM_NULL, 0, 0);
+        } else {
+          box->EndDialog(IDOK);
+        }
+      },
+      [&] {
+        ASSERT_TRUE(notice.CreateNotice());
+        CDamagedFileNotice::ReportUnreadableFile(L"/data/丙/UserData.db");
+        kit::RunUntil([&] { return shown >= 2; }, 5000);
+      });
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const std::wstring& text : boxes) EXPECT_NE(text.find(L"/data/丙/UserData.db"), std::wstring::npos);
   notice.DestroyNotice();
   CTools::Release();
 }

@@ -41,6 +41,8 @@ constexpr UINT kNotYetAvailable = 900;
 constexpr UINT kYesLaterBox = 0xC002;
 
 constexpr UINT_PTR kCloseAfterInstallerTimer = 1;
+// Retries a guide that waits for a message box (a notice) to be answered.
+constexpr UINT_PTR kDeferredGuideTimer = 2;
 
 // The home page's code, whose tool set the right bar shows for it.
 constexpr int kHomePageCode = 11;
@@ -279,6 +281,12 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kCloseAfterInstallerTimer) {
     KillTimer(kCloseAfterInstallerTimer);
     PostMessage(WM_CLOSE);
+    return;
+  }
+  if (nIDEvent == kDeferredGuideTimer) {
+    if (CModalState::IsModal()) return;
+    KillTimer(kDeferredGuideTimer);
+    PostMessage(UWM_SHOW_GUIDE, m_deferredGuide.first, m_deferredGuide.second);
     return;
   }
   CFrameWnd::OnTimer(nIDEvent);
@@ -597,6 +605,13 @@ int CMainFrame::ShowMessage(const wchar_t* text, UINT type) { return CTools::Sho
 LRESULT CMainFrame::OnShowGuide(WPARAM wParam, LPARAM lParam) {
   // Not over a story or video: the preview covers what the guide points at.
   if (g_bStoryMode) return 0;
+  // Not over a message box that is up (a notice of a damaged file at the
+  // first login): the guide would cover it. It comes once the box is answered.
+  if (CModalState::IsModal()) {
+    m_deferredGuide = {wParam, lParam};
+    SetTimer(kDeferredGuideTimer, 200, nullptr);
+    return 0;
+  }
 
   IPlugInInterface* current = CurrentModule();
   int page = static_cast<int>(wParam);

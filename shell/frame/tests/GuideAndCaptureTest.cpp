@@ -62,6 +62,15 @@ class GuideRequestTest : public FrameTest {
     FrameTest::TearDown();
   }
 
+  // The page a guide box stands for, by its place right of the client corner.
+  int PageOf(CCusMessageBox* box) const {
+    POINT corner{0, 0};
+    ::ClientToScreen(hwnd_, &corner);
+    RECT rc;
+    box->GetWindowRect(&rc);
+    return (rc.left - corner.x) / 10;
+  }
+
   // Asks for a guide; the page whose box came up, or -1 when none did.
   int RequestGuide(WPARAM page) {
     const std::wstring programFolder = config_.m_strExeFolder;
@@ -72,11 +81,7 @@ class GuideRequestTest : public FrameTest {
     QObject::connect(&poll, &QTimer::timeout, [&] {
       CCusMessageBox* box = OpenBox();
       if (!box) return;
-      POINT corner{0, 0};
-      ::ClientToScreen(hwnd_, &corner);
-      RECT rc;
-      box->GetWindowRect(&rc);
-      shownPage = (rc.left - corner.x) / 10;
+      shownPage = PageOf(box);
       modalWhileShown_ = CModalState::IsModal();
       poll.stop();
       box->EndDialog(IDCANCEL);
@@ -119,6 +124,43 @@ TEST_F(GuideRequestTest, PageComesFromTheRequestOrTheCurrentPageAndItsVariant) {
   // Only the pages that have a second guide take it.
   Fake(ID_MODULE_PHOTO)->m_page.m_nPageCode = 4;
   EXPECT_EQ(RequestGuide(0), 4);
+}
+
+// A guide asked for while a message box is up (the notice of a damaged file
+// at a person's first login) does not cover the box: it comes once the box
+// is answered.
+TEST_F(GuideRequestTest, AGuideAskedForWhileABoxIsUpComesAfterTheBox) {
+  ASSERT_NE(Make(), nullptr);
+  const std::wstring programFolder = config_.m_strExeFolder;
+  config_.m_strExeFolder = temp_.wpath();
+  HWND notice = nullptr;
+  bool guideOverNotice = false;
+  int guidePage = -1;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    CCusMessageBox* box = OpenBox();
+    if (!box) return;
+    if (!notice) {
+      notice = box->m_hWnd;
+      ::SendMessageW(hwnd_, UWM_SHOW_GUIDE, 9, 0);
+      // Had the guide come now, it would have run (and been answered) over
+      // the notice before the call returned.
+      box->EndDialog(IDOK);
+    } else if (box->m_hWnd != notice && guidePage < 0) {
+      if (::IsWindow(notice)) guideOverNotice = true;
+      guidePage = PageOf(box);
+      box->EndDialog(IDCANCEL);
+    }
+  });
+  poll.start();
+  CTools::ShowMsgBox(CString(L"notice"), MB_OK | MB_ICONWARNING);
+  EXPECT_TRUE(kit::RunUntil([&] { return guidePage >= 0; }, 5000));
+  poll.stop();
+  config_.m_strExeFolder = programFolder;
+  EXPECT_FALSE(guideOverNotice);
+  EXPECT_EQ(guidePage, 9);
+  EXPECT_FALSE(CModalState::IsModal());
 }
 
 TEST_F(GuideRequestTest, NoGuideOverAStoryOrForAPageWithoutSteps) {

@@ -17,6 +17,12 @@
 class CTextObj;
 class CPhotoObj;
 
+// The most objects of one kind (texts, photos) a stored page is read with:
+// far beyond what anyone places by hand. A page holding more is damaged (or
+// made to hang the program): its load fails with −2 and the file is
+// reported as damaged, so nothing is written over it.
+constexpr int kMaxPageObjects = 10000;
+
 class IDiaryDBInfo {
  public:
   virtual ~IDiaryDBInfo() = default;
@@ -59,7 +65,8 @@ class IDiaryDBInfo {
   virtual int SaveTextObjects(const std::vector<CTextObj>& objects, int serial,
                               const std::wstring* subFolder = nullptr) = 0;
   // Appends the page's text objects. 0, also for no rows; −1 no file, no
-  // table or a failed query.
+  // table or a failed query; −2 more than kMaxPageObjects rows (nothing
+  // appended, the file reported as damaged).
   virtual int LoadTextObjects(std::vector<CTextObj>* out, int serial,
                               const std::wstring* subFolder = nullptr) = 0;
   // Copies (or, for an edited picture in memory, writes) each object's
@@ -71,7 +78,8 @@ class IDiaryDBInfo {
                                const std::wstring* subFolder = nullptr) = 0;
   // Appends a new photo object (the caller deletes it) per row, with full
   // paths; a shape or frame whose file is missing is left off. 0; −1 serial
-  // number 0, no file, no table or a failed query.
+  // number 0, no file, no table or a failed query; −2 more than
+  // kMaxPageObjects rows (nothing appended, the file reported as damaged).
   virtual int LoadPhotoObjects(std::vector<CPhotoObj*>* out, int serial,
                                const std::wstring* subFolder = nullptr) = 0;
   // Copies the background into the date folder as "BackGround_<n>" with its

@@ -65,6 +65,9 @@ int GetColumnCount(CSQLStatement* statement);
 // CBaseDBInterface's unreadable-file hook, and from then on nothing is
 // written to it, on this connection or a later one (CBaseDBInterface::OpenDB).
 void NoteDatabaseAnswer(sqlite3* db, int rc);
+// The same for a file found damaged by what it holds rather than by SQLite's
+// answer (a record no real use of the program makes).
+void NoteDamagedDatabase(sqlite3* db);
 
 // sqlite3_close of the holder's connection (the holder stays); true on
 // SQLITE_OK, and the holder's pointer is then null.

@@ -250,6 +250,11 @@ void CStoryThumbView::ShareItem(ThumbItem* item) {
     return;
   }
   const std::wstring path = MakeSharePicturePath();
+  if (path.empty()) {
+    delete doc;
+    CTools::ShowMsgBox(CTools::LoadResString(kShareFolderUnusableText), MB_OK | MB_ICONERROR);
+    return;
+  }
   BOOL written = FALSE;
   {
     CClientDC windowDC(this);

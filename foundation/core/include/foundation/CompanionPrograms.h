@@ -30,6 +30,9 @@ std::wstring PosterParameters(const std::wstring& picture, const std::wstring& t
 // "share" in the program's scratch folder, which the user can always write
 // (an installed program folder may be read-only). Made on the first share.
 std::wstring ShareFolder();
+// The text that tells a share could not go ahead because no picture could be
+// made in the share folder (not the user's own and private, or not writable).
+constexpr UINT kShareFolderUnusableText = 1659;
 
 // Deletes the pictures of the share folder that no running program holds:
 // those of a poster that was killed or could not delete its picture. A

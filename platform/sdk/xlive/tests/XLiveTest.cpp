@@ -31,6 +31,7 @@
 #include "kernel/ServiceSettings.h"
 #include "sdk/XLiveSdk.h"
 #include "testkit/CloudWait.h"
+#include "testkit/DeepXml.h"
 #include "testkit/HttpServer.h"
 #include "testkit/TestFolders.h"
 #include "testkit/WebDavServer.h"
@@ -422,9 +423,10 @@ TEST(XLive, FailedDownloadKeepsTheOldFile) {
 TEST(XLive, HostileRepliesFailCleanly) {
   testkit::HttpServer http;
   const std::string open = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
-  std::string deep = open;
-  for (int i = 0; i < 60000; ++i) deep += "<D:response>";
-  http.Serve("/deep/", {207, {}, deep});
+  // Listings nested past the parser's stack, in every form that hides
+  // nesting from a simple reading: each is refused, none crashes the sync.
+  const std::vector<testkit::DeepXml> deep = testkit::DeepXmlForms(open + "<D:response>");
+  for (size_t i = 0; i < deep.size(); ++i) http.Serve("/deep" + std::to_string(i) + "/", {207, {}, deep[i].text});
   testkit::HttpServer::Response endless;
   endless.status = 207;
   endless.body = "<D:response><D:href>/endless/a</D:href></D:response>";
@@ -445,11 +447,19 @@ TEST(XLive, HostileRepliesFailCleanly) {
     const wchar_t* file;
     const wchar_t* text;
   } cases[] = {
-      {L"deep", nullptr, L"not readable"},
       {L"endless", nullptr, L"larger than"},
       {nullptr, L"endless.db", L"larger than"},
       {nullptr, L"huge.db", L"broke off"},
   };
+  for (size_t i = 0; i < deep.size(); ++i) {
+    SCOPED_TRACE(deep[i].what);
+    const DWORD context = Open(L"alice", L"pw");
+    int rc = 0;
+    EXPECT_TRUE(List(context, W("deep" + std::to_string(i)).c_str(), &rc).empty());
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(ErrorOf(context).find(L"not readable"), std::wstring::npos) << U8(ErrorOf(context));
+    S().Destory(context);
+  }
   for (const auto& c : cases) {
     const DWORD context = Open(L"alice", L"pw");
     if (c.folder) {

@@ -31,8 +31,11 @@ class CDamagedFileNotice : public CWnd {
   // Shows a box for each noted file in turn; files noted while a box is up
   // follow it.
   afx_msg LRESULT OnShowNotices(WPARAM wParam, LPARAM lParam);
+  // Shows again a box that was taken down before it was answered.
+  afx_msg void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 
  private:
   BOOL m_bShowing = FALSE;
+  int m_nRetries = 0;  // boxes shown again after being taken down unanswered
 };

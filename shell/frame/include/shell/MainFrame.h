@@ -9,6 +9,8 @@
 // program update, and the first-use guide.
 #pragma once
 
+#include <utility>
+
 #include <vector>
 
 #include "host/PlnManager.h"
@@ -98,6 +100,7 @@ class CMainFrame : public CFrameWnd {
   // A page whose first-use guide was asked for while another page was on
   // screen: it runs when that page is shown (UWM_PAGE_ACTIVATED).
   int m_nWaitingGuide = 0;
+  std::pair<WPARAM, LPARAM> m_deferredGuide{0, 0};  // the guide asked for while a box was up
 
   // The story export's render window: a hidden 800 x 600 child.
   static constexpr UINT kRenderWndId = 88888;

@@ -179,9 +179,11 @@ class CDiaryPageDoc {
   void SetModified(int modified) { m_bModified = modified; }
 
  protected:
-  // Inserts the object before the first one with a greater layer (after
-  // those of equal layer), else appends it.
-  void InsertByLayer(CBaseObj* object);
+  // Places the objects (texts first, then photos, as read) into the list,
+  // which holds objects in layer order: each as if inserted before the first
+  // one with a greater layer (after those of equal layer), else appended.
+  // One stable sort, so a page of many objects loads in O(n log n).
+  void PlaceByLayer(std::vector<CBaseObj*> objects);
   // Replaces the background picture with the file's, kept whatever its load
   // status (such a picture draws nothing).
   void LoadBackgroundPicture(const std::wstring& path);
