@@ -31,7 +31,13 @@ std::atomic<int> g_cursorX{0}, g_cursorY{0};
 std::atomic<bool> g_cursorKnown{false};
 HCURSOR g_cursor = nullptr;
 int g_cursorShown = 0;
+// Keys and buttons down as the latest input event left them, and as of the
+// input message the GUI thread took last (what GetKeyState answers); each
+// with the serial of the event that made it.
 std::array<std::atomic<bool>, 256> g_keys{};
+std::atomic<unsigned long long> g_keysSerial{0};
+std::array<std::atomic<bool>, 256> g_taken{};
+std::atomic<unsigned long long> g_takenSerial{0};
 
 // Hover tracking: the point where the mouse came to rest and a serial that
 // makes an older hover timer harmless.
@@ -77,6 +83,14 @@ void StartHover(HWND hwnd, DWORD ms) {
     ScreenToClient(hwnd, &pt);
     PostMessageW(hwnd, WM_MOUSEHOVER, 0, MAKELPARAM(pt.x, pt.y));
   });
+}
+
+// A change noted while no input message waits shows at once: it may come
+// with no message to carry it (a key for a disabled window), and nothing
+// queued before it is left to be seen first.
+void KeysNoted() {
+  ++g_keysSerial;
+  if (!InputWaiting()) TakeKeys(NotedKeys());
 }
 
 void PostLeave(HWND hwnd) {
@@ -186,8 +200,23 @@ std::wstring TakeKeyText(LPARAM lParam) {
   return text;
 }
 
+KeyStates NotedKeys() {
+  KeyStates keys;
+  keys.serial = g_keysSerial.load();
+  for (size_t vk = 0; vk < g_keys.size(); ++vk) keys.down[vk] = g_keys[vk].load();
+  return keys;
+}
+
+void TakeKeys(const KeyStates& keys) {
+  if (keys.serial < g_takenSerial.load()) return;
+  for (size_t vk = 0; vk < g_taken.size(); ++vk) g_taken[vk] = keys.down[vk];
+  g_takenSerial = keys.serial;
+}
+
 void NoteKey(UINT vk, bool down) {
-  if (vk < g_keys.size()) g_keys[vk] = down;
+  if (vk >= g_keys.size()) return;
+  g_keys[vk] = down;
+  KeysNoted();
 }
 
 // The modifiers as the last input event had them (a press of Shift may have
@@ -196,12 +225,14 @@ void NoteModifiers(Qt::KeyboardModifiers mods) {
   g_keys[VK_SHIFT] = (mods & Qt::ShiftModifier) != 0;
   g_keys[VK_CONTROL] = (mods & Qt::ControlModifier) != 0;
   g_keys[VK_MENU] = (mods & Qt::AltModifier) != 0;
+  KeysNoted();
 }
 
 void NoteButtons(Qt::MouseButtons buttons) {
   g_keys[VK_LBUTTON] = (buttons & Qt::LeftButton) != 0;
   g_keys[VK_RBUTTON] = (buttons & Qt::RightButton) != 0;
   g_keys[VK_MBUTTON] = (buttons & Qt::MiddleButton) != 0;
+  KeysNoted();
 }
 
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
@@ -458,13 +489,22 @@ int ShowCursor(BOOL show) {
   return g_cursorShown;
 }
 
-SHORT GetKeyState(int virtKey) {
+namespace {
+
+SHORT KeyStateIn(const std::array<std::atomic<bool>, 256>& keys, int virtKey) {
   if (virtKey < 0 || virtKey >= 256) return 0;
   if (virtKey == VK_CAPITAL) return 0;
-  return g_keys[virtKey] ? static_cast<SHORT>(0x8000) : 0;
+  return keys[virtKey] ? static_cast<SHORT>(0x8000) : 0;
 }
 
-SHORT GetAsyncKeyState(int virtKey) { return GetKeyState(virtKey); }
+}  // namespace
+
+// GetKeyState answers as of the input message taken last, so a handler sees
+// the keys its message came with, however far the hand has gone on since;
+// GetAsyncKeyState answers as of the latest input event.
+SHORT GetKeyState(int virtKey) { return KeyStateIn(g_taken, virtKey); }
+
+SHORT GetAsyncKeyState(int virtKey) { return KeyStateIn(g_keys, virtKey); }
 
 DWORD GetMessagePos() { return static_cast<DWORD>(MAKELONG(g_cursorX.load(), g_cursorY.load())); }
 

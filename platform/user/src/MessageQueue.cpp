@@ -84,24 +84,31 @@ bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
   return InRange(m.message, first, last);
 }
 
-// Posted messages first, then input, each in the order queued.
+// Posted messages first, then input, each in the order queued. An input
+// message taken from the queue sets the keys GetKeyState answers, whatever
+// becomes of it (a hook or the caller may drop it).
 bool TakePosted(ThreadQueue& q, MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
+  const bool inputThread = remove && IsGuiThread();
   for (;;) {
     MSG m;
     {
       std::lock_guard<std::mutex> lock(q.mu);
-      std::deque<MSG>* found = nullptr;
-      std::deque<MSG>::iterator it;
-      for (std::deque<MSG>* lane : {&q.posted, &q.input}) {
-        it = std::find_if(lane->begin(), lane->end(), [&](const MSG& x) { return Matches(x, hwnd, first, last); });
-        if (it != lane->end()) {
-          found = lane;
-          break;
+      // With no input left waiting, the keys are as the latest event left
+      // them: it may have come with no message (a key for a disabled window).
+      if (inputThread && q.input.empty()) TakeKeys(NotedKeys());
+      auto matches = [&](const MSG& x) { return Matches(x, hwnd, first, last); };
+      if (auto it = std::find_if(q.posted.begin(), q.posted.end(), matches); it != q.posted.end()) {
+        m = *it;
+        if (remove) q.posted.erase(it);
+      } else {
+        auto in = std::find_if(q.input.begin(), q.input.end(), [&](const QueuedInput& x) { return matches(x.msg); });
+        if (in == q.input.end()) return false;
+        m = in->msg;
+        if (remove) {
+          TakeKeys(in->keys);
+          q.input.erase(in);
         }
       }
-      if (!found) return false;
-      m = *it;
-      if (remove) found->erase(it);
     }
     if (remove && IsMouseMessage(m.message) && HasHooks(WH_MOUSE)) {
       MOUSEHOOKSTRUCT info{m.pt, m.hwnd, HTCLIENT, 0};
@@ -320,11 +327,17 @@ void PostInput(const MSG& msg) {
   ThreadQueue& q = CurrentQueue();
   {
     std::lock_guard<std::mutex> lock(q.mu);
-    q.input.push_back(msg);
+    q.input.push_back(QueuedInput{msg, NotedKeys()});
   }
   q.cv.notify_all();
   platform::WakeMessageWaits();
   if (q.loopDepth == 0) DrainQueue(q);
+}
+
+bool InputWaiting() {
+  ThreadQueue& q = CurrentQueue();
+  std::lock_guard<std::mutex> lock(q.mu);
+  return !q.input.empty();
 }
 
 void ProcessSent(ThreadQueue& q) {
@@ -653,7 +666,8 @@ DWORD GetQueueStatus(UINT flags) {
     std::lock_guard<std::mutex> lock(q.mu);
     if (!q.posted.empty()) status |= QS_POSTMESSAGE;
     if (!q.sent.empty()) status |= QS_SENDMESSAGE;
-    for (const MSG& m : q.input) {
+    for (const QueuedInput& in : q.input) {
+      const MSG& m = in.msg;
       if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) {
         status |= QS_KEY;
       } else if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -170,12 +171,29 @@ struct ModalFrame {
   INT_PTR result = -1;
 };
 
+// The keys and mouse buttons held down as an input event left them. Each
+// queued input message carries them, and taking it from the queue makes them
+// what GetKeyState answers; the serial orders them, so a message taken late
+// (one a filtered PeekMessage left behind) never turns the state back.
+struct KeyStates {
+  unsigned long long serial = 0;
+  std::bitset<256> down;
+};
+struct QueuedInput {
+  MSG msg;
+  KeyStates keys;
+};
+// The keys as the latest input event left them (GetAsyncKeyState's answer).
+KeyStates NotedKeys();
+// Makes keys what GetKeyState answers, unless it answers later ones already.
+void TakeKeys(const KeyStates& keys);
+
 struct ThreadQueue {
   DWORD threadId = 0;
   std::mutex mu;
   std::condition_variable cv;  // posted, sent, replies and timers wake it
   std::deque<MSG> posted;  // PostMessage and the characters of translated keys
-  std::deque<MSG> input;   // mouse and keyboard, taken after posted messages
+  std::deque<QueuedInput> input;  // mouse and keyboard, taken after posted messages
   std::deque<std::shared_ptr<SentItem>> sent;
   bool quit = false;
   int quitCode = 0;
@@ -201,9 +219,11 @@ bool IsGuiThread();
 void WakeQueue(ThreadQueue& q);
 // Queues a message (input or posted) for the owner thread.
 void PostToQueue(ThreadQueue& q, const MSG& msg, bool front = false);
-// Queues an input message of the GUI thread and, when no Win32 loop is
-// pumping, delivers what is queued at once.
+// Queues an input message of the GUI thread, with the keys as its event left
+// them, and, when no Win32 loop is pumping, delivers what is queued at once.
 void PostInput(const MSG& msg);
+// Whether the GUI thread's queue holds input messages not taken yet.
+bool InputWaiting();
 // Runs messages sent to the calling thread by other threads.
 void ProcessSent(ThreadQueue& q);
 // Runs fn on the window's thread and returns its result (directly on that

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "UserFixture.h"
@@ -538,6 +541,194 @@ TEST_F(MessageTest, InputMethodTextArrivesAsCharacters) {
   ASSERT_EQ(chars.size(), 2u);
   EXPECT_EQ(chars[0].hwnd, edit);
   EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>(L'宝'));
+}
+
+}  // namespace
+
+// Input that reaches the layer in one go (a quick Ctrl+V, keys typed while
+// the program is busy) is handled message by message later on: GetKeyState
+// answers as of the message being handled, GetAsyncKeyState as of the hand.
+namespace {
+
+// One Qt input event: a key, or a left button press or release at (5, 5).
+struct QtInput {
+  QEvent::Type type;
+  int key;  // the key of a key event
+  Qt::KeyboardModifiers mods;
+};
+
+// Posts the events to the window's widget as one batch: they become
+// messages when a loop next looks at Qt's events.
+void QueueQtInput(HWND hwnd, const std::vector<QtInput>& events) {
+  QWidget* widget = platform::user::WidgetOf(hwnd);
+  const QPointF at(5, 5);
+  for (const QtInput& e : events) {
+    if (e.type == QEvent::KeyPress || e.type == QEvent::KeyRelease) {
+      QCoreApplication::postEvent(widget, new QKeyEvent(e.type, e.key, e.mods));
+    } else {
+      const Qt::MouseButtons held = e.type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+      QCoreApplication::postEvent(widget, new QMouseEvent(e.type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                                          held, e.mods));
+    }
+  }
+}
+
+constexpr auto kPress = QEvent::KeyPress, kRelease = QEvent::KeyRelease;
+constexpr auto kDown = QEvent::MouseButtonPress, kUp = QEvent::MouseButtonRelease;
+
+void PumpLikeAProgram() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// An input message as its handler found the watched key.
+struct KeySeen {
+  UINT msg;
+  WPARAM key;  // the key of a key message
+  bool held;   // GetKeyState
+  bool async;  // GetAsyncKeyState
+  bool operator==(const KeySeen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const KeySeen& s) {
+  return os << "{msg " << std::hex << s.msg << " key " << s.key << std::dec << " held " << s.held << " async "
+            << s.async << "}";
+}
+
+TEST_F(MessageTest, EachInputMessageSeesTheKeysItCameWith) {
+  struct Case {
+    const char* name;
+    int watched;
+    std::vector<QtInput> events;
+    std::vector<KeySeen> expected;
+  };
+  const Case cases[] = {
+      {"Ctrl+V",
+       VK_CONTROL,
+       {{kPress, Qt::Key_Control, Qt::ControlModifier},
+        {kPress, Qt::Key_V, Qt::ControlModifier},
+        {kRelease, Qt::Key_V, Qt::ControlModifier},
+        {kRelease, Qt::Key_Control, Qt::NoModifier}},
+       {{WM_KEYDOWN, VK_CONTROL, true, false},
+        {WM_KEYDOWN, 'V', true, false},
+        {WM_KEYUP, 'V', true, false},
+        {WM_KEYUP, VK_CONTROL, false, false}}},
+      {"Shift+A",
+       VK_SHIFT,
+       {{kPress, Qt::Key_Shift, Qt::ShiftModifier},
+        {kPress, Qt::Key_A, Qt::ShiftModifier},
+        {kRelease, Qt::Key_A, Qt::ShiftModifier},
+        {kRelease, Qt::Key_Shift, Qt::NoModifier}},
+       {{WM_KEYDOWN, VK_SHIFT, true, false},
+        {WM_KEYDOWN, 'A', true, false},
+        {WM_KEYUP, 'A', true, false},
+        {WM_KEYUP, VK_SHIFT, false, false}}},
+      {"left button, then a key",
+       VK_LBUTTON,
+       {{kDown, 0, Qt::NoModifier},
+        {kUp, 0, Qt::NoModifier},
+        {kPress, Qt::Key_Escape, Qt::NoModifier},
+        {kRelease, Qt::Key_Escape, Qt::NoModifier}},
+       {{WM_LBUTTONDOWN, 0, true, false},
+        {WM_LBUTTONUP, 0, false, false},
+        {WM_KEYDOWN, VK_ESCAPE, false, false},
+        {WM_KEYUP, VK_ESCAPE, false, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 120, 80});
+    SetFocus(top);
+    kit::RunUntilIdle();
+    std::vector<KeySeen> seen;
+    On(top, [&](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
+      const bool key = msg == WM_KEYDOWN || msg == WM_KEYUP;
+      if (key || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP)
+        seen.push_back({msg, key ? wParam : 0, GetKeyState(c.watched) < 0, GetAsyncKeyState(c.watched) < 0});
+      return false;
+    });
+    QueueQtInput(top, c.events);
+    PumpLikeAProgram();
+    EXPECT_EQ(seen, c.expected);
+    EXPECT_GE(GetKeyState(c.watched), 0);
+    DestroyWindow(top);
+  }
+}
+
+// However the messages of a batch end (taken by a filtered PeekMessage and
+// dropped, swallowed by a hook, sent to a window destroyed meanwhile), no key
+// stays down once the batch is through.
+TEST_F(MessageTest, KeysOfDroppedInputMessagesDoNotStayDown) {
+  static HHOOK hook = nullptr;
+  enum class Drop { FilteredPeek, Hook, DestroyedWindow };
+  for (Drop drop : {Drop::FilteredPeek, Drop::Hook, Drop::DestroyedWindow}) {
+    SCOPED_TRACE(static_cast<int>(drop));
+    HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 120, 80});
+    HWND child = Make(WS_CHILD | WS_VISIBLE, top, {0, 0, 50, 20});
+    SetFocus(child);
+    kit::RunUntilIdle();
+    bool heldAtV = false;
+    On(child, [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
+      if (msg != WM_KEYDOWN || wParam != 'V') return false;
+      heldAtV = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_LBUTTON) < 0;
+      if (drop == Drop::DestroyedWindow) DestroyWindow(hwnd);
+      return false;
+    });
+    if (drop == Drop::Hook) {
+      hook = SetWindowsHookExW(
+          WH_KEYBOARD,
+          [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (code == HC_ACTION && (lParam & LPARAM{0x80000000})) return 1;  // every release
+            return CallNextHookEx(hook, code, wParam, lParam);
+          },
+          nullptr, GetCurrentThreadId());
+      ASSERT_TRUE(hook);
+    }
+    QueueQtInput(top, {{kDown, 0, Qt::NoModifier},
+                       {kPress, Qt::Key_Control, Qt::ControlModifier},
+                       {kPress, Qt::Key_V, Qt::ControlModifier},
+                       {kUp, 0, Qt::ControlModifier},
+                       {kRelease, Qt::Key_V, Qt::ControlModifier},
+                       {kRelease, Qt::Key_Control, Qt::NoModifier}});
+    MSG m;
+    if (drop == Drop::FilteredPeek) {
+      // The presses only, handled; the releases are taken apart and dropped.
+      while (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) DispatchMessageW(&m);
+      while (PeekMessageW(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) DispatchMessageW(&m);
+      EXPECT_LT(GetKeyState(VK_CONTROL), 0);  // its release is still queued
+      while (PeekMessageW(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE)) {
+      }
+      while (PeekMessageW(&m, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+      }
+    }
+    PumpLikeAProgram();
+    if (hook) {
+      UnhookWindowsHookEx(hook);
+      hook = nullptr;
+    }
+    EXPECT_TRUE(heldAtV);
+    for (int vk : {VK_CONTROL, static_cast<int>('V'), VK_LBUTTON}) EXPECT_GE(GetKeyState(vk), 0) << vk;
+    DestroyWindow(top);
+  }
+}
+
+// A release that makes no message (its window is disabled by now) still
+// lets go of the key.
+TEST_F(MessageTest, AKeyReleasedOverADisabledWindowIsUp) {
+  HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 120, 80});
+  SetFocus(top);
+  QueueQtInput(top, {{kPress, Qt::Key_Control, Qt::ControlModifier}, {kDown, 0, Qt::ControlModifier}});
+  PumpLikeAProgram();
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+  EnableWindow(top, FALSE);
+  QueueQtInput(top, {{kRelease, Qt::Key_Control, Qt::NoModifier}, {kUp, 0, Qt::NoModifier}});
+  kit::RunUntilIdle();
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+  EnableWindow(top, TRUE);
 }
 
 }  // namespace
