@@ -390,7 +390,14 @@ TEST(ProcessTest, AFileIsHeldOnlyWhileAProgramNamingItRuns) {
 
   EXPECT_TRUE(TerminateProcess(child.hProcess, 1));
   EXPECT_EQ(WaitForSingleObject(child.hProcess, 5000), WAIT_OBJECT_0);
-  EXPECT_FALSE(platform::IsFileArgumentOfRunningProgram(Wide(picture)));
+  // The shell may have just forked for `sleep`: until that copy becomes
+  // `sleep`, it is a running program that still names the picture.
+  bool held = true;
+  for (int waited = 0; waited < 5000 && held; waited += 10) {
+    held = platform::IsFileArgumentOfRunningProgram(Wide(picture));
+    if (held) Sleep(10);
+  }
+  EXPECT_FALSE(held);
   CloseHandle(child.hProcess);
   CloseHandle(child.hThread);
 }
