@@ -80,9 +80,12 @@ class CloudDisk {
   static constexpr const char* kUser = "ovelle";
   static constexpr const char* kPass = "disk-secret";
 
-  CloudDisk()
+  // rclone unless another server is named (the caller skips a server that
+  // is not installed: testkit::WebDavServer::Missing).
+  explicit CloudDisk(testkit::WebDavServer::Kind kind = testkit::WebDavServer::Kind::kRclone)
       : folder_(dir_.path()),
-        server_(std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass})) {
+        kind_(kind),
+        server_(std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass, kind_})) {
     platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(kUser).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(kPass).c_str());
@@ -105,13 +108,14 @@ class CloudDisk {
   // on reach it).
   void Restart() {
     server_.reset();
-    server_ = std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass});
+    server_ = std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass, kind_});
     platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
   }
 
  private:
   testkit::TempDir dir_;  // the served folder, which outlives a server
   std::string folder_;
+  testkit::WebDavServer::Kind kind_;
   std::unique_ptr<testkit::WebDavServer> server_;
 };
 
