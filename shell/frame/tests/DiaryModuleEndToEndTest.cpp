@@ -154,6 +154,15 @@ class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
     Command(ID_ADD_OBJECT, 1);
     return dynamic_cast<CTextObj*>(doc->GetObjectAt(doc->GetObjectCount() - 1));
   }
+  // The floating text editor, opened by a click on the text (null when it
+  // does not show).
+  CTextEditView* OpenTextEditor(CTextObj* text) {
+    CBaseEditPanel* canvas = edit_->GetEditPanel();
+    kit::Click(canvas->GetSafeHwnd(), CRect(text->GetRect()).CenterPoint());
+    kit::RunUntilIdle();
+    CTextEditView* view = canvas->GetTextEditor();
+    return view && view->IsWindowVisible() ? view : nullptr;
+  }
   static std::wstring TextOf(CWnd* box) {
     CString text;
     box->GetWindowText(text);
@@ -207,10 +216,8 @@ TEST_F(ModuleEndToEndTest, EachClipboardKeyActsOnceInTheTextEditorAndTypingStays
   ASSERT_NE(text, nullptr);
   CBaseEditPanel* canvas = edit_->GetEditPanel();
   CDiaryPageDoc* doc = canvas->GetPageDoc();
-  kit::Click(canvas->GetSafeHwnd(), CRect(text->GetRect()).CenterPoint());
-  kit::RunUntilIdle();
-  CTextEditView* view = canvas->GetTextEditor();
-  ASSERT_TRUE(view && view->IsWindowVisible());
+  CTextEditView* view = OpenTextEditor(text);
+  ASSERT_NE(view, nullptr);
   CRichEditCtrl& box = view->m_richEdit;
   const HWND key = box.GetSafeHwnd();
   box.SetFocus();
@@ -392,12 +399,9 @@ TEST_F(ModuleEndToEndTest, ACtrlKeyInTheTextBoxAfterTheSaveLeavesThePageSaved) {
   const int serial = testkit::LocalSerial(2020, 4, 3, 9, 0);
   CTextObj* text = TextOnStoredDiary(serial);
   ASSERT_NE(text, nullptr);
-  CBaseEditPanel* canvas = edit_->GetEditPanel();
-  CDiaryPageDoc* doc = canvas->GetPageDoc();
-  kit::Click(canvas->GetSafeHwnd(), CRect(text->GetRect()).CenterPoint());
-  kit::RunUntilIdle();
-  CTextEditView* view = canvas->GetTextEditor();
-  ASSERT_TRUE(view && view->IsWindowVisible());
+  CDiaryPageDoc* doc = edit_->GetEditPanel()->GetPageDoc();
+  CTextEditView* view = OpenTextEditor(text);
+  ASSERT_NE(view, nullptr);
   const HWND key = view->m_richEdit.GetSafeHwnd();
   view->m_richEdit.SetFocus();
   view->m_richEdit.SetSel(-1, -1);
