@@ -321,6 +321,14 @@ int CTextObj::CopyFormatFrom(const CTextObj& src) {
   return 0;
 }
 
+bool CTextObj::HasFormatOf(const CTextObj& src) const {
+  return TextContent == src.TextContent && FontSize == src.FontSize && FontType == src.FontType &&
+         m_color == src.m_color && m_bBold == src.m_bBold && m_bItalic == src.m_bItalic &&
+         m_bUnderline == src.m_bUnderline && m_bOutline == src.m_bOutline && m_bShadow == src.m_bShadow &&
+         m_bVertical == src.m_bVertical && m_fOutlineWidth == src.m_fOutlineWidth && ReservInt1 == src.ReservInt1 &&
+         m_bLocked == src.m_bLocked && Layer == src.Layer;
+}
+
 int CTextObj::CopyFrom(const CTextObj& src) {
   TextContent = src.TextContent;
   FontType = src.FontType;

@@ -514,7 +514,10 @@ BOOL CMainPage::ShowModule(IPlugInInterface* module) {
     if (bar) ::PostMessageW(bar, UWM_BOTTOMBAR_MODE, info.dwModuleId, 0);
   }
   area.bottom -= kModuleAreaCut;
-  return module->Activate(this, &area) >= 0 ? TRUE : FALSE;
+  const BOOL activated = module->Activate(this, &area) >= 0 ? TRUE : FALSE;
+  // Pages a sync brought while another module was shown.
+  TellSyncEnded(module, FALSE);
+  return activated;
 }
 
 void CMainPage::UpdateToolButton(UINT buttonId) {
@@ -709,10 +712,15 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (m_pRightToolBar) m_pRightToolBar->DrawSyncArea();
-  if (m_pCurModule) {
-    LRESULT answer = 0;
-    m_pCurModule->HandleMessage(UWM_MONTH_SELECTED, 0, 0, &answer);
+  // Pages the run brought, kept or moved: the current module hears of them
+  // now, the others as they are shown.
+  const BOOL fetched = m_bSyncFetched;
+  m_bSyncFetched = FALSE;
+  if (fetched || !m_syncJob.m_vecMoved.empty() || !m_syncJob.m_vecKept.empty()) {
+    m_bSyncChangedPages = TRUE;
+    m_arrToldOfSync.clear();
   }
+  if (m_pCurModule) TellSyncEnded(m_pCurModule, TRUE);
   // Pages written here in the same second as another computer's were kept
   // apart: said once.
   if (!m_syncJob.m_vecMoved.empty()) {
@@ -730,12 +738,18 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   }
   // Pages the run fetched may be ones the home page's slide show holds
   // pictures of: it collects its entries again.
-  const BOOL fetched = m_bSyncFetched;
-  m_bSyncFetched = FALSE;
   if (fetched && m_pCurModule && m_pCurModule->GetModuleId() == ID_MODULE_HOME) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, UWM_HOME_PREVIEW, 0, 1);
   }
   return 0;
+}
+
+void CMainPage::TellSyncEnded(IPlugInInterface* module, BOOL always) {
+  const bool told = std::find(m_arrToldOfSync.begin(), m_arrToldOfSync.end(), module) != m_arrToldOfSync.end();
+  if (!always && (!m_bSyncChangedPages || told)) return;
+  if (m_bSyncChangedPages && !told) m_arrToldOfSync.push_back(module);
+  LRESULT answer = 0;
+  module->HandleMessage(UWM_MONTH_SELECTED, 0, 0, &answer);
 }
 
 // The bar's picture says what the run does: its down arrow (mode 1) while

@@ -324,6 +324,42 @@ TEST_F(MainPageTest, TheHomeSlideShowCollectsAgainAfterASyncThatFetchedPages) {
   }
 }
 
+// The host's word after a sync reaches the module shown at the run's end;
+// a module shown later hears of a run that brought, kept or moved pages
+// once, as it is shown, and of a run that changed nothing not at all.
+TEST_F(MainPageTest, AModuleShownAfterASyncThatChangedPagesHearsOfItOnce) {
+  CFakeModule* home = AddModule(ID_MODULE_HOME);
+  CFakeModule* diary = AddModule(ID_MODULE_DIARY);
+  auto words = [](CFakeModule* module) {
+    return std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED));
+  };
+  enum class Run { kNothing, kFetched, kMoved, kKept };
+  const struct {
+    Run run;
+    long later;  // the words the diary module hears as it is shown after the run
+  } rows[] = {{Run::kNothing, 0}, {Run::kFetched, 1}, {Run::kMoved, 1}, {Run::kKept, 1}, {Run::kNothing, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.run));
+    page_->ShowModule(home);
+    kit::RunUntilIdle();
+    home->handled.clear();
+    diary->handled.clear();
+    if (row.run == Run::kFetched) page_->SendMessage(UWM_SYNC_PROGRESS, 1, 1);
+    if (row.run == Run::kMoved) page_->m_syncJob.m_vecMoved = {1500000000};
+    if (row.run == Run::kKept) page_->m_syncJob.m_vecKept = {1500000000};
+    CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); });
+    EXPECT_EQ(words(home), 1) << "the module shown is told at once";
+    EXPECT_EQ(words(diary), 0);
+    for (int shown = 0; shown < 2; ++shown) {
+      ASSERT_TRUE(page_->ShowModule(diary));
+      page_->ShowModule(home);
+      kit::RunUntilIdle();
+    }
+    EXPECT_EQ(words(diary), row.later);
+    EXPECT_EQ(words(home), 1) << "told already at the run's end";
+  }
+}
+
 TEST_F(MainPageTest, ChangePasswordRunsItsDialogModally) {
   static CWnd* parent;
   static bool modal;

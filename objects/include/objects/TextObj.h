@@ -97,6 +97,9 @@ class CTextObj : public CBaseObj, public TextStruct {
   // style flags, outline width, ReservInt1, lock flag and Layer; sets the fit
   // flag. Geometry, angle and identity stay. 0.
   int CopyFormatFrom(const CTextObj& src);
+  // Whether CopyFormatFrom(src) would leave every field it copies as it is
+  // (the fit flag aside): the editor's copy brings no change.
+  bool HasFormatOf(const CTextObj& src) const;
   // The working copy and the store copy: text, face, SerialNumber,
   // SelfSerialNumber, size, angle, box, colour, ReservInt1, Layer, style
   // flags, outline width, lock flag; then Style := bold + italic. 0.

@@ -154,6 +154,15 @@ class ModuleEndToEndTest : public shelltest::ProgramFrameTest {
     Command(ID_ADD_OBJECT, 1);
     return dynamic_cast<CTextObj*>(doc->GetObjectAt(doc->GetObjectCount() - 1));
   }
+  // The floating text editor, opened by a click on the text (null when it
+  // does not show).
+  CTextEditView* OpenTextEditor(CTextObj* text) {
+    CBaseEditPanel* canvas = edit_->GetEditPanel();
+    kit::Click(canvas->GetSafeHwnd(), CRect(text->GetRect()).CenterPoint());
+    kit::RunUntilIdle();
+    CTextEditView* view = canvas->GetTextEditor();
+    return view && view->IsWindowVisible() ? view : nullptr;
+  }
   static std::wstring TextOf(CWnd* box) {
     CString text;
     box->GetWindowText(text);
@@ -207,10 +216,8 @@ TEST_F(ModuleEndToEndTest, EachClipboardKeyActsOnceInTheTextEditorAndTypingStays
   ASSERT_NE(text, nullptr);
   CBaseEditPanel* canvas = edit_->GetEditPanel();
   CDiaryPageDoc* doc = canvas->GetPageDoc();
-  kit::Click(canvas->GetSafeHwnd(), CRect(text->GetRect()).CenterPoint());
-  kit::RunUntilIdle();
-  CTextEditView* view = canvas->GetTextEditor();
-  ASSERT_TRUE(view && view->IsWindowVisible());
+  CTextEditView* view = OpenTextEditor(text);
+  ASSERT_NE(view, nullptr);
   CRichEditCtrl& box = view->m_richEdit;
   const HWND key = box.GetSafeHwnd();
   box.SetFocus();
@@ -383,6 +390,101 @@ TEST_F(ModuleEndToEndTest, KeysTypedInTheDiaryInformationStayInItsBoxes) {
   EXPECT_EQ(doc->GetSelected(), text);
   EXPECT_TRUE(::EqualRect(&text->GetRect(), &placed));
   EXPECT_TRUE(canvas->GetUndoCtrl()->CanUndo());
+}
+
+// A Ctrl+letter in the text editor's box hands the page its text again:
+// a text that did not change leaves a saved page saved, so leaving it asks
+// nothing, while a text typed and not saved is still asked about.
+TEST_F(ModuleEndToEndTest, ACtrlKeyInTheTextBoxAfterTheSaveLeavesThePageSaved) {
+  const int serial = testkit::LocalSerial(2020, 4, 3, 9, 0);
+  CTextObj* text = TextOnStoredDiary(serial);
+  ASSERT_NE(text, nullptr);
+  CDiaryPageDoc* doc = edit_->GetEditPanel()->GetPageDoc();
+  CTextEditView* view = OpenTextEditor(text);
+  ASSERT_NE(view, nullptr);
+  const HWND key = view->m_richEdit.GetSafeHwnd();
+  view->m_richEdit.SetFocus();
+  view->m_richEdit.SetSel(-1, -1);
+  auto askedOnNewDiary = [&] {
+    return uitest::AnswerBoxes(IDCANCEL, [&] {
+      LRESULT result = 0;
+      frame_->m_pMainPage->m_pCurModule->HandleMessage(UWM_MODULE_COMMAND, ID_NEW_DIARY, 1, &result);
+    });
+  };
+
+  // Typed and not saved: 新日记 asks, and Cancel stays on the page.
+  kit::Type(key, QStringLiteral("春天"));
+  kit::RunUntilIdle();
+  EXPECT_EQ(doc->IsModified(), 1);
+  EXPECT_EQ(askedOnNewDiary(), std::vector<std::wstring>{CTools::LoadResString(370)});
+  ASSERT_EQ(Module()->GetCurrentPage(), edit_);
+
+  // Ctrl+S in the box saves; its own character, and other Ctrl+letters
+  // after it, change no text and leave the page saved.
+  kit::Key(key, Qt::Key_S, Qt::ControlModifier);
+  kit::RunUntilIdle();
+  const std::wstring saved = text->TextContent;
+  EXPECT_NE(saved.find(L"春天"), std::wstring::npos);
+  std::vector<CTextObj> stored;
+  void* object = nullptr;
+  ASSERT_EQ(person_->GetDBObject(&object, kDiaryStore), S_OK);
+  auto* store = static_cast<CDiaryStore*>(object);
+  store->m_pDiaryDB->LoadTextObjects(&stored, serial, &store->m_strSubFolder);
+  EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&](const CTextObj& t) { return t.TextContent == saved; }));
+  for (Qt::Key letter : {Qt::Key_S, Qt::Key_B, Qt::Key_S}) kit::Key(key, letter, Qt::ControlModifier);
+  kit::RunUntilIdle();
+  EXPECT_EQ(text->TextContent, saved);
+  EXPECT_EQ(doc->IsModified(), 0);
+  // Leaving the page (返回 asks as 新日记 does) asks nothing now.
+  EXPECT_TRUE(uitest::CollectBoxes([&] { Command(ID_PAGE_BACK); }).empty());
+  EXPECT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_MANAGE);
+}
+
+// Pages a sync brings into the month shown while the person is on the edit
+// page, or in another module: the list shows them as soon as it is seen
+// again, without a click on the month.
+TEST_F(ModuleEndToEndTest, PagesASyncBroughtAreListedAtOnceWhereverThePersonWas) {
+  SYSTEMTIME today = {};
+  ::GetLocalTime(&today);
+  std::vector<int> stored;
+  auto storeDays = [&](int first, int last) {
+    for (int day = first; day <= last; ++day) {
+      stored.push_back(testkit::LocalSerial(today.wYear, today.wMonth, day, 9, 0));
+      StoreDiary(stored.back(), L"同步来的");
+    }
+  };
+  auto syncEnds = [&](bool fetched) {
+    CMainPage* page = frame_->m_pMainPage;
+    if (fetched) page->SendMessage(UWM_SYNC_PROGRESS, 1, 1);
+    page->SendMessage(UWM_SYNC_FINISHED, 0, 0);
+    kit::RunUntilIdle();
+  };
+  storeDays(1, 2);
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  kit::RunUntilIdle();
+  ASSERT_NE(ManagePage(), nullptr);
+  ASSERT_EQ(Listed(), stored);
+
+  // On the edit page: the sync stores two pages of the month, and 返回 lists them.
+  ManagePage()->OnDiaryListAction(0, stored.front());
+  DeliverModuleMessages();
+  ASSERT_EQ(Module()->GetCurrentPageCode(), DIARY_PAGE_EDIT);
+  storeDays(3, 4);
+  syncEnds(true);
+  EXPECT_TRUE(uitest::CollectBoxes([&] { Command(ID_PAGE_BACK); }).empty());
+  ASSERT_NE(ManagePage(), nullptr);
+  EXPECT_EQ(Listed(), stored);
+  EXPECT_EQ(ManagePage()->GetThumbView()->m_nItemCount, 4);
+
+  // On the home page: the diary button shows the month with what came.
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_HOME, 0);
+  kit::RunUntilIdle();
+  storeDays(5, 6);
+  syncEnds(true);
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  kit::RunUntilIdle();
+  ASSERT_NE(ManagePage(), nullptr);
+  EXPECT_EQ(Listed(), stored);
 }
 
 TEST_F(ModuleEndToEndTest, TheListsButtonsShowThisMonthOrAllAndASearchGivesWayAfterTheEditor) {

@@ -712,6 +712,9 @@ void CBaseEditPanel::ApplyTextObject(CTextObj* text) {
       if (!IsText(object) || object->SelfSerialNumber != text->SelfSerialNumber) continue;
       auto* target = static_cast<CTextObj*>(object);
       text->SetLocked(target->IsLocked());
+      // The editor also tells of keys that change nothing (a Ctrl+letter):
+      // the same text leaves the page unmodified.
+      if (target->HasFormatOf(*text)) return;
       target->CopyFormatFrom(*text);
       Invalidate(TRUE);
       break;

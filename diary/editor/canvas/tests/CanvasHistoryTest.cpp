@@ -320,4 +320,31 @@ TEST_F(CanvasTest, NewObjectsAndTextEditsGoWhereTheyShould) {
   EXPECT_TRUE(text->IsLocked());
   EXPECT_EQ(Doc()->IsModified(), 1);
   EXPECT_EQ(Undos().size(), 1u);  // text edits are not undone
+
+  // The editor tells of keys that change nothing too (a Ctrl+letter): the
+  // same text and format leave the page unmodified, whatever its lock; any
+  // one field the copy carries is a change.
+  const std::vector<std::pair<const char*, std::function<void(CTextObj&)>>> edits = {
+      {"nothing", [](CTextObj&) {}},
+      {"text", [](CTextObj& c) { c.TextContent += L"了"; }},
+      {"size", [](CTextObj& c) { c.FontSize += 2; }},
+      {"face", [](CTextObj& c) { c.FontType = L"黑体"; }},
+      {"colour", [](CTextObj& c) { c.m_color ^= 0xFF; }},
+      {"underline", [](CTextObj& c) { c.m_bUnderline = !c.m_bUnderline; }},
+      {"outline width", [](CTextObj& c) { c.m_fOutlineWidth += 1.0f; }},
+      {"outline colour", [](CTextObj& c) { c.ReservInt1 ^= 0xFF; }},
+  };
+  for (const auto& [what, edit] : edits) {
+    SCOPED_TRACE(what);
+    CTextObj same;
+    same.CopyFrom(*text);
+    same.SetLocked(FALSE);
+    edit(same);
+    Doc()->SetModified(0);
+    canvas_.ApplyTextObject(&same);
+    EXPECT_EQ(Doc()->IsModified(), std::string(what) == "nothing" ? 0 : 1);
+    EXPECT_EQ(text->TextContent, same.TextContent);
+    EXPECT_EQ(text->FontSize, same.FontSize);
+    EXPECT_TRUE(text->IsLocked());
+  }
 }

@@ -150,6 +150,12 @@ void CDiaryModule::HandleModuleMessage(UINT msg, WPARAM wParam, LPARAM lParam, L
         *result = 1;
       }
       return;
+    case UWM_MONTH_SELECTED:
+      // The host's word after a sync, which the edit page left: the month
+      // list behind it is read again, so that going back shows what came.
+      if (CBaseModulePage* manage = FindKeptPage(DIARY_PAGE_MANAGE); manage && manage != m_pCurrentPage)
+        manage->OnPageMessage(msg, wParam, lParam, result);
+      return;
     case UWM_SHARE_PAGE:
       if (m_nActive && m_pCurrentPage)
         *result = CTools::SharePagePicture(m_pCurrentPage, static_cast<int>(wParam), static_cast<int>(lParam));

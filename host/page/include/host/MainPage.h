@@ -160,6 +160,10 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   CThumbnailPanel* m_pThumbnailPanel = nullptr;         // 10605: the story strip, shown in play mode
   SyncJob m_syncJob;                                    // what the sync worker works on
   BOOL m_bSyncFetched = FALSE;  // the current run fetched pages (a progress step came)
+  // A sync brought, kept or moved pages; each module hears of it once, the
+  // current one at the run's end, any other as it is shown next.
+  BOOL m_bSyncChangedPages = FALSE;
+  std::vector<IPlugInInterface*> m_arrToldOfSync;       // the modules told since
   std::vector<PlayItem> m_arrPlayList;                  // the entries of the story strip
   CPreviewDataList* m_pPlayData = nullptr;              // what the module fills; the media part's
   // The sync's client, authorised at each start. Made as the person logs in,
@@ -172,6 +176,10 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   int m_nStripItemId = 0;                               // the item id kept for the strip
 
  protected:
+  // The host's word after a sync (UWM_MONTH_SELECTED without a month): the
+  // module reads again what it shows of the person's pages. Not `always`:
+  // only when a sync changed pages since the module last heard of one.
+  void TellSyncEnded(IPlugInInterface* module, BOOL always);
   // Draws the header (person and date) over the skin in the memory DC.
   void DrawHeader(CDC* dc);
   void CreateWindowItems();

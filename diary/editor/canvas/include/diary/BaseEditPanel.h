@@ -139,7 +139,8 @@ class CBaseEditPanel : public CBaseModuleWnd {
   // A default-sized object (1 text, 2 photo) with its add command; or null.
   CBaseObj* AddObjectCmd(int kind);
   // Copies the editor's working copy into the page's object of the same
-  // identity (the lock stays the page's). Not undoable.
+  // identity (the lock stays the page's) and marks the page modified; a copy
+  // that changes nothing leaves the page as it is. Not undoable.
   void ApplyTextObject(CTextObj* text);
   // Re-places the picture-edit bar beside its photo; 1.
   int FollowWindowMove();

@@ -87,7 +87,8 @@ class CDiaryModule : public CPagedModule {
 
  protected:
   // The template request, the diary state, the page picture's save and
-  // share; the rest goes to the shared table.
+  // share, the host's word after a sync for a hidden month list; the rest
+  // goes to the shared table.
   void HandleModuleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // A new page for the code: the edit page for 4, else a manage page.
   CBaseModulePage* MakePage(int code) override;
