@@ -17,6 +17,7 @@ packages=(
   xvfb xauth
   openbox xdotool
   qt6-translations-l10n
+  locales
 )
 
 missing=()

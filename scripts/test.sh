@@ -7,7 +7,6 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 # Every include runs down the order of LAYERS: checked before the build, so
 # a file that reaches up fails the run at once.
 python3 "$top/scripts/check-layers.py" "$top"
-# Line tables only: the tests' backtraces keep their lines, the build is quicker.
-"$top/scripts/build.sh" -DOVELLE_DEBUG_INFO=lines
+"$top/scripts/build.sh"
 cd "$top/build"
 ctest --output-on-failure -j"$(nproc)"

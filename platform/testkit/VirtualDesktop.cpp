@@ -175,16 +175,18 @@ std::string VirtualDesktop::Name(uint32_t window) {
   return {};
 }
 
-std::vector<std::string> VirtualDesktop::Types(uint32_t window) {
+std::vector<std::string> VirtualDesktop::AtomNames(uint32_t window, const char* property) {
   std::vector<std::string> names;
-  for (uint32_t a : Words(window, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM)) names.push_back(AtomName(a));
+  for (uint32_t a : Words(window, Atom(property), XCB_ATOM_ATOM)) names.push_back(AtomName(a));
   return names;
 }
 
-std::vector<std::string> VirtualDesktop::States(uint32_t window) {
-  std::vector<std::string> names;
-  for (uint32_t a : Words(window, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM)) names.push_back(AtomName(a));
-  return names;
+std::vector<std::string> VirtualDesktop::Types(uint32_t window) { return AtomNames(window, "_NET_WM_WINDOW_TYPE"); }
+
+std::vector<std::string> VirtualDesktop::States(uint32_t window) { return AtomNames(window, "_NET_WM_STATE"); }
+
+std::vector<std::string> VirtualDesktop::AllowedActions(uint32_t window) {
+  return AtomNames(window, "_NET_WM_ALLOWED_ACTIONS");
 }
 
 bool VirtualDesktop::Viewable(uint32_t window) {

@@ -1,5 +1,6 @@
 // Texts of the background-music chooser: the count of chosen files under
-// its lists, and the import dialog's note of pictures it cannot offer.
+// its lists, the import dialog's note of pictures it cannot offer and the
+// photo import's note of the files it left out.
 #include "StringTable.h"
 
 namespace {
@@ -10,6 +11,9 @@ const ResourceString kMediaMusicStrings[] = {
     // Pictures of the shown folder that are damaged or cut short, and so
     // not offered (a count goes in).
     {1658, L"另有 %d 张图片已损坏或不完整，未列出"},
+    // Chosen files the photo import left out, no codec reading them as a
+    // whole picture (a count goes in; their names follow).
+    {1797, L"有 %d 个文件无法作为图片读取（已损坏、不完整，或不是图片），没有放进相册："},
 };
 
 }  // namespace

@@ -72,6 +72,17 @@ bool HeadIsPicture(const wchar_t* path) {
   return picture;
 }
 
+// A file whose name says it is a picture of a common format.
+bool NamedAsPicture(const std::wstring& name) {
+  const size_t dot = name.rfind(L'.');
+  if (dot == std::wstring::npos) return false;
+  std::wstring extension = name.substr(dot + 1);
+  for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
+  for (const wchar_t* known : {L"jpg", L"jpeg", L"jpe", L"png", L"gif", L"bmp", L"tif", L"tiff", L"webp"})
+    if (extension == known) return true;
+  return false;
+}
+
 std::wstring SectionText(CXMLProfile* profile, const char* section, const char* key) {
   return profile ? CTools::AnsiToWide(profile->GetString(section, key, "")) : std::wstring();
 }
@@ -231,9 +242,10 @@ void CImportImgDlg::LoadFolder(const CString& strFolder) {
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       const CString path = (folder + L"\\" + name).c_str();
       if (!IsImageFile(path)) {
-        // A picture cut short or damaged is not offered, but counted, so
-        // that the dialog can say why it is missing.
-        if (HeadIsPicture(path)) ++m_nUnreadable;
+        // A picture cut short or damaged, or a file named as a picture that
+        // no codec reads, is not offered, but counted, so that the dialog
+        // can say why it is missing.
+        if (HeadIsPicture(path) || NamedAsPicture(name)) ++m_nUnreadable;
         continue;
       }
       // The name as it is: on this system two names that differ only in

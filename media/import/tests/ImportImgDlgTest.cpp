@@ -184,7 +184,9 @@ TEST_F(ImportImgDlgTest, PicturesAreThoseTheDecoderReadsWhateverTheirName) {
 }
 
 // Two names that differ only in letter case are two pictures; a picture cut
-// short is not offered, and the dialog says that one was left out.
+// short, or a file named as a picture that is none (the desktop's notes.jpg),
+// is not offered, and the dialog says that one was left out. A file named
+// otherwise (x.txt) is no picture left out.
 TEST_F(ImportImgDlgTest, NamesKeepTheirCaseAndACutPictureIsCounted) {
   const std::string jpeg = Picture(320, 240, QColor(200, 80, 60), "JPG");
   const std::string album = "Desktop/" + QString::fromStdWString(kAlbum).toStdString();
@@ -193,8 +195,13 @@ TEST_F(ImportImgDlgTest, NamesKeepTheirCaseAndACutPictureIsCounted) {
   home_->Write(album + "/cut.jpg", jpeg.substr(0, jpeg.size() / 2));
   CImportImgDlg& dlg = Open();
   WaitForThumbnails();
+  EXPECT_EQ(dlg.m_nUnreadable, 1);
+  const HTREEITEM albumItem = Child(dlg.m_treeCtrl.GetRootItem(), kAlbum);
+  Choose(albumItem);
+  Choose(Child(albumItem, L"子"));
+  Choose(Child(Child(albumItem, L"子"), L"深"));
   EXPECT_EQ(dlg.m_nUnreadable, 0);
-  Choose(Child(dlg.m_treeCtrl.GetRootItem(), kAlbum));
+  Choose(albumItem);
   EXPECT_EQ(Sorted(dlg.m_arrFileNames), (std::vector<std::wstring>{L"Day.png", L"day.png"}));
   EXPECT_EQ(dlg.m_nUnreadable, 1);
   // The note stands beside the count, in red.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/FileBytes.h"
+#include "foundation/PictureFiles.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Files.h"
@@ -161,6 +162,7 @@ struct CLoadImgToManagerThread::PreparedPhoto {
     if (this != &other) {
       Free();
       taken = other.taken;
+      unreadable = other.unreadable;
       thumb = other.thumb;
       picture = other.picture;
       cover = other.cover;
@@ -178,6 +180,7 @@ struct CLoadImgToManagerThread::PreparedPhoto {
   }
 
   CString taken;                      // empty: the picture is skipped
+  bool unreadable = false;            // no codec reads it as a whole picture: skipped and told
   BYTE* thumb = nullptr;              // kThumbWidth × kThumbHeight, owned
   SIZE picture = {0, 0};              // the picture's own size
   Gdiplus::Image* cover = nullptr;    // owned; may be null
@@ -316,9 +319,21 @@ CLoadImgToManagerThread::PreparedPhoto CLoadImgToManagerThread::Prepare(const st
   PreparedPhoto photo;
   const CString taken = GetTakenTime(source.c_str());
   if (taken.IsEmpty() || TakenTimeToDay(taken) < 0) return photo;
-  photo.taken = taken;
+  // A JPEG cut short would show with a grey lower part; a file no codec
+  // opens (text, random bytes, a damaged picture) would be a white square:
+  // neither is filed as a photo.
+  if (IsJpegCutShort(source.c_str())) {
+    photo.unreadable = true;
+    return photo;
+  }
   // The copy is the source's bytes: its thumbnail is the source's.
   photo.thumb = BuildStoredThumbnail(source.c_str(), kThumbWidth, kThumbHeight, &photo.picture);
+  if (photo.picture.cx <= 0 || photo.picture.cy <= 0) {
+    photo.Free();
+    photo.unreadable = true;
+    return photo;
+  }
+  photo.taken = taken;
   if (withCover) photo.cover = CPhotoManagerView::MakeCover(photo.thumb, kThumbWidth, kThumbHeight, photo.picture);
   return photo;
 }
@@ -386,6 +401,7 @@ void CLoadImgToManagerThread::RemoveUnfinishedCopies(const std::wstring& dataFol
 
 void CLoadImgToManagerThread::BeginFiles(const std::wstring& dataFolder) {
   m_nNextFile = 0;
+  m_vecUnreadable.clear();
   m_strJournal = dataFolder + L"\\PersonalPhoto\\" + kImportJournal;
   const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
   m_filedBefore = ReadJournal(m_strJournal, files);
@@ -407,6 +423,10 @@ void CLoadImgToManagerThread::ImportFile(const std::wstring& dataFolder, const s
   const size_t index = m_nNextFile++;
   PreparedPhoto photo = m_pReadAhead && m_pReadAhead->Holds(index, source) ? m_pReadAhead->Take(index)
                                                                            : Prepare(source, m_pView != nullptr);
+  if (photo.unreadable) {
+    m_vecUnreadable.push_back(source);
+    return;
+  }
   PhotoRecord record;
   if (File(dataFolder, source, photo, &record) != 0) return;
   m_pCover = photo.cover;

@@ -20,6 +20,9 @@
 namespace {
 
 constexpr wchar_t kProfileName[] = L"DiaryModule.xml";
+// The note of the chosen files the import left out, and how many it names.
+constexpr UINT kLeftOutText = 1797;
+constexpr size_t kLeftOutNamesShown = 12;
 
 }  // namespace
 
@@ -169,12 +172,32 @@ void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files) {
   }
   // The worker and its modal progress dialog run to the end in here.
   m_wndManagerView.StartImport(files);
+  TellLeftOut(m_wndManagerView.LeftOutOfImport());
   // The page shows its own background again, no longer the empty library's
   // picture, under the time line.
   if (m_bLibraryEmpty && GetSafeHwnd()) Invalidate(FALSE);
   m_bLibraryEmpty = FALSE;
   m_bNothingImported = FALSE;
   if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_SHOW);
+}
+
+void CPhotoManagePage::TellLeftOut(const std::vector<std::wstring>& files) {
+  if (files.empty()) return;
+  CString text;
+  text.Format(CTools::LoadResString(kLeftOutText), static_cast<int>(files.size()));
+  // The names, a screenful at most.
+  for (size_t i = 0; i < files.size() && i < kLeftOutNamesShown; ++i) {
+    const size_t separator = files[i].find_last_of(L"\\/");
+    text += L"\n";
+    text += files[i].substr(separator == std::wstring::npos ? 0 : separator + 1).c_str();
+  }
+  if (files.size() > kLeftOutNamesShown) text += L"\n…";
+  // Through the main window, which shows the program's message boxes.
+  CWnd* main = AfxGetMainWnd();
+  if (main && main->GetSafeHwnd())
+    main->SendMessage(UWM_SHOW_NOTICE, MB_ICONEXCLAMATION, reinterpret_cast<LPARAM>(text.GetString()));
+  else
+    CTools::ShowMsgBox(text.GetString(), MB_ICONEXCLAMATION);
 }
 
 // ---- the two views' requests -----------------------------------------------------------------

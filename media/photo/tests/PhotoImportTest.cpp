@@ -15,11 +15,13 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,9 +244,6 @@ TEST_F(PhotoImportTest, MonthFolderDayAndTimeComeFromTheDateTakenElseTheFileTime
       {"feb30.jpg", DatedJpeg("2012:02:30 10:00:00"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
       {"dashes.jpg", DatedJpeg("2012-09-11 10:20:30"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
       {"plain.png", Picture(30, 20, "PNG"), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
-      {"enormous.jpg", HugeJpeg(60000, 60000), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
-      {"broken.jpg", notAPicture, L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
-      {"truncated.jpg", Picture(300, 200, "JPEG").substr(0, 300), L"201103", L"2011:03:05 08:09:10", 2011, 3, 5},
   };
   std::vector<std::wstring> files;
   for (const Case& c : cases) {
@@ -278,10 +277,50 @@ TEST_F(PhotoImportTest, MonthFolderDayAndTimeComeFromTheDateTakenElseTheFileTime
       }
     EXPECT_TRUE(stored);
   }
-  // A picture that cannot be read is stored with a white thumbnail.
-  const std::string white = StoredThumb(L"\\PersonalPhoto\\201103\\broken.jpg");
-  ASSERT_EQ(white.size(), size_t(CPhotoDBInfo::kThumbBytes));
-  EXPECT_EQ(white, std::string(CPhotoDBInfo::kThumbBytes, '\xFF'));
+}
+
+// A file no codec reads as a whole picture (text or random bytes named as a
+// JPEG, a picture cut short or too large to decode) is left out: no copy, no
+// row, no report to the time line, and it is named for the page to tell.
+// The pictures around it are filed as usual.
+TEST_F(PhotoImportTest, FilesThatAreNoReadablePictureAreLeftOutAndNamed) {
+  std::string noise(4096, '\0');
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string whole = Picture(300, 200, "JPEG");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } unreadable[] = {
+      {"notes.jpg", "these bytes are no picture at all\n"},
+      {"noise.jpg", noise},
+      {"headless.png", std::string("\x89PNG\r\n\x1A\n", 8) + noise},
+      {"cut.jpg", whole.substr(0, whole.size() / 2)},
+      {"headers only.jpg", whole.substr(0, 300)},
+      {"enormous.jpg", HugeJpeg(60000, 60000)},
+  };
+  std::vector<std::wstring> files = {Source("first.jpg", DatedJpeg("2012:09:11 10:20:30"))};
+  std::vector<std::wstring> leftOut;
+  for (const auto& u : unreadable) {
+    leftOut.push_back(Source(u.name, u.bytes));
+    files.push_back(leftOut.back());
+  }
+  files.push_back(Source("last.png", Picture(30, 20, "PNG")));
+  auto worker = Import(files);
+  EXPECT_EQ(worker->Unreadable(), leftOut);
+  ASSERT_EQ(worker->imported.size(), 2u);
+  EXPECT_EQ(worker->imported[0].first, files.front());
+  EXPECT_EQ(worker->imported[1].first, files.back());
+  EXPECT_EQ(Rows().size(), 2u);
+  std::vector<std::string> copies;
+  for (const auto& entry : fs::recursive_directory_iterator(Native(L"\\PersonalPhoto")))
+    if (entry.is_regular_file() && entry.path().filename() != "Photo.db") copies.push_back(entry.path().filename());
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<std::string>{"first.jpg", "last.png"}));
+  // The progress still counts every chosen file.
+  ASSERT_FALSE(worker->progress.empty());
+  EXPECT_EQ(worker->progress.size(), files.size());
+  EXPECT_EQ(worker->progress.back(), 100);
 }
 
 TEST_F(PhotoImportTest, TakenNamesGetCopyMarksAndNamesSplitAtEitherSeparator) {

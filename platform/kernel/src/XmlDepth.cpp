@@ -1,5 +1,6 @@
 #include "kernel/XmlDepth.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,14 @@ class CNestingScan {
   static constexpr size_t kFail = std::string_view::npos;
 
   unsigned char At(size_t i) const { return i < m_text.size() ? static_cast<unsigned char>(m_text[i]) : 0; }
-  static bool Space(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-  }
+  // Spaces and the case of letters are the C library's, in the program's
+  // locale, as the parser takes them: in a Turkish locale 'I' is no
+  // capital 'i', so "ENCODING" names no encoding there.
+  static bool Space(unsigned char c) { return std::isspace(c) || c == '\n' || c == '\r'; }
   static bool Letter(unsigned char c) { return c >= 127 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
   static bool LetterOrDigit(unsigned char c) { return Letter(c) || (c >= '0' && c <= '9'); }
-  static unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+  // The parser folds the plain char, negative from 0x80 up.
+  static int Lower(unsigned char c) { return std::tolower(static_cast<char>(c)); }
 
   bool Equal(size_t p, std::string_view tag, bool ignoreCase) const;
   size_t SkipSpace(size_t p) const;
@@ -144,7 +147,8 @@ size_t CNestingScan::Entity(size_t p, std::string* decoded) const {
       return p + named.name.size();
     }
   }
-  if (decoded) *decoded += '&';
+  // An '&' that starts no reference the parser knows is stepped over and
+  // left out of what it reads: "&utf-8" names UTF-8.
   return p + 1;
 }
 
@@ -245,12 +249,15 @@ bool CNestingScan::Within(int limit) {
       // Only a declaration between the document's elements names its
       // encoding, and only while none is known.
       if (p != kFail && open.empty() && m_mode == Mode::kUnknown) {
-        std::string lower;
-        for (const char c : encoding) {
-          if (c == 0) break;  // the parser reads the value as a C string
-          lower += static_cast<char>(Lower(static_cast<unsigned char>(c)));
-        }
-        const bool utf8 = lower.empty() || lower.rfind("utf-8", 0) == 0 || lower.rfind("utf8", 0) == 0;
+        // The parser reads the value as a C string, and compares its start.
+        const std::string_view named(encoding.c_str());
+        const auto startsWith = [&](std::string_view name) {
+          if (named.size() < name.size()) return false;
+          for (size_t i = 0; i < name.size(); ++i)
+            if (Lower(named[i]) != Lower(name[i])) return false;
+          return true;
+        };
+        const bool utf8 = named.empty() || startsWith("utf-8") || startsWith("utf8");
         m_mode = utf8 ? Mode::kUtf8 : Mode::kLegacy;
       }
     } else if (Equal(p, "<!--", false)) {

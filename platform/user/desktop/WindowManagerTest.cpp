@@ -4,6 +4,7 @@
 // included.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testkit/VirtualDesktop.h"
@@ -287,6 +289,57 @@ TEST_F(WindowManagerTest, ADropListHasNoFrameAndNoTaskbarEntry) {
   // Showing the list took no activation from its owner.
   kit::RunUntilIdle(200);
   EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+// The frame carries the buttons a window asks for, whatever the manager makes
+// of the Motif hints: a dialog with a title and a close button only (an owned
+// window without minimise and maximise boxes, or a Qt dialog as the cloud
+// disk's wait window makes it) can be neither minimised nor maximised, while
+// the boxes a window's styles name stay.
+TEST_F(WindowManagerTest, TheFrameCarriesTheButtonsTheWindowAsksFor) {
+  const auto allowed = [&](uint32_t xid, const char* action) {
+    const auto actions = desk().AllowedActions(xid);
+    return std::find(actions.begin(), actions.end(), std::string("_NET_WM_ACTION_") + action) != actions.end();
+  };
+  // Once the manager has said what it allows (it says so as it takes the
+  // window in), whether the window can be minimised and maximised.
+  const auto sizeButtons = [&](uint32_t xid) {
+    EXPECT_TRUE(Until([&] { return allowed(xid, "CLOSE"); }));
+    return std::make_pair(allowed(xid, "MINIMIZE"), allowed(xid, "MAXIMIZE_HORZ") || allowed(xid, "MAXIMIZE_VERT"));
+  };
+  HWND main = Make(100, 100, 600, 400, nullptr, WS_OVERLAPPEDWINDOW);
+  ASSERT_TRUE(ShowAndWait(main));
+  EXPECT_EQ(sizeButtons(Xid(main)), std::make_pair(true, true));
+  // An owned window keeps the minimise box its styles name; one without
+  // either box, as a dialog has, can be neither minimised nor maximised.
+  const struct {
+    const char* what;
+    DWORD style;
+    bool minimise;
+  } owned[] = {
+      {"a dialog's styles", WS_POPUP | WS_CAPTION | WS_SYSMENU, false},
+      {"a minimise box", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, true},
+      {"both boxes and a sizing frame", WS_OVERLAPPEDWINDOW, true},
+  };
+  for (const auto& o : owned) {
+    HWND window = Make(200, 150, 300, 200, main, o.style);
+    ASSERT_TRUE(ShowAndWait(window)) << o.what;
+    const auto [minimise, maximise] = sizeButtons(Xid(window));
+    EXPECT_EQ(minimise, o.minimise) << o.what;
+    if (!o.minimise) {
+      EXPECT_FALSE(maximise) << o.what;
+    }
+    DestroyWindow(window);
+  }
+
+  QDialog wait;
+  wait.setWindowTitle(QString::fromUtf8("网盘"));
+  wait.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  wait.resize(280, 80);
+  wait.show();
+  const uint32_t xid = static_cast<uint32_t>(wait.winId());
+  ASSERT_TRUE(Until([&] { return desk().Viewable(xid); }));
+  EXPECT_EQ(sizeButtons(xid), std::make_pair(false, false));
 }
 
 }  // namespace

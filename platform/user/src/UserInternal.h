@@ -389,6 +389,10 @@ void RetellTransientFor(QWindow* window);
 // event from the display; a program with nothing more to hear from it would
 // leave its own restacking unsent, as long as it waits.
 void SendDisplayRequests();
+// From now on, a top-level window about to show that asks for a title but
+// neither a minimise nor a maximise button is drawn so by a window manager
+// that takes that only from the window's type. Installed once.
+void WatchWindowButtons();
 
 // ---- the properties of a file (ShellProperties.cpp) -------------------------------
 // Asks the desktop's file manager to show them; 0 or the Win32 error. The

@@ -56,7 +56,16 @@ Qt::WindowFlags TopLevelFlags(const Window& w) {
   // An owned window is a dialog to the window manager, which then hears of
   // its owner (WM_TRANSIENT_FOR) and keeps it above it and off the taskbar.
   Qt::WindowFlags flags = (w.exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : w.owner ? Qt::Dialog : Qt::Window;
-  if ((w.style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+  if ((w.style & WS_CAPTION) != WS_CAPTION) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    // The frame's buttons are those the styles name: close with the system
+    // menu, minimise and maximise with their boxes.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (w.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (w.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (w.style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+  }
   if (w.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
   if (w.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
   // A pop-up that never takes the activation (a drop list, a tip, a drag
@@ -746,6 +755,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
   }
 
+  if (!child) WatchWindowButtons();
   HostWidget* widget = child ? new HostWidget(hwnd, parentWin->widget.data(), Qt::Widget)
                              : new HostWidget(hwnd, nullptr, TopLevelFlags(*w));
   if (exStyle & WS_EX_LAYERED) widget->setAttribute(Qt::WA_TranslucentBackground);

@@ -99,6 +99,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(UWM_PLAY_CONTROL, &CMainFrame::OnPlayControl)
   ON_MESSAGE(UWM_SWITCH_USER, &CMainFrame::OnSwitchUser)
   ON_MESSAGE(UWM_CHECK_DISK_SPACE, &CMainFrame::OnCheckDiskSpace)
+  ON_MESSAGE(UWM_SHOW_NOTICE, &CMainFrame::OnShowNotice)
   ON_MESSAGE(UWM_START_PREVIEW, &CMainFrame::OnStartPreview)
   ON_MESSAGE(UWM_SET_DATE_RANGE, &CMainFrame::OnSetDateRange)
   ON_MESSAGE(UWM_PREVIEW_STOPPED, &CMainFrame::OnPreviewStopped)
@@ -573,6 +574,11 @@ LRESULT CMainFrame::OnCheckDiskSpace(WPARAM, LPARAM) {
   const int freeKB = CTools::GetDiskFreeKB(person->GetDataFolder().c_str());
   if (IsSpaceLow(freeKB, config->m_nWarningFreeSpace)) ShowMessage(ResString(kLowSpace), MB_ICONEXCLAMATION);
   return 0;
+}
+
+LRESULT CMainFrame::OnShowNotice(WPARAM wParam, LPARAM lParam) {
+  const auto* text = reinterpret_cast<const wchar_t*>(lParam);
+  return text ? ShowMessage(text, static_cast<UINT>(wParam)) : 0;
 }
 
 LRESULT CMainFrame::OnUpdateAvailable(WPARAM wParam, LPARAM) {

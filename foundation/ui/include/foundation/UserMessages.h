@@ -370,3 +370,9 @@
 #ifndef UWM_VIDEO_TIME
 #define UWM_VIDEO_TIME (WM_USER + 257)
 #endif
+// Sent to the main window by a page with something to tell the person: the
+// main window shows lParam (a const wchar_t*) as a message box of type
+// wParam and returns the answer.
+#ifndef UWM_SHOW_NOTICE
+#define UWM_SHOW_NOTICE (WM_USER + 258)
+#endif

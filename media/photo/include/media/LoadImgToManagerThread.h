@@ -44,6 +44,12 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
   // record receives the stored row's fields (its thumbnail pointer cleared).
   int ImportOne(const std::wstring& dataFolder, const std::wstring& source, PhotoRecord* record);
 
+  // The chosen files of the last run that no codec reads as a whole picture
+  // (not a picture at all, damaged, or a JPEG cut short), in the order
+  // chosen: left out of the library, for the page to tell. Read once the
+  // run has ended.
+  const std::vector<std::wstring>& Unreadable() const { return m_vecUnreadable; }
+
   CPhotoManagerView* m_pView;             // not owned
 
   // What is read from a picture before it is filed: the date it was taken,
@@ -84,6 +90,7 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
   std::wstring m_strJournal;
   std::map<std::wstring, std::wstring> m_filedBefore;  // picture -> copy's path, from the earlier run
   Gdiplus::Image* m_pCover = nullptr;         // the cover of the photo being reported; owned
+  std::vector<std::wstring> m_vecUnreadable;  // the run's files that are no readable picture
 };
 
 }  // namespace THREAD

@@ -59,8 +59,12 @@ class CPhotoManagePage : public CBaseModulePage, public IGuideVariant {
   void ImportPictures();
   // The import of these files as if the dialog had returned them: nothing for
   // an empty list; else the page is repainted, the time line imports them
-  // (returning when the import has ended) and is shown.
+  // (returning when the import has ended), the files left out are told and
+  // the time line is shown.
   void ImportFiles(const std::vector<std::wstring>& files);
+  // Tells the person which chosen files the import left out as no readable
+  // picture (through the main window's message box); nothing for none.
+  void TellLeftOut(const std::vector<std::wstring>& files);
   // Grid mode: the time line hidden, the grid shown.
   void ShowGrid();
   // Back to the time line: the worker stopped, the grid emptied, the time

@@ -75,6 +75,8 @@ class CPhotoManagerView : public CLibraryView {
   // Imports the files under the modal progress dialog; returns when the
   // import has ended.
   void StartImport(const std::vector<std::wstring>& files);
+  // The files of the last import that were left out as no readable picture.
+  const std::vector<std::wstring>& LeftOutOfImport() const { return m_vecLeftOut; }
   // Files one imported picture (the source file's path, the stored record)
   // into the import groups by the month it was taken. Called by the import
   // worker on its thread; the change is made on the view's thread.
@@ -113,6 +115,7 @@ class CPhotoManagerView : public CLibraryView {
   std::wstring m_strSelKey;
   THREAD::CLoadImgToManagerThread* m_pImportThread = nullptr;  // owned
   std::vector<std::wstring> m_vecImportedFiles;       // the worker's list of sources
+  std::vector<std::wstring> m_vecLeftOut;             // the last import's unreadable files
 
   // The covers an import made of each month's newest imported photo, by
   // month key, for the reload that ends it: a month whose newest photo in

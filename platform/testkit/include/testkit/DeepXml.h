@@ -16,7 +16,8 @@ struct DeepXml {
 };
 
 // Each form repeated `times` (60000 runs any parser thread off its stack),
-// after `head` (the start of the document the entry point expects).
+// after `head` (the start of the document the entry point expects); a form
+// that names the document's encoding puts its declaration first.
 inline std::vector<DeepXml> DeepXmlForms(const std::string& head = std::string(), int times = 60000) {
   const auto repeat = [&](const std::string& piece) {
     std::string text = head;
@@ -31,6 +32,10 @@ inline std::vector<DeepXml> DeepXmlForms(const std::string& head = std::string()
       {"end tags behind a character number", repeat("<a>&#x</a>x;")},
       {"a UTF-8 lead byte taking an end tag's '<'", repeat("<a>\xE0</a>")},
       {"a UTF-8 lead byte taking a value's quote", repeat("<a x=\"\xC3\"></a>\">")},
+      // Read as the document names its encoding, it needs its declaration
+      // before the head: "&utf-8" names UTF-8, the unknown '&' left out.
+      {"UTF-8 named behind an unknown '&'",
+       "<?xml version=\"1.0\" encoding=\"&utf-8\"?>" + repeat("<a x=\"\xC3\"></a>\">")},
   };
 }
 

@@ -45,6 +45,9 @@ class VirtualDesktop {
   // _NET_WM_WINDOW_TYPE and _NET_WM_STATE as atom names.
   std::vector<std::string> Types(uint32_t window);
   std::vector<std::string> States(uint32_t window);
+  // _NET_WM_ALLOWED_ACTIONS, what the manager lets a person do with the
+  // window (and so the buttons it draws on its frame), as atom names.
+  std::vector<std::string> AllowedActions(uint32_t window);
   bool Viewable(uint32_t window);
   bool OverrideRedirect(uint32_t window);
   Rect Geometry(uint32_t window);  // on the root window, without the frame
@@ -67,6 +70,7 @@ class VirtualDesktop {
   uint32_t Atom(const char* name);
   std::vector<uint32_t> Words(uint32_t window, uint32_t property, uint32_t type);
   std::string AtomName(uint32_t atom);
+  std::vector<std::string> AtomNames(uint32_t window, const char* property);  // an atom list
 
   std::string error_;
   std::string display_;
