@@ -123,8 +123,24 @@ class CXKliveDisk {
   // "no diary need upload" (−1 when the list could not be changed).
   // A page whose date folder lies behind a link is not sent (−1,
   // kPageFolderRefused): its files would not go with it.
+  //
+  // The package goes first and claims the page's folder: it is written only
+  // over the version of it this installation last had (noted in the data
+  // folder's "netdiary.pages"), or where none is for a page never sent from
+  // here nor fetched here, and read back after the write and after the
+  // files. When another version holds the page's number, nothing of this
+  // page goes over it: kPageTakenResult, with kPageTaken, and the page
+  // stays listed (PlaceTakenPage keeps it apart).
   int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   static constexpr const wchar_t* kPageFolderRefused = L"page files behind a link, when uploading diary";
+  static constexpr int kPageTakenResult = 2;
+  static constexpr const wchar_t* kPageTaken = L"another version of the diary is on the disk, when uploading diary";
+  // After UploadDiaries answered kPageTakenResult: fetches the disk's page
+  // through the ordinary fetch, which keeps the local one apart (another
+  // page: moved to the next free second, added to m_vecMovedPages; the same
+  // page changed elsewhere too: a marked copy, added to m_vecKeptCopies).
+  // The page kept apart is listed as changed. 0, or −1 (nothing moved).
+  int PlaceTakenPage(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   // Removes <user>/<serial> from the disk and records the removal: 0, or
   // non-zero (−1 or the library's own result).
   int DeleteDiaries(const std::string& user, const std::wstring& data, int serial);
@@ -165,6 +181,11 @@ class CXKliveDisk {
   enum LogBase { kLogAbsent, kLogTagged, kLogUntagged };
   int m_nLogBase = kLogAbsent;        // none on the disk / m_strLogTag / the server names no versions
   std::wstring m_strLogTag;
+  // The pages the last log sent from here recorded whose folders on the disk
+  // DownloadNetDiaryLog could not look at: they stay recorded for the next
+  // run, and this one tells kRecheckFailed.
+  std::vector<int> m_vecUncheckedPages;
+  static constexpr const wchar_t* kRecheckFailed = L"could not check a sent diary on the disk, when downloading netdiary";
   // The pages the local log named before DownloadNetDiaryLog's fetch: a page
   // changed here and not among them never was on the disk.
   std::vector<int> m_vecKnownSerials;
@@ -189,10 +210,17 @@ class CXKliveDisk {
     std::wstring error;    // the error text to leave, empty for none
     std::wstring staging;  // the staging folder <temp><serial>
     bool gone = false;     // the disk has no folder for the page (any more)
+    bool current = false;  // the disk's package is the version last had: nothing fetched (result 0)
+    std::string version;   // the MD5 of the disk's package
   };
-  // Fetches one diary's files into its staging folder (emptied first). Runs
-  // beside the storing of the page before it: it changes no member.
-  FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user);
+  // Fetches one diary's files into its staging folder (emptied first), the
+  // package first: when it is the version `had` (the one this installation
+  // last had), nothing else. Runs beside the storing of the page before it:
+  // it changes no member.
+  FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user, const std::string& had);
+  // The MD5 of a file on the disk, fetched into the local folder side: 1,
+  // 0 no such file, −1 failed.
+  int DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp, std::string& digest);
   // Stores a fetched diary from its staging folder and removes the folder:
   // 1 stored, 0 skipped (a package that cannot be read; it stays marked),
   // −1 failed or stopped. coming: the serial numbers still to be fetched.
