@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libtinyxml-dev libjsoncpp-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libcurl4-openssl-dev libssl-dev libexif-dev libpng-dev
-  rclone
+  rclone apache2 nginx libnginx-mod-http-dav-ext
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai
   libxcb1-dev
   dbus-daemon
@@ -31,5 +31,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
+  # apache2 and nginx are only run by the tests, on ports of their own: their
+  # packages must not start the system services (both would want port 80,
+  # and the second one's failure to start would fail its installation).
+  policy=/usr/sbin/policy-rc.d
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    trap '$sudo rm -f "$policy"' EXIT
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi

@@ -1,12 +1,15 @@
-// A WebDAV server for tests: `rclone serve webdav` run as a child process on
-// 127.0.0.1 at a free port, serving one folder. The constructor returns once
-// the server answers; the destructor kills and reaps it.
+// A WebDAV server for tests, run as a child process on 127.0.0.1 at a free
+// port, serving one folder: `rclone serve webdav`, Apache httpd (mod_dav_fs
+// with its lock database) or nginx (with its dav-ext module's locks), each
+// from a configuration generated in a temporary folder. The constructor
+// returns once the server answers; the destructor kills and reaps it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -14,10 +17,13 @@ class TempDir;
 
 class WebDavServer {
  public:
+  enum class Kind { kRclone, kApache, kNginx };
+
   struct Options {
     std::string folder;  // the folder served; empty: a fresh temporary folder
     std::string user;    // with user and pass set, requests must sign in (Basic)
     std::string pass;
+    Kind kind = Kind::kRclone;
   };
 
   WebDavServer();
@@ -26,19 +32,32 @@ class WebDavServer {
   WebDavServer(const WebDavServer&) = delete;
   WebDavServer& operator=(const WebDavServer&) = delete;
 
+  // Why a server of this kind cannot run here (its program or module is not
+  // installed; scripts/setup.sh installs them), or "" when it can.
+  static std::string Missing(Kind kind);
+  static const char* Name(Kind kind);
+
   int Port() const { return port_; }
   // "http://127.0.0.1:<port>" (no trailing '/').
   std::string Url() const;
   // The folder served (native path, no trailing '/').
   const std::string& Folder() const { return folder_; }
+  Kind kind() const { return options_.kind; }
+  // Gives what the test itself wrote into the served folder to the user the
+  // server runs as (Apache and nginx started by root serve as www-data), so
+  // that the server may replace and remove it.
+  void Adopt() const;
   // Kills the server now (a server that went away); the folder stays.
   void Stop();
 
  private:
   bool Launch(int port);
+  // Writes the server's configuration for the port; its command line.
+  std::vector<std::string> Configure(int port);
 
   Options options_;
   std::unique_ptr<TempDir> own_;
+  std::unique_ptr<TempDir> conf_;  // configuration, password file, locks, logs
   std::string folder_;
   int port_ = 0;
   pid_t pid_ = -1;
