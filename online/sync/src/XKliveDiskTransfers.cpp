@@ -1126,17 +1126,20 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   } else if (Ready() && g_sdk.UploadIf) {
     claim = g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp), InText(expected));
     if (claim == XLIVE_CHANGED) {
-      // Refused over the version last had: that version is gone from the
-      // disk (the page was removed there), and the page is claimed anew; or
-      // this installation itself sent a newer one meanwhile (the edit
-      // page's upload beside the sync), which it may replace.
+      // Refused: that version is gone from the disk (the page was removed
+      // there), and the page is claimed anew; or this installation itself
+      // sent a newer one meanwhile (the edit page's upload beside the sync),
+      // or what is there is no package of this page (cut, damaged): either
+      // may be replaced.
       std::string there;
-      const int on = DiskVersion(remotePackage, package, temp, there);
+      bool page = true;
+      const int on = DiskVersion(remotePackage, package, temp, there, serial, &page);
       const PageVersions now = ReadPageVersions(folder);
       const auto noted = now.find(serial);
       std::optional<std::wstring> again;
       if (on == 0 && !expected.empty()) again = L"";
-      if (on == 1 && noted != now.end() && noted->second == there && L"md5:" + Wide(there) != expected)
+      if (on == 1 && L"md5:" + Wide(there) != expected &&
+          (!page || (noted != now.end() && noted->second == there)))
         again = L"md5:" + Wide(there);
       if (again)
         claim = g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp), InText(*again));
@@ -1157,7 +1160,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // package go over this one unseen.
   const auto stillMine = [&](int& result) {
     std::string there;
-    result = DiskVersion(remotePackage, package, temp, there);
+    result = DiskVersion(remotePackage, package, temp, there, serial, nullptr);
     if (result < 0) m_strError = L"download file failed, when uploading diary";
     return result == 1 && there == mine;
   };
@@ -1189,8 +1192,11 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
 }
 
 int CXKliveDisk::DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp,
-                             std::string& digest) {
-  const std::wstring copy = platform::JoinPath(side, L"disk.db");
+                             std::string& digest, int serial, bool* isPage) {
+  // A folder of its own, where the copy takes the package's name.
+  const std::wstring place = platform::JoinPath(side, L"disk");
+  CTools::CreateFolder(place.c_str());
+  const std::wstring copy = platform::JoinPath(place, L"Diary.db");
   ::DeleteFileW(copy.c_str());
   if (Download(remote, copy, temp) != 0) {
     std::wstring text;
@@ -1198,6 +1204,10 @@ int CXKliveDisk::DiskVersion(const std::wstring& remote, const std::wstring& sid
     return text.find(L"file not exist") == std::wstring::npos ? -1 : 0;
   }
   digest = Digest(copy);
+  if (isPage) {
+    DiaryIndexRecord index;
+    *isPage = m_pDBInfo->ReadPackageIndex(place, index) == 0 && index.SerialNumber == serial;
+  }
   ::DeleteFileW(copy.c_str());
   return digest.empty() ? 0 : 1;
 }

@@ -80,9 +80,11 @@ class CloudDisk {
   static constexpr const char* kUser = "ovelle";
   static constexpr const char* kPass = "disk-secret";
 
-  CloudDisk()
-      : folder_(dir_.path()),
-        server_(std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass})) {
+  using Kind = testkit::WebDavServer::Kind;
+  explicit CloudDisk(Kind kind = Kind::kRclone)
+      : kind_(kind),
+        folder_(dir_.path()),
+        server_(std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass, kind})) {
     platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(kUser).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(kPass).c_str());
@@ -101,15 +103,18 @@ class CloudDisk {
   // The server's own address.
   std::string Url() const { return server_->Url(); }
   void Stop() { server_->Stop(); }
+  // What the test wrote into the served folder, given to the server's user.
+  void Adopt() const { server_->Adopt(); }
   // The server back after a cut, on the same folder (clients made from now
   // on reach it).
   void Restart() {
     server_.reset();
-    server_ = std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass});
+    server_ = std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass, kind_});
     platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
   }
 
  private:
+  Kind kind_;
   testkit::TempDir dir_;  // the served folder, which outlives a server
   std::string folder_;
   std::unique_ptr<testkit::WebDavServer> server_;

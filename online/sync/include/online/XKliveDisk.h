@@ -218,9 +218,11 @@ class CXKliveDisk {
   // last had), nothing else. Runs beside the storing of the page before it:
   // it changes no member.
   FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user, const std::string& had);
-  // The MD5 of a file on the disk, fetched into the local folder side: 1,
-  // 0 no such file, −1 failed.
-  int DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp, std::string& digest);
+  // The MD5 of a page's package on the disk, fetched into the local folder
+  // side: 1, 0 no such file (or an empty one), −1 failed. isPage, when
+  // given, tells whether it reads as the package of page `serial`.
+  int DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp, std::string& digest,
+                  int serial, bool* isPage);
   // Stores a fetched diary from its staging folder and removes the folder:
   // 1 stored, 0 skipped (a package that cannot be read; it stays marked),
   // −1 failed or stopped. coming: the serial numbers still to be fetched.
