@@ -403,6 +403,7 @@ bool ParseListing(const std::string& xml, const std::string& folderPath, std::ve
     Entry entry;
     entry.name = platform::FromUtf8(name);
     std::string etag;
+    bool modified = false, sized = false;
     for (const TiXmlElement* ps = r->FirstChildElement(); ps; ps = ps->NextSiblingElement()) {
       if (std::strcmp(LocalName(ps), "propstat") != 0 || !StatusOk(Child(ps, "status"))) continue;
       const TiXmlElement* prop = Child(ps, "prop");
@@ -414,14 +415,18 @@ bool ParseListing(const std::string& xml, const std::string& folderPath, std::ve
         } else if (std::strcmp(local, "getcontentlength") == 0) {
           const long long size = std::strtoll(Text(p).c_str(), nullptr, 10);
           entry.size = size > 0 ? size : 0;
+          sized = true;
         } else if (std::strcmp(local, "getlastmodified") == 0) {
           entry.modified = platform::FromUtf8(Text(p));
+          modified = true;
         } else if (std::strcmp(local, "getetag") == 0) {
           etag = Text(p);
         }
       }
     }
-    entry.id = platform::FromUtf8(etag.empty() ? Text(Child(r, "href")) : etag);
+    if (entry.type == 1 && !modified && !sized) continue;  // lock-null: no file yet
+    entry.etag = platform::FromUtf8(etag);
+    entry.id = etag.empty() ? platform::FromUtf8(Text(Child(r, "href"))) : entry.etag;
     entries->push_back(std::move(entry));
   }
   return true;

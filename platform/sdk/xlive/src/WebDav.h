@@ -40,7 +40,8 @@ struct Entry {
   int type = 1;  // 0 folder, 1 file
   int64_t size = 0;
   std::wstring modified;  // as the server wrote it
-  std::wstring id;        // the entity tag, else the path
+  std::wstring etag;      // the entity tag, "" when the server gave none
+  std::wstring id;        // the entity tag, else the path (an identity, never a version)
 };
 
 struct Reply {
@@ -113,7 +114,9 @@ const std::string& PropfindBody();
 
 // The entries of a PROPFIND reply for the folder at `folderPath` (the URL
 // path of the folder, percent-encoded as requested), without the folder
-// itself. False when the reply is not a multistatus document.
+// itself and without lock-null resources (a URL locked before anything was
+// written there: a file of no length and no modification time). False when the reply is
+// not a multistatus document.
 bool ParseListing(const std::string& xml, const std::string& folderPath, std::vector<Entry>* entries);
 
 // True when a depth-0 PROPFIND reply describes a folder.

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +225,69 @@ void Unlock(Context& c, const xlive::Account& account, const std::string& path, 
   request.path = path;
   request.headers = {"Lock-Token: <" + token + ">"};
   c.connection.Perform(account, request);
+}
+
+// What is at a remote path now, as XLIVE_UploadIf compares it.
+struct Present {
+  bool known = false;   // read: the rest holds
+  bool absent = false;  // no file: none there (404), a lock-null resource, or an empty one
+  std::string digest;   // "md5:<32 lower-case hex digits>" of its bytes
+  std::string etag;     // the ETag its GET answered with
+};
+
+// The MD5 digest of a file from its start, as "md5:<hex>"; "" when it cannot
+// be read.
+std::string DigestOf(FILE* file) {
+  std::rewind(file);
+  EVP_MD_CTX* md = EVP_MD_CTX_new();
+  bool ok = md && EVP_DigestInit_ex(md, EVP_md5(), nullptr) == 1;
+  char buffer[1 << 16];
+  size_t got = 0;
+  while (ok && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) ok = EVP_DigestUpdate(md, buffer, got) == 1;
+  unsigned char sum[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  ok = ok && !std::ferror(file) && EVP_DigestFinal_ex(md, sum, &length) == 1;
+  EVP_MD_CTX_free(md);
+  if (!ok) return std::string();
+  static const char kHex[] = "0123456789abcdef";
+  std::string text = "md5:";
+  for (unsigned int i = 0; i < length; ++i) {
+    text += kHex[sum[i] >> 4];
+    text += kHex[sum[i] & 15];
+  }
+  return text;
+}
+
+// Reads the file at path (a GET, its body into a temporary file) and fills
+// `now`; the GET's reply. `now.known` stays false when it could not be read.
+xlive::Reply ReadPresent(Context& c, const xlive::Account& account, const std::string& path, Present* now) {
+  xlive::Reply reply;
+  FILE* file = std::tmpfile();
+  if (!file) return reply;
+  xlive::Request request;
+  request.method = "GET";
+  request.path = path;
+  request.download = file;
+  reply = c.connection.Perform(account, request);
+  if (reply.Answered() && reply.status == 404) {
+    now->known = now->absent = true;
+  } else if (reply.Answered() && reply.status == 200 && std::fflush(file) == 0) {
+    now->etag = reply.etag;
+    std::fseek(file, 0, SEEK_END);
+    now->absent = std::ftell(file) == 0;
+    now->digest = DigestOf(file);
+    now->known = !now->digest.empty();
+  }
+  std::fclose(file);
+  return reply;
+}
+
+// True when the file as it is now is the version `expected` names: "" no
+// file, "md5:<hex>" those bytes, anything else an entity tag.
+bool Fits(const Present& now, const std::string& expected) {
+  if (now.absent || expected.empty()) return now.absent && expected.empty();
+  if (expected.compare(0, 4, "md5:") == 0) return now.digest == expected;
+  return xlive::SameTag(now.etag, expected);
 }
 
 template <class Out>
@@ -446,7 +510,9 @@ int XLIVE_Delete(DWORD context, const WCHAR* path) {
     // The area itself is never deleted.
     if (!ParsePath(c, path, &remote, false)) return kFailed;
     const bool folder = path && Text(path).back() == L'/';
-    const xlive::Reply reply = Simple(c, account, "DELETE", remote.Encoded(folder));
+    xlive::Reply reply = Simple(c, account, "DELETE", remote.Encoded(folder));
+    // Some servers (nginx) take a folder only by its name with a '/'.
+    if (!folder && reply.Answered() && reply.status == 409) reply = Simple(c, account, "DELETE", remote.Encoded(true));
     if (reply.Answered() && (reply.status == 200 || reply.status == 204)) return 0;
     return FailReply(c, reply, "DELETE", remote);
   });
@@ -532,36 +598,45 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
     if (!lock.Answered() || lock.status == 401) return FailReply(c, lock, "LOCK", remote);
     if (lock.status == 423) return changed(L"locked by another client");
     const bool locked = (lock.status == 200 || lock.status == 201) && !lock.lockToken.empty();
+    const std::string held = locked ? "If: (<" + lock.lockToken + ">)" : std::string();
+    // Unlocks, after removing the empty file this LOCK itself made (some
+    // servers make one) when nothing was written over it.
+    const auto release = [&](bool written) {
+      if (!locked) return;
+      if (!written && lock.status == 201) {
+        xlive::Request remove;
+        remove.method = "DELETE";
+        remove.path = path;
+        remove.headers = {held};
+        c.connection.Perform(account, remove);
+      }
+      Unlock(c, account, path, lock.lockToken);
+    };
+    // The file as it is now, read in whole: the servers differ in what they
+    // tell of a version (no tag in a listing, tags of whole seconds), its
+    // bytes do not.
+    Present now;
+    const xlive::Reply read = ReadPresent(c, account, path, &now);
+    if (!now.known) {
+      release(false);
+      if (!read.Answered() && read.code == CURLE_OK) return Fail(c, L"cannot read the file " + remote.Text());
+      return FailReply(c, read, "GET", remote);
+    }
+    if (!Fits(now, expected)) {
+      release(false);
+      return changed(L"changed since it was read");
+    }
     std::vector<std::string> condition;
     if (locked) {
-      const xlive::Reply now = Propfind(c, account, path, 0);
-      bool same = false;
-      if (now.Answered() && now.status == 404) {
-        same = expected.empty();
-      } else if (now.Answered() && (now.status == 207 || now.status == 200)) {
-        std::vector<xlive::Entry> entries;
-        std::string parent = xlive::UrlPath(account.url);
-        for (size_t i = 0; i + 1 < remote.names.size(); ++i) parent += "/" + oauth::PercentEncode(remote.names[i]);
-        xlive::ParseListing(now.body, parent + "/", &entries);
-        if (entries.size() == 1) {
-          // An empty file that this very lock made stands for no file.
-          same = expected.empty() ? lock.status == 201 && entries[0].size == 0
-                                  : xlive::SameTag(ToUtf8(entries[0].id), expected);
-        }
-      } else {
-        Unlock(c, account, path, lock.lockToken);
-        return FailReply(c, now, "PROPFIND", remote);
-      }
-      if (!same) {
-        Unlock(c, account, path, lock.lockToken);
-        return changed(L"changed since it was read");
-      }
-      condition.push_back("If: (<" + lock.lockToken + ">)");
-    } else {
-      condition.push_back(expected.empty() ? std::string("If-None-Match: *") : "If-Match: " + expected);
+      condition.push_back(held);
+    } else if (now.absent && read.status == 404) {
+      condition.push_back("If-None-Match: *");
+    } else if (!now.etag.empty() && now.etag.compare(0, 2, "W/") != 0) {
+      // A weak tag names no exact version: the caller checks after writing.
+      condition.push_back("If-Match: " + now.etag);
     }
     const xlive::Reply reply = PutFile(c, account, remote, localPath, condition);
-    if (locked) Unlock(c, account, path, lock.lockToken);
+    release(Stored(reply));
     if (Stored(reply)) {
       c.lastTag = FromUtf8(reply.etag);
       return 0;

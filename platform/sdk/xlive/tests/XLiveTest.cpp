@@ -29,6 +29,7 @@
 #include "kernel/CodePage.h"
 #include "kernel/Modules.h"
 #include "kernel/ServiceSettings.h"
+#include "sdk/OAuth.h"
 #include "sdk/XLiveSdk.h"
 #include "testkit/CloudWait.h"
 #include "testkit/DeepXml.h"
@@ -363,6 +364,196 @@ TEST_F(Signed, UploadIfStoresOnlyOverTheVersionFetched) {
   Take(info);
   Take(id);
 }
+
+// The calls of the sync on each real server (rclone, Apache httpd, nginx),
+// signed in with Basic and with the server's locks on.
+class OnEachServer : public ::testing::TestWithParam<testkit::WebDavServer::Kind> {
+ protected:
+  void SetUp() override {
+    const std::string missing = testkit::WebDavServer::Missing(GetParam());
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    ASSERT_TRUE(S().module) << "libxlivesdk.so not in the program folder";
+    server_ = std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{"", "alice", "pa ss", GetParam()});
+    Configure(server_->Url() + "/area/", "alice", "pa ss");
+    context_ = Open();
+    ASSERT_NE(context_, 0u);
+    ASSERT_EQ(Authorize(context_), 0) << U8(ErrorOf(context_));
+    account_ = {server_->Url() + "/area", "alice", "pa ss"};
+  }
+  void TearDown() override {
+    if (context_) {
+      EXPECT_EQ(S().Destory(context_), 0);
+    }
+  }
+  // Another client's LOCK of the file: its token ("" when refused).
+  std::string LockAsAnother(const std::string& name) {
+    xlive::Request lock;
+    lock.method = "LOCK";
+    lock.path = "/" + name;
+    lock.depth = 0;
+    lock.body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+        "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>another</D:owner></D:lockinfo>";
+    return other_.Perform(account_, lock).lockToken;
+  }
+  // Another client's PUT of the file (through the server, which may not see
+  // a file written beside it at once).
+  long PutAsAnother(const std::string& name, const std::string& bytes) {
+    FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    xlive::Request put;
+    put.method = "PUT";
+    put.path = "/" + name;
+    put.upload = file;
+    put.uploadSize = static_cast<int64_t>(bytes.size());
+    const long status = other_.Perform(account_, put).status;
+    std::fclose(file);
+    return status;
+  }
+  long UnlockAsAnother(const std::string& name, const std::string& token) {
+    xlive::Request unlock;
+    unlock.method = "UNLOCK";
+    unlock.path = "/" + name;
+    unlock.headers = {"Lock-Token: <" + token + ">"};
+    return other_.Perform(account_, unlock).status;
+  }
+
+  std::unique_ptr<testkit::WebDavServer> server_;
+  DWORD context_ = 0;
+  xlive::Account account_;
+  xlive::Connection other_;
+};
+
+// What the sync does with a page: its folders made (again), files sent,
+// listed (names as written, the folder itself left out), fetched, and the
+// page's folder removed by its name without a '/'.
+TEST_P(OnEachServer, TheSyncsCallsWork) {
+  BSTR info = nullptr, id = nullptr;
+  ASSERT_EQ(S().CreateFolder(context_, L"同时 同步", &info), 0) << U8(ErrorOf(context_));
+  EXPECT_EQ(S().CreateFolder(context_, L"同时 同步", &info), 0) << U8(ErrorOf(context_));
+  ASSERT_EQ(S().CreateFolder(context_, L"同时 同步/1700000000", &info), 0) << U8(ErrorOf(context_));
+  Take(info);
+  testkit::TempDir local;
+  const std::string page = local.Write("diary.db", RandomBytes(70000));
+  for (const wchar_t* name : {L"同时 同步/1700000000/diary.db", L"同时 同步/1700000000/背景 1.png"}) {
+    ASSERT_EQ(S().Upload(context_, name, W(page).c_str(), L"/tmp/", &info, &id), 0) << U8(ErrorOf(context_));
+    Take(info);
+    Take(id);
+  }
+  ASSERT_EQ(S().Upload(context_, L"同时 同步/netdiary.db", W(page).c_str(), L"/tmp/", &info, &id), 0);
+  Take(info);
+  Take(id);
+  int rc = -1;
+  EXPECT_EQ(List(context_, L"/", &rc), (std::set<Item>{{"同时 同步", 0, 0}}));
+  EXPECT_EQ(rc, 0) << U8(ErrorOf(context_));
+  EXPECT_EQ(List(context_, L"同时 同步/", &rc), (std::set<Item>{{"1700000000", 0, 0}, {"netdiary.db", 1, 70000}}));
+  EXPECT_EQ(List(context_, L"同时 同步/1700000000", &rc),
+            (std::set<Item>{{"diary.db", 1, 70000}, {"背景 1.png", 1, 70000}}));
+  // A file locked and not yet written is no entry of a listing where the
+  // lock made no file (Apache's lock-null resource; the others make an
+  // empty file).
+  const std::string token = LockAsAnother(oauth::PercentEncode("同时 同步") + "/pending.db");
+  EXPECT_FALSE(token.empty());
+  EXPECT_EQ(List(context_, L"同时 同步/", &rc).count({"pending.db", 1, 0}),
+            fs::exists(server_->Folder() + "/area/同时 同步/pending.db") ? 1u : 0u);
+  UnlockAsAnother(oauth::PercentEncode("同时 同步") + "/pending.db", token);
+  const std::string got = local.path() + "/got.png";
+  ASSERT_EQ(S().Download(context_, L"同时 同步/1700000000/背景 1.png", W(got).c_str(), L"/tmp/", L"0"), 0)
+      << U8(ErrorOf(context_));
+  EXPECT_EQ(testkit::ReadFileBytes(got), testkit::ReadFileBytes(page));
+  EXPECT_EQ(S().Delete(context_, L"同时 同步/1700000000/diary.db"), 0) << U8(ErrorOf(context_));
+  EXPECT_EQ(S().Delete(context_, L"同时 同步/1700000000"), 0) << U8(ErrorOf(context_));
+  EXPECT_FALSE(fs::exists(server_->Folder() + "/area/同时 同步/1700000000"));
+  EXPECT_NE(S().Delete(context_, L"同时 同步/1700000000"), 0);
+  EXPECT_NE(ErrorOf(context_).find(L"file not exist"), std::wstring::npos) << U8(ErrorOf(context_));
+}
+
+// The conditional upload: "" fits where no file is (none, what another
+// client's finished lock left, an empty file), "md5:<hex>" only over exactly
+// those bytes, and nothing goes over a file another client holds locked. A
+// refused upload leaves the file as it was and no empty file where there was
+// none.
+TEST_P(OnEachServer, UploadIfWritesOnlyOverTheVersionNamed) {
+  // The digests of "theirs" and of "other".
+  const std::wstring kTheirs = L"md5:ce97a90ef59e9c768263754682f68bd6";
+  const std::wstring kOther = L"md5:795f3202b17cb6bc3d4b771d8c6c9eaf";
+  enum class Before { kNothing, kLockLeft, kEmpty, kTheirs, kTheirsLocked, kNothingLocked };
+  const struct {
+    const char* what;
+    Before before;
+    std::wstring expected;
+    bool written;
+  } cases[] = {
+      {"nothing there, none expected", Before::kNothing, L"", true},
+      {"nothing there, a file expected", Before::kNothing, kTheirs, false},
+      {"what another client's finished lock left, none expected", Before::kLockLeft, L"", true},
+      {"an empty file, none expected", Before::kEmpty, L"", true},
+      {"an empty file, a file expected", Before::kEmpty, kTheirs, false},
+      {"their file, none expected", Before::kTheirs, L"", false},
+      {"their file, its digest expected", Before::kTheirs, kTheirs, true},
+      {"their file, another digest expected", Before::kTheirs, kOther, false},
+      {"their file held locked by another client", Before::kTheirsLocked, kTheirs, false},
+      {"nothing there, locked by another client", Before::kNothingLocked, L"", false},
+  };
+  testkit::TempDir local;
+  const std::string mine = local.Write("mine.db", "mine");
+  const std::string area = server_->Folder() + "/area";
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "log" + std::to_string(++n) + ".db";
+    const std::string there = area + "/" + name;
+    std::string token;
+    if (c.before == Before::kEmpty || c.before == Before::kTheirs || c.before == Before::kTheirsLocked) {
+      ASSERT_EQ(PutAsAnother(name, c.before == Before::kEmpty ? "" : "theirs") / 100, 2);
+    }
+    if (c.before == Before::kLockLeft || c.before == Before::kTheirsLocked || c.before == Before::kNothingLocked) {
+      token = LockAsAnother(name);
+      ASSERT_FALSE(token.empty());
+      if (c.before == Before::kLockLeft) {
+        EXPECT_EQ(UnlockAsAnother(name, token) / 100, 2);
+      }
+    }
+    const std::string was = testkit::ReadFileBytes(there);
+    const bool existed = c.before == Before::kEmpty || c.before == Before::kTheirs || c.before == Before::kTheirsLocked;
+    const int rc = S().UploadIf(context_, W(name).c_str(), W(mine).c_str(), L"/tmp/", c.expected.c_str());
+    if (c.written) {
+      EXPECT_EQ(rc, 0) << U8(ErrorOf(context_));
+      EXPECT_EQ(testkit::ReadFileBytes(there), "mine");
+    } else {
+      EXPECT_EQ(rc, XLIVE_CHANGED) << U8(ErrorOf(context_));
+      EXPECT_EQ(testkit::ReadFileBytes(there), was);
+      if (!existed && c.before != Before::kNothingLocked) {
+        EXPECT_FALSE(fs::exists(there)) << "an empty file left";
+      }
+    }
+    if (c.before == Before::kTheirsLocked || c.before == Before::kNothingLocked) {
+      EXPECT_EQ(UnlockAsAnother(name, token) / 100, 2);
+      // The lock ended: the write goes through now, and nothing of the other
+      // lock remains where it wrote nothing.
+      if (c.before == Before::kNothingLocked) {
+        EXPECT_FALSE(fs::exists(there) && fs::file_size(there) > 0);
+      }
+      EXPECT_EQ(S().UploadIf(context_, W(name).c_str(), W(mine).c_str(), L"/tmp/", c.expected.c_str()), 0)
+          << U8(ErrorOf(context_));
+      EXPECT_EQ(testkit::ReadFileBytes(there), "mine");
+    }
+    // No lock of ours is left: another client locks the file at once.
+    const std::string after = LockAsAnother(name);
+    EXPECT_FALSE(after.empty());
+    if (!after.empty()) UnlockAsAnother(name, after);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OnEachServer,
+                         ::testing::Values(testkit::WebDavServer::Kind::kRclone, testkit::WebDavServer::Kind::kApache,
+                                           testkit::WebDavServer::Kind::kNginx),
+                         [](const ::testing::TestParamInfo<testkit::WebDavServer::Kind>& info) {
+                           return std::string(info.param == testkit::WebDavServer::Kind::kRclone   ? "Rclone"
+                                              : info.param == testkit::WebDavServer::Kind::kApache ? "Apache"
+                                                                                                  : "Nginx");
+                         });
 
 TEST_F(Signed, DeleteFilesAndFolders) {
   fs::create_directories(area + "/u/1");

@@ -80,12 +80,17 @@ XLIVE_API int XLIVE_QueryProgress(DWORD context, int* percent);
 XLIVE_API int XLIVE_CancelTransport(DWORD context);
 XLIVE_API int XLIVE_DestoryFiles(DWORD listing);
 
-// A file stored only while the remote one is still the version `tag` names
-// (an entity tag as XLIVE_GetLastTag gave it after a download; "" for no
-// file there yet). XLIVE_CHANGED when it is not: another client stored it
-// since, or holds it locked right now. Where the server takes locks the file
-// is locked, compared, written and unlocked; elsewhere the request carries
-// If-Match (If-None-Match: * for ""), which a server may also ignore.
+// A file stored only while the remote one is still the version `tag` names:
+// "" no file there (none, a lock-null resource or an empty file),
+// "md5:<32 lower-case hex digits>" a file of exactly those bytes, anything
+// else an entity tag as XLIVE_GetLastTag gave it after a download.
+// XLIVE_CHANGED when it is not: another client stored it since, holds it
+// locked right now, or the server refused the condition. Where the server
+// takes locks the file is locked, read, compared, written and unlocked (an
+// empty file the lock itself made is removed again when nothing was
+// written); elsewhere it is read and compared, and the write carries
+// If-Match with the tag of that read (If-None-Match: * for none), which a
+// server may also ignore: the caller reads the file back to be sure.
 XLIVE_API int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
                              const WCHAR* tempFolder, const WCHAR* tag);
 // The entity tag of the file the context last downloaded or stored, as the
