@@ -214,7 +214,7 @@ TEST_F(SyncReliabilityTest, AStaleEntryIsDroppedAndAFailedPageHoldsBackNoOther) 
   EXPECT_EQ(here.SyncOnWorker(), (Messages{Upload(1, 3), Upload(2, 3), Upload(3, 3), Finished(1)}));
   EXPECT_EQ(DiskTexts(user, kPage), Texts{L"改过"});
   EXPECT_EQ(here.Changed(), std::vector<int>{blocked});
-  EXPECT_EQ(here.job().m_strError, L"upload file failed, when uploading diary");
+  EXPECT_EQ(here.job().m_strError, L"upload diary.db failed, when uploading diary");
   EXPECT_EQ(here.Disk().m_strError, here.job().m_strError) << "the reason, not the log's outcome";
 
   // With the disk right again, the next run sends it and reports nothing.

@@ -165,7 +165,7 @@ TEST_F(SyncTest, AFailedPageStaysForTheNextRunWhileTheRestAndTheRemovalsGo) {
   EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage2))) << "the removal ran after the failed page";
   EXPECT_EQ(here.Deleted(), std::vector<int>{kPage4});
   EXPECT_NE(ModifiedAt(remoteLog), 1000000000) << "the log goes up";
-  EXPECT_EQ(here.job().m_strError, L"upload file failed, when uploading diary");
+  EXPECT_EQ(here.job().m_strError, L"upload diary.db failed, when uploading diary");
 }
 
 TEST_F(SyncTest, ARunThatCannotReachTheDiskFinishesMarkedAsFailed) {
