@@ -4,7 +4,11 @@
 // nothing, a failed page stays for the next run while the rest go, failures are
 // marked in the finish message, and two installations of one person share
 // their pages both ways.
+#include <fstream>
+#include <map>
+
 #include "SyncFixture.h"
+#include "foundation/MD5Checksum.h"
 
 namespace synctest {
 namespace {
@@ -284,6 +288,69 @@ TEST_F(SyncTest, TwoInstallationsOfOnePersonShareTheirPages) {
   EXPECT_EQ(a.Title(kPage1), L"A 的第 " + std::to_wstring(kPage1));
   EXPECT_EQ(testkit::ReadFileBytes(a.DateFile(kPage2, "BackGround_" + std::to_string(kPage2) + ".png")),
             Installation::Picture(kPage2));
+}
+
+// The versions of the disk's pages an installation last had, one
+// "<serial> <md5>" a line in "netdiary.pages" (the person's alone). A folder
+// of an older installation has none: its pages go and come as before, and
+// from then on their versions are noted.
+TEST_F(SyncTest, AnOlderInstallationsFolderSyncsAsBeforeAndStartsNotingVersions) {
+  const std::wstring user = L"旧版本";
+  Installation a(user);
+  a.Activate();
+  a.MakeProfile();
+  for (int serial : {kPage1, kPage2}) a.AddPage(serial, L"A 的第 " + std::to_wstring(serial));
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+  Installation b(user);
+  {
+    CPerson::SetCurrent(nullptr);
+    CXKliveDisk importer;
+    NetDiskRecord record;
+    ASSERT_EQ(importer.Authorize(record), 0);
+    ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(b.folder())), 0) << Narrow(importer.m_strError);
+  }
+  ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+  const auto versions = [](Installation& who) {
+    std::map<int, std::string> out;
+    std::ifstream in(Native(who.File("netdiary.pages")));
+    int serial = 0;
+    std::string digest;
+    while (in >> serial >> digest) out[serial] = digest;
+    return out;
+  };
+  const auto onDisk = [&](int serial) {
+    const std::string path = cloud_->Path(user, std::to_string(serial) + "/diary.db");
+    return Narrow(std::wstring(CMD5Checksum::GetMD5(CString(Wide(path).c_str())).GetString()));
+  };
+  EXPECT_EQ(versions(a), (std::map<int, std::string>{{kPage1, onDisk(kPage1)}, {kPage2, onDisk(kPage2)}}));
+  EXPECT_EQ(versions(b), versions(a)) << "fetched: the same versions";
+  struct stat st;
+  ASSERT_EQ(stat(Native(b.File("netdiary.pages")).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Both as an older version left them.
+  std::remove(Native(a.File("netdiary.pages")).c_str());
+  std::remove(Native(b.File("netdiary.pages")).c_str());
+  DiaryIndexRecord edited;
+  edited.SerialNumber = kPage2;
+  edited.Time = kPage2 + 600;
+  edited.DiaryName = L"B 改过的标题";
+  ASSERT_EQ(b.db()->UpdateDiary(edited), 1);
+  ASSERT_EQ(b.db()->AddLocalDiary({kPage2}), 0);
+  EXPECT_EQ(b.SyncOnWorker(), (Messages{Upload(1, 1), Finished()}));
+  EXPECT_EQ(versions(b), (std::map<int, std::string>{{kPage2, onDisk(kPage2)}}));
+  edited.SerialNumber = kPage1;
+  edited.DiaryName = L"A 改过的标题";
+  ASSERT_EQ(a.db()->UpdateDiary(edited), 1);
+  ASSERT_EQ(a.db()->AddLocalDiary({kPage1}), 0);
+  EXPECT_EQ(a.SyncOnWorker(), (Messages{Progress(1, 1), Upload(1, 1), Finished()}));
+  EXPECT_TRUE(a.job().m_vecKept.empty() && a.job().m_vecMoved.empty());
+  EXPECT_EQ(b.SyncOnWorker(), (Messages{Progress(1, 1), Finished()}));
+  for (Installation* who : {&a, &b}) {
+    EXPECT_EQ(who->Title(kPage1), L"A 改过的标题");
+    EXPECT_EQ(who->Title(kPage2), L"B 改过的标题");
+    EXPECT_EQ(versions(*who), (std::map<int, std::string>{{kPage1, onDisk(kPage1)}, {kPage2, onDisk(kPage2)}}));
+  }
 }
 
 }  // namespace
