@@ -576,13 +576,20 @@ int CXKliveDisk::FetchLog(const std::wstring& user, const std::wstring& local, s
     m_strLogTag.clear();
     return 0;
   }
-  OutText tag;
-  if (g_sdk.GetLastTag) g_sdk.GetLastTag(m_hContext, &tag);
-  m_strLogTag = tag.str();
-  m_nLogBase = m_strLogTag.empty() ? kLogUntagged : kLogTagged;
+  // The version is the file's bytes: every server can be asked to compare
+  // those, while entity tags are missing from some servers' listings and
+  // name whole seconds on others.
   std::error_code error;
   const auto size = std::filesystem::file_size(platform::NativePath(local), error);
-  return !error && size == 0 ? 0 : 1;
+  if (error) return -1;
+  m_nLogBase = kLogAbsent;
+  m_strLogTag.clear();
+  if (size == 0) return 0;  // an empty log stands for none
+  const CString digest = CMD5Checksum::GetMD5(CString(local.c_str()));
+  if (digest.IsEmpty()) return -1;
+  m_strLogTag = L"md5:" + std::wstring(digest.GetString());
+  m_nLogBase = kLogTagged;
+  return 1;
 }
 
 namespace {
@@ -664,10 +671,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
     int result = 0;
-    if (m_nLogBase == kLogUntagged) {
-      // The server names no versions: written as it is, checked after.
-      result = Upload(remote, log, xkl::TempFolder());
-    } else if (Ready() && g_sdk.UploadIf) {
+    if (Ready() && g_sdk.UploadIf) {
       result = g_sdk.UploadIf(m_hContext, InText(remote), InText(log), InText(xkl::TempFolder()),
                               InText(m_nLogBase == kLogTagged ? m_strLogTag : std::wstring()));
       if (result != 0 && result != XLIVE_CHANGED) FetchSdkError();

@@ -80,11 +80,12 @@ class CloudDisk {
   static constexpr const char* kUser = "ovelle";
   static constexpr const char* kPass = "disk-secret";
 
-  using Kind = testkit::WebDavServer::Kind;
-  explicit CloudDisk(Kind kind = Kind::kRclone)
-      : kind_(kind),
-        folder_(dir_.path()),
-        server_(std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass, kind})) {
+  // rclone unless another server is named (the caller skips a server that
+  // is not installed: testkit::WebDavServer::Missing).
+  explicit CloudDisk(testkit::WebDavServer::Kind kind = testkit::WebDavServer::Kind::kRclone)
+      : folder_(dir_.path()),
+        kind_(kind),
+        server_(std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass, kind_})) {
     platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(kUser).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(kPass).c_str());
@@ -103,8 +104,6 @@ class CloudDisk {
   // The server's own address.
   std::string Url() const { return server_->Url(); }
   void Stop() { server_->Stop(); }
-  // What the test wrote into the served folder, given to the server's user.
-  void Adopt() const { server_->Adopt(); }
   // The server back after a cut, on the same folder (clients made from now
   // on reach it).
   void Restart() {
@@ -114,9 +113,9 @@ class CloudDisk {
   }
 
  private:
-  Kind kind_;
   testkit::TempDir dir_;  // the served folder, which outlives a server
   std::string folder_;
+  testkit::WebDavServer::Kind kind_;
   std::unique_ptr<testkit::WebDavServer> server_;
 };
 

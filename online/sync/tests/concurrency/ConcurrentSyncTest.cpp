@@ -1,9 +1,9 @@
 // Two installations of one person that sync at the same moment, again and
 // again, against a WebDAV server whose requests are slowed so that the runs
 // overlap: every page written on either ends on both and in the disk's
-// change log. The server takes locks (as it is), or honours If-Match
-// without locks, or honours no condition at all (a front in between makes
-// the last two of it). The second installation runs in a process of its own
+// change log. The server takes locks (rclone, Apache httpd and nginx, as
+// they are), or honours If-Match without locks, or honours no condition at
+// all (a front in between makes the last two of rclone). The second installation runs in a process of its own
 // (the sync works for the process's current person), started from this
 // program and told through pipes when to write and sync.
 #include <fcntl.h>
@@ -148,21 +148,24 @@ TEST_F(PeerInAProcessOfItsOwn, SyncsWhenTold) {
 
 // ---- the rounds ------------------------------------------------------------------
 
+using Server = testkit::WebDavServer::Kind;
+
 struct Setting {
   const char* name;
   Condition condition;
-  synctest::CloudDisk::Kind server = synctest::CloudDisk::Kind::kRclone;
+  Server server;
 };
 
 class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithParamInterface<Setting> {
  protected:
   void SetUp() override {
-    SyncTest::SetUp();
-    if (GetParam().server == synctest::CloudDisk::Kind::kRclone) return;
     const std::string missing = testkit::WebDavServer::Missing(GetParam().server);
     if (!missing.empty()) GTEST_SKIP() << missing;
-    cloud_.reset();
-    cloud_ = std::make_unique<synctest::CloudDisk>(GetParam().server);
+    synctest::SyncTest::SetUp();
+    if (GetParam().server != Server::kRclone) {
+      cloud_.reset();
+      cloud_ = std::make_unique<CloudDisk>(GetParam().server);
+    }
   }
 
   // A makes the account with one page and syncs; B, in folderB, takes the
@@ -208,6 +211,34 @@ class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithPara
     for (int page : made) EXPECT_TRUE(cloud_->Has(a.user(), std::to_string(page) + "/diary.db")) << page;
   }
 };
+
+// One installation alone: its first sync makes the account and the log, and
+// every later one, with a new page or with nothing new, records on top of
+// the log there (whatever the server tells of a file's version).
+TEST_P(ConcurrentSyncTest, LaterSyncsOfOneInstallationSucceed) {
+  const std::wstring user = L"一家之言";
+  DiskFront front(PortOf(cloud_->Url()), GetParam().condition, 0);
+  UseDisk(front.Url());
+  Installation a(user);
+  a.Activate();
+  a.MakeProfile();
+  a.AddPage(synctest::kPage1, L"第一篇");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  std::set<int> made = {synctest::kPage1};
+  for (int later = 1; later <= 3; ++later) {
+    SCOPED_TRACE(later);
+    a.AddPage(synctest::kPage1 + later * synctest::kDay, L"又一篇");
+    made.insert(synctest::kPage1 + later * synctest::kDay);
+    ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  }
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);  // nothing new
+  EXPECT_TRUE(a.Changed().empty());
+  std::set<int> logged;
+  for (const auto& row : synctest::LogRows(cloud_->Path(user, "netdiary.db")))
+    if (row.second != 0) logged.insert(static_cast<int>(row.second));
+  EXPECT_EQ(logged, made);
+  for (int page : made) EXPECT_TRUE(cloud_->Has(user, std::to_string(page) + "/diary.db")) << page;
+}
 
 TEST_P(ConcurrentSyncTest, PagesWrittenAndSyncedAtOnceReachBothAndTheLog) {
   constexpr int kRounds = 6;
@@ -295,19 +326,13 @@ TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
   EXPECT_EQ(told, kRounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, ConcurrentSyncTest,
-    ::testing::Values(Setting{"locks", Condition::kLocks}, Setting{"if-match", Condition::kIfMatch},
-                      Setting{"no condition", Condition::kIgnored},
-                      Setting{"Apache httpd", Condition::kLocks, synctest::CloudDisk::Kind::kApache},
-                      Setting{"nginx", Condition::kLocks, synctest::CloudDisk::Kind::kNginx}),
-    [](const ::testing::TestParamInfo<Setting>& info) {
-      if (info.param.server == synctest::CloudDisk::Kind::kApache) return std::string("Apache");
-      if (info.param.server == synctest::CloudDisk::Kind::kNginx) return std::string("Nginx");
-      return std::string(info.param.condition == Condition::kLocks     ? "Locks"
-                         : info.param.condition == Condition::kIfMatch ? "IfMatch"
-                                                                       : "NoCondition");
-    });
+INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest,
+                         ::testing::Values(Setting{"Locks", Condition::kLocks, Server::kRclone},
+                                           Setting{"IfMatch", Condition::kIfMatch, Server::kRclone},
+                                           Setting{"NoCondition", Condition::kIgnored, Server::kRclone},
+                                           Setting{"Apache", Condition::kLocks, Server::kApache},
+                                           Setting{"Nginx", Condition::kLocks, Server::kNginx}),
+                         [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace syncconcurrency
