@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,8 +45,9 @@ void UseDisk(const std::string& url) {
 // ---- the other installation, in a process of its own ----------------------------
 
 // Orders to the peer, one byte each; it answers each with one byte: '0' plus
-// 1 when the run ended told of a failure, plus 2 when it moved pages made in
-// the second of another installation's (the person was told).
+// 1 when the run ended told of a failure, plus twice the number of pages it
+// moved away from the second of another installation's page (the person was
+// told of them).
 constexpr char kWriteAndSync = 'w';
 constexpr char kWriteInTheSameSecondAndSync = 'o';  // a page of A's second
 constexpr char kSync = 's';
@@ -99,11 +101,11 @@ class Peer {
   // The peer's answer to the last order: true when its run finished well.
   bool Answer() {
     char got = 0;
-    if (read(from_, &got, 1) != 1 || got < '0' || got > '3') return false;
-    if ((got - '0') & 2) ++moved_;
+    if (read(from_, &got, 1) != 1 || got < '0') return false;
+    moved_ += (got - '0') >> 1;
     return ((got - '0') & 1) == 0;
   }
-  // The runs that told the person of moved pages.
+  // The pages its runs told the person were moved.
   int moved() const { return moved_; }
 
  private:
@@ -141,7 +143,7 @@ TEST_F(PeerInAProcessOfItsOwn, SyncsWhenTold) {
     }
     const std::vector<synctest::Posted> posted = b.SyncOnWorker();
     const char answer = static_cast<char>('0' + (!posted.empty() && posted.back() == Finished() ? 0 : 1) +
-                                          (b.job().m_vecMoved.empty() ? 0 : 2));
+                                          2 * static_cast<int>(std::min<size_t>(b.job().m_vecMoved.size(), 30)));
     if (write(out, &answer, 1) != 1) break;
   }
 }
@@ -185,10 +187,12 @@ class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithPara
     a.Activate();
   }
 
-  // Both sync one after the other until level, each run finishing well.
-  static void Settle(Installation& a, Peer& b) {
+  // Both sync one after the other until level, each run finishing well;
+  // the pages A's runs told the person were moved are added to movedA.
+  static void Settle(Installation& a, Peer& b, int* movedA = nullptr) {
     for (int settle = 0; settle < 2; ++settle) {
       EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+      if (movedA) *movedA += static_cast<int>(a.job().m_vecMoved.size());
       b.Order(kSync);
       EXPECT_TRUE(b.Answer());
     }
@@ -299,10 +303,10 @@ TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
       titles.insert(L"A的第" + std::to_wstring(round + 1) + L"篇");
       titles.insert(L"B的第" + std::to_wstring(round + 1) + L"篇");
       a.SyncOnWorker();
-      if (!a.job().m_vecMoved.empty()) ++told;
+      told += static_cast<int>(a.job().m_vecMoved.size());
       b.Answer();
     }
-    Settle(a, b);
+    Settle(a, b, &told);
     told += b.moved();
   }
   Installation b(user, folderB);
@@ -322,8 +326,13 @@ TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
     EXPECT_EQ(index.DiaryName, title) << page << " on the disk";
   }
   ExpectLevel(a, b, made);
-  // Each round one page moved, and the person was told where.
-  EXPECT_EQ(told, kRounds);
+  // Each page not under the second it was made in was moved, and the person
+  // was told where.
+  int moved = 0;
+  for (int page : made)
+    if (page != synctest::kPage1 - 60 && (page - synctest::kPage1) % 600 != 0) ++moved;
+  EXPECT_GE(moved, kRounds);
+  EXPECT_EQ(told, moved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest,
