@@ -238,6 +238,17 @@ TEST_F(SyncTest, ARunRemovesTheUploadFoldersOfProcessesThatEnded) {
   }
 }
 
+// The person gives a page a new title on an installation, as the editor
+// saves it: the page counts as changed there.
+void Retitle(Installation& who, int serial, const std::wstring& title) {
+  DiaryIndexRecord edited;
+  edited.SerialNumber = serial;
+  edited.Time = serial + 600;
+  edited.DiaryName = title;
+  ASSERT_EQ(who.db()->UpdateDiary(edited), 1);
+  ASSERT_EQ(who.db()->AddLocalDiary({serial}), 0);
+}
+
 TEST_F(SyncTest, TwoInstallationsOfOnePersonShareTheirPages) {
   const std::wstring user = L"两台电脑";
   Installation a(user);
@@ -275,12 +286,7 @@ TEST_F(SyncTest, TwoInstallationsOfOnePersonShareTheirPages) {
   }
 
   // B edits a page; A receives the edit.
-  DiaryIndexRecord edited;
-  edited.SerialNumber = kPage2;
-  edited.Time = kPage2 + 600;
-  edited.DiaryName = L"B 改过的标题";
-  ASSERT_EQ(b.db()->UpdateDiary(edited), 1);
-  ASSERT_EQ(b.db()->AddLocalDiary({kPage2}), 0);
+  Retitle(b, kPage2, L"B 改过的标题");
   EXPECT_EQ(b.SyncOnWorker(), (Messages{Upload(1, 1), Finished()}));
 
   EXPECT_EQ(a.SyncOnWorker(), (Messages{Progress(1, 1), Finished()}));
@@ -331,18 +337,10 @@ TEST_F(SyncTest, AnOlderInstallationsFolderSyncsAsBeforeAndStartsNotingVersions)
   // Both as an older version left them.
   std::remove(Native(a.File("netdiary.pages")).c_str());
   std::remove(Native(b.File("netdiary.pages")).c_str());
-  DiaryIndexRecord edited;
-  edited.SerialNumber = kPage2;
-  edited.Time = kPage2 + 600;
-  edited.DiaryName = L"B 改过的标题";
-  ASSERT_EQ(b.db()->UpdateDiary(edited), 1);
-  ASSERT_EQ(b.db()->AddLocalDiary({kPage2}), 0);
+  Retitle(b, kPage2, L"B 改过的标题");
   EXPECT_EQ(b.SyncOnWorker(), (Messages{Upload(1, 1), Finished()}));
   EXPECT_EQ(versions(b), (std::map<int, std::string>{{kPage2, onDisk(kPage2)}}));
-  edited.SerialNumber = kPage1;
-  edited.DiaryName = L"A 改过的标题";
-  ASSERT_EQ(a.db()->UpdateDiary(edited), 1);
-  ASSERT_EQ(a.db()->AddLocalDiary({kPage1}), 0);
+  Retitle(a, kPage1, L"A 改过的标题");
   EXPECT_EQ(a.SyncOnWorker(), (Messages{Progress(1, 1), Upload(1, 1), Finished()}));
   EXPECT_TRUE(a.job().m_vecKept.empty() && a.job().m_vecMoved.empty());
   EXPECT_EQ(b.SyncOnWorker(), (Messages{Progress(1, 1), Finished()}));

@@ -170,9 +170,12 @@ class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithPara
     }
   }
 
-  // A makes the account with one page and syncs; B, in folderB, takes the
-  // account from the disk and syncs once.
-  void StartBoth(Installation& a, const std::wstring& folderB) {
+  // Through a front that slows each request by 40 ms, A makes the account
+  // with one page and syncs; B, in folderB_, takes the account from the disk
+  // and syncs once.
+  void StartBoth(Installation& a) {
+    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 40);
+    UseDisk(front_->Url());
     a.Activate();
     a.MakeProfile();
     a.AddPage(synctest::kPage1 - 60, L"第一篇");
@@ -181,8 +184,8 @@ class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithPara
     CXKliveDisk importer;
     NetDiskRecord record;
     ASSERT_EQ(importer.Authorize(record), 0);
-    ASSERT_EQ(importer.DownloadUserInfo(Narrow(a.user()), Narrow(folderB)), 0) << Narrow(importer.m_strError);
-    Installation b(a.user(), folderB);
+    ASSERT_EQ(importer.DownloadUserInfo(Narrow(a.user()), Narrow(folderB_)), 0) << Narrow(importer.m_strError);
+    Installation b(a.user(), folderB_);
     ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
     a.Activate();
   }
@@ -214,6 +217,10 @@ class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithPara
     EXPECT_EQ(logged, made);
     for (int page : made) EXPECT_TRUE(cloud_->Has(a.user(), std::to_string(page) + "/diary.db")) << page;
   }
+
+  std::unique_ptr<DiskFront> front_;
+  testkit::TempDir place_;
+  const std::wstring folderB_ = place_.wpath() + L"B";
 };
 
 // One installation alone: its first sync makes the account and the log, and
@@ -247,18 +254,13 @@ TEST_P(ConcurrentSyncTest, LaterSyncsOfOneInstallationSucceed) {
 TEST_P(ConcurrentSyncTest, PagesWrittenAndSyncedAtOnceReachBothAndTheLog) {
   constexpr int kRounds = 6;
   const std::wstring user = L"同时同步";
-  DiskFront front(PortOf(cloud_->Url()), GetParam().condition, 40);
-  UseDisk(front.Url());
-
   Installation a(user);
-  testkit::TempDir place;
-  const std::wstring folderB = place.wpath() + L"B";
-  StartBoth(a, folderB);
+  StartBoth(a);
   if (HasFatalFailure()) return;
   std::set<int> made = {synctest::kPage1 - 60};
 
   {
-    Peer b(Narrow(folderB), user, front.Url());
+    Peer b(Narrow(folderB_), user, front_->Url());
     ASSERT_TRUE(b.Started());
     int failures = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -274,7 +276,7 @@ TEST_P(ConcurrentSyncTest, PagesWrittenAndSyncedAtOnceReachBothAndTheLog) {
     std::printf("[rounds] %s: %d runs of %d told of a failure\n", GetParam().name, failures, 2 * kRounds);
     Settle(a, b);
   }
-  Installation b(user, folderB);
+  Installation b(user, folderB_);
   ExpectLevel(a, b, made);
 }
 
@@ -284,18 +286,13 @@ TEST_P(ConcurrentSyncTest, PagesWrittenAndSyncedAtOnceReachBothAndTheLog) {
 TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
   constexpr int kRounds = 3;
   const std::wstring user = L"同一秒同时";
-  DiskFront front(PortOf(cloud_->Url()), GetParam().condition, 40);
-  UseDisk(front.Url());
-
   Installation a(user);
-  testkit::TempDir place;
-  const std::wstring folderB = place.wpath() + L"B";
-  StartBoth(a, folderB);
+  StartBoth(a);
   if (HasFatalFailure()) return;
   std::set<std::wstring> titles = {L"第一篇"};
   int told = 0;
   {
-    Peer b(Narrow(folderB), user, front.Url());
+    Peer b(Narrow(folderB_), user, front_->Url());
     ASSERT_TRUE(b.Started());
     for (int round = 0; round < kRounds; ++round) {
       b.Order(kWriteInTheSameSecondAndSync);
@@ -309,7 +306,7 @@ TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
     Settle(a, b, &told);
     told += b.moved();
   }
-  Installation b(user, folderB);
+  Installation b(user, folderB_);
   // Each page once, under one number, the same on both and on the disk.
   std::map<int, std::wstring> onA, onB;
   for (int page : a.Pages()) onA[page] = a.Title(page);
