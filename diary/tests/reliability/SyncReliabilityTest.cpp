@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -373,30 +374,79 @@ TEST_F(SyncReliabilityTest, ARecheckThatCouldNotBeMadeKeepsThePageComing) {
 }
 
 // Two diaries written on two computers in the same second are two diaries:
-// the one that meets the other's on its sync moves to the next free second,
-// under its own title, and both end on both and on the disk.
-TEST_F(SyncReliabilityTest, TwoDiariesOfOneSecondStayTwoDiaries) {
-  const std::wstring user = L"同一秒";
-  Installation a(user);
-  Installation b(user);
-  StartBoth(a, b);
-  if (HasFatalFailure()) return;
+// the one that meets the other's on its sync (in the log it fetched, or
+// holding the page's folder when its own package goes up) moves to the next
+// free second, under its own title, goes up in that run, and both end on
+// both and on the disk. The same page changed on both is kept twice.
+std::function<void()> g_afterLogFetched;
 
-  const int second = kPage + 5 * synctest::kDay;
-  WritePage(a, second, L"A写的");
-  WritePage(b, second, L"B写的");
-  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
-  ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
-  EXPECT_EQ(b.job().m_vecMoved, std::vector<int>{second + 1});
-  EXPECT_TRUE(b.job().m_vecKept.empty()) << "not told as one diary changed twice";
-  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
-  for (Installation* who : {&a, &b}) {
-    EXPECT_EQ(who->Pages(), (std::vector<int>{kPage, second, second + 1}));
-    EXPECT_EQ(TextsOf(*who, second), Texts{L"A写的"});
-    EXPECT_EQ(TextsOf(*who, second + 1), Texts{L"B写的"});
-    EXPECT_EQ(who->Title(second + 1), L"同一天") << "its own title, unmarked";
+TEST_F(SyncReliabilityTest, TwoDiariesOfOneSecondStayTwoDiaries) {
+  struct Case {
+    const char* name;
+    bool between;  // A's run goes between B's fetch of the log and B's upload
+    bool samePage; // the page P changed on both, rather than a new page each
+  };
+  const Case cases[] = {
+      {"the other's page in the log", false, false},
+      {"the other's page there when the package goes up", true, false},
+      {"the same page changed on both, there when the package goes up", true, true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring user = L"同一秒" + std::to_wstring(++number);
+    Installation a(user);
+    Installation b(user);
+    StartBoth(a, b);
+    if (HasFatalFailure()) return;
+
+    const int second = c.samePage ? kPage : kPage + 5 * synctest::kDay;
+    if (c.samePage) {
+      EditText(a, second, L"A写的");
+      EditText(b, second, L"B写的");
+    } else {
+      WritePage(a, second, L"A写的");
+      WritePage(b, second, L"B写的");
+    }
+    Messages posted;
+    if (c.between) {
+      g_afterLogFetched = [&] {
+        EXPECT_EQ(a.Sync().back(), Finished());
+        b.Activate();
+      };
+      THREAD::CSynNetDiskThread::SetStepProc([](THREAD::CSynNetDiskThread::Step step) {
+        if (step != THREAD::CSynNetDiskThread::kLogFetched || !g_afterLogFetched) return;
+        const std::function<void()> run = std::move(g_afterLogFetched);
+        g_afterLogFetched = nullptr;
+        run();
+      });
+      posted = b.Sync();
+      THREAD::CSynNetDiskThread::SetStepProc(nullptr);
+    } else {
+      ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+      posted = b.SyncOnWorker();
+    }
+    ASSERT_EQ(posted.back(), Finished()) << Narrow(b.job().m_strError);
+    const std::vector<int> apart{second + 1};
+    EXPECT_EQ(b.job().m_vecMoved, c.samePage ? std::vector<int>{} : apart);
+    EXPECT_EQ(b.job().m_vecKept, c.samePage ? apart : std::vector<int>{});
+    // B's page went up in that run, under its new number; A's stayed.
+    EXPECT_EQ(DiskTexts(user, second + 1), Texts{L"B写的"});
+    EXPECT_EQ(DiskTexts(user, second), Texts{L"A写的"});
+    EXPECT_TRUE(b.Changed().empty());
+    ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+    for (Installation* who : {&a, &b}) {
+      const std::vector<int> pages =
+          c.samePage ? std::vector<int>{kPage, kPage + 1} : std::vector<int>{kPage, second, second + 1};
+      EXPECT_EQ(who->Pages(), pages);
+      EXPECT_EQ(TextsOf(*who, second), Texts{L"A写的"});
+      EXPECT_EQ(TextsOf(*who, second + 1), Texts{L"B写的"});
+      if (c.samePage)
+        EXPECT_NE(who->Title(second + 1).find(CDiaryStore::kCopyMark), std::wstring::npos) << "marked as kept twice";
+      else
+        EXPECT_EQ(who->Title(second + 1), L"同一天") << "its own title, unmarked";
+    }
   }
-  EXPECT_EQ(DiskTexts(user, second + 1), Texts{L"B写的"});
 }
 
 // ---- a table of sequences ------------------------------------------------------
