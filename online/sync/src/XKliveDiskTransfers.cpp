@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <fstream>
 #include <map>
@@ -155,13 +156,11 @@ bool WriteWhole(const std::wstring& file, const std::string& text) {
   return ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-// A whole decimal number of at most 19 digits (a log key, a serial number).
+// A whole decimal number that fits 64 bits (a log key, a serial number).
 bool ParseNumber(const std::string& text, long long& value) {
-  const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (text.size() <= first || text.size() - first > 18 || text.find_first_not_of("0123456789", first) != std::string::npos)
-    return false;
-  value = std::stoll(text);
-  return true;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
 }
 
 // The highest key of the disk's change log as this installation last saw
