@@ -99,8 +99,9 @@ class CXKliveDisk {
   // Fetches the shared change log over <data>/netdiary.db (the previous copy
   // kept as oldnetdiary.db) and appends to list the serial numbers to fetch:
   // the ones still marked here, then every row added since the last sync.
-  // A log missing on the disk counts as an empty one. 0, or −1 (the previous
-  // local log is put back).
+  // A log missing on the disk counts as an empty one. The pages the last log
+  // sent from here recorded and this one lacks are looked for on the disk
+  // (RecheckSentPages). 0, or −1 (the previous local log is put back).
   int DownloadNetDiaryLog(std::vector<int>& list, const std::string& user, const std::string& data);
   // Fetches and stores each listed diary; posts UWM_SYNC_PROGRESS (position
   // from 1, list length) to m_hProgressWnd before each. 0 done or stopped
@@ -111,8 +112,10 @@ class CXKliveDisk {
   // here comes back and leaves the list of pages to remove. A folder
   // that cannot be listed, a package that cannot be read and names that
   // point outside the page's folder are passed over (the page stays marked).
-  // The stored pages' marks are cleared as it ends, once their files are on
-  // the disk.
+  // A page whose package on the disk is the version this installation last
+  // had is not fetched again: its mark clears and a change made here stays.
+  // The stored pages' marks are cleared and their versions noted as it ends,
+  // once their files are on the disk.
   int DownloadDiaries(HANDLE stopEvent, const std::wstring& data, const std::wstring& temp, const std::string& user,
                       std::vector<int> list);
   // Sends one diary's files and package to <user>/<serial>/ and records it in
