@@ -241,5 +241,7 @@ class CXKliveDisk {
   int MergeLog(const std::wstring& folder, const std::wstring& fresh, const std::vector<DiaryLogEntry>& mine);
   // Lists as changed again the pages the last log sent from here recorded
   // that the disk's log (rows) lost while their folders stay on the disk.
+  // The record ("netdiary.sent") goes once every page was looked at; a page
+  // whose folder could not be listed stays in it and in m_vecUncheckedPages.
   void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows);
 };
