@@ -1127,27 +1127,42 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   if (!conditional) {
     claim = Upload(remotePackage, packageFile, temp);
   } else if (Ready() && g_sdk.UploadIf) {
-    claim = g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp), InText(expected));
-    if (claim == XLIVE_CHANGED) {
+    std::wstring condition = expected;
+    bool another = false;  // refused for another version of the page: final
+    for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+      if (attempt > 0) ::Sleep(static_cast<DWORD>(100 * attempt + ::GetCurrentProcessId() % 53));
+      claim = g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp), InText(condition));
+      if (claim != XLIVE_CHANGED) break;
       // Refused: that version is gone from the disk (the page was removed
       // there), and the page is claimed anew; or this installation itself
       // sent a newer one meanwhile (the edit page's upload beside the sync),
       // or what is there is no package of this page (cut, damaged): either
-      // may be replaced.
+      // may be replaced. The version named still there: another client
+      // holds a lock on it for a moment, and the claim is tried again.
       std::string there;
       bool page = true;
       const int on = DiskVersion(remotePackage, package, temp, there, serial, &page);
+      if (on < 0) {
+        m_strError = L"download file failed, when uploading diary";
+        return -1;
+      }
+      const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
       const PageVersions now = ReadPageVersions(folder);
       const auto noted = now.find(serial);
-      std::optional<std::wstring> again;
-      if (on == 0 && !expected.empty()) again = L"";
-      if (on == 1 && L"md5:" + Wide(there) != expected &&
-          (!page || (noted != now.end() && noted->second == there)))
-        again = L"md5:" + Wide(there);
-      if (again)
-        claim = g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp), InText(*again));
+      if (version == condition) continue;
+      if (on == 0 || !page || (noted != now.end() && noted->second == there)) {
+        condition = version;
+        continue;
+      }
+      another = true;
+      break;
     }
     if (claim != 0 && claim != XLIVE_CHANGED) FetchSdkError();
+    if (claim == XLIVE_CHANGED && !another) {
+      // Still held by another client after the tries: the page stays listed.
+      m_strError = kPageHeld;
+      return -1;
+    }
   }
   // Another version holds the page's number: nothing of this one goes over it.
   const auto taken = [&] {

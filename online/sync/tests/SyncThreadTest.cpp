@@ -9,6 +9,7 @@
 
 #include "SyncFixture.h"
 #include "foundation/MD5Checksum.h"
+#include "testkit/HttpServer.h"
 
 namespace synctest {
 namespace {
@@ -349,6 +350,48 @@ TEST_F(SyncTest, AnOlderInstallationsFolderSyncsAsBeforeAndStartsNotingVersions)
     EXPECT_EQ(who->Title(kPage2), L"B 改过的标题");
     EXPECT_EQ(versions(*who), (std::map<int, std::string>{{kPage1, onDisk(kPage1)}, {kPage2, onDisk(kPage2)}}));
   }
+}
+
+// Another client holding a lock on a page's package for a while (it is
+// writing there) is no other version of the page: the page changed here stays
+// listed and named, no copy is made, and the next run sends it.
+TEST_F(SyncTest, APageHeldByAnotherClientStaysListedWithoutACopy) {
+  const std::wstring user = L"heldpage";
+  Installation a(user);
+  a.Activate();
+  a.MakeProfile();
+  a.AddPage(kPage1, L"第一页");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+  Retitle(a, kPage1, L"改过的标题");
+
+  // A LOCK as another WebDAV client takes it.
+  const int port = std::atoi(cloud_->Url().c_str() + cloud_->Url().rfind(':') + 1);
+  const std::string path = "/heldpage/" + std::to_string(kPage1) + "/diary.db";
+  const std::string auth = "Authorization: Basic b3ZlbGxlOmRpc2stc2VjcmV0\r\n";
+  const std::string body =
+      "<?xml version=\"1.0\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope>"
+      "<D:locktype><D:write/></D:locktype><D:owner>another</D:owner></D:lockinfo>";
+  const std::string reply = testkit::LoopbackExchange(
+      port, "LOCK " + path + " HTTP/1.0\r\n" + auth + "Depth: 0\r\nTimeout: Second-60\r\nContent-Type: text/xml\r\n" +
+                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  ASSERT_EQ(reply.compare(9, 3, "200"), 0) << reply;
+  const size_t at = reply.find("Lock-Token: ");
+  ASSERT_NE(at, std::string::npos) << reply;
+  const std::string token = reply.substr(at + 12, reply.find("\r\n", at) - at - 12);
+
+  EXPECT_EQ(a.SyncOnWorker(), (Messages{Upload(1, 1), Finished(1)}));
+  EXPECT_EQ(a.job().m_strError, CXKliveDisk::kPageHeld);
+  EXPECT_EQ(a.job().m_vecFailed, std::vector<int>{kPage1});
+  EXPECT_TRUE(a.job().m_vecKept.empty() && a.job().m_vecMoved.empty());
+  EXPECT_EQ(a.Changed(), std::vector<int>{kPage1});
+  EXPECT_EQ(a.Pages(), std::vector<int>{kPage1});
+
+  testkit::LoopbackExchange(port, "UNLOCK " + path + " HTTP/1.0\r\n" + auth + "Lock-Token: " + token +
+                                      "\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(a.SyncOnWorker(), (Messages{Upload(1, 1), Finished()})) << Narrow(a.job().m_strError);
+  EXPECT_TRUE(a.Changed().empty());
+  EXPECT_EQ(a.Pages(), std::vector<int>{kPage1});
+  EXPECT_EQ(a.Title(kPage1), L"改过的标题");
 }
 
 }  // namespace

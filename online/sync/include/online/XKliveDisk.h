@@ -137,6 +137,9 @@ class CXKliveDisk {
   int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   static constexpr const wchar_t* kPageFolderRefused = L"page files behind a link, when uploading diary";
   static constexpr int kPageTakenResult = 2;
+  // Tries of the claim while another client holds the page's package.
+  static constexpr int kClaimAttempts = 4;
+  static constexpr const wchar_t* kPageHeld = L"diary held by another installation, when uploading diary";
   static constexpr const wchar_t* kPageTaken = L"another version of the diary is on the disk, when uploading diary";
   // After UploadDiaries answered kPageTakenResult: fetches the disk's page
   // through the ordinary fetch, which keeps the local one apart (another
