@@ -62,6 +62,11 @@ bool BindInt(CSQLStatement* statement, int index, int value) {
   return sqlite3_bind_int(statement->stmt_, index + 1, value) == SQLITE_OK;
 }
 
+bool BindInt64(CSQLStatement* statement, int index, long long value) {
+  if (!statement) return false;
+  return sqlite3_bind_int64(statement->stmt_, index + 1, value) == SQLITE_OK;
+}
+
 bool BindBlob(CSQLStatement* statement, int index, const void* bytes, int count) {
   if (!statement) return false;
   if (!bytes || count <= 0) return sqlite3_bind_zeroblob(statement->stmt_, index + 1, 0) == SQLITE_OK;
@@ -107,6 +112,10 @@ std::string GetColumnText(CSQLStatement* statement, int column) {
 
 int GetColumnInt(CSQLStatement* statement, int column) {
   return statement ? sqlite3_column_int(statement->stmt_, column) : 0;
+}
+
+long long GetColumnInt64(CSQLStatement* statement, int column) {
+  return statement ? sqlite3_column_int64(statement->stmt_, column) : 0;
 }
 
 const void* GetColumnBlob(CSQLStatement* statement, int column, int* size) {

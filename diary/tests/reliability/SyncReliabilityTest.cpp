@@ -13,14 +13,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
 #include "EditPageFixture.h"
+#include "DiskFront.h"
 #include "SyncFixture.h"
 #include "online/NetDiskDBInfo.h"
 #include "store/FileMoveStore.h"
@@ -212,7 +215,7 @@ TEST_F(SyncReliabilityTest, AStaleEntryIsDroppedAndAFailedPageHoldsBackNoOther) 
   EXPECT_EQ(here.SyncOnWorker(), (Messages{Upload(1, 3), Upload(2, 3), Upload(3, 3), Finished(1)}));
   EXPECT_EQ(DiskTexts(user, kPage), Texts{L"改过"});
   EXPECT_EQ(here.Changed(), std::vector<int>{blocked});
-  EXPECT_EQ(here.job().m_strError, L"upload file failed, when uploading diary");
+  EXPECT_EQ(here.job().m_strError, L"upload diary.db failed, when uploading diary");
   EXPECT_EQ(here.Disk().m_strError, here.job().m_strError) << "the reason, not the log's outcome";
 
   // With the disk right again, the next run sends it and reports nothing.
@@ -322,31 +325,128 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
   }
 }
 
-// Two diaries written on two computers in the same second are two diaries:
-// the one that meets the other's on its sync moves to the next free second,
-// under its own title, and both end on both and on the disk.
-TEST_F(SyncReliabilityTest, TwoDiariesOfOneSecondStayTwoDiaries) {
-  const std::wstring user = L"同一秒";
+// A page whose row the disk's log lost (an older log went over the one that
+// recorded it) is looked for on the disk at the next run; when that look
+// fails (one HTTP 500 on its listing), the run says so, naming the page, and
+// the record stays: a later run sends the page again and it reaches the
+// other installation.
+TEST_F(SyncReliabilityTest, ARecheckThatCouldNotBeMadeKeepsThePageComing) {
+  const std::wstring user = L"复查";
+  synctest::DiskFront front(synctest::PortOf(cloud_->Url()), synctest::Condition::kLocks, 0);
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", synctest::Wide(front.Url()).c_str());
   Installation a(user);
   Installation b(user);
   StartBoth(a, b);
   if (HasFatalFailure()) return;
 
-  const int second = kPage + 5 * synctest::kDay;
-  WritePage(a, second, L"A写的");
-  WritePage(b, second, L"B写的");
-  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
-  ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
-  EXPECT_EQ(b.job().m_vecMoved, std::vector<int>{second + 1});
-  EXPECT_TRUE(b.job().m_vecKept.empty()) << "not told as one diary changed twice";
-  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
-  for (Installation* who : {&a, &b}) {
-    EXPECT_EQ(who->Pages(), (std::vector<int>{kPage, second, second + 1}));
-    EXPECT_EQ(TextsOf(*who, second), Texts{L"A写的"});
-    EXPECT_EQ(TextsOf(*who, second + 1), Texts{L"B写的"});
-    EXPECT_EQ(who->Title(second + 1), L"同一天") << "its own title, unmarked";
+  const std::string log = cloud_->Path(user, "netdiary.db");
+  const std::string older = testkit::ReadFileBytes(log);
+  const int fresh = kPage + 2 * synctest::kDay;
+  WritePage(a, fresh, L"丢了行的一页");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  const std::string sent = Native(a.File("netdiary.sent"));
+  ASSERT_TRUE(synctest::Exists(sent));
+  struct stat st;
+  ASSERT_EQ(stat(sent.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the person's alone";
+  Overwrite(log, older);
+
+  // The one listing of the page's folder fails.
+  std::atomic<int> faults{1};
+  const std::string folder = "/" + std::to_string(fresh) + "/";
+  front.SetFault([&](const synctest::DiskFront::Request& r) {
+    const bool listing = r.method == "PROPFIND" && r.path.size() >= folder.size() &&
+                         r.path.compare(r.path.size() - folder.size(), folder.size(), folder) == 0;
+    return listing && faults.fetch_sub(1) > 0 ? 500 : 0;
+  });
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished(1));
+  EXPECT_EQ(faults.load(), 0) << "the listing was asked for";
+  EXPECT_EQ(a.job().m_vecFailed, std::vector<int>{fresh});
+  EXPECT_EQ(a.job().m_strError, CXKliveDisk::kRecheckFailed);
+  EXPECT_TRUE(synctest::Exists(sent)) << "the record stays for the next run";
+
+  // The next run looks again, sends the page, and B gets it.
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  EXPECT_EQ(TextsOf(b, fresh), Texts{L"丢了行的一页"});
+  EXPECT_EQ(b.Pages(), a.Pages());
+  EXPECT_TRUE(a.Changed().empty());
+}
+
+// Two diaries written on two computers in the same second are two diaries:
+// the one that meets the other's on its sync (in the log it fetched, or
+// holding the page's folder when its own package goes up) moves to the next
+// free second, under its own title, goes up in that run, and both end on
+// both and on the disk. The same page changed on both is kept twice.
+std::function<void()> g_afterLogFetched;
+
+TEST_F(SyncReliabilityTest, TwoDiariesOfOneSecondStayTwoDiaries) {
+  struct Case {
+    const char* name;
+    bool between;  // A's run goes between B's fetch of the log and B's upload
+    bool samePage; // the page P changed on both, rather than a new page each
+  };
+  const Case cases[] = {
+      {"the other's page in the log", false, false},
+      {"the other's page there when the package goes up", true, false},
+      {"the same page changed on both, there when the package goes up", true, true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring user = L"同一秒" + std::to_wstring(++number);
+    Installation a(user);
+    Installation b(user);
+    StartBoth(a, b);
+    if (HasFatalFailure()) return;
+
+    const int second = c.samePage ? kPage : kPage + 5 * synctest::kDay;
+    if (c.samePage) {
+      EditText(a, second, L"A写的");
+      EditText(b, second, L"B写的");
+    } else {
+      WritePage(a, second, L"A写的");
+      WritePage(b, second, L"B写的");
+    }
+    Messages posted;
+    if (c.between) {
+      g_afterLogFetched = [&] {
+        EXPECT_EQ(a.Sync().back(), Finished());
+        b.Activate();
+      };
+      THREAD::CSynNetDiskThread::SetStepProc([](THREAD::CSynNetDiskThread::Step step) {
+        if (step != THREAD::CSynNetDiskThread::kLogFetched || !g_afterLogFetched) return;
+        const std::function<void()> run = std::move(g_afterLogFetched);
+        g_afterLogFetched = nullptr;
+        run();
+      });
+      posted = b.Sync();
+      THREAD::CSynNetDiskThread::SetStepProc(nullptr);
+    } else {
+      ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+      posted = b.SyncOnWorker();
+    }
+    ASSERT_EQ(posted.back(), Finished()) << Narrow(b.job().m_strError);
+    const std::vector<int> apart{second + 1};
+    EXPECT_EQ(b.job().m_vecMoved, c.samePage ? std::vector<int>{} : apart);
+    EXPECT_EQ(b.job().m_vecKept, c.samePage ? apart : std::vector<int>{});
+    // B's page went up in that run, under its new number; A's stayed.
+    EXPECT_EQ(DiskTexts(user, second + 1), Texts{L"B写的"});
+    EXPECT_EQ(DiskTexts(user, second), Texts{L"A写的"});
+    EXPECT_TRUE(b.Changed().empty());
+    ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+    for (Installation* who : {&a, &b}) {
+      const std::vector<int> pages =
+          c.samePage ? std::vector<int>{kPage, kPage + 1} : std::vector<int>{kPage, second, second + 1};
+      EXPECT_EQ(who->Pages(), pages);
+      EXPECT_EQ(TextsOf(*who, second), Texts{L"A写的"});
+      EXPECT_EQ(TextsOf(*who, second + 1), Texts{L"B写的"});
+      if (c.samePage)
+        EXPECT_NE(who->Title(second + 1).find(CDiaryStore::kCopyMark), std::wstring::npos) << "marked as kept twice";
+      else
+        EXPECT_EQ(who->Title(second + 1), L"同一天") << "its own title, unmarked";
+    }
   }
-  EXPECT_EQ(DiskTexts(user, second + 1), Texts{L"B写的"});
 }
 
 // ---- a table of sequences ------------------------------------------------------
@@ -368,6 +468,9 @@ enum class Do {
   kSyncEndA,   // the host's word after a sync reaches A's open edit page
   kCloseA,     // A's edit page closes
   kDeleteA,    // A deletes P from the diary list
+  kKeepLog,    // a copy of the disk's change log is kept aside
+  kOldLog,     // the disk's change log is put back to that copy
+  kBigKey,     // the disk's change log gets a row of P keyed 2^31 + 10
 };
 struct Act {
   Do what;
@@ -377,6 +480,9 @@ struct Sequence {
   const char* name;
   std::vector<Act> acts;
   int copies;  // pages kept twice at the end
+  // Pages stored from the disk on either installation while both sync
+  // until level; -1: not counted.
+  int settleFetches = -1;
 };
 
 using Step = THREAD::CSynNetDiskThread::Step;
@@ -558,11 +664,32 @@ class SequenceTest : public SyncReliabilityTest {
         ASSERT_EQ(a.store()->DeleteDiaryFiles(record, true), 0);
         break;
       }
+      case Do::kKeepLog:
+        keptLog_ = testkit::ReadFileBytes(cloud_->Path(a.user(), "netdiary.db"));
+        ASSERT_FALSE(keptLog_.empty());
+        break;
+      case Do::kOldLog:
+        Overwrite(cloud_->Path(a.user(), "netdiary.db"), keptLog_);
+        break;
+      case Do::kBigKey: {
+        RawDatabase raw(cloud_->Path(a.user(), "netdiary.db"));
+        ASSERT_TRUE(raw.Exec("insert into DiaryLogTable(Key,SerialNumber,Resrv1) values(" +
+                             std::to_string((1LL << 31) + 10) + "," + std::to_string(kPage) + ",0)"));
+        break;
+      }
     }
+  }
+
+  // Pages the sync stored from the disk on an installation while it ran.
+  static int Fetched(Installation& who) {
+    int count = 0;
+    for (int serial : who.Pages()) count += who.store()->ReplacedCount(serial);
+    return count;
   }
 
   std::set<std::wstring> made_;
   int told_ = 0;
+  std::string keptLog_;
 };
 
 // The save that KillSave runs in a process of its own: a line added to the
@@ -613,6 +740,17 @@ TEST_F(SequenceTest, EveryEditEndsOnBothInstallationsAndTheDiskOrAsAToldCopy) {
       {"the program killed right after a save", {{Do::kKillSaveA, 0}}, 0},
       {"a delete against an edit", {{Do::kLineB}, {Do::kSyncB}, {Do::kDeleteA}}, 0},
       {"a conflict", {{Do::kLineA}, {Do::kLineB}, {Do::kSyncB}}, 1},
+      // An older log on the disk is no edit: B's own edit of a page nobody
+      // else touched stays on it, and the page B sends again (its row was
+      // lost) is not fetched again by A, which has that version.
+      {"the disk's log put back to an older copy",
+       {{Do::kKeepLog}, {Do::kPageQB}, {Do::kSyncB}, {Do::kSyncA}, {Do::kOldLog}, {Do::kLineB}, {Do::kSyncB}},
+       0,
+       1},
+      {"a log row keyed past 32 bits",
+       {{Do::kLineB}, {Do::kBigKey}, {Do::kSyncB}, {Do::kSyncA}, {Do::kLineA}, {Do::kSyncA}},
+       0,
+       1},
   };
   int number = 0;
   for (const Sequence& sequence : sequences) {
@@ -632,10 +770,17 @@ TEST_F(SequenceTest, EveryEditEndsOnBothInstallationsAndTheDiskOrAsAToldCopy) {
       if (HasFatalFailure()) return;
     }
     ClosePage();
-    // Both installations sync until they are level.
+    // Both installations sync until they are level; then a run of each
+    // has nothing to fetch or send.
+    const int fetchedBefore = Fetched(a) + Fetched(b);
     for (int round = 0; round < 2; ++round) {
       EXPECT_EQ(SyncOnWorker(a).back(), Finished()) << Narrow(a.job().m_strError);
       EXPECT_EQ(SyncOnWorker(b).back(), Finished()) << Narrow(b.job().m_strError);
+    }
+    if (sequence.settleFetches >= 0) {
+      EXPECT_EQ(Fetched(a) + Fetched(b) - fetchedBefore, sequence.settleFetches);
+      EXPECT_EQ(SyncOnWorker(a), Messages{Finished()});
+      EXPECT_EQ(SyncOnWorker(b), Messages{Finished()});
     }
 
     std::set<int> diskPages;

@@ -106,9 +106,9 @@ class COperationLock {
 // Runs a query with one bound integer (none when bind is false) and hands
 // each row to read. False when it cannot be prepared or a step fails.
 template <typename Read>
-bool ReadRows(CDBHandle* handle, const wchar_t* sql, bool bind, int value, Read read) {
+bool ReadRows(CDBHandle* handle, const wchar_t* sql, bool bind, long long value, Read read) {
   CStatementGuard query(CreateStatement16(handle, sql));
-  if (!query || (bind && !BindInt(query.Get(), 0, value))) return false;
+  if (!query || (bind && !BindInt64(query.Get(), 0, value))) return false;
   while (FetchRow(query.Get())) read(query.Get());
   return FetchFinished(query.Get());
 }
@@ -170,27 +170,27 @@ int CNetDiskDBInfo::SaveNetUser(const std::wstring& folder, const PersonRecord& 
 
 // ---- the change log -------------------------------------------------------------
 
-int CNetDiskDBInfo::GetLastLogRow(const std::wstring& folder, int& key) {
+int CNetDiskDBInfo::GetLastLogRow(const std::wstring& folder, long long& key) {
   COperationLock lock;
   if (OpenIn(folder, kLogFile) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kLogTable) != 0) return -1;
-  int last = key;
+  long long last = key;
   if (!ReadRows(m_pDBHandle, L"select * from DiaryLogTable order by Key DESC limit 1", false, 0,
-                [&](CSQLStatement* s) { last = GetColumnInt(s, 0); }))
+                [&](CSQLStatement* s) { last = GetColumnInt64(s, 0); }))
     return -1;
   key = last;
   return 0;
 }
 
-int CNetDiskDBInfo::GetLogRowsAfter(const std::wstring& folder, int key, std::vector<DiaryLogEntry>& rows) {
+int CNetDiskDBInfo::GetLogRowsAfter(const std::wstring& folder, long long key, std::vector<DiaryLogEntry>& rows) {
   COperationLock lock;
   if (OpenIn(folder, kLogFile) != 0) return -1;
   CDBOperationGuard operation(this);
   if (IsTableExist(kLogTable) != 0) return -1;
   std::vector<DiaryLogEntry> found;
   if (!ReadRows(m_pDBHandle, L"select * from DiaryLogTable where Key > ?", true, key, [&](CSQLStatement* s) {
-        found.push_back({GetColumnInt(s, 0), GetColumnInt(s, 1), 0});
+        found.push_back({GetColumnInt64(s, 0), GetColumnInt(s, 1), 0});
       }))
     return -1;
   rows.insert(rows.end(), found.begin(), found.end());
@@ -205,7 +205,7 @@ int CNetDiskDBInfo::GetMarkedLogRows(const std::wstring& folder, std::vector<Dia
   std::vector<DiaryLogEntry> found;
   if (!ReadRows(m_pDBHandle, L"select * from DiaryLogTable where Resrv1 = 1", false, 0, [&](CSQLStatement* s) {
         const int serial = GetColumnInt(s, 1);
-        if (serial != 0) found.push_back({GetColumnInt(s, 0), serial, 0});
+        if (serial != 0) found.push_back({GetColumnInt64(s, 0), serial, 0});
       }))
     return -1;
   rows.insert(rows.end(), found.begin(), found.end());

@@ -75,6 +75,7 @@ class SyncRun {
       // No log on the disk to build on: the first one is written only
       // where none is there yet.
       disk->m_nLogBase = CXKliveDisk::kLogAbsent;
+      disk->m_bKnownSerials = false;
       // New on the disk: the profile goes first, then every page.
       const std::wstring temp = TempFolder();
       if (disk->UploadUserInfo(user, data) != 0) return Fail(disk->m_strError);
@@ -99,6 +100,12 @@ class SyncRun {
       if (disk->RefreshUserInfo(user, data) != 0) return Fail(disk->m_strError);
       std::vector<int> fetch;
       if (disk->DownloadNetDiaryLog(fetch, user, data) != 0) return Fail(disk->m_strError);
+      // Pages sent from here whose place on the disk could not be looked at
+      // stay recorded for the next run; this one says so.
+      if (!disk->m_vecUncheckedPages.empty()) {
+        Failed(CXKliveDisk::kRecheckFailed);
+        for (int serial : disk->m_vecUncheckedPages) PageFailed(serial);
+      }
       job_.m_vecDownload = fetch;
       SetFolders(dataWide, TempFolder(), user);
       Reach(CSynNetDiskThread::kLogFetched);
@@ -143,12 +150,35 @@ class SyncRun {
     // changed pages and goes with the next run; the pages after it go now.
     if (!job_.m_vecUpload.empty()) {
       logTouched_ = true;
-      const int n = static_cast<int>(job_.m_vecUpload.size());
-      for (int i = 0; i < n; ++i) {
-        Post(UWM_SYNC_UPLOAD_STEP, i + 1, n);
+      int placed = 0;
+      for (size_t i = 0; i < job_.m_vecUpload.size(); ++i) {
+        Post(UWM_SYNC_UPLOAD_STEP, static_cast<int>(i + 1), static_cast<int>(job_.m_vecUpload.size()));
         if (thread_.IsStopRequested()) break;
         const int serial = job_.m_vecUpload[i];
-        if (disk->UploadDiaries(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName) != 0) {
+        const int result = disk->UploadDiaries(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName);
+        if (result == CXKliveDisk::kPageTakenResult && placed < kPlacements) {
+          // Another version holds the number: it comes here, this page is
+          // kept apart and goes in this run under its new number.
+          ++placed;
+          if (disk->PlaceTakenPage(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName) != 0) {
+            Failed(disk->m_strError);
+            PageFailed(serial);
+            continue;
+          }
+          job_.m_vecKept = disk->m_vecKeptCopies;
+          job_.m_vecMoved = disk->m_vecMovedPages;
+          std::vector<std::pair<int, int>> now;
+          diaries->GetLocalDiaryEntries(&now);
+          for (const auto& entry : now) {
+            if (std::find(entries.begin(), entries.end(), entry) != entries.end()) continue;
+            entries.push_back(entry);
+            if (std::find(job_.m_vecUpload.begin() + static_cast<std::ptrdiff_t>(i) + 1, job_.m_vecUpload.end(),
+                          entry.first) == job_.m_vecUpload.end())
+              job_.m_vecUpload.push_back(entry.first);
+          }
+          continue;
+        }
+        if (result != 0) {
           Failed(disk->m_strError);
           PageFailed(serial);
           continue;
@@ -240,6 +270,9 @@ class SyncRun {
   void Post(UINT msg, int position, int count) {
     if (owner_) ::PostMessageW(owner_, msg, static_cast<WPARAM>(position), static_cast<LPARAM>(count));
   }
+
+  // Pages one run keeps apart from other versions of their numbers at most.
+  static constexpr int kPlacements = 16;
 
   CSynNetDiskThread& thread_;
   SyncJob& job_;

@@ -2,11 +2,14 @@
 // diaries one by one in both directions, their removal and single files.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <fstream>
 #include <map>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -139,6 +142,27 @@ DWORD UploadFolderOwner(const std::wstring& name) {
   return owner <= 0xFFFFFFFFull ? static_cast<DWORD>(owner) : 0;
 }
 
+// Written whole under another name and renamed over, the person's alone as
+// the rest of the data folder: the file always holds one text or the other.
+bool WriteWhole(const std::wstring& file, const std::string& text) {
+  const std::wstring fresh = file + L".new";
+  {
+    std::ofstream out(platform::NativePath(fresh), std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) return false;
+  }
+  if (!platform::RestrictToOwner(fresh)) return false;
+  return ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// A whole decimal number that fits 64 bits (a log key, a serial number).
+bool ParseNumber(const std::string& text, long long& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
 // The highest key of the disk's change log as this installation last saw
 // it (fetched, or sent with its own rows), kept beside the local log in
 // "netdiary.seen". The local log itself may hold rows that never reached the
@@ -146,50 +170,28 @@ DWORD UploadFolderOwner(const std::wstring& name) {
 // of the rows other installations have added since.
 std::wstring SeenKeyFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.seen"); }
 
-bool ReadSeenKey(const std::wstring& folder, int& key) {
+bool ReadSeenKey(const std::wstring& folder, long long& key) {
   std::ifstream in(platform::NativePath(SeenKeyFile(folder)), std::ios::binary);
   std::string text;
-  if (!in || !std::getline(in, text)) return false;
-  if (text.empty() || text.size() > 11 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  const long long value = std::stoll(text);
-  if (value > INT_MAX) return false;
-  key = static_cast<int>(value);
+  long long value = 0;
+  if (!in || !std::getline(in, text) || !ParseNumber(text, value) || value < 0) return false;
+  key = value;
   return true;
 }
 
-// Written whole under another name and renamed over: the file always holds
-// one key or the other.
-void WriteSeenKey(const std::wstring& folder, int key) {
-  const std::wstring file = SeenKeyFile(folder);
-  const std::wstring fresh = file + L".new";
-  {
-    std::ofstream out(platform::NativePath(fresh), std::ios::binary | std::ios::trunc);
-    out << key;
-    out.flush();
-    if (!out) return;
-  }
-  // The person's alone, as the rest of the data folder.
-  if (!platform::RestrictToOwner(fresh)) return;
-  ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
-}
+void WriteSeenKey(const std::wstring& folder, long long key) { WriteWhole(SeenKeyFile(folder), std::to_string(key)); }
 
 // The pages the last log sent here recorded, kept in "netdiary.sent" until
-// the next log fetched shows them: a server that ignores the condition may
-// let another installation's older log go over this one's after it was
-// checked.
+// the next log fetched shows them (or their folders on the disk were looked
+// at): a server that ignores the condition may let another installation's
+// older log go over this one's after it was checked. One serial number a line.
 std::wstring SentLedgerFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.sent"); }
 
-void WriteSentLedger(const std::wstring& folder, const std::vector<DiaryLogEntry>& mine) {
-  const std::wstring file = SentLedgerFile(folder);
-  const std::wstring fresh = file + L".new";
-  {
-    std::ofstream out(platform::NativePath(fresh), std::ios::binary | std::ios::trunc);
-    for (const DiaryLogEntry& entry : mine)
-      if (entry.Deleted != 1 && entry.SerialNumber != 0) out << entry.SerialNumber << "\n";
-    out.flush();
-    if (!out) return;
-  }
-  ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+void WriteSentLedger(const std::wstring& folder, const std::vector<int>& serials) {
+  std::string text;
+  for (int serial : serials)
+    if (serial != 0) text += std::to_string(serial) + "\n";
+  WriteWhole(SentLedgerFile(folder), text);
 }
 
 std::vector<int> ReadSentLedger(const std::wstring& folder) {
@@ -197,9 +199,63 @@ std::vector<int> ReadSentLedger(const std::wstring& folder) {
   std::ifstream in(platform::NativePath(SentLedgerFile(folder)), std::ios::binary);
   long long value = 0;
   while (in >> value)
-    if (value != 0 && value >= INT_MIN && value <= INT_MAX) serials.push_back(static_cast<int>(value));
+    if (value != 0 && value >= INT_MIN && value <= INT_MAX &&
+        std::find(serials.begin(), serials.end(), static_cast<int>(value)) == serials.end())
+      serials.push_back(static_cast<int>(value));
   return serials;
 }
+
+// The version of each page's copy on the disk as this installation last had
+// it: the MD5 of the page's package ("diary.db") as it last sent or fetched
+// it, kept in "netdiary.pages", one "<serial> <32 hexadecimal digits>" a
+// line. A page with no line was never sent from here nor fetched here since
+// the file began (an older installation kept no versions).
+std::wstring PageVersionFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.pages"); }
+
+using PageVersions = std::map<int, std::string>;
+
+PageVersions ReadPageVersions(const std::wstring& folder) {
+  PageVersions versions;
+  std::ifstream in(platform::NativePath(PageVersionFile(folder)), std::ios::binary);
+  std::string serial, digest;
+  long long value = 0;
+  while (in >> serial >> digest)
+    if (ParseNumber(serial, value) && value >= INT_MIN && value <= INT_MAX && digest.size() == 32 &&
+        digest.find_first_not_of("0123456789abcdef") == std::string::npos)
+      versions[static_cast<int>(value)] = digest;
+  return versions;
+}
+
+// The sync and the edit page's upload may note versions at once.
+std::mutex g_versionsLock;
+
+// Notes the versions given (an empty one forgets the page's).
+void NotePageVersions(const std::wstring& folder, const PageVersions& changes) {
+  if (changes.empty()) return;
+  std::lock_guard<std::mutex> hold(g_versionsLock);
+  PageVersions versions = ReadPageVersions(folder);
+  for (const auto& [serial, digest] : changes) {
+    if (digest.empty())
+      versions.erase(serial);
+    else
+      versions[serial] = digest;
+  }
+  std::string text;
+  for (const auto& [serial, digest] : versions) text += std::to_string(serial) + " " + digest + "\n";
+  WriteWhole(PageVersionFile(folder), text);
+}
+
+// The MD5 of a file as 32 lower-case hexadecimal digits; empty when it
+// cannot be read.
+std::string Digest(const std::wstring& path) {
+  if (!FileExists(path)) return std::string();
+  std::string digest = CTools::WideToAnsi(std::wstring(CMD5Checksum::GetMD5(CString(path.c_str())).GetString()));
+  std::transform(digest.begin(), digest.end(), digest.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+  return digest.size() == 32 ? digest : std::string();
+}
+
+// The name of a page's package on the disk.
+const wchar_t kRemotePackage[] = L"diary.db";
 
 }  // namespace
 
@@ -385,9 +441,10 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   const std::wstring log = platform::JoinPath(folder, L"netdiary.db");
   const std::wstring old = platform::JoinPath(folder, L"oldnetdiary.db");
   std::vector<DiaryLogEntry> pending;
-  int lastKey = 0;
-  int localKey = 0;  // the highest key of the local log before the fetch
+  long long lastKey = 0;
+  long long localKey = 0;  // the highest key of the local log before the fetch
   m_nLogBase = kLogAbsent;
+  m_vecUncheckedPages.clear();
   m_strLogTag.clear();
   m_vecKnownSerials.clear();
   m_bKnownSerials = true;
@@ -395,7 +452,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
     m_pDBInfo->GetLastLogRow(folder, localKey);
-    if (FileExists(log)) m_pDBInfo->GetLogRowsAfter(folder, INT_MIN, known);
+    if (FileExists(log)) m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, known);
     for (const DiaryLogEntry& row : known) m_vecKnownSerials.push_back(row.SerialNumber);
     if (!ReadSeenKey(folder, lastKey)) lastKey = localKey;
     if (FileExists(log)) {
@@ -425,7 +482,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     return 0;
   }
   std::vector<DiaryLogEntry> added;
-  int highest = 0;
+  long long highest = 0;
   if (m_pDBInfo->GetLastLogRow(folder, highest) != 0) {
     // Not a change log: the local one, with its marks, stays.
     ::DeleteFileW(log.c_str());
@@ -434,21 +491,25 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     m_strError = L"download netdiary failed";
     return -1;
   }
-  // A key seen above the disk's highest (a damaged "netdiary.seen", or a log
-  // begun anew) would pass over every row the disk has: the local log's
-  // highest key takes its place, or none at all.
-  if (lastKey > highest) lastKey = localKey <= highest ? localKey : 0;
+  // A key seen above the disk's highest (a damaged "netdiary.seen", a log
+  // put back to an older copy, or begun anew) would pass over every row the
+  // disk has: the local log's highest key takes its place, or the disk's.
+  // Never none at all: the rows below it still count for the pages this
+  // installation never had a row of, and a page listed that did not change
+  // since this installation last had it is not fetched again (its package's
+  // version on the disk is looked at first).
+  if (lastKey > highest) lastKey = std::min(localKey, highest);
   // New here: the rows above the key seen, and any page this installation
   // never had a row of at that key or later (another installation's log,
   // written over this one's on a server that ignored the condition, gave its
   // rows keys this one had given its own).
-  std::map<int, int> latest;  // serial number → its highest key in the local log
+  std::map<int, long long> latest;  // serial number → its highest key in the local log
   for (const DiaryLogEntry& k : known) {
     auto [it, fresh] = latest.emplace(k.SerialNumber, k.Key);
     if (!fresh && k.Key > it->second) it->second = k.Key;
   }
   std::vector<DiaryLogEntry> rows;
-  m_pDBInfo->GetLogRowsAfter(folder, INT_MIN, rows);
+  m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows);
   for (const DiaryLogEntry& row : rows) {
     const auto had = latest.find(row.SerialNumber);
     if (row.Key > lastKey || had == latest.end() || had->second < row.Key) added.push_back(row);
@@ -475,13 +536,17 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
   // A page the last log sent here recorded that the disk's log no longer
   // holds, while its folder is still on the disk, lost its row to another
   // installation's log: it is listed as changed again and goes with this run.
+  // A page whose folder could not be looked at stays in the record for the
+  // next run, and this run says so.
   std::vector<int> again;
   for (int serial : sent) {
     if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }))
       continue;
     std::vector<std::wstring> names;
     if (ListFolder(account + L"/" + std::to_wstring(serial) + L"/", names) != 0) {
-      FetchSdkError();
+      std::wstring text;
+      FetchSdkError(&text);
+      if (text.find(L"file not exist") == std::wstring::npos) m_vecUncheckedPages.push_back(serial);
       continue;
     }
     if (!names.empty()) again.push_back(serial);
@@ -490,9 +555,14 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
   IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(folder, own));
   for (int serial : again) {
     std::vector<DiaryIndexRecord> page;
-    if (db && db->QueryDiaries(&page, 0, 0, 0, serial, nullptr) == 0 && !page.empty()) db->AddLocalDiary({serial});
+    if (db && db->QueryDiaries(&page, 0, 0, 0, serial, nullptr) == 0 && !page.empty() &&
+        db->AddLocalDiary({serial}) != 0)
+      m_vecUncheckedPages.push_back(serial);
   }
-  ::DeleteFileW(SentLedgerFile(folder).c_str());
+  if (m_vecUncheckedPages.empty())
+    ::DeleteFileW(SentLedgerFile(folder).c_str());
+  else
+    WriteSentLedger(folder, m_vecUncheckedPages);
 }
 
 int CXKliveDisk::FetchLog(const std::wstring& user, const std::wstring& local, std::wstring* sdkText) {
@@ -527,7 +597,7 @@ namespace {
 // (the removals are not looked for: a page sent again elsewhere is back).
 bool HoldsSentRows(CNetDiskDBInfo* db, const std::wstring& folder, const std::vector<DiaryLogEntry>& mine) {
   std::vector<DiaryLogEntry> rows;
-  if (db->GetLogRowsAfter(folder, INT_MIN, rows) != 0) return mine.empty();
+  if (db->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) return mine.empty();
   for (const DiaryLogEntry& entry : mine) {
     if (entry.Deleted == 1) continue;
     if (std::none_of(rows.begin(), rows.end(),
@@ -548,7 +618,7 @@ int CXKliveDisk::MergeLog(const std::wstring& folder, const std::wstring& fresh,
   if (m_pDBInfo->AddLogRows(fresh, table) != 0) return -1;
   std::vector<DiaryLogEntry> marks;
   m_pDBInfo->GetMarkedLogRows(folder, marks);
-  int seen = 0;
+  long long seen = 0;
   if (!ReadSeenKey(folder, seen)) seen = 0;
   std::vector<DiaryLogEntry> foreign, added;
   m_pDBInfo->GetMarkedLogRows(fresh, foreign);
@@ -623,9 +693,13 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     if (result == 0 && there > 0 && HoldsSentRows(m_pDBInfo, side, mine)) {
       // The disk records this run's pages: its rows up to the local log's
       // highest key count as seen.
-      int last = 0;
+      long long last = 0;
       if (m_pDBInfo->GetLastLogRow(folder, last) == 0) WriteSeenKey(folder, last);
-      WriteSentLedger(folder, mine);
+      // The pages still to be looked at from an earlier run stay recorded.
+      std::vector<int> ledger = m_vecUncheckedPages;
+      for (const DiaryLogEntry& entry : mine)
+        if (entry.Deleted != 1) ledger.push_back(entry.SerialNumber);
+      WriteSentLedger(folder, ledger);
       m_strError = kTransferNoError;
       return 0;
     }
@@ -653,10 +727,21 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
   // only then are the pages' marks cleared: after a crash before that, the
   // next sync fetches them again.
   std::vector<DiaryLogEntry> stored;
+  // The versions of the pages stored whole (an empty one: the page left the
+  // disk), noted with their marks cleared.
+  PageVersions had = ReadPageVersions(folder);
+  PageVersions versions;
   const auto finish = [&](int result) {
     if (ahead.valid()) ahead.wait();
-    if (!stored.empty() && platform::FlushVolume(folder)) m_pDBInfo->SetLogMarks(folder, stored, 0);
+    if (!stored.empty() && platform::FlushVolume(folder)) {
+      NotePageVersions(folder, versions);
+      m_pDBInfo->SetLogMarks(folder, stored, 0);
+    }
     return result;
+  };
+  const auto versionOf = [&had](int serial) {
+    const auto it = had.find(serial);
+    return it == had.end() ? std::string() : it->second;
   };
   const size_t count = list.size();
   m_vecFailedPages.clear();
@@ -678,7 +763,8 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
     }
     if (m_hProgressWnd)
       ::PostMessageW(m_hProgressWnd, UWM_SYNC_PROGRESS, static_cast<WPARAM>(i + 1), static_cast<LPARAM>(count));
-    const FetchedDiary page = ahead.valid() && aheadAt == i ? ahead.get() : FetchDiaryFiles(serial, temp, account);
+    const FetchedDiary page =
+        ahead.valid() && aheadAt == i ? ahead.get() : FetchDiaryFiles(serial, temp, account, versionOf(serial));
     if (page.result < 0) {
       if (!page.error.empty()) m_strError = page.error;
       return finish(-1);
@@ -689,17 +775,21 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
     if (next < count && list[next] != serial) {
       aheadAt = next;
       try {
-        ahead = std::async(std::launch::async,
-                           [this, &temp, &account, s = list[next]] { return FetchDiaryFiles(s, temp, account); });
+        ahead = std::async(std::launch::async, [this, &temp, &account, s = list[next], v = versionOf(list[next])] {
+          return FetchDiaryFiles(s, temp, account, v);
+        });
       } catch (const std::system_error&) {
         // No thread to spare: that page is fetched in its turn.
       }
     }
     if (page.result == 0) {
-      if (page.gone) {
+      if (page.gone || page.current) {
+        // Gone from the disk, or the version this installation last had:
+        // nothing to fetch, and a change made here stays on its page.
         DiaryLogEntry entry;
         entry.SerialNumber = serial;
         stored.push_back(entry);
+        if (page.gone) versions[serial] = std::string();
       } else {
         pageFailed(serial, page.error);
       }
@@ -715,6 +805,8 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
       DiaryLogEntry entry;
       entry.SerialNumber = serial;
       stored.push_back(entry);
+      versions[serial] = page.version;
+      had[serial] = page.version;
     } else {
       pageFailed(serial, problem);
     }
@@ -724,8 +816,8 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
 }
 
 
-CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::wstring& temp,
-                                                       const std::wstring& user) {
+CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user,
+                                                       const std::string& had) {
   FetchedDiary page;
   const std::wstring remote = user + L"/" + std::to_wstring(serial) + L"/";
   std::vector<std::wstring> names;
@@ -746,9 +838,28 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
     CTools::CreateFolder(page.staging.c_str());  // the temporary folder is missing too
 
   page.result = -1;
+  // The package first: the version this installation last had is not
+  // fetched again.
+  const auto package = std::find(names.begin(), names.end(), kRemotePackage);
+  const std::wstring packageCopy = platform::JoinPath(page.staging, kRemotePackage);
+  if (package != names.end()) {
+    if (Stopped()) return page;
+    if (Download(remote + kRemotePackage, packageCopy, temp) != 0) {
+      FetchSdkError();
+      page.error = L"download file failed ,when downloading diary";
+      return page;
+    }
+    page.version = Digest(packageCopy);
+    if (!had.empty() && page.version == had) {
+      page.current = true;
+      page.result = 0;
+      CTools::DeleteFolder(page.staging.c_str());
+      return page;
+    }
+  }
   for (size_t i = 0; i < names.size(); ++i) {
     const std::wstring& name = names[i];
-    if (name.empty()) continue;
+    if (name.empty() || name == kRemotePackage) continue;
     // A page is files only; a folder in it is nothing to fetch.
     if (!xkl::IsPlainName(name) || types[i] == 0) {
       page.error = L"bad file name, when downloading diary";
@@ -840,14 +951,18 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
       std::vector<int> changed;
       db->GetLocalDiaries(&changed);
       if (std::find(changed.begin(), changed.end(), serial) != changed.end()) {
-        // Edited here and elsewhere: the local version stays as a page of
-        // its own, marked, and the person hears of it after the run. A page
-        // that never reached the disk from here nor came from it (no row of
-        // it in the log before this run's fetch) is another diary, written
-        // here in the same second as the one fetched: it moves to the next
-        // free second under its own title.
-        const bool another = m_bKnownSerials && std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(),
-                                                          serial) == m_vecKnownSerials.end();
+        // Edited here and elsewhere (the disk's copy is a version this
+        // installation never had: the one it had is never fetched again):
+        // the local version stays as a page of its own, marked, and the
+        // person hears of it after the run. A page that never reached the
+        // disk from here nor came from it (no version of it noted, and no
+        // row of it in the log before this run's fetch) is another diary,
+        // written here in the same second as the one fetched: it moves to
+        // the next free second under its own title.
+        const PageVersions versions = ReadPageVersions(Folder(data));
+        const bool another =
+            versions.count(serial) == 0 && m_bKnownSerials &&
+            std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(), serial) == m_vecKnownSerials.end();
         const int copy = store->FreeSerialAfter(serial, coming);
         if (copy != 0) {
           store->CopyPage(existing.front(), copy, another ? nullptr : CDiaryStore::kCopyMark);
@@ -976,9 +1091,99 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     m_strError = kPageFolderRefused;
     return -1;
   }
+  const std::wstring packageFile = package.empty() ? std::wstring() : platform::JoinPath(package, L"Diary.db");
+  const std::string mine = packageFile.empty() ? std::string() : Digest(packageFile);
+  if (mine.empty()) {
+    m_strError = L"diary.db file not exist";
+    return -1;
+  }
   // The account's folder is the first sync's to make (with the profile):
   // before it, the page stays in the changed list for that sync to send.
   if (CreateFolder(remote) != 0) m_strError = L"create folder failed, when uploading diary";
+
+  // The package claims the page's folder before any file goes: written only
+  // over the version this installation last had of it, or where none is for
+  // a page that never left here nor came from the disk. A page of an older
+  // installation, which kept no versions, goes as it always went.
+  const std::wstring folder = Folder(data);
+  const PageVersions versions = ReadPageVersions(folder);
+  const auto had = versions.find(serial);
+  bool conditional = true;
+  std::wstring expected;
+  if (had != versions.end()) {
+    expected = L"md5:" + Wide(had->second);
+  } else {
+    std::vector<DiaryLogEntry> logged, marked;
+    m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, logged);
+    m_pDBInfo->GetMarkedLogRows(folder, marked);
+    const auto names = [serial](const std::vector<DiaryLogEntry>& rows) {
+      return std::any_of(rows.begin(), rows.end(), [serial](const DiaryLogEntry& row) { return row.SerialNumber == serial; });
+    };
+    // Listed in the log and fetched (or sent from here) long ago.
+    conditional = !(names(logged) && !names(marked));
+  }
+  const std::wstring remotePackage = remote + kRemotePackage;
+  int claim = -1;
+  if (!conditional) {
+    claim = Upload(remotePackage, packageFile, temp);
+  } else if (Ready() && g_sdk.UploadIf) {
+    std::wstring condition = expected;
+    bool another = false;  // refused for another version of the page: final
+    for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+      if (attempt > 0) ::Sleep(static_cast<DWORD>(100 * attempt + ::GetCurrentProcessId() % 53));
+      claim = g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp), InText(condition));
+      if (claim != XLIVE_CHANGED) break;
+      // Refused: that version is gone from the disk (the page was removed
+      // there), and the page is claimed anew; or this installation itself
+      // sent a newer one meanwhile (the edit page's upload beside the sync),
+      // or what is there is no package of this page (cut, damaged): either
+      // may be replaced. The version named still there: another client
+      // holds a lock on it for a moment, and the claim is tried again.
+      std::string there;
+      bool page = true;
+      const int on = DiskVersion(remotePackage, package, temp, there, serial, &page);
+      if (on < 0) {
+        m_strError = L"download file failed, when uploading diary";
+        return -1;
+      }
+      const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
+      const PageVersions now = ReadPageVersions(folder);
+      const auto noted = now.find(serial);
+      if (version == condition) continue;
+      if (on == 0 || !page || (noted != now.end() && noted->second == there)) {
+        condition = version;
+        continue;
+      }
+      another = true;
+      break;
+    }
+    if (claim != 0 && claim != XLIVE_CHANGED) FetchSdkError();
+    if (claim == XLIVE_CHANGED && !another) {
+      // Still held by another client after the tries: the page stays listed.
+      m_strError = kPageHeld;
+      return -1;
+    }
+  }
+  // Another version holds the page's number: nothing of this one goes over it.
+  const auto taken = [&] {
+    m_strError = kPageTaken;
+    return kPageTakenResult;
+  };
+  if (claim == XLIVE_CHANGED) return taken();
+  if (claim != 0) {
+    m_strError = L"upload diary.db failed, when uploading diary";
+    return -1;
+  }
+  // Read back: a server that honours no condition lets another writer's
+  // package go over this one unseen.
+  const auto stillMine = [&](int& result) {
+    std::string there;
+    result = DiskVersion(remotePackage, package, temp, there, serial, nullptr);
+    if (result < 0) m_strError = L"download file failed, when uploading diary";
+    return result == 1 && there == mine;
+  };
+  int check = 0;
+  if (!stillMine(check)) return check < 0 ? -1 : taken();
   // Only the page's own files leave the machine: a name that leads out of
   // the page's folder (a person's folder may come from anywhere) is missing.
   for (const std::wstring& file : files) {
@@ -991,21 +1196,71 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
       return -1;
     }
   }
-  const std::wstring packageFile = package.empty() ? std::wstring() : platform::JoinPath(package, L"Diary.db");
-  if (packageFile.empty() || !FileExists(packageFile)) {
-    m_strError = L"diary.db file not exist";
-    return -1;
-  }
-  if (Upload(remote + L"diary.db", packageFile, temp) != 0) {
-    m_strError = L"upload diary.db failed, when uploading diary";
-    return -1;
-  }
+  // Once more after the files: the folder is still this page's.
+  if (!files.empty() && !stillMine(check)) return check < 0 ? -1 : taken();
+  NotePageVersions(folder, {{serial, mine}});
   // The page stays in the list of changed pages until the disk's log
   // records it (SendNetDiaryLog): sent but not logged, no other
   // installation would ever fetch it.
   DiaryLogEntry entry;
   entry.SerialNumber = serial;
-  m_pDBInfo->AddLogRows(Folder(data), entry);
+  m_pDBInfo->AddLogRows(folder, entry);
+  m_strError = kTransferNoError;
+  return 0;
+}
+
+int CXKliveDisk::DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp,
+                             std::string& digest, int serial, bool* isPage) {
+  // A folder of its own, where the copy takes the package's name.
+  const std::wstring place = platform::JoinPath(side, L"disk");
+  CTools::CreateFolder(place.c_str());
+  const std::wstring copy = platform::JoinPath(place, L"Diary.db");
+  ::DeleteFileW(copy.c_str());
+  if (Download(remote, copy, temp) != 0) {
+    std::wstring text;
+    FetchSdkError(&text);
+    return text.find(L"file not exist") == std::wstring::npos ? -1 : 0;
+  }
+  digest = Digest(copy);
+  if (isPage) {
+    DiaryIndexRecord index;
+    *isPage = m_pDBInfo->ReadPackageIndex(place, index) == 0 && index.SerialNumber == serial;
+  }
+  ::DeleteFileW(copy.c_str());
+  return digest.empty() ? 0 : 1;
+}
+
+int CXKliveDisk::PlaceTakenPage(int serial, const std::wstring& data, const std::wstring& temp,
+                                const std::string& user) {
+  if (!m_bKnownSerials) {
+    // Not after a fetch of the log: the local log tells which pages were on
+    // the disk before.
+    std::vector<DiaryLogEntry> rows;
+    m_pDBInfo->GetLogRowsAfter(Folder(data), LLONG_MIN, rows);
+    m_vecKnownSerials.clear();
+    for (const DiaryLogEntry& row : rows) m_vecKnownSerials.push_back(row.SerialNumber);
+    m_bKnownSerials = true;
+  }
+  // The disk's page comes through the ordinary fetch, which keeps this one
+  // apart: under the next free second when it is another page, as a marked
+  // copy when it is this page changed elsewhere too. Its version is not
+  // noted: its writer may still be sending its files, and its row in the
+  // log brings it whole later.
+  const FetchedDiary page = FetchDiaryFiles(serial, temp, Wide(user), std::string());
+  if (page.result <= 0) {
+    m_strError = page.error.empty() ? std::wstring(L"download diary failed") : page.error;
+    return -1;
+  }
+  m_strError.clear();
+  const size_t before = m_vecMovedPages.size() + m_vecKeptCopies.size();
+  if (StoreDiary(serial, data, page.staging, {}) <= 0) {
+    if (m_strError.empty()) m_strError = L"download diary failed";
+    return -1;
+  }
+  if (m_vecMovedPages.size() + m_vecKeptCopies.size() == before) {
+    m_strError = kPageTaken;
+    return -1;
+  }
   m_strError = kTransferNoError;
   return 0;
 }
@@ -1041,6 +1296,8 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   entry.SerialNumber = serial;
   entry.Deleted = 1;
   m_pDBInfo->UpdateLogRows(Folder(data), entry);
+  // A page of that number made later is another page.
+  NotePageVersions(Folder(data), {{serial, std::string()}});
   std::unique_ptr<CDiaryStore> own;
   if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
   m_strError = kTransferNoError;

@@ -33,7 +33,7 @@ class Folder {
   std::string file(const char* name) const { return dir.path() + "/网盘 数据/" + name; }
   void MakeFolder() const { dir.Write("网盘 数据/.keep", ""); }
   // A log of rows {Key, SerialNumber, Resrv1}.
-  void MakeLog(const std::vector<std::vector<int>>& rows) const {
+  void MakeLog(const std::vector<std::vector<long long>>& rows) const {
     dir.Write("网盘 数据/netdiary.db", "");  // a new, empty database
     RawDatabase raw(file("netdiary.db"));
     raw.Exec("create table DiaryLogTable(Key INTEGER PRIMARY KEY,SerialNumber INTEGER, Resrv1,Resrv2,Resrv3,"
@@ -73,7 +73,7 @@ TEST_F(NetDiskDBInfoTest, LogAndPackageCases) {
       {"a folder without a log reads nothing, leaves the key and an empty file",
        [](Folder& t) {
          t.MakeFolder();
-         int key = 17;
+         long long key = 17;
          std::vector<DiaryLogEntry> rows;
          EXPECT_EQ(-1, t.db.GetLastLogRow(t.folder(), key));
          EXPECT_EQ(17, key);
@@ -85,7 +85,7 @@ TEST_F(NetDiskDBInfoTest, LogAndPackageCases) {
       {"the last key, and an empty log leaves the key",
        [](Folder& t) {
          t.MakeLog({});
-         int key = 5;
+         long long key = 5;
          EXPECT_EQ(0, t.db.GetLastLogRow(t.folder(), key));
          EXPECT_EQ(5, key);
          t.MakeLog({{3, 30, 0}, {9, 90, 0}, {4, 40, 0}});
@@ -134,6 +134,24 @@ TEST_F(NetDiskDBInfoTest, LogAndPackageCases) {
          EXPECT_EQ(0, t.db.GetLogRowsAfter(t.folder(), 2, after));
          EXPECT_EQ((std::vector<int>{0, 400, 0}), Serials(after));
          EXPECT_EQ(5, after[2].Key);
+       }},
+      {"keys past 32 bits read whole, and rows after such a key are found",
+       [](Folder& t) {
+         const long long big = (1LL << 31) + 10;
+         t.MakeLog({{3, 300, 0}, {big, 500, 1}, {big + 1, 600, 0}});
+         long long key = 0;
+         EXPECT_EQ(0, t.db.GetLastLogRow(t.folder(), key));
+         EXPECT_EQ(big + 1, key);
+         std::vector<DiaryLogEntry> after, marked;
+         EXPECT_EQ(0, t.db.GetLogRowsAfter(t.folder(), big, after));
+         EXPECT_EQ((std::vector<int>{600}), Serials(after));
+         EXPECT_EQ(big + 1, after[0].Key);
+         EXPECT_EQ(0, t.db.GetMarkedLogRows(t.folder(), marked));
+         ASSERT_EQ(1u, marked.size());
+         EXPECT_EQ(big, marked[0].Key);
+         // A new row goes above them all.
+         EXPECT_EQ(0, t.db.AddLogRows(t.folder(), DiaryLogEntry{0, 700, 0}));
+         EXPECT_EQ((std::vector<long long>{big + 3, 700}), t.LogRows().back());
        }},
       {"marks are set and cleared by serial number; serial 0 is skipped",
        [](Folder& t) {
@@ -261,7 +279,7 @@ TEST_F(NetDiskDBInfoTest, LogAndPackageCases) {
 TEST_F(NetDiskDBInfoTest, LogSelectsPendingThenNewDiaries) {
   MakeLog({{1, 100, 0}, {2, 200, 1}});
   std::vector<DiaryLogEntry> pending;
-  int key = 0;
+  long long key = 0;
   ASSERT_EQ(0, db.GetMarkedLogRows(folder(), pending));
   ASSERT_EQ(0, db.GetLastLogRow(folder(), key));
   // The cloud copy: another installation re-uploaded 100 and added 300.
@@ -424,7 +442,7 @@ TEST(NetDiskDBInfoFiles, UnreadableFilesStayUntouched) {
     CNetDiskDBInfo db;
     PersonRecord person;
     person.UserName = L"u";
-    int key = 8;
+    long long key = 8;
     std::vector<DiaryLogEntry> rows;
     std::vector<CTextObj> texts;
     std::vector<CPhotoObj*> photos;
@@ -478,7 +496,7 @@ TEST(NetDiskDBInfoFiles, UnreadableFilesStayUntouched) {
 // A folder that does not exist cannot hold a file: nothing is made.
 TEST_F(NetDiskDBInfoTest, MissingFolderMakesNothing) {
   const std::wstring missing = dir.wpath() + L"没有/子";
-  int key = 3;
+  long long key = 3;
   PersonRecord person;
   DiaryLogEntry entry{0, 5, 0};
   EXPECT_EQ(-1, db.GetLastLogRow(missing, key));

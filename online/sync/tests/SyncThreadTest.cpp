@@ -4,7 +4,12 @@
 // nothing, a failed page stays for the next run while the rest go, failures are
 // marked in the finish message, and two installations of one person share
 // their pages both ways.
+#include <fstream>
+#include <map>
+
 #include "SyncFixture.h"
+#include "foundation/MD5Checksum.h"
+#include "testkit/HttpServer.h"
 
 namespace synctest {
 namespace {
@@ -165,7 +170,7 @@ TEST_F(SyncTest, AFailedPageStaysForTheNextRunWhileTheRestAndTheRemovalsGo) {
   EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage2))) << "the removal ran after the failed page";
   EXPECT_EQ(here.Deleted(), std::vector<int>{kPage4});
   EXPECT_NE(ModifiedAt(remoteLog), 1000000000) << "the log goes up";
-  EXPECT_EQ(here.job().m_strError, L"upload file failed, when uploading diary");
+  EXPECT_EQ(here.job().m_strError, L"upload diary.db failed, when uploading diary");
 }
 
 TEST_F(SyncTest, ARunThatCannotReachTheDiskFinishesMarkedAsFailed) {
@@ -234,6 +239,17 @@ TEST_F(SyncTest, ARunRemovesTheUploadFoldersOfProcessesThatEnded) {
   }
 }
 
+// The person gives a page a new title on an installation, as the editor
+// saves it: the page counts as changed there.
+void Retitle(Installation& who, int serial, const std::wstring& title) {
+  DiaryIndexRecord edited;
+  edited.SerialNumber = serial;
+  edited.Time = serial + 600;
+  edited.DiaryName = title;
+  ASSERT_EQ(who.db()->UpdateDiary(edited), 1);
+  ASSERT_EQ(who.db()->AddLocalDiary({serial}), 0);
+}
+
 TEST_F(SyncTest, TwoInstallationsOfOnePersonShareTheirPages) {
   const std::wstring user = L"两台电脑";
   Installation a(user);
@@ -271,12 +287,7 @@ TEST_F(SyncTest, TwoInstallationsOfOnePersonShareTheirPages) {
   }
 
   // B edits a page; A receives the edit.
-  DiaryIndexRecord edited;
-  edited.SerialNumber = kPage2;
-  edited.Time = kPage2 + 600;
-  edited.DiaryName = L"B 改过的标题";
-  ASSERT_EQ(b.db()->UpdateDiary(edited), 1);
-  ASSERT_EQ(b.db()->AddLocalDiary({kPage2}), 0);
+  Retitle(b, kPage2, L"B 改过的标题");
   EXPECT_EQ(b.SyncOnWorker(), (Messages{Upload(1, 1), Finished()}));
 
   EXPECT_EQ(a.SyncOnWorker(), (Messages{Progress(1, 1), Finished()}));
@@ -284,6 +295,103 @@ TEST_F(SyncTest, TwoInstallationsOfOnePersonShareTheirPages) {
   EXPECT_EQ(a.Title(kPage1), L"A 的第 " + std::to_wstring(kPage1));
   EXPECT_EQ(testkit::ReadFileBytes(a.DateFile(kPage2, "BackGround_" + std::to_string(kPage2) + ".png")),
             Installation::Picture(kPage2));
+}
+
+// The versions of the disk's pages an installation last had, one
+// "<serial> <md5>" a line in "netdiary.pages" (the person's alone). A folder
+// of an older installation has none: its pages go and come as before, and
+// from then on their versions are noted.
+TEST_F(SyncTest, AnOlderInstallationsFolderSyncsAsBeforeAndStartsNotingVersions) {
+  const std::wstring user = L"旧版本";
+  Installation a(user);
+  a.Activate();
+  a.MakeProfile();
+  for (int serial : {kPage1, kPage2}) a.AddPage(serial, L"A 的第 " + std::to_wstring(serial));
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+  Installation b(user);
+  {
+    CPerson::SetCurrent(nullptr);
+    CXKliveDisk importer;
+    NetDiskRecord record;
+    ASSERT_EQ(importer.Authorize(record), 0);
+    ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(b.folder())), 0) << Narrow(importer.m_strError);
+  }
+  ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+  const auto versions = [](Installation& who) {
+    std::map<int, std::string> out;
+    std::ifstream in(Native(who.File("netdiary.pages")));
+    int serial = 0;
+    std::string digest;
+    while (in >> serial >> digest) out[serial] = digest;
+    return out;
+  };
+  const auto onDisk = [&](int serial) {
+    const std::string path = cloud_->Path(user, std::to_string(serial) + "/diary.db");
+    return Narrow(std::wstring(CMD5Checksum::GetMD5(CString(Wide(path).c_str())).GetString()));
+  };
+  EXPECT_EQ(versions(a), (std::map<int, std::string>{{kPage1, onDisk(kPage1)}, {kPage2, onDisk(kPage2)}}));
+  EXPECT_EQ(versions(b), versions(a)) << "fetched: the same versions";
+  struct stat st;
+  ASSERT_EQ(stat(Native(b.File("netdiary.pages")).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Both as an older version left them.
+  std::remove(Native(a.File("netdiary.pages")).c_str());
+  std::remove(Native(b.File("netdiary.pages")).c_str());
+  Retitle(b, kPage2, L"B 改过的标题");
+  EXPECT_EQ(b.SyncOnWorker(), (Messages{Upload(1, 1), Finished()}));
+  EXPECT_EQ(versions(b), (std::map<int, std::string>{{kPage2, onDisk(kPage2)}}));
+  Retitle(a, kPage1, L"A 改过的标题");
+  EXPECT_EQ(a.SyncOnWorker(), (Messages{Progress(1, 1), Upload(1, 1), Finished()}));
+  EXPECT_TRUE(a.job().m_vecKept.empty() && a.job().m_vecMoved.empty());
+  EXPECT_EQ(b.SyncOnWorker(), (Messages{Progress(1, 1), Finished()}));
+  for (Installation* who : {&a, &b}) {
+    EXPECT_EQ(who->Title(kPage1), L"A 改过的标题");
+    EXPECT_EQ(who->Title(kPage2), L"B 改过的标题");
+    EXPECT_EQ(versions(*who), (std::map<int, std::string>{{kPage1, onDisk(kPage1)}, {kPage2, onDisk(kPage2)}}));
+  }
+}
+
+// Another client holding a lock on a page's package for a while (it is
+// writing there) is no other version of the page: the page changed here stays
+// listed and named, no copy is made, and the next run sends it.
+TEST_F(SyncTest, APageHeldByAnotherClientStaysListedWithoutACopy) {
+  const std::wstring user = L"heldpage";
+  Installation a(user);
+  a.Activate();
+  a.MakeProfile();
+  a.AddPage(kPage1, L"第一页");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+  Retitle(a, kPage1, L"改过的标题");
+
+  // A LOCK as another WebDAV client takes it.
+  const int port = std::atoi(cloud_->Url().c_str() + cloud_->Url().rfind(':') + 1);
+  const std::string path = "/heldpage/" + std::to_string(kPage1) + "/diary.db";
+  const std::string auth = "Authorization: Basic b3ZlbGxlOmRpc2stc2VjcmV0\r\n";
+  const std::string body =
+      "<?xml version=\"1.0\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/></D:lockscope>"
+      "<D:locktype><D:write/></D:locktype><D:owner>another</D:owner></D:lockinfo>";
+  const std::string reply = testkit::LoopbackExchange(
+      port, "LOCK " + path + " HTTP/1.0\r\n" + auth + "Depth: 0\r\nTimeout: Second-60\r\nContent-Type: text/xml\r\n" +
+                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  ASSERT_EQ(reply.compare(9, 3, "200"), 0) << reply;
+  const size_t at = reply.find("Lock-Token: ");
+  ASSERT_NE(at, std::string::npos) << reply;
+  const std::string token = reply.substr(at + 12, reply.find("\r\n", at) - at - 12);
+
+  EXPECT_EQ(a.SyncOnWorker(), (Messages{Upload(1, 1), Finished(1)}));
+  EXPECT_EQ(a.job().m_strError, CXKliveDisk::kPageHeld);
+  EXPECT_EQ(a.job().m_vecFailed, std::vector<int>{kPage1});
+  EXPECT_TRUE(a.job().m_vecKept.empty() && a.job().m_vecMoved.empty());
+  EXPECT_EQ(a.Changed(), std::vector<int>{kPage1});
+  EXPECT_EQ(a.Pages(), std::vector<int>{kPage1});
+
+  testkit::LoopbackExchange(port, "UNLOCK " + path + " HTTP/1.0\r\n" + auth + "Lock-Token: " + token +
+                                      "\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(a.SyncOnWorker(), (Messages{Upload(1, 1), Finished()})) << Narrow(a.job().m_strError);
+  EXPECT_TRUE(a.Changed().empty());
+  EXPECT_EQ(a.Pages(), std::vector<int>{kPage1});
+  EXPECT_EQ(a.Title(kPage1), L"改过的标题");
 }
 
 }  // namespace

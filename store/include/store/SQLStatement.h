@@ -35,6 +35,7 @@ bool BindText16(CSQLStatement* statement, int index, const std::wstring& text);
 // Narrow (UTF-8) text, copied.
 bool BindText(CSQLStatement* statement, int index, const std::string& text);
 bool BindInt(CSQLStatement* statement, int index, int value);
+bool BindInt64(CSQLStatement* statement, int index, long long value);
 // Not copied: the bytes must stay valid until the statement has been stepped.
 // A null pointer or a count of 0 binds an empty blob.
 bool BindBlob(CSQLStatement* statement, int index, const void* bytes, int count);
@@ -55,6 +56,8 @@ bool FetchFinished(CSQLStatement* statement);
 std::wstring GetColumnText16(CSQLStatement* statement, int column);
 std::string GetColumnText(CSQLStatement* statement, int column);
 int GetColumnInt(CSQLStatement* statement, int column);
+// The whole 64-bit value (the int reader keeps its low 32 bits only).
+long long GetColumnInt64(CSQLStatement* statement, int column);
 // The blob of the column and its size in bytes (null and 0 for NULL).
 const void* GetColumnBlob(CSQLStatement* statement, int column, int* size);
 int GetColumnCount(CSQLStatement* statement);

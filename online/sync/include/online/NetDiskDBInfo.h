@@ -24,7 +24,7 @@
 
 // One change-log row as the log operations hand it over.
 struct DiaryLogEntry {
-  int Key = 0;
+  long long Key = 0;  // the log's keys are SQLite's 64-bit integers
   int SerialNumber = 0;  // 0 in a placeholder row, which only holds a key
   int Deleted = 0;       // 1: the entry records a deleted diary; readers set 0
 };
@@ -44,9 +44,9 @@ class CNetDiskDBInfo : public CBaseDBInterface {
 
   // ---- the change log ("netdiary.db") -------------------------------------
   // The highest Key; key stays as passed when the log is empty.
-  int GetLastLogRow(const std::wstring& folder, int& key);
+  int GetLastLogRow(const std::wstring& folder, long long& key);
   // Appends every row above key, placeholders included, as {Key, SerialNumber, 0}.
-  int GetLogRowsAfter(const std::wstring& folder, int key, std::vector<DiaryLogEntry>& rows);
+  int GetLogRowsAfter(const std::wstring& folder, long long key, std::vector<DiaryLogEntry>& rows);
   // Appends every marked row with a non-zero serial number.
   int GetMarkedLogRows(const std::wstring& folder, std::vector<DiaryLogEntry>& rows);
   // Sets (mark 1) or clears (any other mark) the mark of the entry's diary.

@@ -99,8 +99,9 @@ class CXKliveDisk {
   // Fetches the shared change log over <data>/netdiary.db (the previous copy
   // kept as oldnetdiary.db) and appends to list the serial numbers to fetch:
   // the ones still marked here, then every row added since the last sync.
-  // A log missing on the disk counts as an empty one. 0, or −1 (the previous
-  // local log is put back).
+  // A log missing on the disk counts as an empty one. The pages the last log
+  // sent from here recorded and this one lacks are looked for on the disk
+  // (RecheckSentPages). 0, or −1 (the previous local log is put back).
   int DownloadNetDiaryLog(std::vector<int>& list, const std::string& user, const std::string& data);
   // Fetches and stores each listed diary; posts UWM_SYNC_PROGRESS (position
   // from 1, list length) to m_hProgressWnd before each. 0 done or stopped
@@ -111,8 +112,10 @@ class CXKliveDisk {
   // here comes back and leaves the list of pages to remove. A folder
   // that cannot be listed, a package that cannot be read and names that
   // point outside the page's folder are passed over (the page stays marked).
-  // The stored pages' marks are cleared as it ends, once their files are on
-  // the disk.
+  // A page whose package on the disk is the version this installation last
+  // had is not fetched again: its mark clears and a change made here stays.
+  // The stored pages' marks are cleared and their versions noted as it ends,
+  // once their files are on the disk.
   int DownloadDiaries(HANDLE stopEvent, const std::wstring& data, const std::wstring& temp, const std::string& user,
                       std::vector<int> list);
   // Sends one diary's files and package to <user>/<serial>/ and records it in
@@ -123,8 +126,27 @@ class CXKliveDisk {
   // "no diary need upload" (−1 when the list could not be changed).
   // A page whose date folder lies behind a link is not sent (−1,
   // kPageFolderRefused): its files would not go with it.
+  //
+  // The package goes first and claims the page's folder: it is written only
+  // over the version of it this installation last had (noted in the data
+  // folder's "netdiary.pages"), or where none is for a page never sent from
+  // here nor fetched here, and read back after the write and after the
+  // files. When another version holds the page's number, nothing of this
+  // page goes over it: kPageTakenResult, with kPageTaken, and the page
+  // stays listed (PlaceTakenPage keeps it apart).
   int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   static constexpr const wchar_t* kPageFolderRefused = L"page files behind a link, when uploading diary";
+  static constexpr int kPageTakenResult = 2;
+  // Tries of the claim while another client holds the page's package.
+  static constexpr int kClaimAttempts = 4;
+  static constexpr const wchar_t* kPageHeld = L"diary held by another installation, when uploading diary";
+  static constexpr const wchar_t* kPageTaken = L"another version of the diary is on the disk, when uploading diary";
+  // After UploadDiaries answered kPageTakenResult: fetches the disk's page
+  // through the ordinary fetch, which keeps the local one apart (another
+  // page: moved to the next free second, added to m_vecMovedPages; the same
+  // page changed elsewhere too: a marked copy, added to m_vecKeptCopies).
+  // The page kept apart is listed as changed. 0, or −1 (nothing moved).
+  int PlaceTakenPage(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   // Removes <user>/<serial> from the disk and records the removal: 0, or
   // non-zero (−1 or the library's own result).
   int DeleteDiaries(const std::string& user, const std::wstring& data, int serial);
@@ -166,6 +188,11 @@ class CXKliveDisk {
   enum LogBase { kLogAbsent, kLogTagged };
   int m_nLogBase = kLogAbsent;
   std::wstring m_strLogTag;
+  // The pages the last log sent from here recorded whose folders on the disk
+  // DownloadNetDiaryLog could not look at: they stay recorded for the next
+  // run, and this one tells kRecheckFailed.
+  std::vector<int> m_vecUncheckedPages;
+  static constexpr const wchar_t* kRecheckFailed = L"could not check a sent diary on the disk, when downloading netdiary";
   // The pages the local log named before DownloadNetDiaryLog's fetch: a page
   // changed here and not among them never was on the disk.
   std::vector<int> m_vecKnownSerials;
@@ -190,10 +217,19 @@ class CXKliveDisk {
     std::wstring error;    // the error text to leave, empty for none
     std::wstring staging;  // the staging folder <temp><serial>
     bool gone = false;     // the disk has no folder for the page (any more)
+    bool current = false;  // the disk's package is the version last had: nothing fetched (result 0)
+    std::string version;   // the MD5 of the disk's package
   };
-  // Fetches one diary's files into its staging folder (emptied first). Runs
-  // beside the storing of the page before it: it changes no member.
-  FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user);
+  // Fetches one diary's files into its staging folder (emptied first), the
+  // package first: when it is the version `had` (the one this installation
+  // last had), nothing else. Runs beside the storing of the page before it:
+  // it changes no member.
+  FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user, const std::string& had);
+  // The MD5 of a page's package on the disk, fetched into the local folder
+  // side: 1, 0 no such file (or an empty one), −1 failed. isPage, when
+  // given, tells whether it reads as the package of page `serial`.
+  int DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp, std::string& digest,
+                  int serial, bool* isPage);
   // Stores a fetched diary from its staging folder and removes the folder:
   // 1 stored, 0 skipped (a package that cannot be read; it stays marked),
   // −1 failed or stopped. coming: the serial numbers still to be fetched.
@@ -208,5 +244,7 @@ class CXKliveDisk {
   int MergeLog(const std::wstring& folder, const std::wstring& fresh, const std::vector<DiaryLogEntry>& mine);
   // Lists as changed again the pages the last log sent from here recorded
   // that the disk's log (rows) lost while their folders stay on the disk.
+  // The record ("netdiary.sent") goes once every page was looked at; a page
+  // whose folder could not be listed stays in it and in m_vecUncheckedPages.
   void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows);
 };

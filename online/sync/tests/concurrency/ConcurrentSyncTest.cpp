@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +22,7 @@
 
 #include "SyncFixture.h"
 #include "online/NetDiskDBInfo.h"
-#include "testkit/HttpServer.h"
+#include "DiskFront.h"
 
 namespace syncconcurrency {
 namespace {
@@ -31,120 +32,9 @@ using synctest::Finished;
 using synctest::Installation;
 using synctest::Narrow;
 using synctest::Wide;
-
-// ---- the front: slowed requests, and the conditions a server honours ----------
-
-enum class Condition {
-  kLocks,    // the server as it is: it takes locks, and ignores If-Match
-  kIfMatch,  // no locks; If-Match and If-None-Match honoured on a write
-  kIgnored,  // no locks, and every condition dropped
-};
-
-// The first header line of a reply ("HTTP/1.1 207 ...") and what follows.
-struct Reply {
-  int status = 0;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
-  std::string Header(const std::string& name) const {
-    for (const auto& h : headers)
-      if (strcasecmp(h.first.c_str(), name.c_str()) == 0) return h.second;
-    return std::string();
-  }
-};
-
-Reply Parse(const std::string& raw) {
-  Reply reply;
-  const size_t end = raw.find("\r\n\r\n");
-  if (end == std::string::npos) return reply;
-  size_t line = raw.find("\r\n");
-  const std::string first = raw.substr(0, line);
-  const size_t space = first.find(' ');
-  if (space != std::string::npos) reply.status = std::atoi(first.c_str() + space + 1);
-  for (size_t pos = line + 2; pos < end; pos = line + 2) {
-    line = raw.find("\r\n", pos);
-    const std::string text = raw.substr(pos, line - pos);
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos) continue;
-    size_t v = colon + 1;
-    while (v < text.size() && text[v] == ' ') ++v;
-    reply.headers.push_back({text.substr(0, colon), text.substr(v)});
-  }
-  reply.body = raw.substr(end + 4);
-  return reply;
-}
-
-class DiskFront {
- public:
-  DiskFront(int upstream, Condition condition, int delayMs)
-      : upstream_(upstream), condition_(condition), delay_(delayMs) {
-    server_.ServeOthers([this](const testkit::HttpServer::Request& r) { return Answer(r); });
-  }
-  std::string Url() const { return server_.Root(); }
-
- private:
-  using Request = testkit::HttpServer::Request;
-
-  // The request passed on as HTTP/1.0, so the reply ends with the connection.
-  Reply Pass(const Request& r, const std::string& method, bool withConditions) const {
-    std::string out = method + " " + r.path + " HTTP/1.0\r\n";
-    for (const auto& h : r.headers) {
-      const std::string& name = h.first;
-      if (name == "connection" || name == "expect" || name == "content-length" || name == "keep-alive" ||
-          name == "transfer-encoding")
-        continue;
-      if (!withConditions && (name == "if" || name == "if-match" || name == "if-none-match")) continue;
-      out += name + ": " + h.second + "\r\n";
-    }
-    out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n\r\n" + r.body;
-    return Parse(testkit::LoopbackExchange(upstream_, out));
-  }
-
-  testkit::HttpServer::Response Answer(const Request& r) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_));
-    testkit::HttpServer::Response response;
-    if (condition_ != Condition::kLocks && (r.method == "LOCK" || r.method == "UNLOCK")) {
-      response.status = 405;
-      return response;
-    }
-    Reply reply;
-    if (condition_ == Condition::kIfMatch && r.method == "PUT" &&
-        (!r.Header("if-match").empty() || !r.Header("if-none-match").empty())) {
-      // Compared and written as one, as a server does.
-      std::lock_guard<std::mutex> hold(writes_);
-      Request get = r;
-      get.body.clear();
-      const Reply now = Pass(get, "GET", false);
-      const std::string tag = now.status == 200 ? now.Header("etag") : std::string();
-      const std::string match = r.Header("if-match");
-      const bool fits = !match.empty() ? !tag.empty() && tag == match : now.status == 404;
-      if (!fits) {
-        response.status = 412;
-        return response;
-      }
-      reply = Pass(r, r.method, false);
-    } else {
-      reply = Pass(r, r.method, condition_ == Condition::kLocks);
-    }
-    response.status = reply.status == 0 ? 502 : reply.status;
-    for (const auto& h : reply.headers) {
-      const std::string name = h.first;
-      if (strcasecmp(name.c_str(), "content-length") == 0 || strcasecmp(name.c_str(), "connection") == 0 ||
-          strcasecmp(name.c_str(), "transfer-encoding") == 0)
-        continue;
-      response.headers.push_back(h);
-    }
-    response.body = reply.body;
-    return response;
-  }
-
-  int upstream_;
-  Condition condition_;
-  int delay_;
-  std::mutex writes_;
-  testkit::HttpServer server_;
-};
-
-int PortOf(const std::string& url) { return std::atoi(url.c_str() + url.rfind(':') + 1); }
+using synctest::Condition;
+using synctest::DiskFront;
+using synctest::PortOf;
 
 void UseDisk(const std::string& url) {
   platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(url).c_str());
@@ -154,9 +44,12 @@ void UseDisk(const std::string& url) {
 
 // ---- the other installation, in a process of its own ----------------------------
 
-// Orders to the peer, one byte each; it answers each with one byte: '0' when
-// the run finished without a failure, '1' otherwise.
+// Orders to the peer, one byte each; it answers each with one byte: '0' plus
+// 1 when the run ended told of a failure, plus twice the number of pages it
+// moved away from the second of another installation's page (the person was
+// told of them).
 constexpr char kWriteAndSync = 'w';
+constexpr char kWriteInTheSameSecondAndSync = 'o';  // a page of A's second
 constexpr char kSync = 's';
 
 // A page of round `round` written by installation `who` (0 or 1).
@@ -208,13 +101,18 @@ class Peer {
   // The peer's answer to the last order: true when its run finished well.
   bool Answer() {
     char got = 0;
-    return read(from_, &got, 1) == 1 && got == '0';
+    if (read(from_, &got, 1) != 1 || got < '0') return false;
+    moved_ += (got - '0') >> 1;
+    return ((got - '0') & 1) == 0;
   }
+  // The pages its runs told the person were moved.
+  int moved() const { return moved_; }
 
  private:
   pid_t pid_ = -1;
   int to_ = -1;
   int from_ = -1;
+  int moved_ = 0;
 };
 
 class PeerInAProcessOfItsOwn : public synctest::SyncTest {
@@ -239,12 +137,13 @@ TEST_F(PeerInAProcessOfItsOwn, SyncsWhenTold) {
   int round = 0;
   char order = 0;
   while (read(in, &order, 1) == 1) {
-    if (order == kWriteAndSync) {
-      b.AddPage(PageOf(1, round), L"B的第" + std::to_wstring(round + 1) + L"篇");
+    if (order == kWriteAndSync || order == kWriteInTheSameSecondAndSync) {
+      b.AddPage(PageOf(order == kWriteAndSync ? 1 : 0, round), L"B的第" + std::to_wstring(round + 1) + L"篇");
       ++round;
     }
     const std::vector<synctest::Posted> posted = b.SyncOnWorker();
-    const char answer = !posted.empty() && posted.back() == Finished() ? '0' : '1';
+    const char answer = static_cast<char>('0' + (!posted.empty() && posted.back() == Finished() ? 0 : 1) +
+                                          2 * static_cast<int>(std::min<size_t>(b.job().m_vecMoved.size(), 30)));
     if (write(out, &answer, 1) != 1) break;
   }
 }
@@ -270,6 +169,58 @@ class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithPara
       cloud_ = std::make_unique<CloudDisk>(GetParam().server);
     }
   }
+
+  // Through a front that slows each request by 40 ms, A makes the account
+  // with one page and syncs; B, in folderB_, takes the account from the disk
+  // and syncs once.
+  void StartBoth(Installation& a) {
+    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 40);
+    UseDisk(front_->Url());
+    a.Activate();
+    a.MakeProfile();
+    a.AddPage(synctest::kPage1 - 60, L"第一篇");
+    ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+    CPerson::SetCurrent(nullptr);
+    CXKliveDisk importer;
+    NetDiskRecord record;
+    ASSERT_EQ(importer.Authorize(record), 0);
+    ASSERT_EQ(importer.DownloadUserInfo(Narrow(a.user()), Narrow(folderB_)), 0) << Narrow(importer.m_strError);
+    Installation b(a.user(), folderB_);
+    ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+    a.Activate();
+  }
+
+  // Both sync one after the other until level, each run finishing well;
+  // the pages A's runs told the person were moved are added to movedA.
+  static void Settle(Installation& a, Peer& b, int* movedA = nullptr) {
+    for (int settle = 0; settle < 2; ++settle) {
+      EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+      if (movedA) *movedA += static_cast<int>(a.job().m_vecMoved.size());
+      b.Order(kSync);
+      EXPECT_TRUE(b.Answer());
+    }
+  }
+
+  // Every page of `made` on both, on the disk and once in the disk's log;
+  // nothing left to send.
+  void ExpectLevel(Installation& a, Installation& b, const std::set<int>& made) {
+    const std::vector<int> pagesA = a.Pages(), pagesB = b.Pages();
+    EXPECT_EQ(std::set<int>(pagesA.begin(), pagesA.end()), made);
+    EXPECT_EQ(std::set<int>(pagesB.begin(), pagesB.end()), made);
+    EXPECT_TRUE(a.Changed().empty());
+    EXPECT_TRUE(b.Changed().empty());
+    std::set<int> logged;
+    for (const auto& row : synctest::LogRows(cloud_->Path(a.user(), "netdiary.db"))) {
+      if (row.second == 0) continue;
+      EXPECT_TRUE(logged.insert(static_cast<int>(row.second)).second) << row.second << " twice";
+    }
+    EXPECT_EQ(logged, made);
+    for (int page : made) EXPECT_TRUE(cloud_->Has(a.user(), std::to_string(page) + "/diary.db")) << page;
+  }
+
+  std::unique_ptr<DiskFront> front_;
+  testkit::TempDir place_;
+  const std::wstring folderB_ = place_.wpath() + L"B";
 };
 
 // One installation alone: its first sync makes the account and the log, and
@@ -303,32 +254,14 @@ TEST_P(ConcurrentSyncTest, LaterSyncsOfOneInstallationSucceed) {
 TEST_P(ConcurrentSyncTest, PagesWrittenAndSyncedAtOnceReachBothAndTheLog) {
   constexpr int kRounds = 6;
   const std::wstring user = L"同时同步";
-  DiskFront front(PortOf(cloud_->Url()), GetParam().condition, 40);
-  UseDisk(front.Url());
-
   Installation a(user);
-  a.Activate();
-  a.MakeProfile();
-  a.AddPage(synctest::kPage1 - 60, L"第一篇");
-  ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
-  // B takes the account from the disk and syncs once, then runs apart.
-  testkit::TempDir place;
-  const std::wstring folderB = place.wpath() + L"B";
-  {
-    CPerson::SetCurrent(nullptr);
-    CXKliveDisk importer;
-    NetDiskRecord record;
-    ASSERT_EQ(importer.Authorize(record), 0);
-    ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folderB)), 0) << Narrow(importer.m_strError);
-    Installation b(user, folderB);
-    ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
-  }
+  StartBoth(a);
+  if (HasFatalFailure()) return;
   std::set<int> made = {synctest::kPage1 - 60};
 
   {
-    Peer b(Narrow(folderB), user, front.Url());
+    Peer b(Narrow(folderB_), user, front_->Url());
     ASSERT_TRUE(b.Started());
-    a.Activate();
     int failures = 0;
     for (int round = 0; round < kRounds; ++round) {
       b.Order(kWriteAndSync);
@@ -341,28 +274,62 @@ TEST_P(ConcurrentSyncTest, PagesWrittenAndSyncedAtOnceReachBothAndTheLog) {
       if (!b.Answer()) ++failures;
     }
     std::printf("[rounds] %s: %d runs of %d told of a failure\n", GetParam().name, failures, 2 * kRounds);
-    // One after the other until level.
-    for (int settle = 0; settle < 2; ++settle) {
-      EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
-      b.Order(kSync);
-      EXPECT_TRUE(b.Answer());
-    }
+    Settle(a, b);
   }
+  Installation b(user, folderB_);
+  ExpectLevel(a, b, made);
+}
 
-  Installation b(user, folderB);
-  const std::vector<int> pagesA = a.Pages(), pagesB = b.Pages();
-  EXPECT_EQ(std::set<int>(pagesA.begin(), pagesA.end()), made);
-  EXPECT_EQ(std::set<int>(pagesB.begin(), pagesB.end()), made);
-  EXPECT_TRUE(a.Changed().empty());
-  EXPECT_TRUE(b.Changed().empty());
-  // The disk's log names every page once.
-  std::set<int> logged;
-  for (const auto& row : synctest::LogRows(cloud_->Path(user, "netdiary.db"))) {
-    if (row.second == 0) continue;
-    EXPECT_TRUE(logged.insert(static_cast<int>(row.second)).second) << row.second << " twice";
+// Two installations each make a page in the same second and sync at once:
+// they are two pages, under two numbers, on both and on the disk, never one
+// written over the other; the installation whose page moved tells the person.
+TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
+  constexpr int kRounds = 3;
+  const std::wstring user = L"同一秒同时";
+  Installation a(user);
+  StartBoth(a);
+  if (HasFatalFailure()) return;
+  std::set<std::wstring> titles = {L"第一篇"};
+  int told = 0;
+  {
+    Peer b(Narrow(folderB_), user, front_->Url());
+    ASSERT_TRUE(b.Started());
+    for (int round = 0; round < kRounds; ++round) {
+      b.Order(kWriteInTheSameSecondAndSync);
+      a.AddPage(PageOf(0, round), L"A的第" + std::to_wstring(round + 1) + L"篇");
+      titles.insert(L"A的第" + std::to_wstring(round + 1) + L"篇");
+      titles.insert(L"B的第" + std::to_wstring(round + 1) + L"篇");
+      a.SyncOnWorker();
+      told += static_cast<int>(a.job().m_vecMoved.size());
+      b.Answer();
+    }
+    Settle(a, b, &told);
+    told += b.moved();
   }
-  EXPECT_EQ(logged, made);
-  for (int page : made) EXPECT_TRUE(cloud_->Has(user, std::to_string(page) + "/diary.db")) << page;
+  Installation b(user, folderB_);
+  // Each page once, under one number, the same on both and on the disk.
+  std::map<int, std::wstring> onA, onB;
+  for (int page : a.Pages()) onA[page] = a.Title(page);
+  for (int page : b.Pages()) onB[page] = b.Title(page);
+  EXPECT_EQ(onA, onB);
+  std::set<std::wstring> seen;
+  for (const auto& [page, title] : onA) EXPECT_TRUE(seen.insert(title).second) << Narrow(title) << " twice";
+  EXPECT_EQ(seen, titles);
+  std::set<int> made;
+  for (const auto& [page, title] : onA) {
+    made.insert(page);
+    DiaryIndexRecord index;
+    EXPECT_EQ(CNetDiskDBInfo().ReadPackageIndex(Wide(cloud_->Path(user, std::to_string(page))), index), 0) << page;
+    EXPECT_EQ(index.DiaryName, title) << page << " on the disk";
+  }
+  ExpectLevel(a, b, made);
+  // Each page not under the second it was made in was moved, and the person
+  // was told where.
+  int moved = 0;
+  for (int page : made)
+    if (page != synctest::kPage1 - 60 && (page - synctest::kPage1) % 600 != 0) ++moved;
+  EXPECT_GE(moved, kRounds);
+  EXPECT_EQ(told, moved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest,

@@ -416,7 +416,7 @@ TEST_F(XKliveDiskTest, MissingEntriesEndEveryOperationWithItsFailure) {
        L"download netdiary failed"},
       {"UploadDiaries", &disk,
        [&](CXKliveDisk& d) { return d.UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"); }, -1,
-       L"upload file failed, when uploading diary"},
+       L"upload diary.db failed, when uploading diary"},
       {"DeleteDiaries", &disk, [&](CXKliveDisk& d) { return d.DeleteDiaries("anna", anna.folder(), kPage2); }, -1,
        L"delete file failed"},
       {"UploadFile", &disk,

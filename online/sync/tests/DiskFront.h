@@ -1,0 +1,154 @@
+// A front before the test's WebDAV server: each request slowed, passed on,
+// and its answer passed back; the front may take the server's locks away
+// and honour If-Match itself, drop every condition, or answer a request
+// with a failure of its own.
+#pragma once
+
+#include <strings.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "testkit/HttpServer.h"
+
+namespace synctest {
+
+enum class Condition {
+  kLocks,    // the server as it is: it takes locks, and ignores If-Match
+  kIfMatch,  // no locks; If-Match and If-None-Match honoured on a write
+  kIgnored,  // no locks, and every condition dropped
+};
+
+// The first header line of a reply ("HTTP/1.1 207 ...") and what follows.
+struct Reply {
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string Header(const std::string& name) const {
+    for (const auto& h : headers)
+      if (strcasecmp(h.first.c_str(), name.c_str()) == 0) return h.second;
+    return std::string();
+  }
+};
+
+inline Reply Parse(const std::string& raw) {
+  Reply reply;
+  const size_t end = raw.find("\r\n\r\n");
+  if (end == std::string::npos) return reply;
+  size_t line = raw.find("\r\n");
+  const std::string first = raw.substr(0, line);
+  const size_t space = first.find(' ');
+  if (space != std::string::npos) reply.status = std::atoi(first.c_str() + space + 1);
+  for (size_t pos = line + 2; pos < end; pos = line + 2) {
+    line = raw.find("\r\n", pos);
+    const std::string text = raw.substr(pos, line - pos);
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) continue;
+    size_t v = colon + 1;
+    while (v < text.size() && text[v] == ' ') ++v;
+    reply.headers.push_back({text.substr(0, colon), text.substr(v)});
+  }
+  reply.body = raw.substr(end + 4);
+  return reply;
+}
+
+// The port of a server's "http://127.0.0.1:<port>".
+inline int PortOf(const std::string& url) { return std::atoi(url.c_str() + url.rfind(':') + 1); }
+
+class DiskFront {
+ public:
+  DiskFront(int upstream, Condition condition, int delayMs)
+      : upstream_(upstream), condition_(condition), delay_(delayMs) {
+    server_.ServeOthers([this](const testkit::HttpServer::Request& r) { return Answer(r); });
+  }
+  std::string Url() const { return server_.Root(); }
+
+  using Request = testkit::HttpServer::Request;
+  // Answers the requests it gives a status for (not 0) with that status
+  // alone, instead of the server's answer.
+  using Fault = std::function<int(const Request&)>;
+  void SetFault(Fault fault) {
+    std::lock_guard<std::mutex> hold(faultLock_);
+    fault_ = std::move(fault);
+  }
+
+ private:
+
+  // The request passed on as HTTP/1.0, so the reply ends with the connection.
+  Reply Pass(const Request& r, const std::string& method, bool withConditions) const {
+    std::string out = method + " " + r.path + " HTTP/1.0\r\n";
+    for (const auto& h : r.headers) {
+      const std::string& name = h.first;
+      if (name == "connection" || name == "expect" || name == "content-length" || name == "keep-alive" ||
+          name == "transfer-encoding")
+        continue;
+      if (!withConditions && (name == "if" || name == "if-match" || name == "if-none-match")) continue;
+      out += name + ": " + h.second + "\r\n";
+    }
+    out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n\r\n" + r.body;
+    return Parse(testkit::LoopbackExchange(upstream_, out));
+  }
+
+  testkit::HttpServer::Response Answer(const Request& r) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_));
+    testkit::HttpServer::Response response;
+    {
+      std::lock_guard<std::mutex> hold(faultLock_);
+      if (fault_) {
+        if (const int status = fault_(r)) {
+          response.status = status;
+          return response;
+        }
+      }
+    }
+    if (condition_ != Condition::kLocks && (r.method == "LOCK" || r.method == "UNLOCK")) {
+      response.status = 405;
+      return response;
+    }
+    Reply reply;
+    if (condition_ == Condition::kIfMatch && r.method == "PUT" &&
+        (!r.Header("if-match").empty() || !r.Header("if-none-match").empty())) {
+      // Compared and written as one, as a server does.
+      std::lock_guard<std::mutex> hold(writes_);
+      Request get = r;
+      get.body.clear();
+      const Reply now = Pass(get, "GET", false);
+      const std::string tag = now.status == 200 ? now.Header("etag") : std::string();
+      const std::string match = r.Header("if-match");
+      const bool fits = !match.empty() ? !tag.empty() && tag == match : now.status == 404;
+      if (!fits) {
+        response.status = 412;
+        return response;
+      }
+      reply = Pass(r, r.method, false);
+    } else {
+      reply = Pass(r, r.method, condition_ == Condition::kLocks);
+    }
+    response.status = reply.status == 0 ? 502 : reply.status;
+    for (const auto& h : reply.headers) {
+      const std::string name = h.first;
+      if (strcasecmp(name.c_str(), "content-length") == 0 || strcasecmp(name.c_str(), "connection") == 0 ||
+          strcasecmp(name.c_str(), "transfer-encoding") == 0)
+        continue;
+      response.headers.push_back(h);
+    }
+    response.body = reply.body;
+    return response;
+  }
+
+  int upstream_;
+  Condition condition_;
+  int delay_;
+  std::mutex writes_;
+  std::mutex faultLock_;
+  Fault fault_;
+  testkit::HttpServer server_;
+};
+
+}  // namespace synctest
