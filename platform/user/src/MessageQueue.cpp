@@ -70,9 +70,11 @@ struct LoopScope {
 // ---- closes held while code below them waits ----------------------------------
 //
 // A message handler that runs a loop of its own (a modal window, a wait that
-// keeps the windows answering) stands on the windows it was called for. A
-// close that reaches such a window meanwhile, from another process, another
-// thread or a post, is held and delivered as usual once the handler is done.
+// keeps the windows answering) stands on the windows that were there when it
+// was called. A close that reaches such a window meanwhile, from another
+// process, another thread or a post, is held and delivered as usual once the
+// handler is done. Each call of a window procedure is a level; so is each
+// modal loop, whose own window closes as usual.
 
 std::atomic<unsigned long long> g_windowMarks{0};
 
@@ -256,7 +258,7 @@ LRESULT PumpDispatch(const MSG* msg) {
   if (!msg) return 0;
   ThreadQueue& q = CurrentQueue();
   if (HoldIfDue(q, *msg)) return 0;
-  LevelScope level(q);
+  LevelScope level(q);  // a thread timer's procedure is a handler too
   if (msg->message == WM_TIMER) return DispatchTimer(*msg);
   if (!msg->hwnd) return 0;
   return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
@@ -420,7 +422,6 @@ void ProcessSent(ThreadQueue& q) {
     // delivered later: its sender may be what the waiting code waits for.
     LRESULT result = 0;
     if (item->call || !HoldIfDue(q, item->msg)) {
-      LevelScope level(q);
       ++t_inSend;
       result = item->call ? item->call()
                           : CallProc(item->msg.hwnd, item->msg.message, item->msg.wParam, item->msg.lParam);
@@ -491,6 +492,7 @@ bool DrainQueue(ThreadQueue& q) {
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<Window> w = FindWin(hwnd);
   if (!w || !w->proc) return 0;
+  LevelScope level(t_queue.queue ? *t_queue.queue : CurrentQueue());
   return w->proc(hwnd, msg, wParam, lParam);
 }
 
