@@ -23,7 +23,7 @@
 #include "shell/OvelleApp.h"
 #include "store/DiaryIndexRecord.h"
 #include "store/Person.h"
-#include "testkit/HttpServer.h"
+#include "testkit/CloudWait.h"
 #include "user/ShellApi.h"
 
 namespace frametest {
@@ -538,16 +538,7 @@ TEST_F(UserSwitchTest, TheNewProgramStartsAfterTheWindowClosedAndTheMutexWasGive
 // never answers, it is answered at once and the window stays until the
 // person is done with the sign-in; then the frame closes as usual, once.
 TEST_F(FrameTest, ACloseSentDuringTheSyncsSignInClosesTheFrameOnceTheSignInIsOver) {
-  struct Forget {  // the disk's settings go with the test
-    ~Forget() {
-      for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
-    }
-  } forget;
-  testkit::HttpServer silent;
-  testkit::HttpServer::Response never{207, {}, ""};
-  never.withLength = false;
-  never.stall = true;  // the body never comes
-  silent.Serve("/disk/", never);
+  testkit::SilentCloudDisk silent;
   struct Row {
     const char* label;
     bool storedAccount;  // signs in without asking, and waits on the disk
@@ -555,7 +546,7 @@ TEST_F(FrameTest, ACloseSentDuringTheSyncsSignInClosesTheFrameOnceTheSignInIsOve
   } rows[] = {{"the sign-in window open", false, "xliveSignIn"}, {"the wait on a silent disk", true, "xliveWait"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    platform::SaveServiceSetting(L"CloudDisk", L"Url", (CTools::AnsiToWide(silent.Root()) + L"/disk").c_str());
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", CTools::AnsiToWide(silent.Url()).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"User", row.storedAccount ? L"ovelle" : L"");
     platform::SaveServiceSetting(L"CloudDisk", L"Password", row.storedAccount ? L"disk-secret" : L"");
     // A program's end in an earlier test told Qt's loops to quit, and the
@@ -570,9 +561,7 @@ TEST_F(FrameTest, ACloseSentDuringTheSyncsSignInClosesTheFrameOnceTheSignInIsOve
     std::thread monitor;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-      QWidget* asking = nullptr;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == row.window) asking = w;
+      QDialog* asking = testkit::CloudDiskWindow(row.window);
       if (!asking || over) return;
       if (!monitor.joinable()) {
         monitor = std::thread([&] {
@@ -584,7 +573,7 @@ TEST_F(FrameTest, ACloseSentDuringTheSyncsSignInClosesTheFrameOnceTheSignInIsOve
       if (!answered) return;
       stood = ::IsWindow(hwnd_) && shelltest::DeletedModules() == 0;
       over = true;
-      static_cast<QDialog*>(asking)->reject();  // the person gives up
+      asking->reject();  // the person gives up
     });
     watch.start(25);
     const auto boxes = uitest::CollectBoxes([&] {

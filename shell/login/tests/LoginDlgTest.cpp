@@ -18,7 +18,7 @@
 #include "../../../store/tests/LockingProcess.h"
 #include "host/AboutDlg.h"
 #include "shell/TranparentWndLoader.h"
-#include "testkit/HttpServer.h"
+#include "testkit/CloudWait.h"
 
 namespace logintest {
 namespace {
@@ -407,34 +407,19 @@ TEST_F(LoginTest, TheDefaultVaccinationFileIsCopiedForTheUsersFolder) {
 // page's handler still runs the import) until the import dialog is closed;
 // then the host closes as usual and its loop ends.
 TEST_F(LoginTest, ACloseSentDuringTheImportsCloudSignInClosesTheHostOnceTheImportIsOver) {
-  struct Forget {  // the disk's settings go with the test
-    ~Forget() {
-      for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
-    }
-  } forget;
-  testkit::HttpServer silent;
-  testkit::HttpServer::Response never{207, {}, ""};
-  never.withLength = false;
-  never.stall = true;  // the body never comes
-  silent.Serve("/disk/", never);
-  for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
+  testkit::SilentCloudDisk silent;  // no account stored: the sign-in asks for one
 
   CTranparentWndLoader host(CTranparentWndLoader::kModeLogin);
   std::atomic<bool> answered{false};
   bool stood = false, stoodAfterSignIn = false, over = false;
   int step = 0;
   std::thread monitor;
-  auto shown = [](const char* name) -> QDialog* {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->objectName() == name) return static_cast<QDialog*>(w);
-    return nullptr;
-  };
   QTimer script;
   QObject::connect(&script, &QTimer::timeout, [&] {
     auto* page = dynamic_cast<CLoginDlg*>(host.GetHostedDialog());
     CDlgImportUser* import = uitest::ShownWindow<CDlgImportUser>();
-    QDialog* signIn = shown("xliveSignIn");
-    QDialog* wait = shown("xliveWait");
+    QDialog* signIn = testkit::CloudDiskWindow("xliveSignIn");
+    QDialog* wait = testkit::CloudWaitWindow();
     switch (step) {
       case 0:  // 导入用户
         if (!page || !page->IsWindowVisible()) return;
@@ -447,7 +432,7 @@ TEST_F(LoginTest, ACloseSentDuringTheImportsCloudSignInClosesTheHostOnceTheImpor
         break;
       case 2:  // the account, then 登录
         if (!signIn) return;
-        signIn->findChild<QLineEdit*>("address")->setText(QString::fromStdString(silent.Root() + "/disk"));
+        signIn->findChild<QLineEdit*>("address")->setText(QString::fromStdString(silent.Url()));
         signIn->findChild<QLineEdit*>("account")->setText("ovelle");
         signIn->findChild<QLineEdit*>("password")->setText("disk-secret");
         // Clicked from the loop rather than from this timer, which does not
