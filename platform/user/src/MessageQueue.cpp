@@ -67,6 +67,69 @@ struct LoopScope {
   ThreadQueue& q_;
 };
 
+// ---- closes held while code below them waits ----------------------------------
+//
+// A message handler that runs a loop of its own (a modal window, a wait that
+// keeps the windows answering) stands on the windows that were there when it
+// was called. A close that reaches such a window meanwhile, from another
+// process, another thread or a post, is held and delivered as usual once the
+// handler is done. Each call of a window procedure is a level; so is each
+// modal loop, whose own window closes as usual.
+
+std::atomic<unsigned long long> g_windowMarks{0};
+
+bool ClosesWindow(const MSG& m) {
+  return m.hwnd && (m.message == WM_CLOSE || (m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE));
+}
+
+// Whether handling m now would close a window that a level still running
+// stands on: one that existed when the innermost level began, other than a
+// modal loop's own window.
+bool MustWait(const ThreadQueue& q, const MSG& m) {
+  if (q.levels.empty() || !ClosesWindow(m)) return false;
+  std::shared_ptr<Window> w = FindWin(m.hwnd);
+  if (!w || !IsOwnerThread(*w)) return false;
+  const HandlingLevel& inner = q.levels.back();
+  if (w->made > inner.since) return false;
+  return !(inner.modal && (m.hwnd == inner.modal || IsChild(inner.modal, m.hwnd)));
+}
+
+// Holds m when it must wait; the same close asked twice meanwhile is held once.
+bool HoldIfDue(ThreadQueue& q, const MSG& m) {
+  if (!MustWait(q, m)) return false;
+  const bool known = std::any_of(q.held.begin(), q.held.end(), [&](const MSG& x) {
+    return x.hwnd == m.hwnd && x.message == m.message && x.wParam == m.wParam;
+  });
+  if (!known) q.held.push_back(m);
+  return true;
+}
+
+// Once a level ends, what it held and no longer must wait goes to the front
+// of the queue in the order it came; closes of windows gone meanwhile go.
+void ReleaseHeld(ThreadQueue& q) {
+  std::deque<MSG> held;
+  held.swap(q.held);
+  std::vector<MSG> due;
+  for (const MSG& m : held) {
+    if (!IsWindow(m.hwnd)) continue;
+    if (MustWait(q, m)) {
+      q.held.push_back(m);
+    } else {
+      due.push_back(m);
+    }
+  }
+  for (auto it = due.rbegin(); it != due.rend(); ++it) PostToQueue(q, *it, true);
+}
+
+struct LevelScope {
+  LevelScope(ThreadQueue& q, HWND modal = nullptr) : q_(q) { q_.levels.push_back({g_windowMarks.load(), modal}); }
+  ~LevelScope() {
+    q_.levels.pop_back();
+    if (!q_.held.empty()) ReleaseHeld(q_);
+  }
+  ThreadQueue& q_;
+};
+
 bool IsMouseMessage(UINT m) {
   return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCLBUTTONDBLCLK);
 }
@@ -193,6 +256,9 @@ BOOL PumpTranslate(const MSG* msg) {
 
 LRESULT PumpDispatch(const MSG* msg) {
   if (!msg) return 0;
+  ThreadQueue& q = CurrentQueue();
+  if (HoldIfDue(q, *msg)) return 0;
+  LevelScope level(q);  // a thread timer's procedure is a handler too
   if (msg->message == WM_TIMER) return DispatchTimer(*msg);
   if (!msg->hwnd) return 0;
   return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
@@ -266,6 +332,8 @@ void QueueWaker::timerEvent(QTimerEvent* e) {
   OnQtTimer(*queue_, e->timerId());
   if (queue_->loopDepth == 0) DrainQueue(*queue_);
 }
+
+unsigned long long NewWindowMark() { return ++g_windowMarks; }
 
 bool IsGuiThread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -350,10 +418,15 @@ void ProcessSent(ThreadQueue& q) {
       q.sent.pop_front();
     }
     ++q.sentAnswered;
-    ++t_inSend;
-    LRESULT result = item->call ? item->call()
-                                : CallProc(item->msg.hwnd, item->msg.message, item->msg.wParam, item->msg.lParam);
-    --t_inSend;
+    // A close that must wait is answered now (as a close is, with 0) and
+    // delivered later: its sender may be what the waiting code waits for.
+    LRESULT result = 0;
+    if (item->call || !HoldIfDue(q, item->msg)) {
+      ++t_inSend;
+      result = item->call ? item->call()
+                          : CallProc(item->msg.hwnd, item->msg.message, item->msg.wParam, item->msg.lParam);
+      --t_inSend;
+    }
     if (item->wantsReply && item->sender) {
       {
         std::lock_guard<std::mutex> lock(item->sender->mu);
@@ -419,6 +492,7 @@ bool DrainQueue(ThreadQueue& q) {
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<Window> w = FindWin(hwnd);
   if (!w || !w->proc) return 0;
+  LevelScope level(t_queue.queue ? *t_queue.queue : CurrentQueue());
   return w->proc(hwnd, msg, wParam, lParam);
 }
 
@@ -427,6 +501,7 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void SetPreTranslateFilter(PreTranslateFilter filter) { g_filter.store(filter); }
 
 void DeliverMessage(MSG* msg) {
+  if (ClosesWindow(*msg) && HoldIfDue(CurrentQueue(), *msg)) return;
   PreTranslateFilter filter = g_filter.load();
   if (filter && filter(msg)) return;
   PumpTranslate(msg);
@@ -441,6 +516,7 @@ INT_PTR RunModalLoopEx(HWND hwnd, bool dialogKeys) {
   frame.hwnd = hwnd;
   frame.dialogKeys = dialogKeys;
   q.modal.push_back(&frame);
+  LevelScope level(q, hwnd);
   MSG m;
   while (!frame.ended && IsWindow(hwnd)) {
     if (!GetMessageW(&m, nullptr, 0, 0)) {

@@ -61,6 +61,7 @@ struct Window {
   QPointer<HostWidget> widget;  // owner thread only
   bool destroying = false;
   bool created = false;  // WM_CREATE has been answered
+  unsigned long long made = 0;  // order of creation among the process's windows (NewWindowMark)
   QPoint lastPos{INT32_MIN, INT32_MIN};  // what WM_MOVE last reported
   QSize lastSize{-1, -1};                // what WM_SIZE last reported
   int placing = 0;  // the layer is applying a change of place of its own (owner thread)
@@ -164,6 +165,16 @@ struct Hook {
   HOOKPROC proc = nullptr;
 };
 
+// A level of handling on a thread: a message being handled, or a modal loop.
+// A loop run below it (a modal window, a wait that keeps the windows
+// answering) does not close what existed when the level began: those closes
+// are held until the level is over. A modal loop's own window (and its
+// children) close as usual.
+struct HandlingLevel {
+  unsigned long long since = 0;  // the newest window mark when it began
+  HWND modal = nullptr;
+};
+
 struct ModalFrame {
   HWND hwnd = nullptr;
   bool dialogKeys = false;  // a dialog box: its keyboard after the filter
@@ -206,6 +217,8 @@ struct ThreadQueue {
   // Timers whose WM_TIMER is being handled: not taken again meanwhile.
   std::vector<std::pair<HWND, UINT_PTR>> timersRunning;
   unsigned long sentAnswered = 0;  // sent messages and calls run so far
+  std::vector<HandlingLevel> levels;  // innermost last
+  std::deque<MSG> held;  // closes waiting for the levels they arrived in to end
   QueueWaker* waker = nullptr;  // the GUI thread's link to the Qt event loop
   bool wakePending = false;     // guarded by mu
 };
@@ -226,6 +239,8 @@ void PostInput(const MSG& msg);
 bool InputWaiting();
 // Runs messages sent to the calling thread by other threads.
 void ProcessSent(ThreadQueue& q);
+// Marks a window as made now: later than every level begun so far.
+unsigned long long NewWindowMark();
 // Runs fn on the window's thread and returns its result (directly on that
 // thread; blocking, while answering sent messages, from another).
 LRESULT RunOnOwner(const Window& w, std::function<LRESULT()> fn);

@@ -723,6 +723,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   w->extra.assign(std::max(0, cls->wc.cbWndExtra), 0);
   w->queue = CurrentQueuePtr();
   w->threadId = GetCurrentThreadId();
+  w->made = NewWindowMark();
   if (child) {
     w->parent = parent;
     w->id = reinterpret_cast<LONG_PTR>(menu);

@@ -1,50 +1,13 @@
 // Windows of two processes: a second start finds the first's main window by
 // class and title prefix, restores it, brings it forward, posts and sends to
 // it, and closes it.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
-
+#include "PeerProcess.h"
 #include "UserFixture.h"
-
-extern char** environ;
 
 using namespace usertest;
 namespace kit = platform::user::test;
 
 namespace {
-
-struct Peer {
-  pid_t pid = 0;
-  explicit Peer(const char* mode) {
-    const std::string program =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "user_peer").string();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(mode), nullptr};
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid = 0;
-  }
-  // The exit code, or -1 when it did not end in time.
-  int Wait(int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(10000);
-    }
-    return -1;
-  }
-  ~Peer() {
-    if (pid) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
 
 // The single-instance search: a top-level window whose title starts with
 // "MyOvelle" and whose class is the main window's.
@@ -71,7 +34,7 @@ HWND FindPeerWindow() {
 class CrossProcessTest : public UserTest {};
 
 TEST_F(CrossProcessTest, SecondStartFindsTheFirstAndTalksToIt) {
-  Peer peer("first");
+  Peer peer({"first"});
   ASSERT_GT(peer.pid, 0);
   HWND other = FindPeerWindow();
   ASSERT_TRUE(other);
@@ -101,7 +64,7 @@ TEST_F(CrossProcessTest, OwnWindowsAreFoundLocallyAndHiddenOnesReported) {
                               nullptr);
   made_.push_back(mine);
   EXPECT_EQ(FindWindowW(kClass, L"MyOvelle mine"), mine);  // a local handle, not the directory's
-  Peer peer("second");
+  Peer peer({"second"});
   ASSERT_GT(peer.pid, 0);
   HWND other = FindPeerWindow();
   ASSERT_TRUE(other);

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QTimer>
 
+#include <QApplication>
+#include <QDialog>
+
+#include <atomic>
 #include <thread>
 
 #include "FrameFixture.h"
@@ -15,9 +19,11 @@
 #include "host/PreviewDataList.h"
 #include "host/RightToolBar.h"
 #include "host/ToolBarPlayWnd.h"
+#include "kernel/ServiceSettings.h"
 #include "shell/OvelleApp.h"
 #include "store/DiaryIndexRecord.h"
 #include "store/Person.h"
+#include "testkit/CloudWait.h"
 #include "user/ShellApi.h"
 
 namespace frametest {
@@ -523,6 +529,67 @@ TEST_F(UserSwitchTest, TheNewProgramStartsAfterTheWindowClosedAndTheMutexWasGive
 }
 
 // ---- free disk space ----------------------------------------------------------------------
+
+// ---- a close from another program during the sync's sign-in ------------------------------
+
+// The update monitor closes the program with a message sent from another
+// process, which reaches the window as a send from another thread. Arriving
+// while the sync asks for the cloud disk's account, or waits on a disk that
+// never answers, it is answered at once and the window stays until the
+// person is done with the sign-in; then the frame closes as usual, once.
+TEST_F(FrameTest, ACloseSentDuringTheSyncsSignInClosesTheFrameOnceTheSignInIsOver) {
+  testkit::SilentCloudDisk silent;
+  struct Row {
+    const char* label;
+    bool storedAccount;  // signs in without asking, and waits on the disk
+    const char* window;  // what shows meanwhile
+  } rows[] = {{"the sign-in window open", false, "xliveSignIn"}, {"the wait on a silent disk", true, "xliveWait"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", CTools::AnsiToWide(silent.Url()).c_str());
+    platform::SaveServiceSetting(L"CloudDisk", L"User", row.storedAccount ? L"ovelle" : L"");
+    platform::SaveServiceSetting(L"CloudDisk", L"Password", row.storedAccount ? L"disk-secret" : L"");
+    // A program's end in an earlier test told Qt's loops to quit, and the
+    // sign-in window runs one: a turn of the application's loop clears that.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    ASSERT_NE(Make(), nullptr);
+    thread_.m_pMainWnd = nullptr;
+    shelltest::DeletedModules() = 0;
+    std::atomic<bool> answered{false};
+    bool stood = false, over = false;
+    std::thread monitor;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QDialog* asking = testkit::CloudDiskWindow(row.window);
+      if (!asking || over) return;
+      if (!monitor.joinable()) {
+        monitor = std::thread([&] {
+          ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+          answered = true;
+        });
+        return;
+      }
+      if (!answered) return;
+      stood = ::IsWindow(hwnd_) && shelltest::DeletedModules() == 0;
+      over = true;
+      asking->reject();  // the person gives up
+    });
+    watch.start(25);
+    const auto boxes = uitest::CollectBoxes([&] {
+      ::PostMessageW(frame_->m_pMainPage->GetSafeHwnd(), WM_COMMAND, ID_SYNC_START, 0);
+      EXPECT_TRUE(kit::RunUntil([&] { return over && !::IsWindow(hwnd_); }, 10000));
+    });
+    watch.stop();
+    if (monitor.joinable()) monitor.join();
+    frame_ = nullptr;
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(stood) << "the window stayed while the sign-in went on";
+    EXPECT_FALSE(::IsWindow(hwnd_));
+    EXPECT_EQ(shelltest::DeletedModules(), 4);
+    EXPECT_TRUE(boxes.empty()) << "the person gave up: nothing to tell";
+  }
+}
 
 TEST_F(FrameTest, LowSpaceWarningComparesWholeMegabytes) {
   struct Case {

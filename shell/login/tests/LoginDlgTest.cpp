@@ -1,7 +1,15 @@
 // The login page: the password check and the row it saves, the order of the
 // account list, the two checks, the keys and the ways out, unusable account
 // files, the reload after an import, and how the page looks over its host.
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+
+#include <atomic>
+#include <thread>
 
 #include <ctime>
 #include <functional>
@@ -10,6 +18,7 @@
 #include "../../../store/tests/LockingProcess.h"
 #include "host/AboutDlg.h"
 #include "shell/TranparentWndLoader.h"
+#include "testkit/CloudWait.h"
 
 namespace logintest {
 namespace {
@@ -391,6 +400,85 @@ TEST_F(LoginTest, TheDefaultVaccinationFileIsCopiedForTheUsersFolder) {
 
 // The login page over its host, as a person sees it: the host's card with
 // the page's controls on it.
+// The update monitor closes the program with a message sent from another
+// process, which reaches the start-up host as a send from another thread.
+// Arriving while the import's cloud sign-in waits on a disk that never
+// answers, it is answered at once, and the host and its page stay (the
+// page's handler still runs the import) until the import dialog is closed;
+// then the host closes as usual and its loop ends.
+TEST_F(LoginTest, ACloseSentDuringTheImportsCloudSignInClosesTheHostOnceTheImportIsOver) {
+  testkit::SilentCloudDisk silent;  // no account stored: the sign-in asks for one
+
+  CTranparentWndLoader host(CTranparentWndLoader::kModeLogin);
+  std::atomic<bool> answered{false};
+  bool stood = false, stoodAfterSignIn = false, over = false;
+  int step = 0;
+  std::thread monitor;
+  QTimer script;
+  QObject::connect(&script, &QTimer::timeout, [&] {
+    auto* page = dynamic_cast<CLoginDlg*>(host.GetHostedDialog());
+    CDlgImportUser* import = uitest::ShownWindow<CDlgImportUser>();
+    QDialog* signIn = testkit::CloudDiskWindow("xliveSignIn");
+    QDialog* wait = testkit::CloudWaitWindow();
+    switch (step) {
+      case 0:  // 导入用户
+        if (!page || !page->IsWindowVisible()) return;
+        page->m_btnImport.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        page->m_btnImport.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        break;
+      case 1:  // 从网盘导入
+        if (!import) return;
+        import->PostMessage(WM_COMMAND, IDC_IMPORT_CLOUD);
+        break;
+      case 2:  // the account, then 登录
+        if (!signIn) return;
+        signIn->findChild<QLineEdit*>("address")->setText(QString::fromStdString(silent.Url()));
+        signIn->findChild<QLineEdit*>("account")->setText("ovelle");
+        signIn->findChild<QLineEdit*>("password")->setText("disk-secret");
+        // Clicked from the loop rather than from this timer, which does not
+        // run again while its own call waits.
+        QTimer::singleShot(0, signIn->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                           &QPushButton::click);
+        break;
+      case 3:  // the update monitor's close
+        if (!wait) return;
+        monitor = std::thread([&] {
+          ::SendMessageW(host.m_hWnd, WM_CLOSE, 0, 0);
+          answered = true;
+        });
+        break;
+      case 4:  // answered: the person gives up waiting, then signing in
+        if (!answered) return;
+        stood = ::IsWindow(host.m_hWnd) && page && ::IsWindow(page->m_hWnd) && import;
+        wait->reject();
+        break;
+      case 5:
+        if (!signIn || wait) return;
+        signIn->reject();
+        break;
+      case 6:  // back in the import dialog, which the person closes
+        if (!import || signIn || QApplication::overrideCursor()) return;
+        stoodAfterSignIn = ::IsWindow(host.m_hWnd);
+        import->PostMessage(WM_COMMAND, IDC_IMPORT_CLOSE);
+        over = true;
+        script.stop();
+        break;
+    }
+    ++step;
+  });
+  script.start(25);
+  host.DoModal();
+  script.stop();
+  if (monitor.joinable()) monitor.join();
+  EXPECT_TRUE(over) << "the script reached step " << step;
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(stood) << "the host, its page and the import stayed while the sign-in waited";
+  EXPECT_TRUE(stoodAfterSignIn) << "and while the import dialog was still open";
+  EXPECT_FALSE(::IsWindow(host.m_hWnd));
+  EXPECT_EQ(host.GetHostedDialog(), nullptr);
+  EXPECT_TRUE(Accounts().empty());
+}
+
 TEST_F(LoginTest, CaptureShowsTheControlsOverTheCard) {
   AddAccount(L"小明", L"secret", L"1700000000", 3);
   std::wstring skin;

@@ -16,6 +16,13 @@ void SetPreTranslateFilter(PreTranslateFilter filter);
 
 // Offers a message to the filter, then translates and dispatches it: the one
 // delivery path of every queued message.
+//
+// A close (WM_CLOSE, SC_CLOSE) that would reach a window while a handler that
+// began after the window was made still runs a loop below (a modal window, a
+// wait that keeps the windows answering) is held, whether posted or sent from
+// another thread or process (a send is answered at once with 0); it comes
+// once that handler has returned. A modal loop's own window, its children and
+// windows made since close at once.
 void DeliverMessage(MSG* msg);
 
 // Runs a nested message loop for `hwnd` (a modal dialog or message box) until
