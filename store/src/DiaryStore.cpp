@@ -82,6 +82,17 @@ void CDiaryStore::NoteReplaced(int serial) {
   ++m_replaced[serial];
 }
 
+void CDiaryStore::NoteMoved(int serial, int to) {
+  std::lock_guard<std::mutex> hold(m_replacedLock);
+  m_moved[serial] = {m_replaced[serial], to};
+}
+
+int CDiaryStore::MovedTo(int serial, int since) const {
+  std::lock_guard<std::mutex> hold(m_replacedLock);
+  const auto it = m_moved.find(serial);
+  return it != m_moved.end() && it->second.first > since ? it->second.second : 0;
+}
+
 std::wstring CDiaryStore::PageFolder(int serial) const {
   return CTools::GetDateFolder(m_strDataFolder + L"\\", serial);
 }

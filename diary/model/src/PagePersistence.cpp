@@ -134,6 +134,12 @@ bool CDiaryPageDoc::IsReplacedInStore() const {
   return store && store->ReplacedCount(serial) != (m_nBaseSerial == serial ? m_nBaseReplaced : 0);
 }
 
+int CDiaryPageDoc::MovedInStore() const {
+  CDiaryStore* store = CurrentDiaryStore();
+  const int serial = m_indexRecord.SerialNumber;
+  return store && m_nBaseSerial == serial ? store->MovedTo(serial, m_nBaseReplaced) : 0;
+}
+
 int CDiaryPageDoc::TakeKeptCopy() {
   const int copy = m_nKeptCopy;
   m_nKeptCopy = 0;

@@ -947,6 +947,7 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     std::vector<DiaryIndexRecord> existing;
     db->QueryDiaries(&existing, 0, 0, 0, serial, nullptr);
     bool keptLocal = false;
+    int movedTo = 0;  // where this installation's own other page went
     if (!existing.empty()) {
       std::vector<int> changed;
       db->GetLocalDiaries(&changed);
@@ -968,6 +969,7 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
           store->CopyPage(existing.front(), copy, another ? nullptr : CDiaryStore::kCopyMark);
           (another ? m_vecMovedPages : m_vecKeptCopies).push_back(copy);
           keptLocal = true;
+          if (another) movedTo = copy;
         }
       }
       // The old page's files go only once the batch has committed: killed
@@ -987,8 +989,9 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     // and the disk keeps it.
     db->DeleteLocalDeleteDiary(serial);
     // Told while the store is still held: an open editor's save that
-    // follows sees it.
+    // follows sees it, and an editor of the page that moved follows it.
     store->NoteReplaced(serial);
+    if (movedTo != 0) store->NoteMoved(serial, movedTo);
   }
 
   // The thumbnail joins the page in its date folder; the store has copied

@@ -72,6 +72,13 @@ class CDiaryStore {
   // older page over the newer one unseen.
   int ReplacedCount(int serial) const;
   void NoteReplaced(int serial);
+  // A page of this installation that the sync moved to the number `to`
+  // because another installation's page came under its number (told with
+  // NoteReplaced of that number). MovedTo answers the number the page went
+  // to when it moved after the number had been replaced `since` times, else 0:
+  // an open editor of the page follows it there.
+  void NoteMoved(int serial, int to);
+  int MovedTo(int serial, int since) const;
 
   IDiaryDBInfo* m_pDiaryDB;   // the diary store of the data folder; null when it could not be made
   int m_nReserved = 0;
@@ -81,4 +88,6 @@ class CDiaryStore {
  private:
   mutable std::mutex m_replacedLock;
   std::map<int, int> m_replaced;  // serial number → times replaced
+  // serial number → (times replaced when its page moved, where it went)
+  std::map<int, std::pair<int, int>> m_moved;
 };

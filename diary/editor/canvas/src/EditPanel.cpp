@@ -600,9 +600,13 @@ int CBaseEditPanel::OpenDiary(int serial) {
   return NewFromXmlTemplate(CTools::GetThemeFolder(L"") + L"template_config.xml");
 }
 
-void CBaseEditPanel::ReloadIfReplaced() {
-  if (!m_pPageDoc || IsModified() || !m_pPageDoc->IsReplacedInStore()) return;
-  OpenDiary(m_pPageDoc->GetSerialNumber());
+bool CBaseEditPanel::ReloadIfReplaced() {
+  if (!m_pPageDoc || IsModified() || !m_pPageDoc->IsReplacedInStore()) return false;
+  // A page of this installation that the sync moved to another number (the
+  // other installation's page took its own) is shown where it went.
+  const int moved = m_pPageDoc->MovedInStore();
+  OpenDiary(moved != 0 ? moved : m_pPageDoc->GetSerialNumber());
+  return true;
 }
 
 int CBaseEditPanel::NewFromTemplate(int templateId, int serial) {

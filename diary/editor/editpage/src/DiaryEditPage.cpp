@@ -294,8 +294,8 @@ HRESULT CDiaryEditPage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
       *result = 1;
       break;
     case UWM_MONTH_SELECTED:
-      // The host's word after a sync: the page may have come anew.
-      if (m_pEditPanel) m_pEditPanel->ReloadIfReplaced();
+      // The host's word after a sync: the page may have come anew or moved.
+      FollowStoredPage();
       break;
     case UWM_OBJLIST_NOTIFY:
       if (m_pEditPanel) m_pEditPanel->SetDropMode(wParam != 0 ? TRUE : FALSE);
@@ -325,12 +325,40 @@ void CDiaryEditPage::ApplyEditedHeader() {
   if (!doc) return;
   DiaryIndexRecord header = doc->GetIndexRecord();
   m_pInfoDlg->GetDiaryInfo(header);
-  doc->UpdateIndexRecord(header, TRUE, TRUE);
+  // The save that follows writes the index row with the rest of the page,
+  // after it has kept apart a version the sync brought meanwhile.
+  doc->UpdateIndexRecord(header, FALSE, TRUE);
 }
 
 BOOL CDiaryEditPage::SavePage() {
+  FollowStoredPage();
+  ApplyEditedHeader();
   m_bLastSaveOk = m_pEditPanel && m_pEditPanel->Save() != 0 ? TRUE : FALSE;
   return m_bLastSaveOk;
+}
+
+void CDiaryEditPage::FollowStoredPage() {
+  if (!m_pEditPanel) return;
+  const int before = CurrentSerial();
+  if (!m_pEditPanel->ReloadIfReplaced()) return;
+  CDiaryPageDoc* doc = m_pEditPanel->GetPageDoc();
+  if (!doc) return;
+  DiaryIndexRecord stored = doc->GetIndexRecord();
+  if (InfoDlgOpened()) {
+    // The information box speaks of the page shown: as it is stored now,
+    // unless the person has changed it there since it was last saved.
+    if (DiaryIndexRecord::IsSameHeader(m_pInfoDlg->m_record, m_pInfoDlg->m_recordOpened)) {
+      m_pInfoDlg->SetDiaryInfo(stored);
+      m_pInfoDlg->m_recordOpened = m_pInfoDlg->m_record;
+    } else {
+      m_pInfoDlg->m_record.SerialNumber = stored.SerialNumber;
+      m_pInfoDlg->m_recordOpened.SerialNumber = stored.SerialNumber;
+    }
+  }
+  if (stored.SerialNumber == before || stored.SerialNumber == 0) return;
+  if (CWnd* module = GetModuleWnd())
+    module->SendMessage(UWM_DIARY_SETSTATE, static_cast<WPARAM>(stored.SerialNumber), 0);
+  m_bNewDiary = FALSE;
 }
 
 int CDiaryEditPage::SaveDiary(BOOL ask) {
@@ -346,14 +374,12 @@ int CDiaryEditPage::SaveDiary(BOOL ask) {
     if (answer != kAnswerYes) return answer;
   }
   // The dialog's header reaches the page only when the user saves.
-  ApplyEditedHeader();
   SavePage();
   return kAnswerYes;
 }
 
 void CDiaryEditPage::SaveByCommand() {
   m_bLeaveAnswered = FALSE;
-  ApplyEditedHeader();
   if (!SavePage()) return;  // a page that is not saved still counts as changed
   if (InfoDlgOpened() && !DiaryIndexRecord::IsSameHeader(m_pInfoDlg->m_record, m_pInfoDlg->m_recordOpened))
     m_pInfoDlg->m_recordOpened = m_pInfoDlg->m_record;

@@ -124,8 +124,10 @@ class CBaseEditPanel : public CBaseModuleWnd {
   // not load; -1 for serial 0.
   int OpenDiary(int serial);
   // After a sync: an unchanged page that the sync replaced in the store is
-  // shown anew; a changed one stays (its save keeps the other version).
-  void ReloadIfReplaced();
+  // shown anew, or where it went when the sync moved it to another number;
+  // a changed one stays (its save keeps the other version). True when the
+  // page was opened anew.
+  bool ReloadIfReplaced();
   // A new page from a stored template; -1 leaves the current page untouched.
   int NewFromTemplate(int templateId, int serial);
   // A new page from the "default" entry of an XML template file; 0 or -1.

@@ -144,15 +144,21 @@ class CDiaryEditPage : public CBaseModulePage {
   int AskSave();
   // The dialog has been opened at least once (so its header counts).
   BOOL InfoDlgOpened() const;
-  // The canvas saves the page; TRUE when it was stored (kept for the caller).
+  // The dialog's header, then the canvas saves the page; TRUE when it was
+  // stored (kept for the caller). A page the sync replaced or moved since is
+  // followed first (FollowStoredPage), so the header goes to the page shown.
   BOOL SavePage();
+  // After a sync: an unchanged page shows as it is stored now, or where the
+  // sync moved it (another computer's page took its number); the module
+  // then opens that page.
+  void FollowStoredPage();
   // The page document's serial number, 0 without one.
   int CurrentSerial() const;
   // 10314: a picture file chosen in an Open dialog replaces the selected
   // photo's picture.
   void ReplaceSelectedPicture();
-  // The dialog's edited header into the page document and its index row
-  // (Time = now); nothing before the dialog was opened.
+  // The dialog's edited header into the page document (its save writes the
+  // index row); nothing before the dialog was opened.
   void ApplyEditedHeader();
   // The save command (10730).
   void SaveByCommand();

@@ -145,6 +145,9 @@ class CDiaryPageDoc {
   // True when the sync has replaced the stored page with another
   // installation's version since this page was loaded or saved.
   bool IsReplacedInStore() const;
+  // The number this page went to when the sync moved it since it was loaded
+  // or saved (another installation's page came under its number), else 0.
+  int MovedInStore() const;
   // Takes the record (its header alone when headerOnly) and, when write is
   // set, stamps its time and writes the index row.
   void UpdateIndexRecord(const DiaryIndexRecord& record, BOOL write, BOOL headerOnly);
