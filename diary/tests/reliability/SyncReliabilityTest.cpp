@@ -430,6 +430,9 @@ TEST_F(SyncReliabilityTest, TwoDiariesOfOneSecondStayTwoDiaries) {
     const std::vector<int> apart{second + 1};
     EXPECT_EQ(b.job().m_vecMoved, c.samePage ? std::vector<int>{} : apart);
     EXPECT_EQ(b.job().m_vecKept, c.samePage ? apart : std::vector<int>{});
+    // An editor open on B's own page follows it where it went; a page kept
+    // as a copy beside the other version is not followed.
+    EXPECT_EQ(b.store()->MovedTo(second, 0), c.samePage ? 0 : second + 1);
     // B's page went up in that run, under its new number; A's stayed.
     EXPECT_EQ(DiskTexts(user, second + 1), Texts{L"B写的"});
     EXPECT_EQ(DiskTexts(user, second), Texts{L"A写的"});

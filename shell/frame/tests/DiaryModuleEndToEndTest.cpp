@@ -487,6 +487,56 @@ TEST_F(ModuleEndToEndTest, PagesASyncBroughtAreListedAtOnceWhereverThePersonWas)
   EXPECT_EQ(Listed(), stored);
 }
 
+// A new diary of this computer that the sync moved to the next free second
+// (another computer's diary of the same second took its number) stays in
+// front of the person where it went: saved again, it goes there, and the
+// other diary keeps its number and its title, with no copy made of either.
+TEST_F(ModuleEndToEndTest, AnOpenDiaryTheSyncMovedIsFollowedWhereItWent) {
+  ::SendMessageW(hwnd_, UWM_SWITCH_MODULE, ID_MODULE_DIARY, 0);
+  kit::RunUntilIdle();
+  OpenNewDiaryWithTitle(L"本机写的");
+  auto* edit = dynamic_cast<CDiaryEditPage*>(Module()->GetCurrentPage());
+  ASSERT_NE(edit, nullptr);
+  const int serial = edit->GetEditPanel()->GetPageDoc()->GetSerialNumber();
+  kit::Key(edit->GetEditPanel()->GetSafeHwnd(), Qt::Key_S, Qt::ControlModifier);
+  kit::RunUntilIdle();
+  ASSERT_EQ(Stored(serial).size(), 1u);
+
+  // What the sync does then: this computer's diary moves on, the other's
+  // comes under the number.
+  void* object = nullptr;
+  ASSERT_EQ(person_->GetDBObject(&object, kDiaryStore), S_OK);
+  auto* store = static_cast<CDiaryStore*>(object);
+  const int moved = store->FreeSerialAfter(serial);
+  ASSERT_NE(moved, 0);
+  store->CopyPage(Stored(serial).front(), moved, nullptr);
+  StoreDiary(serial, L"另一台写的");
+  store->NoteReplaced(serial);
+  store->NoteMoved(serial, moved);
+  frame_->m_pMainPage->SendMessage(UWM_SYNC_FINISHED, 0, 0);
+  kit::RunUntilIdle();
+
+  ASSERT_EQ(Module()->GetCurrentPage(), edit);
+  EXPECT_EQ(edit->GetEditPanel()->GetPageDoc()->GetSerialNumber(), moved);
+  int toOpen = 0, fresh = 1;
+  Module()->SendMessage(UWM_DIARY_GETSTATE, reinterpret_cast<WPARAM>(&toOpen), reinterpret_cast<LPARAM>(&fresh));
+  EXPECT_EQ(toOpen, moved);
+  EXPECT_EQ(fresh, 0);
+
+  const std::vector<std::wstring> boxes = uitest::CollectBoxes([&] {
+    kit::Key(edit->GetEditPanel()->GetSafeHwnd(), Qt::Key_S, Qt::ControlModifier);
+    kit::RunUntilIdle();
+  });
+  EXPECT_TRUE(boxes.empty()) << "no copy to tell of";
+  ASSERT_EQ(Stored(serial).size(), 1u);
+  EXPECT_EQ(Stored(serial)[0].DiaryName, L"另一台写的");
+  ASSERT_EQ(Stored(moved).size(), 1u);
+  EXPECT_EQ(Stored(moved)[0].DiaryName, L"本机写的");
+  std::vector<DiaryIndexRecord> all;
+  store->m_pDiaryDB->QueryDiaries(&all, 0, 0, 0, 0, nullptr, &store->m_strSubFolder);
+  EXPECT_EQ(all.size(), 2u);
+}
+
 TEST_F(ModuleEndToEndTest, TheListsButtonsShowThisMonthOrAllAndASearchGivesWayAfterTheEditor) {
   // Diaries of this month and of an earlier one, stored as the editor does.
   const int now = static_cast<int>(std::time(nullptr));
