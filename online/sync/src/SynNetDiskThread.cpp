@@ -74,7 +74,7 @@ class SyncRun {
     if (!known) {
       // No log on the disk to build on: the first one is written only
       // where none is there yet.
-      disk->m_nLogBase = CXKliveDisk::kLogAbsent;
+      disk->m_strLogTag.clear();
       disk->m_bKnownSerials = false;
       // New on the disk: the profile goes first, then every page.
       const std::wstring temp = TempFolder();

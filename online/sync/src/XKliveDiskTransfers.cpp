@@ -443,7 +443,6 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   std::vector<DiaryLogEntry> pending;
   long long lastKey = 0;
   long long localKey = 0;  // the highest key of the local log before the fetch
-  m_nLogBase = kLogAbsent;
   m_vecUncheckedPages.clear();
   m_strLogTag.clear();
   m_vecKnownSerials.clear();
@@ -487,7 +486,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     // Not a change log: the local one, with its marks, stays.
     ::DeleteFileW(log.c_str());
     putBack();
-    m_nLogBase = kLogAbsent;
+    m_strLogTag.clear();
     m_strError = L"download netdiary failed";
     return -1;
   }
@@ -571,7 +570,6 @@ int CXKliveDisk::FetchLog(const std::wstring& user, const std::wstring& local, s
     FetchSdkError(&text);
     if (sdkText) *sdkText = text;
     if (text.find(L"file not exist") == std::wstring::npos) return -1;
-    m_nLogBase = kLogAbsent;
     m_strLogTag.clear();
     return 0;
   }
@@ -581,13 +579,11 @@ int CXKliveDisk::FetchLog(const std::wstring& user, const std::wstring& local, s
   std::error_code error;
   const auto size = std::filesystem::file_size(platform::NativePath(local), error);
   if (error) return -1;
-  m_nLogBase = kLogAbsent;
   m_strLogTag.clear();
   if (size == 0) return 0;  // an empty log stands for none
-  const CString digest = CMD5Checksum::GetMD5(CString(local.c_str()));
-  if (digest.IsEmpty()) return -1;
-  m_strLogTag = L"md5:" + std::wstring(digest.GetString());
-  m_nLogBase = kLogTagged;
+  const std::string digest = Digest(local);
+  if (digest.empty()) return -1;
+  m_strLogTag = L"md5:" + Wide(digest);
   return 1;
 }
 
@@ -672,7 +668,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     int result = 0;
     if (Ready() && g_sdk.UploadIf) {
       result = g_sdk.UploadIf(m_hContext, InText(remote), InText(log), InText(xkl::TempFolder()),
-                              InText(m_nLogBase == kLogTagged ? m_strLogTag : std::wstring()));
+                              InText(m_strLogTag));
       if (result != 0 && result != XLIVE_CHANGED) FetchSdkError();
     } else {
       result = -1;

@@ -567,6 +567,7 @@ void InitWindowLayer() {
   // Programs end with PostQuitMessage, not when their last window goes.
   if (auto app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
   WatchClockChanges();  // windows hear of the clock being set (WM_TIMECHANGE)
+  WatchWindowButtons();  // dialogs are framed with the buttons they ask for
 }
 
 void PumpPending() {

@@ -756,7 +756,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
   }
 
-  if (!child) WatchWindowButtons();
   HostWidget* widget = child ? new HostWidget(hwnd, parentWin->widget.data(), Qt::Widget)
                              : new HostWidget(hwnd, nullptr, TopLevelFlags(*w));
   if (exStyle & WS_EX_LAYERED) widget->setAttribute(Qt::WA_TranslucentBackground);

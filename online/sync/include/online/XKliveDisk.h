@@ -183,10 +183,8 @@ class CXKliveDisk {
   std::vector<int> m_vecKeptCopies;   // pages DownloadDiaries kept as copies beside a fetched version
   std::vector<int> m_vecMovedPages;   // pages made here at the second of another installation's, moved to a free one
   std::vector<int> m_vecFailedPages;  // pages DownloadDiaries could not store (whole); they stay marked
-  // The version of the disk's log the local one was fetched from: none (or
-  // an empty one), or the file of the digest m_strLogTag ("md5:<hex>").
-  enum LogBase { kLogAbsent, kLogTagged };
-  int m_nLogBase = kLogAbsent;
+  // The version of the disk's log the local one was fetched from: the
+  // digest of its bytes ("md5:<hex>"), or empty for none (or an empty one).
   std::wstring m_strLogTag;
   // The pages the last log sent from here recorded whose folders on the disk
   // DownloadNetDiaryLog could not look at: they stay recorded for the next
@@ -236,8 +234,7 @@ class CXKliveDisk {
   int StoreDiary(int serial, const std::wstring& data, const std::wstring& staging, const std::vector<int>& coming);
   bool Stopped() const;
   // Fetches the disk's log to local: 1 fetched, 0 none there (or an empty
-  // one), −1 failed. Notes its version in m_nLogBase and m_strLogTag (the
-  // MD5 digest of its bytes).
+  // one), −1 failed. Notes its version in m_strLogTag.
   int FetchLog(const std::wstring& user, const std::wstring& local, std::wstring* sdkText);
   // Puts this run's rows on top of the disk's log fetched into the folder
   // fresh and makes the result the local log: 0, or −1.

@@ -425,8 +425,7 @@ bool ParseListing(const std::string& xml, const std::string& folderPath, std::ve
       }
     }
     if (entry.type == 1 && !modified && !sized) continue;  // lock-null: no file yet
-    entry.etag = platform::FromUtf8(etag);
-    entry.id = etag.empty() ? platform::FromUtf8(Text(Child(r, "href"))) : entry.etag;
+    entry.id = platform::FromUtf8(etag.empty() ? Text(Child(r, "href")) : etag);
     entries->push_back(std::move(entry));
   }
   return true;

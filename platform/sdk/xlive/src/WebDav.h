@@ -40,7 +40,6 @@ struct Entry {
   int type = 1;  // 0 folder, 1 file
   int64_t size = 0;
   std::wstring modified;  // as the server wrote it
-  std::wstring etag;      // the entity tag, "" when the server gave none
   std::wstring id;        // the entity tag, else the path (an identity, never a version)
 };
 
