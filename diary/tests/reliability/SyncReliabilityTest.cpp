@@ -53,11 +53,13 @@ class SyncReliabilityTest : public editpagetest::EditPageTest {
  protected:
   void SetUp() override {
     EditPageTest::SetUp();
+    synctest::ForgetAccounts();
     cloud_ = std::make_unique<synctest::CloudDisk>();
   }
   void TearDown() override {
     ClosePage();
     cloud_.reset();
+    synctest::ForgetAccounts();
     EditPageTest::TearDown();
   }
 

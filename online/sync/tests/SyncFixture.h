@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "PersonHome.h"
 #include "RawDatabase.h"
+#include "foundation/AppConfig.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
 #include "kernel/ServiceSettings.h"
@@ -50,6 +52,15 @@ inline std::string Native(std::string path) {
 inline bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+// The accounts of this computer (each one's row and disk sign-in), which the
+// program keeps in its data folder, one for the whole test program: gone, so
+// that a test starts with none and leaves none to the next (an import of an
+// account an earlier test took would be refused as one already here).
+inline void ForgetAccounts() {
+  std::error_code ignored;
+  std::filesystem::remove_all(Native(Narrow(CAppConfig::GetUsersRoot())), ignored);
 }
 
 // A message a run posted to its owner.
@@ -283,11 +294,13 @@ class SyncTest : public ::testing::Test {
   void SetUp() override {
     kit::EnsureApplication();
     THREAD::CreateProcessLock();
+    ForgetAccounts();
     cloud_ = std::make_unique<CloudDisk>();
   }
   void TearDown() override {
     CPerson::SetCurrent(nullptr);
     cloud_.reset();
+    ForgetAccounts();
   }
 
   std::unique_ptr<CloudDisk> cloud_;
