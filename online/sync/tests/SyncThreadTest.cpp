@@ -320,9 +320,9 @@ TEST_F(SyncTest, AnOlderInstallationsFolderSyncsAsBeforeAndStartsNotingVersions)
   const auto versions = [](Installation& who) {
     std::map<int, std::string> out;
     std::ifstream in(Native(who.File("netdiary.pages")));
-    int serial = 0;
-    std::string digest;
-    while (in >> serial >> digest) out[serial] = digest;
+    std::string serial, digest;
+    while (in >> serial >> digest)
+      if (serial != "account") out[std::stoi(serial)] = digest;
     return out;
   };
   const auto onDisk = [&](int serial) {

@@ -230,8 +230,10 @@ class CXKliveDisk {
                   int serial, bool* isPage);
   // Stores a fetched diary from its staging folder and removes the folder:
   // 1 stored, 0 skipped (a package that cannot be read; it stays marked),
-  // −1 failed or stopped. coming: the serial numbers still to be fetched.
-  int StoreDiary(int serial, const std::wstring& data, const std::wstring& staging, const std::vector<int>& coming);
+  // −1 failed or stopped. coming: the serial numbers still to be fetched;
+  // account: the account the page is of.
+  int StoreDiary(int serial, const std::wstring& data, const std::wstring& account, const std::wstring& staging,
+                 const std::vector<int>& coming);
   bool Stopped() const;
   // Fetches the disk's log to local: 1 fetched, 0 none there (or an empty
   // one), −1 failed. Notes its version in m_strLogTag.
