@@ -143,6 +143,37 @@ class SyncReliabilityTest : public editpagetest::EditPageTest {
     return out;
   }
 
+  // This program again, in a process of its own, running the tests the
+  // filter names with the settings given, until it ends; it must end killed
+  // (the test sees to that). running holds its process id meanwhile.
+  static void RunUntilKilled(const std::string& tests, const std::vector<std::pair<std::string, std::string>>& settings,
+                             std::atomic<pid_t>* running = nullptr) {
+    std::string filter = "--gtest_filter=" + tests;
+    char self[] = "sync_reliability_tests";
+    char* argv[] = {self, filter.data(), nullptr};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
+      execv("/proc/self/exe", argv);
+      _exit(127);
+    }
+    if (running) running->store(child);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (waitpid(child, &status, WNOHANG) != child) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        if (running) running->store(0);
+        FAIL() << "the process of " << tests << " did not end";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (running) running->store(0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the process of " << tests << " ended by itself";
+  }
+
   std::unique_ptr<synctest::CloudDisk> cloud_;
 };
 
@@ -559,30 +590,10 @@ class SequenceTest : public SyncReliabilityTest {
   // the line counts only when it was stored.
   void KillSave(Installation& a, int step, const std::wstring& text) {
     a.Activate();
-    const std::string folder = Narrow(a.folder()), line = Narrow(text), steps = std::to_string(step);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      setenv("OVELLE_SAVE_FOLDER", folder.c_str(), 1);
-      setenv("OVELLE_SAVE_LINE", line.c_str(), 1);
-      setenv("OVELLE_SAVE_STEP", steps.c_str(), 1);
-      char self[] = "sync_reliability_tests";
-      char filter[] = "--gtest_filter=SaveInAProcessOfItsOwn.*";
-      char* argv[] = {self, filter, nullptr};
-      execv("/proc/self/exe", argv);
-      _exit(127);
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waitpid(child, &status, WNOHANG) != child) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the saving process did not end";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving process ended by itself";
+    RunUntilKilled("SaveInAProcessOfItsOwn.*", {{"OVELLE_SAVE_FOLDER", Narrow(a.folder())},
+                                                {"OVELLE_SAVE_LINE", Narrow(text)},
+                                                {"OVELLE_SAVE_STEP", std::to_string(step)}});
+    if (HasFatalFailure()) return;
     a.Restart();
     const Texts stored = TextsOf(a, kPage);
     if (std::find(stored.begin(), stored.end(), text) != stored.end()) made_.insert(text);
@@ -957,32 +968,11 @@ class CutUploadTest : public SyncReliabilityTest, public ::testing::WithParamInt
   }
   // A's run in a process of its own, which the front kills; A starts again.
   void KilledSync(Installation& a) {
-    const std::string folder = Narrow(a.folder()), user = Narrow(a.user()), url = front_->Url();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      setenv("OVELLE_SYNC_FOLDER", folder.c_str(), 1);
-      setenv("OVELLE_SYNC_USER", user.c_str(), 1);
-      setenv("OVELLE_SYNC_URL", url.c_str(), 1);
-      char self[] = "sync_reliability_tests";
-      char filter[] = "--gtest_filter=SyncInAProcessOfItsOwn.*";
-      char* argv[] = {self, filter, nullptr};
-      execv("/proc/self/exe", argv);
-      _exit(127);
-    }
-    child_ = child;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    while (waitpid(child, &status, WNOHANG) != child) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the sync's process did not end";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    child_ = 0;
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the sync's process ended by itself";
+    RunUntilKilled("SyncInAProcessOfItsOwn.*", {{"OVELLE_SYNC_FOLDER", Narrow(a.folder())},
+                                                {"OVELLE_SYNC_USER", Narrow(a.user())},
+                                                {"OVELLE_SYNC_URL", front_->Url()}},
+                   &child_);
+    if (HasFatalFailure()) return;
     a.Restart();
   }
 
