@@ -842,14 +842,6 @@ struct CutCase {
   bool edit;  // a new photo added to the page both hold, else a new page
 };
 
-// The account's disk and the front before it, for a run in a process of
-// its own: the address of the disk as the installations reach it.
-void UseDisk(const std::string& url) {
-  platform::SaveServiceSetting(L"CloudDisk", L"Url", synctest::Wide(url).c_str());
-  platform::SaveServiceSetting(L"CloudDisk", L"User", synctest::Wide(synctest::CloudDisk::kUser).c_str());
-  platform::SaveServiceSetting(L"CloudDisk", L"Password", synctest::Wide(synctest::CloudDisk::kPass).c_str());
-}
-
 // The sync that a page's cut runs in a process of its own (this program
 // again): A's installation over its data folder, one run, which the front
 // kills. Without the settings (an ordinary run of this program) it has
@@ -865,7 +857,7 @@ class SyncInAProcessOfItsOwn : public ::testing::Test {
 TEST_F(SyncInAProcessOfItsOwn, RunsUntilKilled) {
   const char* folder = std::getenv("OVELLE_SYNC_FOLDER");
   if (!folder) GTEST_SKIP() << "run by the cut pages only";
-  UseDisk(std::getenv("OVELLE_SYNC_URL"));
+  synctest::CloudDisk::SignInAt(std::getenv("OVELLE_SYNC_URL"));
   Installation a(synctest::Wide(std::getenv("OVELLE_SYNC_USER")), synctest::Wide(folder));
   a.Activate();
   a.SyncOnWorker();
@@ -883,7 +875,7 @@ class CutUploadTest : public SyncReliabilityTest, public ::testing::WithParamInt
       cloud_ = std::make_unique<synctest::CloudDisk>(GetParam());
     }
     front_ = std::make_unique<synctest::DiskFront>(synctest::PortOf(cloud_->Url()), synctest::Condition::kLocks, 0);
-    UseDisk(front_->Url());
+    synctest::CloudDisk::SignInAt(front_->Url());
   }
   void TearDown() override {
     if (front_) {
