@@ -131,9 +131,13 @@ class CXKliveDisk {
   // over the version of it this installation last had (noted in the data
   // folder's "netdiary.pages"), or where none is for a page never sent from
   // here nor fetched here, and read back after the write and after the
-  // files. When another version holds the page's number, nothing of this
-  // page goes over it: kPageTakenResult, with kPageTaken, and the page
-  // stays listed (PlaceTakenPage keeps it apart).
+  // files. Read back as written, the package is noted as this
+  // installation's version before any file goes, so a run cut among the
+  // files leaves the next run a page to finish in place (a package on the
+  // disk with the very bytes this run sends counts as its own too). When
+  // another version holds the page's number, nothing of this page goes over
+  // it: kPageTakenResult, with kPageTaken, and the page stays listed
+  // (PlaceTakenPage keeps it apart).
   int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   static constexpr const wchar_t* kPageFolderRefused = L"page files behind a link, when uploading diary";
   static constexpr int kPageTakenResult = 2;
