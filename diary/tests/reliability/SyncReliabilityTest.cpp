@@ -8,7 +8,9 @@
 // A table of sequences (kills in a save and in a run, server cuts, an open
 // editor, a delete against an edit, conflicts) ends, once both installations
 // have synced again, with every saved line on both and on the disk, and
-// every page kept twice told.
+// every page kept twice told. A page or an edit whose photo did not go up
+// (refused, too large, the program killed) is finished in place by the next
+// run, on rclone, Apache httpd and nginx.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -139,6 +143,37 @@ class SyncReliabilityTest : public editpagetest::EditPageTest {
     Texts out;
     for (const CTextObj& row : rows) out.push_back(row.TextContent);
     return out;
+  }
+
+  // This program again, in a process of its own, running the tests the
+  // filter names with the settings given, until it ends; it must end killed
+  // (the test sees to that). running holds its process id meanwhile.
+  static void RunUntilKilled(const std::string& tests, const std::vector<std::pair<std::string, std::string>>& settings,
+                             std::atomic<pid_t>* running = nullptr) {
+    std::string filter = "--gtest_filter=" + tests;
+    char self[] = "sync_reliability_tests";
+    char* argv[] = {self, filter.data(), nullptr};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
+      execv("/proc/self/exe", argv);
+      _exit(127);
+    }
+    if (running) running->store(child);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (waitpid(child, &status, WNOHANG) != child) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        if (running) running->store(0);
+        FAIL() << "the process of " << tests << " did not end";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (running) running->store(0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the process of " << tests << " ended by itself";
   }
 
   std::unique_ptr<synctest::CloudDisk> cloud_;
@@ -557,30 +592,10 @@ class SequenceTest : public SyncReliabilityTest {
   // the line counts only when it was stored.
   void KillSave(Installation& a, int step, const std::wstring& text) {
     a.Activate();
-    const std::string folder = Narrow(a.folder()), line = Narrow(text), steps = std::to_string(step);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      setenv("OVELLE_SAVE_FOLDER", folder.c_str(), 1);
-      setenv("OVELLE_SAVE_LINE", line.c_str(), 1);
-      setenv("OVELLE_SAVE_STEP", steps.c_str(), 1);
-      char self[] = "sync_reliability_tests";
-      char filter[] = "--gtest_filter=SaveInAProcessOfItsOwn.*";
-      char* argv[] = {self, filter, nullptr};
-      execv("/proc/self/exe", argv);
-      _exit(127);
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waitpid(child, &status, WNOHANG) != child) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the saving process did not end";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving process ended by itself";
+    RunUntilKilled("SaveInAProcessOfItsOwn.*", {{"OVELLE_SAVE_FOLDER", Narrow(a.folder())},
+                                                {"OVELLE_SAVE_LINE", Narrow(text)},
+                                                {"OVELLE_SAVE_STEP", std::to_string(step)}});
+    if (HasFatalFailure()) return;
     a.Restart();
     const Texts stored = TextsOf(a, kPage);
     if (std::find(stored.begin(), stored.end(), text) != stored.end()) made_.insert(text);
@@ -809,6 +824,272 @@ TEST_F(SequenceTest, EveryEditEndsOnBothInstallationsAndTheDiskOrAsAToldCopy) {
                 pages.size(), copies.size(), told_);
   }
 }
+
+// ---- a page whose files did not all go up --------------------------------------
+
+using Server = testkit::WebDavServer::Kind;
+
+// How the page's new photo fails to go up, or how its folder's listing is
+// broken on the other installation.
+enum class Cut {
+  kRefused,   // the photo's PUT answered 503 once
+  kTooLarge,  // answered 413 once (a server's body limit, raised since)
+  kKilled,    // the sync worker's process killed as the photo's PUT arrives
+  kListing,   // B's listing of the page's folder broken off once, as rclone
+              // answers while a file of the folder is being written
+};
+struct CutCase {
+  const char* name;
+  Cut cut;
+  bool edit;  // a new photo added to the page both hold, else a new page
+};
+
+// The sync that a page's cut runs in a process of its own (this program
+// again): A's installation over its data folder, one run, which the front
+// kills. Without the settings (an ordinary run of this program) it has
+// nothing to do.
+class SyncInAProcessOfItsOwn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    synctest::kit::EnsureApplication();
+    THREAD::CreateProcessLock();
+  }
+};
+
+TEST_F(SyncInAProcessOfItsOwn, RunsUntilKilled) {
+  const char* folder = std::getenv("OVELLE_SYNC_FOLDER");
+  if (!folder) GTEST_SKIP() << "run by the cut pages only";
+  synctest::CloudDisk::SignInAt(std::getenv("OVELLE_SYNC_URL"));
+  Installation a(synctest::Wide(std::getenv("OVELLE_SYNC_USER")), synctest::Wide(folder));
+  a.Activate();
+  a.SyncOnWorker();
+  _exit(3);  // not killed: the parent says so
+}
+
+class CutUploadTest : public SyncReliabilityTest, public ::testing::WithParamInterface<Server> {
+ protected:
+  void SetUp() override {
+    SyncReliabilityTest::SetUp();
+    const std::string missing = testkit::WebDavServer::Missing(GetParam());
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    if (GetParam() != Server::kRclone) {
+      cloud_.reset();
+      cloud_ = std::make_unique<synctest::CloudDisk>(GetParam());
+    }
+    front_ = std::make_unique<synctest::DiskFront>(synctest::PortOf(cloud_->Url()), synctest::Condition::kLocks, 0);
+    synctest::CloudDisk::SignInAt(front_->Url());
+  }
+  void TearDown() override {
+    if (front_) {
+      front_->SetFault(nullptr);
+      front_->SetRewrite(nullptr);
+    }
+    SyncReliabilityTest::TearDown();
+    front_.reset();
+  }
+
+  // The page saved as the editor saves it, with its one text set and a photo
+  // of the picture added (a new page gets a background too); the new
+  // photo's file name in the page's folder.
+  std::string SavePhoto(Installation& who, int serial, const std::wstring& text, const std::wstring& picture,
+                        bool fresh) {
+    who.Activate();
+    const std::map<std::string, std::string> before = Photos(who, serial);
+    CDiaryPageDoc page(serial);
+    CTextObj* words = nullptr;
+    if (fresh) {
+      EXPECT_EQ(page.SetBackground(Picture(L"bk.png", 400, 300)), 1);
+      page.GetIndexRecord().DiaryName = L"同一天";
+      words = new CTextObj;
+      words->SetRect(RECT{40, 40, 360, 120});
+      page.AppendObject(words);
+    } else {
+      EXPECT_EQ(page.LoadFromDB(), 1);
+      for (CBaseObj* object : page.GetObjects())
+        if (object->GetKind() == OBJ_KIND_TEXT) words = static_cast<CTextObj*>(object);
+    }
+    if (!words) {
+      ADD_FAILURE() << "no text on the page";
+      return std::string();
+    }
+    words->TextContent = text;
+    auto* photo = new CPhotoObj;
+    photo->SetRect(RECT{10, 150, 330, 390});
+    EXPECT_EQ(photo->SetImage(picture), 0);
+    page.AppendObject(photo);
+    page.SetModified(1);
+    EXPECT_EQ(page.Save(), 1);
+    for (const auto& [name, bytes] : Photos(who, serial))
+      if (!before.count(name)) return name;
+    ADD_FAILURE() << "the photo was not stored";
+    return std::string();
+  }
+  // The page's photos here: file name → bytes.
+  static std::map<std::string, std::string> Photos(Installation& who, int serial) {
+    std::vector<CPhotoObj*> photos;
+    who.db()->LoadPhotoObjects(&photos, serial);
+    std::map<std::string, std::string> out;
+    for (CPhotoObj* photo : photos) {
+      const std::string path = Native(Narrow(photo->ImagePath));
+      if (!path.empty()) out[path.substr(path.rfind('/') + 1)] = testkit::ReadFileBytes(path);
+      delete photo;
+    }
+    return out;
+  }
+  static std::multiset<std::string> Pictures(const std::map<std::string, std::string>& photos) {
+    std::multiset<std::string> out;
+    for (const auto& [name, bytes] : photos) out.insert(bytes);
+    return out;
+  }
+  // The pages on the disk: the account's numbered folders.
+  std::vector<int> DiskPages(const std::wstring& user) {
+    std::vector<int> out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(cloud_->Path(user), error)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_directory() && name.find_first_not_of("0123456789") == std::string::npos)
+        out.push_back(std::stoi(name));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // A run on the worker; what it moved or kept twice is counted.
+  Messages Sync(Installation& who) {
+    const Messages posted = who.SyncOnWorker();
+    apart_ += static_cast<int>(who.job().m_vecMoved.size() + who.job().m_vecKept.size());
+    return posted;
+  }
+  // A's run in a process of its own, which the front kills; A starts again.
+  void KilledSync(Installation& a) {
+    RunUntilKilled("SyncInAProcessOfItsOwn.*", {{"OVELLE_SYNC_FOLDER", Narrow(a.folder())},
+                                                {"OVELLE_SYNC_USER", Narrow(a.user())},
+                                                {"OVELLE_SYNC_URL", front_->Url()}},
+                   &child_);
+    if (HasFatalFailure()) return;
+    a.Restart();
+  }
+
+  std::unique_ptr<synctest::DiskFront> front_;
+  std::atomic<pid_t> child_{0};
+  int apart_ = 0;  // pages moved or kept twice by the runs
+};
+
+// Each case ends, once both installations synced again, with the page once
+// and whole (its text and every photo) on both and on the disk, no page
+// moved or kept twice, and a run of each with nothing left to do. Until A's
+// page is whole on the disk, B never takes it.
+TEST_P(CutUploadTest, APageWhoseFilesDidNotAllGoUpIsFinishedInPlace) {
+  const CutCase cases[] = {
+      {"a new page's photo refused once", Cut::kRefused, false},
+      {"a new page's photo too large once", Cut::kTooLarge, false},
+      {"the program killed during a new page's photo", Cut::kKilled, false},
+      {"an edit's new photo refused once", Cut::kRefused, true},
+      {"the program killed during an edit's new photo", Cut::kKilled, true},
+      {"the page's folder listed cut short once", Cut::kListing, false},
+  };
+  int number = 0;
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    apart_ = 0;
+    const std::wstring user = L"半途" + std::to_wstring(++number);
+    Installation a(user);
+    Installation b(user);
+    a.Activate();
+    a.MakeProfile();
+    SavePhoto(a, kPage, L"原来的字", Picture(L"first.jpg", 640, 480), true);
+    ASSERT_EQ(Sync(a).back(), Finished()) << Narrow(a.job().m_strError);
+    Import(b);
+    ASSERT_EQ(Sync(b).back(), Finished()) << Narrow(b.job().m_strError);
+
+    const int serial = c.edit ? kPage : kPage + 7 * synctest::kDay;
+    const std::wstring text = c.edit ? L"改过的字，又一张照片" : L"新的一页";
+    const std::string photo = SavePhoto(a, serial, text, Picture(L"second.jpg", 800, 600), !c.edit);
+    ASSERT_FALSE(photo.empty());
+    const std::string photoPut = "/" + std::to_string(serial) + "/" + photo;
+    const std::string folderListed = "/" + std::to_string(serial) + "/";
+    const auto endsWith = [](const std::string& path, const std::string& end) {
+      return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+    };
+    std::atomic<int> faults{1};
+    front_->SetFault([&](const synctest::DiskFront::Request& r) {
+      if (c.cut == Cut::kListing || r.method != "PUT" || !endsWith(r.path, photoPut) || faults.fetch_sub(1) <= 0)
+        return 0;
+      if (c.cut == Cut::kKilled && child_.load() > 0) kill(child_.load(), SIGKILL);
+      return c.cut == Cut::kTooLarge ? 413 : 503;
+    });
+    front_->SetRewrite([&](const synctest::DiskFront::Request& r, testkit::HttpServer::Response& answer) {
+      if (c.cut != Cut::kListing || r.method != "PROPFIND" || !endsWith(r.path, folderListed) ||
+          faults.fetch_sub(1) <= 0)
+        return;
+      // The folder itself, the listing's end, and the server's error text.
+      std::smatch end;
+      if (std::regex_search(answer.body, end, std::regex("</([A-Za-z0-9]*:)?response>")))
+        answer.body = answer.body.substr(0, end.position(0) + end.length(0)) + "</" + end[1].str() +
+                      "multistatus>Internal Server Error";
+    });
+
+    if (c.cut == Cut::kKilled) {
+      KilledSync(a);
+      if (HasFatalFailure()) return;
+    } else {
+      const Messages first = Sync(a);
+      if (c.cut == Cut::kListing) {
+        EXPECT_EQ(first.back(), Finished()) << Narrow(a.job().m_strError);
+      } else {
+        EXPECT_EQ(first.back(), Finished(1));
+        EXPECT_EQ(a.job().m_vecFailed, std::vector<int>{serial});
+        EXPECT_EQ(a.Changed(), std::vector<int>{serial});
+      }
+    }
+    // B meanwhile: a page not whole on the disk is not taken; a listing cut
+    // short fails the page's fetch, which stays for the next run.
+    const Messages meanwhile = Sync(b);
+    if (c.cut == Cut::kListing) {
+      EXPECT_EQ(meanwhile.back(), Finished(1));
+      EXPECT_EQ(b.job().m_vecFailed, std::vector<int>{serial});
+      EXPECT_EQ(b.job().m_strError, L"ls dir failed,when download diary") << "not read as an empty folder";
+    } else {
+      EXPECT_EQ(meanwhile.back(), Finished()) << Narrow(b.job().m_strError);
+      EXPECT_EQ(TextsOf(b, serial), c.edit ? Texts{L"原来的字"} : Texts{});
+    }
+    EXPECT_EQ(faults.load(), 0) << "the cut was made";
+
+    // The next runs: A finishes the page in place, B takes it whole.
+    const Messages again = Sync(a);
+    EXPECT_EQ(again.back(), Finished()) << Narrow(a.job().m_strError);
+    EXPECT_TRUE(a.Changed().empty());
+    EXPECT_EQ(Sync(b).back(), Finished()) << Narrow(b.job().m_strError);
+    EXPECT_EQ(Sync(a), Messages{Finished()}) << Narrow(a.job().m_strError);
+    EXPECT_EQ(Sync(b), Messages{Finished()}) << Narrow(b.job().m_strError);
+
+    const std::vector<int> pages = c.edit ? std::vector<int>{kPage} : std::vector<int>{kPage, serial};
+    EXPECT_EQ(a.Pages(), pages);
+    EXPECT_EQ(b.Pages(), pages);
+    EXPECT_EQ(DiskPages(user), pages);
+    EXPECT_EQ(apart_, 0) << "no page moved or kept twice";
+    const std::map<std::string, std::string> onA = Photos(a, serial);
+    EXPECT_EQ(onA.size(), c.edit ? 2u : 1u);
+    EXPECT_TRUE(onA.count(photo));
+    EXPECT_TRUE(Pictures(Photos(b, serial)) == Pictures(onA)) << "B has every photo, whole";
+    for (const auto& [name, bytes] : onA) {
+      EXPECT_FALSE(bytes.empty()) << name;
+      EXPECT_TRUE(testkit::ReadFileBytes(cloud_->Path(user, std::to_string(serial) + "/" + name)) == bytes)
+          << name << " on the disk";
+    }
+    for (Installation* who : {&a, &b}) EXPECT_EQ(TextsOf(*who, serial), Texts{text});
+    EXPECT_EQ(DiskTexts(user, serial), Texts{text});
+    front_->SetFault(nullptr);
+    front_->SetRewrite(nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, CutUploadTest, ::testing::Values(Server::kRclone, Server::kApache, Server::kNginx),
+                         [](const ::testing::TestParamInfo<Server>& info) {
+                           return std::string(info.param == Server::kRclone   ? "Rclone"
+                                              : info.param == Server::kApache ? "Apache"
+                                                                              : "Nginx");
+                         });
 
 }  // namespace
 }  // namespace syncreliability

@@ -207,22 +207,44 @@ std::vector<int> ReadSentLedger(const std::wstring& folder) {
 
 // The version of each page's copy on the disk as this installation last had
 // it: the MD5 of the page's package ("diary.db") as it last sent or fetched
-// it, kept in "netdiary.pages", one "<serial> <32 hexadecimal digits>" a
-// line. A page with no line was never sent from here nor fetched here since
-// the file began (an older installation kept no versions).
+// it (or as its claim of the page's folder left it there), kept in
+// "netdiary.pages", one "<serial> <32 hexadecimal digits>" a line. A page
+// with no line was never sent from here nor fetched here since the file
+// began (an older installation kept no versions). The first line,
+// "account <the account's name in hexadecimal>", names the account the
+// versions are of: a file of another account (a person's folder copied)
+// counts as none, and a file without that line (an older installation's)
+// as this account's.
 std::wstring PageVersionFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.pages"); }
 
 using PageVersions = std::map<int, std::string>;
 
-PageVersions ReadPageVersions(const std::wstring& folder) {
+const char kVersionsAccount[] = "account";
+
+std::string AccountTag(const std::wstring& account) {
+  static const char digits[] = "0123456789abcdef";
+  std::string tag;
+  for (unsigned char c : CTools::WideToAnsi(account)) {
+    tag += digits[c >> 4];
+    tag += digits[c & 15];
+  }
+  return tag.empty() ? std::string("-") : tag;
+}
+
+PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& account) {
   PageVersions versions;
   std::ifstream in(platform::NativePath(PageVersionFile(folder)), std::ios::binary);
   std::string serial, digest;
   long long value = 0;
-  while (in >> serial >> digest)
+  while (in >> serial >> digest) {
+    if (serial == kVersionsAccount) {
+      if (digest != AccountTag(account)) return PageVersions();
+      continue;
+    }
     if (ParseNumber(serial, value) && value >= INT_MIN && value <= INT_MAX && digest.size() == 32 &&
         digest.find_first_not_of("0123456789abcdef") == std::string::npos)
       versions[static_cast<int>(value)] = digest;
+  }
   return versions;
 }
 
@@ -230,17 +252,17 @@ PageVersions ReadPageVersions(const std::wstring& folder) {
 std::mutex g_versionsLock;
 
 // Notes the versions given (an empty one forgets the page's).
-void NotePageVersions(const std::wstring& folder, const PageVersions& changes) {
+void NotePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& changes) {
   if (changes.empty()) return;
   std::lock_guard<std::mutex> hold(g_versionsLock);
-  PageVersions versions = ReadPageVersions(folder);
+  PageVersions versions = ReadPageVersions(folder, account);
   for (const auto& [serial, digest] : changes) {
     if (digest.empty())
       versions.erase(serial);
     else
       versions[serial] = digest;
   }
-  std::string text;
+  std::string text = std::string(kVersionsAccount) + " " + AccountTag(account) + "\n";
   for (const auto& [serial, digest] : versions) text += std::to_string(serial) + " " + digest + "\n";
   WriteWhole(PageVersionFile(folder), text);
 }
@@ -725,12 +747,12 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
   std::vector<DiaryLogEntry> stored;
   // The versions of the pages stored whole (an empty one: the page left the
   // disk), noted with their marks cleared.
-  PageVersions had = ReadPageVersions(folder);
+  PageVersions had = ReadPageVersions(folder, account);
   PageVersions versions;
   const auto finish = [&](int result) {
     if (ahead.valid()) ahead.wait();
     if (!stored.empty() && platform::FlushVolume(folder)) {
-      NotePageVersions(folder, versions);
+      NotePageVersions(folder, account, versions);
       m_pDBInfo->SetLogMarks(folder, stored, 0);
     }
     return result;
@@ -792,7 +814,8 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
       continue;
     }
     m_strError.clear();
-    const int result = StoreDiary(serial, data, page.staging, std::vector<int>(list.begin() + i + 1, list.end()));
+    const int result =
+        StoreDiary(serial, data, account, page.staging, std::vector<int>(list.begin() + i + 1, list.end()));
     if (result < 0) return finish(-1);
     // A page stored without some of its files (names that lead out of its
     // folder) stays marked too: a later run tries again.
@@ -872,8 +895,8 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   return page;
 }
 
-int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wstring& staging,
-                            const std::vector<int>& coming) {
+int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wstring& account,
+                            const std::wstring& staging, const std::vector<int>& coming) {
   // The package: a file that is not a package, or one of another page, is
   // skipped and the page stays marked.
   DiaryIndexRecord index;
@@ -956,7 +979,7 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
         // row of it in the log before this run's fetch) is another diary,
         // written here in the same second as the one fetched: it moves to
         // the next free second under its own title.
-        const PageVersions versions = ReadPageVersions(Folder(data));
+        const PageVersions versions = ReadPageVersions(Folder(data), account);
         const bool another =
             versions.count(serial) == 0 && m_bKnownSerials &&
             std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(), serial) == m_vecKnownSerials.end();
@@ -1105,7 +1128,8 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // a page that never left here nor came from the disk. A page of an older
   // installation, which kept no versions, goes as it always went.
   const std::wstring folder = Folder(data);
-  const PageVersions versions = ReadPageVersions(folder);
+  const std::wstring account = Wide(user);
+  const PageVersions versions = ReadPageVersions(folder, account);
   const auto had = versions.find(serial);
   bool conditional = true;
   std::wstring expected;
@@ -1135,8 +1159,9 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
       // Refused: that version is gone from the disk (the page was removed
       // there), and the page is claimed anew; or this installation itself
       // sent a newer one meanwhile (the edit page's upload beside the sync),
-      // or what is there is no package of this page (cut, damaged): either
-      // may be replaced. The version named still there: another client
+      // or what is there is no package of this page (cut, damaged), or it is
+      // the very package this run sends (this installation's own, left by
+      // a run cut before it could note it): any of them may be replaced. The version named still there: another client
       // holds a lock on it for a moment, and the claim is tried again.
       std::string there;
       bool page = true;
@@ -1146,10 +1171,10 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
         return -1;
       }
       const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
-      const PageVersions now = ReadPageVersions(folder);
+      const PageVersions now = ReadPageVersions(folder, account);
       const auto noted = now.find(serial);
       if (version == condition) continue;
-      if (on == 0 || !page || (noted != now.end() && noted->second == there)) {
+      if (on == 0 || !page || there == mine || (noted != now.end() && noted->second == there)) {
         condition = version;
         continue;
       }
@@ -1183,6 +1208,13 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   };
   int check = 0;
   if (!stillMine(check)) return check < 0 ? -1 : taken();
+  // The package on the disk is this installation's from now on: a run cut
+  // before the page's files are all up (a write refused, a body too large
+  // for the server, the program killed) leaves it this version to claim,
+  // and the next run finishes the page in place. No other installation
+  // fetches it meanwhile: the page's row goes into the log only once every
+  // file is up.
+  NotePageVersions(folder, account, {{serial, mine}});
   // Only the page's own files leave the machine: a name that leads out of
   // the page's folder (a person's folder may come from anywhere) is missing.
   for (const std::wstring& file : files) {
@@ -1195,9 +1227,14 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
       return -1;
     }
   }
-  // Once more after the files: the folder is still this page's.
-  if (!files.empty() && !stillMine(check)) return check < 0 ? -1 : taken();
-  NotePageVersions(folder, {{serial, mine}});
+  // Once more after the files: the folder is still this page's. When
+  // another writer's package went over it meanwhile (a server that honours
+  // no condition), the version noted before the claim is this one's again.
+  if (!files.empty() && !stillMine(check)) {
+    if (check < 0) return -1;
+    NotePageVersions(folder, account, {{serial, had != versions.end() ? had->second : std::string()}});
+    return taken();
+  }
   // The page stays in the list of changed pages until the disk's log
   // records it (SendNetDiaryLog): sent but not logged, no other
   // installation would ever fetch it.
@@ -1252,7 +1289,7 @@ int CXKliveDisk::PlaceTakenPage(int serial, const std::wstring& data, const std:
   }
   m_strError.clear();
   const size_t before = m_vecMovedPages.size() + m_vecKeptCopies.size();
-  if (StoreDiary(serial, data, page.staging, {}) <= 0) {
+  if (StoreDiary(serial, data, Wide(user), page.staging, {}) <= 0) {
     if (m_strError.empty()) m_strError = L"download diary failed";
     return -1;
   }
@@ -1296,7 +1333,7 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   entry.Deleted = 1;
   m_pDBInfo->UpdateLogRows(Folder(data), entry);
   // A page of that number made later is another page.
-  NotePageVersions(Folder(data), {{serial, std::string()}});
+  NotePageVersions(Folder(data), Wide(user), {{serial, std::string()}});
   std::unique_ptr<CDiaryStore> own;
   if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
   m_strError = kTransferNoError;

@@ -1,7 +1,7 @@
 // A front before the test's WebDAV server: each request slowed, passed on,
 // and its answer passed back; the front may take the server's locks away
-// and honour If-Match itself, drop every condition, or answer a request
-// with a failure of its own.
+// and honour If-Match itself, drop every condition, answer a request with a
+// failure of its own, or change the server's answer before passing it back.
 #pragma once
 
 #include <strings.h>
@@ -77,6 +77,12 @@ class DiskFront {
     std::lock_guard<std::mutex> hold(faultLock_);
     fault_ = std::move(fault);
   }
+  // Changes the server's answer to a request before it goes back.
+  using Rewrite = std::function<void(const Request&, testkit::HttpServer::Response&)>;
+  void SetRewrite(Rewrite rewrite) {
+    std::lock_guard<std::mutex> hold(faultLock_);
+    rewrite_ = std::move(rewrite);
+  }
 
  private:
 
@@ -139,6 +145,8 @@ class DiskFront {
       response.headers.push_back(h);
     }
     response.body = reply.body;
+    std::lock_guard<std::mutex> hold(faultLock_);
+    if (rewrite_) rewrite_(r, response);
     return response;
   }
 
@@ -148,6 +156,7 @@ class DiskFront {
   std::mutex writes_;
   std::mutex faultLock_;
   Fault fault_;
+  Rewrite rewrite_;
   testkit::HttpServer server_;
 };
 

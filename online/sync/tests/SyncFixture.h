@@ -97,7 +97,12 @@ class CloudDisk {
       : folder_(dir_.path()),
         kind_(kind),
         server_(std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{folder_, kUser, kPass, kind_})) {
-    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
+    SignInAt(server_->Url());
+  }
+  // The clients made from now on sign in with the disk's account at url (the
+  // server itself, or a front before it).
+  static void SignInAt(const std::string& url) {
+    platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(url).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(kUser).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(kPass).c_str());
   }

@@ -297,6 +297,25 @@ TEST_F(SyncTest, TwoInstallationsOfOnePersonShareTheirPages) {
             Installation::Picture(kPage2));
 }
 
+// The versions noted in an installation's "netdiary.pages", and the
+// account's name it names ("" when none).
+std::map<int, std::string> NotedVersions(Installation& who, std::string* account = nullptr) {
+  std::map<int, std::string> out;
+  std::ifstream in(Native(who.File("netdiary.pages")));
+  std::string serial, digest;
+  while (in >> serial >> digest) {
+    if (serial != "account") {
+      out[std::stoi(serial)] = digest;
+      continue;
+    }
+    if (!account) continue;
+    account->clear();
+    for (size_t i = 0; i + 1 < digest.size(); i += 2)
+      account->push_back(static_cast<char>(std::stoi(digest.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
 // The versions of the disk's pages an installation last had, one
 // "<serial> <md5>" a line in "netdiary.pages" (the person's alone). A folder
 // of an older installation has none: its pages go and come as before, and
@@ -317,14 +336,7 @@ TEST_F(SyncTest, AnOlderInstallationsFolderSyncsAsBeforeAndStartsNotingVersions)
     ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(b.folder())), 0) << Narrow(importer.m_strError);
   }
   ASSERT_EQ(b.SyncOnWorker().back(), Finished());
-  const auto versions = [](Installation& who) {
-    std::map<int, std::string> out;
-    std::ifstream in(Native(who.File("netdiary.pages")));
-    int serial = 0;
-    std::string digest;
-    while (in >> serial >> digest) out[serial] = digest;
-    return out;
-  };
+  const auto versions = [](Installation& who) { return NotedVersions(who); };
   const auto onDisk = [&](int serial) {
     const std::string path = cloud_->Path(user, std::to_string(serial) + "/diary.db");
     return Narrow(std::wstring(CMD5Checksum::GetMD5(CString(Wide(path).c_str())).GetString()));
@@ -350,6 +362,53 @@ TEST_F(SyncTest, AnOlderInstallationsFolderSyncsAsBeforeAndStartsNotingVersions)
     EXPECT_EQ(who->Title(kPage2), L"B 改过的标题");
     EXPECT_EQ(versions(*who), (std::map<int, std::string>{{kPage1, onDisk(kPage1)}, {kPage2, onDisk(kPage2)}}));
   }
+}
+
+// The versions noted are an account's: "netdiary.pages" copied from another
+// account's folder (a person's folder copied) is no version of this one's
+// pages, and an edit here goes over the page without a copy; a file of an
+// older installation, which names no account, still counts as this one's.
+TEST_F(SyncTest, TheVersionsNotedAreTheAccountsOwn) {
+  Installation x(L"账户甲");
+  Installation y(L"账户乙");
+  for (Installation* who : {&x, &y}) {
+    who->Activate();
+    who->MakeProfile();
+    who->AddPage(kPage1, L"第一页");
+    who->AddPage(kPage2, L"第二页");
+    ASSERT_EQ(who->SyncOnWorker().back(), Finished()) << Narrow(who->job().m_strError);
+  }
+  std::string account;
+  EXPECT_EQ(NotedVersions(y, &account).size(), 2u);
+  EXPECT_EQ(account, Narrow(L"账户乙"));
+  // X edits its page, so its version differs from the one on Y's disk.
+  Retitle(x, kPage1, L"甲改过的");
+  ASSERT_EQ(x.SyncOnWorker().back(), Finished());
+  const std::string copied = testkit::ReadFileBytes(Native(x.File("netdiary.pages")));
+  ASSERT_NE(copied, testkit::ReadFileBytes(Native(y.File("netdiary.pages"))));
+  std::ofstream(Native(y.File("netdiary.pages")), std::ios::binary | std::ios::trunc) << copied;
+
+  Retitle(y, kPage1, L"乙改过的");
+  EXPECT_EQ(y.SyncOnWorker(), (Messages{Upload(1, 1), Finished()})) << Narrow(y.job().m_strError);
+  EXPECT_TRUE(y.job().m_vecKept.empty() && y.job().m_vecMoved.empty());
+  EXPECT_EQ(y.Pages(), (std::vector<int>{kPage1, kPage2}));
+  EXPECT_EQ(y.Title(kPage1), L"乙改过的");
+  EXPECT_EQ(NotedVersions(y, &account).size(), 1u) << "the other account's versions are gone";
+  EXPECT_EQ(account, Narrow(L"账户乙"));
+
+  // An older installation's file: no account named, its lines kept.
+  const std::map<int, std::string> noted = NotedVersions(y);
+  {
+    std::ofstream out(Native(y.File("netdiary.pages")), std::ios::trunc);
+    for (const auto& [serial, digest] : noted) out << serial << " " << digest << "\n";
+  }
+  Retitle(y, kPage2, L"乙又改的");
+  EXPECT_EQ(y.SyncOnWorker(), (Messages{Upload(1, 1), Finished()})) << Narrow(y.job().m_strError);
+  EXPECT_TRUE(y.job().m_vecKept.empty() && y.job().m_vecMoved.empty());
+  const std::map<int, std::string> now = NotedVersions(y, &account);
+  EXPECT_EQ(now.size(), 2u);
+  EXPECT_EQ(now.at(kPage1), noted.at(kPage1)) << "the older file's line kept";
+  EXPECT_EQ(account, Narrow(L"账户乙"));
 }
 
 // Another client holding a lock on a page's package for a while (it is

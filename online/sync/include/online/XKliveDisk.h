@@ -131,9 +131,13 @@ class CXKliveDisk {
   // over the version of it this installation last had (noted in the data
   // folder's "netdiary.pages"), or where none is for a page never sent from
   // here nor fetched here, and read back after the write and after the
-  // files. When another version holds the page's number, nothing of this
-  // page goes over it: kPageTakenResult, with kPageTaken, and the page
-  // stays listed (PlaceTakenPage keeps it apart).
+  // files. Read back as written, the package is noted as this
+  // installation's version before any file goes, so a run cut among the
+  // files leaves the next run a page to finish in place (a package on the
+  // disk with the very bytes this run sends counts as its own too). When
+  // another version holds the page's number, nothing of this page goes over
+  // it: kPageTakenResult, with kPageTaken, and the page stays listed
+  // (PlaceTakenPage keeps it apart).
   int UploadDiaries(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   static constexpr const wchar_t* kPageFolderRefused = L"page files behind a link, when uploading diary";
   static constexpr int kPageTakenResult = 2;
@@ -230,8 +234,10 @@ class CXKliveDisk {
                   int serial, bool* isPage);
   // Stores a fetched diary from its staging folder and removes the folder:
   // 1 stored, 0 skipped (a package that cannot be read; it stays marked),
-  // −1 failed or stopped. coming: the serial numbers still to be fetched.
-  int StoreDiary(int serial, const std::wstring& data, const std::wstring& staging, const std::vector<int>& coming);
+  // −1 failed or stopped. coming: the serial numbers still to be fetched;
+  // account: the account the page is of.
+  int StoreDiary(int serial, const std::wstring& data, const std::wstring& account, const std::wstring& staging,
+                 const std::vector<int>& coming);
   bool Stopped() const;
   // Fetches the disk's log to local: 1 fetched, 0 none there (or an empty
   // one), −1 failed. Notes its version in m_strLogTag.

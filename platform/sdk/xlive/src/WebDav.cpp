@@ -375,6 +375,15 @@ bool HasCollection(const TiXmlElement* e, bool inType) {
   }
   return false;
 }
+
+// True when something follows the reply's root element: a server that broke
+// off its listing (rclone, while a file of the folder is being written,
+// ends the multistatus early and adds "Internal Server Error" to it).
+bool CutShort(const std::string& xml, const TiXmlElement* root) {
+  if (root->NextSiblingElement()) return true;
+  const size_t last = xml.find_last_not_of(" \t\r\n");
+  return last == std::string::npos || xml[last] != '>';
+}
 }  // namespace
 
 bool IsFolderReply(const std::string& xml) {
@@ -387,7 +396,7 @@ bool ParseListing(const std::string& xml, const std::string& folderPath, std::ve
   entries->clear();
   TiXmlDocument doc;
   const TiXmlElement* root = ParseReply(doc, xml);
-  if (!root || std::strcmp(LocalName(root), "multistatus") != 0) return false;
+  if (!root || std::strcmp(LocalName(root), "multistatus") != 0 || CutShort(xml, root)) return false;
   const std::vector<std::string> folder = HrefNames(folderPath);
   for (const TiXmlElement* r = root->FirstChildElement(); r; r = r->NextSiblingElement()) {
     if (std::strcmp(LocalName(r), "response") != 0) continue;

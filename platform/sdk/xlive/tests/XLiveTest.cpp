@@ -608,7 +608,9 @@ TEST(XLive, FailedDownloadKeepsTheOldFile) {
 }
 
 // A hostile server: a listing nested far too deep, a listing or a file
-// that never ends, a file announced larger than any. Each request fails with
+// that never ends, a file announced larger than any, a listing broken off
+// (its end, then the server's error text or page after it, as rclone answers
+// while a file of the folder is being written). Each request fails with
 // its reason, the program goes on, and the file already there stays with no
 // temporary file beside it.
 TEST(XLive, HostileRepliesFailCleanly) {
@@ -630,6 +632,12 @@ TEST(XLive, HostileRepliesFailCleanly) {
   testkit::HttpServer::Response huge = endless;
   huge.withLength = true;  // a length of 64 TiB, announced
   http.Serve("/huge.db", huge);
+  const std::string folderItself =
+      open + "<D:response><D:href>/cut/</D:href><D:propstat><D:prop><D:resourcetype><D:collection/>"
+             "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"
+             "</D:multistatus>";
+  http.Serve("/cut/", {207, {}, folderItself + "Internal Server Error"});
+  http.Serve("/cutpage/", {207, {}, folderItself + "\n<html><body>500</body></html>\n"});
   Configure(http.Root());
   testkit::TempDir local;
   const std::string target = local.Write("netdiary.db", "old");
@@ -641,6 +649,8 @@ TEST(XLive, HostileRepliesFailCleanly) {
       {L"endless", nullptr, L"larger than"},
       {nullptr, L"endless.db", L"larger than"},
       {nullptr, L"huge.db", L"broke off"},
+      {L"cut", nullptr, L"not readable"},
+      {L"cutpage", nullptr, L"not readable"},
   };
   for (size_t i = 0; i < deep.size(); ++i) {
     SCOPED_TRACE(deep[i].what);
