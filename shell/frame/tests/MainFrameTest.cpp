@@ -482,6 +482,18 @@ class UserSwitchTest : public FrameTest {
     g_started = nullptr;
     FrameTest::TearDown();
   }
+  // The program as it runs: the application object holding "my ovelle",
+  // the frame made and its switch answered with OK. The caller deletes the
+  // application object.
+  COvelleApp* MakeRunningProgram() {
+    auto* app = new COvelleApp;
+    EXPECT_TRUE(app->m_mutex.Lock(0));
+    EXPECT_NE(Make(), nullptr);
+    g_switchingWindow = hwnd_;
+    thread_.m_pMainWnd = nullptr;
+    answer_ = IDOK;
+    return app;
+  }
   CMainFrame::StartProgramProc saved_ = nullptr;
   Started started_;
 };
@@ -509,14 +521,8 @@ TEST_F(UserSwitchTest, CancelledOrRefusedSwitchStartsNothing) {
 }
 
 TEST_F(UserSwitchTest, TheNewProgramStartsAfterTheWindowClosedAndTheMutexWasGivenUp) {
-  // The application object holds "my ovelle" as the running program does.
-  auto* app = new COvelleApp;
-  ASSERT_TRUE(app->m_mutex.Lock(0));
-  ASSERT_NE(Make(), nullptr);
-  g_switchingWindow = hwnd_;
-  thread_.m_pMainWnd = nullptr;
-  answer_ = IDOK;
-
+  COvelleApp* app = MakeRunningProgram();
+  ASSERT_NE(frame_, nullptr);
   ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 0);
   frame_ = nullptr;
   EXPECT_FALSE(::IsWindow(hwnd_));
@@ -562,12 +568,8 @@ TEST_F(UserSwitchTest, ASwitchAskedWhileTheCloseWaitsForTheSyncComesOnceThatClos
     started_ = Started{};
     shown_.clear();
     shelltest::DeletedModules() = 0;
-    auto* app = new COvelleApp;
-    ASSERT_TRUE(app->m_mutex.Lock(0));
-    ASSERT_NE(Make(), nullptr);
-    g_switchingWindow = hwnd_;
-    thread_.m_pMainWnd = nullptr;
-    answer_ = IDOK;
+    COvelleApp* app = MakeRunningProgram();
+    ASSERT_NE(frame_, nullptr);
     config_.m_bQuitAfterSync = FALSE;
     std::atomic<bool> answered{false};
     frame_->m_pMainPage->m_pSynThread = new CHeldSyncThread(&answered);
