@@ -222,9 +222,11 @@ struct MonitorChainTest : ::testing::Test {
     mainProgram = nullptr;
   }
   std::string Ended() const { return program.path() + "/ended"; }
-  // A package that notes whether the main program had ended when it ran.
+  // A package that notes whether the main program had ended when it ran
+  // (the note appears whole).
   std::string PackageAfterEnd() const {
-    return "#!/bin/sh\nif [ -e '" + Ended() + "' ]; then echo after; else echo before; fi > '" + Marker() + "'\n";
+    return "#!/bin/sh\nif [ -e '" + Ended() + "' ]; then echo after; else echo before; fi > '" + Marker() +
+           ".new'\nmv '" + Marker() + ".new' '" + Marker() + "'\n";
   }
 
   // Makes the frame and runs until it has closed itself.
