@@ -228,7 +228,7 @@ void CImportImgDlg::LoadFolder(const CString& strFolder) {
   if (m_listCtrl.GetSafeHwnd()) m_listCtrl.DeleteAllItems();
   m_strFolder = strFolder;
   m_arrFileNames.clear();
-  m_nUnreadable = 0;
+  m_arrUnreadable.clear();
 
   if (m_listCtrl.GetSafeHwnd()) m_listCtrl.SendMessage(WM_SETREDRAW, FALSE);
   const std::wstring folder(static_cast<LPCWSTR>(m_strFolder));
@@ -243,9 +243,9 @@ void CImportImgDlg::LoadFolder(const CString& strFolder) {
       const CString path = (folder + L"\\" + name).c_str();
       if (!IsImageFile(path)) {
         // A picture cut short or damaged, or a file named as a picture that
-        // no codec reads, is not offered, but counted, so that the dialog
-        // can say why it is missing.
-        if (HeadIsPicture(path) || NamedAsPicture(name)) ++m_nUnreadable;
+        // no codec reads, is not offered, but noted, so that the person
+        // learns which are missing and why.
+        if (HeadIsPicture(path) || NamedAsPicture(name)) m_arrUnreadable.push_back(path.GetString());
         continue;
       }
       // The name as it is: on this system two names that differ only in
@@ -379,10 +379,10 @@ void CImportImgDlg::OnPaint() {
   text.Format(format ? format : L"%d", m_nSelectedCount);
   CRect status = StatusRect();
   dc.DrawText(text, &status, DT_SINGLELINE | DT_VCENTER);
-  if (m_nUnreadable > 0) {
+  if (!m_arrUnreadable.empty()) {
     const wchar_t* left = CTools::LoadResString(kUnreadableText);
     CString note;
-    note.Format(left ? left : L"%d", m_nUnreadable);
+    note.Format(left ? left : L"%d", static_cast<int>(m_arrUnreadable.size()));
     CRect beside = status;
     beside.left = status.right;
     beside.right = status.right + kUnreadableWidth;

@@ -184,26 +184,43 @@ TEST_F(ImportImgDlgTest, PicturesAreThoseTheDecoderReadsWhateverTheirName) {
 }
 
 // Two names that differ only in letter case are two pictures; a picture cut
-// short, or a file named as a picture that is none (the desktop's notes.jpg),
-// is not offered, and the dialog says that one was left out. A file named
-// otherwise (x.txt) is no picture left out.
-TEST_F(ImportImgDlgTest, NamesKeepTheirCaseAndACutPictureIsCounted) {
+// short, or a file named as a picture that is none (the desktop's notes.jpg,
+// random bytes named noise.png), is not offered, and the dialog notes which
+// were left out and says how many. A file named otherwise (x.txt) is no
+// picture left out.
+TEST_F(ImportImgDlgTest, NamesKeepTheirCaseAndPicturesThatCannotBeShownAreNamed) {
   const std::string jpeg = Picture(320, 240, QColor(200, 80, 60), "JPG");
   const std::string album = "Desktop/" + QString::fromStdWString(kAlbum).toStdString();
   home_->Write(album + "/Day.png", Picture(40, 30, Qt::red, "PNG"));
   home_->Write(album + "/day.png", Picture(40, 30, Qt::blue, "PNG"));
   home_->Write(album + "/cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  home_->Write(album + "/notes.jpg", "shopping: milk, nappies\n");
+  std::string noise(3000, '\0');
+  for (char& c : noise) c = static_cast<char>(QRandomGenerator::global()->generate());
+  home_->Write(album + "/noise.png", noise);
+  home_->Write(album + "/x.txt", "no picture\n");
+  const std::vector<std::wstring> leftOut{L"cut.jpg", L"noise.png", L"notes.jpg"};
+  auto names = [](const std::vector<std::wstring>& paths) {
+    std::vector<std::wstring> out;
+    for (const std::wstring& path : paths) {
+      const size_t separator = path.find_last_of(L"\\/");
+      out.push_back(path.substr(separator == std::wstring::npos ? 0 : separator + 1));
+    }
+    return Sorted(out);
+  };
   CImportImgDlg& dlg = Open();
   WaitForThumbnails();
-  EXPECT_EQ(dlg.m_nUnreadable, 1);
+  EXPECT_EQ(names(dlg.m_arrUnreadable), std::vector<std::wstring>{L"notes.jpg"}) << "the desktop's";
   const HTREEITEM albumItem = Child(dlg.m_treeCtrl.GetRootItem(), kAlbum);
   Choose(albumItem);
   Choose(Child(albumItem, L"子"));
   Choose(Child(Child(albumItem, L"子"), L"深"));
-  EXPECT_EQ(dlg.m_nUnreadable, 0);
+  EXPECT_TRUE(dlg.m_arrUnreadable.empty());
   Choose(albumItem);
   EXPECT_EQ(Sorted(dlg.m_arrFileNames), (std::vector<std::wstring>{L"Day.png", L"day.png"}));
-  EXPECT_EQ(dlg.m_nUnreadable, 1);
+  EXPECT_EQ(names(dlg.m_arrUnreadable), leftOut);
+  // Full paths, as the import's own list of files left out has them.
+  for (const std::wstring& path : dlg.m_arrUnreadable) EXPECT_EQ(path.rfind(dlg.m_strFolder.GetString(), 0), 0u);
   // The note stands beside the count, in red.
   dlg.UpdateWindow();
   kit::RunUntilIdle();

@@ -146,25 +146,27 @@ void CPhotoManagePage::ShowTimeLine() {
 
 // ---- the import ------------------------------------------------------------------------------
 
-BOOL CPhotoManagePage::ChooseImportFiles(std::vector<std::wstring>* files) {
+BOOL CPhotoManagePage::ChooseImportFiles(std::vector<std::wstring>* files, std::vector<std::wstring>* leftOut) {
 #if defined(OVELLE_HAVE_IMPORT_DIALOG)
   CImportImgDlg dialog(AfxGetMainWnd());
   if (dialog.DoModal() != IDOK) return FALSE;
   if (files) *files = dialog.m_arrResult;
+  if (leftOut) *leftOut = dialog.m_arrUnreadable;
   return TRUE;
 #else
   (void)files;
+  (void)leftOut;
   return FALSE;
 #endif
 }
 
 void CPhotoManagePage::ImportPictures() {
-  std::vector<std::wstring> files;
-  if (!ChooseImportFiles(&files)) return;
-  ImportFiles(files);
+  std::vector<std::wstring> files, leftOut;
+  if (!ChooseImportFiles(&files, &leftOut)) return;
+  ImportFiles(files, leftOut);
 }
 
-void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files) {
+void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files, const std::vector<std::wstring>& leftOut) {
   if (files.empty()) return;
   if (GetSafeHwnd()) {
     Invalidate(TRUE);
@@ -172,7 +174,10 @@ void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files) {
   }
   // The worker and its modal progress dialog run to the end in here.
   m_wndManagerView.StartImport(files);
-  TellLeftOut(m_wndManagerView.LeftOutOfImport());
+  std::vector<std::wstring> told = leftOut;
+  const std::vector<std::wstring>& refused = m_wndManagerView.LeftOutOfImport();
+  told.insert(told.end(), refused.begin(), refused.end());
+  TellLeftOut(told);
   // The page shows its own background again, no longer the empty library's
   // picture, under the time line.
   if (m_bLibraryEmpty && GetSafeHwnd()) Invalidate(FALSE);

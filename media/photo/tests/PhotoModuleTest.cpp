@@ -45,15 +45,17 @@ class CPageUnderTest : public CPhotoManagePage {
  public:
   using CPhotoManagePage::CPhotoManagePage;
   std::vector<std::wstring> chosen;
+  std::vector<std::wstring> notListed;  // what the dialog left out of its list
   bool cancel = true;
   int dialogs = 0;
   CPhotoDBInfo* store = nullptr;
 
  protected:
-  BOOL ChooseImportFiles(std::vector<std::wstring>* files) override {
+  BOOL ChooseImportFiles(std::vector<std::wstring>* files, std::vector<std::wstring>* leftOut) override {
     ++dialogs;
     if (cancel) return FALSE;
     *files = chosen;
+    *leftOut = notListed;
     return TRUE;
   }
   CPhotoDBInfo* PhotoStore() override { return store ? store : CPhotoManagePage::PhotoStore(); }
@@ -78,9 +80,11 @@ class CMainStandIn : public uitest::CProgramMessageHost {
  public:
   IPlugInInterface* module = nullptr;
   CBaseModulePage* page = nullptr;
+  std::vector<std::wstring> notices;  // the texts of the notices it was asked to show
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == UWM_SHOW_NOTICE && lParam) notices.push_back(reinterpret_cast<const wchar_t*>(lParam));
     if (message == UWM_PLAYBAR_MODE) {
       LRESULT result = 0;
       if (module) module->HandleMessage(message, wParam, lParam, &result);
@@ -461,6 +465,40 @@ TEST_F(PhotoModuleTest, EmptyLibraryShowsItsPictureUntilAnImport) {
   EXPECT_EQ(page_->GetManagerView()->m_vecImportGroups.size(), 1u);
   EXPECT_TRUE(page_->UseGuideVariant());
   Capture("photo_page_imported.png");
+}
+
+// The folder's files the dialog did not list (a text named notes.jpg,
+// random bytes named noise.png) are named after the import, in one notice
+// with those the import itself left out; an import that left nothing out
+// says nothing.
+TEST_F(PhotoModuleTest, TheImportNamesTheFilesTheDialogAndTheImportLeftOut) {
+  MakePage();
+  testkit::TempDir folder;
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    return QString::fromStdString(folder.Write(name, bytes)).toStdWString();
+  };
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  page_->cancel = false;
+  page_->notListed = {write("notes.jpg", "shopping: milk, nappies\n"), write("noise.png", noise)};
+  page_->chosen = {library_.Source("one.jpg", QColor(240, 150, 90)), write("broken.jpg", "no picture either\n")};
+  LRESULT result = 0;
+  page_->OnPageMessage(UWM_MEDIA_COMMAND, ID_MODULE_PHOTO, 0, &result);
+  kit::RunUntilIdle(100);
+  EXPECT_EQ(library_.Count(), 1);
+  ASSERT_EQ(main_.notices.size(), 1u);
+  const std::wstring& text = main_.notices[0];
+  EXPECT_EQ(text.rfind(L"有 3 个文件", 0), 0u) << QString::fromStdWString(text).toStdString();
+  for (const wchar_t* name : {L"notes.jpg", L"noise.png", L"broken.jpg"})
+    EXPECT_NE(text.find(std::wstring(L"\n") + name), std::wstring::npos) << QString::fromWCharArray(name).toStdString();
+
+  main_.notices.clear();
+  page_->notListed.clear();
+  page_->chosen = {library_.Source("two.jpg", QColor(90, 150, 240))};
+  page_->OnPageMessage(UWM_MEDIA_COMMAND, ID_MODULE_PHOTO, 0, &result);
+  kit::RunUntilIdle(100);
+  EXPECT_EQ(library_.Count(), 2);
+  EXPECT_TRUE(main_.notices.empty());
 }
 
 TEST_F(PhotoModuleTest, MonthsFillTheGridAndGoingBackStopsTheWorker) {

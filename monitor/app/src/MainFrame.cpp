@@ -139,7 +139,12 @@ LRESULT CMainFrame::OnIdle(WPARAM, LPARAM) { return 0; }
 void CMainFrame::Finish() {
   if (!m_pInfo || m_pInfo->nForceRunning == 0) return;
   if (ShowMonitorMessage(nullptr, kUpdateQuestion) != IDOK) return;
-  // A main program that does not answer in time is not waited for.
-  SendToMainProgram(WM_CLOSE, 0, 0);
+  // The package replaces the main program's files: it runs only once the
+  // main program has ended. One still running by the deadline keeps the
+  // update for the next start, which asks again.
+  if (!CloseMainProgram(s_nMainProgramEndWaitMs)) {
+    ShowMonitorMessage(nullptr, kUpdateNotNow, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   ::ShellExecuteW(nullptr, L"", m_pInfo->strPackagePath.GetString(), nullptr, nullptr, SW_SHOW);
 }

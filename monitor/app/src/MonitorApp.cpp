@@ -14,6 +14,7 @@
 
 const wchar_t kMonitorMutexName[] = L"brenwick_monitor_mutex@#%@%@#%";
 const wchar_t kUpdateQuestion[] = L"ovelle 发现新版本，是否更新？";
+const wchar_t kUpdateNotNow[] = L"ovelle 还没有退出，这次没有安装更新。请关闭 ovelle，下次启动时会再次询问是否更新。";
 
 namespace {
 
@@ -38,7 +39,7 @@ void CopyTip(NOTIFYICONDATAW& data, const wchar_t* tip) {
 // The foundation's message box on Monitor's own template.
 class CMonitorMessageBox : public CCusMessageBox {
  public:
-  CMonitorMessageBox(LPCTSTR text, CWnd* owner) : CCusMessageBox(MB_OKCANCEL | MB_ICONINFORMATION, text) {
+  CMonitorMessageBox(LPCTSTR text, CWnd* owner, UINT type) : CCusMessageBox(type, text) {
     m_nIDTemplate = kMessageBoxDialog;
     m_lpszTemplateName = MAKEINTRESOURCEW(kMessageBoxDialog);
     m_nIDHelp = kMessageBoxDialog;
@@ -174,13 +175,13 @@ void SetTrayProgress(int percent) {
   ::Shell_NotifyIconW(NIM_MODIFY, &app->m_trayData);
 }
 
-int ShowMonitorMessage(CWnd* owner, LPCTSTR text) {
+int ShowMonitorMessage(CWnd* owner, LPCTSTR text, UINT type) {
   // An empty owner title would match any untitled window: no search then.
   CMonitorApp* app = GetMonitorApp();
   if (!owner && app && !app->m_strOwnerTitle.IsEmpty()) {
     if (HWND found = ::FindWindowW(nullptr, app->m_strOwnerTitle.GetString())) owner = CWnd::FromHandle(found);
   }
-  CMonitorMessageBox box(text, owner);
+  CMonitorMessageBox box(text, owner, type);
   return static_cast<int>(box.DoModal());
 }
 

@@ -6,9 +6,19 @@
 #include <QCryptographicHash>
 #include <QTimer>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "foundation/CusMessageBox.h"
 
 #include "kernel/CodePage.h"
 #include "kernel/ProgramFolder.h"
@@ -99,6 +109,35 @@ HWND OpenBox() {
 
 const std::string kData = "update data";
 
+
+// The main program in a process of its own (the stand-in program beside the
+// tests): its window is found by its title; a close takes the window, and
+// the process ends `linger` later ("never": it does not end; "keep": it
+// refuses the close). It writes `ended` as it ends.
+struct MainProgramProcess {
+  pid_t pid = 0;
+  MainProgramProcess(const std::string& linger, const std::string& ended) {
+    const std::string program =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "monitor_main_standin").string();
+    std::vector<std::string> args{program, linger, ended};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid = 0;
+  }
+  bool Shown() const {
+    return pid && kit::RunUntil([] { return FindWindowW(nullptr, L"MyOvelle") != nullptr; }, 10000);
+  }
+  bool Running() const { return pid && waitpid(pid, nullptr, WNOHANG) == 0; }
+  void Kill() {
+    if (!pid) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = 0;
+  }
+  ~MainProgramProcess() { Kill(); }
+};
+
 struct MonitorChainTest : ::testing::Test {
   testkit::HttpServer server;
   testkit::TempDir config, cache, program;
@@ -126,6 +165,7 @@ struct MonitorChainTest : ::testing::Test {
   }
   void TearDown() override {
     CMainFrame::s_pfnFileVersion = nullptr;
+    CMainFrame::s_nMainProgramEndWaitMs = kMainProgramEndWaitMs;
     DestroyWindow(mainProgram);
     for (const auto& request : server.Requests()) EXPECT_EQ(request.Header("user-agent"), "Testing") << request.path;
   }
@@ -157,6 +197,38 @@ struct MonitorChainTest : ::testing::Test {
     });
     poll->start(50);
   }
+  // Answers every box with Enter as it comes up, noting each box's buttons.
+  void AnswerEveryBox(std::vector<std::vector<int>>* buttons) {
+    auto* poll = new QTimer();
+    auto* answered = new std::set<HWND>();
+    QObject::connect(poll, &QTimer::timeout, [poll, answered, buttons] {
+      HWND box = OpenBox();
+      if (!box || answered->count(box)) return;
+      answered->insert(box);
+      std::vector<int> results;
+      if (auto* shown = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(box)))
+        for (int i = 0; i < shown->GetButtonCount(); ++i) results.push_back(shown->GetButtonResult(i));
+      buttons->push_back(results);
+      kit::Key(box, Qt::Key_Return);
+    });
+    QObject::connect(poll, &QObject::destroyed, [answered] { delete answered; });
+    poll->start(50);
+    stopAnswering_ = [poll] { poll->deleteLater(); };
+  }
+  std::function<void()> stopAnswering_;
+  // The main program of this process goes: the stand-in's is the one found.
+  void NoMainProgramHere() {
+    DestroyWindow(mainProgram);
+    mainProgram = nullptr;
+  }
+  std::string Ended() const { return program.path() + "/ended"; }
+  // A package that notes whether the main program had ended when it ran
+  // (the note appears whole).
+  std::string PackageAfterEnd() const {
+    return "#!/bin/sh\nif [ -e '" + Ended() + "' ]; then echo after; else echo before; fi > '" + Marker() +
+           ".new'\nmv '" + Marker() + ".new' '" + Marker() + "'\n";
+  }
+
   // Makes the frame and runs until it has closed itself.
   bool RunMonitor() {
     if (!app.CreateFrame()) return false;
@@ -272,30 +344,84 @@ TEST_F(MonitorChainTest, TheInstalledMainProgramsOwnVersionDecides) {
 }
 
 TEST_F(MonitorChainTest, TheAnswerDecidesWhetherThePackageRuns) {
+  NoMainProgramHere();
   struct Case {
     int key;
     bool runs;
   };
   for (const Case& c : {Case{Qt::Key_Escape, false}, Case{Qt::Key_Return, true}}) {
     SCOPED_TRACE(c.runs ? "OK" : "Cancel");
-    g_mainProgramGot.clear();
     boxShown = false;
-    Offer("1", {Of("\\Setup.sh", Package())});
+    fs::remove(Ended());
+    MainProgramProcess main("0", Ended());
+    ASSERT_TRUE(main.Shown());
+    Offer("1", {Of("\\Setup.sh", PackageAfterEnd())});
     // As downloaded: without its execute bit.
-    const std::string package = cache.Write("Ovelle/ovelle/Setup.sh", Package());
+    const std::string package = cache.Write("Ovelle/ovelle/Setup.sh", PackageAfterEnd());
     fs::permissions(package, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     AnswerWith(c.key);
     ASSERT_TRUE(RunMonitor());
     EXPECT_TRUE(boxShown);
     if (c.runs) {
-      // The main program is closed first, then the package runs.
-      ASSERT_EQ(g_mainProgramGot.size(), 1u);
-      EXPECT_EQ(g_mainProgramGot[0].message, static_cast<UINT>(WM_CLOSE));
+      // The main program is closed and has ended, then the package runs.
       EXPECT_TRUE(kit::RunUntil([&] { return fs::exists(Marker()); }, 10000));
+      EXPECT_EQ(testkit::ReadFileBytes(Marker()), "after\n");
+      EXPECT_FALSE(main.Running());
     } else {
-      EXPECT_TRUE(g_mainProgramGot.empty());
+      EXPECT_TRUE(main.Running());
+      EXPECT_NE(FindWindowW(nullptr, L"MyOvelle"), nullptr) << "the main program was left alone";
       EXPECT_FALSE(fs::exists(Marker()));
     }
+  }
+}
+
+// The main program closes while a wait of its own goes on (a story export, a
+// sync): the package waits until its window is gone and its process has
+// ended. One still running by the deadline (its process lingering, or its
+// window kept) leaves the package for the next start, and the person is
+// told; the next start asks again and runs it.
+TEST_F(MonitorChainTest, ThePackageRunsOnlyOnceTheMainProgramHasEnded) {
+  NoMainProgramHere();
+  CMainFrame::s_nMainProgramEndWaitMs = 3000;
+  struct Case {
+    const char* label;
+    const char* linger;
+    bool runs;
+  } cases[] = {{"ends late", "1500", true}, {"never ends", "never", false}, {"keeps its window", "keep", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(Ended());
+    fs::remove(Marker());
+    MainProgramProcess main(c.linger, Ended());
+    ASSERT_TRUE(main.Shown());
+    Offer("1", {Of("\\Setup.sh", PackageAfterEnd())});
+    cache.Write("Ovelle/ovelle/Setup.sh", PackageAfterEnd());
+    std::vector<std::vector<int>> boxes;
+    AnswerEveryBox(&boxes);
+    ASSERT_TRUE(RunMonitor());
+    if (c.runs) {
+      EXPECT_TRUE(kit::RunUntil([&] { return fs::exists(Marker()); }, 10000));
+      EXPECT_EQ(testkit::ReadFileBytes(Marker()), "after\n") << "the package ran after the main program ended";
+      EXPECT_EQ(boxes.size(), 1u) << "only the question";
+      stopAnswering_();
+      continue;
+    }
+    // The question, then a notice with OK alone.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(std::count(boxes[0].begin(), boxes[0].end(), IDCANCEL), 0);
+    EXPECT_EQ(std::count(boxes[1].begin(), boxes[1].end(), IDCANCEL), 0);
+    EXPECT_EQ(std::count(boxes[1].begin(), boxes[1].end(), IDOK), 1);
+    kit::RunUntilIdle();
+    EXPECT_FALSE(fs::exists(Marker())) << "nothing ran while the main program did";
+    EXPECT_TRUE(main.Running());
+
+    // The next start, the main program gone: asked again, and the package runs.
+    main.Kill();
+    boxes.clear();
+    ASSERT_TRUE(RunMonitor());
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(kit::RunUntil([&] { return fs::exists(Marker()); }, 10000));
+    stopAnswering_();
   }
 }
 

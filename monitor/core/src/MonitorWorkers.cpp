@@ -1,6 +1,10 @@
 #include "monitor/MonitorWorkers.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "kernel/Paths.h"
+#include "kernel/Process.h"
 #include "monitor/MonitorFolders.h"
 #include "monitor/UpdateFiles.h"
 #include "monitor/UpdateJobs.h"
@@ -11,6 +15,8 @@ namespace {
 
 constexpr DWORD kCheckPauseMs = 200;
 constexpr DWORD kDownloadPauseMs = 1000;
+// How often the end of the main program is looked at.
+constexpr DWORD kMainProgramEndPollMs = 50;
 
 void Post(HWND window, UINT message, WPARAM wParam) {
   if (window) PostMessageW(window, message, wParam, 0);
@@ -25,6 +31,35 @@ BOOL SendToMainProgram(UINT message, WPARAM wParam, LPARAM lParam) {
   return SendMessageTimeoutW(main, message, wParam, lParam, SMTO_ABORTIFHUNG, kMainProgramWaitMs, &answer) != 0
              ? TRUE
              : FALSE;
+}
+
+BOOL CloseMainProgram(DWORD waitMs) {
+  HWND main = FindWindowW(nullptr, kMainProgramTitle);
+  if (!main) return TRUE;
+  DWORD process = 0;
+  GetWindowThreadProcessId(main, &process);
+  // The answer may come at once while the close itself waits (the main
+  // program holds a close that comes during a wait of its own), or not at
+  // all from a program that hangs: either way its end is what counts.
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(main, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, std::min<DWORD>(kMainProgramWaitMs, waitMs), &answer);
+  const auto ended = [&] {
+    if (IsWindow(main)) return false;
+    return process == 0 || process == GetCurrentProcessId() || !platform::IsProcessRunning(process);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!ended()) {
+    if (std::chrono::steady_clock::now() >= deadline) return FALSE;
+    // A quit request stays queued for the loop outside.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, WM_QUIT - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_QUIT + 1, 0xFFFFFFFF, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kMainProgramEndPollMs, QS_ALLINPUT);
+  }
+  return TRUE;
 }
 
 namespace THREAD {

@@ -572,7 +572,14 @@ bool IsFileArgumentOfRunningProgram(const std::wstring& path) {
 bool IsProcessRunning(DWORD processId) {
   if (processId == 0 || processId > 0x7FFFFFFFu) return false;
   // A process of another user answers EPERM: it runs all the same.
-  return kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+  if (kill(static_cast<pid_t>(processId), 0) != 0 && errno != EPERM) return false;
+  // One that has ended and waits for its parent to collect it has ended.
+  std::ifstream stat("/proc/" + std::to_string(processId) + "/stat");
+  const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t name = line.rfind(')');
+  if (name == std::string::npos || name + 2 >= line.size()) return true;
+  const char state = line[name + 2];
+  return state != 'Z' && state != 'X';
 }
 
 }  // namespace platform

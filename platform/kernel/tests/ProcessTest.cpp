@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -124,6 +126,22 @@ TEST(ProcessTest, ChildCommandLineReadsBackItsArguments) {
   EXPECT_EQ(args[0], Wide(ChildProgram()));
   EXPECT_EQ(std::vector<std::wstring>(args.begin() + 3, args.end()),
             (std::vector<std::wstring>{L"a b", L"c\\\\", L"d\"e", L""}));
+}
+
+// A process that has ended is not running, though its parent has not
+// collected it yet.
+TEST(ProcessTest, AnEndedProcessNotYetCollectedIsNotRunning) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = !platform::IsProcessRunning(static_cast<DWORD>(child));
+    if (!ended) usleep(10000);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(kill(child, 0), 0) << "still there to be collected";
+  waitpid(child, nullptr, 0);
 }
 
 TEST(ProcessTest, TerminateProcessEndsTheChildWithTheGivenCode) {

@@ -74,7 +74,10 @@ struct LoopScope {
 // was called. A close that reaches such a window meanwhile, from another
 // process, another thread or a post, is held and delivered as usual once the
 // handler is done. Each call of a window procedure is a level; so is each
-// modal loop, whose own window closes as usual.
+// modal loop, whose own window closes as usual. A close under way is never
+// run a second time inside itself: a close of that window asked meanwhile,
+// even by a send of this thread, is held like the others, and dropped when
+// the close under way took the window.
 
 std::atomic<unsigned long long> g_windowMarks{0};
 
@@ -82,13 +85,19 @@ bool ClosesWindow(const MSG& m) {
   return m.hwnd && (m.message == WM_CLOSE || (m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE));
 }
 
+// Whether a level of this thread handles a close of the window now.
+bool CloseUnderWay(const ThreadQueue& q, HWND hwnd) {
+  return std::any_of(q.levels.begin(), q.levels.end(), [hwnd](const HandlingLevel& l) { return l.closing == hwnd; });
+}
+
 // Whether handling m now would close a window that a level still running
-// stands on: one that existed when the innermost level began, other than a
-// modal loop's own window.
+// stands on: one whose close is under way, or one that existed when the
+// innermost level began, other than a modal loop's own window.
 bool MustWait(const ThreadQueue& q, const MSG& m) {
   if (q.levels.empty() || !ClosesWindow(m)) return false;
   std::shared_ptr<Window> w = FindWin(m.hwnd);
   if (!w || !IsOwnerThread(*w)) return false;
+  if (CloseUnderWay(q, m.hwnd)) return true;
   const HandlingLevel& inner = q.levels.back();
   if (w->made > inner.since) return false;
   return !(inner.modal && (m.hwnd == inner.modal || IsChild(inner.modal, m.hwnd)));
@@ -98,7 +107,7 @@ bool MustWait(const ThreadQueue& q, const MSG& m) {
 bool HoldIfDue(ThreadQueue& q, const MSG& m) {
   if (!MustWait(q, m)) return false;
   const bool known = std::any_of(q.held.begin(), q.held.end(), [&](const MSG& x) {
-    return x.hwnd == m.hwnd && x.message == m.message && x.wParam == m.wParam;
+    return x.hwnd == m.hwnd && x.message == m.message && x.wParam == m.wParam && x.lParam == m.lParam;
   });
   if (!known) q.held.push_back(m);
   return true;
@@ -122,7 +131,9 @@ void ReleaseHeld(ThreadQueue& q) {
 }
 
 struct LevelScope {
-  LevelScope(ThreadQueue& q, HWND modal = nullptr) : q_(q) { q_.levels.push_back({g_windowMarks.load(), modal}); }
+  LevelScope(ThreadQueue& q, HWND modal = nullptr, HWND closing = nullptr) : q_(q) {
+    q_.levels.push_back({g_windowMarks.load(), modal, closing});
+  }
   ~LevelScope() {
     q_.levels.pop_back();
     if (!q_.held.empty()) ReleaseHeld(q_);
@@ -489,10 +500,16 @@ bool DrainQueue(ThreadQueue& q) {
   return ticked;
 }
 
+// Every message reaches its window procedure here, whatever way it came; a
+// close of a window whose close is under way (the thread's own send inside
+// that close) is held here, answered 0.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<Window> w = FindWin(hwnd);
   if (!w || !w->proc) return 0;
-  LevelScope level(t_queue.queue ? *t_queue.queue : CurrentQueue());
+  ThreadQueue& q = t_queue.queue ? *t_queue.queue : CurrentQueue();
+  const MSG m{hwnd, msg, wParam, lParam, GetTickCount(), {0, 0}};
+  if (ClosesWindow(m) && CloseUnderWay(q, hwnd) && HoldIfDue(q, m)) return 0;
+  LevelScope level(q, nullptr, msg == WM_CLOSE ? hwnd : nullptr);
   return w->proc(hwnd, msg, wParam, lParam);
 }
 

@@ -169,10 +169,12 @@ struct Hook {
 // A loop run below it (a modal window, a wait that keeps the windows
 // answering) does not close what existed when the level began: those closes
 // are held until the level is over. A modal loop's own window (and its
-// children) close as usual.
+// children) close as usual. A window whose close a level handles is not
+// closed again inside it by anyone, the thread's own sends included.
 struct HandlingLevel {
   unsigned long long since = 0;  // the newest window mark when it began
   HWND modal = nullptr;
+  HWND closing = nullptr;  // the window whose WM_CLOSE this level handles
 };
 
 struct ModalFrame {

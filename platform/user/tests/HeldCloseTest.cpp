@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -213,6 +214,60 @@ TEST_F(HeldCloseTest, AModalWindowClosedWhileItsHandlerWaitsEndsAfterTheHandler)
   EXPECT_TRUE(handled);
   EXPECT_EQ(closesWhileWaiting, 0);
   EXPECT_EQ(Numbers({WM_CLOSE}, dialog), std::vector<UINT>{WM_CLOSE});
+}
+
+}  // namespace heldclose
+
+namespace heldclose {
+
+// A close that waits in a loop of its own (a main window waiting for its
+// worker) is not run again inside itself by a send of the same thread (a
+// user switch asked meanwhile closes with a send): that close is held, and
+// comes once after the close under way when that one left the window; it
+// is dropped when the close under way took the window. A close of another
+// window sent meanwhile runs at once.
+TEST_F(HeldCloseTest, ACloseUnderWayIsNotRunAgainInsideItselfByTheThreadsOwnSend) {
+  for (bool firstTakesTheWindow : {true, false}) {
+    SCOPED_TRACE(firstTakesTheWindow ? "the close under way takes the window" : "the close under way is refused");
+    ClearLog();
+    HWND main = MakeTop(L"closing");
+    HWND other = MakeTop(L"other");
+    int closes = 0, depth = 0, deepest = 0;
+    LRESULT sentAnswer = -1;
+    bool asked = false, otherClosedAtOnce = false;
+    On(main, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* result) {
+      if (m == kWaitHere) {  // a handler run from the close's loop
+        sentAnswer = SendMessageW(main, WM_CLOSE, 0, 0);
+        SendMessageW(other, WM_CLOSE, 0, 0);
+        otherClosedAtOnce = !IsWindow(other);
+        asked = true;
+        return true;
+      }
+      if (m != WM_CLOSE) return false;
+      ++closes;
+      deepest = std::max(deepest, ++depth);
+      *result = 0;
+      if (closes == 1) {
+        PostMessageW(main, kWaitHere, 0, 0);
+        RunLoop(NestedLoop::Peek, main, [&] { return asked; });
+        if (firstTakesTheWindow) DestroyWindow(main);
+      } else {
+        DestroyWindow(main);
+      }
+      --depth;
+      return true;
+    });
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(sentAnswer, 0) << "the held send is answered at once";
+    EXPECT_TRUE(otherClosedAtOnce);
+    EXPECT_EQ(closes, 1) << "nothing ran inside the close under way";
+    EXPECT_EQ(IsWindow(main) != FALSE, !firstTakesTheWindow);
+    EXPECT_TRUE(kit::RunUntil([&] { return !IsWindow(main); }, 3000));
+    kit::RunUntilIdle();
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(closes, firstTakesTheWindow ? 1 : 2) << "the held close came after, once, while the window stood";
+  }
 }
 
 }  // namespace heldclose

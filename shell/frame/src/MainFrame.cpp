@@ -33,6 +33,8 @@ constexpr UINT kAppTitleString = 57344;
 constexpr UINT kCreatingTitle = 306;
 constexpr UINT kLowSpace = 302;
 constexpr UINT kSwitchUserQuestion = 410;
+// The lParam that marks the user switch's own WM_CLOSE.
+constexpr LPARAM kSwitchUserClose = 0x5357;
 constexpr UINT kUpdateQuestion = 730;
 constexpr UINT kNoUpdate = 731;
 constexpr UINT kNotYetAvailable = 900;
@@ -262,7 +264,9 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
 }
 
 void CMainFrame::OnSysCommand(UINT nID, LPARAM lParam) {
-  if ((nID & 0xFFF0) == SC_RESTORE) m_bForceClose = FALSE;
+  // A restore takes back a forced close that only hid the window, and the
+  // user switch it was for.
+  if ((nID & 0xFFF0) == SC_RESTORE) m_bForceClose = m_bSwitchUser = FALSE;
   CFrameWnd::OnSysCommand(nID, lParam);
 }
 
@@ -498,7 +502,21 @@ LRESULT CMainFrame::OnAnotherInstance(WPARAM, LPARAM) {
 
 // ---- closing -------------------------------------------------------------------
 
+namespace {
+
+// A user switch's end: the program starts again for the login.
+void StartLogin(const CString& path) {
+  // The new process waits for "my ovelle"; this one no longer needs it.
+  if (COvelleApp* app = GetOvelleApp()) app->ReleaseInstanceMutex();
+  if (CMainFrame::s_pfnStartProgram && !path.IsEmpty()) CMainFrame::s_pfnStartProgram(path.GetString(), L"SwitchUser");
+}
+
+}  // namespace
+
 void CMainFrame::OnClose() {
+  // The user switch's own close (it may come after another close that was
+  // under way when the switch was asked, or in place of it).
+  const BOOL switchClose = GetCurrentMessage()->message == WM_CLOSE && GetCurrentMessage()->lParam == kSwitchUserClose;
   CAppConfig* config = Config();
   // Kept in the tray only where there is a tray: on a desktop without one
   // the window closes as without the setting, since nothing could bring it
@@ -514,12 +532,22 @@ void CMainFrame::OnClose() {
     return;
   }
 
+  // The wait for the sync keeps the windows answering: a user switch may be
+  // asked meanwhile, and its own close then waits for this one.
   if (m_pMainPage) m_pMainPage->StopSyncThread();
   for (IPlugInInterface* module : m_arrModules) {
     LRESULT veto = 0;
     module->HandleMessage(WM_CLOSE, 0, 0, &veto);
-    if (veto) return;
+    if (veto) {
+      // Refused: the switch goes with its own close; a switch whose close
+      // still waits is decided by that close.
+      if (switchClose) m_bSwitchUser = FALSE;
+      return;
+    }
   }
+  const BOOL switching = m_bSwitchUser;
+  const CString path = switching ? ProgramPath() : CString();
+  const HWND self = m_hWnd;
   CloseVideoWindow();
   CloseStoryWindow(FALSE);
   if (COvelleApp* app = GetOvelleApp()) CTools::FreeUpdateList(&app->m_update.pFileList);
@@ -537,6 +565,8 @@ void CMainFrame::OnClose() {
     m_pPopupWnd = nullptr;
   }
   CFrameWnd::OnClose();
+  // This object is gone with its window; what follows uses only the stack.
+  if (switching && !::IsWindow(self)) StartLogin(path);
 }
 
 // ---- the user switch, the disk and the update -------------------------------------
@@ -546,21 +576,17 @@ LRESULT CMainFrame::OnSwitchUser(WPARAM, LPARAM lParam) {
   if (lParam == 0 && ShowMessage(ResString(kSwitchUserQuestion), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
     return 0;
   }
-  const CString path = ProgramPath();
-  const HWND self = m_hWnd;
-  StartProgramProc start = s_pfnStartProgram;
-
   m_bForceClose = TRUE;
-  SendMessage(WM_CLOSE);
-  // A close that a module refused (or that only hid the window) leaves this
-  // process running: a second one would only wake it, so none is started.
-  // Otherwise this object is gone; what follows uses only the stack.
-  if (::IsWindow(self)) return 0;
-  // The new process waits for "my ovelle"; this one no longer needs it.
-  if (COvelleApp* app = GetOvelleApp()) app->ReleaseInstanceMutex();
-  if (start && !path.IsEmpty()) start(path.GetString(), L"SwitchUser");
+  m_bSwitchUser = TRUE;
+  // The login starts once the window has closed: at once, or after a close
+  // that was under way (the window layer holds this one meanwhile). A close
+  // that a module refused leaves this process running and starts nothing; a
+  // close that only hid the window (waiting for the sync to quit) switches
+  // when the program ends.
+  SendMessage(WM_CLOSE, 0, kSwitchUserClose);
   return 0;
 }
+
 
 BOOL CMainFrame::IsSpaceLow(int freeKB, int warningMB) {
   if (freeKB < 0) return FALSE;

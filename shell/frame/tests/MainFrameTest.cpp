@@ -447,11 +447,13 @@ struct Started {
   std::wstring path, parameters;
   bool windowGone = false;
   bool mutexFree = false;
+  int count = 0;
 };
 Started* g_started = nullptr;
 HWND g_switchingWindow = nullptr;
 
 BOOL RecordStart(const wchar_t* path, const wchar_t* parameters) {
+  ++g_started->count;
   g_started->path = path;
   g_started->parameters = parameters;
   g_started->windowGone = !::IsWindow(g_switchingWindow);
@@ -480,6 +482,18 @@ class UserSwitchTest : public FrameTest {
     g_started = nullptr;
     FrameTest::TearDown();
   }
+  // The program as it runs: the application object holding "my ovelle",
+  // the frame made and its switch answered with OK. The caller deletes the
+  // application object.
+  COvelleApp* MakeRunningProgram() {
+    auto* app = new COvelleApp;
+    EXPECT_TRUE(app->m_mutex.Lock(0));
+    EXPECT_NE(Make(), nullptr);
+    g_switchingWindow = hwnd_;
+    thread_.m_pMainWnd = nullptr;
+    answer_ = IDOK;
+    return app;
+  }
   CMainFrame::StartProgramProc saved_ = nullptr;
   Started started_;
 };
@@ -507,14 +521,8 @@ TEST_F(UserSwitchTest, CancelledOrRefusedSwitchStartsNothing) {
 }
 
 TEST_F(UserSwitchTest, TheNewProgramStartsAfterTheWindowClosedAndTheMutexWasGivenUp) {
-  // The application object holds "my ovelle" as the running program does.
-  auto* app = new COvelleApp;
-  ASSERT_TRUE(app->m_mutex.Lock(0));
-  ASSERT_NE(Make(), nullptr);
-  g_switchingWindow = hwnd_;
-  thread_.m_pMainWnd = nullptr;
-  answer_ = IDOK;
-
+  COvelleApp* app = MakeRunningProgram();
+  ASSERT_NE(frame_, nullptr);
   ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 0);
   frame_ = nullptr;
   EXPECT_FALSE(::IsWindow(hwnd_));
@@ -526,6 +534,84 @@ TEST_F(UserSwitchTest, TheNewProgramStartsAfterTheWindowClosedAndTheMutexWasGive
   EXPECT_TRUE(started_.windowGone);
   EXPECT_TRUE(started_.mutexFree);
   delete app;
+}
+
+// A sync whose request the cloud disk holds: the stop is asked, and the run
+// ends only once the disk answers.
+class CHeldSyncThread : public THREAD::CThread {
+ public:
+  explicit CHeldSyncThread(std::atomic<bool>* answered) : m_pAnswered(answered) {}
+  DWORD Run(LPVOID) override {
+    while (!*m_pAnswered) ::Sleep(5);
+    return 0;
+  }
+
+ private:
+  std::atomic<bool>* m_pAnswered;
+};
+
+// The window manager's close waits for the sync and keeps the windows
+// answering; the person picks 切换用户 and answers 确认 meanwhile. The
+// switch's close is not run inside the close under way: the login starts
+// once, when a close has taken the window, or not at all when the person's
+// modules refuse both closes.
+TEST_F(UserSwitchTest, ASwitchAskedWhileTheCloseWaitsForTheSyncComesOnceThatCloseIsDone) {
+  struct Row {
+    const char* label;
+    bool firstRefused;   // a module refuses the close under way
+    bool secondRefused;  // and the switch's own close after it
+  } rows[] = {{"the close under way ends the program", false, false},
+              {"the close under way is refused, the switch's own close ends it", true, false},
+              {"both refused", true, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    started_ = Started{};
+    shown_.clear();
+    shelltest::DeletedModules() = 0;
+    COvelleApp* app = MakeRunningProgram();
+    ASSERT_NE(frame_, nullptr);
+    config_.m_bQuitAfterSync = FALSE;
+    std::atomic<bool> answered{false};
+    frame_->m_pMainPage->m_pSynThread = new CHeldSyncThread(&answered);
+    ASSERT_TRUE(frame_->m_pMainPage->m_pSynThread->Start(nullptr));
+    Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, row.firstRefused ? 1 : 0);
+
+    bool asked = false, stood = false;
+    QTimer::singleShot(200, [&] {
+      ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 0);
+      stood = ::IsWindow(hwnd_) && shelltest::DeletedModules() == 0 && started_.count == 0;
+      asked = true;
+      answered = true;  // the disk answers at last
+    });
+    ::SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(stood) << "the frame stood while the switch was asked";
+    EXPECT_EQ(::IsWindow(hwnd_) != FALSE, row.firstRefused);
+    if (::IsWindow(hwnd_)) {
+      Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, row.secondRefused ? 1 : 0);
+      EXPECT_EQ(started_.count, 0);
+      kit::RunUntil([&] { return !::IsWindow(hwnd_); }, 1000);
+      if (::IsWindow(hwnd_)) EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(WM_CLOSE), 2);
+    }
+    EXPECT_EQ(::IsWindow(hwnd_) != FALSE, row.secondRefused);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].text, Res(410));
+    if (row.secondRefused) {
+      EXPECT_EQ(started_.count, 0);
+      // The switch went with its refused close: a later close only closes.
+      Close();
+      EXPECT_FALSE(::IsWindow(hwnd_));
+      EXPECT_EQ(started_.count, 0);
+    } else {
+      frame_ = nullptr;
+      EXPECT_EQ(shelltest::DeletedModules(), 4);
+      EXPECT_EQ(started_.count, 1);
+      EXPECT_EQ(started_.parameters, L"SwitchUser");
+      EXPECT_TRUE(started_.windowGone);
+      EXPECT_TRUE(started_.mutexFree);
+    }
+    delete app;
+  }
 }
 
 // ---- free disk space ----------------------------------------------------------------------

@@ -50,7 +50,11 @@ class CImportImgDlg : public CDialog {
   Gdiplus::Image* m_pBkImage;                    // owned
   CString m_strFolder;                           // the shown folder, no trailing "\"
   int m_nSelectedCount;                          // as the list reported last
-  int m_nUnreadable = 0;                         // pictures of the folder that cannot be shown
+  // The full paths of the folder's pictures that cannot be shown (damaged
+  // or cut short, or named as pictures and none), in folder order; they are
+  // not listed, and the dialog says how many. After IDOK the caller names
+  // them with what the import itself leaves out.
+  std::vector<std::wstring> m_arrUnreadable;
   CImageButton* m_pImportBtn;                    // the button 11230, null when the layout has none
 
  protected:

@@ -55,13 +55,15 @@ class CPhotoManagePage : public CBaseModulePage, public IGuideVariant {
   // grid, non-zero goes back to the time line; others are left.
   HRESULT OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
-  // Runs the import dialog, then ImportFiles with its files on IDOK.
+  // Runs the import dialog, then ImportFiles with its files on IDOK, telling
+  // the folder's files the dialog left out with those the import leaves out.
   void ImportPictures();
   // The import of these files as if the dialog had returned them: nothing for
   // an empty list; else the page is repainted, the time line imports them
-  // (returning when the import has ended), the files left out are told and
-  // the time line is shown.
-  void ImportFiles(const std::vector<std::wstring>& files);
+  // (returning when the import has ended), the files left out are told (the
+  // ones given, which the dialog left out of the list, first) and the time
+  // line is shown.
+  void ImportFiles(const std::vector<std::wstring>& files, const std::vector<std::wstring>& leftOut = {});
   // Tells the person which chosen files the import left out as no readable
   // picture (through the main window's message box); nothing for none.
   void TellLeftOut(const std::vector<std::wstring>& files);
@@ -95,9 +97,10 @@ class CPhotoManagePage : public CBaseModulePage, public IGuideVariant {
   THREAD::CLoadImgThumbThread* GetThumbThread() { return &m_thumbThread; }
 
  protected:
-  // The import dialog: FALSE when cancelled; the chosen files in *files.
+  // The import dialog: FALSE when cancelled; the chosen files in *files,
+  // the files of their folder it did not list as unreadable in *leftOut.
   // Tests replace it.
-  virtual BOOL ChooseImportFiles(std::vector<std::wstring>* files);
+  virtual BOOL ChooseImportFiles(std::vector<std::wstring>* files, std::vector<std::wstring>* leftOut);
   // The current person's photo store, or null.
   virtual CPhotoDBInfo* PhotoStore();
   void CreateViews();

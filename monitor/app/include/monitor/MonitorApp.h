@@ -19,6 +19,9 @@ class CAppConfig;
 extern const wchar_t kMonitorMutexName[];
 // The question asked before an offered update's package runs.
 extern const wchar_t kUpdateQuestion[];
+// What the person is told when the main program has not ended in time and
+// the package is left for the next start.
+extern const wchar_t kUpdateNotNow[];
 
 // The client view of Monitor's frame; it paints nothing.
 class CChildView : public CWnd {
@@ -46,6 +49,8 @@ class CMainFrame : public CFrameWnd {
 
   // How the installed main program's version is read (GetFileVersion).
   static inline BOOL (*s_pfnFileVersion)(const std::wstring& path, FileVersion& version) = nullptr;
+  // How long the package waits for the main program to end (the tests set less).
+  static inline DWORD s_nMainProgramEndWaitMs = kMainProgramEndWaitMs;
 
   CChildView m_wndView;
   THREAD::CDownLoadUpdateThread* m_pDownloadThread = nullptr;
@@ -63,7 +68,8 @@ class CMainFrame : public CFrameWnd {
 
  private:
   // After a complete download: asks when the update wants it, closes the
-  // main program and runs the package.
+  // main program and runs the package once the main program has ended (else
+  // says that the update waits for the next start).
   void Finish();
 
   UpdateInfo* m_pInfo;
@@ -115,11 +121,11 @@ CMonitorApp* GetMonitorApp();
 // The tray tip "正在更新 <percent>%"; called from the download worker.
 void SetTrayProgress(int percent);
 
-// Monitor's message box: OK (the default) and Cancel, the information icon
-// and a close button, in the classic skin of Monitor's folder. The owner is
-// the given window, else the window titled by the second argument. IDOK when
-// the user answered OK.
-int ShowMonitorMessage(CWnd* owner, LPCTSTR text);
+// Monitor's message box: by default OK (the default) and Cancel with the
+// information icon, and a close button, in the classic skin of Monitor's
+// folder. The owner is the given window, else the window titled by the
+// second argument. IDOK when the user answered OK.
+int ShowMonitorMessage(CWnd* owner, LPCTSTR text, UINT type = MB_OKCANCEL | MB_ICONINFORMATION);
 
 // The main program's file version; FALSE when it has none.
 BOOL GetFileVersion(const std::wstring& path, FileVersion& version);

@@ -27,10 +27,21 @@ extern const wchar_t kMainProgramTitle[];
 // How long Monitor waits for the main program to handle a message.
 constexpr UINT kMainProgramWaitMs = 10000;
 
+// How long Monitor waits, once it asked the main program to close, for its
+// window to go and its process to end (a close may wait for a story export
+// or a sync, or for the person's answer to a save question).
+constexpr DWORD kMainProgramEndWaitMs = 120000;
+
 // Sends the main program's window a message, waiting at most
 // kMainProgramWaitMs and not at all when it is hung. FALSE when there is no
 // such window or it did not answer.
 BOOL SendToMainProgram(UINT message, WPARAM wParam, LPARAM lParam);
+
+// Asks the main program to close and waits, at most waitMs, until its window
+// is gone and its process has ended, keeping this thread's windows answering
+// meanwhile. TRUE when no main program runs by then (or none ran); FALSE when
+// it still runs.
+BOOL CloseMainProgram(DWORD waitMs);
 
 namespace THREAD {
 

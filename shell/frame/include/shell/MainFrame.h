@@ -82,6 +82,9 @@ class CMainFrame : public CFrameWnd {
 
   // ---- members, in order --------------------------------------------------
   BOOL m_bForceClose = FALSE;         // the next close must not turn into hiding
+  // A user switch was asked: the close that takes the window, whichever it
+  // is, starts the program again for the login.
+  BOOL m_bSwitchUser = FALSE;
   int m_nShownItemId = 0;             // the entry the story or video window shows
   CWnd* m_pPopupWnd = nullptr;        // owned floating pop-up, or null
   CPlnManager m_plnManager;           // the module host
