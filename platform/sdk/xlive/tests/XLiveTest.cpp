@@ -46,7 +46,8 @@ namespace {
   X(AccountInfo) X(Metadata) X(Delete) X(Move) X(CreateFolder) X(Copy) X(Shares) X(History) X(Upload)     \
   X(Download) X(GetFilesNum) X(GetFileType) X(GetFileId) X(GetFolderPath) X(GetFolderHash)                \
   X(GetFileCreateTime) X(GetFileModifyTime) X(GetFileName) X(GetFileRev) X(GetFileSize)                    \
-  X(GetFileIsDeleted) X(QueryProgress) X(CancelTransport) X(DestoryFiles) X(UploadIf) X(GetLastTag)
+  X(GetFileIsDeleted) X(QueryProgress) X(CancelTransport) X(DestoryFiles) X(UploadIf) X(GetLastTag) \
+  X(DeleteIf)
 
 // The entries, bound as the program binds them.
 struct Sdk {
