@@ -324,9 +324,13 @@ void ReleaseHold(Context& c, const xlive::Account& account, const std::string& p
 // The header line a change made under the hold carries: the lock's token,
 // or else the condition of what was read (none there: If-None-Match; a
 // strong tag: If-Match; a weak one names no exact version, and the caller
-// checks after the change).
-std::vector<std::string> HoldCondition(const Hold& hold) {
-  if (hold.locked) return {"If: (<" + hold.lock.lockToken + ">)"};
+// checks after the change). A token given for `resource` (its whole
+// address) applies to that resource alone: a removal changes the folder
+// too, and a server that checks the folder against an untagged token
+// refuses it (Apache httpd: 424).
+std::vector<std::string> HoldCondition(const Hold& hold, const std::string& resource = std::string()) {
+  if (hold.locked) return {"If: " + (resource.empty() ? std::string() : "<" + resource + "> ") + "(<" +
+                           hold.lock.lockToken + ">)"};
   if (hold.now.absent && hold.read.status == 404) return {"If-None-Match: *"};
   if (!hold.now.etag.empty() && hold.now.etag.compare(0, 2, "W/") != 0) return {"If-Match: " + hold.now.etag};
   return {};
@@ -691,7 +695,7 @@ int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag) {
     xlive::Request remove;
     remove.method = "DELETE";
     remove.path = path;
-    remove.headers = HoldCondition(hold);
+    remove.headers = HoldCondition(hold, account.url + path);
     const xlive::Reply reply = c.connection.Perform(account, remove);
     // Unlocked whatever the answer: a server may keep the lock of a name
     // whose file is gone, and hold the next writer of that name off.
