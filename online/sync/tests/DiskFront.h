@@ -21,7 +21,7 @@ namespace synctest {
 
 enum class Condition {
   kLocks,    // the server as it is: it takes locks, and ignores If-Match
-  kIfMatch,  // no locks; If-Match and If-None-Match honoured on a write
+  kIfMatch,  // no locks; If-Match and If-None-Match honoured on a write or a removal
   kIgnored,  // no locks, and every condition dropped
 };
 
@@ -112,7 +112,7 @@ class DiskFront {
       return response;
     }
     Reply reply;
-    if (condition_ == Condition::kIfMatch && r.method == "PUT" &&
+    if (condition_ == Condition::kIfMatch && (r.method == "PUT" || r.method == "DELETE") &&
         (!r.Header("if-match").empty() || !r.Header("if-none-match").empty())) {
       // Compared and written as one, as a server does.
       std::lock_guard<std::mutex> hold(writes_);
