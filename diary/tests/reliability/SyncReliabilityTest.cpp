@@ -234,6 +234,7 @@ enum class Harm {
   kFolderInPage,   // a folder where a file of A's new page belongs on the disk
   kLinkedMonth,    // A's new page's month folder here is a link
   kSeenTooHigh,    // B's "netdiary.seen" names a key far above the disk's
+  kFileMissing,    // a file A's new page's package names missing on the disk (a cut upload or removal)
 };
 struct PartialCase {
   const char* name;
@@ -248,6 +249,7 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
       {"a folder among the page's files", Harm::kFolderInPage, false},
       {"a month folder that is a link", Harm::kLinkedMonth, true},
       {"a seen key above the disk's highest", Harm::kSeenTooHigh, false},
+      {"a file the package names missing on the disk", Harm::kFileMissing, false},
   };
   int number = 0;
   for (const PartialCase& c : cases) {
@@ -278,13 +280,24 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
       Overwrite(package, bytes.substr(0, bytes.size() / 2));
     }
     if (c.harm == Harm::kFolderInPage) fs::create_directory(blocker);
+    // The background picture, which the package names (not the thumbnail).
+    std::string missing, missingBytes;
+    if (c.harm == Harm::kFileMissing) {
+      for (const auto& entry : fs::directory_iterator(fs::path(package).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name != "diary.db" && name.find("ss.jpg") == std::string::npos) missing = entry.path().string();
+      }
+      ASSERT_FALSE(missing.empty());
+      missingBytes = testkit::ReadFileBytes(missing);
+      fs::remove(missing);
+    }
     // Changed behind the server's back: a server started anew lists it.
     const auto serveAnew = [&] {
       cloud_->Restart();
       a.NewClient();
       b.NewClient();
     };
-    if (c.harm == Harm::kCutPackage || c.harm == Harm::kFolderInPage) serveAnew();
+    if (c.harm == Harm::kCutPackage || c.harm == Harm::kFolderInPage || c.harm == Harm::kFileMissing) serveAnew();
 
     if (c.failsOnA) {
       // The page does not go up without its files: it stays listed and named.
@@ -313,6 +326,13 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
         }
         if (c.harm == Harm::kFolderInPage) {
           fs::remove(blocker);
+          serveAnew();
+        }
+        if (c.harm == Harm::kFileMissing) {
+          // Not stored without it: B's page is not there yet.
+          EXPECT_EQ(b.job().m_strError, CXKliveDisk::kPageFilesMissing);
+          EXPECT_TRUE(b.Rows(fresh).empty());
+          Overwrite(missing, missingBytes);
           serveAnew();
         }
         EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
