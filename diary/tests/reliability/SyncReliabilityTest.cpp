@@ -575,30 +575,11 @@ class SequenceTest : public SyncReliabilityTest {
   // the line counts only when it was stored.
   void KillSave(Installation& a, int step, const std::wstring& text) {
     a.Activate();
-    const std::string folder = Narrow(a.folder()), line = Narrow(text), steps = std::to_string(step);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      setenv("OVELLE_SAVE_FOLDER", folder.c_str(), 1);
-      setenv("OVELLE_SAVE_LINE", line.c_str(), 1);
-      setenv("OVELLE_SAVE_STEP", steps.c_str(), 1);
-      char self[] = "sync_reliability_tests";
-      char filter[] = "--gtest_filter=SaveInAProcessOfItsOwn.*";
-      char* argv[] = {self, filter, nullptr};
-      execv("/proc/self/exe", argv);
-      _exit(127);
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waitpid(child, &status, WNOHANG) != child) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the saving process did not end";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving process ended by itself";
+    const pid_t child = synctest::StartThisProgram("SaveInAProcessOfItsOwn.*", {{"OVELLE_SAVE_FOLDER", Narrow(a.folder())},
+                                                                             {"OVELLE_SAVE_LINE", Narrow(text)},
+                                                                             {"OVELLE_SAVE_STEP", std::to_string(step)}});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(synctest::EndedKilled(child)) << "the saving process ended by itself, or not at all";
     a.Restart();
     const Texts stored = TextsOf(a, kPage);
     if (std::find(stored.begin(), stored.end(), text) != stored.end()) made_.insert(text);

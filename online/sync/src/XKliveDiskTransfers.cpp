@@ -1165,20 +1165,14 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     claim = Upload(remotePackage, packageFile, temp);
   } else if (Ready() && g_sdk.UploadIf) {
     bool another = false;
-    claim = ClaimPage(serial, folder, remotePackage, package, temp, expected, &another,
+    claim = ClaimPage(serial, folder, remotePackage, package, temp, expected, &another, L"uploading diary", kPageHeld,
                       [&](const std::wstring& condition) {
                         return g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp),
                                               InText(condition));
                       });
-    if (claim == kClaimUnread) {
-      m_strError = L"download file failed, when uploading diary";
-      return -1;
-    }
-    if (claim == XLIVE_CHANGED && !another) {
-      // Still held by another client after the tries: the page stays listed.
-      m_strError = kPageHeld;
-      return -1;
-    }
+    // Not claimed (the disk's package could not be read, or another client
+    // held it through every try): the page stays listed.
+    if (claim == kClaimFailed) return -1;
   }
   // Another version holds the page's number: nothing of this one goes over it.
   const auto taken = [&] {
@@ -1227,6 +1221,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
 
 int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::wstring& remotePackage,
                            const std::wstring& side, const std::wstring& temp, std::wstring condition, bool* another,
+                           const wchar_t* during, const wchar_t* held,
                            const std::function<int(const std::wstring&)>& attempt) {
   *another = false;
   int claim = -1;
@@ -1243,7 +1238,10 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
     std::string there;
     bool page = true;
     const int on = DiskVersion(remotePackage, side, temp, there, serial, &page);
-    if (on < 0) return kClaimUnread;
+    if (on < 0) {
+      m_strError = std::wstring(L"download file failed, when ") + during;
+      return kClaimFailed;
+    }
     const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
     const PageVersions now = ReadPageVersions(folder);
     const auto noted = now.find(serial);
@@ -1255,7 +1253,11 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
     *another = true;
     return claim;
   }
-  if (claim != 0 && claim != XLIVE_CHANGED) FetchSdkError();
+  if (claim == XLIVE_CHANGED) {
+    m_strError = held;
+    return kClaimFailed;
+  }
+  if (claim != 0) FetchSdkError();
   return claim;
 }
 
@@ -1356,19 +1358,12 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
     if (claim != 0) FetchSdkError(&text);
     if (text.find(L"file not exist") != std::wstring::npos) claim = 0;
   } else if (Ready() && g_sdk.DeleteIf) {
-    claim = ClaimPage(serial, local, remotePackage, side.folder, temp, expected, &another,
-                      [&](const std::wstring& condition) {
+    claim = ClaimPage(serial, local, remotePackage, side.folder, temp, expected, &another, L"deleting diary",
+                      kPageHeldForRemoval, [&](const std::wstring& condition) {
                         return g_sdk.DeleteIf(m_hContext, InText(remotePackage), InText(condition));
                       });
   }
-  if (claim == kClaimUnread) {
-    m_strError = L"download file failed, when deleting diary";
-    return -1;
-  }
-  if (claim == XLIVE_CHANGED && !another) {
-    m_strError = kPageHeldForRemoval;
-    return -1;
-  }
+  if (claim == kClaimFailed) return -1;
   if (claim == XLIVE_CHANGED) return bringBack();
   if (claim != 0) {
     m_strError = L"delete file failed";

@@ -15,7 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "testkit/HttpServer.h"
+#include "testkit/WebDavServer.h"
 
 namespace synctest {
 
@@ -24,6 +27,27 @@ enum class Condition {
   kIfMatch,  // no locks; If-Match and If-None-Match honoured on a write or a removal
   kIgnored,  // no locks, and every condition dropped
 };
+
+// A server, and how the front before it treats conditions.
+struct Setting {
+  const char* name;
+  Condition condition;
+  testkit::WebDavServer::Kind server;
+};
+
+// The servers the sync's tables run on: rclone as it is, with If-Match only
+// and with no condition at all (through the front), and Apache httpd and
+// nginx as they are.
+inline const std::vector<Setting>& EachServer() {
+  using Kind = testkit::WebDavServer::Kind;
+  static const std::vector<Setting> all = {{"Locks", Condition::kLocks, Kind::kRclone},
+                                           {"IfMatch", Condition::kIfMatch, Kind::kRclone},
+                                           {"NoCondition", Condition::kIgnored, Kind::kRclone},
+                                           {"Apache", Condition::kLocks, Kind::kApache},
+                                           {"Nginx", Condition::kLocks, Kind::kNginx}};
+  return all;
+}
+inline std::string SettingName(const ::testing::TestParamInfo<Setting>& info) { return info.param.name; }
 
 // The first header line of a reply ("HTTP/1.1 207 ...") and what follows.
 struct Reply {

@@ -251,15 +251,16 @@ class CXKliveDisk {
   // when that may be replaced (the page was removed there, this
   // installation sent it, or it is no package of this page); the same
   // version again is another client's lock, tried again up to
-  // kClaimAttempts times. 0 claimed; XLIVE_CHANGED, with *another set when
-  // another version of the page holds the folder; kClaimUnread when the
-  // disk's package could not be read; else the library's failure (its text
-  // fetched). side: a local folder for the disk's package. folder: the data
-  // folder.
+  // kClaimAttempts times. 0 claimed; XLIVE_CHANGED, with *another set:
+  // another version of the page holds the folder; kClaimFailed when the
+  // disk's package could not be read ("download file failed, when
+  // <during>") or another client held it through every try (`held`), with
+  // m_strError set; else the library's failure (its text fetched). side: a
+  // local folder for the disk's package. folder: the data folder.
   int ClaimPage(int serial, const std::wstring& folder, const std::wstring& remotePackage, const std::wstring& side,
-                const std::wstring& temp, std::wstring condition, bool* another,
-                const std::function<int(const std::wstring&)>& attempt);
-  static constexpr int kClaimUnread = -2;
+                const std::wstring& temp, std::wstring condition, bool* another, const wchar_t* during,
+                const wchar_t* held, const std::function<int(const std::wstring&)>& attempt);
+  static constexpr int kClaimFailed = -2;
   // Stores a fetched diary from its staging folder and removes the folder:
   // 1 stored, 0 skipped (a package that cannot be read; it stays marked),
   // −1 failed or stopped. coming: the serial numbers still to be fetched.

@@ -35,12 +35,8 @@ using synctest::Wide;
 using synctest::Condition;
 using synctest::DiskFront;
 using synctest::PortOf;
-
-void UseDisk(const std::string& url) {
-  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(url).c_str());
-  platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(CloudDisk::kUser).c_str());
-  platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(CloudDisk::kPass).c_str());
-}
+using synctest::Setting;
+using synctest::UseDisk;
 
 // ---- the other installation, in a process of its own ----------------------------
 
@@ -151,12 +147,6 @@ TEST_F(PeerInAProcessOfItsOwn, SyncsWhenTold) {
 // ---- the rounds ------------------------------------------------------------------
 
 using Server = testkit::WebDavServer::Kind;
-
-struct Setting {
-  const char* name;
-  Condition condition;
-  Server server;
-};
 
 class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithParamInterface<Setting> {
  protected:
@@ -332,13 +322,8 @@ TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
   EXPECT_EQ(told, moved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest,
-                         ::testing::Values(Setting{"Locks", Condition::kLocks, Server::kRclone},
-                                           Setting{"IfMatch", Condition::kIfMatch, Server::kRclone},
-                                           Setting{"NoCondition", Condition::kIgnored, Server::kRclone},
-                                           Setting{"Apache", Condition::kLocks, Server::kApache},
-                                           Setting{"Nginx", Condition::kLocks, Server::kNginx}),
-                         [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest, ::testing::ValuesIn(synctest::EachServer()),
+                         synctest::SettingName);
 
 }  // namespace
 }  // namespace syncconcurrency

@@ -5,8 +5,6 @@
 // the disk, the disk never shows a page's package without its files, and no
 // installation stores a page without them.
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -30,18 +28,14 @@ using synctest::Finished;
 using synctest::Installation;
 using synctest::Narrow;
 using synctest::Native;
+using synctest::Setting;
+using synctest::UseDisk;
 using synctest::Wide;
 using Messages = std::vector<synctest::Posted>;
 using Server = testkit::WebDavServer::Kind;
 using Step = THREAD::CSynNetDiskThread::Step;
 
 constexpr int kPage = synctest::kPage1;
-
-void UseDisk(const std::string& url) {
-  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(url).c_str());
-  platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(CloudDisk::kUser).c_str());
-  platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(CloudDisk::kPass).c_str());
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -84,12 +78,6 @@ TEST_F(SyncInAProcessOfItsOwn, SyncsOnce) {
   who.Activate();
   who.SyncOnWorker();
 }
-
-struct Setting {
-  const char* name;
-  Condition condition;
-  Server server;
-};
 
 Installation* g_editor = nullptr;  // the installation whose run goes as the removal begins
 Installation* g_remover = nullptr;
@@ -194,35 +182,11 @@ class PageRemovalTest : public synctest::SyncTest, public ::testing::WithParamIn
     for (const std::wstring& name : names) EXPECT_TRUE(Exists(folder + "/" + Narrow(name))) << Narrow(name);
   }
 
-  // One sync of `who` in a process of its own; the process id.
-  pid_t StartSyncProcess(Installation& who) {
-    const std::string folder = Narrow(who.folder()), user = Narrow(who.user()), url = front_->Url();
-    const pid_t child = fork();
-    if (child == 0) {
-      setenv("OVELLE_SYNC_FOLDER", folder.c_str(), 1);
-      setenv("OVELLE_SYNC_USER", user.c_str(), 1);
-      setenv("OVELLE_SYNC_URL", url.c_str(), 1);
-      char self[] = "sync_removal_tests";
-      char filter[] = "--gtest_filter=SyncInAProcessOfItsOwn.*";
-      char* argv[] = {self, filter, nullptr};
-      execv("/proc/self/exe", argv);
-      _exit(127);
-    }
-    return child;
-  }
-  // Waits for the process; true when it was killed.
-  static bool Killed(pid_t child) {
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waitpid(child, &status, WNOHANG) != child) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  // B, with the page edited and sent, deletes it.
+  void EditSentAndDeleted(Installation& b) {
+    Edit(b, kPage, "edit-b");
+    ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+    Delete(b, kPage);
   }
 
   std::unique_ptr<DiskFront> front_;
@@ -286,10 +250,8 @@ TEST_P(PageRemovalTest, ARemovalCutAfterItsPackageLeavesNoPage) {
   Installation a(user);
   Installation b(user);
   StartBoth(a, b);
+  EditSentAndDeleted(b);
   if (HasFatalFailure()) return;
-  Edit(b, kPage, "edit-b");
-  ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
-  Delete(b, kPage);
 
   std::atomic<int> faults{1};
   const std::string inPage = "/" + std::to_string(kPage) + "/";
@@ -330,10 +292,8 @@ TEST_P(PageRemovalTest, AKillDuringThePackagesRemovalLeavesNoPageWithoutItsFiles
     Installation a(user);
     Installation b(user);
     StartBoth(a, b);
+    EditSentAndDeleted(b);
     if (HasFatalFailure()) return;
-    Edit(b, kPage, "edit-b");
-    ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
-    Delete(b, kPage);
     CPerson::SetCurrent(nullptr);
 
     std::atomic<pid_t> child{0};
@@ -345,9 +305,11 @@ TEST_P(PageRemovalTest, AKillDuringThePackagesRemovalLeavesNoPageWithoutItsFiles
       kill(child.load(), SIGKILL);
       return reached ? 0 : 503;
     });
-    child = StartSyncProcess(b);
+    child = synctest::StartThisProgram("SyncInAProcessOfItsOwn.*", {{"OVELLE_SYNC_FOLDER", Narrow(b.folder())},
+                                                                     {"OVELLE_SYNC_USER", Narrow(b.user())},
+                                                                     {"OVELLE_SYNC_URL", front_->Url()}});
     ASSERT_GT(child.load(), 0);
-    EXPECT_TRUE(Killed(child.load())) << "the run was killed at its removal";
+    EXPECT_TRUE(synctest::EndedKilled(child.load())) << "the run was killed at its removal";
     front_->SetFault(nullptr);
     EXPECT_TRUE(met.load());
     b.Restart();
@@ -374,13 +336,8 @@ TEST_P(PageRemovalTest, AKillDuringThePackagesRemovalLeavesNoPageWithoutItsFiles
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, PageRemovalTest,
-                         ::testing::Values(Setting{"Locks", Condition::kLocks, Server::kRclone},
-                                           Setting{"IfMatch", Condition::kIfMatch, Server::kRclone},
-                                           Setting{"NoCondition", Condition::kIgnored, Server::kRclone},
-                                           Setting{"Apache", Condition::kLocks, Server::kApache},
-                                           Setting{"Nginx", Condition::kLocks, Server::kNginx}),
-                         [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, PageRemovalTest, ::testing::ValuesIn(synctest::EachServer()),
+                         synctest::SettingName);
 
 }  // namespace
 }  // namespace pageremoval

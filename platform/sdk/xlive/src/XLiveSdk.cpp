@@ -365,6 +365,19 @@ int TakeHold(Context& c, const xlive::Account& account, const xlive::RemotePath&
   return FailReply(c, hold->read, "GET", remote);
 }
 
+// Runs `op` on the file at remotePath held and read (TakeHold), with its
+// path as requests take it; giving the hold up is op's.
+template <class Op>
+int WithHold(DWORD context, const WCHAR* remotePath, Op op) {
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    Hold hold;
+    if (const int held = TakeHold(c, account, remote, &hold)) return held;
+    return op(c, account, remote, remote.Encoded(false), hold);
+  });
+}
+
 template <class Out>
 int FromListing(DWORD handle, int index, Out out) {
   std::shared_ptr<Listing> listing = FindListing(handle);
@@ -651,12 +664,8 @@ int XLIVE_Upload(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
 }
 
 int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR*, const WCHAR* tag) {
-  return WithContext(context, [&](Context& c, const xlive::Account& account) {
-    xlive::RemotePath remote;
-    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
-    const std::string path = remote.Encoded(false);
-    Hold hold;
-    if (const int held = TakeHold(c, account, remote, &hold)) return held;
+  return WithHold(context, remotePath, [&](Context& c, const xlive::Account& account, const xlive::RemotePath& remote,
+                                           const std::string& path, const Hold& hold) {
     if (!Fits(hold.now, ToUtf8(Text(tag)))) {
       ReleaseHold(c, account, path, hold, false);
       return Changed(c, remote, L"changed since it was read");
@@ -676,12 +685,8 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
 }
 
 int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag) {
-  return WithContext(context, [&](Context& c, const xlive::Account& account) {
-    xlive::RemotePath remote;
-    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
-    const std::string path = remote.Encoded(false);
-    Hold hold;
-    if (const int held = TakeHold(c, account, remote, &hold)) return held;
+  return WithHold(context, remotePath, [&](Context& c, const xlive::Account& account, const xlive::RemotePath& remote,
+                                           const std::string& path, const Hold& hold) {
     // Nothing there, or only what this call's own lock made: nothing to remove.
     if (hold.now.absent && (hold.read.status == 404 || hold.lock.status == 201)) {
       ReleaseHold(c, account, path, hold, false);
