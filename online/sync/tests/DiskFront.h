@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SyncFixture.h"
 #include "testkit/HttpServer.h"
 #include "testkit/WebDavServer.h"
 
@@ -48,6 +49,20 @@ inline const std::vector<Setting>& EachServer() {
   return all;
 }
 inline std::string SettingName(const ::testing::TestParamInfo<Setting>& info) { return info.param.name; }
+
+// A test on each of those servers (skipped where one is not installed).
+class OnEachServerTest : public SyncTest, public ::testing::WithParamInterface<Setting> {
+ protected:
+  void SetUp() override {
+    const std::string missing = testkit::WebDavServer::Missing(GetParam().server);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    SyncTest::SetUp();
+    if (GetParam().server != testkit::WebDavServer::Kind::kRclone) {
+      cloud_.reset();
+      cloud_ = std::make_unique<CloudDisk>(GetParam().server);
+    }
+  }
+};
 
 // The first header line of a reply ("HTTP/1.1 207 ...") and what follows.
 struct Reply {

@@ -148,18 +148,8 @@ TEST_F(PeerInAProcessOfItsOwn, SyncsWhenTold) {
 
 using Server = testkit::WebDavServer::Kind;
 
-class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithParamInterface<Setting> {
+class ConcurrentSyncTest : public synctest::OnEachServerTest {
  protected:
-  void SetUp() override {
-    const std::string missing = testkit::WebDavServer::Missing(GetParam().server);
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    synctest::SyncTest::SetUp();
-    if (GetParam().server != Server::kRclone) {
-      cloud_.reset();
-      cloud_ = std::make_unique<CloudDisk>(GetParam().server);
-    }
-  }
-
   // Through a front that slows each request by 40 ms, A makes the account
   // with one page and syncs; B, in folderB_, takes the account from the disk
   // and syncs once.

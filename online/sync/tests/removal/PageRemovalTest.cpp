@@ -82,16 +82,11 @@ TEST_F(SyncInAProcessOfItsOwn, SyncsOnce) {
 Installation* g_editor = nullptr;  // the installation whose run goes as the removal begins
 Installation* g_remover = nullptr;
 
-class PageRemovalTest : public synctest::SyncTest, public ::testing::WithParamInterface<Setting> {
+class PageRemovalTest : public synctest::OnEachServerTest {
  protected:
   void SetUp() override {
-    const std::string missing = testkit::WebDavServer::Missing(GetParam().server);
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    synctest::SyncTest::SetUp();
-    if (GetParam().server != Server::kRclone) {
-      cloud_.reset();
-      cloud_ = std::make_unique<CloudDisk>(GetParam().server);
-    }
+    synctest::OnEachServerTest::SetUp();
+    if (IsSkipped()) return;
     front_ = std::make_unique<DiskFront>(synctest::PortOf(cloud_->Url()), GetParam().condition, 0);
     UseDisk(front_->Url());
   }
@@ -99,7 +94,7 @@ class PageRemovalTest : public synctest::SyncTest, public ::testing::WithParamIn
     THREAD::CSynNetDiskThread::SetStepProc(nullptr);
     if (front_) front_->SetFault(nullptr);
     front_.reset();
-    synctest::SyncTest::TearDown();
+    synctest::OnEachServerTest::TearDown();
   }
 
   // A user of this row and server alone.
