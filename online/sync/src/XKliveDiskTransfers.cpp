@@ -674,12 +674,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
   // A side folder for the disk's log as it is now, fetched to be merged
   // with or checked against.
   const std::wstring side = UniqueFolder(xkl::TempFolder(), 0);
-  struct Cleanup {
-    std::wstring folder;
-    ~Cleanup() {
-      if (!folder.empty()) CTools::DeleteFolder(folder.c_str());
-    }
-  } cleanup{side};
+  const SideFolder cleanup{side};
   if (side.empty()) {
     m_strError = L"upload file failed";
     return -1;
@@ -1127,12 +1122,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     m_pDBInfo->WritePackageBackground(package, background, effect, serial);
   }
   DeletePhotos(photos);
-  struct Cleanup {
-    std::wstring folder;
-    ~Cleanup() {
-      if (!folder.empty()) CTools::DeleteFolder(folder.c_str());
-    }
-  } cleanup{package};
+  const SideFolder cleanup{package};
 
   const std::wstring remote = Wide(user) + L"/" + std::to_wstring(serial) + L"/";
   // A page whose folder (or a folder above it) is a link has files the store
