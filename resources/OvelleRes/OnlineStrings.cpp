@@ -20,6 +20,9 @@ const ResourceString kOnlineStrings[] = {
     // Shown once by the host page after a sync that found a diary written on
     // another computer in the same second as one written here.
     {736, L"另一台电脑在同一时刻也写了一篇日记。它们是两篇不同的日记，都已保留，本机这篇移到了：\n%s"},
+    // Shown once by the host page after a sync that found pages deleted here
+    // changed on another computer meanwhile: they are back; the list follows.
+    {737, L"这些日记在本机删除了，但另一台电脑上改过它们，改过的日记已取回：\n%s"},
 };
 
 OVELLE_STRINGS(kOnlineStrings);

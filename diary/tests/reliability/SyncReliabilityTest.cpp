@@ -150,30 +150,12 @@ class SyncReliabilityTest : public editpagetest::EditPageTest {
   // (the test sees to that). running holds its process id meanwhile.
   static void RunUntilKilled(const std::string& tests, const std::vector<std::pair<std::string, std::string>>& settings,
                              std::atomic<pid_t>* running = nullptr) {
-    std::string filter = "--gtest_filter=" + tests;
-    char self[] = "sync_reliability_tests";
-    char* argv[] = {self, filter.data(), nullptr};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
-      execv("/proc/self/exe", argv);
-      _exit(127);
-    }
+    const pid_t child = synctest::StartThisProgram(tests, settings);
+    ASSERT_GT(child, 0);
     if (running) running->store(child);
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-    while (waitpid(child, &status, WNOHANG) != child) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        if (running) running->store(0);
-        FAIL() << "the process of " << tests << " did not end";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool killed = synctest::EndedKilled(child, 40);
     if (running) running->store(0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the process of " << tests << " ended by itself";
+    ASSERT_TRUE(killed) << "the process of " << tests << " ended by itself, or not at all";
   }
 
   std::unique_ptr<synctest::CloudDisk> cloud_;
@@ -271,6 +253,7 @@ enum class Harm {
   kFolderInPage,   // a folder where a file of A's new page belongs on the disk
   kLinkedMonth,    // A's new page's month folder here is a link
   kSeenTooHigh,    // B's "netdiary.seen" names a key far above the disk's
+  kFileMissing,    // a file A's new page's package names missing on the disk (a cut upload or removal)
 };
 struct PartialCase {
   const char* name;
@@ -285,6 +268,7 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
       {"a folder among the page's files", Harm::kFolderInPage, false},
       {"a month folder that is a link", Harm::kLinkedMonth, true},
       {"a seen key above the disk's highest", Harm::kSeenTooHigh, false},
+      {"a file the package names missing on the disk", Harm::kFileMissing, false},
   };
   int number = 0;
   for (const PartialCase& c : cases) {
@@ -315,13 +299,24 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
       Overwrite(package, bytes.substr(0, bytes.size() / 2));
     }
     if (c.harm == Harm::kFolderInPage) fs::create_directory(blocker);
+    // The background picture, which the package names (not the thumbnail).
+    std::string missing, missingBytes;
+    if (c.harm == Harm::kFileMissing) {
+      for (const auto& entry : fs::directory_iterator(fs::path(package).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name != "diary.db" && name.find("ss.jpg") == std::string::npos) missing = entry.path().string();
+      }
+      ASSERT_FALSE(missing.empty());
+      missingBytes = testkit::ReadFileBytes(missing);
+      fs::remove(missing);
+    }
     // Changed behind the server's back: a server started anew lists it.
     const auto serveAnew = [&] {
       cloud_->Restart();
       a.NewClient();
       b.NewClient();
     };
-    if (c.harm == Harm::kCutPackage || c.harm == Harm::kFolderInPage) serveAnew();
+    if (c.harm == Harm::kCutPackage || c.harm == Harm::kFolderInPage || c.harm == Harm::kFileMissing) serveAnew();
 
     if (c.failsOnA) {
       // The page does not go up without its files: it stays listed and named.
@@ -350,6 +345,13 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
         }
         if (c.harm == Harm::kFolderInPage) {
           fs::remove(blocker);
+          serveAnew();
+        }
+        if (c.harm == Harm::kFileMissing) {
+          // Not stored without it: B's page is not there yet.
+          EXPECT_EQ(b.job().m_strError, CXKliveDisk::kPageFilesMissing);
+          EXPECT_TRUE(b.Rows(fresh).empty());
+          Overwrite(missing, missingBytes);
           serveAnew();
         }
         EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);

@@ -52,6 +52,7 @@ constexpr UINT kTextSyncFailed = 728;
 constexpr UINT kTextSyncKeptCopies = 729;  // the list of kept copies
 constexpr UINT kTextSyncPagesLeft = 735;   // the pages a sync left behind
 constexpr UINT kTextSyncPagesMoved = 736;  // pages of one second kept apart
+constexpr UINT kTextSyncPagesBack = 737;   // pages deleted here that another computer changed
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
@@ -716,7 +717,8 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   // now, the others as they are shown.
   const BOOL fetched = m_bSyncFetched;
   m_bSyncFetched = FALSE;
-  if (fetched || !m_syncJob.m_vecMoved.empty() || !m_syncJob.m_vecKept.empty()) {
+  if (fetched || !m_syncJob.m_vecMoved.empty() || !m_syncJob.m_vecKept.empty() ||
+      !m_syncJob.m_vecRestored.empty()) {
     m_bSyncChangedPages = TRUE;
     m_arrToldOfSync.clear();
   }
@@ -734,6 +736,13 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     CString text;
     text.Format(MainPageLoadText(kTextSyncKeptCopies).GetString(), KeptCopiesText(m_syncJob.m_vecKept).GetString());
     m_syncJob.m_vecKept.clear();
+    CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
+  }
+  // Pages deleted here that another computer changed came back: said once.
+  if (!m_syncJob.m_vecRestored.empty()) {
+    CString text;
+    text.Format(MainPageLoadText(kTextSyncPagesBack).GetString(), KeptCopiesText(m_syncJob.m_vecRestored).GetString());
+    m_syncJob.m_vecRestored.clear();
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
   }
   // Pages the run fetched may be ones the home page's slide show holds

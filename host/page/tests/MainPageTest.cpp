@@ -325,19 +325,21 @@ TEST_F(MainPageTest, TheHomeSlideShowCollectsAgainAfterASyncThatFetchedPages) {
 }
 
 // The host's word after a sync reaches the module shown at the run's end;
-// a module shown later hears of a run that brought, kept or moved pages
-// once, as it is shown, and of a run that changed nothing not at all.
+// a module shown later hears of a run that brought, kept, moved or brought
+// back pages once, as it is shown, and of a run that changed nothing not at
+// all. Pages deleted here that came back are named once.
 TEST_F(MainPageTest, AModuleShownAfterASyncThatChangedPagesHearsOfItOnce) {
   CFakeModule* home = AddModule(ID_MODULE_HOME);
   CFakeModule* diary = AddModule(ID_MODULE_DIARY);
   auto words = [](CFakeModule* module) {
     return std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED));
   };
-  enum class Run { kNothing, kFetched, kMoved, kKept };
+  enum class Run { kNothing, kFetched, kMoved, kKept, kRestored };
   const struct {
     Run run;
     long later;  // the words the diary module hears as it is shown after the run
-  } rows[] = {{Run::kNothing, 0}, {Run::kFetched, 1}, {Run::kMoved, 1}, {Run::kKept, 1}, {Run::kNothing, 0}};
+  } rows[] = {{Run::kNothing, 0}, {Run::kFetched, 1}, {Run::kMoved, 1}, {Run::kKept, 1}, {Run::kRestored, 1},
+              {Run::kNothing, 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.run));
     page_->ShowModule(home);
@@ -347,7 +349,14 @@ TEST_F(MainPageTest, AModuleShownAfterASyncThatChangedPagesHearsOfItOnce) {
     if (row.run == Run::kFetched) page_->SendMessage(UWM_SYNC_PROGRESS, 1, 1);
     if (row.run == Run::kMoved) page_->m_syncJob.m_vecMoved = {1500000000};
     if (row.run == Run::kKept) page_->m_syncJob.m_vecKept = {1500000000};
-    CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); });
+    if (row.run == Run::kRestored) page_->m_syncJob.m_vecRestored = {1500000000};
+    const auto boxes = CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); });
+    if (row.run == Run::kRestored) {
+      const std::wstring head = std::wstring(Text(737).GetString()).substr(0, 10);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].compare(0, head.size(), head), 0);
+      EXPECT_TRUE(page_->m_syncJob.m_vecRestored.empty()) << "named once";
+    }
     EXPECT_EQ(words(home), 1) << "the module shown is told at once";
     EXPECT_EQ(words(diary), 0);
     for (int shown = 0; shown < 2; ++shown) {

@@ -37,7 +37,9 @@ class SyncRun {
     job_.m_vecKept.clear();
     job_.m_vecMoved.clear();
     job_.m_vecFailed.clear();
+    job_.m_vecRestored.clear();
     const bool stopped = Phases();
+    if (job_.m_pDisk) job_.m_vecRestored = job_.m_pDisk->m_vecRestoredPages;
     // The client's text tells the first failure, not the outcome of the
     // log sent after it.
     if (failed_ && job_.m_pDisk) job_.m_pDisk->m_strError = job_.m_strError;
@@ -71,6 +73,7 @@ class SyncRun {
     job_.m_vecDelete.clear();
     disk->m_vecKeptCopies.clear();
     disk->m_vecMovedPages.clear();
+    disk->m_vecRestoredPages.clear();
     if (!known) {
       // No log on the disk to build on: the first one is written only
       // where none is there yet.
@@ -194,13 +197,18 @@ class SyncRun {
     if (thread_.IsStopRequested()) return StopNow();
 
     // Remove what was deleted here. A page that could not be removed stays
-    // in the person's list of deleted pages.
+    // in the person's list of deleted pages; a page another computer
+    // changed meanwhile comes back instead, and the person is told.
     if (!job_.m_vecDelete.empty()) {
       bool stop = false;
+      disk->m_hStopEvent = thread_.m_hStopEvent;
       const int n = static_cast<int>(job_.m_vecDelete.size());
       for (int i = 0; i < n; ++i) {
         Post(UWM_SYNC_DELETE_STEP, i + 1, n);
-        if (disk->DeleteDiaries(job_.m_szUserName, job_.m_strDataFolder, job_.m_vecDelete[i]) != 0) {
+        Reach(CSynNetDiskThread::kRemoving);
+        const int result = disk->DeleteDiaries(job_.m_szUserName, job_.m_strDataFolder, job_.m_vecDelete[i]);
+        if (result == CXKliveDisk::kPageRestoredResult) continue;
+        if (result != 0) {
           Failed(disk->m_strError);
           PageFailed(job_.m_vecDelete[i]);
           continue;

@@ -43,9 +43,10 @@ struct Entries {
   PFN_XLIVE_QueryProgress QueryProgress;
   PFN_XLIVE_CancelTransport CancelTransport;
   PFN_XLIVE_DestoryFiles DestoryFiles;
-  // The conditional upload of the change log and the tags it compares.
+  // The conditional upload and removal, and the tags they compare.
   PFN_XLIVE_UploadIf UploadIf;
   PFN_XLIVE_GetLastTag GetLastTag;
+  PFN_XLIVE_DeleteIf DeleteIf;
 };
 
 // The process-wide entry pointers.

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <future>
 #include <memory>
@@ -278,6 +279,38 @@ std::string Digest(const std::wstring& path) {
 
 // The name of a page's package on the disk.
 const wchar_t kRemotePackage[] = L"diary.db";
+
+// The version of a page's package a claim of its folder (the package sent,
+// or removed) may replace: true with the version this installation last had
+// ("md5:<hex>"), or none ("") for a page never sent from here nor fetched
+// here. False for a page of an older installation, which kept no versions:
+// listed in the log and fetched (or sent from here) long ago, it is claimed
+// as it always was, without a condition.
+bool ClaimCondition(CNetDiskDBInfo* db, const std::wstring& folder, const std::wstring& account, int serial,
+                    std::wstring* expected) {
+  expected->clear();
+  const PageVersions versions = ReadPageVersions(folder, account);
+  const auto had = versions.find(serial);
+  if (had != versions.end()) {
+    *expected = L"md5:" + Wide(had->second);
+    return true;
+  }
+  std::vector<DiaryLogEntry> logged, marked;
+  db->GetLogRowsAfter(folder, LLONG_MIN, logged);
+  db->GetMarkedLogRows(folder, marked);
+  const auto names = [serial](const std::vector<DiaryLogEntry>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [serial](const DiaryLogEntry& row) { return row.SerialNumber == serial; });
+  };
+  return !(names(logged) && !names(marked));
+}
+
+// A folder of the temporary folder, deleted with its owner.
+struct SideFolder {
+  std::wstring folder;
+  ~SideFolder() {
+    if (!folder.empty()) CTools::DeleteFolder(folder.c_str());
+  }
+};
 
 }  // namespace
 
@@ -664,12 +697,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
   // A side folder for the disk's log as it is now, fetched to be merged
   // with or checked against.
   const std::wstring side = UniqueFolder(xkl::TempFolder(), 0);
-  struct Cleanup {
-    std::wstring folder;
-    ~Cleanup() {
-      if (!folder.empty()) CTools::DeleteFolder(folder.c_str());
-    }
-  } cleanup{side};
+  const SideFolder cleanup{side};
   if (side.empty()) {
     m_strError = L"upload file failed";
     return -1;
@@ -857,24 +885,30 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
     CTools::CreateFolder(page.staging.c_str());  // the temporary folder is missing too
 
   page.result = -1;
-  // The package first: the version this installation last had is not
-  // fetched again.
-  const auto package = std::find(names.begin(), names.end(), kRemotePackage);
+  // The package first, whether the listing shows it or not (a listing may
+  // come cut short): a folder without one holds no page (its removal is
+  // under way, or was cut after the package went), and nothing is taken
+  // from it. The version this installation last had is not fetched again.
   const std::wstring packageCopy = platform::JoinPath(page.staging, kRemotePackage);
-  if (package != names.end()) {
-    if (Stopped()) return page;
-    if (Download(remote + kRemotePackage, packageCopy, temp) != 0) {
-      FetchSdkError();
-      page.error = L"download file failed ,when downloading diary";
-      return page;
-    }
-    page.version = Digest(packageCopy);
-    if (!had.empty() && page.version == had) {
-      page.current = true;
+  if (Stopped()) return page;
+  if (Download(remote + kRemotePackage, packageCopy, temp) != 0) {
+    std::wstring text;
+    FetchSdkError(&text);
+    if (text.find(L"file not exist") != std::wstring::npos) {
+      page.gone = true;
       page.result = 0;
       CTools::DeleteFolder(page.staging.c_str());
       return page;
     }
+    page.error = L"download file failed ,when downloading diary";
+    return page;
+  }
+  page.version = Digest(packageCopy);
+  if (!had.empty() && page.version == had) {
+    page.current = true;
+    page.result = 0;
+    CTools::DeleteFolder(page.staging.c_str());
+    return page;
   }
   for (size_t i = 0; i < names.size(); ++i) {
     const std::wstring& name = names[i];
@@ -943,6 +977,18 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
   }
   staged(background);
   for (CTextObj& text : texts) text.SerialNumber = serial;
+  // Every file the package names came with it: a page whose files are not
+  // all on the disk (its upload or its removal cut half-way) is not stored,
+  // the local one stays and the page stays marked.
+  std::vector<std::wstring> named{background};
+  for (const CPhotoObj* photo : photos)
+    named.insert(named.end(), {photo->ImagePath, photo->Frame, photo->RgnShapeType});
+  const auto missing = [](const std::wstring& file) { return !file.empty() && !FileExists(file); };
+  if (std::any_of(named.begin(), named.end(), missing)) {
+    DeletePhotos(photos);
+    m_strError = kPageFilesMissing;
+    return 0;
+  }
 
   // The last stop test: from here on the page is finished.
   if (Stopped()) {
@@ -1005,7 +1051,10 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     DeletePhotos(photos);
     if (keptLocal) db->DeleteLocalDiary(serial);
     // Deleted here but changed elsewhere: the change wins, the page is back
-    // and the disk keeps it.
+    // and the disk keeps it; the person hears of it after the run.
+    std::vector<int> deleted;
+    if (db->GetLocalDeleteDiaries(&deleted) == 0 && std::find(deleted.begin(), deleted.end(), serial) != deleted.end())
+      m_vecRestoredPages.push_back(serial);
     db->DeleteLocalDeleteDiary(serial);
     // Told while the store is still held: an open editor's save that
     // follows sees it, and an editor of the page that moved follows it.
@@ -1097,12 +1146,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     m_pDBInfo->WritePackageBackground(package, background, effect, serial);
   }
   DeletePhotos(photos);
-  struct Cleanup {
-    std::wstring folder;
-    ~Cleanup() {
-      if (!folder.empty()) CTools::DeleteFolder(folder.c_str());
-    }
-  } cleanup{package};
+  const SideFolder cleanup{package};
 
   const std::wstring remote = Wide(user) + L"/" + std::to_wstring(serial) + L"/";
   // A page whose folder (or a folder above it) is a link has files the store
@@ -1125,68 +1169,28 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
 
   // The package claims the page's folder before any file goes: written only
   // over the version this installation last had of it, or where none is for
-  // a page that never left here nor came from the disk. A page of an older
-  // installation, which kept no versions, goes as it always went.
+  // a page that never left here nor came from the disk.
   const std::wstring folder = Folder(data);
   const std::wstring account = Wide(user);
   const PageVersions versions = ReadPageVersions(folder, account);
   const auto had = versions.find(serial);
-  bool conditional = true;
   std::wstring expected;
-  if (had != versions.end()) {
-    expected = L"md5:" + Wide(had->second);
-  } else {
-    std::vector<DiaryLogEntry> logged, marked;
-    m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, logged);
-    m_pDBInfo->GetMarkedLogRows(folder, marked);
-    const auto names = [serial](const std::vector<DiaryLogEntry>& rows) {
-      return std::any_of(rows.begin(), rows.end(), [serial](const DiaryLogEntry& row) { return row.SerialNumber == serial; });
-    };
-    // Listed in the log and fetched (or sent from here) long ago.
-    conditional = !(names(logged) && !names(marked));
-  }
+  const bool conditional = ClaimCondition(m_pDBInfo, folder, account, serial, &expected);
   const std::wstring remotePackage = remote + kRemotePackage;
   int claim = -1;
   if (!conditional) {
     claim = Upload(remotePackage, packageFile, temp);
   } else if (Ready() && g_sdk.UploadIf) {
-    std::wstring condition = expected;
-    bool another = false;  // refused for another version of the page: final
-    for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
-      if (attempt > 0) ::Sleep(static_cast<DWORD>(100 * attempt + ::GetCurrentProcessId() % 53));
-      claim = g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp), InText(condition));
-      if (claim != XLIVE_CHANGED) break;
-      // Refused: that version is gone from the disk (the page was removed
-      // there), and the page is claimed anew; or this installation itself
-      // sent a newer one meanwhile (the edit page's upload beside the sync),
-      // or what is there is no package of this page (cut, damaged), or it is
-      // the very package this run sends (this installation's own, left by
-      // a run cut before it could note it): any of them may be replaced. The version named still there: another client
-      // holds a lock on it for a moment, and the claim is tried again.
-      std::string there;
-      bool page = true;
-      const int on = DiskVersion(remotePackage, package, temp, there, serial, &page);
-      if (on < 0) {
-        m_strError = L"download file failed, when uploading diary";
-        return -1;
-      }
-      const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
-      const PageVersions now = ReadPageVersions(folder, account);
-      const auto noted = now.find(serial);
-      if (version == condition) continue;
-      if (on == 0 || !page || there == mine || (noted != now.end() && noted->second == there)) {
-        condition = version;
-        continue;
-      }
-      another = true;
-      break;
-    }
-    if (claim != 0 && claim != XLIVE_CHANGED) FetchSdkError();
-    if (claim == XLIVE_CHANGED && !another) {
-      // Still held by another client after the tries: the page stays listed.
-      m_strError = kPageHeld;
-      return -1;
-    }
+    bool another = false;
+    claim = ClaimPage(serial, folder, account, mine, remotePackage, package, temp, expected, &another,
+                      L"uploading diary", kPageHeld,
+                      [&](const std::wstring& condition) {
+                        return g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp),
+                                              InText(condition));
+                      });
+    // Not claimed (the disk's package could not be read, or another client
+    // held it through every try): the page stays listed.
+    if (claim == kClaimFailed) return -1;
   }
   // Another version holds the page's number: nothing of this one goes over it.
   const auto taken = [&] {
@@ -1243,6 +1247,51 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   m_pDBInfo->AddLogRows(folder, entry);
   m_strError = kTransferNoError;
   return 0;
+}
+
+int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::wstring& account, const std::string& mine,
+                           const std::wstring& remotePackage,
+                           const std::wstring& side, const std::wstring& temp, std::wstring condition, bool* another,
+                           const wchar_t* during, const wchar_t* held,
+                           const std::function<int(const std::wstring&)>& attempt) {
+  *another = false;
+  int claim = -1;
+  for (int round = 0; round < kClaimAttempts; ++round) {
+    if (round > 0) ::Sleep(static_cast<DWORD>(100 * round + ::GetCurrentProcessId() % 53));
+    claim = attempt(condition);
+    if (claim != XLIVE_CHANGED) break;
+    // Refused: that version is gone from the disk (the page was removed
+    // there), and the page is claimed anew; or this installation itself
+    // sent a newer one meanwhile (the edit page's upload beside the sync),
+    // or what is there is no package of this page (cut, damaged), or it is
+    // the very package this claim would write (this installation's own,
+    // left by a run cut before it could note it): any of them may be
+    // replaced. The version named still there: another client holds a lock
+    // on it for a moment, and the claim is tried again.
+    std::string there;
+    bool page = true;
+    const int on = DiskVersion(remotePackage, side, temp, there, serial, &page);
+    if (on < 0) {
+      m_strError = std::wstring(L"download file failed, when ") + during;
+      return kClaimFailed;
+    }
+    const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
+    const PageVersions now = ReadPageVersions(folder, account);
+    const auto noted = now.find(serial);
+    if (version == condition) continue;
+    if (on == 0 || !page || (!mine.empty() && there == mine) || (noted != now.end() && noted->second == there)) {
+      condition = version;
+      continue;
+    }
+    *another = true;
+    return claim;
+  }
+  if (claim == XLIVE_CHANGED) {
+    m_strError = held;
+    return kClaimFailed;
+  }
+  if (claim != 0) FetchSdkError();
+  return claim;
 }
 
 int CXKliveDisk::DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp,
@@ -1305,6 +1354,56 @@ int CXKliveDisk::PlaceTakenPage(int serial, const std::wstring& data, const std:
 
 int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data, int serial) {
   const std::wstring folder = Wide(user) + L"/" + std::to_wstring(serial);
+  const std::wstring remotePackage = folder + L"/" + kRemotePackage;
+  const std::wstring local = Folder(data);
+  const std::wstring account = Wide(user);
+  const std::wstring temp = xkl::TempFolder();
+  const SideFolder side{UniqueFolder(temp, serial)};
+  if (side.folder.empty()) {
+    m_strError = L"delete file failed";
+    return -1;
+  }
+  // Another computer's edit of the page is on the disk: it wins. It comes
+  // here through the ordinary fetch, which ends the removal here and tells
+  // the person (m_vecRestoredPages); a page that could not be fetched whole
+  // stays in the list of pages to remove, and the next run looks again.
+  const auto bringBack = [&] {
+    const size_t before = m_vecRestoredPages.size();
+    const int fetched = DownloadDiaries(m_hStopEvent, data, temp, user, {serial});
+    if (fetched == 0 && m_vecFailedPages.empty() && m_vecRestoredPages.size() > before) {
+      m_strError = kTransferNoError;
+      return kPageRestoredResult;
+    }
+    if (m_strError.empty() || m_strError == kTransferNoError)
+      m_strError = L"download diary failed, when deleting diary";
+    return -1;
+  };
+  // The package goes first and claims the page's folder, as an upload
+  // does: removed only while it is the version this installation last had
+  // (or none is there, for a page never sent from here nor fetched here).
+  // A removal cut after it leaves files that no installation takes for a
+  // page.
+  std::wstring expected;
+  int claim = -1;
+  bool another = false;
+  if (!ClaimCondition(m_pDBInfo, local, account, serial, &expected)) {
+    claim = Ready() ? g_sdk.Delete(m_hContext, InText(remotePackage)) : -1;
+    std::wstring text;
+    if (claim != 0) FetchSdkError(&text);
+    if (text.find(L"file not exist") != std::wstring::npos) claim = 0;
+  } else if (Ready() && g_sdk.DeleteIf) {
+    claim = ClaimPage(serial, local, account, std::string(), remotePackage, side.folder, temp, expected, &another,
+                      L"deleting diary", kPageHeldForRemoval, [&](const std::wstring& condition) {
+                        return g_sdk.DeleteIf(m_hContext, InText(remotePackage), InText(condition));
+                      });
+  }
+  if (claim == kClaimFailed) return -1;
+  if (claim == XLIVE_CHANGED) return bringBack();
+  if (claim != 0) {
+    m_strError = L"delete file failed";
+    return claim;
+  }
+  // Then the page's other files, then its folder.
   std::vector<std::wstring> names;
   if (ListFolder(folder, names) != 0) {
     std::wstring sdkText;
@@ -1313,27 +1412,28 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
     if (sdkText.find(L"file not exist") == std::wstring::npos) return -1;
     names.clear();
   }
-  for (const std::wstring& name : names) {
-    if (name.empty()) continue;
-    const int result = Ready() ? g_sdk.Delete(m_hContext, InText(folder + L"/" + name)) : -1;
+  // A package there again: another installation claimed the folder since
+  // (on a server that honoured no condition of this removal's).
+  if (std::find(names.begin(), names.end(), kRemotePackage) != names.end()) return bringBack();
+  const auto remove = [&](const std::wstring& path) {
+    const int result = Ready() ? g_sdk.Delete(m_hContext, InText(path)) : -1;
     if (result != 0) {
       FetchSdkError();
       m_strError = L"delete file failed";
-      return result;
     }
-  }
-  const int result = Ready() ? g_sdk.Delete(m_hContext, InText(folder)) : -1;
-  if (result != 0) {
-    FetchSdkError();
-    m_strError = L"delete file failed";
     return result;
+  };
+  for (const std::wstring& name : names) {
+    if (name.empty()) continue;
+    if (const int result = remove(folder + L"/" + name)) return result;
   }
+  if (const int result = remove(folder)) return result;
   DiaryLogEntry entry;
   entry.SerialNumber = serial;
   entry.Deleted = 1;
-  m_pDBInfo->UpdateLogRows(Folder(data), entry);
+  m_pDBInfo->UpdateLogRows(local, entry);
   // A page of that number made later is another page.
-  NotePageVersions(Folder(data), Wide(user), {{serial, std::string()}});
+  NotePageVersions(local, account, {{serial, std::string()}});
   std::unique_ptr<CDiaryStore> own;
   if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
   m_strError = kTransferNoError;

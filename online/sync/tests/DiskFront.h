@@ -15,14 +15,53 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "SyncFixture.h"
 #include "testkit/HttpServer.h"
+#include "testkit/WebDavServer.h"
 
 namespace synctest {
 
 enum class Condition {
   kLocks,    // the server as it is: it takes locks, and ignores If-Match
-  kIfMatch,  // no locks; If-Match and If-None-Match honoured on a write
+  kIfMatch,  // no locks; If-Match and If-None-Match honoured on a write or a removal
   kIgnored,  // no locks, and every condition dropped
+};
+
+// A server, and how the front before it treats conditions.
+struct Setting {
+  const char* name;
+  Condition condition;
+  testkit::WebDavServer::Kind server;
+};
+
+// The servers the sync's tables run on: rclone as it is, with If-Match only
+// and with no condition at all (through the front), and Apache httpd and
+// nginx as they are.
+inline const std::vector<Setting>& EachServer() {
+  using Kind = testkit::WebDavServer::Kind;
+  static const std::vector<Setting> all = {{"Locks", Condition::kLocks, Kind::kRclone},
+                                           {"IfMatch", Condition::kIfMatch, Kind::kRclone},
+                                           {"NoCondition", Condition::kIgnored, Kind::kRclone},
+                                           {"Apache", Condition::kLocks, Kind::kApache},
+                                           {"Nginx", Condition::kLocks, Kind::kNginx}};
+  return all;
+}
+inline std::string SettingName(const ::testing::TestParamInfo<Setting>& info) { return info.param.name; }
+
+// A test on each of those servers (skipped where one is not installed).
+class OnEachServerTest : public SyncTest, public ::testing::WithParamInterface<Setting> {
+ protected:
+  void SetUp() override {
+    const std::string missing = testkit::WebDavServer::Missing(GetParam().server);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    SyncTest::SetUp();
+    if (GetParam().server != testkit::WebDavServer::Kind::kRclone) {
+      cloud_.reset();
+      cloud_ = std::make_unique<CloudDisk>(GetParam().server);
+    }
+  }
 };
 
 // The first header line of a reply ("HTTP/1.1 207 ...") and what follows.
@@ -118,7 +157,7 @@ class DiskFront {
       return response;
     }
     Reply reply;
-    if (condition_ == Condition::kIfMatch && r.method == "PUT" &&
+    if (condition_ == Condition::kIfMatch && (r.method == "PUT" || r.method == "DELETE") &&
         (!r.Header("if-match").empty() || !r.Header("if-none-match").empty())) {
       // Compared and written as one, as a server does.
       std::lock_guard<std::mutex> hold(writes_);

@@ -6,15 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "PersonHome.h"
@@ -134,6 +141,45 @@ class CloudDisk {
   testkit::WebDavServer::Kind kind_;
   std::unique_ptr<testkit::WebDavServer> server_;
 };
+
+// Points the cloud-disk library at a server (or a front before one) with
+// the disk's account.
+inline void UseDisk(const std::string& url) {
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(url).c_str());
+  platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(CloudDisk::kUser).c_str());
+  platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(CloudDisk::kPass).c_str());
+}
+
+// This test program again, in a process of its own, running the tests the
+// filter names with the settings given; its process id (0 when it could not
+// start).
+inline pid_t StartThisProgram(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& env) {
+  std::string self = "this_test_program", only = "--gtest_filter=" + filter;
+  char* argv[] = {self.data(), only.data(), nullptr};
+  const pid_t child = fork();
+  if (child == 0) {
+    for (const auto& setting : env) setenv(setting.first.c_str(), setting.second.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    _exit(127);
+  }
+  return child < 0 ? 0 : child;
+}
+
+// Waits for that process, at most `seconds` (then kills it): true when it
+// ended killed (SIGKILL) before.
+inline bool EndedKilled(pid_t child, int seconds = 30) {
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(child, &status, WNOHANG) != child) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 // One installation of the program: a person in a data folder of its own,
 // the client and the job the host page would hold, and the window that

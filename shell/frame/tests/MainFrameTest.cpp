@@ -591,7 +591,9 @@ TEST_F(UserSwitchTest, ASwitchAskedWhileTheCloseWaitsForTheSyncComesOnceThatClos
       Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, row.secondRefused ? 1 : 0);
       EXPECT_EQ(started_.count, 0);
       kit::RunUntil([&] { return !::IsWindow(hwnd_); }, 1000);
-      if (::IsWindow(hwnd_)) EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(WM_CLOSE), 2);
+      if (::IsWindow(hwnd_)) {
+        EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(WM_CLOSE), 2);
+      }
     }
     EXPECT_EQ(::IsWindow(hwnd_) != FALSE, row.secondRefused);
     ASSERT_EQ(shown_.size(), 1u);

@@ -46,6 +46,7 @@ struct SyncJob {
   std::vector<int> m_vecKept;          // pages the run kept as copies beside a fetched version; the person is told
   std::vector<int> m_vecMoved;         // pages made here in the second of another installation's, moved to a free one
   std::vector<int> m_vecFailed;        // pages the run could not fetch, send or remove; they stay listed for the next
+  std::vector<int> m_vecRestored;      // pages deleted here that another computer changed: back here; the person is told
 };
 
 namespace THREAD {
@@ -61,7 +62,8 @@ class CSynNetDiskThread : public CThread {
 
   // Points of a run that tests may stop a process at (the procedure is
   // called on the running thread; null, the default, calls nothing).
-  enum Step { kLogFetched = 1, kPagesFetched, kPageSent, kPageRemoved, kLogSent };
+  // kRemoving: a page's removal from the disk is about to begin.
+  enum Step { kLogFetched = 1, kPagesFetched, kPageSent, kPageRemoved, kLogSent, kRemoving };
   typedef void (*StepProc)(Step step);
   static void SetStepProc(StepProc proc);
 };

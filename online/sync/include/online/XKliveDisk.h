@@ -22,6 +22,7 @@
 // failure result. Nothing is locked: an object is used by one thread at a time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,9 +110,13 @@ class CXKliveDisk {
   // and the local page is untouched). A page also changed here is first kept
   // as a new page at the next free second, its title marked, itself marked
   // changed; its serial number is added to m_vecKeptCopies. A page deleted
-  // here comes back and leaves the list of pages to remove. A folder
-  // that cannot be listed, a package that cannot be read and names that
-  // point outside the page's folder are passed over (the page stays marked).
+  // here comes back and leaves the list of pages to remove; its serial
+  // number is added to m_vecRestoredPages. A folder that cannot be listed, a
+  // package that cannot be read, a package whose files are not all in the
+  // folder (kPageFilesMissing) and names that point outside the page's
+  // folder are passed over (the page stays marked, the local one as it was).
+  // A folder without a package holds no page: its mark clears, as for a
+  // folder that is gone.
   // A page whose package on the disk is the version this installation last
   // had is not fetched again: its mark clears and a change made here stays.
   // The stored pages' marks are cleared and their versions noted as it ends,
@@ -152,8 +157,18 @@ class CXKliveDisk {
   // The page kept apart is listed as changed. 0, or −1 (nothing moved).
   int PlaceTakenPage(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   // Removes <user>/<serial> from the disk and records the removal: 0, or
-  // non-zero (−1 or the library's own result).
+  // non-zero (−1 or the library's own result). The package goes first and
+  // claims the folder as an upload does: removed only while it is the
+  // version this installation last had; then the other files, then the
+  // folder. Another version there is another computer's edit, which wins:
+  // it is fetched (DownloadDiaries), the page leaves the list of pages to
+  // remove, and the result is kPageRestoredResult (−1 when it could not be
+  // fetched whole). kPageHeldForRemoval: another client held the package
+  // through every try.
   int DeleteDiaries(const std::string& user, const std::wstring& data, int serial);
+  static constexpr int kPageRestoredResult = 3;
+  static constexpr const wchar_t* kPageHeldForRemoval = L"diary held by another installation, when deleting diary";
+  static constexpr const wchar_t* kPageFilesMissing = L"diary files missing on the disk, when downloading diary";
   // Sends one file: 0 sent or no local file ("file not exist"), −1 failed.
   int UploadFile(const std::wstring& remote, const std::wstring& local);
   // Records this run's pages (mine: the pages sent, and those removed with
@@ -187,6 +202,7 @@ class CXKliveDisk {
   std::vector<int> m_vecKeptCopies;   // pages DownloadDiaries kept as copies beside a fetched version
   std::vector<int> m_vecMovedPages;   // pages made here at the second of another installation's, moved to a free one
   std::vector<int> m_vecFailedPages;  // pages DownloadDiaries could not store (whole); they stay marked
+  std::vector<int> m_vecRestoredPages;  // pages deleted here that came back: another computer changed them
   // The version of the disk's log the local one was fetched from: the
   // digest of its bytes ("md5:<hex>"), or empty for none (or an empty one).
   std::wstring m_strLogTag;
@@ -232,6 +248,27 @@ class CXKliveDisk {
   // given, tells whether it reads as the package of page `serial`.
   int DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp, std::string& digest,
                   int serial, bool* isPage);
+  // Claims page `serial`'s folder through its package remotePackage:
+  // `attempt` (the library's conditional write or removal of the package,
+  // given the version it may replace) is tried from `condition` on until
+  // it is not refused. A refusal is followed to the version the disk holds
+  // when that may be replaced (the page was removed there, this
+  // installation sent it, or it is no package of this page); the same
+  // version again is another client's lock, tried again up to
+  // kClaimAttempts times. 0 claimed; XLIVE_CHANGED, with *another set:
+  // another version of the page holds the folder; kClaimFailed when the
+  // disk's package could not be read ("download file failed, when
+  // <during>") or another client held it through every try (`held`), with
+  // m_strError set; else the library's failure (its text fetched). side: a
+  // local folder for the disk's package. folder: the data folder, whose
+  // versions are `account`'s. mine: the digest of the package the claim
+  // writes (none for a removal): found on the disk, it is this
+  // installation's own, left by a run cut before it was noted.
+  int ClaimPage(int serial, const std::wstring& folder, const std::wstring& account, const std::string& mine,
+                const std::wstring& remotePackage, const std::wstring& side, const std::wstring& temp,
+                std::wstring condition, bool* another, const wchar_t* during, const wchar_t* held,
+                const std::function<int(const std::wstring&)>& attempt);
+  static constexpr int kClaimFailed = -2;
   // Stores a fetched diary from its staging folder and removes the folder:
   // 1 stored, 0 skipped (a package that cannot be read; it stays marked),
   // −1 failed or stopped. coming: the serial numbers still to be fetched;

@@ -35,12 +35,8 @@ using synctest::Wide;
 using synctest::Condition;
 using synctest::DiskFront;
 using synctest::PortOf;
-
-void UseDisk(const std::string& url) {
-  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(url).c_str());
-  platform::SaveServiceSetting(L"CloudDisk", L"User", Wide(CloudDisk::kUser).c_str());
-  platform::SaveServiceSetting(L"CloudDisk", L"Password", Wide(CloudDisk::kPass).c_str());
-}
+using synctest::Setting;
+using synctest::UseDisk;
 
 // ---- the other installation, in a process of its own ----------------------------
 
@@ -152,24 +148,8 @@ TEST_F(PeerInAProcessOfItsOwn, SyncsWhenTold) {
 
 using Server = testkit::WebDavServer::Kind;
 
-struct Setting {
-  const char* name;
-  Condition condition;
-  Server server;
-};
-
-class ConcurrentSyncTest : public synctest::SyncTest, public ::testing::WithParamInterface<Setting> {
+class ConcurrentSyncTest : public synctest::OnEachServerTest {
  protected:
-  void SetUp() override {
-    const std::string missing = testkit::WebDavServer::Missing(GetParam().server);
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    synctest::SyncTest::SetUp();
-    if (GetParam().server != Server::kRclone) {
-      cloud_.reset();
-      cloud_ = std::make_unique<CloudDisk>(GetParam().server);
-    }
-  }
-
   // Through a front that slows each request by 40 ms, A makes the account
   // with one page and syncs; B, in folderB_, takes the account from the disk
   // and syncs once.
@@ -332,13 +312,8 @@ TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
   EXPECT_EQ(told, moved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest,
-                         ::testing::Values(Setting{"Locks", Condition::kLocks, Server::kRclone},
-                                           Setting{"IfMatch", Condition::kIfMatch, Server::kRclone},
-                                           Setting{"NoCondition", Condition::kIgnored, Server::kRclone},
-                                           Setting{"Apache", Condition::kLocks, Server::kApache},
-                                           Setting{"Nginx", Condition::kLocks, Server::kNginx}),
-                         [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest, ::testing::ValuesIn(synctest::EachServer()),
+                         synctest::SettingName);
 
 }  // namespace
 }  // namespace syncconcurrency

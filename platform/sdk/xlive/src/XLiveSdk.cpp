@@ -290,6 +290,94 @@ bool Fits(const Present& now, const std::string& expected) {
   return xlive::SameTag(now.etag, expected);
 }
 
+// A refusal for another version of the file (or another client's lock on it).
+int Changed(Context& c, const xlive::RemotePath& remote, const std::wstring& why) {
+  Fail(c, remote.Text() + L": " + why, XLIVE_CHANGED);
+  return XLIVE_CHANGED;
+}
+
+// A remote file held for a change that depends on its version (a write or a
+// removal), and the file as read under the hold.
+struct Hold {
+  xlive::Reply lock;    // the LOCK's reply
+  bool locked = false;  // a lock of ours is on the file
+  Present now;          // the file as it was read
+  xlive::Reply read;    // the GET that read it
+};
+
+// Gives a hold up: unlocks, after removing the empty file its own LOCK made
+// (some servers make one) when nothing was written over it.
+void ReleaseHold(Context& c, const xlive::Account& account, const std::string& path, const Hold& hold,
+                 bool written) {
+  if (!hold.locked) return;
+  const std::string held = "If: (<" + hold.lock.lockToken + ">)";
+  if (!written && hold.lock.status == 201) {
+    xlive::Request remove;
+    remove.method = "DELETE";
+    remove.path = path;
+    remove.headers = {held};
+    c.connection.Perform(account, remove);
+  }
+  Unlock(c, account, path, hold.lock.lockToken);
+}
+
+// The header line a change made under the hold carries: the lock's token,
+// or else the condition of what was read (none there: If-None-Match; a
+// strong tag: If-Match; a weak one names no exact version, and the caller
+// checks after the change). A token given for `resource` (its whole
+// address) applies to that resource alone: a removal changes the folder
+// too, and a server that checks the folder against an untagged token
+// refuses it (Apache httpd: 424).
+std::vector<std::string> HoldCondition(const Hold& hold, const std::string& resource = std::string()) {
+  if (hold.locked) return {"If: " + (resource.empty() ? std::string() : "<" + resource + "> ") + "(<" +
+                           hold.lock.lockToken + ">)"};
+  if (hold.now.absent && hold.read.status == 404) return {"If-None-Match: *"};
+  if (!hold.now.etag.empty() && hold.now.etag.compare(0, 2, "W/") != 0) return {"If-Match: " + hold.now.etag};
+  return {};
+}
+
+// The one place that decides how a file is held: locked where the server
+// takes locks, so that no other client's write comes between the comparison
+// and the change; elsewhere the change carries the condition of the read
+// (HoldCondition), which a server may also ignore: the caller reads back.
+// Then the file is read in whole: the servers differ in what they tell of a
+// version (no tag in a listing, tags of whole seconds), its bytes do not.
+// 0 held and read; XLIVE_CHANGED when another client's lock holds it; else
+// the failure (nothing is held then).
+int TakeHold(Context& c, const xlive::Account& account, const xlive::RemotePath& remote, Hold* hold) {
+  const std::string path = remote.Encoded(false);
+  xlive::Request lockRequest;
+  lockRequest.method = "LOCK";
+  lockRequest.path = path;
+  lockRequest.depth = 0;
+  lockRequest.headers = {"Timeout: Second-30"};
+  lockRequest.body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+      "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
+  hold->lock = c.connection.Perform(account, lockRequest);
+  if (!hold->lock.Answered() || hold->lock.status == 401) return FailReply(c, hold->lock, "LOCK", remote);
+  if (hold->lock.status == 423) return Changed(c, remote, L"locked by another client");
+  hold->locked = (hold->lock.status == 200 || hold->lock.status == 201) && !hold->lock.lockToken.empty();
+  hold->read = ReadPresent(c, account, path, &hold->now);
+  if (hold->now.known) return 0;
+  ReleaseHold(c, account, path, *hold, false);
+  if (!hold->read.Answered() && hold->read.code == CURLE_OK) return Fail(c, L"cannot read the file " + remote.Text());
+  return FailReply(c, hold->read, "GET", remote);
+}
+
+// Runs `op` on the file at remotePath held and read (TakeHold), with its
+// path as requests take it; giving the hold up is op's.
+template <class Op>
+int WithHold(DWORD context, const WCHAR* remotePath, Op op) {
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    Hold hold;
+    if (const int held = TakeHold(c, account, remote, &hold)) return held;
+    return op(c, account, remote, remote.Encoded(false), hold);
+  });
+}
+
 template <class Out>
 int FromListing(DWORD handle, int index, Out out) {
   std::shared_ptr<Listing> listing = FindListing(handle);
@@ -576,74 +664,52 @@ int XLIVE_Upload(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
 }
 
 int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR*, const WCHAR* tag) {
-  return WithContext(context, [&](Context& c, const xlive::Account& account) {
-    xlive::RemotePath remote;
-    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
-    const std::string path = remote.Encoded(false);
-    const std::string expected = ToUtf8(Text(tag));
-    const auto changed = [&](const std::wstring& why) {
-      Fail(c, remote.Text() + L": " + why, XLIVE_CHANGED);
-      return XLIVE_CHANGED;
-    };
-    // Locked, no other client's write comes between the comparison and ours.
-    xlive::Request lockRequest;
-    lockRequest.method = "LOCK";
-    lockRequest.path = path;
-    lockRequest.depth = 0;
-    lockRequest.headers = {"Timeout: Second-30"};
-    lockRequest.body =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
-        "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
-    const xlive::Reply lock = c.connection.Perform(account, lockRequest);
-    if (!lock.Answered() || lock.status == 401) return FailReply(c, lock, "LOCK", remote);
-    if (lock.status == 423) return changed(L"locked by another client");
-    const bool locked = (lock.status == 200 || lock.status == 201) && !lock.lockToken.empty();
-    const std::string held = locked ? "If: (<" + lock.lockToken + ">)" : std::string();
-    // Unlocks, after removing the empty file this LOCK itself made (some
-    // servers make one) when nothing was written over it.
-    const auto release = [&](bool written) {
-      if (!locked) return;
-      if (!written && lock.status == 201) {
-        xlive::Request remove;
-        remove.method = "DELETE";
-        remove.path = path;
-        remove.headers = {held};
-        c.connection.Perform(account, remove);
-      }
-      Unlock(c, account, path, lock.lockToken);
-    };
-    // The file as it is now, read in whole: the servers differ in what they
-    // tell of a version (no tag in a listing, tags of whole seconds), its
-    // bytes do not.
-    Present now;
-    const xlive::Reply read = ReadPresent(c, account, path, &now);
-    if (!now.known) {
-      release(false);
-      if (!read.Answered() && read.code == CURLE_OK) return Fail(c, L"cannot read the file " + remote.Text());
-      return FailReply(c, read, "GET", remote);
+  return WithHold(context, remotePath, [&](Context& c, const xlive::Account& account, const xlive::RemotePath& remote,
+                                           const std::string& path, const Hold& hold) {
+    if (!Fits(hold.now, ToUtf8(Text(tag)))) {
+      ReleaseHold(c, account, path, hold, false);
+      return Changed(c, remote, L"changed since it was read");
     }
-    if (!Fits(now, expected)) {
-      release(false);
-      return changed(L"changed since it was read");
-    }
-    std::vector<std::string> condition;
-    if (locked) {
-      condition.push_back(held);
-    } else if (now.absent && read.status == 404) {
-      condition.push_back("If-None-Match: *");
-    } else if (!now.etag.empty() && now.etag.compare(0, 2, "W/") != 0) {
-      // A weak tag names no exact version: the caller checks after writing.
-      condition.push_back("If-Match: " + now.etag);
-    }
-    const xlive::Reply reply = PutFile(c, account, remote, localPath, condition);
-    release(Stored(reply));
+    const xlive::Reply reply = PutFile(c, account, remote, localPath, HoldCondition(hold));
+    ReleaseHold(c, account, path, hold, Stored(reply));
     if (Stored(reply)) {
       c.lastTag = FromUtf8(reply.etag);
       return 0;
     }
-    if (reply.Answered() && (reply.status == 412 || reply.status == 423)) return changed(L"changed since it was read");
+    if (reply.Answered() && (reply.status == 412 || reply.status == 423)) {
+      return Changed(c, remote, L"changed since it was read");
+    }
     if (!reply.Answered() && reply.code == CURLE_OK) return kFailed;  // the local file could not be read
     return FailReply(c, reply, "PUT", remote);
+  });
+}
+
+int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag) {
+  return WithHold(context, remotePath, [&](Context& c, const xlive::Account& account, const xlive::RemotePath& remote,
+                                           const std::string& path, const Hold& hold) {
+    // Nothing there, or only what this call's own lock made: nothing to remove.
+    if (hold.now.absent && (hold.read.status == 404 || hold.lock.status == 201)) {
+      ReleaseHold(c, account, path, hold, false);
+      return 0;
+    }
+    // An empty file is no version of anything: it goes whatever was named.
+    if (!hold.now.absent && !Fits(hold.now, ToUtf8(Text(tag)))) {
+      ReleaseHold(c, account, path, hold, false);
+      return Changed(c, remote, L"changed since it was read");
+    }
+    xlive::Request remove;
+    remove.method = "DELETE";
+    remove.path = path;
+    remove.headers = HoldCondition(hold, account.url + path);
+    const xlive::Reply reply = c.connection.Perform(account, remove);
+    // Unlocked whatever the answer: a server may keep the lock of a name
+    // whose file is gone, and hold the next writer of that name off.
+    ReleaseHold(c, account, path, hold, true);
+    if (reply.Answered() && (reply.status == 200 || reply.status == 204 || reply.status == 404)) return 0;
+    if (reply.Answered() && (reply.status == 412 || reply.status == 423)) {
+      return Changed(c, remote, L"changed since it was read");
+    }
+    return FailReply(c, reply, "DELETE", remote);
   });
 }
 

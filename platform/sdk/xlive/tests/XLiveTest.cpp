@@ -46,7 +46,8 @@ namespace {
   X(AccountInfo) X(Metadata) X(Delete) X(Move) X(CreateFolder) X(Copy) X(Shares) X(History) X(Upload)     \
   X(Download) X(GetFilesNum) X(GetFileType) X(GetFileId) X(GetFolderPath) X(GetFolderHash)                \
   X(GetFileCreateTime) X(GetFileModifyTime) X(GetFileName) X(GetFileRev) X(GetFileSize)                    \
-  X(GetFileIsDeleted) X(QueryProgress) X(CancelTransport) X(DestoryFiles) X(UploadIf) X(GetLastTag)
+  X(GetFileIsDeleted) X(QueryProgress) X(CancelTransport) X(DestoryFiles) X(UploadIf) X(GetLastTag) \
+  X(DeleteIf)
 
 // The entries, bound as the program binds them.
 struct Sdk {
@@ -540,6 +541,61 @@ TEST_P(OnEachServer, UploadIfWritesOnlyOverTheVersionNamed) {
       EXPECT_EQ(testkit::ReadFileBytes(there), "mine");
     }
     // No lock of ours is left: another client locks the file at once.
+    const std::string after = LockAsAnother(name);
+    EXPECT_FALSE(after.empty());
+    if (!after.empty()) UnlockAsAnother(name, after);
+  }
+}
+
+// The conditional removal: a file goes only while it is the version named
+// ("md5:<hex>" those bytes, "" none there), or when nothing is there to
+// remove; never while another client holds it locked. No lock of the
+// removal's own is left behind: the next writer of the name is not held.
+TEST_P(OnEachServer, DeleteIfRemovesOnlyTheVersionNamed) {
+  const std::wstring kTheirs = L"md5:ce97a90ef59e9c768263754682f68bd6";
+  const std::wstring kOther = L"md5:795f3202b17cb6bc3d4b771d8c6c9eaf";
+  enum class Before { kNothing, kEmpty, kTheirs, kTheirsLocked };
+  const struct {
+    const char* what;
+    Before before;
+    std::wstring expected;
+    bool removed;
+  } cases[] = {
+      {"nothing there, a file expected", Before::kNothing, kTheirs, true},
+      {"nothing there, none expected", Before::kNothing, L"", true},
+      {"an empty file, a file expected", Before::kEmpty, kTheirs, true},
+      {"their file, its digest expected", Before::kTheirs, kTheirs, true},
+      {"their file, another digest expected", Before::kTheirs, kOther, false},
+      {"their file, none expected", Before::kTheirs, L"", false},
+      {"their file held locked by another client", Before::kTheirsLocked, kTheirs, false},
+  };
+  const std::string area = server_->Folder() + "/area";
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "page" + std::to_string(++n) + ".db";
+    const std::string there = area + "/" + name;
+    if (c.before != Before::kNothing) {
+      ASSERT_EQ(PutAsAnother(name, c.before == Before::kEmpty ? "" : "theirs") / 100, 2);
+    }
+    const std::string token = c.before == Before::kTheirsLocked ? LockAsAnother(name) : std::string();
+    if (c.before == Before::kTheirsLocked) {
+      ASSERT_FALSE(token.empty());
+    }
+    const int rc = S().DeleteIf(context_, W(name).c_str(), c.expected.c_str());
+    if (c.removed) {
+      EXPECT_EQ(rc, 0) << U8(ErrorOf(context_));
+      EXPECT_FALSE(fs::exists(there)) << "nothing left, not even an empty file";
+    } else {
+      EXPECT_EQ(rc, XLIVE_CHANGED) << U8(ErrorOf(context_));
+      EXPECT_EQ(testkit::ReadFileBytes(there), "theirs");
+    }
+    if (c.before == Before::kTheirsLocked) {
+      EXPECT_EQ(UnlockAsAnother(name, token) / 100, 2);
+      EXPECT_EQ(S().DeleteIf(context_, W(name).c_str(), c.expected.c_str()), 0) << U8(ErrorOf(context_));
+      EXPECT_FALSE(fs::exists(there));
+    }
+    // No lock of ours is left: another client writes the name at once.
     const std::string after = LockAsAnother(name);
     EXPECT_FALSE(after.empty());
     if (!after.empty()) UnlockAsAnother(name, after);

@@ -1,5 +1,5 @@
 // The cloud-disk library (libxlivesdk.so in the program folder, what
-// LoadLibraryW(L"xlivesdk.dll") loads): 31 entries with C linkage, bound one by
+// LoadLibraryW(L"xlivesdk.dll") loads): 34 entries with C linkage, bound one by
 // one with GetProcAddress. The library speaks WebDAV to the server named by
 // [CloudDisk] Url of Services.ini; "/" is that address.
 //
@@ -93,13 +93,23 @@ XLIVE_API int XLIVE_DestoryFiles(DWORD listing);
 // server may also ignore: the caller reads the file back to be sure.
 XLIVE_API int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
                              const WCHAR* tempFolder, const WCHAR* tag);
+// The file removed only while it is still the version `tag` names, in the
+// manner of XLIVE_UploadIf: held (locked, or the removal carries If-Match
+// with the tag of the read), read, compared, removed. 0 removed, or nothing
+// was there to remove (none, or only an empty file: removed too);
+// XLIVE_CHANGED when another version is there, another client holds it
+// locked, or the server refused the condition. A server that honours neither
+// locks nor conditions may let another client's write come between the
+// comparison and the removal: the caller looks again afterwards.
+XLIVE_API int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag);
 // The entity tag of the file the context last downloaded or stored, as the
 // server sent it ("" when it sent none).
 XLIVE_API int XLIVE_GetLastTag(DWORD context, BSTR* tag);
 
 }  // extern "C"
 
-// XLIVE_UploadIf's answer when the remote file is not the version named.
+// XLIVE_UploadIf's and XLIVE_DeleteIf's answer when the remote file is not
+// the version named.
 constexpr int XLIVE_CHANGED = 412;
 
 // The kinds of failure XLIVE_GetErrorInfo answers, besides HTTP statuses.
@@ -144,3 +154,4 @@ typedef int (*PFN_XLIVE_CancelTransport)(DWORD);
 typedef int (*PFN_XLIVE_DestoryFiles)(DWORD);
 typedef int (*PFN_XLIVE_UploadIf)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);
 typedef int (*PFN_XLIVE_GetLastTag)(DWORD, BSTR*);
+typedef int (*PFN_XLIVE_DeleteIf)(DWORD, const WCHAR*, const WCHAR*);
