@@ -37,7 +37,11 @@ class SyncRun {
     job_.m_vecKept.clear();
     job_.m_vecMoved.clear();
     job_.m_vecFailed.clear();
+    job_.m_bLogRebuilt = false;
+    // A stop ends the request under way and starts no other.
+    if (job_.m_pDisk) job_.m_pDisk->WatchStop(thread_.m_hStopEvent);
     const bool stopped = Phases();
+    if (job_.m_pDisk) job_.m_pDisk->WatchStop(nullptr);
     // The client's text tells the first failure, not the outcome of the
     // log sent after it.
     if (failed_ && job_.m_pDisk) job_.m_pDisk->m_strError = job_.m_strError;
@@ -76,6 +80,7 @@ class SyncRun {
       // where none is there yet.
       disk->m_strLogTag.clear();
       disk->m_bKnownSerials = false;
+      disk->m_bLogRebuilt = false;
       // New on the disk: the profile goes first, then every page.
       const std::wstring temp = TempFolder();
       if (disk->UploadUserInfo(user, data) != 0) return Fail(disk->m_strError);
@@ -100,6 +105,9 @@ class SyncRun {
       if (disk->RefreshUserInfo(user, data) != 0) return Fail(disk->m_strError);
       std::vector<int> fetch;
       if (disk->DownloadNetDiaryLog(fetch, user, data) != 0) return Fail(disk->m_strError);
+      // A log on the disk that could not be read was made again here: it
+      // goes up with this run, and the person hears of it once.
+      if (disk->m_bLogRebuilt) logTouched_ = job_.m_bLogRebuilt = true;
       // Pages sent from here whose place on the disk could not be looked at
       // stay recorded for the next run; this one says so.
       if (!disk->m_vecUncheckedPages.empty()) {
@@ -228,10 +236,11 @@ class SyncRun {
     if (std::find(job_.m_vecFailed.begin(), job_.m_vecFailed.end(), serial) == job_.m_vecFailed.end())
       job_.m_vecFailed.push_back(serial);
   }
-  // A failure that ends the run.
+  // A failure that ends the run; after a stop request it ends it as the
+  // stop does (the stop ended the request under way), without a word.
   bool Fail(const std::wstring& reason) {
     Failed(reason);
-    return false;
+    return thread_.IsStopRequested() != FALSE;
   }
 
   bool StopNow() {

@@ -308,6 +308,30 @@ int CXKliveDisk::CreateFolder(const std::wstring& path) {
 
 // ---- the profile -------------------------------------------------------------
 
+int CXKliveDisk::SendProfile(const std::wstring& name, const std::wstring& folder, const PersonRecord& person) {
+  // Written beside, sent, and only then the local copy: a copy stands for
+  // the profile the disk has, so one that did not go is sent by a later run.
+  const std::wstring side = UniqueFolder(xkl::TempFolder(), 0);
+  if (side.empty() || m_pDBInfo->SaveNetUser(side, person) != 0) {
+    if (!side.empty()) CTools::DeleteFolder(side.c_str());
+    m_strError = L"upload user db failed";
+    return -1;
+  }
+  const std::wstring sent = platform::JoinPath(side, L"netuser.db");
+  const std::wstring local = platform::JoinPath(folder, L"netuser.db");
+  int result = Upload(name + L"/netuser.db", sent, xkl::TempFolder());
+  if (result == 0 && (!::MoveFileExW(sent.c_str(), local.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ||
+                      !platform::RestrictToOwner(local)))
+    result = -1;
+  CTools::DeleteFolder(side.c_str());
+  if (result != 0) {
+    m_strError = L"upload user db failed";
+    return -1;
+  }
+  m_strError = kTransferNoError;
+  return 0;
+}
+
 int CXKliveDisk::UploadUserInfo(const std::string& user, const std::string& data) {
   const std::wstring name = Wide(user);
   const std::wstring folder = Folder(Wide(data));
@@ -321,27 +345,24 @@ int CXKliveDisk::UploadUserInfo(const std::string& user, const std::string& data
     m_strError = L"user exist at net disk,no need upload";
     return -1;
   }
+  PersonRecord person;
+  int result = 0;
   {
     CPersonInfoStore store(folder);
-    PersonRecord person;
-    // Only a profile that could be read is copied: an empty one would make an
+    // Only a profile that could be read is sent: an empty one would make an
     // account without a name on every installation that imports it.
-    if (store.m_pPersonInfo && store.m_pPersonInfo->LoadPerson(person) == 0 && !person.UserName.empty())
-      m_pDBInfo->SaveNetUser(folder, person);
-    delete[] person.UserPhoto;
+    if (!store.m_pPersonInfo || store.m_pPersonInfo->LoadPerson(person) != 0 || person.UserName.empty()) {
+      m_strError = L"no profile to send, when upload user info";
+      result = -1;
+    }
   }
-  if (CreateFolder(name) != 0) m_strError = L"create folder failed";
-  const std::wstring local = platform::JoinPath(folder, L"netuser.db");
-  if (!FileExists(local)) {
-    m_strError = L"file not exist";
-    return 0;
+  if (result == 0 && CreateFolder(name) != 0) {
+    m_strError = L"create folder failed";
+    result = -1;
   }
-  if (Upload(name + L"/netuser.db", local, xkl::TempFolder()) != 0) {
-    m_strError = L"upload user db failed";
-    return -1;
-  }
-  m_strError = kTransferNoError;
-  return 0;
+  if (result == 0) result = SendProfile(name, folder, person);
+  delete[] person.UserPhoto;
+  return result;
 }
 
 int CXKliveDisk::RefreshUserInfo(const std::string& user, const std::string& data) {
@@ -354,19 +375,16 @@ int CXKliveDisk::RefreshUserInfo(const std::string& user, const std::string& dat
     CPersonInfoStore store(folder);
     // The local copy is the profile as this installation last sent or
     // fetched it: only a password changed here since goes up, so an
-    // installation that never saw a change made elsewhere never undoes it.
+    // installation that never saw a change made elsewhere never undoes it;
+    // with no copy (the first profile did not reach the disk) it goes too.
     changed = store.m_pPersonInfo && store.m_pPersonInfo->LoadPerson(person) == 0 && !person.UserName.empty() &&
               !(m_pDBInfo->ReadNetUser(folder, copy) == 0 && copy.PassWord == person.PassWord);
-    if (changed) m_pDBInfo->SaveNetUser(folder, person);
   }
+  const int result = changed ? SendProfile(name, folder, person) : 0;
   delete[] person.UserPhoto;
   delete[] copy.UserPhoto;
-  if (changed && Upload(name + L"/netuser.db", platform::JoinPath(folder, L"netuser.db"), xkl::TempFolder()) != 0) {
-    m_strError = L"upload user db failed";
-    return -1;
-  }
-  m_strError = kTransferNoError;
-  return 0;
+  if (result == 0) m_strError = kTransferNoError;
+  return result;
 }
 
 int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& folder) {
@@ -447,6 +465,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   m_strLogTag.clear();
   m_vecKnownSerials.clear();
   m_bKnownSerials = true;
+  m_bLogRebuilt = false;
   std::vector<DiaryLogEntry> known;  // the local log's rows before the fetch
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
@@ -482,13 +501,24 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   }
   std::vector<DiaryLogEntry> added;
   long long highest = 0;
-  if (m_pDBInfo->GetLastLogRow(folder, highest) != 0) {
-    // Not a change log: the local one, with its marks, stays.
+  std::vector<DiaryLogEntry> rows;
+  if (m_pDBInfo->GetLastLogRow(folder, highest) != 0 || m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) {
+    // Not a change log (an upload cut on a server that keeps what came, a
+    // damaged file): it is made again from the local one and the pages'
+    // folders on the disk, and goes up with this run in place of the one
+    // there (whose version m_strLogTag names).
     ::DeleteFileW(log.c_str());
-    putBack();
-    m_strLogTag.clear();
-    m_strError = L"download netdiary failed";
-    return -1;
+    rows.clear();
+    highest = 0;
+    if (RebuildLog(Wide(user), folder, old) != 0 || m_pDBInfo->GetLastLogRow(folder, highest) != 0 ||
+        m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) {
+      // The local one, with its marks, stays.
+      ::DeleteFileW(log.c_str());
+      putBack();
+      m_strLogTag.clear();
+      m_strError = L"download netdiary failed";
+      return -1;
+    }
   }
   // A key seen above the disk's highest (a damaged "netdiary.seen", a log
   // put back to an older copy, or begun anew) would pass over every row the
@@ -507,9 +537,8 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     auto [it, fresh] = latest.emplace(k.SerialNumber, k.Key);
     if (!fresh && k.Key > it->second) it->second = k.Key;
   }
-  std::vector<DiaryLogEntry> rows;
-  m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows);
   for (const DiaryLogEntry& row : rows) {
+    if (row.Deleted == 1) continue;  // a page removed: nothing to fetch
     const auto had = latest.find(row.SerialNumber);
     if (row.Key > lastKey || had == latest.end() || had->second < row.Key) added.push_back(row);
   }
@@ -533,10 +562,12 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
   const std::vector<int> sent = ReadSentLedger(folder);
   if (sent.empty()) return;
   // A page the last log sent here recorded that the disk's log no longer
-  // holds, while its folder is still on the disk, lost its row to another
-  // installation's log: it is listed as changed again and goes with this run.
-  // A page whose folder could not be looked at stays in the record for the
-  // next run, and this run says so.
+  // holds lost its row to another installation's log (its folder still on
+  // the disk), or both its row and its folder (the account's folder was
+  // renamed or made anew): it is listed as changed again and goes with this
+  // run, unless the log says it was removed since. A page whose folder could
+  // not be looked at stays in the record for the next run, and this run
+  // says so.
   std::vector<int> again;
   for (int serial : sent) {
     if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }))
@@ -545,10 +576,12 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
     if (ListFolder(account + L"/" + std::to_wstring(serial) + L"/", names) != 0) {
       std::wstring text;
       FetchSdkError(&text);
-      if (text.find(L"file not exist") == std::wstring::npos) m_vecUncheckedPages.push_back(serial);
-      continue;
+      if (text.find(L"file not exist") == std::wstring::npos) {
+        m_vecUncheckedPages.push_back(serial);
+        continue;
+      }
     }
-    if (!names.empty()) again.push_back(serial);
+    again.push_back(serial);
   }
   std::unique_ptr<CDiaryStore> own;
   IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(folder, own));
@@ -562,6 +595,36 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
     ::DeleteFileW(SentLedgerFile(folder).c_str());
   else
     WriteSentLedger(folder, m_vecUncheckedPages);
+}
+
+int CXKliveDisk::RebuildLog(const std::wstring& account, const std::wstring& folder, const std::wstring& previous) {
+  std::vector<std::wstring> names;
+  std::vector<int> types;
+  if (ListFolder(account + L"/", names, &types) != 0) {
+    FetchSdkError();
+    return -1;
+  }
+  const std::wstring log = platform::JoinPath(folder, L"netdiary.db");
+  ::DeleteFileW(log.c_str());
+  // The local log's rows, this installation's marks among them, as they were.
+  if (FileExists(previous) && !::CopyFileW(previous.c_str(), log.c_str(), FALSE)) return -1;
+  const DiaryLogEntry table{0, 0, 1};  // makes the table of a log not there
+  std::vector<DiaryLogEntry> rows;
+  if (m_pDBInfo->AddLogRows(folder, table) != 0 || m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) return -1;
+  // Then every page on the disk it has no row of, under keys above its own:
+  // the run fetches those it does not have (the same versions are not
+  // fetched again).
+  for (size_t i = 0; i < names.size(); ++i) {
+    long long serial = 0;
+    if (types[i] != 0 || !ParseNumber(CTools::WideToAnsi(names[i]), serial) || serial == 0 || serial < INT_MIN ||
+        serial > INT_MAX)
+      continue;
+    if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }))
+      continue;
+    if (m_pDBInfo->AddLogRows(folder, DiaryLogEntry{0, static_cast<int>(serial), 0}) != 0) return -1;
+  }
+  m_bLogRebuilt = true;
+  return 0;
 }
 
 int CXKliveDisk::FetchLog(const std::wstring& user, const std::wstring& local, std::wstring* sdkText) {
@@ -620,7 +683,8 @@ int CXKliveDisk::MergeLog(const std::wstring& folder, const std::wstring& fresh,
   m_pDBInfo->GetMarkedLogRows(fresh, foreign);
   m_pDBInfo->SetLogMarks(fresh, foreign, 0);
   m_pDBInfo->GetLogRowsAfter(fresh, seen, added);
-  marks.insert(marks.end(), added.begin(), added.end());
+  for (const DiaryLogEntry& row : added)
+    if (row.Deleted != 1) marks.push_back(row);
   if (m_pDBInfo->SetLogMarks(fresh, marks, 1) != 0) return -1;
   for (const DiaryLogEntry& entry : mine)
     if (m_pDBInfo->AddLogRows(fresh, entry) != 0) return -1;
@@ -652,7 +716,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     m_strError = L"upload file failed";
     return -1;
   }
-  if (mine.empty()) {
+  if (mine.empty() && !m_bLogRebuilt) {
     // Nothing of this run's to record: the disk's log stays as it is, and a
     // server that ignores conditions is never given an older copy of it.
     m_strError = kTransferNoError;
@@ -666,9 +730,10 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
     int result = 0;
-    if (Ready() && g_sdk.UploadIf) {
-      result = g_sdk.UploadIf(m_hContext, InText(remote), InText(log), InText(xkl::TempFolder()),
-                              InText(m_strLogTag));
+    if (Ready()) {
+      // Never cut short in place: under a name of its own, then moved over.
+      const auto replace = g_sdk.ReplaceIf ? g_sdk.ReplaceIf : g_sdk.UploadIf;
+      result = replace(m_hContext, InText(remote), InText(log), InText(xkl::TempFolder()), InText(m_strLogTag));
       if (result != 0 && result != XLIVE_CHANGED) FetchSdkError();
     } else {
       result = -1;
@@ -696,6 +761,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
       for (const DiaryLogEntry& entry : mine)
         if (entry.Deleted != 1) ledger.push_back(entry.SerialNumber);
       WriteSentLedger(folder, ledger);
+      m_bLogRebuilt = false;
       m_strError = kTransferNoError;
       return 0;
     }

@@ -46,6 +46,7 @@ struct SyncJob {
   std::vector<int> m_vecKept;          // pages the run kept as copies beside a fetched version; the person is told
   std::vector<int> m_vecMoved;         // pages made here in the second of another installation's, moved to a free one
   std::vector<int> m_vecFailed;        // pages the run could not fetch, send or remove; they stay listed for the next
+  bool m_bLogRebuilt = false;          // the disk's change log could not be read and was made again; the person is told
 };
 
 namespace THREAD {

@@ -43,6 +43,7 @@ struct Context {
   xlive::Connection connection;
 };
 
+
 struct Listing {
   std::wstring folder;
   std::vector<xlive::Entry> entries;
@@ -133,6 +134,7 @@ int Fail(Context& context, const std::wstring& text, int failure = XLIVE_FAILURE
 // The error text of a request that did not succeed.
 int FailReply(Context& context, const xlive::Reply& reply, const char* method, const xlive::RemotePath& path) {
   const int failure = xlive::FailureOf(reply);
+  if (failure == XLIVE_FAILURE_CANCELLED) return Fail(context, FromUtf8(reply.error), failure);
   if (reply.code != CURLE_OK && reply.status != 0) {
     return Fail(context, L"transfer broke off: " + FromUtf8(reply.error), failure);
   }
@@ -288,6 +290,19 @@ bool Fits(const Present& now, const std::string& expected) {
   if (now.absent || expected.empty()) return now.absent && expected.empty();
   if (expected.compare(0, 4, "md5:") == 0) return now.digest == expected;
   return xlive::SameTag(now.etag, expected);
+}
+
+// Moves the file at `from` over `to` (both encoded paths), replacing what
+// is there; `headers` further lines (the If header of a lock held on `to`).
+xlive::Reply MoveOver(Context& c, const xlive::Account& account, const std::string& from, const std::string& to,
+                      std::vector<std::string> headers) {
+  xlive::Request request;
+  request.method = "MOVE";
+  request.path = from;
+  request.headers = std::move(headers);
+  request.headers.push_back("Destination: " + account.url + to);
+  request.headers.push_back("Overwrite: T");
+  return c.connection.Perform(account, request);
 }
 
 template <class Out>
@@ -645,6 +660,106 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
     if (!reply.Answered() && reply.code == CURLE_OK) return kFailed;  // the local file could not be read
     return FailReply(c, reply, "PUT", remote);
   });
+}
+
+int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR* tempFolder,
+                    const WCHAR* tag) {
+  bool noLocks = false;
+  const int result = WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    const std::string path = remote.Encoded(false);
+    const std::string expected = ToUtf8(Text(tag));
+    // The body goes up under a name of its own first: a server that keeps
+    // what a cut upload sent keeps it there, never over the file.
+    xlive::RemotePath side = remote;
+    side.names.back() += "." + ToUtf8(Random()) + ".part";
+    const std::string sidePath = side.Encoded(false);
+    const auto dropSide = [&] { Simple(c, account, "DELETE", sidePath); };
+    const xlive::Reply put = PutFile(c, account, side, localPath, {});
+    if (!Stored(put)) {
+      if (!put.Answered() && put.code == CURLE_OK) return kFailed;  // the local file could not be read
+      FailReply(c, put, "PUT", side);
+      dropSide();
+      return kFailed;
+    }
+    const auto changed = [&](const std::wstring& why) {
+      dropSide();
+      Fail(c, remote.Text() + L": " + why, XLIVE_CHANGED);
+      return XLIVE_CHANGED;
+    };
+    // The file locked, compared, and the body moved over it under that lock.
+    xlive::Request lockRequest;
+    lockRequest.method = "LOCK";
+    lockRequest.path = path;
+    lockRequest.depth = 0;
+    lockRequest.headers = {"Timeout: Second-30"};
+    lockRequest.body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+        "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
+    const xlive::Reply lock = c.connection.Perform(account, lockRequest);
+    if (!lock.Answered() || lock.status == 401) {
+      FailReply(c, lock, "LOCK", remote);
+      dropSide();
+      return kFailed;
+    }
+    if (lock.status == 423) return changed(L"locked by another client");
+    if (!((lock.status == 200 || lock.status == 201) && !lock.lockToken.empty())) {
+      // No locks here: the file is written as any conditional upload.
+      dropSide();
+      noLocks = true;
+      return 0;
+    }
+    const std::string held = "If: <" + account.url + path + "> (<" + lock.lockToken + ">)";
+    // Unlocks, after removing the empty file this LOCK itself made (some
+    // servers make one) when nothing was moved over it.
+    const auto release = [&](bool written) {
+      if (!written && lock.status == 201) {
+        xlive::Request remove;
+        remove.method = "DELETE";
+        remove.path = path;
+        remove.headers = {held};
+        c.connection.Perform(account, remove);
+      }
+      Unlock(c, account, path, lock.lockToken);
+    };
+    Present now;
+    const xlive::Reply read = ReadPresent(c, account, path, &now);
+    if (!now.known) {
+      release(false);
+      dropSide();
+      if (!read.Answered() && read.code == CURLE_OK) return Fail(c, L"cannot read the file " + remote.Text());
+      return FailReply(c, read, "GET", remote);
+    }
+    if (!Fits(now, expected)) {
+      release(false);
+      return changed(L"changed since it was read");
+    }
+    const xlive::Reply moved = MoveOver(c, account, sidePath, path, {held});
+    const bool stored = moved.Answered() && (moved.status == 201 || moved.status == 204 || moved.status == 200);
+    release(stored);
+    if (stored) {
+      c.lastTag.clear();
+      return 0;
+    }
+    if (moved.Answered() && (moved.status == 412 || moved.status == 423)) return changed(L"changed since it was read");
+    FailReply(c, moved, "MOVE", remote);
+    dropSide();
+    return kFailed;
+  });
+  if (result == 0 && noLocks) return XLIVE_UploadIf(context, remotePath, localPath, tempFolder, tag);
+  return result;
+}
+
+int XLIVE_SetStopCheck(DWORD context, XLIVE_StopCheck check, void* data) {
+  std::shared_ptr<Context> c = FindContext(context);
+  if (!c) return kBadHandle;
+  std::lock_guard<std::mutex> lock(c->lock);
+  if (check)
+    c->connection.SetStop([check, data] { return check(data) != 0; });
+  else
+    c->connection.SetStop(nullptr);
+  return 0;
 }
 
 int XLIVE_GetLastTag(DWORD context, BSTR* tag) { return ContextText(context, &Context::lastTag, tag); }
