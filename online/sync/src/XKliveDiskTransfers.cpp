@@ -493,7 +493,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     // another installation's lock left while it writes: the diaries still
     // marked here are all there is to fetch.
     ::DeleteFileW(log.c_str());
-    RecheckSentPages(Wide(user), folder, {});
+    RecheckSentPages(Wide(user), folder, {}, known);
     putBack();
     for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
     m_strError = kTransferNoError;
@@ -548,7 +548,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   m_pDBInfo->GetMarkedLogRows(folder, foreign);
   m_pDBInfo->SetLogMarks(folder, foreign, 0);
   pending.insert(pending.end(), added.begin(), added.end());
-  RecheckSentPages(Wide(user), folder, rows);
+  RecheckSentPages(Wide(user), folder, rows, known);
   // The key seen moves on only once the pages to fetch are marked: cut off
   // before, the next run finds them again above the old one.
   if (m_pDBInfo->SetLogMarks(folder, pending, 1) == 0) WriteSeenKey(folder, highest);
@@ -558,19 +558,31 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
 }
 
 void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstring& folder,
-                                   const std::vector<DiaryLogEntry>& rows) {
-  const std::vector<int> sent = ReadSentLedger(folder);
+                                   const std::vector<DiaryLogEntry>& rows, const std::vector<DiaryLogEntry>& had) {
+  std::vector<int> sent = ReadSentLedger(folder);
+  // So are the pages the local log had rows of that the disk's log has none
+  // of any more (nor one that says they were removed).
+  for (const DiaryLogEntry& row : had)
+    if (row.SerialNumber != 0 && row.Deleted != 1 && std::find(sent.begin(), sent.end(), row.SerialNumber) == sent.end())
+      sent.push_back(row.SerialNumber);
   if (sent.empty()) return;
-  // A page the last log sent here recorded that the disk's log no longer
-  // holds lost its row to another installation's log (its folder still on
-  // the disk), or both its row and its folder (the account's folder was
-  // renamed or made anew): it is listed as changed again and goes with this
-  // run, unless the log says it was removed since. A page whose folder could
-  // not be looked at stays in the record for the next run, and this run
-  // says so.
+  // A page held here that the last log sent here recorded (or the local
+  // log had) and the disk's log no longer holds lost its row to another
+  // installation's log (its folder still on the disk), or both its row and
+  // its folder (the account's folder was renamed or made anew): it is
+  // listed as changed again and goes with this run, unless the log says it
+  // was removed since. A page whose folder could not be looked at stays in
+  // the record for the next run, and this run says so.
+  std::unique_ptr<CDiaryStore> own;
+  IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(folder, own));
+  const auto held = [db](int serial) {
+    std::vector<DiaryIndexRecord> page;
+    return db && db->QueryDiaries(&page, 0, 0, 0, serial, nullptr) == 0 && !page.empty();
+  };
   std::vector<int> again;
   for (int serial : sent) {
-    if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }))
+    if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }) ||
+        !held(serial))
       continue;
     std::vector<std::wstring> names;
     if (ListFolder(account + L"/" + std::to_wstring(serial) + L"/", names) != 0) {
@@ -583,14 +595,8 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
     }
     again.push_back(serial);
   }
-  std::unique_ptr<CDiaryStore> own;
-  IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(folder, own));
-  for (int serial : again) {
-    std::vector<DiaryIndexRecord> page;
-    if (db && db->QueryDiaries(&page, 0, 0, 0, serial, nullptr) == 0 && !page.empty() &&
-        db->AddLocalDiary({serial}) != 0)
-      m_vecUncheckedPages.push_back(serial);
-  }
+  for (int serial : again)
+    if (db->AddLocalDiary({serial}) != 0) m_vecUncheckedPages.push_back(serial);
   if (m_vecUncheckedPages.empty())
     ::DeleteFileW(SentLedgerFile(folder).c_str());
   else

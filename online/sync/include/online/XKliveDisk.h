@@ -263,9 +263,13 @@ class CXKliveDisk {
   // Puts this run's rows on top of the disk's log fetched into the folder
   // fresh and makes the result the local log: 0, or −1.
   int MergeLog(const std::wstring& folder, const std::wstring& fresh, const std::vector<DiaryLogEntry>& mine);
-  // Lists as changed again the pages the last log sent from here recorded
-  // that the disk's log (rows) lost while their folders stay on the disk.
-  // The record ("netdiary.sent") goes once every page was looked at; a page
-  // whose folder could not be listed stays in it and in m_vecUncheckedPages.
-  void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows);
+  // Lists as changed again the pages held here that the last log sent from
+  // here recorded, or the local log before the fetch (had) named, and that
+  // the disk's log (rows) lost: their folders stay on the disk, or are gone
+  // too (the account's folder renamed or made anew); a page the log says
+  // was removed is not. The record ("netdiary.sent") goes once every page
+  // was looked at; a page whose folder could not be listed stays in it and
+  // in m_vecUncheckedPages.
+  void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows,
+                        const std::vector<DiaryLogEntry>& had);
 };
