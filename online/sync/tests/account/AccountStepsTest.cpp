@@ -190,6 +190,7 @@ TEST_P(AccountStepsTest, ACutOrDamagedLogNeverStopsASync) {
         const std::string half = r.body.substr(0, r.body.size() / 2);
         testkit::LoopbackExchange(port, "PUT " + r.path + " HTTP/1.0\r\nHost: " + r.Header("host") +
                                             "\r\nAuthorization: " + r.Header("authorization") +
+                                            (r.Header("if").empty() ? "" : "\r\nIf: " + r.Header("if")) +
                                             "\r\nContent-Length: " + std::to_string(half.size()) + "\r\n\r\n" + half);
         ++cuts;
         response->status = 200;
