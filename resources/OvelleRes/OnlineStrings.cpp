@@ -20,6 +20,11 @@ const ResourceString kOnlineStrings[] = {
     // Shown once by the host page after a sync that found a diary written on
     // another computer in the same second as one written here.
     {736, L"另一台电脑在同一时刻也写了一篇日记。它们是两篇不同的日记，都已保留，本机这篇移到了：\n%s"},
+    // Shown once by the host page after a sync that found the cloud disk's
+    // change log damaged and made it again from this computer's and the
+    // pages on the disk: what another computer removed lately is not known.
+    {741, L"云盘上的同步记录已损坏，已按本机的记录和云盘上的日记重新建立，日记都在。"
+          L"另一台电脑最近删除的日记可能会重新出现。"},
 };
 
 OVELLE_STRINGS(kOnlineStrings);
