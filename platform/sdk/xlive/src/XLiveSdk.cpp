@@ -229,6 +229,33 @@ void Unlock(Context& c, const xlive::Account& account, const std::string& path, 
   c.connection.Perform(account, request);
 }
 
+// A write lock on the file at an encoded path, for 30 seconds.
+xlive::Reply LockFile(Context& c, const xlive::Account& account, const std::string& path) {
+  xlive::Request request;
+  request.method = "LOCK";
+  request.path = path;
+  request.depth = 0;
+  request.headers = {"Timeout: Second-30"};
+  request.body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+      "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
+  return c.connection.Perform(account, request);
+}
+
+// Unlocks what LockFile locked, after removing the empty file the LOCK
+// itself made (some servers make one) when nothing was written over it.
+void ReleaseLock(Context& c, const xlive::Account& account, const std::string& path, const xlive::Reply& lock,
+                 bool written) {
+  if (!written && lock.status == 201) {
+    xlive::Request remove;
+    remove.method = "DELETE";
+    remove.path = path;
+    remove.headers = {"If: (<" + lock.lockToken + ">)"};
+    c.connection.Perform(account, remove);
+  }
+  Unlock(c, account, path, lock.lockToken);
+}
+
 // What is at a remote path now, as XLIVE_UploadIf compares it.
 struct Present {
   bool known = false;   // read: the rest holds
@@ -601,31 +628,13 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
       return XLIVE_CHANGED;
     };
     // Locked, no other client's write comes between the comparison and ours.
-    xlive::Request lockRequest;
-    lockRequest.method = "LOCK";
-    lockRequest.path = path;
-    lockRequest.depth = 0;
-    lockRequest.headers = {"Timeout: Second-30"};
-    lockRequest.body =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
-        "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
-    const xlive::Reply lock = c.connection.Perform(account, lockRequest);
+    const xlive::Reply lock = LockFile(c, account, path);
     if (!lock.Answered() || lock.status == 401) return FailReply(c, lock, "LOCK", remote);
     if (lock.status == 423) return changed(L"locked by another client");
     const bool locked = (lock.status == 200 || lock.status == 201) && !lock.lockToken.empty();
     const std::string held = locked ? "If: (<" + lock.lockToken + ">)" : std::string();
-    // Unlocks, after removing the empty file this LOCK itself made (some
-    // servers make one) when nothing was written over it.
     const auto release = [&](bool written) {
-      if (!locked) return;
-      if (!written && lock.status == 201) {
-        xlive::Request remove;
-        remove.method = "DELETE";
-        remove.path = path;
-        remove.headers = {held};
-        c.connection.Perform(account, remove);
-      }
-      Unlock(c, account, path, lock.lockToken);
+      if (locked) ReleaseLock(c, account, path, lock, written);
     };
     // The file as it is now, read in whole: the servers differ in what they
     // tell of a version (no tag in a listing, tags of whole seconds), its
@@ -689,15 +698,7 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       return XLIVE_CHANGED;
     };
     // The file locked, compared, and the body moved over it under that lock.
-    xlive::Request lockRequest;
-    lockRequest.method = "LOCK";
-    lockRequest.path = path;
-    lockRequest.depth = 0;
-    lockRequest.headers = {"Timeout: Second-30"};
-    lockRequest.body =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
-        "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
-    const xlive::Reply lock = c.connection.Perform(account, lockRequest);
+    const xlive::Reply lock = LockFile(c, account, path);
     if (!lock.Answered() || lock.status == 401) {
       FailReply(c, lock, "LOCK", remote);
       dropSide();
@@ -711,18 +712,7 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       return 0;
     }
     const std::string held = "If: <" + account.url + path + "> (<" + lock.lockToken + ">)";
-    // Unlocks, after removing the empty file this LOCK itself made (some
-    // servers make one) when nothing was moved over it.
-    const auto release = [&](bool written) {
-      if (!written && lock.status == 201) {
-        xlive::Request remove;
-        remove.method = "DELETE";
-        remove.path = path;
-        remove.headers = {held};
-        c.connection.Perform(account, remove);
-      }
-      Unlock(c, account, path, lock.lockToken);
-    };
+    const auto release = [&](bool written) { ReleaseLock(c, account, path, lock, written); };
     Present now;
     const xlive::Reply read = ReadPresent(c, account, path, &now);
     if (!now.known) {
