@@ -17,6 +17,8 @@
 
 #include <filesystem>
 
+#include <sqlite3.h>
+
 #include "XKliveDiskSdk.h"
 #include "foundation/AppConfig.h"
 #include "foundation/MD5Checksum.h"
@@ -256,6 +258,25 @@ std::string Digest(const std::wstring& path) {
 
 // The name of a page's package on the disk.
 const wchar_t kRemotePackage[] = L"diary.db";
+
+// True when a change log fetched from the disk reads whole: looked at
+// apart from the stores, which tell the person of a damaged file they
+// open (the sync makes this one again itself).
+bool ReadableLog(const std::wstring& path) {
+  sqlite3* db = nullptr;
+  bool whole = sqlite3_open_v2(platform::NativePath(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  std::string verdict;
+  whole = whole &&
+          sqlite3_exec(db, "PRAGMA quick_check",
+                       [](void* out, int, char** values, char**) {
+                         if (static_cast<std::string*>(out)->empty() && values[0]) *static_cast<std::string*>(out) = values[0];
+                         return 0;
+                       },
+                       &verdict, nullptr) == SQLITE_OK &&
+          verdict == "ok" && sqlite3_exec(db, "select Key, SerialNumber from DiaryLogTable limit 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return whole;
+}
 
 }  // namespace
 
@@ -502,7 +523,8 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   std::vector<DiaryLogEntry> added;
   long long highest = 0;
   std::vector<DiaryLogEntry> rows;
-  if (m_pDBInfo->GetLastLogRow(folder, highest) != 0 || m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) {
+  if (!ReadableLog(log) || m_pDBInfo->GetLastLogRow(folder, highest) != 0 ||
+      m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) {
     // Not a change log (an upload cut on a server that keeps what came, a
     // damaged file): it is made again from the local one and the pages'
     // folders on the disk, and goes up with this run in place of the one

@@ -16,6 +16,7 @@
 #include "DiskFront.h"
 #include "SyncFixture.h"
 #include "foundation/AppConfig.h"
+#include "store/BaseDBInterface.h"
 #include "store/BasicInfoStore.h"
 
 namespace syncaccount {
@@ -159,6 +160,8 @@ class AccountStepsTest : public synctest::SyncTest, public ::testing::WithParamI
   std::unique_ptr<DiskFront> front_;
 };
 
+std::atomic<int> g_unreadable{0};  // damaged files the stores told of
+
 // The change log cut half-way on the disk, as rclone keeps a PUT body cut
 // off: a cut upload never leaves the log damaged, and a damaged log placed
 // there never stops a sync; nothing is lost and a new installation gets
@@ -207,9 +210,14 @@ TEST_P(AccountStepsTest, ACutOrDamagedLogNeverStopsASync) {
       const std::string whole = testkit::ReadFileBytes(log);
       WriteBytes(log, whole.substr(0, whole.size() / 2));
     }
-    // A fetches first: the log it reads is whole, or damaged and made again.
+    // A fetches first: the log it reads is whole, or damaged and made again
+    // (without a word of a damaged file of its own: the run says it once).
     a.Activate();
+    g_unreadable = 0;
+    CBaseDBInterface::SetUnreadableFileProc([](const std::wstring&) { ++g_unreadable; });
     EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+    CBaseDBInterface::SetUnreadableFileProc(nullptr);
+    EXPECT_EQ(g_unreadable.load(), 0);
     EXPECT_EQ(a.job().m_bLogRebuilt, !c.cutUpload);
     EXPECT_FALSE(synctest::LogRows(log).empty()) << "a readable log on the disk again";
     SettleAndImport(a, b, {kS1, kS2, kS3});
