@@ -38,10 +38,16 @@ class SyncRun {
     job_.m_vecMoved.clear();
     job_.m_vecFailed.clear();
     job_.m_bLogRebuilt = false;
-    // A stop ends the request under way and starts no other.
-    if (job_.m_pDisk) job_.m_pDisk->WatchStop(thread_.m_hStopEvent);
+    // A stop ends the request under way and starts no other, for the run's
+    // time (however it ends).
+    struct Watch {
+      CXKliveDisk* disk;
+      ~Watch() {
+        if (disk) disk->WatchStop(nullptr);
+      }
+    } watch{job_.m_pDisk};
+    if (watch.disk) watch.disk->WatchStop(thread_.m_hStopEvent);
     const bool stopped = Phases();
-    if (job_.m_pDisk) job_.m_pDisk->WatchStop(nullptr);
     // The client's text tells the first failure, not the outcome of the
     // log sent after it.
     if (failed_ && job_.m_pDisk) job_.m_pDisk->m_strError = job_.m_strError;
@@ -207,6 +213,10 @@ class SyncRun {
       bool stop = false;
       const int n = static_cast<int>(job_.m_vecDelete.size());
       for (int i = 0; i < n; ++i) {
+        if (thread_.IsStopRequested()) {
+          stop = true;
+          break;
+        }
         Post(UWM_SYNC_DELETE_STEP, i + 1, n);
         if (disk->DeleteDiaries(job_.m_szUserName, job_.m_strDataFolder, job_.m_vecDelete[i]) != 0) {
           Failed(disk->m_strError);
@@ -215,13 +225,9 @@ class SyncRun {
         }
         removed_.push_back(job_.m_vecDelete[i]);
         Reach(CSynNetDiskThread::kPageRemoved);
-        if (thread_.IsStopRequested()) {
-          stop = true;
-          break;
-        }
       }
       UploadLog();
-      return stop;
+      return stop || thread_.IsStopRequested();
     }
     if (logTouched_) UploadLog();
     return false;
