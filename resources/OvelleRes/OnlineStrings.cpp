@@ -23,6 +23,11 @@ const ResourceString kOnlineStrings[] = {
     // Shown once by the host page after a sync that found pages deleted here
     // changed on another computer meanwhile: they are back; the list follows.
     {737, L"这些日记在本机删除了，但另一台电脑上改过它们，改过的日记已取回：\n%s"},
+    // Shown once by the host page after a sync that found the cloud disk's
+    // change log damaged and made it again from this computer's and the
+    // pages on the disk: what another computer removed lately is not known.
+    {741, L"云盘上的同步记录已损坏，已按本机的记录和云盘上的日记重新建立，日记都在。"
+          L"另一台电脑最近删除的日记可能会重新出现。"},
 };
 
 OVELLE_STRINGS(kOnlineStrings);

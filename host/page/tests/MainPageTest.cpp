@@ -299,6 +299,15 @@ TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
   module->handled.clear();
   EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
   EXPECT_EQ(std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED)), 1);
+
+  // A run that made the disk's change log again says so once, when it went
+  // well; one that failed says only that.
+  for (const int failed : {1, 0}) {
+    page_->m_syncJob.m_bLogRebuilt = true;
+    const auto told = CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, failed, 0); });
+    EXPECT_EQ(told, std::vector<std::wstring>{std::wstring(Text(failed ? 728 : 741).GetString())});
+  }
+  EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
 }
 
 TEST_F(MainPageTest, TheHomeSlideShowCollectsAgainAfterASyncThatFetchedPages) {

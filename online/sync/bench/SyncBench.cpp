@@ -24,6 +24,7 @@
 #include "kernel/ProgramFolder.h"
 #include "kernel/ServiceSettings.h"
 #include "online/XKliveDisk.h"
+#include "store/BasicPersonDBInfo.h"
 #include "store/DiaryStore.h"
 #include "store/IDiaryDBInfo.h"
 #include "objects/PhotoObj.h"
@@ -61,6 +62,12 @@ struct DataFolder {
   explicit DataFolder(const std::wstring& folder) : person(folder) {
     CTools::CreateFolder(folder.c_str());
     person.m_strUserName = CTools::AnsiToWide(kUser);
+    // A profile, which the account's first sync sends.
+    CBasicPersonDBInfo profile(folder);
+    PersonRecord record;
+    record.UserName = person.m_strUserName;
+    profile.CreatePersonTable(record);
+    profile.SavePerson(record);
   }
   CDiaryStore* store() {
     void* object = nullptr;
@@ -221,8 +228,8 @@ int main(int argc, char** argv) {
           break;
         }
         DataFolder receiver(dir.wpath() + L"receiver" + std::to_wstring(run));
-        // The account's folder, as the first sync makes it.
-        disk.UploadUserInfo(account, CTools::WideToAnsi(sender.person.GetDataFolder()));
+        // The account's folder and profile, as the first sync makes them.
+        if (disk.UploadUserInfo(account, CTools::WideToAnsi(sender.person.GetDataFolder())) != 0) rc = 1;
         const auto start = std::chrono::steady_clock::now();
         for (int serial : serials) {
           if (disk.UploadDiaries(serial, sender.person.GetDataFolder(), temp, account) != 0) rc = 1;

@@ -190,7 +190,7 @@ int CNetDiskDBInfo::GetLogRowsAfter(const std::wstring& folder, long long key, s
   if (IsTableExist(kLogTable) != 0) return -1;
   std::vector<DiaryLogEntry> found;
   if (!ReadRows(m_pDBHandle, L"select * from DiaryLogTable where Key > ?", true, key, [&](CSQLStatement* s) {
-        found.push_back({GetColumnInt64(s, 0), GetColumnInt(s, 1), 0});
+        found.push_back({GetColumnInt64(s, 0), GetColumnInt(s, 1), GetColumnInt(s, 3) == 1 ? 1 : 0});
       }))
     return -1;
   rows.insert(rows.end(), found.begin(), found.end());
@@ -233,8 +233,9 @@ int CNetDiskDBInfo::SetLogMarks(const std::wstring& folder, const std::vector<Di
   return 0;
 }
 
-bool CNetDiskDBInfo::InsertLogRow(int serialNumber) {
-  CStatementGuard insert(CreateStatement16(m_pDBHandle, L"insert into DiaryLogTable(SerialNumber) values(?)"));
+bool CNetDiskDBInfo::InsertLogRow(int serialNumber, bool removed) {
+  CStatementGuard insert(CreateStatement16(m_pDBHandle, removed ? L"insert into DiaryLogTable(SerialNumber,Resrv2) values(?,1)"
+                                                                : L"insert into DiaryLogTable(SerialNumber) values(?)"));
   return insert && BindInt(insert.Get(), 0, serialNumber) && ExecuteStatement(insert.Get());
 }
 
@@ -254,7 +255,7 @@ int CNetDiskDBInfo::AddLogRows(const std::wstring& folder, const DiaryLogEntry& 
   bool done = InsertLogRow(0);  // the placeholder takes a new highest key
   if (done) {
     DeleteLogRows(entry);
-    if (entry.Deleted != 1) done = InsertLogRow(entry.SerialNumber) && DeleteLogRows(DiaryLogEntry{0, 0, 0}) == 0;
+    done = InsertLogRow(entry.SerialNumber, entry.Deleted == 1) && DeleteLogRows(DiaryLogEntry{0, 0, 0}) == 0;
   }
   if (!done || !CommitTransaction()) {
     RollbackTransaction();
@@ -269,7 +270,8 @@ int CNetDiskDBInfo::UpdateLogRows(const std::wstring& folder, const DiaryLogEntr
   CDBOperationGuard operation(this);
   if (IsTableExist(kLogTable) != 0) return -1;
   if (!BeginTransaction()) return -1;
-  const bool done = InsertLogRow(0) && DeleteLogRows(entry) == 0;
+  const bool done = InsertLogRow(0) && DeleteLogRows(entry) == 0 && InsertLogRow(entry.SerialNumber, true) &&
+                    DeleteLogRows(DiaryLogEntry{0, 0, 0}) == 0;
   if (!done || !CommitTransaction()) {
     RollbackTransaction();
     return -1;

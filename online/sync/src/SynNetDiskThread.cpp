@@ -38,6 +38,16 @@ class SyncRun {
     job_.m_vecMoved.clear();
     job_.m_vecFailed.clear();
     job_.m_vecRestored.clear();
+    job_.m_bLogRebuilt = false;
+    // A stop ends the request under way and starts no other, for the run's
+    // time (however it ends).
+    struct Watch {
+      CXKliveDisk* disk;
+      ~Watch() {
+        if (disk) disk->WatchStop(nullptr);
+      }
+    } watch{job_.m_pDisk};
+    if (watch.disk) watch.disk->WatchStop(thread_.m_hStopEvent);
     const bool stopped = Phases();
     if (job_.m_pDisk) job_.m_vecRestored = job_.m_pDisk->m_vecRestoredPages;
     // The client's text tells the first failure, not the outcome of the
@@ -79,6 +89,7 @@ class SyncRun {
       // where none is there yet.
       disk->m_strLogTag.clear();
       disk->m_bKnownSerials = false;
+      disk->m_bLogRebuilt = false;
       // New on the disk: the profile goes first, then every page.
       const std::wstring temp = TempFolder();
       if (disk->UploadUserInfo(user, data) != 0) return Fail(disk->m_strError);
@@ -103,6 +114,9 @@ class SyncRun {
       if (disk->RefreshUserInfo(user, data) != 0) return Fail(disk->m_strError);
       std::vector<int> fetch;
       if (disk->DownloadNetDiaryLog(fetch, user, data) != 0) return Fail(disk->m_strError);
+      // A log on the disk that could not be read was made again here: it
+      // goes up with this run, and the person hears of it once.
+      if (disk->m_bLogRebuilt) logTouched_ = job_.m_bLogRebuilt = true;
       // Pages sent from here whose place on the disk could not be looked at
       // stay recorded for the next run; this one says so.
       if (!disk->m_vecUncheckedPages.empty()) {
@@ -204,6 +218,10 @@ class SyncRun {
       disk->m_hStopEvent = thread_.m_hStopEvent;
       const int n = static_cast<int>(job_.m_vecDelete.size());
       for (int i = 0; i < n; ++i) {
+        if (thread_.IsStopRequested()) {
+          stop = true;
+          break;
+        }
         Post(UWM_SYNC_DELETE_STEP, i + 1, n);
         Reach(CSynNetDiskThread::kRemoving);
         const int result = disk->DeleteDiaries(job_.m_szUserName, job_.m_strDataFolder, job_.m_vecDelete[i]);
@@ -215,13 +233,9 @@ class SyncRun {
         }
         removed_.push_back(job_.m_vecDelete[i]);
         Reach(CSynNetDiskThread::kPageRemoved);
-        if (thread_.IsStopRequested()) {
-          stop = true;
-          break;
-        }
       }
       UploadLog();
-      return stop;
+      return stop || thread_.IsStopRequested();
     }
     if (logTouched_) UploadLog();
     return false;
@@ -236,10 +250,11 @@ class SyncRun {
     if (std::find(job_.m_vecFailed.begin(), job_.m_vecFailed.end(), serial) == job_.m_vecFailed.end())
       job_.m_vecFailed.push_back(serial);
   }
-  // A failure that ends the run.
+  // A failure that ends the run; after a stop request it ends it as the
+  // stop does (the stop ended the request under way), without a word.
   bool Fail(const std::wstring& reason) {
     Failed(reason);
-    return false;
+    return thread_.IsStopRequested() != FALSE;
   }
 
   bool StopNow() {

@@ -133,6 +133,8 @@ int CXKliveDisk::LoadSdk() {
     Bind(m_hSdk, "XLIVE_UploadIf", g_sdk.UploadIf);
     Bind(m_hSdk, "XLIVE_GetLastTag", g_sdk.GetLastTag);
     Bind(m_hSdk, "XLIVE_DeleteIf", g_sdk.DeleteIf);
+    Bind(m_hSdk, "XLIVE_ReplaceIf", g_sdk.ReplaceIf);
+    Bind(m_hSdk, "XLIVE_SetStopCheck", g_sdk.SetStopCheck);
   }
 
   NetDiskRecord record;
@@ -173,6 +175,7 @@ int CXKliveDisk::ConfirmPair() {
   // A pair the service rejects: start over without one.
   if (g_sdk.Destory) g_sdk.Destory(m_hContext);
   m_hContext = OpenPlainContext();
+  ApplyStop();
   m_strError = L"auth token failed";
   return 1;
 }
@@ -309,6 +312,20 @@ int CXKliveDisk::ListRoot(std::vector<std::wstring>& names) {
   }
   m_strError = kNoError;
   return 0;
+}
+
+namespace {
+int StopEventSet(void* event) { return ::WaitForSingleObject(static_cast<HANDLE>(event), 0) == WAIT_OBJECT_0; }
+}  // namespace
+
+void CXKliveDisk::WatchStop(HANDLE stopEvent) {
+  m_hStopEvent = stopEvent;
+  ApplyStop();
+}
+
+void CXKliveDisk::ApplyStop() {
+  if (m_hSdk && m_hContext && g_sdk.SetStopCheck)
+    g_sdk.SetStopCheck(m_hContext, m_hStopEvent ? &StopEventSet : nullptr, m_hStopEvent);
 }
 
 bool CXKliveDisk::Stopped() const {

@@ -47,6 +47,11 @@ struct Entries {
   PFN_XLIVE_UploadIf UploadIf;
   PFN_XLIVE_GetLastTag GetLastTag;
   PFN_XLIVE_DeleteIf DeleteIf;
+  // The change log's replacement, and the stop a run's requests obey
+  // (optional: without them the log goes with UploadIf, and no request
+  // ends before its time).
+  PFN_XLIVE_ReplaceIf ReplaceIf;
+  PFN_XLIVE_SetStopCheck SetStopCheck;
 };
 
 // The process-wide entry pointers.

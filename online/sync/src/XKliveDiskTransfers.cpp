@@ -18,6 +18,8 @@
 
 #include <filesystem>
 
+#include <sqlite3.h>
+
 #include "XKliveDiskSdk.h"
 #include "foundation/AppConfig.h"
 #include "foundation/MD5Checksum.h"
@@ -312,6 +314,25 @@ struct SideFolder {
   }
 };
 
+// True when a change log fetched from the disk reads whole: looked at
+// apart from the stores, which tell the person of a damaged file they
+// open (the sync makes this one again itself).
+bool ReadableLog(const std::wstring& path) {
+  sqlite3* db = nullptr;
+  bool whole = sqlite3_open_v2(platform::NativePath(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  std::string verdict;
+  whole = whole &&
+          sqlite3_exec(db, "PRAGMA quick_check",
+                       [](void* out, int, char** values, char**) {
+                         if (static_cast<std::string*>(out)->empty() && values[0]) *static_cast<std::string*>(out) = values[0];
+                         return 0;
+                       },
+                       &verdict, nullptr) == SQLITE_OK &&
+          verdict == "ok" && sqlite3_exec(db, "select Key, SerialNumber from DiaryLogTable limit 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return whole;
+}
+
 }  // namespace
 
 int CXKliveDisk::RemoveStaleUploadFolders(const std::wstring& temp) {
@@ -363,6 +384,30 @@ int CXKliveDisk::CreateFolder(const std::wstring& path) {
 
 // ---- the profile -------------------------------------------------------------
 
+int CXKliveDisk::SendProfile(const std::wstring& name, const std::wstring& folder, const PersonRecord& person) {
+  // Written beside, sent, and only then the local copy: a copy stands for
+  // the profile the disk has, so one that did not go is sent by a later run.
+  const std::wstring side = UniqueFolder(xkl::TempFolder(), 0);
+  if (side.empty() || m_pDBInfo->SaveNetUser(side, person) != 0) {
+    if (!side.empty()) CTools::DeleteFolder(side.c_str());
+    m_strError = L"upload user db failed";
+    return -1;
+  }
+  const std::wstring sent = platform::JoinPath(side, L"netuser.db");
+  const std::wstring local = platform::JoinPath(folder, L"netuser.db");
+  int result = Upload(name + L"/netuser.db", sent, xkl::TempFolder());
+  if (result == 0 && (!::MoveFileExW(sent.c_str(), local.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ||
+                      !platform::RestrictToOwner(local)))
+    result = -1;
+  CTools::DeleteFolder(side.c_str());
+  if (result != 0) {
+    m_strError = L"upload user db failed";
+    return -1;
+  }
+  m_strError = kTransferNoError;
+  return 0;
+}
+
 int CXKliveDisk::UploadUserInfo(const std::string& user, const std::string& data) {
   const std::wstring name = Wide(user);
   const std::wstring folder = Folder(Wide(data));
@@ -376,27 +421,24 @@ int CXKliveDisk::UploadUserInfo(const std::string& user, const std::string& data
     m_strError = L"user exist at net disk,no need upload";
     return -1;
   }
+  PersonRecord person;
+  int result = 0;
   {
     CPersonInfoStore store(folder);
-    PersonRecord person;
-    // Only a profile that could be read is copied: an empty one would make an
+    // Only a profile that could be read is sent: an empty one would make an
     // account without a name on every installation that imports it.
-    if (store.m_pPersonInfo && store.m_pPersonInfo->LoadPerson(person) == 0 && !person.UserName.empty())
-      m_pDBInfo->SaveNetUser(folder, person);
-    delete[] person.UserPhoto;
+    if (!store.m_pPersonInfo || store.m_pPersonInfo->LoadPerson(person) != 0 || person.UserName.empty()) {
+      m_strError = L"no profile to send, when upload user info";
+      result = -1;
+    }
   }
-  if (CreateFolder(name) != 0) m_strError = L"create folder failed";
-  const std::wstring local = platform::JoinPath(folder, L"netuser.db");
-  if (!FileExists(local)) {
-    m_strError = L"file not exist";
-    return 0;
+  if (result == 0 && CreateFolder(name) != 0) {
+    m_strError = L"create folder failed";
+    result = -1;
   }
-  if (Upload(name + L"/netuser.db", local, xkl::TempFolder()) != 0) {
-    m_strError = L"upload user db failed";
-    return -1;
-  }
-  m_strError = kTransferNoError;
-  return 0;
+  if (result == 0) result = SendProfile(name, folder, person);
+  delete[] person.UserPhoto;
+  return result;
 }
 
 int CXKliveDisk::RefreshUserInfo(const std::string& user, const std::string& data) {
@@ -409,19 +451,16 @@ int CXKliveDisk::RefreshUserInfo(const std::string& user, const std::string& dat
     CPersonInfoStore store(folder);
     // The local copy is the profile as this installation last sent or
     // fetched it: only a password changed here since goes up, so an
-    // installation that never saw a change made elsewhere never undoes it.
+    // installation that never saw a change made elsewhere never undoes it;
+    // with no copy (the first profile did not reach the disk) it goes too.
     changed = store.m_pPersonInfo && store.m_pPersonInfo->LoadPerson(person) == 0 && !person.UserName.empty() &&
               !(m_pDBInfo->ReadNetUser(folder, copy) == 0 && copy.PassWord == person.PassWord);
-    if (changed) m_pDBInfo->SaveNetUser(folder, person);
   }
+  const int result = changed ? SendProfile(name, folder, person) : 0;
   delete[] person.UserPhoto;
   delete[] copy.UserPhoto;
-  if (changed && Upload(name + L"/netuser.db", platform::JoinPath(folder, L"netuser.db"), xkl::TempFolder()) != 0) {
-    m_strError = L"upload user db failed";
-    return -1;
-  }
-  m_strError = kTransferNoError;
-  return 0;
+  if (result == 0) m_strError = kTransferNoError;
+  return result;
 }
 
 int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& folder) {
@@ -502,6 +541,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   m_strLogTag.clear();
   m_vecKnownSerials.clear();
   m_bKnownSerials = true;
+  m_bLogRebuilt = false;
   std::vector<DiaryLogEntry> known;  // the local log's rows before the fetch
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
@@ -529,7 +569,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     // another installation's lock left while it writes: the diaries still
     // marked here are all there is to fetch.
     ::DeleteFileW(log.c_str());
-    RecheckSentPages(Wide(user), folder, {});
+    RecheckSentPages(Wide(user), folder, {}, known);
     putBack();
     for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
     m_strError = kTransferNoError;
@@ -537,13 +577,25 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   }
   std::vector<DiaryLogEntry> added;
   long long highest = 0;
-  if (m_pDBInfo->GetLastLogRow(folder, highest) != 0) {
-    // Not a change log: the local one, with its marks, stays.
+  std::vector<DiaryLogEntry> rows;
+  if (!ReadableLog(log) || m_pDBInfo->GetLastLogRow(folder, highest) != 0 ||
+      m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) {
+    // Not a change log (an upload cut on a server that keeps what came, a
+    // damaged file): it is made again from the local one and the pages'
+    // folders on the disk, and goes up with this run in place of the one
+    // there (whose version m_strLogTag names).
     ::DeleteFileW(log.c_str());
-    putBack();
-    m_strLogTag.clear();
-    m_strError = L"download netdiary failed";
-    return -1;
+    rows.clear();
+    highest = 0;
+    if (RebuildLog(Wide(user), folder, old) != 0 || m_pDBInfo->GetLastLogRow(folder, highest) != 0 ||
+        m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) {
+      // The local one, with its marks, stays.
+      ::DeleteFileW(log.c_str());
+      putBack();
+      m_strLogTag.clear();
+      m_strError = L"download netdiary failed";
+      return -1;
+    }
   }
   // A key seen above the disk's highest (a damaged "netdiary.seen", a log
   // put back to an older copy, or begun anew) would pass over every row the
@@ -562,9 +614,8 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     auto [it, fresh] = latest.emplace(k.SerialNumber, k.Key);
     if (!fresh && k.Key > it->second) it->second = k.Key;
   }
-  std::vector<DiaryLogEntry> rows;
-  m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows);
   for (const DiaryLogEntry& row : rows) {
+    if (row.Deleted == 1) continue;  // a page removed: nothing to fetch
     const auto had = latest.find(row.SerialNumber);
     if (row.Key > lastKey || had == latest.end() || had->second < row.Key) added.push_back(row);
   }
@@ -574,7 +625,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   m_pDBInfo->GetMarkedLogRows(folder, foreign);
   m_pDBInfo->SetLogMarks(folder, foreign, 0);
   pending.insert(pending.end(), added.begin(), added.end());
-  RecheckSentPages(Wide(user), folder, rows);
+  RecheckSentPages(Wide(user), folder, rows, known);
   // The key seen moves on only once the pages to fetch are marked: cut off
   // before, the next run finds them again above the old one.
   if (m_pDBInfo->SetLogMarks(folder, pending, 1) == 0) WriteSeenKey(folder, highest);
@@ -584,39 +635,79 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
 }
 
 void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstring& folder,
-                                   const std::vector<DiaryLogEntry>& rows) {
-  const std::vector<int> sent = ReadSentLedger(folder);
+                                   const std::vector<DiaryLogEntry>& rows, const std::vector<DiaryLogEntry>& had) {
+  std::vector<int> sent = ReadSentLedger(folder);
+  // So are the pages the local log had rows of that the disk's log has none
+  // of any more (nor one that says they were removed).
+  for (const DiaryLogEntry& row : had)
+    if (row.SerialNumber != 0 && row.Deleted != 1 && std::find(sent.begin(), sent.end(), row.SerialNumber) == sent.end())
+      sent.push_back(row.SerialNumber);
   if (sent.empty()) return;
-  // A page the last log sent here recorded that the disk's log no longer
-  // holds, while its folder is still on the disk, lost its row to another
-  // installation's log: it is listed as changed again and goes with this run.
-  // A page whose folder could not be looked at stays in the record for the
-  // next run, and this run says so.
+  // A page held here that the last log sent here recorded (or the local
+  // log had) and the disk's log no longer holds lost its row to another
+  // installation's log (its folder still on the disk), or both its row and
+  // its folder (the account's folder was renamed or made anew): it is
+  // listed as changed again and goes with this run, unless the log says it
+  // was removed since. A page whose folder could not be looked at stays in
+  // the record for the next run, and this run says so.
+  std::unique_ptr<CDiaryStore> own;
+  IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(folder, own));
+  const auto held = [db](int serial) {
+    std::vector<DiaryIndexRecord> page;
+    return db && db->QueryDiaries(&page, 0, 0, 0, serial, nullptr) == 0 && !page.empty();
+  };
   std::vector<int> again;
   for (int serial : sent) {
-    if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }))
+    if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }) ||
+        !held(serial))
       continue;
     std::vector<std::wstring> names;
     if (ListFolder(account + L"/" + std::to_wstring(serial) + L"/", names) != 0) {
       std::wstring text;
       FetchSdkError(&text);
-      if (text.find(L"file not exist") == std::wstring::npos) m_vecUncheckedPages.push_back(serial);
-      continue;
+      if (text.find(L"file not exist") == std::wstring::npos) {
+        m_vecUncheckedPages.push_back(serial);
+        continue;
+      }
     }
-    if (!names.empty()) again.push_back(serial);
+    again.push_back(serial);
   }
-  std::unique_ptr<CDiaryStore> own;
-  IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(folder, own));
-  for (int serial : again) {
-    std::vector<DiaryIndexRecord> page;
-    if (db && db->QueryDiaries(&page, 0, 0, 0, serial, nullptr) == 0 && !page.empty() &&
-        db->AddLocalDiary({serial}) != 0)
-      m_vecUncheckedPages.push_back(serial);
-  }
+  for (int serial : again)
+    if (db->AddLocalDiary({serial}) != 0) m_vecUncheckedPages.push_back(serial);
   if (m_vecUncheckedPages.empty())
     ::DeleteFileW(SentLedgerFile(folder).c_str());
   else
     WriteSentLedger(folder, m_vecUncheckedPages);
+}
+
+int CXKliveDisk::RebuildLog(const std::wstring& account, const std::wstring& folder, const std::wstring& previous) {
+  std::vector<std::wstring> names;
+  std::vector<int> types;
+  if (ListFolder(account + L"/", names, &types) != 0) {
+    FetchSdkError();
+    return -1;
+  }
+  const std::wstring log = platform::JoinPath(folder, L"netdiary.db");
+  ::DeleteFileW(log.c_str());
+  // The local log's rows, this installation's marks among them, as they were.
+  if (FileExists(previous) && !::CopyFileW(previous.c_str(), log.c_str(), FALSE)) return -1;
+  const DiaryLogEntry table{0, 0, 1};  // makes the table of a log not there
+  std::vector<DiaryLogEntry> rows;
+  if (m_pDBInfo->AddLogRows(folder, table) != 0 || m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) return -1;
+  // Then every page on the disk it has no row of, under keys above its own:
+  // the run fetches those it does not have (the same versions are not
+  // fetched again).
+  for (size_t i = 0; i < names.size(); ++i) {
+    long long serial = 0;
+    if (types[i] != 0 || !ParseNumber(CTools::WideToAnsi(names[i]), serial) || serial == 0 || serial < INT_MIN ||
+        serial > INT_MAX)
+      continue;
+    if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }))
+      continue;
+    if (m_pDBInfo->AddLogRows(folder, DiaryLogEntry{0, static_cast<int>(serial), 0}) != 0) return -1;
+  }
+  m_bLogRebuilt = true;
+  return 0;
 }
 
 int CXKliveDisk::FetchLog(const std::wstring& user, const std::wstring& local, std::wstring* sdkText) {
@@ -675,7 +766,8 @@ int CXKliveDisk::MergeLog(const std::wstring& folder, const std::wstring& fresh,
   m_pDBInfo->GetMarkedLogRows(fresh, foreign);
   m_pDBInfo->SetLogMarks(fresh, foreign, 0);
   m_pDBInfo->GetLogRowsAfter(fresh, seen, added);
-  marks.insert(marks.end(), added.begin(), added.end());
+  for (const DiaryLogEntry& row : added)
+    if (row.Deleted != 1) marks.push_back(row);
   if (m_pDBInfo->SetLogMarks(fresh, marks, 1) != 0) return -1;
   for (const DiaryLogEntry& entry : mine)
     if (m_pDBInfo->AddLogRows(fresh, entry) != 0) return -1;
@@ -702,7 +794,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     m_strError = L"upload file failed";
     return -1;
   }
-  if (mine.empty()) {
+  if (mine.empty() && !m_bLogRebuilt) {
     // Nothing of this run's to record: the disk's log stays as it is, and a
     // server that ignores conditions is never given an older copy of it.
     m_strError = kTransferNoError;
@@ -716,9 +808,10 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
     int result = 0;
-    if (Ready() && g_sdk.UploadIf) {
-      result = g_sdk.UploadIf(m_hContext, InText(remote), InText(log), InText(xkl::TempFolder()),
-                              InText(m_strLogTag));
+    if (Ready()) {
+      // Never cut short in place: under a name of its own, then moved over.
+      const auto replace = g_sdk.ReplaceIf ? g_sdk.ReplaceIf : g_sdk.UploadIf;
+      result = replace(m_hContext, InText(remote), InText(log), InText(xkl::TempFolder()), InText(m_strLogTag));
       if (result != 0 && result != XLIVE_CHANGED) FetchSdkError();
     } else {
       result = -1;
@@ -746,6 +839,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
       for (const DiaryLogEntry& entry : mine)
         if (entry.Deleted != 1) ledger.push_back(entry.SerialNumber);
       WriteSentLedger(folder, ledger);
+      m_bLogRebuilt = false;
       m_strError = kTransferNoError;
       return 0;
     }

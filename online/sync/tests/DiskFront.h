@@ -108,6 +108,14 @@ class DiskFront {
   }
   std::string Url() const { return server_.Root(); }
 
+  // Answers the requests it takes (true) with a response of its own, in
+  // place of the server's: a listing made up, a request held.
+  using Answerer = std::function<bool(const testkit::HttpServer::Request&, testkit::HttpServer::Response*)>;
+  void SetAnswerer(Answerer answerer) {
+    std::lock_guard<std::mutex> hold(faultLock_);
+    answerer_ = std::move(answerer);
+  }
+
   using Request = testkit::HttpServer::Request;
   // Answers the requests it gives a status for (not 0) with that status
   // alone, instead of the server's answer.
@@ -143,6 +151,12 @@ class DiskFront {
   testkit::HttpServer::Response Answer(const Request& r) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_));
     testkit::HttpServer::Response response;
+    Answerer answerer;
+    {
+      std::lock_guard<std::mutex> hold(faultLock_);
+      answerer = answerer_;
+    }
+    if (answerer && answerer(r, &response)) return response;
     {
       std::lock_guard<std::mutex> hold(faultLock_);
       if (fault_) {
@@ -196,6 +210,7 @@ class DiskFront {
   std::mutex faultLock_;
   Fault fault_;
   Rewrite rewrite_;
+  Answerer answerer_;
   testkit::HttpServer server_;
 };
 

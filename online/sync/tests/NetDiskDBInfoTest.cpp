@@ -104,19 +104,29 @@ TEST_F(NetDiskDBInfoTest, LogAndPackageCases) {
          EXPECT_EQ(0, t.db.AddLogRows(t.folder(), DiaryLogEntry{0, 300, 0}));
          EXPECT_EQ((std::vector<std::vector<long long>>{{2, 300}}), t.LogRows());
        }},
-      {"adding a deleted entry only drops its rows and leaves a placeholder",
+      {"adding a deleted entry drops its rows and leaves one that says it was removed",
        [](Folder& t) {
          t.MakeLog({{1, 100, 0}, {2, 200, 0}});
          EXPECT_EQ(0, t.db.AddLogRows(t.folder(), DiaryLogEntry{0, 100, 1}));
-         EXPECT_EQ((std::vector<std::vector<long long>>{{2, 200}, {3, 0}}), t.LogRows());
+         EXPECT_EQ((std::vector<std::vector<long long>>{{2, 200}, {4, 100}}), t.LogRows());
+         std::vector<DiaryLogEntry> rows;
+         EXPECT_EQ(0, t.db.GetLogRowsAfter(t.folder(), 0, rows));
+         ASSERT_EQ(rows.size(), 2u);
+         EXPECT_EQ(rows[0].Deleted, 0);
+         EXPECT_EQ(rows[1].Deleted, 1);
        }},
-      {"removing the last diary: a placeholder holds a key one above, until the next add",
+      {"removing the last diary: its removal takes a key above, and a later add one above that",
        [](Folder& t) {
          t.MakeLog({{1, 100, 0}, {2, 200, 0}});
          EXPECT_EQ(0, t.db.UpdateLogRows(t.folder(), DiaryLogEntry{0, 200, 1}));
-         EXPECT_EQ((std::vector<std::vector<long long>>{{1, 100}, {3, 0}}), t.LogRows());
+         EXPECT_EQ((std::vector<std::vector<long long>>{{1, 100}, {4, 200}}), t.LogRows());
          EXPECT_EQ(0, t.db.AddLogRows(t.folder(), DiaryLogEntry{0, 500, 0}));
-         EXPECT_EQ((std::vector<std::vector<long long>>{{1, 100}, {5, 500}}), t.LogRows());
+         EXPECT_EQ((std::vector<std::vector<long long>>{{1, 100}, {4, 200}, {6, 500}}), t.LogRows());
+         // Sent again, the page is no longer removed.
+         EXPECT_EQ(0, t.db.AddLogRows(t.folder(), DiaryLogEntry{0, 200, 0}));
+         std::vector<DiaryLogEntry> rows;
+         EXPECT_EQ(0, t.db.GetLogRowsAfter(t.folder(), 0, rows));
+         for (const DiaryLogEntry& row : rows) EXPECT_EQ(row.Deleted, 0) << row.SerialNumber;
        }},
       {"removing needs the log",
        [](Folder& t) {

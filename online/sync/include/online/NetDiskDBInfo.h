@@ -26,7 +26,7 @@
 struct DiaryLogEntry {
   long long Key = 0;  // the log's keys are SQLite's 64-bit integers
   int SerialNumber = 0;  // 0 in a placeholder row, which only holds a key
-  int Deleted = 0;       // 1: the entry records a deleted diary; readers set 0
+  int Deleted = 0;       // 1: the entry records a deleted diary (in a log: the row that says so)
 };
 
 class CNetDiskDBInfo : public CBaseDBInterface {
@@ -45,7 +45,8 @@ class CNetDiskDBInfo : public CBaseDBInterface {
   // ---- the change log ("netdiary.db") -------------------------------------
   // The highest Key; key stays as passed when the log is empty.
   int GetLastLogRow(const std::wstring& folder, long long& key);
-  // Appends every row above key, placeholders included, as {Key, SerialNumber, 0}.
+  // Appends every row above key, placeholders included, as {Key,
+  // SerialNumber, Deleted}.
   int GetLogRowsAfter(const std::wstring& folder, long long key, std::vector<DiaryLogEntry>& rows);
   // Appends every marked row with a non-zero serial number.
   int GetMarkedLogRows(const std::wstring& folder, std::vector<DiaryLogEntry>& rows);
@@ -54,11 +55,12 @@ class CNetDiskDBInfo : public CBaseDBInterface {
   // The same for each entry in order (serial number 0 skipped); an empty list
   // does not open the file; the first failure ends it.
   int SetLogMarks(const std::wstring& folder, const std::vector<DiaryLogEntry>& entries, int mark);
-  // Records an uploaded diary under a new highest key (a deleted one, Deleted
-  // 1, only drops its rows); creates the log when missing.
+  // Records an uploaded diary under a new highest key, its earlier rows
+  // dropped; a deleted one (Deleted 1) keeps one row under that key that
+  // says it was removed (an older reader takes it for a page whose folder is
+  // gone). Creates the log when missing.
   int AddLogRows(const std::wstring& folder, const DiaryLogEntry& entry);
-  // Records a deleted diary: its rows go and a placeholder takes a new key.
-  // The log must exist.
+  // Records a deleted diary as AddLogRows does. The log must exist.
   int UpdateLogRows(const std::wstring& folder, const DiaryLogEntry& entry);
 
   // ---- the package of one page ("Diary.db") -------------------------------
@@ -85,8 +87,9 @@ class CNetDiskDBInfo : public CBaseDBInterface {
   // Both run on the connection their caller has open.
   int DeleteNetUserRow(const PersonRecord& record);
   int DeleteLogRows(const DiaryLogEntry& entry);
-  // Inserts a log row of this serial number (0: a placeholder).
-  bool InsertLogRow(int serialNumber);
+  // Inserts a log row of this serial number (0: a placeholder); removed:
+  // the row that says the diary was removed.
+  bool InsertLogRow(int serialNumber, bool removed = false);
   // Opens folder\name: 0, or −1 with nothing left open.
   int OpenIn(const std::wstring& folder, const wchar_t* name);
 };

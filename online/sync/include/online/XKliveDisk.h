@@ -31,6 +31,7 @@
 
 class CNetDiskDBInfo;
 struct DiaryLogEntry;
+struct PersonRecord;
 
 class CXKliveDisk {
  public:
@@ -81,12 +82,14 @@ class CXKliveDisk {
   // ---- transfers ---------------------------------------------------------
   // "ANSI" texts are UTF-8; local folders may end with a separator or not.
 
-  // Puts the person's profile on the disk the first time: 0 sent (or no local
-  // file to send), −1 failed or the account already has its folder there.
+  // Puts the person's profile on the disk the first time, the account's
+  // folder made first: 0 sent, −1 failed (no profile to send, the folder not
+  // made, the profile not sent) or the account already has its folder there.
   int UploadUserInfo(const std::string& user, const std::string& data);
   // Sends the person's profile again when its password changed here since
-  // this installation last sent or fetched it: 0 current or sent, −1 failed
-  // ("upload user db failed").
+  // this installation last sent or fetched it, or when no profile went from
+  // here yet (the local copy "netuser.db" is written only once the disk has
+  // the profile): 0 current or sent, −1 failed ("upload user db failed").
   int RefreshUserInfo(const std::string& user, const std::string& data);
   // Fetches <name>/netuser.db into the folder and creates the account and its
   // person from it: 0, or −1 (nothing created). The account takes the disk
@@ -100,7 +103,9 @@ class CXKliveDisk {
   // Fetches the shared change log over <data>/netdiary.db (the previous copy
   // kept as oldnetdiary.db) and appends to list the serial numbers to fetch:
   // the ones still marked here, then every row added since the last sync.
-  // A log missing on the disk counts as an empty one. The pages the last log
+  // A log missing on the disk counts as an empty one; one that cannot be
+  // read is made again from the local log and the pages' folders on the
+  // disk (m_bLogRebuilt: it goes up with this run). The pages the last log
   // sent from here recorded and this one lacks are looked for on the disk
   // (RecheckSentPages). 0, or −1 (the previous local log is put back).
   int DownloadNetDiaryLog(std::vector<int>& list, const std::string& user, const std::string& data);
@@ -173,13 +178,16 @@ class CXKliveDisk {
   int UploadFile(const std::wstring& remote, const std::wstring& local);
   // Records this run's pages (mine: the pages sent, and those removed with
   // Deleted 1) in the disk's log <user>/netdiary.db. The local log goes up
-  // only while the disk's is still the version DownloadNetDiaryLog fetched
+  // (under a name of its own, then moved over the log: a cut upload never
+  // leaves the log cut short) only while the disk's is still the version
+  // DownloadNetDiaryLog fetched
   // (none, for a log not there yet); when another installation wrote it
   // since, the disk's log is fetched again, this run's rows are put on top of
   // it under keys above its own, the rows it added are marked to be fetched,
   // and the upload is tried again (kLogAttempts in all). After each write the
   // disk's log is fetched back and must hold this run's pages. 0 recorded
-  // (or nothing of this run's to record: then nothing goes up), −1 failed;
+  // (or nothing of this run's to record and no log rebuilt: then nothing
+  // goes up), −1 failed;
   // only once recorded do the local log's rows count as seen.
   int SendNetDiaryLog(const std::string& user, const std::wstring& data, const std::vector<DiaryLogEntry>& mine);
   static constexpr int kLogAttempts = 8;
@@ -188,6 +196,11 @@ class CXKliveDisk {
   // killed sync; this process's own and a running one's stay. The number
   // deleted.
   static int RemoveStaleUploadFolders(const std::wstring& temp);
+
+  // The requests of this client end at once, and none starts, while the
+  // event is set (a worker's stop event); null: no stop. The run sets it
+  // for its time.
+  void WatchStop(HANDLE stopEvent);
 
   CNetDiskDBInfo* m_pDBInfo;          // owned
   HANDLE m_hStopEvent = nullptr;      // the downloading thread's stop event; not owned
@@ -215,6 +228,9 @@ class CXKliveDisk {
   // changed here and not among them never was on the disk.
   std::vector<int> m_vecKnownSerials;
   bool m_bKnownSerials = false;
+  // The disk's log could not be read and DownloadNetDiaryLog made it again:
+  // SendNetDiaryLog sends it even with nothing of the run's to record.
+  bool m_bLogRebuilt = false;
 
  private:
   // Opens a context with the consumer pair and no access pair.
@@ -279,12 +295,24 @@ class CXKliveDisk {
   // Fetches the disk's log to local: 1 fetched, 0 none there (or an empty
   // one), −1 failed. Notes its version in m_strLogTag.
   int FetchLog(const std::wstring& user, const std::wstring& local, std::wstring* sdkText);
+  // Makes the local log anew: the rows of `previous` (the local log before
+  // the fetch, when there is one), then a row for every page folder in the
+  // account's folder on the disk that has none: 0, or −1.
+  int RebuildLog(const std::wstring& account, const std::wstring& folder, const std::wstring& previous);
+  // Sends the profile and then keeps it as the local copy: 0, or −1.
+  int SendProfile(const std::wstring& name, const std::wstring& folder, const PersonRecord& person);
+  // Hands m_hStopEvent to the library's context.
+  void ApplyStop();
   // Puts this run's rows on top of the disk's log fetched into the folder
   // fresh and makes the result the local log: 0, or −1.
   int MergeLog(const std::wstring& folder, const std::wstring& fresh, const std::vector<DiaryLogEntry>& mine);
-  // Lists as changed again the pages the last log sent from here recorded
-  // that the disk's log (rows) lost while their folders stay on the disk.
-  // The record ("netdiary.sent") goes once every page was looked at; a page
-  // whose folder could not be listed stays in it and in m_vecUncheckedPages.
-  void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows);
+  // Lists as changed again the pages held here that the last log sent from
+  // here recorded, or the local log before the fetch (had) named, and that
+  // the disk's log (rows) lost: their folders stay on the disk, or are gone
+  // too (the account's folder renamed or made anew); a page the log says
+  // was removed is not. The record ("netdiary.sent") goes once every page
+  // was looked at; a page whose folder could not be listed stays in it and
+  // in m_vecUncheckedPages.
+  void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows,
+                        const std::vector<DiaryLogEntry>& had);
 };

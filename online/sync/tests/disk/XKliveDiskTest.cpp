@@ -444,9 +444,10 @@ TEST_F(XKliveDiskTest, MissingEntriesEndEveryOperationWithItsFailure) {
 TEST_F(XKliveDiskTest, ProfileUpAndBackCreatesTheAccount) {
   Home anna(L"anna");
   auto disk = SignedIn(anna);
-  // No profile in the folder yet: nothing to send.
-  EXPECT_EQ(disk->UploadUserInfo("anna", anna.data()), 0);
-  EXPECT_EQ(disk->m_strError, L"file not exist");
+  // No profile in the folder yet: nothing to send, and no account made.
+  EXPECT_EQ(disk->UploadUserInfo("anna", anna.data()), -1);
+  EXPECT_EQ(disk->m_strError, L"no profile to send, when upload user info");
+  EXPECT_FALSE(Exists(Remote("anna")));
 
   anna.MakeProfile();
   Delete(*disk, L"anna");
@@ -601,7 +602,8 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
        {kPage3, kPage3, kPage2}, {kPage3, kPage2}},
       {"no log on the disk counts as an empty one", {{5, kPage3, 1}, {6, kPage1, 0}}, {}, false, 0, {kPage3},
        {kPage3}},
-      {"a fetched file that is no log puts the local log back", {{5, kPage3, 1}}, {{-1}}, false, -1, {}, {kPage3}},
+      {"a fetched file that is no log is made again from the local one", {{5, kPage3, 1}}, {{-1}}, false, 0,
+       {kPage3}, {kPage3}},
       // A run cut off after a page went up leaves rows in the local log
       // that the disk never got; another installation's rows took their keys.
       {"rows that never reached the disk hide none of the disk's",
@@ -638,8 +640,9 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
     expected.insert(expected.end(), c.list.begin(), c.list.end());
     EXPECT_EQ(list, expected);
     EXPECT_EQ(anna.Marked(), c.marked);
+    EXPECT_EQ(disk->m_bLogRebuilt, !c.remote.empty() && c.remote[0][0] < 0);
     // Once fetched, the disk's last key is the one seen.
-    if (c.result == 0 && !c.remote.empty()) {
+    if (c.result == 0 && !c.remote.empty() && c.remote[0][0] >= 0) {
       EXPECT_EQ(testkit::ReadFileBytes(anna.File("netdiary.seen")), std::to_string(c.remote.back()[0]));
       // The person's alone, as the rest of the data folder.
       struct stat st {};
@@ -797,7 +800,8 @@ TEST_F(XKliveDiskTest, DeleteRemovesTheFolderAndRecordsIt) {
   std::vector<DiaryLogEntry> rows;
   CNetDiskDBInfo().GetLogRowsAfter(anna.folder(), 0, rows);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].SerialNumber, 0);  // the removal's placeholder
+  EXPECT_EQ(rows[0].SerialNumber, kPage1);  // the row that says it was removed
+  EXPECT_EQ(rows[0].Deleted, 1);
 
   // A folder the disk does not have: the folder deletion still decides.
   anna.db()->AddLocalDeleteDiary(kPage2);

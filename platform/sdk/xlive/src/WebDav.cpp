@@ -156,10 +156,18 @@ int OnSeek(void* user, curl_off_t offset, int origin) {
   return fseeko(file, static_cast<off_t>(offset), origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
 }
 
+// What ends a request under way: the person who gave up, or a stop.
+struct Ending {
+  const std::atomic<bool>* abandon = nullptr;
+  const std::function<bool()>* stopped = nullptr;
+};
+
 // Called as the request goes, and at least once a second while it waits:
-// a request the person gave up ends here.
+// a request the person gave up, or one a stop ends, ends here.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+  const auto* ending = static_cast<const Ending*>(user);
+  if (ending->abandon && ending->abandon->load()) return 1;
+  return ending->stopped && *ending->stopped && (*ending->stopped)() ? 1 : 0;
 }
 
 std::atomic<WaitHook> g_waitHook{nullptr};
@@ -263,6 +271,11 @@ Reply Connection::Perform(const Account& account, const Request& request) {
 
 Reply Connection::Run(const Account& account, const Request& request, const std::atomic<bool>* abandon) {
   Reply reply;
+  if (stopped_ && stopped_()) {
+    reply.code = CURLE_ABORTED_BY_CALLBACK;
+    reply.error = "stopped";
+    return reply;
+  }
   if (!curl_) curl_ = NewHandle();
   if (!curl_) {
     reply.code = CURLE_FAILED_INIT;
@@ -289,16 +302,17 @@ Reply Connection::Run(const Account& account, const Request& request, const std:
   // A transfer that stays silent for a minute has failed.
   Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
   Curl().easySetopt(curl_, CURLOPT_LOW_SPEED_TIME, 60L);
-  if (abandon) {
-    // A person waits: seconds, unless a body goes up; and the request ends
-    // when the person gives up.
-    if (!request.upload) {
-      const unsigned long transfer = platform::DeadlineMsFor(limit);
-      Curl().easySetopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(transfer, g_personWaitMs.load())));
-    }
+  // A person waits: seconds, unless a body goes up.
+  if (abandon && !request.upload) {
+    const unsigned long transfer = platform::DeadlineMsFor(limit);
+    Curl().easySetopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(transfer, g_personWaitMs.load())));
+  }
+  // The request ends when the person gives up or a stop comes.
+  Ending ending{abandon, stopped_ ? &stopped_ : nullptr};
+  if (ending.abandon || ending.stopped) {
     Curl().easySetopt(curl_, CURLOPT_NOPROGRESS, 0L);
     Curl().easySetopt(curl_, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    Curl().easySetopt(curl_, CURLOPT_XFERINFODATA, abandon);
+    Curl().easySetopt(curl_, CURLOPT_XFERINFODATA, &ending);
   }
   Curl().easySetopt(curl_, CURLOPT_HEADERFUNCTION, OnHeader);
   Curl().easySetopt(curl_, CURLOPT_HEADERDATA, &sink);
@@ -337,7 +351,7 @@ Reply Connection::Run(const Account& account, const Request& request, const std:
   if (sink.budget.Exceeded()) {
     reply.error = "the reply is larger than " + std::to_string(limit) + " bytes";
   } else if (reply.code == CURLE_ABORTED_BY_CALLBACK) {
-    reply.error = "cancelled while waiting";
+    reply.error = abandon && abandon->load() ? "cancelled while waiting" : "stopped";
   } else if (reply.code != CURLE_OK) {
     reply.error = errorText[0] ? errorText : Curl().easyStrerror(reply.code);
     while (!reply.error.empty() && (reply.error.back() == '\n' || reply.error.back() == '\r')) reply.error.pop_back();
@@ -400,8 +414,9 @@ bool ParseListing(const std::string& xml, const std::string& folderPath, std::ve
   const std::vector<std::string> folder = HrefNames(folderPath);
   for (const TiXmlElement* r = root->FirstChildElement(); r; r = r->NextSiblingElement()) {
     if (std::strcmp(LocalName(r), "response") != 0) continue;
+    if (!StatusOk(Child(r, "status"))) return false;
     const std::vector<std::string> names = HrefNames(Text(Child(r, "href")));
-    if (names == folder || !StatusOk(Child(r, "status"))) continue;
+    if (names == folder) continue;
     std::string name;
     if (names.size() == folder.size() + 1 && std::equal(folder.begin(), folder.end(), names.begin())) {
       name = names.back();

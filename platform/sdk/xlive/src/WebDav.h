@@ -82,9 +82,16 @@ class Connection {
   // waits for it.
   Reply Perform(const Account& account, const Request& request);
 
+  // A stop the connection's requests obey: while `stopped` answers true no
+  // request starts, and one under way ends within a second
+  // (CURLE_ABORTED_BY_CALLBACK). Empty: none.
+  void SetStop(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
+
  private:
   // abandon: set when a person waits; the request ends once it is true.
   Reply Run(const Account& account, const Request& request, const std::atomic<bool>* abandon);
+
+  std::function<bool()> stopped_;
 
   CURL* curl_ = nullptr;
   long authMask_ = CURLAUTH_BASIC | CURLAUTH_DIGEST;
@@ -115,7 +122,8 @@ const std::string& PropfindBody();
 // path of the folder, percent-encoded as requested), without the folder
 // itself and without lock-null resources (a URL locked before anything was
 // written there: a file of no length and no modification time). False when the reply is
-// not a multistatus document.
+// not a multistatus document, or when an entry in it carries an error
+// status: what that entry is cannot be told, so the listing tells nothing.
 bool ParseListing(const std::string& xml, const std::string& folderPath, std::vector<Entry>* entries);
 
 // True when a depth-0 PROPFIND reply describes a folder.

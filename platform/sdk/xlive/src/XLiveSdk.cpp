@@ -43,6 +43,7 @@ struct Context {
   xlive::Connection connection;
 };
 
+
 struct Listing {
   std::wstring folder;
   std::vector<xlive::Entry> entries;
@@ -133,6 +134,7 @@ int Fail(Context& context, const std::wstring& text, int failure = XLIVE_FAILURE
 // The error text of a request that did not succeed.
 int FailReply(Context& context, const xlive::Reply& reply, const char* method, const xlive::RemotePath& path) {
   const int failure = xlive::FailureOf(reply);
+  if (failure == XLIVE_FAILURE_CANCELLED) return Fail(context, FromUtf8(reply.error), failure);
   if (reply.code != CURLE_OK && reply.status != 0) {
     return Fail(context, L"transfer broke off: " + FromUtf8(reply.error), failure);
   }
@@ -227,6 +229,33 @@ void Unlock(Context& c, const xlive::Account& account, const std::string& path, 
   c.connection.Perform(account, request);
 }
 
+// A write lock on the file at an encoded path, for 30 seconds.
+xlive::Reply LockFile(Context& c, const xlive::Account& account, const std::string& path) {
+  xlive::Request request;
+  request.method = "LOCK";
+  request.path = path;
+  request.depth = 0;
+  request.headers = {"Timeout: Second-30"};
+  request.body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+      "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
+  return c.connection.Perform(account, request);
+}
+
+// Unlocks what LockFile locked, after removing the empty file the LOCK
+// itself made (some servers make one) when nothing was written over it.
+void ReleaseLock(Context& c, const xlive::Account& account, const std::string& path, const xlive::Reply& lock,
+                 bool written) {
+  if (!written && lock.status == 201) {
+    xlive::Request remove;
+    remove.method = "DELETE";
+    remove.path = path;
+    remove.headers = {"If: (<" + lock.lockToken + ">)"};
+    c.connection.Perform(account, remove);
+  }
+  Unlock(c, account, path, lock.lockToken);
+}
+
 // What is at a remote path now, as XLIVE_UploadIf compares it.
 struct Present {
   bool known = false;   // read: the rest holds
@@ -309,16 +338,7 @@ struct Hold {
 // (some servers make one) when nothing was written over it.
 void ReleaseHold(Context& c, const xlive::Account& account, const std::string& path, const Hold& hold,
                  bool written) {
-  if (!hold.locked) return;
-  const std::string held = "If: (<" + hold.lock.lockToken + ">)";
-  if (!written && hold.lock.status == 201) {
-    xlive::Request remove;
-    remove.method = "DELETE";
-    remove.path = path;
-    remove.headers = {held};
-    c.connection.Perform(account, remove);
-  }
-  Unlock(c, account, path, hold.lock.lockToken);
+  if (hold.locked) ReleaseLock(c, account, path, hold.lock, written);
 }
 
 // The header line a change made under the hold carries: the lock's token,
@@ -346,15 +366,7 @@ std::vector<std::string> HoldCondition(const Hold& hold, const std::string& reso
 // the failure (nothing is held then).
 int TakeHold(Context& c, const xlive::Account& account, const xlive::RemotePath& remote, Hold* hold) {
   const std::string path = remote.Encoded(false);
-  xlive::Request lockRequest;
-  lockRequest.method = "LOCK";
-  lockRequest.path = path;
-  lockRequest.depth = 0;
-  lockRequest.headers = {"Timeout: Second-30"};
-  lockRequest.body =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
-      "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
-  hold->lock = c.connection.Perform(account, lockRequest);
+  hold->lock = LockFile(c, account, path);
   if (!hold->lock.Answered() || hold->lock.status == 401) return FailReply(c, hold->lock, "LOCK", remote);
   if (hold->lock.status == 423) return Changed(c, remote, L"locked by another client");
   hold->locked = (hold->lock.status == 200 || hold->lock.status == 201) && !hold->lock.lockToken.empty();
@@ -376,6 +388,19 @@ int WithHold(DWORD context, const WCHAR* remotePath, Op op) {
     if (const int held = TakeHold(c, account, remote, &hold)) return held;
     return op(c, account, remote, remote.Encoded(false), hold);
   });
+}
+
+// Moves the file at `from` over `to` (both encoded paths), replacing what
+// is there; `headers` further lines (the If header of a lock held on `to`).
+xlive::Reply MoveOver(Context& c, const xlive::Account& account, const std::string& from, const std::string& to,
+                      std::vector<std::string> headers) {
+  xlive::Request request;
+  request.method = "MOVE";
+  request.path = from;
+  request.headers = std::move(headers);
+  request.headers.push_back("Destination: " + account.url + to);
+  request.headers.push_back("Overwrite: T");
+  return c.connection.Perform(account, request);
 }
 
 template <class Out>
@@ -711,6 +736,72 @@ int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag) {
     }
     return FailReply(c, reply, "DELETE", remote);
   });
+}
+
+int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR* tempFolder,
+                    const WCHAR* tag) {
+  bool noLocks = false;
+  const int result = WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    const std::string path = remote.Encoded(false);
+    // The body goes up under a name of its own first: a server that keeps
+    // what a cut upload sent keeps it there, never over the file.
+    xlive::RemotePath side = remote;
+    side.names.back() += "." + ToUtf8(Random()) + ".part";
+    const std::string sidePath = side.Encoded(false);
+    const auto dropSide = [&] { Simple(c, account, "DELETE", sidePath); };
+    const xlive::Reply put = PutFile(c, account, side, localPath, {});
+    if (!Stored(put)) {
+      if (!put.Answered() && put.code == CURLE_OK) return kFailed;  // the local file could not be read
+      FailReply(c, put, "PUT", side);
+      dropSide();
+      return kFailed;
+    }
+    // The file held, compared, and the body moved over it under the lock.
+    Hold hold;
+    if (const int held = TakeHold(c, account, remote, &hold)) {
+      dropSide();
+      return held;
+    }
+    if (!hold.locked) {
+      // No locks here (a condition cannot guard a move): the file is
+      // written as any conditional upload.
+      dropSide();
+      noLocks = true;
+      return 0;
+    }
+    if (!Fits(hold.now, ToUtf8(Text(tag)))) {
+      ReleaseHold(c, account, path, hold, false);
+      dropSide();
+      return Changed(c, remote, L"changed since it was read");
+    }
+    const xlive::Reply moved = MoveOver(c, account, sidePath, path, HoldCondition(hold, account.url + path));
+    const bool stored = moved.Answered() && (moved.status == 201 || moved.status == 204 || moved.status == 200);
+    ReleaseHold(c, account, path, hold, stored);
+    if (stored) {
+      c.lastTag.clear();
+      return 0;
+    }
+    dropSide();
+    if (moved.Answered() && (moved.status == 412 || moved.status == 423)) {
+      return Changed(c, remote, L"changed since it was read");
+    }
+    return FailReply(c, moved, "MOVE", remote);
+  });
+  if (result == 0 && noLocks) return XLIVE_UploadIf(context, remotePath, localPath, tempFolder, tag);
+  return result;
+}
+
+int XLIVE_SetStopCheck(DWORD context, XLIVE_StopCheck check, void* data) {
+  std::shared_ptr<Context> c = FindContext(context);
+  if (!c) return kBadHandle;
+  std::lock_guard<std::mutex> lock(c->lock);
+  if (check)
+    c->connection.SetStop([check, data] { return check(data) != 0; });
+  else
+    c->connection.SetStop(nullptr);
+  return 0;
 }
 
 int XLIVE_GetLastTag(DWORD context, BSTR* tag) { return ContextText(context, &Context::lastTag, tag); }

@@ -756,6 +756,62 @@ TEST(XLive, TricklingListingEndsAtTheDeadline) {
   platform::SetDeadlineForTesting(0);
 }
 
+// A stop ends the request under way within a second (a server that says
+// nothing at all), and no request starts while it holds.
+TEST(XLive, AStopEndsTheRequestUnderWayAndStartsNoOther) {
+  testkit::HttpServer http;
+  testkit::HttpServer::Response silent;
+  silent.status = 207;
+  silent.body = "<D:multistatus xmlns:D=\"DAV:\">";
+  silent.cutAfter = 0;
+  silent.stall = true;
+  http.Serve("/silent/", silent);
+  xlive::Connection connection;
+  std::atomic<bool> stop{false};
+  connection.SetStop([&] { return stop.load(); });
+  xlive::Request request;
+  request.method = "PROPFIND";
+  request.path = "/silent/";
+  request.depth = 1;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    stop = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const xlive::Reply reply = connection.Perform({http.Root(), "alice", "pw"}, request);
+  stopper.join();
+  EXPECT_EQ(reply.code, CURLE_ABORTED_BY_CALLBACK);
+  EXPECT_EQ(xlive::FailureOf(reply), XLIVE_FAILURE_CANCELLED);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  const size_t asked = http.Requests().size();
+  EXPECT_EQ(connection.Perform({http.Root(), "alice", "pw"}, request).code, CURLE_ABORTED_BY_CALLBACK);
+  EXPECT_EQ(http.Requests().size(), asked) << "nothing sent while stopped";
+  http.Stop();
+}
+
+// An entry of a listing that carries an error status makes the listing
+// tell nothing (what it is cannot be told); a property a server does not
+// have is no error.
+TEST(XLive, AListingWithAnEntryInErrorIsNotReadable) {
+  const auto listing = [](const std::string& status) {
+    return "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">"
+           "<D:response><D:href>/area/</D:href><D:propstat><D:prop><D:resourcetype><D:collection/>"
+           "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>"
+           "<D:response><D:href>/area/anna/</D:href>" + status + "<D:propstat><D:prop><D:resourcetype>"
+           "<D:collection/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>"
+           "<D:propstat><D:prop><D:getetag/></D:prop><D:status>HTTP/1.1 404 Not Found</D:status></D:propstat>"
+           "</D:response></D:multistatus>";
+  };
+  std::vector<xlive::Entry> entries;
+  EXPECT_TRUE(xlive::ParseListing(listing(""), "/area/", &entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, L"anna");
+  EXPECT_TRUE(xlive::ParseListing(listing("<D:status>HTTP/1.1 200 OK</D:status>"), "/area/", &entries));
+  EXPECT_FALSE(xlive::ParseListing(listing("<D:status>HTTP/1.1 500 Internal Server Error</D:status>"), "/area/",
+                                   &entries));
+  EXPECT_FALSE(xlive::ParseListing(listing("<D:status>HTTP/1.1 403 Forbidden</D:status>"), "/area/", &entries));
+}
+
 TEST(XLive, BadPathsAreRefusedBeforeAnyRequest) {
   testkit::HttpServer http;
   Configure(http.Root());

@@ -1,5 +1,5 @@
 // The cloud-disk library (libxlivesdk.so in the program folder, what
-// LoadLibraryW(L"xlivesdk.dll") loads): 34 entries with C linkage, bound one by
+// LoadLibraryW(L"xlivesdk.dll") loads): 36 entries with C linkage, bound one by
 // one with GetProcAddress. The library speaks WebDAV to the server named by
 // [CloudDisk] Url of Services.ini; "/" is that address.
 //
@@ -105,6 +105,20 @@ XLIVE_API int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR
 // The entity tag of the file the context last downloaded or stored, as the
 // server sent it ("" when it sent none).
 XLIVE_API int XLIVE_GetLastTag(DWORD context, BSTR* tag);
+// XLIVE_UploadIf for a file that must never be left cut short: the body goes
+// up under a name of its own beside the remote file, and where the server
+// takes locks the remote file is locked, read, compared, and that body is
+// moved over it under the lock (MOVE with Overwrite), then unlocked. A body
+// that did not go up whole, or was not moved over, is removed again. Where
+// the server takes no locks it is XLIVE_UploadIf. Same answers.
+XLIVE_API int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
+                              const WCHAR* tempFolder, const WCHAR* tag);
+// A stop the context's requests obey: while check(data) answers non-zero
+// no request starts, and one under way ends within a second; the call fails
+// with XLIVE_FAILURE_CANCELLED. The check is called on the request's
+// thread. A null check: none.
+typedef int (*XLIVE_StopCheck)(void* data);
+XLIVE_API int XLIVE_SetStopCheck(DWORD context, XLIVE_StopCheck check, void* data);
 
 }  // extern "C"
 
@@ -117,7 +131,7 @@ enum {
   XLIVE_FAILURE_OTHER = 1,      // not the network's: a bad path, a local file, no address set
   XLIVE_FAILURE_TIMEOUT = 2,    // the server did not answer in time
   XLIVE_FAILURE_CONNECT = 3,    // the server could not be reached, or the connection broke off
-  XLIVE_FAILURE_CANCELLED = 4,  // the person stopped waiting (取消 in the wait or the sign-in)
+  XLIVE_FAILURE_CANCELLED = 4,  // the person stopped waiting (取消 in the wait or the sign-in), or a stop came
 };
 
 // The entry types, for binding with GetProcAddress.
@@ -155,3 +169,5 @@ typedef int (*PFN_XLIVE_DestoryFiles)(DWORD);
 typedef int (*PFN_XLIVE_UploadIf)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);
 typedef int (*PFN_XLIVE_GetLastTag)(DWORD, BSTR*);
 typedef int (*PFN_XLIVE_DeleteIf)(DWORD, const WCHAR*, const WCHAR*);
+typedef int (*PFN_XLIVE_ReplaceIf)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);
+typedef int (*PFN_XLIVE_SetStopCheck)(DWORD, XLIVE_StopCheck, void*);
