@@ -1210,19 +1210,36 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     db->LoadBackground(&background, &effect, serial);
   }
 
-  // The files, in the order they are sent; the package names them bare.
+  // The files, in the order they are sent; the package names them bare,
+  // and only those that go: a file missing here (or a name that leads out of
+  // the page's folder: a person's folder may come from anywhere) is named by
+  // no package, since the fetch takes a page only with every file it names.
+  const std::wstring pageFolder = store->PageFolder(serial);
+  const auto sendable = [&](const std::wstring& file) {
+    return pagefiles::ReadsInside(store->m_strDataFolder, pageFolder, file) && FileExists(file);
+  };
   std::vector<std::wstring> files;
-  for (CPhotoObj* photo : photos) {
-    if (!photo->ImagePath.empty()) files.push_back(photo->ImagePath);
-    if (!photo->Frame.empty()) {
-      files.push_back(photo->Frame);
-      files.push_back(FrameMaskPath(photo->Frame));
+  const auto send = [&](std::wstring& file) {
+    if (file.empty()) return false;
+    if (!sendable(file)) {
+      m_strError = L"file not exist";
+      file.clear();
+      return false;
     }
-    if (!photo->RgnShapeType.empty()) files.push_back(photo->RgnShapeType);
+    files.push_back(file);
+    return true;
+  };
+  for (CPhotoObj* photo : photos) {
+    send(photo->ImagePath);
+    if (send(photo->Frame)) {
+      const std::wstring mask = FrameMaskPath(photo->Frame);
+      if (sendable(mask)) files.push_back(mask);
+    }
+    send(photo->RgnShapeType);
   }
-  if (!background.empty()) files.push_back(background);
+  send(background);
   const std::wstring thumbnail = store->ThumbnailPath(serial);
-  if (FileExists(thumbnail)) files.push_back(thumbnail);
+  if (sendable(thumbnail)) files.push_back(thumbnail);
   for (CPhotoObj* photo : photos) {
     photo->ImagePath = FileName(photo->ImagePath);
     photo->Frame = FileName(photo->Frame);
@@ -1245,7 +1262,6 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   const std::wstring remote = Wide(user) + L"/" + std::to_wstring(serial) + L"/";
   // A page whose folder (or a folder above it) is a link has files the store
   // will not read: it goes up whole or not at all, and stays listed.
-  const std::wstring pageFolder = store->PageFolder(serial);
   if (::GetFileAttributesW(pageFolder.c_str()) != INVALID_FILE_ATTRIBUTES &&
       !pagefiles::ReadsInside(store->m_strDataFolder, Folder(pageFolder))) {
     m_strError = kPageFolderRefused;
@@ -1313,13 +1329,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // fetches it meanwhile: the page's row goes into the log only once every
   // file is up.
   NotePageVersions(folder, account, {{serial, mine}});
-  // Only the page's own files leave the machine: a name that leads out of
-  // the page's folder (a person's folder may come from anywhere) is missing.
   for (const std::wstring& file : files) {
-    if (!pagefiles::ReadsInside(store->m_strDataFolder, pageFolder, file) || !FileExists(file)) {
-      m_strError = L"file not exist";
-      continue;
-    }
     if (Upload(remote + FileName(file), file, temp) != 0) {
       m_strError = L"upload file failed, when uploading diary";
       return -1;

@@ -744,6 +744,7 @@ TEST_F(XKliveDiskTest, UploadSendsNothingFromOutsideThePageFolder) {
       up + "/secret.txt", back + "\\secret.txt", "x/../" + up + "/secret.txt",
       secret,  // a full path stays a name in the page's folder
       "link/secret.txt", "alias.txt",
+      "gone.jpg",  // in the page's folder, but not on this computer
   };
   RawDatabase raw(anna.File("UserData.db"));
   for (const std::string& name : names)
@@ -763,6 +764,24 @@ TEST_F(XKliveDiskTest, UploadSendsNothingFromOutsideThePageFolder) {
   // The page's own photo and its package still go.
   EXPECT_TRUE(sent.count(fs::path(ownPhoto).filename().string()));
   EXPECT_TRUE(sent.count("diary.db"));
+  // The package names no file that did not go: another installation takes
+  // a page only with every file it names.
+  testkit::TempDir copy;
+  copy.Write("Diary.db", Read(page1 + "/diary.db"));
+  CNetDiskDBInfo package;
+  std::vector<CPhotoObj*> photos;
+  ASSERT_EQ(package.ReadPackagePhotos(copy.wpath(), photos, kPage1), 0);
+  std::wstring background;
+  package.ReadPackageBackground(copy.wpath(), background, kPage1);
+  std::vector<std::wstring> named{background};
+  for (CPhotoObj* photo : photos) {
+    named.insert(named.end(), {photo->ImagePath, photo->Frame, photo->RgnShapeType});
+    delete photo;
+  }
+  for (const std::wstring& name : named) {
+    if (name.empty()) continue;
+    EXPECT_TRUE(sent.count(fs::path(Narrow(name)).filename().string())) << Narrow(name);
+  }
 }
 
 // A year folder of the person's that is a link leads elsewhere: the files
