@@ -1086,12 +1086,7 @@ TEST_P(CutUploadTest, APageWhoseFilesDidNotAllGoUpIsFinishedInPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, CutUploadTest, ::testing::Values(Server::kRclone, Server::kApache, Server::kNginx),
-                         [](const ::testing::TestParamInfo<Server>& info) {
-                           return std::string(info.param == Server::kRclone   ? "Rclone"
-                                              : info.param == Server::kApache ? "Apache"
-                                                                              : "Nginx");
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, CutUploadTest, synctest::EachServerAsItIs(), synctest::ServerName);
 
 }  // namespace
 }  // namespace syncreliability

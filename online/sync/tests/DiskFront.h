@@ -50,6 +50,17 @@ inline const std::vector<Setting>& EachServer() {
 }
 inline std::string SettingName(const ::testing::TestParamInfo<Setting>& info) { return info.param.name; }
 
+// The three servers as they are, for tables that take no front's way: the
+// rows are named after them.
+inline auto EachServerAsItIs() {
+  using Kind = testkit::WebDavServer::Kind;
+  return ::testing::Values(Kind::kRclone, Kind::kApache, Kind::kNginx);
+}
+inline std::string ServerName(const ::testing::TestParamInfo<testkit::WebDavServer::Kind>& info) {
+  using Kind = testkit::WebDavServer::Kind;
+  return info.param == Kind::kRclone ? "Rclone" : info.param == Kind::kApache ? "Apache" : "Nginx";
+}
+
 // A test on each of those servers (skipped where one is not installed).
 class OnEachServerTest : public SyncTest, public ::testing::WithParamInterface<Setting> {
  protected:

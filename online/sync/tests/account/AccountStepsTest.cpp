@@ -381,12 +381,7 @@ TEST_P(AccountStepsTest, AStopDuringAHungRequestEndsTheRunAtOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, AccountStepsTest, ::testing::Values(Server::kRclone, Server::kApache, Server::kNginx),
-                         [](const ::testing::TestParamInfo<Server>& info) {
-                           return std::string(info.param == Server::kRclone   ? "Rclone"
-                                              : info.param == Server::kApache ? "Apache"
-                                                                              : "Nginx");
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, AccountStepsTest, synctest::EachServerAsItIs(), synctest::ServerName);
 
 }  // namespace
 }  // namespace syncaccount
