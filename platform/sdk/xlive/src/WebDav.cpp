@@ -78,6 +78,8 @@ bool StatusOk(const TiXmlElement* status) {
 // A reply held in memory (a listing, an error page) may be this large: a
 // folder of tens of thousands of entries.
 constexpr uint64_t kReplyLimit = 16ull << 20;
+// How long a lock's release may take once a stop came.
+constexpr long kReleaseAfterStopMs = 2000;
 
 struct Sink {
   explicit Sink(uint64_t limit) : budget(limit) {}
@@ -271,7 +273,11 @@ Reply Connection::Perform(const Account& account, const Request& request) {
 
 Reply Connection::Run(const Account& account, const Request& request, const std::atomic<bool>* abandon) {
   Reply reply;
-  if (stopped_ && stopped_()) {
+  // A lock this client holds is given back even after a stop, within
+  // seconds, so that a stopped run holds no file from the others.
+  const bool release = request.method && std::strcmp(request.method, "UNLOCK") == 0;
+  const bool stopped = stopped_ && stopped_();
+  if (stopped && !release) {
     reply.code = CURLE_ABORTED_BY_CALLBACK;
     reply.error = "stopped";
     return reply;
@@ -307,8 +313,9 @@ Reply Connection::Run(const Account& account, const Request& request, const std:
     const unsigned long transfer = platform::DeadlineMsFor(limit);
     Curl().easySetopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(transfer, g_personWaitMs.load())));
   }
+  if (stopped) Curl().easySetopt(curl_, CURLOPT_TIMEOUT_MS, kReleaseAfterStopMs);
   // The request ends when the person gives up or a stop comes.
-  Ending ending{abandon, stopped_ ? &stopped_ : nullptr};
+  Ending ending{abandon, stopped_ && !release ? &stopped_ : nullptr};
   if (ending.abandon || ending.stopped) {
     Curl().easySetopt(curl_, CURLOPT_NOPROGRESS, 0L);
     Curl().easySetopt(curl_, CURLOPT_XFERINFOFUNCTION, OnProgress);

@@ -786,6 +786,20 @@ TEST(XLive, AStopEndsTheRequestUnderWayAndStartsNoOther) {
   const size_t asked = http.Requests().size();
   EXPECT_EQ(connection.Perform({http.Root(), "alice", "pw"}, request).code, CURLE_ABORTED_BY_CALLBACK);
   EXPECT_EQ(http.Requests().size(), asked) << "nothing sent while stopped";
+  // A lock's release still goes, and ends within seconds even unanswered:
+  // a stopped run holds no file from the others.
+  testkit::HttpServer::Response unlocked;
+  unlocked.status = 204;
+  http.Serve("/held", unlocked);
+  xlive::Request release;
+  release.method = "UNLOCK";
+  release.path = "/held";
+  release.headers = {"Lock-Token: <opaquelocktoken:1>"};
+  EXPECT_EQ(connection.Perform({http.Root(), "alice", "pw"}, release).status, 204);
+  release.path = "/silent/";
+  const auto unanswered = std::chrono::steady_clock::now();
+  EXPECT_NE(connection.Perform({http.Root(), "alice", "pw"}, release).code, CURLE_OK);
+  EXPECT_LT(std::chrono::steady_clock::now() - unanswered, std::chrono::seconds(4));
   http.Stop();
 }
 
