@@ -24,7 +24,7 @@ bool EntriesBound() {
   return e.Init && e.Destory && e.GetErrorInfo && e.GetTempToken && e.GetAuthorize && e.GetAccessToken &&
          e.AccountInfo && e.Metadata && e.GetFilesNum && e.GetFileName && e.GetFileSize && e.GetFileModifyTime &&
          e.GetFileId && e.GetFileType && e.DestoryFiles && e.CreateFolder && e.Upload && e.Download && e.Delete &&
-         e.UploadIf && e.GetLastTag;
+         e.UploadIf && e.GetLastTag && e.KeepLocks && e.GetHoldWay;
 }
 
 bool IsPlainName(const std::wstring& name) {
@@ -132,6 +132,8 @@ int CXKliveDisk::LoadSdk() {
     Bind(m_hSdk, "XLIVE_DestoryFiles", g_sdk.DestoryFiles);
     Bind(m_hSdk, "XLIVE_UploadIf", g_sdk.UploadIf);
     Bind(m_hSdk, "XLIVE_GetLastTag", g_sdk.GetLastTag);
+    Bind(m_hSdk, "XLIVE_KeepLocks", g_sdk.KeepLocks);
+    Bind(m_hSdk, "XLIVE_GetHoldWay", g_sdk.GetHoldWay);
   }
 
   NetDiskRecord record;

@@ -46,6 +46,9 @@ struct Entries {
   // The conditional upload of the change log and the tags it compares.
   PFN_XLIVE_UploadIf UploadIf;
   PFN_XLIVE_GetLastTag GetLastTag;
+  // Where the locks held are noted, and how the server lets a file be held.
+  PFN_XLIVE_KeepLocks KeepLocks;
+  PFN_XLIVE_GetHoldWay GetHoldWay;
 };
 
 // The process-wide entry pointers.

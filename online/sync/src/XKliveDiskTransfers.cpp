@@ -254,6 +254,14 @@ std::string Digest(const std::wstring& path) {
   return digest.size() == 32 ? digest : std::string();
 }
 
+// The locks this installation's runs take on the disk are noted beside the
+// versions, in "netdiary.locks", from the moment each is granted until it is
+// released: the next run releases what a run killed meanwhile left, instead
+// of waiting for the server to let it lapse.
+void KeepLocksBeside(DWORD context, const std::wstring& folder) {
+  if (context && g_sdk.KeepLocks) g_sdk.KeepLocks(context, InText(platform::JoinPath(folder, L"netdiary.locks")));
+}
+
 // The name of a page's package on the disk.
 const wchar_t kRemotePackage[] = L"diary.db";
 
@@ -663,6 +671,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     ::DeleteFileW(fresh.c_str());
     return FetchLog(account, fresh, nullptr);
   };
+  if (Ready()) KeepLocksBeside(m_hContext, folder);
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
     int result = 0;
@@ -1105,6 +1114,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // a page that never left here nor came from the disk. A page of an older
   // installation, which kept no versions, goes as it always went.
   const std::wstring folder = Folder(data);
+  if (Ready()) KeepLocksBeside(m_hContext, folder);
   const PageVersions versions = ReadPageVersions(folder);
   const auto had = versions.find(serial);
   bool conditional = true;
@@ -1145,6 +1155,12 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
         m_strError = L"download file failed, when uploading diary";
         return -1;
       }
+      // The package there is this one, byte for byte: a run cut off after
+      // its write went (before its answer came, or before its files) left it.
+      if (on == 1 && there == mine) {
+        claim = 0;
+        break;
+      }
       const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
       const PageVersions now = ReadPageVersions(folder);
       const auto noted = now.find(serial);
@@ -1173,8 +1189,13 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     m_strError = L"upload diary.db failed, when uploading diary";
     return -1;
   }
-  // Read back: a server that honours no condition lets another writer's
-  // package go over this one unseen.
+  // Read back where nothing held the folder: an upload without condition,
+  // or a server that honours none, lets another writer's package go over
+  // this one unseen. The claim itself read its write back on such a server;
+  // a lock or a condition the server honoured needs no reading back.
+  int way = 0;
+  if (conditional && g_sdk.GetHoldWay) g_sdk.GetHoldWay(m_hContext, &way);
+  const bool readBack = !conditional || way == XLIVE_HOLD_READBACK;
   const auto stillMine = [&](int& result) {
     std::string there;
     result = DiskVersion(remotePackage, package, temp, there, serial, nullptr);
@@ -1182,7 +1203,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     return result == 1 && there == mine;
   };
   int check = 0;
-  if (!stillMine(check)) return check < 0 ? -1 : taken();
+  if (!conditional && !stillMine(check)) return check < 0 ? -1 : taken();
   // Only the page's own files leave the machine: a name that leads out of
   // the page's folder (a person's folder may come from anywhere) is missing.
   for (const std::wstring& file : files) {
@@ -1196,7 +1217,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     }
   }
   // Once more after the files: the folder is still this page's.
-  if (!files.empty() && !stillMine(check)) return check < 0 ? -1 : taken();
+  if (readBack && !files.empty() && !stillMine(check)) return check < 0 ? -1 : taken();
   NotePageVersions(folder, {{serial, mine}});
   // The page stays in the list of changed pages until the disk's log
   // records it (SendNetDiaryLog): sent but not logged, no other

@@ -1,12 +1,15 @@
 // A front before the test's WebDAV server: each request slowed, passed on,
 // and its answer passed back; the front may take the server's locks away
-// and honour If-Match itself, drop every condition, or answer a request
-// with a failure of its own.
+// and honour If-Match itself (or honour it beside the server's locks), drop
+// every condition, have the server keep locks longer than asked, answer a
+// request with a failure of its own, or hold a request while the test kills
+// the client that made it.
 #pragma once
 
 #include <strings.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -23,6 +26,7 @@ enum class Condition {
   kLocks,    // the server as it is: it takes locks, and ignores If-Match
   kIfMatch,  // no locks; If-Match and If-None-Match honoured on a write
   kIgnored,  // no locks, and every condition dropped
+  kLocksAndIfMatch,  // the server's locks, and If-Match and If-None-Match honoured on a write
 };
 
 // The first header line of a reply ("HTTP/1.1 207 ...") and what follows.
@@ -77,6 +81,30 @@ class DiskFront {
     std::lock_guard<std::mutex> hold(faultLock_);
     fault_ = std::move(fault);
   }
+  // Every LOCK passed on asks the server for this timeout ("Second-1800")
+  // instead of the client's, and the server answers with it.
+  // Set before any request.
+  void SetLockTimeout(const std::string& timeout) { lockTimeout_ = timeout; }
+  // Holds the first request `hold` is true of, before it is passed on
+  // (`answered` false: it never is) or once the server answered it, until
+  // Release: its client waits meanwhile. True once a request is held,
+  // within `ms`.
+  using Hold = std::function<bool(const Request&, bool answered)>;
+  void SetHold(Hold hold) {
+    std::lock_guard<std::mutex> lock(holdLock_);
+    hold_ = std::move(hold);
+  }
+  bool WaitHeld(int ms) {
+    std::unique_lock<std::mutex> lock(holdLock_);
+    return holdChanged_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return holding_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(holdLock_);
+    hold_ = nullptr;
+    released_ = true;
+    holdChanged_.notify_all();
+  }
+  ~DiskFront() { Release(); }
 
  private:
 
@@ -88,16 +116,36 @@ class DiskFront {
       if (name == "connection" || name == "expect" || name == "content-length" || name == "keep-alive" ||
           name == "transfer-encoding")
         continue;
-      if (!withConditions && (name == "if" || name == "if-match" || name == "if-none-match")) continue;
+      if (!withConditions && (name == "if-match" || name == "if-none-match")) continue;
+      if (!withConditions && name == "if" && condition_ != Condition::kLocksAndIfMatch) continue;
+      if (name == "timeout" && method == "LOCK" && !lockTimeout_.empty()) {
+        out += "timeout: " + lockTimeout_ + "\r\n";
+        continue;
+      }
       out += name + ": " + h.second + "\r\n";
     }
     out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n\r\n" + r.body;
     return Parse(testkit::LoopbackExchange(upstream_, out));
   }
 
+  // Holds the request here when the hold is true of it, until Release;
+  // true when it was held.
+  bool MayHold(const Request& r, bool answered) {
+    std::unique_lock<std::mutex> lock(holdLock_);
+    if (!hold_ || holding_ || !hold_(r, answered)) return false;
+    holding_ = true;
+    holdChanged_.notify_all();
+    holdChanged_.wait(lock, [this] { return released_; });
+    return true;
+  }
+
   testkit::HttpServer::Response Answer(const Request& r) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_));
     testkit::HttpServer::Response response;
+    if (MayHold(r, false)) {
+      response.status = 502;
+      return response;
+    }
     {
       std::lock_guard<std::mutex> hold(faultLock_);
       if (fault_) {
@@ -107,12 +155,13 @@ class DiskFront {
         }
       }
     }
-    if (condition_ != Condition::kLocks && (r.method == "LOCK" || r.method == "UNLOCK")) {
+    if ((condition_ == Condition::kIfMatch || condition_ == Condition::kIgnored) &&
+        (r.method == "LOCK" || r.method == "UNLOCK")) {
       response.status = 405;
       return response;
     }
     Reply reply;
-    if (condition_ == Condition::kIfMatch && r.method == "PUT" &&
+    if ((condition_ == Condition::kIfMatch || condition_ == Condition::kLocksAndIfMatch) && r.method == "PUT" &&
         (!r.Header("if-match").empty() || !r.Header("if-none-match").empty())) {
       // Compared and written as one, as a server does.
       std::lock_guard<std::mutex> hold(writes_);
@@ -130,6 +179,7 @@ class DiskFront {
     } else {
       reply = Pass(r, r.method, condition_ == Condition::kLocks);
     }
+    MayHold(r, true);
     response.status = reply.status == 0 ? 502 : reply.status;
     for (const auto& h : reply.headers) {
       const std::string name = h.first;
@@ -148,6 +198,12 @@ class DiskFront {
   std::mutex writes_;
   std::mutex faultLock_;
   Fault fault_;
+  std::string lockTimeout_;
+  std::mutex holdLock_;
+  std::condition_variable holdChanged_;
+  Hold hold_;
+  bool holding_ = false;
+  bool released_ = false;
   testkit::HttpServer server_;
 };
 

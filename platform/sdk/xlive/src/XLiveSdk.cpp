@@ -9,17 +9,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
+#include <thread>
 
 #include "PersonWait.h"
 #include "SignIn.h"
 #include "WebDav.h"
 #include "kernel/CodePage.h"
 #include "kernel/Paths.h"
+#include "kernel/Process.h"
 #include "kernel/ProgramFolder.h"
 #include "kernel/ServiceSettings.h"
 #include "sdk/OAuth.h"
@@ -33,6 +39,10 @@ constexpr int kFailed = 1;
 constexpr int kBadHandle = -1;
 constexpr int kUnsupported = -1;
 
+// How a server lets a client hold a file between reading it and writing it
+// (XLIVE_HOLD_*; 0 not learned yet).
+enum Way { kUnknownWay = 0, kConditions = XLIVE_HOLD_CONDITIONS, kLock = XLIVE_HOLD_LOCK, kReadBack = XLIVE_HOLD_READBACK };
+
 struct Context {
   std::mutex lock;
   std::wstring token;   // the access pair: the account name…
@@ -41,6 +51,9 @@ struct Context {
   std::wstring lastTag;  // the entity tag of the file last downloaded or stored
   int failure = 0;       // what XLIVE_GetErrorInfo answers: 0, XLIVE_FAILURE_* or an HTTP status
   xlive::Connection connection;
+  Way way = kUnknownWay;  // how the server at wayFor lets a file be held
+  std::string wayFor;
+  std::string lockNote;  // the file noting the locks held (native path), "" none
 };
 
 struct Listing {
@@ -194,6 +207,18 @@ bool Stored(const xlive::Reply& reply) {
   return reply.Answered() && (reply.status == 200 || reply.status == 201 || reply.status == 204);
 }
 
+// A body PUT at the encoded path, with further header lines.
+xlive::Reply PutStream(Context& c, const xlive::Account& account, const std::string& path, FILE* body, int64_t size,
+                       std::vector<std::string> headers) {
+  xlive::Request request;
+  request.method = "PUT";
+  request.path = path;
+  request.upload = body;
+  request.uploadSize = size;
+  request.headers = std::move(headers);
+  return c.connection.Perform(account, request);
+}
+
 // A local file PUT at the remote path, with further header lines. A file
 // that cannot be read fails the context without a request (the reply is
 // then unanswered with CURLE_OK).
@@ -208,23 +233,85 @@ xlive::Reply PutFile(Context& c, const xlive::Account& account, const xlive::Rem
     Fail(c, L"cannot read local file " + Text(localPath));
     return reply;
   }
-  xlive::Request request;
-  request.method = "PUT";
-  request.path = remote.Encoded(false);
-  request.upload = file;
-  request.uploadSize = st.st_size;
-  request.headers = std::move(headers);
-  reply = c.connection.Perform(account, request);
+  reply = PutStream(c, account, remote.Encoded(false), file, st.st_size, std::move(headers));
   std::fclose(file);
   return reply;
 }
 
-void Unlock(Context& c, const xlive::Account& account, const std::string& path, const std::string& token) {
+// A few bytes PUT at the encoded path.
+xlive::Reply PutBytes(Context& c, const xlive::Account& account, const std::string& path, const std::string& bytes,
+                      std::vector<std::string> headers) {
+  xlive::Reply reply;
+  FILE* file = std::tmpfile();
+  if (!file) return reply;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  reply = PutStream(c, account, path, file, static_cast<int64_t>(bytes.size()), std::move(headers));
+  std::fclose(file);
+  return reply;
+}
+
+// True when the UNLOCK was answered (the lock is gone, or the server no
+// longer knew it).
+bool Unlock(Context& c, const xlive::Account& account, const std::string& path, const std::string& token) {
   xlive::Request request;
   request.method = "UNLOCK";
   request.path = path;
   request.headers = {"Lock-Token: <" + token + ">"};
-  c.connection.Perform(account, request);
+  return c.connection.Perform(account, request).Answered();
+}
+
+// ---- the locks a process holds, noted for the run after it ----
+// One "<process id> <url> <token>" a line; the url is the locked file's
+// whole address (percent-encoded, no spaces). Contexts of one process note
+// in one file one at a time.
+
+struct NotedLock {
+  long pid = 0;
+  std::string url;
+  std::string token;
+};
+
+std::mutex g_noteLock;
+
+std::vector<NotedLock> ReadNotes(const std::string& file) {
+  std::vector<NotedLock> notes;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    NotedLock note;
+    if (words >> note.pid >> note.url >> note.token && note.pid > 0) notes.push_back(note);
+  }
+  return notes;
+}
+
+// Written whole: beside the file, the owner's alone, then renamed over it.
+void WriteNotes(const std::string& file, const std::vector<NotedLock>& notes) {
+  if (notes.empty()) {
+    unlink(file.c_str());
+    return;
+  }
+  std::string text;
+  for (const NotedLock& note : notes) text += std::to_string(note.pid) + " " + note.url + " " + note.token + "\n";
+  const std::string fresh = file + ".new";
+  const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  fchmod(fd, 0600);
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (close(fd) == 0 && written && std::rename(fresh.c_str(), file.c_str()) == 0) return;
+  unlink(fresh.c_str());
+}
+
+// Notes a lock this process was granted, or forgets it once released.
+void NoteLock(const Context& c, const std::string& url, const std::string& token, bool held) {
+  if (c.lockNote.empty() || token.empty()) return;
+  std::lock_guard<std::mutex> hold(g_noteLock);
+  std::vector<NotedLock> notes = ReadNotes(c.lockNote);
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const NotedLock& n) { return n.token == token; }),
+              notes.end());
+  if (held) notes.push_back({static_cast<long>(getpid()), url, token});
+  WriteNotes(c.lockNote, notes);
 }
 
 // What is at a remote path now, as XLIVE_UploadIf compares it.
@@ -288,6 +375,189 @@ bool Fits(const Present& now, const std::string& expected) {
   if (now.absent || expected.empty()) return now.absent && expected.empty();
   if (expected.compare(0, 4, "md5:") == 0) return now.digest == expected;
   return xlive::SameTag(now.etag, expected);
+}
+
+bool Weak(const std::string& tag) { return tag.compare(0, 2, "W/") == 0; }
+
+// ---- holding a file between reading it and writing it ----
+
+// Learns once per context and address how the server lets a file be held,
+// by a few requests on a file of its own beside `near`'s first name. The
+// conditions serve only where the server refuses a write under
+// If-None-Match: * over a file and under If-Match with a stale tag, and its
+// tags tell two versions of one size written in one second apart (a tag of
+// the modification second and the size names no version). Else locks,
+// until a LOCK shows the server takes none. 0, or kFailed when the server
+// could not be asked (the context says why).
+int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath& near) {
+  if (c.way != kUnknownWay && c.wayFor == account.url) return 0;
+  xlive::RemotePath probe;
+  if (near.names.size() > 1) probe.names.push_back(near.names.front());
+  probe.names.push_back(".xlive-probe-" + ToUtf8(Random()));
+  const std::string path = probe.Encoded(false);
+  // The first request not answered (the server could not be asked).
+  xlive::Reply cut;
+  bool wasCut = false;
+  const auto answered = [&](const xlive::Reply& reply) {
+    if (!reply.Answered() && !wasCut) {
+      wasCut = true;
+      cut = reply;
+    }
+    return reply.Answered();
+  };
+  // Writes of one size; the tags after the first two must differ.
+  const auto put = [&](const char* bytes, std::vector<std::string> headers) {
+    const xlive::Reply reply = PutBytes(c, account, path, bytes, std::move(headers));
+    answered(reply);
+    return reply;
+  };
+  const auto tag = [&] {
+    const xlive::Reply reply = Simple(c, account, "GET", path);
+    return answered(reply) && reply.status == 200 ? reply.etag : std::string();
+  };
+  const xlive::Reply made = put("probe-one", {"If-None-Match: *"});
+  if (!Stored(made) && !(made.Answered() && made.status == 412)) return FailReply(c, made, "PUT", probe);
+  bool honours = Stored(made);
+  const std::string one = honours ? tag() : std::string();
+  honours = honours && !one.empty() && Stored(put("probe-two", {}));
+  const std::string two = honours ? tag() : std::string();
+  honours = honours && !two.empty() && !xlive::SameTag(one, two) &&
+            put("probe-new", {"If-None-Match: *"}).status == 412 &&
+            put("probe-old", {"If-Match: " + one.substr(Weak(one) ? 2 : 0)}).status == 412 &&
+            // A tag of the last second may be weak, which no If-Match fits.
+            (Weak(two) || Stored(put("probe-now", {"If-Match: " + two})));
+  if (made.Answered() && made.status != 412) Simple(c, account, "DELETE", path);
+  if (wasCut) return FailReply(c, cut, "PUT", probe);
+  c.way = honours ? kConditions : kLock;
+  c.wayFor = account.url;
+  return 0;
+}
+
+// A file held for a write over it (or its removal): the version expected
+// fits, and what the write carries keeps it so until the write.
+struct Held {
+  int result = 0;                    // 0 held; XLIVE_CHANGED; kFailed (the context says why)
+  Way way = kUnknownWay;
+  bool read = false;                 // read (else the condition alone compares)
+  Present now;                       // as read
+  std::vector<std::string> headers;  // the write's condition
+  std::string token;                 // the lock taken, "" none
+  bool lockMade = false;             // the LOCK made the file (an empty one)
+};
+
+// Releases a file held: removes the empty file its own LOCK made when
+// nothing was written over it, unlocks, and forgets the lock's note.
+void Release(Context& c, const xlive::Account& account, const std::string& path, const Held& held, bool written) {
+  if (held.token.empty()) return;
+  if (!written && held.lockMade) {
+    xlive::Request remove;
+    remove.method = "DELETE";
+    remove.path = path;
+    remove.headers = held.headers;
+    c.connection.Perform(account, remove);
+  }
+  if (Unlock(c, account, path, held.token)) NoteLock(c, account.url + path, held.token, false);
+}
+
+// Holds the file at `remote` as the version `expected` names ("" none,
+// "md5:<hex>" those bytes, else an entity tag), the way the server allows.
+// With `mustRead` unset and nothing expected, a server of conditions is not
+// read first: If-None-Match: * compares by itself (an empty file there
+// refuses it; the caller then holds it again, read).
+Held Hold(Context& c, const xlive::Account& account, const xlive::RemotePath& remote, const std::string& expected,
+          bool mustRead = false) {
+  Held held;
+  const std::string path = remote.Encoded(false);
+  const auto changed = [&](const std::wstring& why) {
+    Release(c, account, path, held, false);
+    held.token.clear();
+    Fail(c, remote.Text() + L": " + why, XLIVE_CHANGED);
+    held.result = XLIVE_CHANGED;
+    return held;
+  };
+  if (LearnWay(c, account, remote) != 0) {
+    held.result = kFailed;
+    return held;
+  }
+  held.way = c.way;
+  if (held.way == kConditions && expected.empty() && !mustRead) {
+    held.headers = {"If-None-Match: *"};
+    return held;
+  }
+  if (held.way == kLock) {
+    // Locked, no other client's write comes between the comparison and ours.
+    xlive::Request lockRequest;
+    lockRequest.method = "LOCK";
+    lockRequest.path = path;
+    lockRequest.depth = 0;
+    lockRequest.headers = {"Timeout: Second-30"};
+    lockRequest.body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+        "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
+    const xlive::Reply lock = c.connection.Perform(account, lockRequest);
+    if (!lock.Answered() || lock.status == 401 || lock.status >= 500) {
+      FailReply(c, lock, "LOCK", remote);
+      held.result = kFailed;
+      return held;
+    }
+    if (lock.status == 423) return changed(L"locked by another client");
+    if ((lock.status == 200 || lock.status == 201) && !lock.lockToken.empty()) {
+      held.token = lock.lockToken;
+      NoteLock(c, account.url + path, held.token, true);
+      held.headers = {"If: (<" + held.token + ">)"};
+      // 201: nothing was there, and the lock made an empty file.
+      held.lockMade = lock.status == 201;
+    } else {
+      // The server takes no locks: each write is read back.
+      c.way = held.way = kReadBack;
+    }
+  }
+  held.read = true;
+  if (held.lockMade) {
+    held.now.known = held.now.absent = true;
+  } else {
+    // The file as it is now, read in whole: the servers differ in what they
+    // tell of a version (no tag in a listing, tags of whole seconds), its
+    // bytes do not. A weak tag (the file changed within the last second)
+    // fits no If-Match: read again once that second has passed.
+    for (int again = 0;; ++again) {
+      held.now = Present();
+      const xlive::Reply read = ReadPresent(c, account, path, &held.now);
+      if (!held.now.known) {
+        Release(c, account, path, held, false);
+        if (!read.Answered() && read.code == CURLE_OK) Fail(c, L"cannot read the file " + remote.Text());
+        else FailReply(c, read, "GET", remote);
+        held.result = kFailed;
+        return held;
+      }
+      if (held.way != kConditions || !Weak(held.now.etag) || !Fits(held.now, expected)) break;
+      if (again == 4) return changed(L"being written by another client");
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+  }
+  if (!Fits(held.now, expected)) return changed(L"changed since it was read");
+  if (held.way == kConditions) {
+    if (held.now.absent && held.now.etag.empty()) {
+      held.headers = {"If-None-Match: *"};
+    } else if (!held.now.etag.empty()) {
+      held.headers = {"If-Match: " + held.now.etag};
+    } else {
+      // No tag to name this version by: the write is read back.
+      held.way = kReadBack;
+    }
+  }
+  return held;
+}
+
+// True when the file at path holds exactly the local file's bytes.
+bool HoldsLocal(Context& c, const xlive::Account& account, const std::string& path, const WCHAR* localPath) {
+  FILE* file = std::fopen(platform::NativePath(Text(localPath)).c_str(), "rb");
+  if (!file) return false;
+  const std::string mine = DigestOf(file);
+  std::fclose(file);
+  Present now;
+  ReadPresent(c, account, path, &now);
+  return now.known && !mine.empty() && now.digest == mine;
 }
 
 template <class Out>
@@ -581,70 +851,76 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
     if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
     const std::string path = remote.Encoded(false);
     const std::string expected = ToUtf8(Text(tag));
+    Held held = Hold(c, account, remote, expected);
+    if (held.result != 0) return held.result;
+    xlive::Reply reply = PutFile(c, account, remote, localPath, held.headers);
+    if (!held.read && reply.Answered() && reply.status == 412) {
+      // Something is there where nothing was expected: an empty file counts
+      // as nothing.
+      held = Hold(c, account, remote, expected, true);
+      if (held.result != 0) return held.result;
+      reply = PutFile(c, account, remote, localPath, held.headers);
+    }
+    Release(c, account, path, held, Stored(reply));
     const auto changed = [&](const std::wstring& why) {
       Fail(c, remote.Text() + L": " + why, XLIVE_CHANGED);
       return XLIVE_CHANGED;
     };
-    // Locked, no other client's write comes between the comparison and ours.
-    xlive::Request lockRequest;
-    lockRequest.method = "LOCK";
-    lockRequest.path = path;
-    lockRequest.depth = 0;
-    lockRequest.headers = {"Timeout: Second-30"};
-    lockRequest.body =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
-        "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
-    const xlive::Reply lock = c.connection.Perform(account, lockRequest);
-    if (!lock.Answered() || lock.status == 401) return FailReply(c, lock, "LOCK", remote);
-    if (lock.status == 423) return changed(L"locked by another client");
-    const bool locked = (lock.status == 200 || lock.status == 201) && !lock.lockToken.empty();
-    const std::string held = locked ? "If: (<" + lock.lockToken + ">)" : std::string();
-    // Unlocks, after removing the empty file this LOCK itself made (some
-    // servers make one) when nothing was written over it.
-    const auto release = [&](bool written) {
-      if (!locked) return;
-      if (!written && lock.status == 201) {
-        xlive::Request remove;
-        remove.method = "DELETE";
-        remove.path = path;
-        remove.headers = {held};
-        c.connection.Perform(account, remove);
-      }
-      Unlock(c, account, path, lock.lockToken);
-    };
-    // The file as it is now, read in whole: the servers differ in what they
-    // tell of a version (no tag in a listing, tags of whole seconds), its
-    // bytes do not.
-    Present now;
-    const xlive::Reply read = ReadPresent(c, account, path, &now);
-    if (!now.known) {
-      release(false);
-      if (!read.Answered() && read.code == CURLE_OK) return Fail(c, L"cannot read the file " + remote.Text());
-      return FailReply(c, read, "GET", remote);
+    if (!Stored(reply)) {
+      if (reply.Answered() && (reply.status == 412 || reply.status == 423)) return changed(L"changed since it was read");
+      if (!reply.Answered() && reply.code == CURLE_OK) return kFailed;  // the local file could not be read
+      return FailReply(c, reply, "PUT", remote);
     }
-    if (!Fits(now, expected)) {
-      release(false);
-      return changed(L"changed since it was read");
-    }
-    std::vector<std::string> condition;
-    if (locked) {
-      condition.push_back(held);
-    } else if (now.absent && read.status == 404) {
-      condition.push_back("If-None-Match: *");
-    } else if (!now.etag.empty() && now.etag.compare(0, 2, "W/") != 0) {
-      // A weak tag names no exact version: the caller checks after writing.
-      condition.push_back("If-Match: " + now.etag);
-    }
-    const xlive::Reply reply = PutFile(c, account, remote, localPath, condition);
-    release(Stored(reply));
-    if (Stored(reply)) {
-      c.lastTag = FromUtf8(reply.etag);
-      return 0;
-    }
-    if (reply.Answered() && (reply.status == 412 || reply.status == 423)) return changed(L"changed since it was read");
-    if (!reply.Answered() && reply.code == CURLE_OK) return kFailed;  // the local file could not be read
-    return FailReply(c, reply, "PUT", remote);
+    c.lastTag = FromUtf8(reply.etag);
+    // Nothing held it: the write stands only if it is what is there now.
+    if (held.way == kReadBack && !HoldsLocal(c, account, path, localPath))
+      return changed(L"another client's write went over it");
+    return 0;
   });
+}
+
+int XLIVE_KeepLocks(DWORD context, const WCHAR* noteFile) {
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    const std::string file = Text(noteFile).empty() ? std::string() : platform::NativePath(Text(noteFile));
+    if (file == c.lockNote) return 0;
+    c.lockNote = file;
+    if (file.empty()) return 0;
+    // The locks of runs that ended without releasing them: released now
+    // where this address is theirs, forgotten where it is not (a server
+    // this context does not sign in to lets them lapse).
+    std::vector<NotedLock> left;
+    {
+      std::lock_guard<std::mutex> hold(g_noteLock);
+      for (const NotedLock& note : ReadNotes(file))
+        if (!platform::IsProcessRunning(static_cast<DWORD>(note.pid))) left.push_back(note);
+    }
+    if (left.empty()) return 0;
+    const std::string base = account.url + "/";
+    std::vector<std::string> done;
+    for (const NotedLock& note : left) {
+      if (note.url.compare(0, base.size(), base) != 0 ||
+          Unlock(c, account, note.url.substr(account.url.size()), note.token))
+        done.push_back(note.token);
+    }
+    std::lock_guard<std::mutex> hold(g_noteLock);
+    std::vector<NotedLock> notes = ReadNotes(file);
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [&](const NotedLock& n) {
+                                 return std::find(done.begin(), done.end(), n.token) != done.end();
+                               }),
+                notes.end());
+    WriteNotes(file, notes);
+    return 0;
+  });
+}
+
+int XLIVE_GetHoldWay(DWORD context, int* way) {
+  if (way) *way = 0;
+  std::shared_ptr<Context> c = FindContext(context);
+  if (!c) return kBadHandle;
+  std::lock_guard<std::mutex> lock(c->lock);
+  if (way) *way = c->wayFor == xlive::CleanUrl(ToUtf8(platform::ServiceSetting(L"CloudDisk", L"Url"))) ? c->way : 0;
+  return 0;
 }
 
 int XLIVE_GetLastTag(DWORD context, BSTR* tag) { return ContextText(context, &Context::lastTag, tag); }
