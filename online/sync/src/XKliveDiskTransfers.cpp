@@ -1138,8 +1138,9 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   } else if (Ready() && g_sdk.UploadIf) {
     std::wstring condition = expected;
     bool another = false;  // refused for another version of the page: final
+    bool held = false;  // the version named is still there, held: wait a moment before the next try
     for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
-      if (attempt > 0) ::Sleep(static_cast<DWORD>(100 * attempt + ::GetCurrentProcessId() % 53));
+      if (held) ::Sleep(static_cast<DWORD>(100 * attempt + ::GetCurrentProcessId() % 53));
       claim = g_sdk.UploadIf(m_hContext, InText(remotePackage), InText(packageFile), InText(temp), InText(condition));
       if (claim != XLIVE_CHANGED) break;
       // Refused: that version is gone from the disk (the page was removed
@@ -1164,7 +1165,8 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
       const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
       const PageVersions now = ReadPageVersions(folder);
       const auto noted = now.find(serial);
-      if (version == condition) continue;
+      held = version == condition;
+      if (held) continue;
       if (on == 0 || !page || (noted != now.end() && noted->second == there)) {
         condition = version;
         continue;
