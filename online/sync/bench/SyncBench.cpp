@@ -204,19 +204,23 @@ int main(int argc, char** argv) {
     platform::SaveServiceSetting(L"CloudDisk", L"User", CTools::AnsiToWide(kUser).c_str());
     platform::SaveServiceSetting(L"CloudDisk", L"Password", CTools::AnsiToWide(kPass).c_str());
 
-    DataFolder sender(dir.wpath() + L"sender");
-    std::vector<std::vector<std::string>> files;
-    std::vector<int> serials;
-    uint64_t bytes = 0;
-    for (int d = 0; d < count; ++d) {
-      files.push_back(MakeDiary(sender, dir, kFirst + d, static_cast<size_t>(kib) * 1024));
-      serials.push_back(kFirst + d);
-      for (const std::string& f : files.back()) bytes += fs::file_size(f);
-    }
     const std::wstring temp = dir.wpath() + L"tmp/";
     std::vector<double> client, reference, sendTimes, curlSendTimes;
+    uint64_t bytes = 0;
     for (int run = 0; run < runs && rc == 0; ++run) {
       const std::string account = std::string(kUser) + std::to_string(run);
+      // Each run sends from a data folder of its own, as a first sync does:
+      // a folder that sent its pages before knows their versions and claims
+      // them over those.
+      DataFolder sender(dir.wpath() + L"sender" + std::to_wstring(run));
+      std::vector<std::vector<std::string>> files;
+      std::vector<int> serials;
+      bytes = 0;
+      for (int d = 0; d < count; ++d) {
+        files.push_back(MakeDiary(sender, dir, kFirst + d, static_cast<size_t>(kib) * 1024));
+        serials.push_back(kFirst + d);
+        for (const std::string& f : files.back()) bytes += fs::file_size(f);
+      }
       // The client: every diary sent, then fetched into a new data folder.
       {
         CPerson::SetCurrent(&sender.person);

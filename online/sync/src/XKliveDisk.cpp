@@ -24,7 +24,7 @@ bool EntriesBound() {
   return e.Init && e.Destory && e.GetErrorInfo && e.GetTempToken && e.GetAuthorize && e.GetAccessToken &&
          e.AccountInfo && e.Metadata && e.GetFilesNum && e.GetFileName && e.GetFileSize && e.GetFileModifyTime &&
          e.GetFileId && e.GetFileType && e.DestoryFiles && e.CreateFolder && e.Upload && e.Download && e.Delete &&
-         e.UploadIf && e.GetLastTag && e.DeleteIf;
+         e.UploadIf && e.GetLastTag && e.DeleteIf && e.KeepLocks && e.GetHoldWay;
 }
 
 bool IsPlainName(const std::wstring& name) {
@@ -135,6 +135,8 @@ int CXKliveDisk::LoadSdk() {
     Bind(m_hSdk, "XLIVE_DeleteIf", g_sdk.DeleteIf);
     Bind(m_hSdk, "XLIVE_ReplaceIf", g_sdk.ReplaceIf);
     Bind(m_hSdk, "XLIVE_SetStopCheck", g_sdk.SetStopCheck);
+    Bind(m_hSdk, "XLIVE_KeepLocks", g_sdk.KeepLocks);
+    Bind(m_hSdk, "XLIVE_GetHoldWay", g_sdk.GetHoldWay);
   }
 
   NetDiskRecord record;

@@ -52,6 +52,9 @@ struct Entries {
   // ends before its time).
   PFN_XLIVE_ReplaceIf ReplaceIf;
   PFN_XLIVE_SetStopCheck SetStopCheck;
+  // Where the locks held are noted, and how the server lets a file be held.
+  PFN_XLIVE_KeepLocks KeepLocks;
+  PFN_XLIVE_GetHoldWay GetHoldWay;
 };
 
 // The process-wide entry pointers.

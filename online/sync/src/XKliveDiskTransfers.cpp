@@ -279,6 +279,14 @@ std::string Digest(const std::wstring& path) {
   return digest.size() == 32 ? digest : std::string();
 }
 
+// The locks this installation's runs take on the disk are noted beside the
+// versions, in "netdiary.locks", from the moment each is granted until it is
+// released: the next run releases what a run killed meanwhile left, instead
+// of waiting for the server to let it lapse.
+void KeepLocksBeside(DWORD context, const std::wstring& folder) {
+  if (context && g_sdk.KeepLocks) g_sdk.KeepLocks(context, InText(platform::JoinPath(folder, L"netdiary.locks")));
+}
+
 // The name of a page's package on the disk.
 const wchar_t kRemotePackage[] = L"diary.db";
 
@@ -805,6 +813,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     ::DeleteFileW(fresh.c_str());
     return FetchLog(account, fresh, nullptr);
   };
+  if (Ready()) KeepLocksBeside(m_hContext, folder);
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
     int result = 0;
@@ -1281,6 +1290,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // over the version this installation last had of it, or where none is for
   // a page that never left here nor came from the disk.
   const std::wstring folder = Folder(data);
+  if (Ready()) KeepLocksBeside(m_hContext, folder);
   const std::wstring account = Wide(user);
   const PageVersions versions = ReadPageVersions(folder, account);
   const auto had = versions.find(serial);
@@ -1312,8 +1322,15 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     m_strError = L"upload diary.db failed, when uploading diary";
     return -1;
   }
-  // Read back: a server that honours no condition lets another writer's
-  // package go over this one unseen.
+  // Read back where nothing held the folder: an upload without condition,
+  // or a server that honours none, lets another writer's package go over
+  // this one unseen (the claim itself read its write back on such a
+  // server), and a server's conditions may be compared apart from the write
+  // (two writes under If-None-Match: * may both pass). A lock needs no
+  // reading back.
+  int way = 0;
+  if (conditional && g_sdk.GetHoldWay) g_sdk.GetHoldWay(m_hContext, &way);
+  const bool readBack = !conditional || way == XLIVE_HOLD_READBACK || way == XLIVE_HOLD_CONDITIONS;
   const auto stillMine = [&](int& result) {
     std::string there;
     result = DiskVersion(remotePackage, package, temp, there, serial, nullptr);
@@ -1321,7 +1338,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     return result == 1 && there == mine;
   };
   int check = 0;
-  if (!stillMine(check)) return check < 0 ? -1 : taken();
+  if (!conditional && !stillMine(check)) return check < 0 ? -1 : taken();
   // The package on the disk is this installation's from now on: a run cut
   // before the page's files are all up (a write refused, a body too large
   // for the server, the program killed) leaves it this version to claim,
@@ -1335,10 +1352,10 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
       return -1;
     }
   }
-  // Once more after the files: the folder is still this page's. When
-  // another writer's package went over it meanwhile (a server that honours
-  // no condition), the version noted before the claim is this one's again.
-  if (!files.empty() && !stillMine(check)) {
+  // Once more after the files, where nothing held the folder: the folder is
+  // still this page's. When another writer's package went over it meanwhile,
+  // the version noted before the claim is this one's again.
+  if (readBack && !files.empty() && !stillMine(check)) {
     if (check < 0) return -1;
     NotePageVersions(folder, account, {{serial, had != versions.end() ? had->second : std::string()}});
     return taken();
@@ -1354,24 +1371,22 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
 }
 
 int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::wstring& account, const std::string& mine,
-                           const std::wstring& remotePackage,
-                           const std::wstring& side, const std::wstring& temp, std::wstring condition, bool* another,
-                           const wchar_t* during, const wchar_t* held,
+                           const std::wstring& remotePackage, const std::wstring& side, const std::wstring& temp,
+                           std::wstring condition, bool* another, const wchar_t* during, const wchar_t* heldText,
                            const std::function<int(const std::wstring&)>& attempt) {
   *another = false;
   int claim = -1;
+  bool locked = false;  // the version named is still there, held: wait a moment before the next try
   for (int round = 0; round < kClaimAttempts; ++round) {
-    if (round > 0) ::Sleep(static_cast<DWORD>(100 * round + ::GetCurrentProcessId() % 53));
+    if (locked) ::Sleep(static_cast<DWORD>(100 * round + ::GetCurrentProcessId() % 53));
     claim = attempt(condition);
     if (claim != XLIVE_CHANGED) break;
     // Refused: that version is gone from the disk (the page was removed
     // there), and the page is claimed anew; or this installation itself
     // sent a newer one meanwhile (the edit page's upload beside the sync),
-    // or what is there is no package of this page (cut, damaged), or it is
-    // the very package this claim would write (this installation's own,
-    // left by a run cut before it could note it): any of them may be
-    // replaced. The version named still there: another client holds a lock
-    // on it for a moment, and the claim is tried again.
+    // or what is there is no package of this page (cut, damaged): any of
+    // them may be replaced. The version named still there: another client
+    // holds a lock on it for a moment, and the claim is tried again.
     std::string there;
     bool page = true;
     const int on = DiskVersion(remotePackage, side, temp, there, serial, &page);
@@ -1379,11 +1394,16 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
       m_strError = std::wstring(L"download file failed, when ") + during;
       return kClaimFailed;
     }
+    // The package there is the one this claim writes, byte for byte: a run
+    // cut off after its write went (before its answer came, or before it
+    // was noted) left it, and the folder is this page's already.
+    if (on == 1 && !mine.empty() && there == mine) return 0;
     const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
     const PageVersions now = ReadPageVersions(folder, account);
     const auto noted = now.find(serial);
-    if (version == condition) continue;
-    if (on == 0 || !page || (!mine.empty() && there == mine) || (noted != now.end() && noted->second == there)) {
+    locked = version == condition;
+    if (locked) continue;
+    if (on == 0 || !page || (noted != now.end() && noted->second == there)) {
       condition = version;
       continue;
     }
@@ -1391,7 +1411,7 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
     return claim;
   }
   if (claim == XLIVE_CHANGED) {
-    m_strError = held;
+    m_strError = heldText;
     return kClaimFailed;
   }
   if (claim != 0) FetchSdkError();
@@ -1490,6 +1510,7 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   std::wstring expected;
   int claim = -1;
   bool another = false;
+  if (Ready()) KeepLocksBeside(m_hContext, local);
   if (!ClaimCondition(m_pDBInfo, local, account, serial, &expected)) {
     claim = Ready() ? g_sdk.Delete(m_hContext, InText(remotePackage)) : -1;
     std::wstring text;

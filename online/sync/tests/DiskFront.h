@@ -1,12 +1,16 @@
 // A front before the test's WebDAV server: each request slowed, passed on,
 // and its answer passed back; the front may take the server's locks away
-// and honour If-Match itself, drop every condition, answer a request with a
-// failure of its own, or change the server's answer before passing it back.
+// and honour If-Match itself (or honour it beside the server's locks), drop
+// every condition, have the server keep locks longer than asked, answer a
+// request with a failure of its own, change the server's answer before
+// passing it back, or hold a request while the test kills the client that
+// made it.
 #pragma once
 
 #include <strings.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -27,6 +31,7 @@ enum class Condition {
   kLocks,    // the server as it is: it takes locks, and ignores If-Match
   kIfMatch,  // no locks; If-Match and If-None-Match honoured on a write or a removal
   kIgnored,  // no locks, and every condition dropped
+  kLocksAndIfMatch,  // the server's locks, and If-Match and If-None-Match honoured on a write
 };
 
 // A server, and how the front before it treats conditions.
@@ -141,6 +146,30 @@ class DiskFront {
     std::lock_guard<std::mutex> hold(faultLock_);
     rewrite_ = std::move(rewrite);
   }
+  // Every LOCK passed on asks the server for this timeout ("Second-1800")
+  // instead of the client's, and the server answers with it.
+  // Set before any request.
+  void SetLockTimeout(const std::string& timeout) { lockTimeout_ = timeout; }
+  // Holds the first request `hold` is true of, before it is passed on
+  // (`answered` false: it never is) or once the server answered it, until
+  // Release: its client waits meanwhile. True once a request is held,
+  // within `ms`.
+  using Hold = std::function<bool(const Request&, bool answered)>;
+  void SetHold(Hold hold) {
+    std::lock_guard<std::mutex> lock(holdLock_);
+    hold_ = std::move(hold);
+  }
+  bool WaitHeld(int ms) {
+    std::unique_lock<std::mutex> lock(holdLock_);
+    return holdChanged_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return holding_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(holdLock_);
+    hold_ = nullptr;
+    released_ = true;
+    holdChanged_.notify_all();
+  }
+  ~DiskFront() { Release(); }
 
  private:
 
@@ -152,11 +181,27 @@ class DiskFront {
       if (name == "connection" || name == "expect" || name == "content-length" || name == "keep-alive" ||
           name == "transfer-encoding")
         continue;
-      if (!withConditions && (name == "if" || name == "if-match" || name == "if-none-match")) continue;
+      if (!withConditions && (name == "if-match" || name == "if-none-match")) continue;
+      if (!withConditions && name == "if" && condition_ != Condition::kLocksAndIfMatch) continue;
+      if (name == "timeout" && method == "LOCK" && !lockTimeout_.empty()) {
+        out += "timeout: " + lockTimeout_ + "\r\n";
+        continue;
+      }
       out += name + ": " + h.second + "\r\n";
     }
     out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n\r\n" + r.body;
     return Parse(testkit::LoopbackExchange(upstream_, out));
+  }
+
+  // Holds the request here when the hold is true of it, until Release;
+  // true when it was held.
+  bool MayHold(const Request& r, bool answered) {
+    std::unique_lock<std::mutex> lock(holdLock_);
+    if (!hold_ || holding_ || !hold_(r, answered)) return false;
+    holding_ = true;
+    holdChanged_.notify_all();
+    holdChanged_.wait(lock, [this] { return released_; });
+    return true;
   }
 
   testkit::HttpServer::Response Answer(const Request& r) {
@@ -168,6 +213,10 @@ class DiskFront {
       answerer = answerer_;
     }
     if (answerer && answerer(r, &response)) return response;
+    if (MayHold(r, false)) {
+      response.status = 502;
+      return response;
+    }
     {
       std::lock_guard<std::mutex> hold(faultLock_);
       if (fault_) {
@@ -177,12 +226,14 @@ class DiskFront {
         }
       }
     }
-    if (condition_ != Condition::kLocks && (r.method == "LOCK" || r.method == "UNLOCK")) {
+    if ((condition_ == Condition::kIfMatch || condition_ == Condition::kIgnored) &&
+        (r.method == "LOCK" || r.method == "UNLOCK")) {
       response.status = 405;
       return response;
     }
     Reply reply;
-    if (condition_ == Condition::kIfMatch && (r.method == "PUT" || r.method == "DELETE") &&
+    if ((condition_ == Condition::kIfMatch || condition_ == Condition::kLocksAndIfMatch) &&
+        (r.method == "PUT" || r.method == "DELETE") &&
         (!r.Header("if-match").empty() || !r.Header("if-none-match").empty())) {
       // Compared and written as one, as a server does.
       std::lock_guard<std::mutex> hold(writes_);
@@ -200,6 +251,7 @@ class DiskFront {
     } else {
       reply = Pass(r, r.method, condition_ == Condition::kLocks);
     }
+    MayHold(r, true);
     response.status = reply.status == 0 ? 502 : reply.status;
     for (const auto& h : reply.headers) {
       const std::string name = h.first;
@@ -222,6 +274,12 @@ class DiskFront {
   Fault fault_;
   Rewrite rewrite_;
   Answerer answerer_;
+  std::string lockTimeout_;
+  std::mutex holdLock_;
+  std::condition_variable holdChanged_;
+  Hold hold_;
+  bool holding_ = false;
+  bool released_ = false;
   testkit::HttpServer server_;
 };
 

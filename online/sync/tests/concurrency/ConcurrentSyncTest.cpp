@@ -93,6 +93,14 @@ class Peer {
     }
   }
   bool Started() const { return pid_ > 0 && to_ >= 0; }
+  // Killed where it stands, as a machine turned off would stop it.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
   void Order(char what) { ASSERT_EQ(write(to_, &what, 1), 1); }
   // The peer's answer to the last order: true when its run finished well.
   bool Answer() {
@@ -311,6 +319,73 @@ TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
   EXPECT_GE(moved, kRounds);
   EXPECT_EQ(told, moved);
 }
+
+// ---- a run killed while it held the page's folder -------------------------------
+
+struct Kill {
+  const char* name;
+  Condition condition;
+  int nth;           // the request on the page's files held: 1 the first, 2 the next
+  bool afterAnswer;  // held once the server answered it (else before it is passed on)
+};
+
+class KilledSyncTest : public synctest::SyncTest, public ::testing::WithParamInterface<Kill> {
+ protected:
+  testkit::TempDir place_;
+};
+
+// The sync worker's process is killed while a request of its claim on a new
+// page is held, against a server that keeps locks for half an hour: the
+// next run sends the page. Where the server honours If-Match, no lock is
+// taken that a kill could leave behind; where it honours only locks, the
+// lock the killed run was granted was noted and is released first.
+TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
+  const Kill& row = GetParam();
+  const std::wstring user = L"断电之后";
+  const std::wstring folder = place_.wpath() + L"A";
+  DiskFront front(PortOf(cloud_->Url()), row.condition, 0);
+  front.SetLockTimeout("Second-1800");
+  UseDisk(front.Url());
+  {
+    Installation a(user, folder);
+    a.Activate();
+    a.MakeProfile();
+    a.AddPage(synctest::kPage1 - 60, L"第一篇");
+    ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+    CPerson::SetCurrent(nullptr);
+  }
+  const int page = PageOf(1, 0);
+  const std::string pagePath = "/" + std::to_string(page) + "/";
+  auto seen = std::make_shared<int>(0);
+  front.SetHold([=](const DiskFront::Request& r, bool answered) {
+    if (r.path.find(pagePath) == std::string::npos || r.method == "MKCOL" || r.method == "PROPFIND") return false;
+    if (!answered) ++*seen;
+    return *seen == row.nth && answered == row.afterAnswer;
+  });
+  {
+    Peer killed(Narrow(folder), user, front.Url());
+    ASSERT_TRUE(killed.Started());
+    killed.Order(kWriteAndSync);
+    ASSERT_TRUE(front.WaitHeld(30000)) << "the run never reached the page";
+    killed.Kill();
+  }
+  front.Release();
+  Installation again(user, folder);
+  ASSERT_EQ(again.SyncOnWorker().back(), Finished()) << Narrow(again.job().m_strError);
+  EXPECT_TRUE(again.Changed().empty());
+  EXPECT_TRUE(cloud_->Has(user, std::to_string(page) + "/diary.db"));
+  std::set<int> logged;
+  for (const auto& row : synctest::LogRows(cloud_->Path(user, "netdiary.db"))) logged.insert(static_cast<int>(row.second));
+  EXPECT_TRUE(logged.count(page));
+  // No lock is left noted.
+  EXPECT_FALSE(synctest::Exists(Narrow(folder) + "/netdiary.locks"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,
+                         ::testing::Values(Kill{"IfMatchFirstAnswerHeld", Condition::kLocksAndIfMatch, 1, true},
+                                           Kill{"IfMatchNextRequestHeld", Condition::kLocksAndIfMatch, 2, false},
+                                           Kill{"LocksNextRequestHeld", Condition::kLocks, 2, false}),
+                         [](const ::testing::TestParamInfo<Kill>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest, ::testing::ValuesIn(synctest::EachServer()),
                          synctest::SettingName);

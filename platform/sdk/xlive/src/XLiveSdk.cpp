@@ -9,17 +9,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
+#include <thread>
 
 #include "PersonWait.h"
 #include "SignIn.h"
 #include "WebDav.h"
 #include "kernel/CodePage.h"
 #include "kernel/Paths.h"
+#include "kernel/Process.h"
 #include "kernel/ProgramFolder.h"
 #include "kernel/ServiceSettings.h"
 #include "sdk/OAuth.h"
@@ -33,6 +39,10 @@ constexpr int kFailed = 1;
 constexpr int kBadHandle = -1;
 constexpr int kUnsupported = -1;
 
+// How a server lets a client hold a file between reading it and writing it
+// (XLIVE_HOLD_*; 0 not learned yet).
+enum Way { kUnknownWay = 0, kConditions = XLIVE_HOLD_CONDITIONS, kLock = XLIVE_HOLD_LOCK, kReadBack = XLIVE_HOLD_READBACK };
+
 struct Context {
   std::mutex lock;
   std::wstring token;   // the access pair: the account name…
@@ -41,6 +51,9 @@ struct Context {
   std::wstring lastTag;  // the entity tag of the file last downloaded or stored
   int failure = 0;       // what XLIVE_GetErrorInfo answers: 0, XLIVE_FAILURE_* or an HTTP status
   xlive::Connection connection;
+  Way way = kUnknownWay;  // how the server at wayFor lets a file be held
+  std::string wayFor;
+  std::string lockNote;  // the file noting the locks held (native path), "" none
 };
 
 
@@ -196,6 +209,18 @@ bool Stored(const xlive::Reply& reply) {
   return reply.Answered() && (reply.status == 200 || reply.status == 201 || reply.status == 204);
 }
 
+// A body PUT at the encoded path, with further header lines.
+xlive::Reply PutStream(Context& c, const xlive::Account& account, const std::string& path, FILE* body, int64_t size,
+                       std::vector<std::string> headers) {
+  xlive::Request request;
+  request.method = "PUT";
+  request.path = path;
+  request.upload = body;
+  request.uploadSize = size;
+  request.headers = std::move(headers);
+  return c.connection.Perform(account, request);
+}
+
 // A local file PUT at the remote path, with further header lines. A file
 // that cannot be read fails the context without a request (the reply is
 // then unanswered with CURLE_OK).
@@ -210,50 +235,101 @@ xlive::Reply PutFile(Context& c, const xlive::Account& account, const xlive::Rem
     Fail(c, L"cannot read local file " + Text(localPath));
     return reply;
   }
-  xlive::Request request;
-  request.method = "PUT";
-  request.path = remote.Encoded(false);
-  request.upload = file;
-  request.uploadSize = st.st_size;
-  request.headers = std::move(headers);
-  reply = c.connection.Perform(account, request);
+  reply = PutStream(c, account, remote.Encoded(false), file, st.st_size, std::move(headers));
   std::fclose(file);
   return reply;
 }
 
-void Unlock(Context& c, const xlive::Account& account, const std::string& path, const std::string& token) {
+// A few bytes PUT at the encoded path.
+xlive::Reply PutBytes(Context& c, const xlive::Account& account, const std::string& path, const std::string& bytes,
+                      std::vector<std::string> headers) {
+  xlive::Reply reply;
+  FILE* file = std::tmpfile();
+  if (!file) return reply;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  reply = PutStream(c, account, path, file, static_cast<int64_t>(bytes.size()), std::move(headers));
+  std::fclose(file);
+  return reply;
+}
+
+// True when the UNLOCK was answered (the lock is gone, or the server no
+// longer knew it).
+bool Unlock(Context& c, const xlive::Account& account, const std::string& path, const std::string& token) {
   xlive::Request request;
   request.method = "UNLOCK";
   request.path = path;
   request.headers = {"Lock-Token: <" + token + ">"};
-  c.connection.Perform(account, request);
+  return c.connection.Perform(account, request).Answered();
 }
 
-// A write lock on the file at an encoded path, for 30 seconds.
+// ---- the locks a process holds, noted for the run after it ----
+// One "<process id> <url> <token>" a line; the url is the locked file's
+// whole address (percent-encoded, no spaces). Contexts of one process note
+// in one file one at a time.
+
+struct NotedLock {
+  long pid = 0;
+  std::string url;
+  std::string token;
+};
+
+std::mutex g_noteLock;
+
+std::vector<NotedLock> ReadNotes(const std::string& file) {
+  std::vector<NotedLock> notes;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    NotedLock note;
+    if (words >> note.pid >> note.url >> note.token && note.pid > 0) notes.push_back(note);
+  }
+  return notes;
+}
+
+// Written whole: beside the file, the owner's alone, then renamed over it.
+void WriteNotes(const std::string& file, const std::vector<NotedLock>& notes) {
+  if (notes.empty()) {
+    unlink(file.c_str());
+    return;
+  }
+  std::string text;
+  for (const NotedLock& note : notes) text += std::to_string(note.pid) + " " + note.url + " " + note.token + "\n";
+  const std::string fresh = file + ".new";
+  const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  fchmod(fd, 0600);
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (close(fd) == 0 && written && std::rename(fresh.c_str(), file.c_str()) == 0) return;
+  unlink(fresh.c_str());
+}
+
+// Notes a lock this process was granted, or forgets it once released.
+void NoteLock(const Context& c, const std::string& url, const std::string& token, bool held) {
+  if (c.lockNote.empty() || token.empty()) return;
+  std::lock_guard<std::mutex> hold(g_noteLock);
+  std::vector<NotedLock> notes = ReadNotes(c.lockNote);
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const NotedLock& n) { return n.token == token; }),
+              notes.end());
+  if (held) notes.push_back({static_cast<long>(getpid()), url, token});
+  WriteNotes(c.lockNote, notes);
+}
+
+// How long a lock is asked for.
+constexpr long kLockSeconds = 30;
+
+// A write lock on the file at an encoded path, for kLockSeconds.
 xlive::Reply LockFile(Context& c, const xlive::Account& account, const std::string& path) {
   xlive::Request request;
   request.method = "LOCK";
   request.path = path;
   request.depth = 0;
-  request.headers = {"Timeout: Second-30"};
+  request.headers = {"Timeout: Second-" + std::to_string(kLockSeconds)};
   request.body =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
       "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
   return c.connection.Perform(account, request);
-}
-
-// Unlocks what LockFile locked, after removing the empty file the LOCK
-// itself made (some servers make one) when nothing was written over it.
-void ReleaseLock(Context& c, const xlive::Account& account, const std::string& path, const xlive::Reply& lock,
-                 bool written) {
-  if (!written && lock.status == 201) {
-    xlive::Request remove;
-    remove.method = "DELETE";
-    remove.path = path;
-    remove.headers = {"If: (<" + lock.lockToken + ">)"};
-    c.connection.Perform(account, remove);
-  }
-  Unlock(c, account, path, lock.lockToken);
 }
 
 // What is at a remote path now, as XLIVE_UploadIf compares it.
@@ -325,69 +401,206 @@ int Changed(Context& c, const xlive::RemotePath& remote, const std::wstring& why
   return XLIVE_CHANGED;
 }
 
-// A remote file held for a change that depends on its version (a write or a
-// removal), and the file as read under the hold.
-struct Hold {
-  xlive::Reply lock;    // the LOCK's reply
-  bool locked = false;  // a lock of ours is on the file
-  Present now;          // the file as it was read
-  xlive::Reply read;    // the GET that read it
+bool Weak(const std::string& tag) { return tag.compare(0, 2, "W/") == 0; }
+
+// ---- holding a file between reading it and writing it ----
+
+// The seconds a LOCK's answer grants its lock ("<D:timeout>Second-n"), 0
+// when it names none or no end ("Infinite").
+long GrantedSeconds(const std::string& body) {
+  const size_t at = body.find("timeout>");
+  if (at == std::string::npos) return 0;
+  const size_t second = body.find("Second-", at);
+  if (second == std::string::npos || second > at + 16) return 0;
+  return std::strtol(body.c_str() + second + 7, nullptr, 10);
+}
+
+// Learns once per context and address how the server lets a file be held,
+// by a few requests on a file of its own beside `near`'s first name. A
+// server that grants a lock for no longer than it was asked holds the file
+// for the write alone (a lock is taken and compared with the write at
+// once), and a run cut off leaves its lock for seconds: locks. Elsewhere
+// the conditions serve where the server refuses a write under
+// If-None-Match: * over a file and under If-Match with a stale tag, and its
+// tags tell two versions of one size written in one second apart (a tag of
+// the modification second and the size names no version): no lock that a
+// run cut off could leave for as long as the server keeps it. Else locks,
+// until a LOCK shows the server takes none. 0, or kFailed when the server
+// could not be asked (the context says why).
+int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath& near) {
+  if (c.way != kUnknownWay && c.wayFor == account.url) return 0;
+  xlive::RemotePath probe;
+  if (near.names.size() > 1) probe.names.push_back(near.names.front());
+  probe.names.push_back(".xlive-probe-" + ToUtf8(Random()));
+  const std::string path = probe.Encoded(false);
+  const xlive::Reply lock = LockFile(c, account, path);
+  if (!lock.Answered()) return FailReply(c, lock, "LOCK", probe);
+  if ((lock.status == 200 || lock.status == 201) && !lock.lockToken.empty()) {
+    const long granted = GrantedSeconds(lock.body);
+    Unlock(c, account, path, lock.lockToken);
+    Simple(c, account, "DELETE", path);
+    if (granted > 0 && granted <= kLockSeconds) {
+      c.way = kLock;
+      c.wayFor = account.url;
+      return 0;
+    }
+  }
+  // The first request not answered (the server could not be asked).
+  xlive::Reply cut;
+  bool wasCut = false;
+  const auto answered = [&](const xlive::Reply& reply) {
+    if (!reply.Answered() && !wasCut) {
+      wasCut = true;
+      cut = reply;
+    }
+    return reply.Answered();
+  };
+  // Writes of one size; the tags after the first two must differ.
+  const auto put = [&](const char* bytes, std::vector<std::string> headers) {
+    const xlive::Reply reply = PutBytes(c, account, path, bytes, std::move(headers));
+    answered(reply);
+    return reply;
+  };
+  const auto tag = [&] {
+    const xlive::Reply reply = Simple(c, account, "GET", path);
+    return answered(reply) && reply.status == 200 ? reply.etag : std::string();
+  };
+  const xlive::Reply made = put("probe-one", {"If-None-Match: *"});
+  if (!Stored(made) && !(made.Answered() && made.status == 412)) return FailReply(c, made, "PUT", probe);
+  bool honours = Stored(made);
+  const std::string one = honours ? tag() : std::string();
+  honours = honours && !one.empty() && Stored(put("probe-two", {}));
+  const std::string two = honours ? tag() : std::string();
+  honours = honours && !two.empty() && !xlive::SameTag(one, two) &&
+            put("probe-new", {"If-None-Match: *"}).status == 412 &&
+            put("probe-old", {"If-Match: " + one.substr(Weak(one) ? 2 : 0)}).status == 412 &&
+            // A tag of the last second may be weak, which no If-Match fits.
+            (Weak(two) || Stored(put("probe-now", {"If-Match: " + two})));
+  if (made.Answered() && made.status != 412) Simple(c, account, "DELETE", path);
+  if (wasCut) return FailReply(c, cut, "PUT", probe);
+  c.way = honours ? kConditions : kLock;
+  c.wayFor = account.url;
+  return 0;
+}
+
+// A file held for a write over it (or its removal): the version expected
+// fits, and what the write carries keeps it so until the write.
+struct Held {
+  int result = 0;                    // 0 held; XLIVE_CHANGED; kFailed (the context says why)
+  Way way = kUnknownWay;
+  bool read = false;                 // read (else the condition alone compares)
+  Present now;                       // as read
+  std::vector<std::string> headers;  // the write's condition
+  std::string token;                 // the lock taken, "" none
+  bool lockMade = false;             // the LOCK made the file (an empty one)
 };
 
-// Gives a hold up: unlocks, after removing the empty file its own LOCK made
-// (some servers make one) when nothing was written over it.
-void ReleaseHold(Context& c, const xlive::Account& account, const std::string& path, const Hold& hold,
-                 bool written) {
-  if (hold.locked) ReleaseLock(c, account, path, hold.lock, written);
+// Releases a file held: removes the empty file its own LOCK made when
+// nothing was written over it, unlocks, and forgets the lock's note.
+void Release(Context& c, const xlive::Account& account, const std::string& path, const Held& held, bool written) {
+  if (held.token.empty()) return;
+  if (!written && held.lockMade) {
+    xlive::Request remove;
+    remove.method = "DELETE";
+    remove.path = path;
+    remove.headers = held.headers;
+    c.connection.Perform(account, remove);
+  }
+  if (Unlock(c, account, path, held.token)) NoteLock(c, account.url + path, held.token, false);
 }
 
-// The header line a change made under the hold carries: the lock's token,
-// or else the condition of what was read (none there: If-None-Match; a
-// strong tag: If-Match; a weak one names no exact version, and the caller
-// checks after the change). A token given for `resource` (its whole
-// address) applies to that resource alone: a removal changes the folder
-// too, and a server that checks the folder against an untagged token
-// refuses it (Apache httpd: 424).
-std::vector<std::string> HoldCondition(const Hold& hold, const std::string& resource = std::string()) {
-  if (hold.locked) return {"If: " + (resource.empty() ? std::string() : "<" + resource + "> ") + "(<" +
-                           hold.lock.lockToken + ">)"};
-  if (hold.now.absent && hold.read.status == 404) return {"If-None-Match: *"};
-  if (!hold.now.etag.empty() && hold.now.etag.compare(0, 2, "W/") != 0) return {"If-Match: " + hold.now.etag};
-  return {};
-}
-
-// The one place that decides how a file is held: locked where the server
-// takes locks, so that no other client's write comes between the comparison
-// and the change; elsewhere the change carries the condition of the read
-// (HoldCondition), which a server may also ignore: the caller reads back.
-// Then the file is read in whole: the servers differ in what they tell of a
-// version (no tag in a listing, tags of whole seconds), its bytes do not.
-// 0 held and read; XLIVE_CHANGED when another client's lock holds it; else
-// the failure (nothing is held then).
-int TakeHold(Context& c, const xlive::Account& account, const xlive::RemotePath& remote, Hold* hold) {
+// Holds the file at `remote` as the version `expected` names ("" none,
+// "md5:<hex>" those bytes, else an entity tag), the way the server allows.
+// With `mustRead` unset and nothing expected, a server of conditions is not
+// read first: If-None-Match: * compares by itself (an empty file there
+// refuses it; the caller then holds it again, read). With `absentFits`, no
+// file (or an empty one) is held whatever version was expected.
+Held Hold(Context& c, const xlive::Account& account, const xlive::RemotePath& remote, const std::string& expected,
+          bool mustRead = false, bool absentFits = false) {
+  Held held;
   const std::string path = remote.Encoded(false);
-  hold->lock = LockFile(c, account, path);
-  if (!hold->lock.Answered() || hold->lock.status == 401) return FailReply(c, hold->lock, "LOCK", remote);
-  if (hold->lock.status == 423) return Changed(c, remote, L"locked by another client");
-  hold->locked = (hold->lock.status == 200 || hold->lock.status == 201) && !hold->lock.lockToken.empty();
-  hold->read = ReadPresent(c, account, path, &hold->now);
-  if (hold->now.known) return 0;
-  ReleaseHold(c, account, path, *hold, false);
-  if (!hold->read.Answered() && hold->read.code == CURLE_OK) return Fail(c, L"cannot read the file " + remote.Text());
-  return FailReply(c, hold->read, "GET", remote);
+  const auto changed = [&](const std::wstring& why) {
+    Release(c, account, path, held, false);
+    held.token.clear();
+    held.result = Changed(c, remote, why);
+    return held;
+  };
+  const auto fits = [&] { return Fits(held.now, expected) || (absentFits && held.now.absent); };
+  if (LearnWay(c, account, remote) != 0) {
+    held.result = kFailed;
+    return held;
+  }
+  held.way = c.way;
+  if (held.way == kConditions && expected.empty() && !mustRead) {
+    held.headers = {"If-None-Match: *"};
+    return held;
+  }
+  if (held.way == kLock) {
+    // Locked, no other client's write comes between the comparison and ours.
+    const xlive::Reply lock = LockFile(c, account, path);
+    if (!lock.Answered() || lock.status == 401 || lock.status >= 500) {
+      FailReply(c, lock, "LOCK", remote);
+      held.result = kFailed;
+      return held;
+    }
+    if (lock.status == 423) return changed(L"locked by another client");
+    if ((lock.status == 200 || lock.status == 201) && !lock.lockToken.empty()) {
+      held.token = lock.lockToken;
+      NoteLock(c, account.url + path, held.token, true);
+      held.headers = {"If: (<" + held.token + ">)"};
+      // 201: nothing was there, and the lock made an empty file.
+      held.lockMade = lock.status == 201;
+    } else {
+      // The server takes no locks: each write is read back.
+      c.way = held.way = kReadBack;
+    }
+  }
+  held.read = true;
+  if (held.lockMade) {
+    held.now.known = held.now.absent = true;
+  } else {
+    // The file as it is now, read in whole: the servers differ in what they
+    // tell of a version (no tag in a listing, tags of whole seconds), its
+    // bytes do not. A weak tag (the file changed within the last second)
+    // fits no If-Match: read again once that second has passed.
+    for (int again = 0;; ++again) {
+      held.now = Present();
+      const xlive::Reply read = ReadPresent(c, account, path, &held.now);
+      if (!held.now.known) {
+        Release(c, account, path, held, false);
+        if (!read.Answered() && read.code == CURLE_OK) Fail(c, L"cannot read the file " + remote.Text());
+        else FailReply(c, read, "GET", remote);
+        held.result = kFailed;
+        return held;
+      }
+      if (held.way != kConditions || !Weak(held.now.etag) || !fits()) break;
+      if (again == 4) return changed(L"being written by another client");
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+  }
+  if (!fits()) return changed(L"changed since it was read");
+  if (held.way == kConditions) {
+    if (held.now.absent && held.now.etag.empty()) {
+      held.headers = {"If-None-Match: *"};
+    } else if (!held.now.etag.empty()) {
+      held.headers = {"If-Match: " + held.now.etag};
+    } else {
+      // No tag to name this version by: the write is read back.
+      held.way = kReadBack;
+    }
+  }
+  return held;
 }
 
-// Runs `op` on the file at remotePath held and read (TakeHold), with its
-// path as requests take it; giving the hold up is op's.
-template <class Op>
-int WithHold(DWORD context, const WCHAR* remotePath, Op op) {
-  return WithContext(context, [&](Context& c, const xlive::Account& account) {
-    xlive::RemotePath remote;
-    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
-    Hold hold;
-    if (const int held = TakeHold(c, account, remote, &hold)) return held;
-    return op(c, account, remote, remote.Encoded(false), hold);
-  });
+// True when the file at path holds exactly the local file's bytes.
+bool HoldsLocal(Context& c, const xlive::Account& account, const std::string& path, const WCHAR* localPath) {
+  FILE* file = std::fopen(platform::NativePath(Text(localPath)).c_str(), "rb");
+  if (!file) return false;
+  const std::string mine = DigestOf(file);
+  std::fclose(file);
+  Present now;
+  ReadPresent(c, account, path, &now);
+  return now.known && !mine.empty() && now.digest == mine;
 }
 
 // Moves the file at `from` over `to` (both encoded paths), replacing what
@@ -689,47 +902,64 @@ int XLIVE_Upload(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
 }
 
 int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR*, const WCHAR* tag) {
-  return WithHold(context, remotePath, [&](Context& c, const xlive::Account& account, const xlive::RemotePath& remote,
-                                           const std::string& path, const Hold& hold) {
-    if (!Fits(hold.now, ToUtf8(Text(tag)))) {
-      ReleaseHold(c, account, path, hold, false);
-      return Changed(c, remote, L"changed since it was read");
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    const std::string path = remote.Encoded(false);
+    const std::string expected = ToUtf8(Text(tag));
+    Held held = Hold(c, account, remote, expected);
+    if (held.result != 0) return held.result;
+    xlive::Reply reply = PutFile(c, account, remote, localPath, held.headers);
+    if (!held.read && reply.Answered() && reply.status == 412) {
+      // Something is there where nothing was expected: an empty file counts
+      // as nothing.
+      held = Hold(c, account, remote, expected, true);
+      if (held.result != 0) return held.result;
+      reply = PutFile(c, account, remote, localPath, held.headers);
     }
-    const xlive::Reply reply = PutFile(c, account, remote, localPath, HoldCondition(hold));
-    ReleaseHold(c, account, path, hold, Stored(reply));
-    if (Stored(reply)) {
-      c.lastTag = FromUtf8(reply.etag);
-      return 0;
+    Release(c, account, path, held, Stored(reply));
+    if (!Stored(reply)) {
+      if (reply.Answered() && (reply.status == 412 || reply.status == 423)) {
+        return Changed(c, remote, L"changed since it was read");
+      }
+      if (!reply.Answered() && reply.code == CURLE_OK) return kFailed;  // the local file could not be read
+      return FailReply(c, reply, "PUT", remote);
     }
-    if (reply.Answered() && (reply.status == 412 || reply.status == 423)) {
-      return Changed(c, remote, L"changed since it was read");
+    c.lastTag = FromUtf8(reply.etag);
+    // Nothing held it: the write stands only if it is what is there now.
+    if (held.way == kReadBack && !HoldsLocal(c, account, path, localPath)) {
+      return Changed(c, remote, L"another client's write went over it");
     }
-    if (!reply.Answered() && reply.code == CURLE_OK) return kFailed;  // the local file could not be read
-    return FailReply(c, reply, "PUT", remote);
+    return 0;
   });
 }
 
 int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag) {
-  return WithHold(context, remotePath, [&](Context& c, const xlive::Account& account, const xlive::RemotePath& remote,
-                                           const std::string& path, const Hold& hold) {
-    // Nothing there, or only what this call's own lock made: nothing to remove.
-    if (hold.now.absent && (hold.read.status == 404 || hold.lock.status == 201)) {
-      ReleaseHold(c, account, path, hold, false);
-      return 0;
-    }
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    xlive::RemotePath remote;
+    if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    const std::string path = remote.Encoded(false);
     // An empty file is no version of anything: it goes whatever was named.
-    if (!hold.now.absent && !Fits(hold.now, ToUtf8(Text(tag)))) {
-      ReleaseHold(c, account, path, hold, false);
-      return Changed(c, remote, L"changed since it was read");
+    const Held held = Hold(c, account, remote, ToUtf8(Text(tag)), true, true);
+    if (held.result != 0) return held.result;
+    // Nothing there, or only what this call's own lock made: nothing to
+    // remove (the release removes what the lock made).
+    if (held.lockMade || (held.token.empty() && held.now.absent && held.now.etag.empty())) {
+      Release(c, account, path, held, false);
+      return 0;
     }
     xlive::Request remove;
     remove.method = "DELETE";
     remove.path = path;
-    remove.headers = HoldCondition(hold, account.url + path);
+    // A token given for the file's whole address applies to it alone: a
+    // removal changes the folder too, and a server that checks the folder
+    // against an untagged token refuses it (Apache httpd: 424).
+    remove.headers = held.token.empty() ? held.headers
+                                        : std::vector<std::string>{"If: <" + account.url + path + "> (<" + held.token + ">)"};
     const xlive::Reply reply = c.connection.Perform(account, remove);
     // Unlocked whatever the answer: a server may keep the lock of a name
     // whose file is gone, and hold the next writer of that name off.
-    ReleaseHold(c, account, path, hold, true);
+    Release(c, account, path, held, true);
     if (reply.Answered() && (reply.status == 200 || reply.status == 204 || reply.status == 404)) return 0;
     if (reply.Answered() && (reply.status == 412 || reply.status == 423)) {
       return Changed(c, remote, L"changed since it was read");
@@ -740,10 +970,17 @@ int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag) {
 
 int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath, const WCHAR* tempFolder,
                     const WCHAR* tag) {
-  bool noLocks = false;
+  bool unlocked = false;
   const int result = WithContext(context, [&](Context& c, const xlive::Account& account) {
     xlive::RemotePath remote;
     if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
+    // Only a lock guards a move (a condition names its source): a server
+    // held otherwise is written as any conditional upload.
+    if (LearnWay(c, account, remote) != 0) return kFailed;
+    if (c.way != kLock) {
+      unlocked = true;
+      return 0;
+    }
     const std::string path = remote.Encoded(false);
     // The body goes up under a name of its own first: a server that keeps
     // what a cut upload sent keeps it there, never over the file.
@@ -758,27 +995,18 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       dropSide();
       return kFailed;
     }
-    // The file held, compared, and the body moved over it under the lock.
-    Hold hold;
-    if (const int held = TakeHold(c, account, remote, &hold)) {
+    // The file locked, compared, and the body moved over it under the lock.
+    const Held held = Hold(c, account, remote, ToUtf8(Text(tag)), true);
+    if (held.result != 0 || held.token.empty()) {
+      Release(c, account, path, held, false);
       dropSide();
-      return held;
+      unlocked = held.result == 0;
+      return held.result;
     }
-    if (!hold.locked) {
-      // No locks here (a condition cannot guard a move): the file is
-      // written as any conditional upload.
-      dropSide();
-      noLocks = true;
-      return 0;
-    }
-    if (!Fits(hold.now, ToUtf8(Text(tag)))) {
-      ReleaseHold(c, account, path, hold, false);
-      dropSide();
-      return Changed(c, remote, L"changed since it was read");
-    }
-    const xlive::Reply moved = MoveOver(c, account, sidePath, path, HoldCondition(hold, account.url + path));
+    const xlive::Reply moved =
+        MoveOver(c, account, sidePath, path, {"If: <" + account.url + path + "> (<" + held.token + ">)"});
     const bool stored = moved.Answered() && (moved.status == 201 || moved.status == 204 || moved.status == 200);
-    ReleaseHold(c, account, path, hold, stored);
+    Release(c, account, path, held, stored);
     if (stored) {
       c.lastTag.clear();
       return 0;
@@ -789,7 +1017,7 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
     }
     return FailReply(c, moved, "MOVE", remote);
   });
-  if (result == 0 && noLocks) return XLIVE_UploadIf(context, remotePath, localPath, tempFolder, tag);
+  if (result == 0 && unlocked) return XLIVE_UploadIf(context, remotePath, localPath, tempFolder, tag);
   return result;
 }
 
@@ -801,6 +1029,50 @@ int XLIVE_SetStopCheck(DWORD context, XLIVE_StopCheck check, void* data) {
     c->connection.SetStop([check, data] { return check(data) != 0; });
   else
     c->connection.SetStop(nullptr);
+  return 0;
+}
+
+int XLIVE_KeepLocks(DWORD context, const WCHAR* noteFile) {
+  return WithContext(context, [&](Context& c, const xlive::Account& account) {
+    const std::string file = Text(noteFile).empty() ? std::string() : platform::NativePath(Text(noteFile));
+    if (file == c.lockNote) return 0;
+    c.lockNote = file;
+    if (file.empty()) return 0;
+    // The locks of runs that ended without releasing them: released now
+    // where this address is theirs, forgotten where it is not (a server
+    // this context does not sign in to lets them lapse).
+    std::vector<NotedLock> left;
+    {
+      std::lock_guard<std::mutex> hold(g_noteLock);
+      for (const NotedLock& note : ReadNotes(file))
+        if (!platform::IsProcessRunning(static_cast<DWORD>(note.pid))) left.push_back(note);
+    }
+    if (left.empty()) return 0;
+    const std::string base = account.url + "/";
+    std::vector<std::string> done;
+    for (const NotedLock& note : left) {
+      if (note.url.compare(0, base.size(), base) != 0 ||
+          Unlock(c, account, note.url.substr(account.url.size()), note.token))
+        done.push_back(note.token);
+    }
+    std::lock_guard<std::mutex> hold(g_noteLock);
+    std::vector<NotedLock> notes = ReadNotes(file);
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [&](const NotedLock& n) {
+                                 return std::find(done.begin(), done.end(), n.token) != done.end();
+                               }),
+                notes.end());
+    WriteNotes(file, notes);
+    return 0;
+  });
+}
+
+int XLIVE_GetHoldWay(DWORD context, int* way) {
+  if (way) *way = 0;
+  std::shared_ptr<Context> c = FindContext(context);
+  if (!c) return kBadHandle;
+  std::lock_guard<std::mutex> lock(c->lock);
+  if (way) *way = c->wayFor == xlive::CleanUrl(ToUtf8(platform::ServiceSetting(L"CloudDisk", L"Url"))) ? c->way : 0;
   return 0;
 }
 

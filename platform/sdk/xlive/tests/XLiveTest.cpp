@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -47,7 +49,7 @@ namespace {
   X(Download) X(GetFilesNum) X(GetFileType) X(GetFileId) X(GetFolderPath) X(GetFolderHash)                \
   X(GetFileCreateTime) X(GetFileModifyTime) X(GetFileName) X(GetFileRev) X(GetFileSize)                    \
   X(GetFileIsDeleted) X(QueryProgress) X(CancelTransport) X(DestoryFiles) X(UploadIf) X(GetLastTag) \
-  X(DeleteIf)
+  X(DeleteIf) X(KeepLocks) X(GetHoldWay)
 
 // The entries, bound as the program binds them.
 struct Sdk {
@@ -545,6 +547,48 @@ TEST_P(OnEachServer, UploadIfWritesOnlyOverTheVersionNamed) {
     EXPECT_FALSE(after.empty());
     if (!after.empty()) UnlockAsAnother(name, after);
   }
+  // The way the server was found to allow: locks on all three. Apache httpd
+  // and rclone grant a lock for the thirty seconds asked; nginx keeps one a
+  // minute, yet honours no condition (its tags name the second and the
+  // size). The file the server was asked about is gone.
+  int way = -1;
+  EXPECT_EQ(S().GetHoldWay(context_, &way), 0);
+  EXPECT_EQ(way, XLIVE_HOLD_LOCK);
+  for (const auto& entry : fs::directory_iterator(area))
+    EXPECT_EQ(entry.path().filename().string().find(".xlive-probe"), std::string::npos) << entry.path();
+}
+
+// The locks noted by a process that no longer runs (a run killed while it
+// held them) are released when the note file is named, and forgotten; the
+// locks of a running process stay, and so do their lines.
+TEST_P(OnEachServer, LocksOfAnEndedRunAreReleasedFirst) {
+  testkit::TempDir local;
+  const std::string note = local.path() + "/netdiary.locks";
+  const std::string left = LockAsAnother("left.db");
+  const std::string live = LockAsAnother("live.db");
+  ASSERT_FALSE(left.empty());
+  ASSERT_FALSE(live.empty());
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string area = server_->Url() + "/area/";
+  {
+    std::ofstream out(note);
+    out << ended << " " << area << "left.db " << left << "\n";
+    out << getpid() << " " << area << "live.db " << live << "\n";
+    out << ended << " http://127.0.0.1:1/area/gone.db opaquelocktoken:gone\n";
+  }
+  ASSERT_EQ(S().KeepLocks(context_, W(note).c_str()), 0) << U8(ErrorOf(context_));
+  const std::string after = LockAsAnother("left.db");
+  EXPECT_FALSE(after.empty()) << "the ended run's lock still holds the file";
+  if (!after.empty()) UnlockAsAnother("left.db", after);
+  EXPECT_TRUE(LockAsAnother("live.db").empty());
+  const std::string kept = testkit::ReadFileBytes(note);
+  EXPECT_EQ(kept, std::to_string(getpid()) + " " + area + "live.db " + live + "\n");
+  struct stat st = {};
+  ASSERT_EQ(stat(note.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(UnlockAsAnother("live.db", live) / 100, 2);
 }
 
 // The conditional removal: a file goes only while it is the version named

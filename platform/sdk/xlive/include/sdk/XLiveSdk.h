@@ -1,5 +1,5 @@
 // The cloud-disk library (libxlivesdk.so in the program folder, what
-// LoadLibraryW(L"xlivesdk.dll") loads): 36 entries with C linkage, bound one by
+// LoadLibraryW(L"xlivesdk.dll") loads): 38 entries with C linkage, bound one by
 // one with GetProcAddress. The library speaks WebDAV to the server named by
 // [CloudDisk] Url of Services.ini; "/" is that address.
 //
@@ -85,12 +85,23 @@ XLIVE_API int XLIVE_DestoryFiles(DWORD listing);
 // "md5:<32 lower-case hex digits>" a file of exactly those bytes, anything
 // else an entity tag as XLIVE_GetLastTag gave it after a download.
 // XLIVE_CHANGED when it is not: another client stored it since, holds it
-// locked right now, or the server refused the condition. Where the server
-// takes locks the file is locked, read, compared, written and unlocked (an
-// empty file the lock itself made is removed again when nothing was
-// written); elsewhere it is read and compared, and the write carries
-// If-Match with the tag of that read (If-None-Match: * for none), which a
-// server may also ignore: the caller reads the file back to be sure.
+// locked right now, or the server refused the condition.
+// How the file is held between its comparison and the write depends on the
+// server, learned once per context and address by a few requests on a file
+// of its own in the folder that holds the path's first name (the account's
+// folder of the sync), removed again (XLIVE_GetHoldWay):
+// - a server that refuses a write under If-None-Match: * over a file and
+//   under If-Match with a stale entity tag, with tags that change with the
+//   bytes, is sent the write with that condition: no lock, which a run cut
+//   off could leave on the server for as long as it keeps locks;
+// - elsewhere the file is locked, read, compared, written and unlocked (an
+//   empty file the lock itself made is removed again when nothing was
+//   written); each lock is noted in the file XLIVE_KeepLocks named, from
+//   the moment it is granted until it is released;
+// - a server that takes neither is read, written, and read back: 0 only when
+//   the file holds these bytes after the write. Another client's write may
+//   still go over it later unseen: a caller that sends more files with it
+//   reads it back again once they went.
 XLIVE_API int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
                              const WCHAR* tempFolder, const WCHAR* tag);
 // The file removed only while it is still the version `tag` names, in the
@@ -102,6 +113,15 @@ XLIVE_API int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR
 // locks nor conditions may let another client's write come between the
 // comparison and the removal: the caller looks again afterwards.
 XLIVE_API int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag);
+// The file where the context notes the locks it holds ("<process id> <url>
+// <token>" a line, written whole, the owner's alone; "" none). Naming it
+// releases first the locks noted there by processes that no longer run (a
+// run killed while it held one): a run never waits for its own lock. Naming
+// the same file again does nothing.
+XLIVE_API int XLIVE_KeepLocks(DWORD context, const WCHAR* noteFile);
+// How the context's server lets a file be held (one of XLIVE_HOLD_*), once a
+// conditional call learned it; 0 before.
+XLIVE_API int XLIVE_GetHoldWay(DWORD context, int* way);
 // The entity tag of the file the context last downloaded or stored, as the
 // server sent it ("" when it sent none).
 XLIVE_API int XLIVE_GetLastTag(DWORD context, BSTR* tag);
@@ -125,6 +145,13 @@ XLIVE_API int XLIVE_SetStopCheck(DWORD context, XLIVE_StopCheck check, void* dat
 // XLIVE_UploadIf's and XLIVE_DeleteIf's answer when the remote file is not
 // the version named.
 constexpr int XLIVE_CHANGED = 412;
+
+// The ways a server lets a file be held between reading and writing it.
+enum {
+  XLIVE_HOLD_CONDITIONS = 1,  // If-Match / If-None-Match on the write
+  XLIVE_HOLD_LOCK = 2,        // a lock around the read and the write
+  XLIVE_HOLD_READBACK = 3,    // neither: the write is read back
+};
 
 // The kinds of failure XLIVE_GetErrorInfo answers, besides HTTP statuses.
 enum {
@@ -171,3 +198,5 @@ typedef int (*PFN_XLIVE_GetLastTag)(DWORD, BSTR*);
 typedef int (*PFN_XLIVE_DeleteIf)(DWORD, const WCHAR*, const WCHAR*);
 typedef int (*PFN_XLIVE_ReplaceIf)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);
 typedef int (*PFN_XLIVE_SetStopCheck)(DWORD, XLIVE_StopCheck, void*);
+typedef int (*PFN_XLIVE_KeepLocks)(DWORD, const WCHAR*);
+typedef int (*PFN_XLIVE_GetHoldWay)(DWORD, int*);
