@@ -850,13 +850,7 @@ struct CutCase {
 // again): A's installation over its data folder, one run, which the front
 // kills. Without the settings (an ordinary run of this program) it has
 // nothing to do.
-class SyncInAProcessOfItsOwn : public ::testing::Test {
- protected:
-  void SetUp() override {
-    synctest::kit::EnsureApplication();
-    THREAD::CreateProcessLock();
-  }
-};
+class SyncInAProcessOfItsOwn : public synctest::InAProcessOfItsOwn {};
 
 TEST_F(SyncInAProcessOfItsOwn, RunsUntilKilled) {
   const char* folder = std::getenv("OVELLE_SYNC_FOLDER");

@@ -340,6 +340,17 @@ inline void SetModifiedAt(const std::string& path, time_t when) {
   utime(path.c_str(), &times);
 }
 
+// A test this program runs in a process of its own (another test starts it
+// with StartThisProgram): the application and the process's lock, as the
+// program has them.
+class InAProcessOfItsOwn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::EnsureApplication();
+    THREAD::CreateProcessLock();
+  }
+};
+
 class SyncTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -66,13 +66,11 @@ void ExpectWhole(Installation& who, int serial) {
 // The other installation, in a process of its own: one sync of the
 // installation in OVELLE_SYNC_FOLDER, which the test kills on the way.
 // Without the settings (an ordinary run of this program) it has nothing to do.
-class SyncInAProcessOfItsOwn : public ::testing::Test {};
+class SyncInAProcessOfItsOwn : public synctest::InAProcessOfItsOwn {};
 
 TEST_F(SyncInAProcessOfItsOwn, SyncsOnce) {
   const char* folder = std::getenv("OVELLE_SYNC_FOLDER");
   if (!folder) GTEST_SKIP() << "run by the removal tests only";
-  synctest::kit::EnsureApplication();
-  THREAD::CreateProcessLock();
   UseDisk(std::getenv("OVELLE_SYNC_URL"));
   Installation who(Wide(std::getenv("OVELLE_SYNC_USER")), Wide(folder));
   who.Activate();
