@@ -587,7 +587,6 @@ LRESULT CMainFrame::OnSwitchUser(WPARAM, LPARAM lParam) {
   return 0;
 }
 
-
 BOOL CMainFrame::IsSpaceLow(int freeKB, int warningMB) {
   if (freeKB < 0) return FALSE;
   return freeKB / 1024 <= warningMB;
