@@ -290,6 +290,11 @@ void KeepLocksBeside(DWORD context, const std::wstring& folder) {
 // The name of a page's package on the disk.
 const wchar_t kRemotePackage[] = L"diary.db";
 
+// Whether the log rows name page `serial`.
+bool NamesPage(const std::vector<DiaryLogEntry>& rows, long long serial) {
+  return std::any_of(rows.begin(), rows.end(), [serial](const DiaryLogEntry& row) { return row.SerialNumber == serial; });
+}
+
 // The version of a page's package a claim of its folder (the package sent,
 // or removed) may replace: true with the version this installation last had
 // ("md5:<hex>"), or none ("") for a page never sent from here nor fetched
@@ -308,10 +313,7 @@ bool ClaimCondition(CNetDiskDBInfo* db, const std::wstring& folder, const std::w
   std::vector<DiaryLogEntry> logged, marked;
   db->GetLogRowsAfter(folder, LLONG_MIN, logged);
   db->GetMarkedLogRows(folder, marked);
-  const auto names = [serial](const std::vector<DiaryLogEntry>& rows) {
-    return std::any_of(rows.begin(), rows.end(), [serial](const DiaryLogEntry& row) { return row.SerialNumber == serial; });
-  };
-  return !(names(logged) && !names(marked));
+  return !(NamesPage(logged, serial) && !NamesPage(marked, serial));
 }
 
 // A folder of the temporary folder, deleted with its owner.
@@ -666,7 +668,7 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
   };
   std::vector<int> again;
   for (int serial : sent) {
-    if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }) ||
+    if (NamesPage(rows, serial) ||
         !held(serial))
       continue;
     std::vector<std::wstring> names;
@@ -710,7 +712,7 @@ int CXKliveDisk::RebuildLog(const std::wstring& account, const std::wstring& fol
     if (types[i] != 0 || !ParseNumber(CTools::WideToAnsi(names[i]), serial) || serial == 0 || serial < INT_MIN ||
         serial > INT_MAX)
       continue;
-    if (std::any_of(rows.begin(), rows.end(), [&](const DiaryLogEntry& row) { return row.SerialNumber == serial; }))
+    if (NamesPage(rows, serial))
       continue;
     if (m_pDBInfo->AddLogRows(folder, DiaryLogEntry{0, static_cast<int>(serial), 0}) != 0) return -1;
   }

@@ -274,7 +274,7 @@ class CXKliveDisk {
   // kClaimAttempts times. 0 claimed; XLIVE_CHANGED, with *another set:
   // another version of the page holds the folder; kClaimFailed when the
   // disk's package could not be read ("download file failed, when
-  // <during>") or another client held it through every try (`held`), with
+  // <during>") or another client held it through every try (`heldText`), with
   // m_strError set; else the library's failure (its text fetched). side: a
   // local folder for the disk's package. folder: the data folder, whose
   // versions are `account`'s. mine: the digest of the package the claim
@@ -282,7 +282,7 @@ class CXKliveDisk {
   // installation's own, left by a run cut before it was noted.
   int ClaimPage(int serial, const std::wstring& folder, const std::wstring& account, const std::string& mine,
                 const std::wstring& remotePackage, const std::wstring& side, const std::wstring& temp,
-                std::wstring condition, bool* another, const wchar_t* during, const wchar_t* held,
+                std::wstring condition, bool* another, const wchar_t* during, const wchar_t* heldText,
                 const std::function<int(const std::wstring&)>& attempt);
   static constexpr int kClaimFailed = -2;
   // Stores a fetched diary from its staging folder and removes the folder:

@@ -56,7 +56,6 @@ struct Context {
   std::string lockNote;  // the file noting the locks held (native path), "" none
 };
 
-
 struct Listing {
   std::wstring folder;
   std::vector<xlive::Entry> entries;
@@ -592,6 +591,14 @@ Held Hold(Context& c, const xlive::Account& account, const xlive::RemotePath& re
   return held;
 }
 
+// The If header of a change made under a lock on the file at path, the
+// token given for the file's whole address: it applies to that resource
+// alone. A removal or a move changes the folder too, and a server that
+// checks the folder against an untagged token refuses it (Apache httpd: 424).
+std::string LockedFile(const xlive::Account& account, const std::string& path, const std::string& token) {
+  return "If: <" + account.url + path + "> (<" + token + ">)";
+}
+
 // True when the file at path holds exactly the local file's bytes.
 bool HoldsLocal(Context& c, const xlive::Account& account, const std::string& path, const WCHAR* localPath) {
   FILE* file = std::fopen(platform::NativePath(Text(localPath)).c_str(), "rb");
@@ -951,11 +958,7 @@ int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag) {
     xlive::Request remove;
     remove.method = "DELETE";
     remove.path = path;
-    // A token given for the file's whole address applies to it alone: a
-    // removal changes the folder too, and a server that checks the folder
-    // against an untagged token refuses it (Apache httpd: 424).
-    remove.headers = held.token.empty() ? held.headers
-                                        : std::vector<std::string>{"If: <" + account.url + path + "> (<" + held.token + ">)"};
+    remove.headers = held.token.empty() ? held.headers : std::vector<std::string>{LockedFile(account, path, held.token)};
     const xlive::Reply reply = c.connection.Perform(account, remove);
     // Unlocked whatever the answer: a server may keep the lock of a name
     // whose file is gone, and hold the next writer of that name off.
@@ -1004,7 +1007,7 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       return held.result;
     }
     const xlive::Reply moved =
-        MoveOver(c, account, sidePath, path, {"If: <" + account.url + path + "> (<" + held.token + ">)"});
+        MoveOver(c, account, sidePath, path, {LockedFile(account, path, held.token)});
     const bool stored = moved.Answered() && (moved.status == 201 || moved.status == 204 || moved.status == 200);
     Release(c, account, path, held, stored);
     if (stored) {
