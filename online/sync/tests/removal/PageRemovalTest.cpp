@@ -305,6 +305,11 @@ TEST_P(PageRemovalTest, AKillDuringThePackagesRemovalLeavesNoPageWithoutItsFiles
     EXPECT_TRUE(synctest::EndedKilled(child.load())) << "the run was killed at its removal";
     front_->SetFault(nullptr);
     EXPECT_TRUE(met.load());
+    // The front passes a removal that reached it on to the server after the
+    // kill: the disk is looked at once that is done.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reached && cloud_->Has(user, PageOnDisk("diary.db")) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     b.Restart();
 
     EXPECT_EQ(cloud_->Has(user, PageOnDisk("diary.db")), !reached);
