@@ -648,11 +648,13 @@ TEST_P(OnEachServer, DeleteIfRemovesOnlyTheVersionNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, OnEachServer,
                          ::testing::Values(testkit::WebDavServer::Kind::kRclone, testkit::WebDavServer::Kind::kApache,
-                                           testkit::WebDavServer::Kind::kNginx),
+                                           testkit::WebDavServer::Kind::kNginx, testkit::WebDavServer::Kind::kLighttpd),
                          [](const ::testing::TestParamInfo<testkit::WebDavServer::Kind>& info) {
-                           return std::string(info.param == testkit::WebDavServer::Kind::kRclone   ? "Rclone"
-                                              : info.param == testkit::WebDavServer::Kind::kApache ? "Apache"
-                                                                                                  : "Nginx");
+                           using Kind = testkit::WebDavServer::Kind;
+                           return std::string(info.param == Kind::kRclone   ? "Rclone"
+                                              : info.param == Kind::kApache ? "Apache"
+                                              : info.param == Kind::kNginx  ? "Nginx"
+                                                                            : "Lighttpd");
                          });
 
 TEST_F(Signed, DeleteFilesAndFolders) {
