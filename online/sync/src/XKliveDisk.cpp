@@ -298,6 +298,14 @@ int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>&
   return 0;
 }
 
+bool CXKliveDisk::NotOnDisk(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  if (ListFolder(folder, names) == 0) return false;
+  std::wstring text;
+  FetchSdkError(&text);
+  return text.find(L"file not exist") != std::wstring::npos;
+}
+
 int CXKliveDisk::ListRoot(std::vector<std::wstring>& names) {
   std::vector<std::wstring> entries;
   std::vector<int> types;

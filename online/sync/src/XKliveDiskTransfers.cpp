@@ -1513,7 +1513,16 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   int claim = -1;
   bool another = false;
   if (Ready()) KeepLocksBeside(m_hContext, local);
-  if (!ClaimCondition(m_pDBInfo, local, account, serial, &expected)) {
+  std::unique_ptr<CDiaryStore> own;
+  const bool claims = ClaimCondition(m_pDBInfo, local, account, serial, &expected);
+  if (claims && expected.empty() && NotOnDisk(folder)) {
+    // A page the disk never had (written and deleted between two runs): no
+    // package, no files, no folder, so nothing to remove and nothing to log.
+    if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
+    m_strError = kTransferNoError;
+    return 0;
+  }
+  if (!claims) {
     claim = Ready() ? g_sdk.Delete(m_hContext, InText(remotePackage)) : -1;
     std::wstring text;
     if (claim != 0) FetchSdkError(&text);
@@ -1542,10 +1551,13 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   // A package there again: another installation claimed the folder since
   // (on a server that honoured no condition of this removal's).
   if (std::find(names.begin(), names.end(), kRemotePackage) != names.end()) return bringBack();
+  // What is not there (never sent, or gone since) is removed already.
   const auto remove = [&](const std::wstring& path) {
     const int result = Ready() ? g_sdk.Delete(m_hContext, InText(path)) : -1;
     if (result != 0) {
-      FetchSdkError();
+      std::wstring text;
+      FetchSdkError(&text);
+      if (text.find(L"file not exist") != std::wstring::npos) return 0;
       m_strError = L"delete file failed";
     }
     return result;
@@ -1561,7 +1573,6 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   m_pDBInfo->UpdateLogRows(local, entry);
   // A page of that number made later is another page.
   NotePageVersions(local, account, {{serial, std::string()}});
-  std::unique_ptr<CDiaryStore> own;
   if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
   m_strError = kTransferNoError;
   return 0;

@@ -242,6 +242,9 @@ class CXKliveDisk {
   void FetchSdkError(std::wstring* text = nullptr);
   // Lists a remote folder: 0 and the entries' names, or the library's result.
   int ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types = nullptr);
+  // True when the disk answers that the folder is not there (not when it
+  // could not be asked).
+  bool NotOnDisk(const std::wstring& folder);
   int Upload(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
   int Download(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
   int CreateFolder(const std::wstring& path);

@@ -6,10 +6,12 @@
 // installation stores a page without them.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "DiskFront.h"
@@ -332,6 +334,61 @@ TEST_P(PageRemovalTest, AKillDuringThePackagesRemovalLeavesNoPageWithoutItsFiles
                 reached ? "the server removed the package" : "the server never got the removal",
                 again.back() == Finished() ? "removed" : "held by the killed run's lock");
   }
+}
+
+// A writes a page and deletes it before any sync, and writes another. Its
+// removal finds nothing on the disk (no package, no files, no folder) and is
+// done at once: every run ends well, the page never reaches B, and the log
+// still goes up under its lock where the server takes locks (the LOCK of the
+// package the disk never had says nothing of how the server holds a file).
+TEST_P(PageRemovalTest, APageWrittenAndDeletedBetweenSyncsIsRemovedAtOnce) {
+  const std::wstring user = User("never-sent");
+  Installation a(user);
+  Installation b(user);
+  StartBoth(a, b);
+  if (HasFatalFailure()) return;
+  a.Activate();
+  a.AddPage(synctest::kPage2, L"written and deleted");
+  Delete(a, synctest::kPage2);
+  a.AddPage(synctest::kPage3, L"kept");
+  if (HasFatalFailure()) return;
+
+  std::mutex seenLock;
+  std::vector<std::string> seen;  // "<method> <path>" of the requests on the log
+  front_->SetFault([&](const DiskFront::Request& r) {
+    if (r.path.find("/netdiary.db") != std::string::npos) {
+      std::lock_guard<std::mutex> hold(seenLock);
+      seen.push_back(r.method + " " + r.path);
+    }
+    return 0;
+  });
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    {
+      std::lock_guard<std::mutex> hold(seenLock);
+      seen.clear();
+    }
+    if (run == 1) a.AddPage(synctest::kPage4, L"later");
+    EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+    EXPECT_TRUE(a.job().m_vecFailed.empty());
+    EXPECT_TRUE(a.Deleted().empty()) << "the removal is done";
+    if (GetParam().condition != Condition::kLocks) continue;
+    std::lock_guard<std::mutex> hold(seenLock);
+    if (run == 2) continue;  // nothing new to write
+    const auto has = [&](const std::string& method, bool exact) {
+      return std::any_of(seen.begin(), seen.end(), [&](const std::string& line) {
+        return line.compare(0, method.size() + 1, method + " ") == 0 && (!exact || EndsWith(line, "/netdiary.db"));
+      });
+    };
+    EXPECT_TRUE(has("LOCK", true)) << "the log is held by a lock";
+    EXPECT_TRUE(has("MOVE", false)) << "the log is moved over under its lock";
+    EXPECT_FALSE(has("PUT", true)) << "no write straight over the log";
+  }
+  front_->SetFault(nullptr);
+  EXPECT_FALSE(cloud_->Has(user, std::to_string(synctest::kPage2)));
+  EXPECT_TRUE(cloud_->Has(user, std::to_string(synctest::kPage3) + "/diary.db"));
+  EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  EXPECT_EQ(b.Pages(), (std::vector<int>{kPage, synctest::kPage3, synctest::kPage4}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PageRemovalTest, ::testing::ValuesIn(synctest::EachServer()),

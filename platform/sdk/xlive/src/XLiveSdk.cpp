@@ -492,6 +492,7 @@ struct Held {
   std::vector<std::string> headers;  // the write's condition
   std::string token;                 // the lock taken, "" none
   bool lockMade = false;             // the LOCK made the file (an empty one)
+  bool noFolder = false;             // the LOCK found no folder for the file: none is there
 };
 
 // Releases a file held: removes the empty file its own LOCK made when
@@ -542,16 +543,25 @@ Held Hold(Context& c, const xlive::Account& account, const xlive::RemotePath& re
       held.result = kFailed;
       return held;
     }
-    if (lock.status == 423) return changed(L"locked by another client");
+    if (lock.status == 423 || lock.status == 412) return changed(L"locked by another client");
     if ((lock.status == 200 || lock.status == 201) && !lock.lockToken.empty()) {
       held.token = lock.lockToken;
       NoteLock(c, account.url + path, held.token, true);
       held.headers = {"If: (<" + held.token + ">)"};
       // 201: nothing was there, and the lock made an empty file.
       held.lockMade = lock.status == 201;
-    } else {
+    } else if (lock.status == 405 || lock.status == 501 || lock.status / 100 == 2) {
       // The server takes no locks: each write is read back.
       c.way = held.way = kReadBack;
+    } else if (lock.status == 404 || lock.status == 409) {
+      // The file's folder is not there, so no file is: an answer about this
+      // file alone, and the way stays. Read, it shows nothing there; nothing
+      // is written unheld.
+      held.noFolder = true;
+    } else {
+      FailReply(c, lock, "LOCK", remote);
+      held.result = kFailed;
+      return held;
     }
   }
   held.read = true;
@@ -920,6 +930,7 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
     const std::string expected = ToUtf8(Text(tag));
     Held held = Hold(c, account, remote, expected);
     if (held.result != 0) return held.result;
+    if (held.noFolder) return Fail(c, remote.Text() + L": its folder is not on the disk");
     xlive::Reply reply = PutFile(c, account, remote, localPath, held.headers);
     if (!held.read && reply.Answered() && reply.status == 412) {
       // Something is there where nothing was expected: an empty file counts

@@ -648,6 +648,17 @@ TEST_P(OnEachServer, DeleteIfRemovesOnlyTheVersionNamed) {
     EXPECT_FALSE(after.empty());
     if (!after.empty()) UnlockAsAnother(name, after);
   }
+  // A file whose folder is not there: its LOCK is refused (404, 409, 403,
+  // 500 as the server goes), which says nothing of how the server holds a
+  // file. Nothing is removed or written unheld there, and the way stays.
+  testkit::TempDir local;
+  const std::string mine = local.Write("mine.db", "mine");
+  S().DeleteIf(context_, L"nowhere/diary.db", L"");
+  EXPECT_NE(S().UploadIf(context_, L"nowhere/diary.db", W(mine).c_str(), L"/tmp/", L""), 0);
+  EXPECT_FALSE(fs::exists(area + "/nowhere/diary.db") && fs::file_size(area + "/nowhere/diary.db") > 0);
+  int way = -1;
+  EXPECT_EQ(S().GetHoldWay(context_, &way), 0);
+  EXPECT_EQ(way, XLIVE_HOLD_LOCK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OnEachServer,
