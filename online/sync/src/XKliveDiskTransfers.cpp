@@ -279,12 +279,15 @@ std::string Digest(const std::wstring& path) {
   return digest.size() == 32 ? digest : std::string();
 }
 
-// The locks this installation's runs take on the disk are noted beside the
-// versions, in "netdiary.locks", from the moment each is granted until it is
-// released: the next run releases what a run killed meanwhile left, instead
-// of waiting for the server to let it lapse.
-void KeepLocksBeside(DWORD context, const std::wstring& folder) {
-  if (context && g_sdk.KeepLocks) g_sdk.KeepLocks(context, InText(platform::JoinPath(folder, L"netdiary.locks")));
+// The locks this installation's runs take on the disk, and the files of
+// their own they put there for a moment (the log's side copy, the probe),
+// are noted beside the versions, in "netdiary.locks", until released or
+// removed: the next run releases and removes what a run killed meanwhile
+// left inside the account's folder, instead of waiting for the server to
+// let its locks lapse.
+void KeepLocksBeside(DWORD context, const std::wstring& folder, const std::wstring& account) {
+  if (context && g_sdk.KeepLocks)
+    g_sdk.KeepLocks(context, InText(platform::JoinPath(folder, L"netdiary.locks")), InText(account));
 }
 
 // The name of a page's package on the disk.
@@ -552,6 +555,8 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   m_vecKnownSerials.clear();
   m_bKnownSerials = true;
   m_bLogRebuilt = false;
+  // What this installation's earlier runs left on the disk goes first.
+  if (Ready()) KeepLocksBeside(m_hContext, folder, Wide(user));
   std::vector<DiaryLogEntry> known;  // the local log's rows before the fetch
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
@@ -815,7 +820,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     ::DeleteFileW(fresh.c_str());
     return FetchLog(account, fresh, nullptr);
   };
-  if (Ready()) KeepLocksBeside(m_hContext, folder);
+  if (Ready()) KeepLocksBeside(m_hContext, folder, account);
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
     int result = 0;
@@ -1292,8 +1297,8 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // over the version this installation last had of it, or where none is for
   // a page that never left here nor came from the disk.
   const std::wstring folder = Folder(data);
-  if (Ready()) KeepLocksBeside(m_hContext, folder);
   const std::wstring account = Wide(user);
+  if (Ready()) KeepLocksBeside(m_hContext, folder, account);
   const PageVersions versions = ReadPageVersions(folder, account);
   const auto had = versions.find(serial);
   std::wstring expected;
@@ -1512,7 +1517,7 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   std::wstring expected;
   int claim = -1;
   bool another = false;
-  if (Ready()) KeepLocksBeside(m_hContext, local);
+  if (Ready()) KeepLocksBeside(m_hContext, local, account);
   std::unique_ptr<CDiaryStore> own;
   const bool claims = ClaimCondition(m_pDBInfo, local, account, serial, &expected);
   if (claims && expected.empty() && NotOnDisk(folder)) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -379,6 +380,68 @@ TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
   EXPECT_TRUE(logged.count(page));
   // No lock is left noted.
   EXPECT_FALSE(synctest::Exists(Narrow(folder) + "/netdiary.locks"));
+}
+
+// A run killed while the probe of how the server holds a file was there,
+// or while the log's copy was up beside the log or being moved over it,
+// leaves those on the disk with the locks it held: the next run of the same
+// installation removes and releases them (noted as its locks are), and
+// sends what the killed run did not.
+TEST_P(ConcurrentSyncTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
+  const bool locks = GetParam().condition == Condition::kLocks;
+  const struct {
+    const char* what;
+    std::function<bool(const DiskFront::Request&, bool)> hold;
+  } stages[] = {
+      {"probe", [locks](const DiskFront::Request& r, bool answered) {
+         // Locked (and noted), or written where no lock is taken.
+         return r.path.find("/.xlive-probe-") != std::string::npos &&
+                (locks ? !answered && r.method == "UNLOCK" : answered && r.method == "PUT");
+       }},
+      {"copy", [](const DiskFront::Request& r, bool answered) {
+         return answered && r.method == "PUT" && r.path.size() > 5 && r.path.compare(r.path.size() - 5, 5, ".part") == 0;
+       }},
+      {"move", [](const DiskFront::Request& r, bool answered) { return !answered && r.method == "MOVE"; }},
+  };
+  for (const auto& stage : stages) {
+    // Where the server takes no locks, the log goes up in place.
+    if (!locks && std::string(stage.what) != "probe") continue;
+    SCOPED_TRACE(stage.what);
+    // A front of its own: the next run reaches the disk at the same address.
+    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+    UseDisk(front_->Url());
+    const std::wstring user = Wide(std::string("leftovers-") + stage.what);
+    const std::wstring folder = place_.wpath() + Wide(stage.what);
+    {
+      Installation a(user, folder);
+      a.Activate();
+      a.MakeProfile();
+      a.AddPage(synctest::kPage1 - 60, L"第一篇");
+      ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+      CPerson::SetCurrent(nullptr);
+    }
+    front_->SetHold(stage.hold);
+    {
+      Peer killed(Narrow(folder), user, front_->Url());
+      ASSERT_TRUE(killed.Started());
+      killed.Order(kWriteAndSync);
+      ASSERT_TRUE(front_->WaitHeld(30000)) << "the run never got there";
+      killed.Kill();
+    }
+    front_->Release();
+    Installation again(user, folder);
+    ASSERT_EQ(again.SyncOnWorker().back(), Finished()) << Narrow(again.job().m_strError);
+    EXPECT_TRUE(again.Changed().empty());
+    std::set<int> logged;
+    for (const auto& row : synctest::LogRows(cloud_->Path(user, "netdiary.db"))) logged.insert(static_cast<int>(row.second));
+    EXPECT_TRUE(logged.count(PageOf(1, 0)));
+    for (const auto& entry : std::filesystem::directory_iterator(cloud_->Path(user))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".xlive-probe-"), std::string::npos) << name;
+      EXPECT_NE(entry.path().extension(), ".part") << name;
+    }
+    EXPECT_FALSE(synctest::Exists(Narrow(folder) + "/netdiary.locks")) << "nothing left noted";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,

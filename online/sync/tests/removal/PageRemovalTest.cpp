@@ -278,8 +278,7 @@ TEST_P(PageRemovalTest, ARemovalCutAfterItsPackageLeavesNoPage) {
 // DELETE of the package reaches the server, which then removes it or never
 // gets it. Either way the disk shows the package with all its files or not
 // at all, and A stores the edit whole or keeps its own page whole. B's next
-// run finishes the removal, or, where the killed run's lock still holds the
-// package, says so and keeps the page to remove.
+// run releases the lock the killed run noted and finishes the removal.
 TEST_P(PageRemovalTest, AKillDuringThePackagesRemovalLeavesNoPageWithoutItsFiles) {
   for (const bool reached : {false, true}) {
     SCOPED_TRACE(reached ? "the server removed the package" : "the server never got the removal");
@@ -320,19 +319,14 @@ TEST_P(PageRemovalTest, AKillDuringThePackagesRemovalLeavesNoPageWithoutItsFiles
     EXPECT_EQ(a.Title(kPage), reached ? L"first" : L"edit-b");
     ExpectWhole(a, kPage);
 
-    const Messages again = b.SyncOnWorker();
-    if (again.back() == Finished()) {
-      EXPECT_FALSE(cloud_->Has(user, PageOnDisk()));
-      EXPECT_TRUE(b.Deleted().empty());
-    } else {
-      EXPECT_EQ(b.job().m_strError, CXKliveDisk::kPageHeldForRemoval);
-      EXPECT_EQ(b.Deleted(), std::vector<int>{kPage});
-      EXPECT_EQ(GetParam().condition, Condition::kLocks) << "held only by a lock";
-    }
+    const std::string notes = Narrow(b.folder()) + "/netdiary.locks";
+    const bool noted = Exists(notes);
+    EXPECT_EQ(noted, GetParam().condition == Condition::kLocks) << "the killed run's lock is noted";
+    EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+    EXPECT_FALSE(cloud_->Has(user, PageOnDisk())) << "the removal is done";
+    EXPECT_TRUE(b.Deleted().empty());
+    EXPECT_FALSE(Exists(notes)) << "the noted lock is released";
     ExpectDiskWhole(user);
-    std::printf("[removal] %-8s %-40s B's next run: %s\n", GetParam().name,
-                reached ? "the server removed the package" : "the server never got the removal",
-                again.back() == Finished() ? "removed" : "held by the killed run's lock");
   }
 }
 
