@@ -100,6 +100,8 @@ class CXKliveDisk {
   static constexpr const wchar_t* kProfileNotItsFolder =
       L"user name differs from its folder, when download user info";
   static constexpr const wchar_t* kAccountAlreadyHere = L"user exists here, when download user info";
+  // Why a run ends when the disk's address names a folder that is not there.
+  static constexpr const wchar_t* kDiskFolderMissing = L"no folder at the cloud disk's address";
   // Fetches the shared change log over <data>/netdiary.db (the previous copy
   // kept as oldnetdiary.db) and appends to list the serial numbers to fetch:
   // the ones still marked here, then every row added since the last sync.

@@ -341,6 +341,18 @@ TEST_F(XKliveDiskTest, ADeferredClientChecksItsStoredPairOnlyWhenAsked) {
     std::vector<std::wstring> names;
     EXPECT_EQ(disk.ListRoot(names), 0);
   }
+  // The stored pair, with no folder at the address: said so, and the pair
+  // is kept to be checked again, not taken for a refused one.
+  StorePair(L"anna", kAccount, kPassword);
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url() + "/gone").c_str());
+  CXKliveDisk disk(CXKliveDisk::PairCheck::kDeferred);
+  EXPECT_EQ(disk.ConfirmPair(), 1);
+  EXPECT_EQ(disk.m_strError, CXKliveDisk::kDiskFolderMissing);
+  EXPECT_EQ(disk.m_bPairPending, 1);
+  EXPECT_FALSE(Exists(Remote("gone")));
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
+  EXPECT_EQ(disk.ConfirmPair(), 0);
+  EXPECT_EQ(disk.m_bAuthorized, 1);
 }
 
 TEST_F(XKliveDiskTest, FailedSignInLeavesTheRecordAndTriesAgain) {
