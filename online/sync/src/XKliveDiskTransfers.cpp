@@ -1519,15 +1519,16 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   bool another = false;
   if (Ready()) KeepLocksBeside(m_hContext, local, account);
   std::unique_ptr<CDiaryStore> own;
-  const bool claims = ClaimCondition(m_pDBInfo, local, account, serial, &expected);
-  if (claims && expected.empty() && NotOnDisk(folder)) {
-    // A page the disk never had (written and deleted between two runs): no
-    // package, no files, no folder, so nothing to remove and nothing to log.
+  if (NotOnDisk(folder)) {
+    // No package, no files, no folder: a page the disk never had (written
+    // and deleted between two runs), or one another installation removed
+    // already. Nothing to remove, and nothing to log.
+    NotePageVersions(local, account, {{serial, std::string()}});
     if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
     m_strError = kTransferNoError;
     return 0;
   }
-  if (!claims) {
+  if (!ClaimCondition(m_pDBInfo, local, account, serial, &expected)) {
     claim = Ready() ? g_sdk.Delete(m_hContext, InText(remotePackage)) : -1;
     std::wstring text;
     if (claim != 0) FetchSdkError(&text);

@@ -385,6 +385,29 @@ TEST_P(PageRemovalTest, APageWrittenAndDeletedBetweenSyncsIsRemovedAtOnce) {
   EXPECT_EQ(b.Pages(), (std::vector<int>{kPage, synctest::kPage3, synctest::kPage4}));
 }
 
+// A and B both delete the page; B's run removes it from the disk first. A's
+// removal then finds nothing there and is done at once, as is one of a page
+// the disk never had, whatever the server answers a LOCK in a missing folder.
+TEST_P(PageRemovalTest, APageRemovedOnBothIsRemovedOnceWithoutFailure) {
+  const std::wstring user = User("both");
+  Installation a(user);
+  Installation b(user);
+  StartBoth(a, b);
+  if (HasFatalFailure()) return;
+  Delete(b, kPage);
+  Delete(a, kPage);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  EXPECT_FALSE(cloud_->Has(user, PageOnDisk()));
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+    EXPECT_TRUE(a.job().m_vecFailed.empty());
+    EXPECT_TRUE(a.Deleted().empty());
+  }
+  EXPECT_TRUE(a.Pages().empty());
+  EXPECT_TRUE(b.Pages().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, PageRemovalTest, ::testing::ValuesIn(synctest::EachServer()),
                          synctest::SettingName);
 
