@@ -335,6 +335,30 @@ class KilledSyncTest : public synctest::SyncTest, public ::testing::WithParamInt
   testkit::TempDir place_;
 };
 
+// An installation in `folder` makes the account with one page and syncs,
+// then lets the folder go to the run that is killed in it.
+void MakeTheAccount(const std::wstring& user, const std::wstring& folder) {
+  Installation a(user, folder);
+  a.Activate();
+  a.MakeProfile();
+  a.AddPage(synctest::kPage1 - 60, L"第一篇");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  CPerson::SetCurrent(nullptr);
+}
+
+// A run in a process of its own writes a page and syncs through the front,
+// and is killed once the front holds the request its hold names.
+void KillWhereHeld(DiskFront& front, const std::wstring& user, const std::wstring& folder) {
+  {
+    Peer killed(Narrow(folder), user, front.Url());
+    ASSERT_TRUE(killed.Started());
+    killed.Order(kWriteAndSync);
+    ASSERT_TRUE(front.WaitHeld(30000)) << "the run never got there";
+    killed.Kill();
+  }
+  front.Release();
+}
+
 // The sync worker's process is killed while a request of its claim on a new
 // page is held, against a server that keeps locks for half an hour: the
 // next run sends the page. Where the server honours If-Match, no lock is
@@ -347,14 +371,8 @@ TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
   DiskFront front(PortOf(cloud_->Url()), row.condition, 0);
   front.SetLockTimeout("Second-1800");
   UseDisk(front.Url());
-  {
-    Installation a(user, folder);
-    a.Activate();
-    a.MakeProfile();
-    a.AddPage(synctest::kPage1 - 60, L"第一篇");
-    ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
-    CPerson::SetCurrent(nullptr);
-  }
+  MakeTheAccount(user, folder);
+  if (HasFatalFailure()) return;
   const int page = PageOf(1, 0);
   const std::string pagePath = "/" + std::to_string(page) + "/";
   auto seen = std::make_shared<int>(0);
@@ -363,14 +381,8 @@ TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
     if (!answered) ++*seen;
     return *seen == row.nth && answered == row.afterAnswer;
   });
-  {
-    Peer killed(Narrow(folder), user, front.Url());
-    ASSERT_TRUE(killed.Started());
-    killed.Order(kWriteAndSync);
-    ASSERT_TRUE(front.WaitHeld(30000)) << "the run never reached the page";
-    killed.Kill();
-  }
-  front.Release();
+  KillWhereHeld(front, user, folder);
+  if (HasFatalFailure()) return;
   Installation again(user, folder);
   ASSERT_EQ(again.SyncOnWorker().back(), Finished()) << Narrow(again.job().m_strError);
   EXPECT_TRUE(again.Changed().empty());
@@ -387,7 +399,9 @@ TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
 // leaves those on the disk with the locks it held: the next run of the same
 // installation removes and releases them (noted as its locks are), and
 // sends what the killed run did not.
-TEST_P(ConcurrentSyncTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
+class LeftoversTest : public ConcurrentSyncTest {};
+
+TEST_P(LeftoversTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
   const bool locks = GetParam().condition == Condition::kLocks;
   const struct {
     const char* what;
@@ -412,23 +426,11 @@ TEST_P(ConcurrentSyncTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
     UseDisk(front_->Url());
     const std::wstring user = Wide(std::string("leftovers-") + stage.what);
     const std::wstring folder = place_.wpath() + Wide(stage.what);
-    {
-      Installation a(user, folder);
-      a.Activate();
-      a.MakeProfile();
-      a.AddPage(synctest::kPage1 - 60, L"第一篇");
-      ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
-      CPerson::SetCurrent(nullptr);
-    }
+    MakeTheAccount(user, folder);
+    if (HasFatalFailure()) return;
     front_->SetHold(stage.hold);
-    {
-      Peer killed(Narrow(folder), user, front_->Url());
-      ASSERT_TRUE(killed.Started());
-      killed.Order(kWriteAndSync);
-      ASSERT_TRUE(front_->WaitHeld(30000)) << "the run never got there";
-      killed.Kill();
-    }
-    front_->Release();
+    KillWhereHeld(*front_, user, folder);
+    if (HasFatalFailure()) return;
     Installation again(user, folder);
     ASSERT_EQ(again.SyncOnWorker().back(), Finished()) << Narrow(again.job().m_strError);
     EXPECT_TRUE(again.Changed().empty());
@@ -452,6 +454,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest, ::testing::ValuesIn(synctest::EachServer()),
                          synctest::SettingName);
+INSTANTIATE_TEST_SUITE_P(Servers, LeftoversTest, ::testing::ValuesIn(synctest::EachServer()), synctest::SettingName);
 
 }  // namespace
 }  // namespace syncconcurrency
