@@ -120,6 +120,21 @@ class ImportImgDlgTest : public uitest::ProgramTest {
     }, 20000));
     kit::RunUntilIdle();
   }
+  // The red pixels of the note beside the count, as the dialog shows now.
+  int NotePixels() const {
+    dlg_->UpdateWindow();
+    kit::RunUntilIdle();
+    CRect client;
+    dlg_->GetClientRect(&client);
+    const QImage shot = kit::Capture(dlg_->GetSafeHwnd());
+    int red = 0;
+    for (int y = client.bottom - 35; y < client.bottom && y < shot.height(); ++y)
+      for (int x = 150; x < 450 && x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+      }
+    return red;
+  }
   std::vector<std::wstring> ListTexts() const {
     std::vector<std::wstring> out;
     for (int i = 0; i < dlg_->m_listCtrl.GetItemCount(); ++i)
@@ -222,18 +237,7 @@ TEST_F(ImportImgDlgTest, NamesKeepTheirCaseAndPicturesThatCannotBeShownAreNamed)
   // Full paths, as the import's own list of files left out has them.
   for (const std::wstring& path : dlg.m_arrUnreadable) EXPECT_EQ(path.rfind(dlg.m_strFolder.GetString(), 0), 0u);
   // The note stands beside the count, in red.
-  dlg.UpdateWindow();
-  kit::RunUntilIdle();
-  CRect client;
-  dlg.GetClientRect(&client);
-  const QImage shot = kit::Capture(dlg.GetSafeHwnd());
-  int red = 0;
-  for (int y = client.bottom - 35; y < client.bottom && y < shot.height(); ++y)
-    for (int x = 150; x < 450 && x < shot.width(); ++x) {
-      const QColor c = shot.pixelColor(x, y);
-      red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
-    }
-  EXPECT_GT(red, 20);
+  EXPECT_GT(NotePixels(), 20);
 }
 
 // A folder (a stick, an unpacked archive) holds files whose names hold
@@ -262,18 +266,7 @@ TEST_F(ImportImgDlgTest, ANameWithABackslashIsNeverReadFromOutsideTheFolder) {
   EXPECT_EQ(Sorted(dlg.m_arrBadNames), (std::vector<std::wstring>{Wide(toPapa), L"..\\outside.jpg"}));
   EXPECT_EQ(Children(stick), std::vector<std::wstring>{L"album"});
   // The count of names left out stands beside the count, in red.
-  dlg.UpdateWindow();
-  kit::RunUntilIdle();
-  CRect client;
-  dlg.GetClientRect(&client);
-  const QImage shot = kit::Capture(dlg.GetSafeHwnd());
-  int red = 0;
-  for (int y = client.bottom - 35; y < client.bottom && y < shot.height(); ++y)
-    for (int x = 150; x < 450 && x < shot.width(); ++x) {
-      const QColor c = shot.pixelColor(x, y);
-      red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
-    }
-  EXPECT_GT(red, 20);
+  EXPECT_GT(NotePixels(), 20);
 }
 
 TEST_F(ImportImgDlgTest, TheDialogTakesItsCardsSizeWithTheTreeAndTheListOnIt) {
