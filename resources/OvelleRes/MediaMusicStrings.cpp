@@ -22,7 +22,7 @@ const ResourceString kMediaMusicStrings[] = {
     {1799, L"有 %d 张图片没能存进相册（复制或登记没有成功），可以稍后再导入一次："},
     // The import dialog's note of files named so that they cannot be read
     // (a count goes in).
-    {1800, L"另有 %d 个文件的名字里有“\\”，未列出"},
+    {1800, L"另有 %d 个文件名含“\\”，未列出"},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/AppConfig.h"
 #include "foundation/BackgroundDC.h"
@@ -29,7 +30,7 @@ constexpr UINT kCountText = 761;
 // named so that nothing reads them, beside the count.
 constexpr UINT kUnreadableText = 1658;
 constexpr UINT kBadNameText = 1800;
-constexpr int kUnreadableWidth = 520;
+constexpr int kUnreadableWidth = 340;
 constexpr int kCornerRound = 6;
 
 // Pictures past these sizes are not offered: no list or import could take them.
@@ -390,24 +391,36 @@ void CImportImgDlg::OnPaint() {
   text.Format(format ? format : L"%d", m_nSelectedCount);
   CRect status = StatusRect();
   dc.DrawText(text, &status, DT_SINGLELINE | DT_VCENTER);
-  // What the folder holds and the list does not show, each with its count.
-  CString note;
-  const std::pair<UINT, size_t> notes[] = {{kUnreadableText, m_arrUnreadable.size()},
-                                           {kBadNameText, m_arrBadNames.size()}};
-  for (const auto& [id, count] : notes) {
+  // What the folder holds and the list does not show, each with its count
+  // on a line of its own, beside the count and clear of the buttons.
+  std::vector<CString> notes;
+  const std::pair<UINT, size_t> counted[] = {{kUnreadableText, m_arrUnreadable.size()},
+                                             {kBadNameText, m_arrBadNames.size()}};
+  for (const auto& [id, count] : counted) {
     if (count == 0) continue;
-    const wchar_t* format = CTools::LoadResString(id);
-    CString part;
-    part.Format(format ? format : L"%d", static_cast<int>(count));
-    if (!note.IsEmpty()) note += L"；";
-    note += part;
+    const wchar_t* note = CTools::LoadResString(id);
+    CString line;
+    line.Format(note ? note : L"%d", static_cast<int>(count));
+    notes.push_back(line);
   }
-  if (!note.IsEmpty()) {
+  if (!notes.empty()) {
     CRect beside = status;
     beside.left = status.right;
     beside.right = status.right + kUnreadableWidth;
+    if (m_pImportBtn && m_pImportBtn->GetSafeHwnd()) {
+      CRect button;
+      m_pImportBtn->GetWindowRect(&button);
+      ScreenToClient(&button);
+      if (button.left - 8 > beside.left) beside.right = std::min<LONG>(beside.right, button.left - 8);
+    }
     dc.SetTextColor(RGB(0xC0, 0x39, 0x2B));
-    dc.DrawText(note, &beside, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    const int lineHeight = beside.Height() / static_cast<int>(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+      CRect line = beside;
+      line.top = beside.top + static_cast<int>(i) * lineHeight;
+      line.bottom = line.top + lineHeight;
+      dc.DrawText(notes[i], &line, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    }
   }
   dc.SelectObject(old);
 }
