@@ -379,6 +379,17 @@ int CBaccineWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
+int CBaccineWnd::SaveChanges() {
+  PersonRecord me;
+  if (CPerson* person = CPerson::GetCurrent()) person->GetBasicInfo(me);
+  const int failed = SaveChangedVaccinations(m_working, m_snapshot, me.UserName);
+  if (failed > 0) {
+    CCusMessageBox box(MB_OK | MB_ICONWARNING, ResText(1640).c_str());
+    box.DoModal();
+  }
+  return failed;
+}
+
 void CBaccineWnd::DestroyCtrls() {
   FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pBkOld);
   FreeBackgroundDC(m_pContentDC, m_pContentBitmap, m_pContentOld);
@@ -391,14 +402,7 @@ void CBaccineWnd::DestroyCtrls() {
     button = nullptr;
   }
 
-  PersonRecord me;
-  if (CPerson* person = CPerson::GetCurrent()) person->GetBasicInfo(me);
-  const int failed = SaveChangedVaccinations(m_working, m_snapshot, me.UserName);
-  if (failed > 0) {
-    // What could not be written is kept as the snapshot: it is not asked again.
-    CCusMessageBox box(MB_OK | MB_ICONWARNING, ResText(1640).c_str());
-    box.DoModal();
-  }
+  SaveChanges();
 
   m_buttons.clear();
   m_ageGroup.clear();
