@@ -126,6 +126,20 @@ void CWinApp::SetCommandLine(int argc, char** argv) {
   }
 }
 
+void AfxCloseForEndRequest() {
+  CWinApp* app = AfxGetApp();
+  HWND target = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
+  if (!target) target = platform::user::OutermostModalWindow();
+  if (target) {
+    ::PostMessageW(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return;
+  }
+  ::SetTimer(nullptr, 0, 250, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    AfxCloseForEndRequest();
+  });
+}
+
 int AfxWinMain(int argc, char** argv) {
   static int qtArgc = argc;
   std::unique_ptr<QApplication> qt;
@@ -133,6 +147,7 @@ int AfxWinMain(int argc, char** argv) {
   platform::user::InitWindowLayer();
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
+  platform::user::WatchEndRequests(&AfxCloseForEndRequest);
   app->SetCommandLine(argc, argv);
   if (!app->InitInstance()) {
     // Start-up failed: whatever it left is cleaned up, and the program ends.

@@ -752,6 +752,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwn
 #define SM_CYSMICON 50
 #define SM_CXVIRTUALSCREEN 78
 #define SM_CYVIRTUALSCREEN 79
+#define SM_SHUTTINGDOWN 0x2000
 #define SPI_GETWORKAREA 0x0030
 
 // ---- classes and windows ---------------------------------------------------------
