@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -140,6 +142,41 @@ void AfxCloseForEndRequest() {
   });
 }
 
+namespace {
+
+// Qt ends the process (exit(1)) when the display's connection breaks, as it
+// does when the X session ends under the program. Before that the program
+// still closes as far as it can without a display: the main window gets the
+// close an end request gives it, the thread's queue runs until the window is
+// gone (a question answers its default, unseen), the application ends as
+// usual and the process with its code.
+void CloseWithoutDisplay() {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  AfxCloseForEndRequest();
+  const DWORD deadline = ::GetTickCount() + 20000;
+  MSG msg{};
+  // The end of the loop as the application reads it (a close that never
+  // came to an end still ends the program).
+  app->m_msgCur = MSG{nullptr, WM_QUIT, 0, 0, 0, {0, 0}};
+  while (static_cast<LONG>(::GetTickCount() - deadline) < 0) {
+    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::Sleep(10);  // the workers a close stops answer meanwhile
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      app->m_msgCur = msg;
+      break;
+    }
+    platform::user::DeliverMessage(&msg);
+  }
+  const int code = app->ExitInstance();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
 int AfxWinMain(int argc, char** argv) {
   static int qtArgc = argc;
   std::unique_ptr<QApplication> qt;
@@ -148,6 +185,7 @@ int AfxWinMain(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
   platform::user::WatchEndRequests(&AfxCloseForEndRequest);
+  platform::user::WatchDisplayLoss(&CloseWithoutDisplay);
   app->SetCommandLine(argc, argv);
   if (!app->InitInstance()) {
     // Start-up failed: whatever it left is cleaned up, and the program ends.

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSocketNotifier>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +15,10 @@
 
 #include <atomic>
 #include <cerrno>
+
+#ifdef OVELLE_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include "UserInternal.h"
 #include "user/MessageLoop.h"
@@ -28,6 +33,9 @@ int g_pipe[2] = {-1, -1};
 std::atomic<EndRequestHandler> g_handler{nullptr};
 std::atomic<int> g_requests{0};
 bool g_caught[kSignalCount] = {};
+std::atomic<bool> g_withoutDisplay{false};
+std::atomic<DisplayLostHandler> g_onLost{nullptr};
+QtMessageHandler g_previousMessages = nullptr;
 QSocketNotifier* g_notifier = nullptr;  // GUI thread only
 QObject* g_quitFilter = nullptr;
 
@@ -59,6 +67,24 @@ class QuitFilter : public QObject {
     return true;  // the windows decide, as for a signal
   }
 };
+
+// Qt warns before it ends the process for a broken display connection: the
+// one moment left to close on the GUI thread, with the program whole.
+void CheckDisplay() {
+  if (g_withoutDisplay || !IsGuiThread()) return;
+#ifdef OVELLE_HAVE_XCB
+  xcb_connection_t* connection = XConnection();
+  if (!connection || !xcb_connection_has_error(connection)) return;
+  g_withoutDisplay = true;
+  ++g_requests;
+  if (DisplayLostHandler handler = g_onLost.load()) handler();
+#endif
+}
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (g_previousMessages) g_previousMessages(type, context, text);
+  if (type == QtWarningMsg && g_onLost.load()) CheckDisplay();
+}
 
 bool OpenPipe() {
   if (g_pipe[0] >= 0) return true;
@@ -122,6 +148,13 @@ void WatchEndRequests(EndRequestHandler onRequest) {
 }
 
 int EndRequests() { return g_requests.load(); }
+
+void WatchDisplayLoss(DisplayLostHandler onLost) {
+  g_onLost = onLost;
+  if (!g_previousMessages) g_previousMessages = qInstallMessageHandler(&OnQtMessage);
+}
+
+bool WithoutDisplay() { return g_withoutDisplay.load(); }
 
 HWND OutermostModalWindow() {
   ThreadQueue& q = CurrentQueue();

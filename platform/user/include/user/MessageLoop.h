@@ -50,6 +50,14 @@ void InitWindowLayer();
 typedef void (*EndRequestHandler)();
 void WatchEndRequests(EndRequestHandler onRequest);
 int EndRequests();
+// The display's connection broke (the X server ended with the session under
+// the program) and Qt is about to end the process: onLost runs first, on the
+// GUI thread, with the layer running without the display (nothing waits for
+// Qt's loop, a modal loop ends at once, a message box answers its default
+// button unseen). The loss counts as an end request; the end handler is not
+// called for it.
+typedef void (*DisplayLostHandler)();
+void WatchDisplayLoss(DisplayLostHandler onLost);
 // The window of the calling thread's outermost modal loop, or null.
 HWND OutermostModalWindow();
 
