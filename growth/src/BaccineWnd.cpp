@@ -86,6 +86,12 @@ void CBaccineWnd::InitRecords() {
   m_snapshot = m_working;
 }
 
+int CBaccineWnd::RowOfVaccine(int antivirusId) const {
+  for (size_t i = 0; i < m_working.size(); ++i)
+    if (m_working[i].nAntivirusID == antivirusId) return static_cast<int>(i);
+  return -1;
+}
+
 VaccinationRecord* CBaccineWnd::CurrentRecord() {
   if (m_nSelected < 0 || static_cast<size_t>(m_nSelected) >= m_working.size()) return nullptr;
   return &m_working[m_nSelected];
@@ -624,17 +630,14 @@ LRESULT CBaccineWnd::OnDatePicked(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CBaccineWnd::OnVaccineRefresh(WPARAM wParam, LPARAM) {
-  const int id = static_cast<int>(wParam);
-  for (size_t i = 0; i < m_working.size(); ++i) {
-    if (m_working[i].nAntivirusID != id) continue;
-    if (static_cast<int>(i) != m_nSelected) {
-      const int previous = m_nSelected;
-      m_nSelected = static_cast<int>(i);
-      RepaintRow(previous);
-      RepaintRow(m_nSelected);
-    }
-    ShowRecordDetail(m_working[i]);
-    break;
+  const int row = RowOfVaccine(static_cast<int>(wParam));
+  if (row < 0) return 0;
+  if (row != m_nSelected) {
+    const int previous = m_nSelected;
+    m_nSelected = row;
+    RepaintRow(previous);
+    RepaintRow(m_nSelected);
   }
+  ShowRecordDetail(m_working[row]);
   return 0;
 }

@@ -439,9 +439,7 @@ TEST_F(TrackPageTest, LeavingThePageStoresItsEntriesAndLeavingAgainWritesNothing
   chart->OnClickAt(nullptr, box.CenterPoint());
   chart->m_boxes[0]->SetWindowText(L"3.3");
   CBaccineWnd* vaccine = page->m_pBaccineWnd;
-  int row = -1;
-  for (size_t i = 0; i < vaccine->m_working.size() && row < 0; ++i)
-    if (vaccine->m_working[i].nAntivirusID == 6) row = static_cast<int>(i);
+  const int row = vaccine->RowOfVaccine(6);
   ASSERT_GE(row, 0);
   vaccine->SelectRow(row);
   vaccine->ToggleDone();

@@ -65,6 +65,8 @@ class CBaccineWnd : public CBaseModuleWnd {
   static constexpr float kRowFontSizeMin = 9.0f;
   static constexpr int kRowTextMargin = 6;
   static float RowFontSize(Gdiplus::Graphics& g, const std::wstring& caption, float width);
+  // The row of the working record of that vaccine, or -1.
+  int RowOfVaccine(int antivirusId) const;
   // The current record (the working record at the selected row), or null.
   VaccinationRecord* CurrentRecord();
   // Selects a row as a click on it does (nothing for the selected row or a

@@ -154,7 +154,9 @@ void CloseWithoutDisplay() {
   CWinApp* app = AfxGetApp();
   if (!app) return;
   AfxCloseForEndRequest();
-  const DWORD deadline = ::GetTickCount() + 20000;
+  // A close held under a modal window never comes while that window's loop
+  // lies below this one: after a while the application's own end closes it.
+  const DWORD deadline = ::GetTickCount() + 5000;
   MSG msg{};
   // The end of the loop as the application reads it (a close that never
   // came to an end still ends the program).

@@ -355,9 +355,7 @@ TEST_F(EndToEndTest, ANewUsersGrowthVaccinationAndSettingsAreThereAfterTheProgra
   CBaccineWnd* vaccine = page->m_pBaccineWnd;
   ASSERT_TRUE(vaccine->IsWindowVisible());
   EXPECT_FALSE(page->m_pChartWnd->IsWindowVisible());
-  int row = -1;
-  for (size_t i = 0; i < vaccine->m_working.size() && row < 0; ++i)
-    if (vaccine->m_working[i].nAntivirusID == 6) row = static_cast<int>(i);
+  const int row = vaccine->RowOfVaccine(6);
   ASSERT_GE(row, 0);
   const CPoint rowCentre = CRect(CBaccineWnd::RowRect(row)).CenterPoint();
   kit::MoveMouse(vaccine->m_hWnd, rowCentre);
@@ -713,9 +711,7 @@ TEST_F(EndToEndTest, EntriesAreStoredWhenThePageIsLeftAndWhenATerminationSignalC
   };
   ASSERT_NO_FATAL_FAILURE(typeWeight(2, "3.4"));
   CBaccineWnd* vaccine = page->m_pBaccineWnd;
-  int row = -1;
-  for (size_t i = 0; i < vaccine->m_working.size() && row < 0; ++i)
-    if (vaccine->m_working[i].nAntivirusID == 6) row = static_cast<int>(i);
+  const int row = vaccine->RowOfVaccine(6);
   ASSERT_GE(row, 0);
   vaccine->SelectRow(row);
   vaccine->ToggleDone();
