@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "UserInternal.h"
+#include "user/MessageLoop.h"
 #include "user/WindowBridge.h"
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {

@@ -309,9 +309,6 @@ void ApplyShape(Window& w);
 // hidden, moved or destroyed): a colour-keyed top-level above it takes its
 // shape again, once the event loop turns.
 void PictureChanged(HWND hwnd);
-// The display is gone (WatchDisplayLoss): nothing may wait for it or turn
-// Qt's loop, which would end the process again.
-bool WithoutDisplay();
 // The X display's connection (Qt's), or null on any other platform.
 xcb_connection_t* XConnection();
 // Whether the display blends translucent windows with what lies beneath

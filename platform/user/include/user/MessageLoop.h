@@ -58,6 +58,9 @@ int EndRequests();
 // called for it.
 typedef void (*DisplayLostHandler)();
 void WatchDisplayLoss(DisplayLostHandler onLost);
+// Whether the layer runs without the display since its loss: a window of the
+// program's own that would ask something answers as the system box does.
+bool WithoutDisplay();
 // The window of the calling thread's outermost modal loop, or null.
 HWND OutermostModalWindow();
 
