@@ -144,14 +144,16 @@ BOOL COvelleApp::InitInstance() {
   AfxEnableControlContainer();
   SetRegistryKey(L"Local AppWizard-Generated Applications");
 
-  // One program per person's desktop: another start holds the mutex. Monitor
-  // holds it while an update's package runs: with no program to wake, the
-  // person is told.
+  // One program per person's desktop: another start holds the mutex. While
+  // Monitor installs an update (it closes the running program, then holds
+  // the mutex while the package runs) the person is told instead.
   if (!m_mutex.Lock(1000)) {
-    if (!WakeRunningInstance() && IsUpdateUnderWay()) {
+    if (IsUpdateUnderWay()) {
       wchar_t text[256] = {};
       ::LoadStringW(nullptr, kUpdatingString, text, 256);
       AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    } else {
+      WakeRunningInstance();
     }
     return FALSE;
   }

@@ -216,17 +216,19 @@ TEST_F(AppTest, ShutDownSavesTheSettingsThenFreesEverythingInOrder) {
   app.ExitInstance();
 }
 
-// A start that cannot take "my ovelle" while Monitor holds it for an
-// update's package (no program window to wake) tells the person so and
-// ends; one that meets no update ends without a word.
+// A start that cannot take "my ovelle" while Monitor installs an update
+// (holding it for the package) tells the person so and ends; one that meets
+// no update ends without a word.
 TEST_F(AppTest, AStartWhileAnUpdateInstallsIsToldAndEnds) {
   for (const bool updating : {true, false}) {
     SCOPED_TRACE(updating ? "an update under way" : "no update");
     // Another thread stands for Monitor: the mutex is the process's own only
     // for the thread that holds it.
-    std::atomic<bool> held{false}, over{false};
+    std::atomic<bool> held{false}, over{false}, owned{false};
     std::thread monitor([&] {
-      HANDLE lock = ::CreateMutexW(nullptr, TRUE, kInstanceMutexName);
+      HANDLE lock = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+      const DWORD got = ::WaitForSingleObject(lock, 5000);
+      owned = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
       HANDLE update = updating ? ::CreateMutexW(nullptr, FALSE, kUpdateMutexName) : nullptr;
       held = true;
       while (!over) ::Sleep(5);
@@ -235,6 +237,11 @@ TEST_F(AppTest, AStartWhileAnUpdateInstallsIsToldAndEnds) {
       if (update) ::CloseHandle(update);
     });
     while (!held) ::Sleep(5);
+    if (!owned) {
+      over = true;
+      monitor.join();
+      FAIL() << "another program holds the lock";
+    }
     TestApp app;
     std::vector<std::wstring> told;
     std::function<void()> answer = [&] {
