@@ -242,6 +242,10 @@ TEST_F(AppTest, AStartWhileAnUpdateInstallsIsToldAndEnds) {
       monitor.join();
       FAIL() << "another program holds the lock";
     }
+    // A program's end in an earlier test told Qt's loops to quit, and the
+    // box runs one: a turn of the application's loop clears that.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     TestApp app;
     std::vector<std::wstring> told;
     std::function<void()> answer = [&] {
