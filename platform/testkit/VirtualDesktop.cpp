@@ -247,6 +247,42 @@ void VirtualDesktop::Key(const std::string& keys) { Run({"xdotool", "key", "--cl
 
 void VirtualDesktop::Type(const std::string& text) { Run({"xdotool", "type", "--delay", "20", text}); }
 
+namespace {
+
+// A client message of five words to the root window, as the window manager
+// and the tray's clients listen for it there.
+void SendToRoot(xcb_connection_t* x, uint32_t root, uint32_t window, uint32_t type, std::vector<uint32_t> words,
+                uint32_t mask) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = type;
+  words.resize(5);
+  for (int i = 0; i < 5; ++i) event.data.data32[i] = words[static_cast<size_t>(i)];
+  xcb_send_event(x, 0, root, mask, reinterpret_cast<const char*>(&event));
+  xcb_flush(x);
+}
+
+}  // namespace
+
+void VirtualDesktop::CloseByWindowManager(uint32_t window) {
+  // Source 2: a pager or a person's tool, which the manager always obeys.
+  SendToRoot(x_, root_, window, Atom("_NET_CLOSE_WINDOW"), {XCB_CURRENT_TIME, 2},
+             XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+}
+
+void VirtualDesktop::ProvideNotificationArea() {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
+  const uint32_t owner = xcb_generate_id(x_);
+  xcb_create_window(x_, XCB_COPY_FROM_PARENT, owner, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    screen->root_visual, 0, nullptr);
+  const uint32_t selection = Atom("_NET_SYSTEM_TRAY_S0");
+  xcb_set_selection_owner(x_, owner, selection, XCB_CURRENT_TIME);
+  SendToRoot(x_, root_, root_, Atom("MANAGER"), {XCB_CURRENT_TIME, selection, owner},
+             XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+}
+
 bool VirtualDesktop::WaitFor(const std::function<bool()>& condition, int ms, const std::function<void()>& pump) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {

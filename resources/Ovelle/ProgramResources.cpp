@@ -66,11 +66,12 @@ const ProgramCursor kCursors[] = {
     {kLastPageCursor, g_ThumbLastCursor, g_ThumbLastCursorSize},
 };
 
-// The program's own texts: the OLE failure, the main frame's resource title
-// and the application title by which a second start and Monitor find the
-// running program.
+// The program's own texts: the OLE failure, a start while an update
+// installs, the main frame's resource title and the application title by
+// which a second start and Monitor find the running program.
 const ResourceString kProgramStrings[] = {
     {100, L"OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {101, L"ovelle 正在安装更新，请在更新完成后再启动 ovelle。"},
     {128, L"Ovelle"},
     {57344, L"MyOvelle"},
 };

@@ -16,6 +16,15 @@
 #include "kernel/Process.h"
 
 const wchar_t kDefaultPostText[] = L"请输入发布内容";
+const wchar_t kInstanceMutexName[] = L"my ovelle";
+const wchar_t kUpdateMutexName[] = L"ovelle update";
+
+BOOL IsUpdateUnderWay() {
+  HANDLE update = ::OpenMutexW(SYNCHRONIZE, FALSE, kUpdateMutexName);
+  if (!update) return FALSE;
+  ::CloseHandle(update);
+  return TRUE;
+}
 
 std::wstring QuoteCommandArgument(const std::wstring& argument) {
   return platform::QuotedArgument(argument);

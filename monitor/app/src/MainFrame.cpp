@@ -139,12 +139,15 @@ LRESULT CMainFrame::OnIdle(WPARAM, LPARAM) { return 0; }
 void CMainFrame::Finish() {
   if (!m_pInfo || m_pInfo->nForceRunning == 0) return;
   if (ShowMonitorMessage(nullptr, kUpdateQuestion) != IDOK) return;
+  CUpdateUnderWay update;
   // The package replaces the main program's files: it runs only once the
-  // main program has ended. One still running by the deadline keeps the
-  // update for the next start, which asks again.
-  if (!CloseMainProgram(s_nMainProgramEndWaitMs)) {
+  // main program has ended, and only while none runs (a user switch or a
+  // start that came meanwhile keeps it for the next start, which asks
+  // again). One still running by the deadline keeps it too; the close it
+  // holds is given up before the person is told.
+  const BOOL ended = CloseMainProgram(s_nMainProgramEndWaitMs);
+  if (!ended || !RunPackageAlone(m_pInfo->strPackagePath.GetString())) {
+    update.End();
     ShowMonitorMessage(nullptr, kUpdateNotNow, MB_OK | MB_ICONEXCLAMATION);
-    return;
   }
-  ::ShellExecuteW(nullptr, L"", m_pInfo->strPackagePath.GetString(), nullptr, nullptr, SW_SHOW);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CompanionPrograms.h"
 #include "foundation/CusMessageBox.h"
 
 #include "kernel/CodePage.h"
@@ -422,6 +423,62 @@ TEST_F(MonitorChainTest, ThePackageRunsOnlyOnceTheMainProgramHasEnded) {
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(kit::RunUntil([&] { return fs::exists(Marker()); }, 10000));
     stopAnswering_();
+  }
+}
+
+// The package runs only while no main program runs, looked at by the main
+// program's own lock right before it runs, and at most once per answer. A
+// user switch that replaces the program meanwhile keeps it for the next
+// start (the person is told); a start while it runs is refused; a close
+// Monitor gave up at its deadline is no longer an update's.
+TEST_F(MonitorChainTest, ThePackageNeverRunsBesideAMainProgram) {
+  NoMainProgramHere();
+  CMainFrame::s_nMainProgramEndWaitMs = 3000;
+  const std::string standIn = (fs::read_symlink("/proc/self/exe").parent_path() / "monitor_main_standin").string();
+  const std::string started = program.path() + "/started";
+  // Each run notes itself, then a start of the main program beside it and
+  // how that start ended.
+  const std::string package = "#!/bin/sh\necho run >> '" + Marker() + "'\n'" + standIn + "' start '" + started +
+                              "'\necho $? >> '" + Marker() + "'\n";
+  const std::string marked = std::to_string(kUpdateCloseMark);
+  struct Case {
+    const char* label;
+    const char* mode;
+    const char* ran;  // the marker: what ran
+    size_t boxes;     // the question, and the notice that nothing ran
+  } cases[] = {{"a user switch replaces the program", "switch", "", 2},
+               {"the program ends; a start while the package runs", "0", "run\n5\n", 1},
+               {"the program keeps its window past the deadline", "keep", "", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const std::string& file : {Ended(), Marker(), Ended() + ".closes", Ended() + ".successor"}) fs::remove(file);
+    MainProgramProcess main(c.mode, Ended());
+    ASSERT_TRUE(main.Shown());
+    Offer("1", {Of("\\Setup.sh", package)});
+    cache.Write("Ovelle/ovelle/Setup.sh", package);
+    std::vector<std::vector<int>> boxes;
+    AnswerEveryBox(&boxes);
+    ASSERT_TRUE(RunMonitor());
+    stopAnswering_();
+    EXPECT_EQ(boxes.size(), c.boxes);
+    EXPECT_EQ(fs::exists(Marker()) ? testkit::ReadFileBytes(Marker()) : std::string(), c.ran);
+    // Monitor's close came marked as the update's, seen under way from the
+    // program's process.
+    EXPECT_EQ(testkit::ReadFileBytes(Ended() + ".closes"), marked + " 1\n");
+    if (std::string(c.mode) == "switch") {
+      const int successor = std::atoi(testkit::ReadFileBytes(Ended() + ".successor").c_str());
+      ASSERT_GT(successor, 0);
+      EXPECT_TRUE(platform::IsProcessRunning(static_cast<DWORD>(successor))) << "the new login process runs on";
+      kill(successor, SIGKILL);
+    }
+    if (std::string(c.mode) == "keep") {
+      // The close the program holds, delivered after Monitor gave up, finds
+      // no update under way.
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(FindWindowW(nullptr, L"MyOvelle"), WM_CLOSE, 0, kUpdateCloseMark, SMTO_ABORTIFHUNG, 5000,
+                          &answer);
+      EXPECT_EQ(testkit::ReadFileBytes(Ended() + ".closes"), marked + " 1\n" + marked + " 0\n");
+    }
   }
 }
 

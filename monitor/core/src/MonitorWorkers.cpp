@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "foundation/CompanionPrograms.h"
 #include "kernel/Paths.h"
 #include "kernel/Process.h"
 #include "monitor/MonitorFolders.h"
@@ -33,6 +34,29 @@ BOOL SendToMainProgram(UINT message, WPARAM wParam, LPARAM lParam) {
              : FALSE;
 }
 
+namespace {
+
+// Keeps this thread's windows answering until done() or, unless waitMs is
+// INFINITE, the deadline; false at the deadline. A quit request stays
+// queued for the loop outside. `object` (may be null) wakes the wait early.
+bool AnswerUntil(const std::function<bool()>& done, DWORD waitMs, HANDLE object = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!done()) {
+    if (waitMs != INFINITE && std::chrono::steady_clock::now() >= deadline) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, WM_QUIT - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_QUIT + 1, 0xFFFFFFFF, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(object ? 1 : 0, object ? &object : nullptr, FALSE, kMainProgramEndPollMs,
+                              QS_ALLINPUT);
+  }
+  return true;
+}
+
+}  // namespace
+
 BOOL CloseMainProgram(DWORD waitMs) {
   HWND main = FindWindowW(nullptr, kMainProgramTitle);
   if (!main) return TRUE;
@@ -40,25 +64,51 @@ BOOL CloseMainProgram(DWORD waitMs) {
   GetWindowThreadProcessId(main, &process);
   // The answer may come at once while the close itself waits (the main
   // program holds a close that comes during a wait of its own), or not at
-  // all from a program that hangs: either way its end is what counts.
+  // all from a program that hangs: either way its end is what counts. The
+  // close is marked as the update's: the program ends, whatever would keep
+  // it in the tray.
   DWORD_PTR answer = 0;
-  SendMessageTimeoutW(main, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, std::min<DWORD>(kMainProgramWaitMs, waitMs), &answer);
+  SendMessageTimeoutW(main, WM_CLOSE, 0, kUpdateCloseMark, SMTO_ABORTIFHUNG, std::min<DWORD>(kMainProgramWaitMs, waitMs),
+                      &answer);
   const auto ended = [&] {
     if (IsWindow(main)) return false;
     return process == 0 || process == GetCurrentProcessId() || !platform::IsProcessRunning(process);
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  while (!ended()) {
-    if (std::chrono::steady_clock::now() >= deadline) return FALSE;
-    // A quit request stays queued for the loop outside.
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, WM_QUIT - 1, PM_REMOVE) ||
-           PeekMessageW(&msg, nullptr, WM_QUIT + 1, 0xFFFFFFFF, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, kMainProgramEndPollMs, QS_ALLINPUT);
+  return AnswerUntil(ended, waitMs) ? TRUE : FALSE;
+}
+
+CUpdateUnderWay::CUpdateUnderWay() : m_hMutex(CreateMutexW(nullptr, FALSE, kUpdateMutexName)) {}
+
+CUpdateUnderWay::~CUpdateUnderWay() { End(); }
+
+void CUpdateUnderWay::End() {
+  if (m_hMutex) CloseHandle(m_hMutex);
+  m_hMutex = nullptr;
+}
+
+BOOL RunPackageAlone(const wchar_t* package) {
+  // Looked at now, as a start of the main program looks: by its own lock.
+  HANDLE instance = CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+  if (!instance) return FALSE;
+  const DWORD got = WaitForSingleObject(instance, 0);
+  if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {
+    CloseHandle(instance);
+    return FALSE;
   }
+  SHELLEXECUTEINFOW run{};
+  run.cbSize = sizeof(run);
+  run.fMask = SEE_MASK_NOCLOSEPROCESS;
+  run.lpVerb = L"";
+  run.lpFile = package;
+  run.nShow = SW_SHOW;
+  // Held until the package has ended (a file the desktop opens gives no
+  // process to wait for).
+  if (ShellExecuteExW(&run) && run.hProcess) {
+    AnswerUntil([&] { return WaitForSingleObject(run.hProcess, 0) == WAIT_OBJECT_0; }, INFINITE, run.hProcess);
+    CloseHandle(run.hProcess);
+  }
+  ReleaseMutex(instance);
+  CloseHandle(instance);
   return TRUE;
 }
 

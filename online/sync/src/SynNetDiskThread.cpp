@@ -238,7 +238,9 @@ class SyncRun {
       return stop || thread_.IsStopRequested();
     }
     if (logTouched_) UploadLog();
-    return false;
+    // A stop that came while the log went (its read-back cut off) ends the
+    // run as a stop: what was sent is on the disk, the pages stay listed.
+    return thread_.IsStopRequested() != FALSE;
   }
 
   // A failure that goes on with the run; the first one's reason is kept.

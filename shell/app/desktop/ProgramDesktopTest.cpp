@@ -2,7 +2,9 @@
 // real X input as a person drives it: the login window and its start-up host,
 // the program's message box over the main window, and a question over the
 // settings dialog. Each checks from X itself that the window a person must
-// answer stays above the windows it waits on, and takes the next key.
+// answer stays above the windows it waits on, and takes the next key. And
+// the close kept in the tray, where Monitor's close for an update still ends
+// the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +13,12 @@
 #include <vector>
 
 #include "foundation/AppConfig.h"
+#include "foundation/CompanionPrograms.h"
 #include "foundation/Tools.h"
 #include "store/BasicInfo.h"
 #include "testkit/ProgramProcess.h"
 #include "testkit/VirtualDesktop.h"
+#include "user/WinUser.h"
 
 namespace {
 
@@ -218,6 +222,68 @@ TEST_F(ProgramDesktopTest, AMessageBoxAndASettingsQuestionStayAboveTheMainWindow
   EXPECT_TRUE(Until([&] { return !Listed(question); })) << "the question did not take the key";
   EXPECT_TRUE(Listed(settings));
   EXPECT_TRUE(desk().Above(settings, main));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's top-level window of that class in the process, through the
+// window directory (as Monitor finds it), or null.
+HWND WindowOfProcess(pid_t pid, const wchar_t* className) {
+  struct Search {
+    DWORD pid;
+    const wchar_t* cls;
+    HWND found;
+  } search{static_cast<DWORD>(pid), className, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        wchar_t cls[64] = {};
+        GetClassNameW(hwnd, cls, 64);
+        if (owner != s->pid || std::wstring(cls) != s->cls) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// With 关闭时最小化到托盘 on a desktop that has a notification area, the
+// window manager's close keeps the program in the tray; Monitor's close for
+// an update, sent from another process, ends it within seconds.
+TEST_F(ProgramDesktopTest, WithTheTraySettingMonitorsCloseForAnUpdateEndsTheProgram) {
+  AddAutoLoginAccount();
+  {
+    CAppConfig config;
+    config.LoadIni();
+    config.m_bHoldTrayIcon = TRUE;
+    config.Save();
+  }
+  desk().ProvideNotificationArea();
+  testkit::ProgramProcess program("Ovelle", {});
+  ASSERT_NE(program.pid, 0);
+  uint32_t main = 0;
+  ASSERT_TRUE(Until([&] { return (main = MainWindow()) != 0 && desk().Viewable(main); })) << "no main window";
+  const uint32_t guide = WaitForOwned(main);
+  ASSERT_NE(guide, 0u) << "no guide over the main window\n" << Describe();
+  ClickIn(main, kGuideClose);
+  ASSERT_TRUE(Until([&] { return !Listed(guide); })) << "the guide did not close\n" << Describe();
+
+  desk().CloseByWindowManager(main);
+  EXPECT_TRUE(Until([&] { return !desk().Viewable(main); }, 10000)) << "kept in the tray\n" << Describe();
+  EXPECT_FALSE(program.Ended());
+
+  // Monitor waits for the end of the program it closes for an update.
+  HANDLE update = CreateMutexW(nullptr, FALSE, kUpdateMutexName);
+  const HWND frame = WindowOfProcess(program.pid, L"OvelleWndClass");
+  ASSERT_NE(frame, nullptr);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(frame, WM_CLOSE, 0, kUpdateCloseMark, SMTO_ABORTIFHUNG, 10000, &answer);
+  EXPECT_TRUE(Until([&] { return program.Ended(); }, 10000)) << "the program ended";
+  CloseHandle(update);
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ void ShowGrowthSaveBusy(bool busy) {
 
 constexpr UINT kAppTitleString = 57344;
 constexpr UINT kOleFailedString = 100;
+// Told by a start that meets an update under way.
+constexpr UINT kUpdatingString = 101;
 constexpr UINT kTrayTipString = 300;
 // Told when the main window cannot be made, before the program ends.
 constexpr UINT kNoMainWindowString = 930;
@@ -69,7 +71,6 @@ constexpr UINT kTrayIconId = 10435;
 // system the program was written for expects it.
 constexpr DWORD kTrayRecordSize = 956;
 
-const wchar_t kInstanceMutex[] = L"my ovelle";
 const wchar_t kSwitchUserArgument[] = L"SwitchUser";
 
 // The window that tells the user of a data file the stores could not read;
@@ -106,7 +107,7 @@ static void RunSettingsDialog(int page) {
   dialog.DoModal();
 }
 
-COvelleApp::COvelleApp() : m_mutex(TRUE, kInstanceMutex) {
+COvelleApp::COvelleApp() : m_mutex(TRUE, kInstanceMutexName) {
   CMainPage::s_pfnChangePassword = RunChangePasswordDialog;
   CMainFrame::s_pfnSettings = RunSettingsDialog;
   SetSettingsHostProc([]() -> ISettingsHost* { return GetOvelleApp(); });
@@ -143,9 +144,17 @@ BOOL COvelleApp::InitInstance() {
   AfxEnableControlContainer();
   SetRegistryKey(L"Local AppWizard-Generated Applications");
 
-  // One program per person's desktop: another start holds the mutex.
+  // One program per person's desktop: another start holds the mutex. While
+  // Monitor installs an update (it closes the running program, then holds
+  // the mutex while the package runs) the person is told instead.
   if (!m_mutex.Lock(1000)) {
-    WakeRunningInstance();
+    if (IsUpdateUnderWay()) {
+      wchar_t text[256] = {};
+      ::LoadStringW(nullptr, kUpdatingString, text, 256);
+      AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    } else {
+      WakeRunningInstance();
+    }
     return FALSE;
   }
 

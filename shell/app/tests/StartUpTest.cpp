@@ -1,8 +1,14 @@
 // The start-up as InitInstance runs it: the pages it shows for each state a
 // page leaves, what it builds on the way, and the shut-down's order.
+#include <QApplication>
+#include <QMessageBox>
+
+#include <atomic>
+#include <functional>
 #include <thread>
 
 #include "AppFixture.h"
+#include "foundation/CompanionPrograms.h"
 #include "foundation/XMLProfile.h"
 #include "shell/HandleTaryIconMsg.h"
 #include "store/BasicInfoStore.h"
@@ -208,6 +214,56 @@ TEST_F(AppTest, ShutDownSavesTheSettingsThenFreesEverythingInOrder) {
   EXPECT_EQ(reread.m_nWarningFreeSpace, 321);
   // A second shut-down finds nothing left to free.
   app.ExitInstance();
+}
+
+// A start that cannot take "my ovelle" while Monitor installs an update
+// (holding it for the package) tells the person so and ends; one that meets
+// no update ends without a word.
+TEST_F(AppTest, AStartWhileAnUpdateInstallsIsToldAndEnds) {
+  for (const bool updating : {true, false}) {
+    SCOPED_TRACE(updating ? "an update under way" : "no update");
+    // Another thread stands for Monitor: the mutex is the process's own only
+    // for the thread that holds it.
+    std::atomic<bool> held{false}, over{false}, owned{false};
+    std::thread monitor([&] {
+      HANDLE lock = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+      const DWORD got = ::WaitForSingleObject(lock, 5000);
+      owned = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+      HANDLE update = updating ? ::CreateMutexW(nullptr, FALSE, kUpdateMutexName) : nullptr;
+      held = true;
+      while (!over) ::Sleep(5);
+      ::ReleaseMutex(lock);
+      ::CloseHandle(lock);
+      if (update) ::CloseHandle(update);
+    });
+    while (!held) ::Sleep(5);
+    if (!owned) {
+      over = true;
+      monitor.join();
+      FAIL() << "another program holds the lock";
+    }
+    // A program's end in an earlier test told Qt's loops to quit, and the
+    // box runs one: a turn of the application's loop clears that.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    TestApp app;
+    std::vector<std::wstring> told;
+    std::function<void()> answer = [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        told.push_back(box->text().toStdWString());
+        box->accept();
+      }
+      if (!over) Later(20, answer);
+    };
+    Later(50, answer);
+    EXPECT_FALSE(app.InitInstance());
+    over = true;
+    monitor.join();
+    EXPECT_EQ(told, updating ? std::vector<std::wstring>{L"ovelle 正在安装更新，请在更新完成后再启动 ovelle。"}
+                             : std::vector<std::wstring>{});
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    app.ExitInstance();
+  }
 }
 
 TEST_F(AppTest, ReleasingTheInstanceMutexLetsANewStartTakeIt) {

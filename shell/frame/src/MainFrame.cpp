@@ -5,6 +5,7 @@
 
 #include "diary/DairyEditTab.h"
 #include "foundation/AppConfig.h"
+#include "foundation/CompanionPrograms.h"
 #include "foundation/LayoutDescriptions.h"
 #include "foundation/ModalState.h"
 #include "foundation/Tools.h"
@@ -515,9 +516,20 @@ void StartLogin(const CString& path) {
 
 void CMainFrame::OnClose() {
   // The user switch's own close (it may come after another close that was
-  // under way when the switch was asked, or in place of it).
-  const BOOL switchClose = GetCurrentMessage()->message == WM_CLOSE && GetCurrentMessage()->lParam == kSwitchUserClose;
+  // under way when the switch was asked, or in place of it), and Monitor's
+  // for an update.
+  const MSG* current = GetCurrentMessage();
+  const BOOL switchClose = current->message == WM_CLOSE && current->lParam == kSwitchUserClose;
+  const BOOL updateClose = current->message == WM_CLOSE && current->lParam == kUpdateCloseMark;
   CAppConfig* config = Config();
+  if (updateClose) {
+    // Held (under a dialog) until Monitor gave up waiting: it installs
+    // nothing this time, and the program goes on.
+    if (!IsUpdateUnderWay()) return;
+    // The update ends the program as the tray menu's exit does.
+    m_bForceClose = TRUE;
+    if (config) config->m_bQuitAfterSync = 0;
+  }
   // Kept in the tray only where there is a tray: on a desktop without one
   // the window closes as without the setting, since nothing could bring it
   // back or end the program.
@@ -537,19 +549,22 @@ void CMainFrame::OnClose() {
     return;
   }
 
-  // The wait for the sync keeps the windows answering: a user switch may be
-  // asked meanwhile, and its own close then waits for this one.
-  if (m_pMainPage) m_pMainPage->StopSyncThread();
   for (IPlugInInterface* module : m_arrModules) {
     LRESULT veto = 0;
     module->HandleMessage(WM_CLOSE, 0, 0, &veto);
     if (veto) {
-      // Refused: the switch goes with its own close; a switch whose close
-      // still waits is decided by that close.
+      // Refused: the switch or the update goes with its own close, and a
+      // later close goes to the tray again; a switch whose close still
+      // waits is decided by that close.
       if (switchClose) m_bSwitchUser = FALSE;
+      if (switchClose || updateClose) m_bForceClose = FALSE;
       return;
     }
   }
+  // Stopped only once the close goes on. The wait for the sync keeps the
+  // windows answering: a user switch may be asked meanwhile, and its own
+  // close then waits for this one.
+  if (m_pMainPage) m_pMainPage->StopSyncThread();
   const BOOL switching = m_bSwitchUser;
   const CString path = switching ? ProgramPath() : CString();
   const HWND self = m_hWnd;

@@ -6,12 +6,15 @@
 #include <QTimer>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 
 #include <atomic>
 #include <thread>
 
 #include "FrameFixture.h"
+#include "foundation/CompanionPrograms.h"
 #include "foundation/ImageButton.h"
 #include "foundation/ProgressDlg.h"
 #include "foundation/Tools.h"
@@ -25,6 +28,7 @@
 #include "store/Person.h"
 #include "testkit/CloudWait.h"
 #include "user/ShellApi.h"
+#include "user/WindowBridge.h"
 
 namespace frametest {
 namespace {
@@ -441,6 +445,65 @@ TEST_F(FrameTest, ForcedCloseAsksTheModulesThenClosesEverything) {
                                                  "10386:Uninitialize", "10386:Deleted"}));
 }
 
+// A sync that runs until it is stopped, and says when it ended.
+class CRunningSyncThread : public THREAD::CThread {
+ public:
+  explicit CRunningSyncThread(std::atomic<bool>* ended) : m_pEnded(ended) {}
+  DWORD Run(LPVOID) override {
+    while (::WaitForSingleObject(m_hStopEvent, 5) != WAIT_OBJECT_0) {
+    }
+    *m_pEnded = true;
+    return 0;
+  }
+
+ private:
+  std::atomic<bool>* m_pEnded;
+};
+
+// Monitor's close for an update ends the program as the tray menu's exit
+// does, with the tray setting on a desktop that has a notification area,
+// while any other close still goes to the tray. Refused at the save
+// question, it leaves the program as it was: the sync runs on and the next
+// close goes to the tray. One that comes once Monitor gave up (no update
+// under way any more: it was held under a dialog) does nothing.
+TEST_F(FrameTest, MonitorsCloseForAnUpdateEndsTheProgramWhateverKeepsItInTheTray) {
+  config_.m_bHoldTrayIcon = TRUE;
+  kit::SetNotificationArea(1);
+  ASSERT_NE(Make(), nullptr);
+  std::atomic<bool> syncEnded{false};
+  frame_->m_pMainPage->m_pSynThread = new CRunningSyncThread(&syncEnded);
+  ASSERT_TRUE(frame_->m_pMainPage->m_pSynThread->Start(nullptr));
+
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, kUpdateCloseMark);
+  EXPECT_TRUE(::IsWindowVisible(hwnd_)) << "no update under way: nothing happens";
+  EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(WM_CLOSE), 0);
+  EXPECT_FALSE(syncEnded);
+
+  HANDLE update = ::CreateMutexW(nullptr, FALSE, kUpdateMutexName);  // Monitor waits for the end
+  ASSERT_NE(update, nullptr);
+  Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, 1);
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, kUpdateCloseMark);
+  EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(WM_CLOSE), 1);
+  EXPECT_TRUE(::IsWindowVisible(hwnd_));
+  EXPECT_FALSE(frame_->m_bForceClose);
+  EXPECT_FALSE(syncEnded) << "a refused close stops nothing";
+  Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, 0);
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(::IsWindow(hwnd_));
+  EXPECT_FALSE(::IsWindowVisible(hwnd_)) << "the person's close goes to the tray";
+  EXPECT_FALSE(syncEnded);
+
+  // Hidden in the tray, the update's close ends the program, the sync
+  // stopped on the way.
+  thread_.m_pMainWnd = nullptr;
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, kUpdateCloseMark);
+  frame_ = nullptr;
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  EXPECT_EQ(shelltest::DeletedModules(), 4);
+  EXPECT_TRUE(syncEnded);
+  ::CloseHandle(update);
+}
+
 // ---- user switch ------------------------------------------------------------------------
 
 struct Started {
@@ -512,11 +575,20 @@ TEST_F(UserSwitchTest, CancelledOrRefusedSwitchStartsNothing) {
   EXPECT_EQ(Fake(ID_MODULE_HOME)->m_messages.back().wParam, static_cast<WPARAM>(ID_QUERY_SWITCH_USER));
 
   // Without the question, but a module refuses the close: this process runs
-  // on, so none is started beside it.
+  // on, so none is started beside it, and with the tray setting the next
+  // close goes to the tray again.
+  config_.m_bHoldTrayIcon = TRUE;
+  kit::SetNotificationArea(1);
   Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, 1);
   ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 1);
   EXPECT_EQ(shown_.size(), 1u);
   EXPECT_TRUE(::IsWindow(hwnd_));
+  EXPECT_TRUE(started_.path.empty());
+  EXPECT_FALSE(frame_->m_bForceClose);
+  Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, 0);
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(::IsWindow(hwnd_));
+  EXPECT_FALSE(::IsWindowVisible(hwnd_));
   EXPECT_TRUE(started_.path.empty());
 }
 
@@ -554,7 +626,8 @@ class CHeldSyncThread : public THREAD::CThread {
 // answering; the person picks 切换用户 and answers 确认 meanwhile. The
 // switch's close is not run inside the close under way: the login starts
 // once, when a close has taken the window, or not at all when the person's
-// modules refuse both closes.
+// modules refuse both closes. A close the modules refuse stops no sync and
+// waits for nothing: the switch comes after it, its own close deciding.
 TEST_F(UserSwitchTest, ASwitchAskedWhileTheCloseWaitsForTheSyncComesOnceThatCloseIsDone) {
   struct Row {
     const char* label;
@@ -578,19 +651,24 @@ TEST_F(UserSwitchTest, ASwitchAskedWhileTheCloseWaitsForTheSyncComesOnceThatClos
 
     bool asked = false, stood = false;
     QTimer::singleShot(200, [&] {
+      // The disk answers at last; a close waiting for it goes on only once
+      // the switch was asked.
+      answered = true;
       ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 0);
       stood = ::IsWindow(hwnd_) && shelltest::DeletedModules() == 0 && started_.count == 0;
       asked = true;
-      answered = true;  // the disk answers at last
     });
     ::SendMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(asked);
-    EXPECT_TRUE(stood) << "the frame stood while the switch was asked";
     EXPECT_EQ(::IsWindow(hwnd_) != FALSE, row.firstRefused);
-    if (::IsWindow(hwnd_)) {
+    if (!row.firstRefused) {
+      EXPECT_TRUE(asked);
+      EXPECT_TRUE(stood) << "the frame stood while the switch was asked";
+    } else {
+      EXPECT_FALSE(asked) << "the refused close waited for nothing";
+      EXPECT_TRUE(frame_->m_pMainPage->IsSyncRunning()) << "and stopped no sync";
       Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, row.secondRefused ? 1 : 0);
       EXPECT_EQ(started_.count, 0);
-      kit::RunUntil([&] { return !::IsWindow(hwnd_); }, 1000);
+      EXPECT_TRUE(kit::RunUntil([&] { return asked; }, 5000));
       if (::IsWindow(hwnd_)) {
         EXPECT_EQ(Fake(ID_MODULE_DIARY)->CountOf(WM_CLOSE), 2);
       }
@@ -621,17 +699,23 @@ TEST_F(UserSwitchTest, ASwitchAskedWhileTheCloseWaitsForTheSyncComesOnceThatClos
 // ---- a close from another program during the sync's sign-in ------------------------------
 
 // The update monitor closes the program with a message sent from another
-// process, which reaches the window as a send from another thread. Arriving
-// while the sync asks for the cloud disk's account, or waits on a disk that
-// never answers, it is answered at once and the window stays until the
-// person is done with the sign-in; then the frame closes as usual, once.
+// process, which reaches the window as a send from another thread; the
+// window manager's close comes to the frame's own window, which no window of
+// the sign-in blocks (the desktop would drop a close there). Arriving while
+// the sync asks for the cloud disk's account, or waits on a disk that never
+// answers, it is answered at once and the window stays until the person is
+// done with the sign-in; then the frame closes as usual, once.
 TEST_F(FrameTest, ACloseSentDuringTheSyncsSignInClosesTheFrameOnceTheSignInIsOver) {
   testkit::SilentCloudDisk silent;
   struct Row {
     const char* label;
     bool storedAccount;  // signs in without asking, and waits on the disk
     const char* window;  // what shows meanwhile
-  } rows[] = {{"the sign-in window open", false, "xliveSignIn"}, {"the wait on a silent disk", true, "xliveWait"}};
+    bool windowManager;  // the close is the window manager's
+  } rows[] = {{"the sign-in window open", false, "xliveSignIn", false},
+              {"the wait on a silent disk", true, "xliveWait", false},
+              {"the window manager's, the sign-in window open", false, "xliveSignIn", true},
+              {"the window manager's, the wait on a silent disk", true, "xliveWait", true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     platform::SaveServiceSetting(L"CloudDisk", L"Url", CTools::AnsiToWide(silent.Url()).c_str());
@@ -645,13 +729,20 @@ TEST_F(FrameTest, ACloseSentDuringTheSyncsSignInClosesTheFrameOnceTheSignInIsOve
     thread_.m_pMainWnd = nullptr;
     shelltest::DeletedModules() = 0;
     std::atomic<bool> answered{false};
-    bool stood = false, over = false;
+    bool stood = false, over = false, blocked = false;
     std::thread monitor;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       QDialog* asking = testkit::CloudDiskWindow(row.window);
       if (!asking || over) return;
-      if (!monitor.joinable()) {
+      if (row.windowManager && !answered) {
+        blocked = QGuiApplication::modalWindow() != nullptr;
+        QCloseEvent close;
+        QCoreApplication::sendEvent(platform::user::WidgetOf(hwnd_), &close);
+        answered = true;
+        return;
+      }
+      if (!monitor.joinable() && !row.windowManager) {
         monitor = std::thread([&] {
           ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
           answered = true;
@@ -672,6 +763,7 @@ TEST_F(FrameTest, ACloseSentDuringTheSyncsSignInClosesTheFrameOnceTheSignInIsOve
     if (monitor.joinable()) monitor.join();
     frame_ = nullptr;
     EXPECT_TRUE(answered);
+    EXPECT_FALSE(blocked) << "no window of the program is modal";
     EXPECT_TRUE(stood) << "the window stayed while the sign-in went on";
     EXPECT_FALSE(::IsWindow(hwnd_));
     EXPECT_EQ(shelltest::DeletedModules(), 4);

@@ -19,6 +19,18 @@ std::wstring QuoteCommandArgument(const std::wstring& argument);
 // "Monitor.exe" followed by the main program's own file name in quotes.
 std::wstring MonitorCommandLine(const std::wstring& ownFileName);
 
+// The named mutex a running main program holds, one program at a time.
+extern const wchar_t kInstanceMutexName[];
+// The lParam of the close Monitor sends the main window for an update: the
+// program ends, as the tray menu's exit ends it.
+constexpr LPARAM kUpdateCloseMark = 0x5550;
+// The named mutex Monitor keeps open from the person's yes to the end of the
+// update's package. While no process has it open no update is under way: a
+// marked close that comes then was given up by Monitor.
+extern const wchar_t kUpdateMutexName[];
+// Whether a process (this one or another) has kUpdateMutexName open.
+BOOL IsUpdateUnderWay();
+
 // The three poster parameters, each quoted, separated by one blank: the
 // picture, the text to post (the default post text unless given) and the
 // delete flag, 1 when the poster deletes the picture when it ends (a picture

@@ -37,11 +37,33 @@ constexpr DWORD kMainProgramEndWaitMs = 120000;
 // such window or it did not answer.
 BOOL SendToMainProgram(UINT message, WPARAM wParam, LPARAM lParam);
 
-// Asks the main program to close and waits, at most waitMs, until its window
-// is gone and its process has ended, keeping this thread's windows answering
-// meanwhile. TRUE when no main program runs by then (or none ran); FALSE when
-// it still runs.
+// Asks the main program to close for an update and waits, at most waitMs,
+// until its window is gone and its process has ended, keeping this thread's
+// windows answering meanwhile. TRUE when no main program runs by then (or
+// none ran); FALSE when it still runs.
 BOOL CloseMainProgram(DWORD waitMs);
+
+// An update under way, as the main program sees it (kUpdateMutexName open),
+// from the person's yes until End or the object's end. A close Monitor sent
+// that the main program holds past that is given up there.
+class CUpdateUnderWay {
+ public:
+  CUpdateUnderWay();
+  ~CUpdateUnderWay();
+  CUpdateUnderWay(const CUpdateUnderWay&) = delete;
+  CUpdateUnderWay& operator=(const CUpdateUnderWay&) = delete;
+  void End();
+
+ private:
+  HANDLE m_hMutex;
+};
+
+// Runs the update's package only while no main program runs: the main
+// program's own instance lock is taken, as a start of it takes it, and held
+// until the package has ended (a start meanwhile is refused), keeping this
+// thread's windows answering. FALSE, running nothing, when a main program
+// holds the lock.
+BOOL RunPackageAlone(const wchar_t* package);
 
 namespace THREAD {
 

@@ -337,13 +337,18 @@ TEST_P(AccountStepsTest, AnAddressWithoutItsFolderSaysSo) {
 
 // A stop while the disk answers nothing: the request under way ends at
 // once, no other starts, and the run ends within a few seconds without a
-// word; the next run, with the disk answering, finishes the work.
+// word (nothing posted, no failure told); the next run, with the disk
+// answering, finishes the work.
 TEST_P(AccountStepsTest, AStopDuringAHungRequestEndsTheRunAtOnce) {
   struct Case {
     const char* name;
-    bool newAccount;      // the first sync (its MKCOL held), else a later one (the log's write held)
+    bool newAccount;     // the first sync, else a later one
+    const char* held;    // the request held
+    bool afterLogMoved;  // held only once the log was moved into place
   };
-  const Case cases[] = {{"the account's folder being made", true}, {"the change log going up", false}};
+  const Case cases[] = {{"the account's folder being made", true, "MKCOL", false},
+                        {"the change log going up", false, "PUT", false},
+                        {"the change log read back after its move", false, "GET", true}};
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,7 +368,7 @@ TEST_P(AccountStepsTest, AStopDuringAHungRequestEndsTheRunAtOnce) {
     Hold hold;
     std::atomic<int> after{0};  // requests that came once one was held
     std::atomic<bool> holding{false};
-    const std::string held = c.newAccount ? "MKCOL" : "PUT";
+    std::atomic<bool> logMoved{false};
     front_->SetAnswerer([&](const Request& r, Response* response) {
       if (holding) {
         ++after;
@@ -371,16 +376,21 @@ TEST_P(AccountStepsTest, AStopDuringAHungRequestEndsTheRunAtOnce) {
         return true;
       }
       const bool log = r.path.find("netdiary.db") != std::string::npos;
-      if (r.method != held || (!c.newAccount && !log)) return false;
+      if (r.method == "MOVE" && r.Header("destination").find("netdiary.db") != std::string::npos) logMoved = true;
+      if (r.method != c.held || (!c.newAccount && !log) || (c.afterLogMoved && !logMoved)) return false;
       holding = true;
       hold.Wait();
       response->status = 503;
       return true;
     });
     a.Activate();
+    // The host page's window, which a run that ends tells.
+    CWnd owner;
+    owner.Attach(::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
     SyncJob job;
     job.m_pDisk = &a.Disk();
     job.m_pDiaryStore = a.store();
+    job.m_pOwner = &owner;
     THREAD::CSynNetDiskThread worker;
     ASSERT_TRUE(worker.Start(&job));
     ASSERT_TRUE(hold.WaitHeld(30000)) << "the run reached the request";
@@ -390,6 +400,10 @@ TEST_P(AccountStepsTest, AStopDuringAHungRequestEndsTheRunAtOnce) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(3));
     EXPECT_EQ(after.load(), 0) << "no request started after the stop";
+    MSG told;
+    EXPECT_FALSE(::PeekMessageW(&told, owner.GetSafeHwnd(), UWM_SYNC_FINISHED, UWM_SYNC_FINISHED, PM_REMOVE))
+        << "a stopped run tells no outcome, wParam " << told.wParam;
+    ::DestroyWindow(owner.Detach());
     hold.Release();
     front_->SetAnswerer(nullptr);
 

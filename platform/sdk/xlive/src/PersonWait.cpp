@@ -23,7 +23,6 @@ class WaitWindow : public QDialog {
   WaitWindow() {
     setObjectName("xliveWait");
     setWindowTitle(QString::fromUtf8("网盘"));
-    setWindowModality(Qt::ApplicationModal);
     // A title and a close button: nothing to minimise or enlarge.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* text = new QLabel(QString::fromUtf8("正在连接网盘，请稍候…"), this);
@@ -48,7 +47,55 @@ bool SomeWindowShows() {
   return false;
 }
 
+InputOnlyTo* g_innermost = nullptr;
+
+bool IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+InputOnlyTo::InputOnlyTo(QWidget* own) : own_(own), outer_(g_innermost) {
+  g_innermost = this;
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+InputOnlyTo::~InputOnlyTo() {
+  QCoreApplication::instance()->removeEventFilter(this);
+  g_innermost = outer_;
+}
+
+bool InputOnlyTo::eventFilter(QObject* receiver, QEvent* event) {
+  // Input reaches a window first and then its widgets: the widgets decide,
+  // so that a menu the own window opens is served.
+  if (g_innermost != this || !receiver->isWidgetType() || !IsInput(event->type())) return false;
+  for (QWidget* w = static_cast<QWidget*>(receiver); w; w = w->parentWidget())
+    if (w == own_) return false;
+  return true;
+}
 
 bool WaitOnDesktop(const std::function<void()>& perform, std::atomic<bool>* abandon) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -90,6 +137,7 @@ bool WaitOnDesktop(const std::function<void()>& perform, std::atomic<bool>* aban
       window.move(active->geometry().center() - window.rect().center());
     }
     QApplication::changeOverrideCursor(Qt::BusyCursor);
+    InputOnlyTo onlyHere(&window);
     window.show();
     takeEventsUntil(QEventLoop::AllEvents, cancelled);
     window.hide();

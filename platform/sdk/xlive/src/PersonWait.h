@@ -5,10 +5,33 @@
 // the request at once.
 #pragma once
 
+#include <QObject>
+
 #include <atomic>
 #include <functional>
 
+class QWidget;
+
 namespace xlive {
+
+// For its time, the person's input (mouse, keys, touch, drops) goes only to
+// `own` and the windows it opens; input to the program's other windows is
+// dropped, as under a modal window. Unlike a modal window it leaves the
+// window manager's close of those windows to them: the program holds that
+// close as it holds any other that comes while it waits (Qt drops such a
+// close for a window blocked by a modal one). The innermost one decides.
+class InputOnlyTo : public QObject {
+ public:
+  explicit InputOnlyTo(QWidget* own);
+  ~InputOnlyTo() override;
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override;
+
+ private:
+  QWidget* own_;
+  InputOnlyTo* outer_;
+};
 
 // The wait hook for the library: false, running nothing, off the desktop's
 // thread, with no desktop at all, or while no window shows (nobody waits).

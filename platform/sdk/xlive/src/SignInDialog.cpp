@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "PersonWait.h"
 #include "SignIn.h"
 #include "sdk/XLiveSdk.h"
 
@@ -42,7 +44,6 @@ Asked AskAccount(Account* account) {
   QDialog dialog(QApplication::activeWindow());
   dialog.setObjectName("xliveSignIn");
   dialog.setWindowTitle(QString::fromUtf8("登录网盘"));
-  dialog.setModal(true);
   auto* address = new QLineEdit(Q(account->url), &dialog);
   address->setObjectName("address");
   address->setPlaceholderText("http://");
@@ -97,7 +98,18 @@ Asked AskAccount(Account* account) {
     message->setText(problem);
     message->setVisible(!problem.isEmpty());
   });
-  if (dialog.exec() != QDialog::Accepted) return Asked::Cancelled;
+  // Run as a modal dialog runs, but the window manager's close of the
+  // program's window is left to the program (see InputOnlyTo). The loop
+  // takes events one batch at a time, as the wait does.
+  int outcome = -1;
+  QObject::connect(&dialog, &QDialog::finished, &dialog, [&](int result) { outcome = result; });
+  {
+    InputOnlyTo onlyHere(&dialog);
+    dialog.show();
+    while (outcome < 0) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  dialog.hide();
+  if (outcome != QDialog::Accepted) return Asked::Cancelled;
   *account = typed;
   return Asked::SignedIn;
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -1257,6 +1258,49 @@ TEST(XLivePersonWait, ASlowRequestKeepsTheDesktopAnsweringAndEndsByDeadlineOrCan
     }
   }
   platform::SetDeadlineForTesting(0);
+  xlive::SetPersonWaitForTesting(0);
+  xlive::SetWaitHook(nullptr);
+}
+
+// While the wait's window shows, the person's input goes to it alone, as
+// under a modal window, yet no window is modal: the window manager's close
+// of the window the person was using reaches it (the program holds it).
+TEST(XLivePersonWait, WhileTheWaitShowsOnlyItTakesInputAndNoWindowIsBlocked) {
+  App();
+  QWidget used;
+  auto* button = new QPushButton("press", &used);
+  used.resize(300, 200);
+  used.show();
+  int pressed = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+  xlive::SetWaitHook(&xlive::WaitOnDesktop);
+  xlive::SetPersonWaitForTesting(5000);
+  testkit::HttpServer http;
+  http.Serve("/slow/", Trickle());
+  bool seen = false, modal = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QDialog* wait = testkit::CloudWaitWindow();
+    if (!wait || seen) return;
+    seen = true;
+    modal = QGuiApplication::modalWindow() != nullptr;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(wait->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  poll.start(25);
+  xlive::Connection connection;
+  xlive::Request request;
+  request.method = "PROPFIND";
+  request.path = "/slow/";
+  request.depth = 1;
+  const xlive::Reply reply = connection.Perform({http.Root(), "alice", "pw"}, request);
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(modal);
+  EXPECT_EQ(pressed, 0) << "the other window took no input";
+  EXPECT_EQ(xlive::FailureOf(reply), XLIVE_FAILURE_CANCELLED) << "the wait's own 取消 was pressed";
+  // Once the wait is over the window takes input again.
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(pressed, 1);
   xlive::SetPersonWaitForTesting(0);
   xlive::SetWaitHook(nullptr);
 }

@@ -60,6 +60,12 @@ class VirtualDesktop {
   void Click(int x, int y);
   void Key(const std::string& keys);  // xdotool key names: "Return", "Escape", "alt+F4"
   void Type(const std::string& text);
+  // Asks the window manager to close the window, as its title bar's × does.
+  void CloseByWindowManager(uint32_t window);
+  // Gives the desktop a notification area for as long as this object lives:
+  // it owns the screen's system tray selection (icons that ask to dock there
+  // are not drawn).
+  void ProvideNotificationArea();
 
   // Waits until condition holds or ms pass, running pump (this process's
   // message loop, when it has windows) between looks.
