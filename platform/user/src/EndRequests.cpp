@@ -149,6 +149,10 @@ void WatchEndRequests(EndRequestHandler onRequest) {
 
 int EndRequests() { return g_requests.load(); }
 
+void ForgetEndRequests() {
+  if (!g_withoutDisplay) g_requests = 0;
+}
+
 void WatchDisplayLoss(DisplayLostHandler onLost) {
   g_onLost = onLost;
   if (!g_previousMessages) g_previousMessages = qInstallMessageHandler(&OnQtMessage);

@@ -25,6 +25,7 @@
 #include "shell/OvelleApp.h"
 #include "store/DiaryIndexRecord.h"
 #include "store/Person.h"
+#include "user/MessageLoop.h"
 #include "user/ShellApi.h"
 
 namespace {
@@ -558,6 +559,8 @@ void CMainFrame::OnClose() {
       // waits is decided by that close.
       if (switchClose) m_bSwitchUser = FALSE;
       if (switchClose || updateClose) m_bForceClose = FALSE;
+      // Refused at a session's end: the person stays, and so does the session.
+      if (sessionEnds) platform::user::ForgetEndRequests();
       return;
     }
   }

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QGuiApplication>
 
+#include <signal.h>
+
 #include <atomic>
 #include <thread>
 
@@ -27,6 +29,7 @@
 #include "store/DiaryIndexRecord.h"
 #include "store/Person.h"
 #include "testkit/CloudWait.h"
+#include "user/MessageLoop.h"
 #include "user/ShellApi.h"
 #include "user/WindowBridge.h"
 
@@ -502,6 +505,30 @@ TEST_F(FrameTest, MonitorsCloseForAnUpdateEndsTheProgramWhateverKeepsItInTheTray
   EXPECT_EQ(shelltest::DeletedModules(), 4);
   EXPECT_TRUE(syncEnded);
   ::CloseHandle(update);
+}
+
+// A termination signal closes the program whatever keeps it in the tray;
+// refused at the save question, the session goes on, and the person's next
+// close goes to the tray again.
+TEST_F(FrameTest, ASignalsCloseRefusedLeavesTheNextCloseAnOrdinaryOne) {
+  config_.m_bHoldTrayIcon = TRUE;
+  kit::SetNotificationArea(1);
+  ASSERT_NE(Make(), nullptr);
+  static HWND s_frame = nullptr;
+  s_frame = hwnd_;
+  platform::user::WatchEndRequests([] { ::PostMessageW(s_frame, WM_SYSCOMMAND, SC_CLOSE, 0); });
+  Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, 1);
+  raise(SIGTERM);
+  EXPECT_TRUE(kit::RunUntil([&] { return Fake(ID_MODULE_DIARY)->CountOf(WM_CLOSE) == 1; }));
+  EXPECT_TRUE(::IsWindowVisible(hwnd_)) << "refused: the window stays";
+  EXPECT_EQ(::GetSystemMetrics(SM_SHUTTINGDOWN), 0);
+
+  Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, 0);
+  ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(::IsWindow(hwnd_));
+  EXPECT_FALSE(::IsWindowVisible(hwnd_)) << "the person's close goes to the tray";
+  platform::user::WatchEndRequests(nullptr);
+  kit::SetNotificationArea(-1);
 }
 
 // ---- user switch ------------------------------------------------------------------------

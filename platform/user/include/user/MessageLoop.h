@@ -50,6 +50,11 @@ void InitWindowLayer();
 typedef void (*EndRequestHandler)();
 void WatchEndRequests(EndRequestHandler onRequest);
 int EndRequests();
+// The windows refused an end request's close (the person cancelled at a
+// save question): the session goes on, so later closes are ordinary ones
+// again (a tray setting holds, nothing counts as the session's end). A lost
+// display is never forgotten.
+void ForgetEndRequests();
 // The display's connection broke (the X server ended with the session under
 // the program) and Qt is about to end the process: onLost runs first, on the
 // GUI thread, with the layer running without the display (nothing waits for
