@@ -27,7 +27,12 @@ const ResourceString kOnlineStrings[] = {
     // change log damaged and made it again from this computer's and the
     // pages on the disk: what another computer removed lately is not known.
     {741, L"云盘上的同步记录已损坏，已按本机的记录和云盘上的日记重新建立，日记都在。"
-          L"另一台电脑最近删除的日记可能会重新出现。"},
+          L"另一台电脑最近删除的日记不会再传上云盘，但可能还留在一些电脑上。"},
+    // Shown once by the host page after a sync that found pages held here
+    // gone from the disk without a word of their removal (the change log
+    // was made again, or read here for the first time): they stay here and
+    // are not sent again; the list follows.
+    {742, L"这些日记在云盘上已经没有了，可能是在另一台电脑上删除的。本机的这一份仍然保留，没有再传上云盘：\n%s"},
 };
 
 OVELLE_STRINGS(kOnlineStrings);

@@ -1,0 +1,347 @@
+// The shared change log read at a bad moment or made again, on rclone (as
+// it is, with If-Match only, with no condition), Apache httpd and nginx:
+// a log missing or empty for a moment (another installation moving its new
+// log over it), or gone for good, never sends a page again, never makes a
+// conflict copy and never undoes a removal; a damaged log made again by any
+// installation hides no edit and brings back no removed page, and neither
+// does an older installation's removal, which leaves no row.
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "DiskFront.h"
+#include "RawDatabase.h"
+#include "SyncFixture.h"
+#include "foundation/AppConfig.h"
+#include "online/NetDiskDBInfo.h"
+#include "store/BasicInfoStore.h"
+
+namespace synclog {
+namespace {
+
+using synctest::CloudDisk;
+using synctest::DiskFront;
+using synctest::Finished;
+using synctest::Installation;
+using synctest::Narrow;
+using synctest::UseDisk;
+using synctest::Wide;
+using Request = testkit::HttpServer::Request;
+using Response = testkit::HttpServer::Response;
+
+constexpr int kS1 = synctest::kPage1;
+constexpr int kS2 = synctest::kPage2;
+constexpr int kS3 = synctest::kPage3;
+constexpr int kS4 = synctest::kPage4;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+bool IsLog(const Request& r) { return EndsWith(r.path, "/netdiary.db"); }
+// A write of a page's files (its package first).
+bool SendsAPage(const Request& r) {
+  return (r.method == "PUT" || r.method == "MOVE") && r.path.find("/netdiary.db") == std::string::npos &&
+         r.path.find("/netuser.db") == std::string::npos && r.path.find(".xlive-probe") == std::string::npos;
+}
+
+class ChangeLogTest : public synctest::OnEachServerTest {
+ protected:
+  void SetUp() override {
+    synctest::OnEachServerTest::SetUp();
+    if (IsSkipped()) return;
+    front_ = std::make_unique<DiskFront>(synctest::PortOf(cloud_->Url()), GetParam().condition, 0);
+    UseDisk(front_->Url());
+    // Every request passes the front's watch: the pages written counted.
+    front_->SetFault([this](const Request& r) {
+      if (SendsAPage(r)) ++pagesWritten_;
+      return 0;
+    });
+  }
+  void TearDown() override {
+    if (front_) {
+      front_->SetFault(nullptr);
+      front_->SetAnswerer(nullptr);
+    }
+    synctest::OnEachServerTest::TearDown();
+    front_.reset();
+  }
+
+  // A user of this row and server alone.
+  std::wstring User(const std::string& row) const { return Wide(row + "-" + GetParam().name); }
+
+  // Takes the account from the disk, as the import on another computer does.
+  static void Import(Installation& who) {
+    {
+      CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
+      ASSERT_NE(accounts.m_pBasicInfo, nullptr);
+      accounts.m_pBasicInfo->DeleteUser(who.user());
+    }
+    CPerson::SetCurrent(nullptr);
+    CXKliveDisk importer;
+    NetDiskRecord record;
+    ASSERT_EQ(importer.Authorize(record), 0);
+    ASSERT_EQ(importer.DownloadUserInfo(Narrow(who.user()), Narrow(who.folder())), 0) << Narrow(importer.m_strError);
+    who.Activate();
+  }
+
+  // One run of `who`, which must end as `expected`; tells of a conflict
+  // copy, and counts the runs that made the log again.
+  void Sync(Installation& who, int expected = 0) {
+    who.Activate();
+    const std::vector<synctest::Posted> posted = who.SyncOnWorker();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back(), Finished(expected)) << Narrow(who.job().m_strError);
+    EXPECT_TRUE(who.job().m_vecKept.empty()) << "a conflict copy";
+    if (who.job().m_bLogRebuilt) ++rebuiltTold_;
+    for (int serial : who.job().m_vecKeptHere) keptHere_.insert(serial);
+  }
+
+  // The page retitled here as the editor saves it.
+  static void Retitle(Installation& who, int serial, const std::wstring& title) {
+    who.Activate();
+    std::vector<DiaryIndexRecord> rows = who.Rows(serial);
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0].DiaryName = title;
+    ASSERT_EQ(who.db()->UpdateDiary(rows[0]), 1);
+    ASSERT_EQ(who.db()->AddLocalDiary({serial}), 0);
+  }
+  static void Delete(Installation& who, int serial) {
+    who.Activate();
+    DiaryIndexRecord record;
+    record.SerialNumber = serial;
+    ASSERT_EQ(who.store()->DeleteDiaryFiles(record, true), 0);
+  }
+
+  // The title of a page's package on the disk ("" when there is none).
+  std::wstring DiskTitle(const std::wstring& user, int serial) {
+    const std::string package = cloud_->Path(user, std::to_string(serial) + "/diary.db");
+    if (!synctest::Exists(package)) return std::wstring();
+    testkit::TempDir copy;
+    copy.Write("Diary.db", testkit::ReadFileBytes(package));
+    DiaryIndexRecord index;
+    CNetDiskDBInfo().ReadPackageIndex(copy.wpath(), index);
+    return index.DiaryName;
+  }
+
+  // A request made to the server itself, as another program there would
+  // (the server's own view of its files changes with it): its status.
+  int ToServer(const std::string& method, const std::string& path, const std::string& headers = "",
+               const std::string& body = "") {
+    const int port = synctest::PortOf(cloud_->Url());
+    const std::string reply = testkit::LoopbackExchange(
+        port, method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                  "\r\nAuthorization: Basic b3ZlbGxlOmRpc2stc2VjcmV0\r\n" + headers +
+                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
+  }
+  // The account's folder on the server ("/<user>/"; the tests' names need
+  // no escaping).
+  static std::string Remote(const std::wstring& user, const std::string& rest = "") {
+    return "/" + Narrow(user) + "/" + rest;
+  }
+
+  // A makes the account with `pages`; each of `others` imports it and syncs.
+  void Start(Installation& a, const std::vector<int>& pages, const std::vector<Installation*>& others) {
+    a.Activate();
+    a.MakeProfile();
+    for (int serial : pages) a.AddPage(serial, L"第" + std::to_wstring(serial % 1000) + L"篇");
+    Sync(a);
+    for (Installation* who : others) {
+      Import(*who);
+      if (HasFatalFailure()) return;
+      Sync(*who);
+    }
+  }
+
+  std::unique_ptr<DiskFront> front_;
+  std::atomic<int> pagesWritten_{0};
+  int rebuiltTold_ = 0;
+  std::set<int> keptHere_;
+};
+
+// A edits page 1, removes page 2 and syncs; B's next run reads the log in
+// the moment it is missing or empty (the front answers its GET so), or finds
+// it gone for good. B sends no page, keeps no copy, brings back no page: a
+// moment's absence is looked through; an absence for good ends the run told
+// of it, and the next run makes the log again from the pages on the disk
+// (telling the person once).
+TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
+  struct Case {
+    const char* name;
+    int missingReads;  // GETs of the log answered 404 (or empty), in a row
+    bool empty;        // answered 200 with no byte, else 404
+    bool gone;         // the log deleted on the disk
+  };
+  const Case cases[] = {{"one 404", 1, false, false},
+                        {"one empty answer", 1, true, false},
+                        {"missing through every look", 100, false, false},
+                        {"gone for good", 0, false, true}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring user = User("missing" + std::to_string(++number));
+    Installation a(user);
+    Installation b(user);
+    Start(a, {kS1, kS2}, {&b});
+    if (HasFatalFailure()) return;
+    Retitle(a, kS1, L"A改过");
+    Delete(a, kS2);
+    Sync(a);
+    ASSERT_FALSE(cloud_->Has(user, std::to_string(kS2)));
+
+    std::atomic<int> left{c.missingReads};
+    front_->SetAnswerer([&](const Request& r, Response* response) {
+      if (r.method != "GET" || !IsLog(r) || left.fetch_sub(1) <= 0) return false;
+      response->status = c.empty ? 200 : 404;
+      return true;
+    });
+    if (c.gone) {
+      ASSERT_EQ(ToServer("DELETE", Remote(user, "netdiary.db")) / 100, 2);
+    }
+    pagesWritten_ = 0;
+    rebuiltTold_ = 0;
+    const bool fails = c.missingReads > 1 || c.gone;
+    Sync(b, fails ? 1 : 0);
+    if (fails) {
+      EXPECT_EQ(b.job().m_strError, CXKliveDisk::kLogMissing);
+    }
+    front_->SetAnswerer(nullptr);
+    // Found again (or made again by the next run, which says so once).
+    if (fails) Sync(b);
+    EXPECT_EQ(rebuiltTold_, c.gone ? 1 : 0);
+    EXPECT_EQ(pagesWritten_.load(), 0) << "no page sent again";
+    EXPECT_TRUE(b.Changed().empty());
+    EXPECT_FALSE(cloud_->Has(user, std::to_string(kS2))) << "the removal stays";
+    EXPECT_EQ(b.Title(kS1), L"A改过");
+    Sync(a);
+    EXPECT_EQ(a.Pages(), std::vector<int>{kS1});
+    EXPECT_EQ(DiskTitle(user, kS1), L"A改过");
+    EXPECT_EQ(pagesWritten_.load(), 0);
+  }
+}
+
+// Another client moves a copy of the log over it again and again (rclone
+// and Apache httpd delete it before such a move) while B, which changed
+// nothing, syncs: B sends no page and keeps no copy, whatever it read.
+TEST_P(ChangeLogTest, ALogMovedOverItselfMeanwhileSendsNothing) {
+  const std::wstring user = User("moved");
+  Installation a(user);
+  Installation b(user);
+  Start(a, {kS1, kS2}, {&b});
+  if (HasFatalFailure()) return;
+  const std::string bytes = testkit::ReadFileBytes(cloud_->Path(user, "netdiary.db"));
+  std::atomic<bool> going{true};
+  std::atomic<int> moves{0};
+  std::thread mover([&] {
+    while (going) {
+      ToServer("PUT", Remote(user, "race.part"), "", bytes);
+      const int moved = ToServer("MOVE", Remote(user, "race.part"),
+                                 "Destination: " + cloud_->Url() + Remote(user, "netdiary.db") + "\r\nOverwrite: T\r\n");
+      if (moved / 100 == 2) ++moves;
+    }
+  });
+  pagesWritten_ = 0;
+  for (int run = 0; run < 6; ++run) {
+    b.Activate();
+    const std::vector<synctest::Posted> posted = b.SyncOnWorker();
+    ASSERT_FALSE(posted.empty());
+    // A run that found no log through every look says so; none sends.
+    if (posted.back() != Finished()) {
+      EXPECT_EQ(b.job().m_strError, CXKliveDisk::kLogMissing);
+    }
+    EXPECT_TRUE(b.job().m_vecKept.empty());
+  }
+  going = false;
+  mover.join();
+  EXPECT_GT(moves.load(), 0);
+  EXPECT_EQ(pagesWritten_.load(), 0) << "no page sent again";
+  EXPECT_TRUE(b.Changed().empty());
+  Sync(b);
+  EXPECT_EQ(b.Pages(), (std::vector<int>{kS1, kS2}));
+}
+
+// The log made again while B's edit of page 1, A's removal of page 2 and an
+// older installation's removal of page 3 (its rows dropped, its folder
+// gone, no removal row) are on the disk; made again by A (which never
+// fetched the edit), by C (which had every row) or by D (imported after
+// the damage), or not damaged at all. After everyone synced twice, every
+// installation and the disk hold B's edit, neither removed page is on the
+// disk or back where it was removed, no run sent a page again, and the
+// person was told of the log made again once.
+TEST_P(ChangeLogTest, ALogMadeAgainHidesNoEditAndUndoesNoRemoval) {
+  enum Who { kNobody, kA, kC, kD };
+  struct Case {
+    const char* name;
+    Who rebuilder;
+  };
+  const Case cases[] = {{"the log stays whole", kNobody},
+                        {"made again by the one that never fetched the edit", kA},
+                        {"made again by one that had every row", kC},
+                        {"made again by one imported after the damage", kD}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring user = User("rebuilt" + std::to_string(++number));
+    Installation a(user), b(user), cc(user), d(user);
+    Start(a, {kS1, kS2, kS3, kS4}, {&b, &cc});
+    if (HasFatalFailure()) return;
+    Delete(a, kS2);
+    Sync(a);
+    Retitle(b, kS1, L"B改过");
+    Sync(b);
+    // An older installation removes page 3 its way: its rows dropped (a
+    // placeholder row left), then its folder.
+    {
+      testkit::TempDir scratch;
+      const std::string copy = scratch.Write("netdiary.db", testkit::ReadFileBytes(cloud_->Path(user, "netdiary.db")));
+      {
+        RawDatabase raw(copy);
+        ASSERT_TRUE(raw.ok());
+        ASSERT_TRUE(raw.Exec("delete from DiaryLogTable where SerialNumber = " + std::to_string(kS3)));
+        ASSERT_TRUE(raw.Exec("insert into DiaryLogTable(SerialNumber) values(0)"));
+      }
+      ASSERT_EQ(ToServer("PUT", Remote(user, "netdiary.db"), "", testkit::ReadFileBytes(copy)) / 100, 2);
+    }
+    ASSERT_EQ(ToServer("DELETE", Remote(user, std::to_string(kS3) + "/")) / 100, 2);
+    if (c.rebuilder == kC) Sync(cc);
+    rebuiltTold_ = 0;
+    pagesWritten_ = 0;
+    keptHere_.clear();
+    if (c.rebuilder != kNobody) {
+      ASSERT_EQ(ToServer("PUT", Remote(user, "netdiary.db"), "", "not a change log at all") / 100, 2);
+    }
+    if (c.rebuilder == kD) {
+      Import(d);
+      if (HasFatalFailure()) return;
+    }
+    Installation* first = c.rebuilder == kA ? &a : c.rebuilder == kC ? &cc : c.rebuilder == kD ? &d : &a;
+    Sync(*first);
+    EXPECT_EQ(first->job().m_bLogRebuilt, c.rebuilder != kNobody);
+    std::vector<Installation*> everyone = {&a, &b, &cc};
+    if (c.rebuilder == kD) everyone.push_back(&d);
+    for (int round = 0; round < 2; ++round)
+      for (Installation* who : everyone) Sync(*who);
+
+    EXPECT_EQ(rebuiltTold_, c.rebuilder == kNobody ? 0 : 1) << "told once";
+    EXPECT_EQ(pagesWritten_.load(), 0) << "no page sent again";
+    EXPECT_EQ(DiskTitle(user, kS1), L"B改过");
+    for (Installation* who : everyone) {
+      EXPECT_EQ(who->Title(kS1), L"B改过");
+      EXPECT_TRUE(who->Changed().empty());
+    }
+    for (int removed : {kS2, kS3}) EXPECT_FALSE(cloud_->Has(user, std::to_string(removed))) << removed;
+    EXPECT_TRUE(cloud_->Has(user, std::to_string(kS4) + "/diary.db"));
+    const std::vector<int> onA = a.Pages();
+    EXPECT_EQ(std::count(onA.begin(), onA.end(), kS2), 0) << "back where it was removed";
+    // Told as kept here only: a removed page some installation still holds.
+    for (int serial : keptHere_) EXPECT_TRUE(serial == kS2 || serial == kS3) << serial;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ChangeLogTest, ::testing::ValuesIn(synctest::EachServer()), synctest::SettingName);
+
+}  // namespace
+}  // namespace synclog
