@@ -197,7 +197,10 @@ class CXKliveDisk {
   // since, the disk's log is fetched again, this run's rows are put on top of
   // it under keys above its own, the rows it added are marked to be fetched,
   // and the upload is tried again (kLogAttempts in all). After each write the
-  // disk's log is fetched back and must hold this run's pages. 0 recorded
+  // disk's log is fetched back and must hold this run's pages; read missing
+  // or empty through every look, it fails (kLogMissing) with nothing of this
+  // run's put in its place. A log that goes where none was is given an
+  // identity of its own (a log begun anew). 0 recorded
   // (or nothing of this run's to record and no log rebuilt: then nothing
   // goes up), −1 failed;
   // only once recorded do the local log's rows count as seen.
