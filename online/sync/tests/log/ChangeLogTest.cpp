@@ -15,19 +15,14 @@
 #include "DiskFront.h"
 #include "RawDatabase.h"
 #include "SyncFixture.h"
-#include "foundation/AppConfig.h"
 #include "online/NetDiskDBInfo.h"
-#include "store/BasicInfoStore.h"
 
 namespace synclog {
 namespace {
 
-using synctest::CloudDisk;
-using synctest::DiskFront;
 using synctest::Finished;
 using synctest::Installation;
 using synctest::Narrow;
-using synctest::UseDisk;
 using synctest::Wide;
 using Request = testkit::HttpServer::Request;
 using Response = testkit::HttpServer::Response;
@@ -47,45 +42,19 @@ bool SendsAPage(const Request& r) {
          r.path.find("/netuser.db") == std::string::npos && r.path.find(".xlive-probe") == std::string::npos;
 }
 
-class ChangeLogTest : public synctest::OnEachServerTest {
+class ChangeLogTest : public synctest::ThroughAFrontTest {
  protected:
   void SetUp() override {
-    synctest::OnEachServerTest::SetUp();
+    synctest::ThroughAFrontTest::SetUp();
     if (IsSkipped()) return;
-    front_ = std::make_unique<DiskFront>(synctest::PortOf(cloud_->Url()), GetParam().condition, 0);
-    UseDisk(front_->Url());
     // Every request passes the front's watch: the pages written counted.
     front_->SetFault([this](const Request& r) {
       if (SendsAPage(r)) ++pagesWritten_;
       return 0;
     });
   }
-  void TearDown() override {
-    if (front_) {
-      front_->SetFault(nullptr);
-      front_->SetAnswerer(nullptr);
-    }
-    synctest::OnEachServerTest::TearDown();
-    front_.reset();
-  }
 
-  // A user of this row and server alone.
-  std::wstring User(const std::string& row) const { return Wide(row + "-" + GetParam().name); }
-
-  // Takes the account from the disk, as the import on another computer does.
-  static void Import(Installation& who) {
-    {
-      CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
-      ASSERT_NE(accounts.m_pBasicInfo, nullptr);
-      accounts.m_pBasicInfo->DeleteUser(who.user());
-    }
-    CPerson::SetCurrent(nullptr);
-    CXKliveDisk importer;
-    NetDiskRecord record;
-    ASSERT_EQ(importer.Authorize(record), 0);
-    ASSERT_EQ(importer.DownloadUserInfo(Narrow(who.user()), Narrow(who.folder())), 0) << Narrow(importer.m_strError);
-    who.Activate();
-  }
+  static void Import(Installation& who) { synctest::Import(who); }
 
   // One run of `who`, which must end as `expected`; tells of a conflict
   // copy, and counts the runs that made the log again.
@@ -107,12 +76,6 @@ class ChangeLogTest : public synctest::OnEachServerTest {
     rows[0].DiaryName = title;
     ASSERT_EQ(who.db()->UpdateDiary(rows[0]), 1);
     ASSERT_EQ(who.db()->AddLocalDiary({serial}), 0);
-  }
-  static void Delete(Installation& who, int serial) {
-    who.Activate();
-    DiaryIndexRecord record;
-    record.SerialNumber = serial;
-    ASSERT_EQ(who.store()->DeleteDiaryFiles(record, true), 0);
   }
 
   // The title of a page's package on the disk ("" when there is none).
@@ -156,7 +119,6 @@ class ChangeLogTest : public synctest::OnEachServerTest {
     }
   }
 
-  std::unique_ptr<DiskFront> front_;
   std::atomic<int> pagesWritten_{0};
   int rebuiltTold_ = 0;
   std::set<int> keptHere_;
@@ -188,7 +150,7 @@ TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
     Start(a, {kS1, kS2}, {&b});
     if (HasFatalFailure()) return;
     Retitle(a, kS1, L"A改过");
-    Delete(a, kS2);
+    a.DeletePage(kS2);
     Sync(a);
     ASSERT_FALSE(cloud_->Has(user, std::to_string(kS2)));
 
@@ -288,7 +250,7 @@ TEST_P(ChangeLogTest, ALogMadeAgainHidesNoEditAndUndoesNoRemoval) {
     Installation a(user), b(user), cc(user), d(user);
     Start(a, {kS1, kS2, kS3, kS4}, {&b, &cc});
     if (HasFatalFailure()) return;
-    Delete(a, kS2);
+    a.DeletePage(kS2);
     Sync(a);
     Retitle(b, kS1, L"B改过");
     Sync(b);
