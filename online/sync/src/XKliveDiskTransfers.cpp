@@ -629,6 +629,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     return -1;
   };
   int fetched = FetchLog(account, log, nullptr);
+  if (fetched < 0 && LastFailure() == 403) fetched = FetchLogLooking(account, log);
   LogStanding standing = LogStanding::kSame;
   bool remake = false;  // missing for good: made again from the pages' folders on the disk
   if (fetched == 0) {
@@ -739,8 +740,11 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
 }
 
 int CXKliveDisk::FetchLogLooking(const std::wstring& user, const std::wstring& local) {
+  // A refusal is what one server answers now and then in the moment of a
+  // move over the log, too.
+  const auto momentary = [this](int fetched) { return fetched == 0 || (fetched < 0 && LastFailure() == 403); };
   int fetched = FetchLog(user, local, nullptr);
-  for (int look = 1; fetched == 0 && look <= kLogLooks; ++look) {
+  for (int look = 1; momentary(fetched) && look <= kLogLooks; ++look) {
     const DWORD wait = static_cast<DWORD>(150 * look);
     if (m_hStopEvent ? ::WaitForSingleObject(m_hStopEvent, wait) == WAIT_OBJECT_0 : (::Sleep(wait), false)) return -1;
     ::DeleteFileW(local.c_str());

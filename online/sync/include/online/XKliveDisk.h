@@ -344,8 +344,9 @@ class CXKliveDisk {
   // m_vecUncheckedPages.
   void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows,
                         const std::vector<DiaryLogEntry>& had, LogStanding standing);
-  // FetchLog, and while the log is missing or empty, a few more looks after
-  // a short wait (kLogLooks): 1, 0 still none, −1 failed or stopped.
+  // FetchLog, and while the log is missing or empty (or the read refused,
+  // 403), a few more looks after a short wait (kLogLooks): 1, 0 still none,
+  // −1 failed or stopped.
   int FetchLogLooking(const std::wstring& user, const std::wstring& local);
   // The page folders in the account's folder on the disk: 0 and their
   // number, or −1 (the folder could not be listed).

@@ -125,7 +125,7 @@ class ChangeLogTest : public synctest::ThroughAFrontTest {
 };
 
 // A edits page 1, removes page 2 and syncs; B's next run reads the log in
-// the moment it is missing or empty (the front answers its GET so), or finds
+// the moment it is missing, empty or refused (the front answers its GET so), or finds
 // it gone for good. B sends no page, keeps no copy, brings back no page: a
 // moment's absence is looked through; an absence for good ends the run told
 // of it, and the next run makes the log again from the pages on the disk
@@ -133,14 +133,15 @@ class ChangeLogTest : public synctest::ThroughAFrontTest {
 TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
   struct Case {
     const char* name;
-    int missingReads;  // GETs of the log answered 404 (or empty), in a row
-    bool empty;        // answered 200 with no byte, else 404
+    int missingReads;  // GETs of the log answered so, in a row
+    int status;        // the answer: 404, 403 or 200 with no byte
     bool gone;         // the log deleted on the disk
   };
-  const Case cases[] = {{"one 404", 1, false, false},
-                        {"one empty answer", 1, true, false},
-                        {"missing through every look", 100, false, false},
-                        {"gone for good", 0, false, true}};
+  const Case cases[] = {{"one 404", 1, 404, false},
+                        {"one empty answer", 1, 200, false},
+                        {"one refusal", 1, 403, false},
+                        {"missing through every look", 100, 404, false},
+                        {"gone for good", 0, 404, true}};
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +158,7 @@ TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
     std::atomic<int> left{c.missingReads};
     front_->SetAnswerer([&](const Request& r, Response* response) {
       if (r.method != "GET" || !IsLog(r) || left.fetch_sub(1) <= 0) return false;
-      response->status = c.empty ? 200 : 404;
+      response->status = c.status;
       return true;
     });
     if (c.gone) {
@@ -210,9 +211,11 @@ TEST_P(ChangeLogTest, ALogMovedOverItselfMeanwhileSendsNothing) {
     b.Activate();
     const std::vector<synctest::Posted> posted = b.SyncOnWorker();
     ASSERT_FALSE(posted.empty());
-    // A run that found no log through every look says so; none sends.
+    // A run that could not read the log through every look says so; none
+    // sends.
     if (posted.back() != Finished()) {
-      EXPECT_EQ(b.job().m_strError, CXKliveDisk::kLogMissing);
+      EXPECT_TRUE(b.job().m_strError == CXKliveDisk::kLogMissing || b.job().m_strError == L"download netdiary failed")
+          << Narrow(b.job().m_strError);
     }
     EXPECT_TRUE(b.job().m_vecKept.empty());
   }
