@@ -248,8 +248,9 @@ class CXKliveDisk {
   // changed here and not among them never was on the disk.
   std::vector<int> m_vecKnownSerials;
   bool m_bKnownSerials = false;
-  // The disk's log could not be read and DownloadNetDiaryLog made it again:
-  // SendNetDiaryLog sends it even with nothing of the run's to record.
+  // The disk's log could not be read (or was missing for good) and
+  // DownloadNetDiaryLog made it again: SendNetDiaryLog sends it even with
+  // nothing of the run's to record.
   bool m_bLogRebuilt = false;
 
  private:
