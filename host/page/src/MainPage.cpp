@@ -55,6 +55,7 @@ constexpr UINT kTextSyncPagesMoved = 736;  // pages of one second kept apart
 constexpr UINT kTextSyncPagesBack = 737;   // pages deleted here that another computer changed
 constexpr UINT kTextSyncLogRebuilt = 741;  // the disk's change log made again
 constexpr UINT kTextSyncKeptHere = 742;    // pages gone from the disk, kept here
+constexpr UINT kTextSyncLogMissing = 743;  // the disk's change log not found: nothing done
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
@@ -707,7 +708,8 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     m_syncJob.m_vecFailed.clear();
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
   } else if (wParam == 1) {
-    CTools::ShowMsgBox(MainPageLoadText(kTextSyncFailed), MB_OK | MB_ICONERROR);
+    const bool noLog = m_syncJob.m_strError == CXKliveDisk::kLogMissing;
+    CTools::ShowMsgBox(MainPageLoadText(noLog ? kTextSyncLogMissing : kTextSyncFailed), MB_OK | MB_ICONERROR);
   }
   CAppConfig* config = CAppConfig::GetCurrent();
   if (config && config->m_bQuitAfterSync) {

@@ -311,6 +311,12 @@ TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
     EXPECT_EQ(told, expected);
   }
   EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
+  // A run that found no change log on the disk says so, not that the
+  // network failed.
+  page_->m_syncJob.m_strError = CXKliveDisk::kLogMissing;
+  EXPECT_EQ(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 1, 0); }),
+            std::vector<std::wstring>{std::wstring(Text(743).GetString())});
+  page_->m_syncJob.m_strError.clear();
   // Pages kept here only, gone from the disk without a word of a removal:
   // named once.
   page_->m_syncJob.m_vecKeptHere = {1700049600};
