@@ -9,8 +9,10 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "DiskFront.h"
 #include "RawDatabase.h"
@@ -36,10 +38,11 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 bool IsLog(const Request& r) { return EndsWith(r.path, "/netdiary.db"); }
-// A write of a page's files (its package first).
-bool SendsAPage(const Request& r) {
-  return (r.method == "PUT" || r.method == "MOVE") && r.path.find("/netdiary.db") == std::string::npos &&
-         r.path.find("/netuser.db") == std::string::npos && r.path.find(".xlive-probe") == std::string::npos;
+// The page a write goes to ("/<account>/<serial>/<file>"), or 0.
+int PageWritten(const Request& r) {
+  if (r.method != "PUT" && r.method != "MOVE") return 0;
+  const size_t first = r.path.find('/', 1);
+  return first == std::string::npos ? 0 : std::atoi(r.path.c_str() + first + 1);
 }
 
 class ChangeLogTest : public synctest::ThroughAFrontTest {
@@ -47,9 +50,12 @@ class ChangeLogTest : public synctest::ThroughAFrontTest {
   void SetUp() override {
     synctest::ThroughAFrontTest::SetUp();
     if (IsSkipped()) return;
-    // Every request passes the front's watch: the pages written counted.
+    // Every request passes the front's watch: the pages written noted.
     front_->SetFault([this](const Request& r) {
-      if (SendsAPage(r)) ++pagesWritten_;
+      if (const int page = PageWritten(r)) {
+        std::lock_guard<std::mutex> hold(writtenLock_);
+        written_.insert(page);
+      }
       return 0;
     });
   }
@@ -119,7 +125,14 @@ class ChangeLogTest : public synctest::ThroughAFrontTest {
     }
   }
 
-  std::atomic<int> pagesWritten_{0};
+  // The pages written to the disk since the last call.
+  std::set<int> TakeWritten() {
+    std::lock_guard<std::mutex> hold(writtenLock_);
+    return std::exchange(written_, {});
+  }
+
+  std::mutex writtenLock_;
+  std::set<int> written_;
   int rebuiltTold_ = 0;
   std::set<int> keptHere_;
 };
@@ -133,15 +146,19 @@ class ChangeLogTest : public synctest::ThroughAFrontTest {
 TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
   struct Case {
     const char* name;
-    int missingReads;  // GETs of the log answered so, in a row
+    int passedReads;   // GETs of the log passed on first
+    int missingReads;  // then GETs of the log answered so, in a row
     int status;        // the answer: 404, 403 or 200 with no byte
     bool gone;         // the log deleted on the disk
+    bool newPage;      // B has a new page to send (and the log to write)
   };
-  const Case cases[] = {{"one 404", 1, 404, false},
-                        {"one empty answer", 1, 200, false},
-                        {"one refusal", 1, 403, false},
-                        {"missing through every look", 100, 404, false},
-                        {"gone for good", 0, 404, true}};
+  const Case cases[] = {{"one 404", 0, 1, 404, false, false},
+                        {"one empty answer", 0, 1, 200, false, false},
+                        {"one refusal", 0, 1, 403, false, false},
+                        {"one 404 as the log is written", 1, 1, 404, false, true},
+                        {"one empty answer as the log is written", 1, 1, 200, false, true},
+                        {"missing through every look", 0, 100, 404, false, false},
+                        {"gone for good", 0, 0, 404, true, false}};
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,16 +172,17 @@ TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
     Sync(a);
     ASSERT_FALSE(cloud_->Has(user, std::to_string(kS2)));
 
-    std::atomic<int> left{c.missingReads};
+    if (c.newPage) b.AddPage(kS3, L"B的新一篇");
+    std::atomic<int> passed{c.passedReads}, left{c.missingReads};
     front_->SetAnswerer([&](const Request& r, Response* response) {
-      if (r.method != "GET" || !IsLog(r) || left.fetch_sub(1) <= 0) return false;
+      if (r.method != "GET" || !IsLog(r) || passed.fetch_sub(1) > 0 || left.fetch_sub(1) <= 0) return false;
       response->status = c.status;
       return true;
     });
     if (c.gone) {
       ASSERT_EQ(ToServer("DELETE", Remote(user, "netdiary.db")) / 100, 2);
     }
-    pagesWritten_ = 0;
+    TakeWritten();
     rebuiltTold_ = 0;
     const bool fails = c.missingReads > 1 || c.gone;
     Sync(b, fails ? 1 : 0);
@@ -175,14 +193,14 @@ TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
     // Found again (or made again by the next run, which says so once).
     if (fails) Sync(b);
     EXPECT_EQ(rebuiltTold_, c.gone ? 1 : 0);
-    EXPECT_EQ(pagesWritten_.load(), 0) << "no page sent again";
+    EXPECT_EQ(TakeWritten(), c.newPage ? std::set<int>{kS3} : std::set<int>{}) << "no page sent again";
     EXPECT_TRUE(b.Changed().empty());
     EXPECT_FALSE(cloud_->Has(user, std::to_string(kS2))) << "the removal stays";
     EXPECT_EQ(b.Title(kS1), L"A改过");
     Sync(a);
-    EXPECT_EQ(a.Pages(), std::vector<int>{kS1});
+    EXPECT_EQ(a.Pages(), c.newPage ? (std::vector<int>{kS1, kS3}) : std::vector<int>{kS1});
     EXPECT_EQ(DiskTitle(user, kS1), L"A改过");
-    EXPECT_EQ(pagesWritten_.load(), 0);
+    EXPECT_TRUE(TakeWritten().empty());
   }
 }
 
@@ -206,7 +224,7 @@ TEST_P(ChangeLogTest, ALogMovedOverItselfMeanwhileSendsNothing) {
       if (moved / 100 == 2) ++moves;
     }
   });
-  pagesWritten_ = 0;
+  TakeWritten();
   for (int run = 0; run < 6; ++run) {
     b.Activate();
     const std::vector<synctest::Posted> posted = b.SyncOnWorker();
@@ -222,7 +240,7 @@ TEST_P(ChangeLogTest, ALogMovedOverItselfMeanwhileSendsNothing) {
   going = false;
   mover.join();
   EXPECT_GT(moves.load(), 0);
-  EXPECT_EQ(pagesWritten_.load(), 0) << "no page sent again";
+  EXPECT_TRUE(TakeWritten().empty()) << "no page sent again";
   EXPECT_TRUE(b.Changed().empty());
   Sync(b);
   EXPECT_EQ(b.Pages(), (std::vector<int>{kS1, kS2}));
@@ -273,7 +291,7 @@ TEST_P(ChangeLogTest, ALogMadeAgainHidesNoEditAndUndoesNoRemoval) {
     ASSERT_EQ(ToServer("DELETE", Remote(user, std::to_string(kS3) + "/")) / 100, 2);
     if (c.rebuilder == kC) Sync(cc);
     rebuiltTold_ = 0;
-    pagesWritten_ = 0;
+    TakeWritten();
     keptHere_.clear();
     if (c.rebuilder != kNobody) {
       ASSERT_EQ(ToServer("PUT", Remote(user, "netdiary.db"), "", "not a change log at all") / 100, 2);
@@ -291,7 +309,7 @@ TEST_P(ChangeLogTest, ALogMadeAgainHidesNoEditAndUndoesNoRemoval) {
       for (Installation* who : everyone) Sync(*who);
 
     EXPECT_EQ(rebuiltTold_, c.rebuilder == kNobody ? 0 : 1) << "told once";
-    EXPECT_EQ(pagesWritten_.load(), 0) << "no page sent again";
+    EXPECT_TRUE(TakeWritten().empty()) << "no page sent again";
     EXPECT_EQ(DiskTitle(user, kS1), L"B改过");
     for (Installation* who : everyone) {
       EXPECT_EQ(who->Title(kS1), L"B改过");
