@@ -204,6 +204,32 @@ TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
   }
 }
 
+// The account's folder made anew on the server with the profile alone (no
+// log, no page): a loss, not a moment's absence. The first run after it
+// says the log is missing and sends nothing; the next sends again every
+// page held here, and the other installation still has them all.
+TEST_P(ChangeLogTest, AnAccountFolderMadeAnewGetsThePagesAgain) {
+  const std::wstring user = User("anew");
+  Installation a(user);
+  Installation b(user);
+  Start(a, {kS1, kS2}, {&b});
+  if (HasFatalFailure()) return;
+  const std::string profile = testkit::ReadFileBytes(cloud_->Path(user, "netuser.db"));
+  ASSERT_EQ(ToServer("DELETE", Remote(user)) / 100, 2);
+  ASSERT_EQ(ToServer("MKCOL", Remote(user)) / 100, 2);
+  ASSERT_EQ(ToServer("PUT", Remote(user, "netuser.db"), "", profile) / 100, 2);
+  TakeWritten();
+  Sync(b, 1);
+  EXPECT_EQ(b.job().m_strError, CXKliveDisk::kLogMissing);
+  EXPECT_TRUE(TakeWritten().empty());
+  Sync(b);
+  EXPECT_EQ(TakeWritten(), (std::set<int>{kS1, kS2}));
+  Sync(a);
+  EXPECT_EQ(a.Pages(), (std::vector<int>{kS1, kS2}));
+  for (int page : {kS1, kS2}) EXPECT_TRUE(cloud_->Has(user, std::to_string(page) + "/diary.db")) << page;
+  EXPECT_EQ(rebuiltTold_, 0);
+}
+
 // Another client moves a copy of the log over it again and again (rclone
 // and Apache httpd delete it before such a move) while B, which changed
 // nothing, syncs: B sends no page and keeps no copy, whatever it read.
