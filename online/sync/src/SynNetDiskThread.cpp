@@ -282,13 +282,13 @@ class SyncRun {
     std::vector<DiaryLogEntry> mine;
     for (const auto& entry : sent_) mine.push_back(DiaryLogEntry{0, entry.first, 0});
     for (int serial : removed_) mine.push_back(DiaryLogEntry{0, serial, 1});
-    const bool rebuilt = job_.m_pDisk->m_bLogRebuilt;
     if (job_.m_pDisk->SendNetDiaryLog(job_.m_szUserName, job_.m_strDataFolder, mine) != 0) {
       Failed(job_.m_pDisk->m_strError);
       for (const auto& entry : sent_) PageFailed(entry.first);
       return;
     }
-    if (rebuilt) job_.m_bLogRebuilt = true;
+    // The log made again here went up as it was made.
+    if (job_.m_pDisk->m_bLogRebuilt) job_.m_bLogRebuilt = true;
     Reach(CSynNetDiskThread::kLogSent);
     IDiaryDBInfo* diaries = job_.m_pDiaryStore ? job_.m_pDiaryStore->m_pDiaryDB : nullptr;
     if (diaries && diaries->DeleteLocalDiaryEntries(sent_) == 0) sent_.clear();

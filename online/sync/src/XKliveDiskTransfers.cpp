@@ -998,10 +998,11 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
       for (const DiaryLogEntry& entry : mine)
         if (entry.Deleted != 1) ledger.push_back(entry.SerialNumber);
       WriteSentLedger(folder, ledger);
-      m_bLogRebuilt = false;
       m_strError = kTransferNoError;
       return 0;
     }
+    // Another installation's log goes up in place of one made again here.
+    m_bLogRebuilt = false;
     if (MergeLog(folder, side, mine) != 0) {
       m_strError = L"merge netdiary failed";
       return -1;

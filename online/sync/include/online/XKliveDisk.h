@@ -250,7 +250,8 @@ class CXKliveDisk {
   bool m_bKnownSerials = false;
   // The disk's log could not be read (or was missing for good) and
   // DownloadNetDiaryLog made it again: SendNetDiaryLog sends it even with
-  // nothing of the run's to record.
+  // nothing of the run's to record, and leaves it set once that log went up
+  // as made (cleared where another installation's log went in its place).
   bool m_bLogRebuilt = false;
 
  private:

@@ -148,17 +148,21 @@ TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
     const char* name;
     int passedReads;   // GETs of the log passed on first
     int missingReads;  // then GETs of the log answered so, in a row
-    int status;        // the answer: 404, 403 or 200 with no byte
+    int status;        // the answer: 404, 403 or 200
+    const char* body;  // with a 200: these bytes
     bool gone;         // the log deleted on the disk
     bool newPage;      // B has a new page to send (and the log to write)
   };
-  const Case cases[] = {{"one 404", 0, 1, 404, false, false},
-                        {"one empty answer", 0, 1, 200, false, false},
-                        {"one refusal", 0, 1, 403, false, false},
-                        {"one 404 as the log is written", 1, 1, 404, false, true},
-                        {"one empty answer as the log is written", 1, 1, 200, false, true},
-                        {"missing through every look", 0, 100, 404, false, false},
-                        {"gone for good", 0, 0, 404, true, false}};
+  const Case cases[] = {{"one 404", 0, 1, 404, "", false, false},
+                        {"one empty answer", 0, 1, 200, "", false, false},
+                        {"one refusal", 0, 1, 403, "", false, false},
+                        // Made again from what B has, then put on top of the
+                        // disk's own, which went up instead: nothing to tell.
+                        {"one damaged answer", 0, 1, 200, "no change log", false, false},
+                        {"one 404 as the log is written", 1, 1, 404, "", false, true},
+                        {"one empty answer as the log is written", 1, 1, 200, "", false, true},
+                        {"missing through every look", 0, 100, 404, "", false, false},
+                        {"gone for good", 0, 0, 404, "", true, false}};
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,6 +181,7 @@ TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
     front_->SetAnswerer([&](const Request& r, Response* response) {
       if (r.method != "GET" || !IsLog(r) || passed.fetch_sub(1) > 0 || left.fetch_sub(1) <= 0) return false;
       response->status = c.status;
+      response->body = c.body;
       return true;
     });
     if (c.gone) {
