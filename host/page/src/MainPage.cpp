@@ -57,6 +57,7 @@ constexpr UINT kTextSyncLogRebuilt = 741;  // the disk's change log made again
 constexpr UINT kTextSyncKeptHere = 742;    // pages gone from the disk, kept here
 constexpr UINT kTextSyncLogMissing = 743;  // the disk's change log not found: nothing done
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
+constexpr UINT kTextSyncFolderMissing = 1768;  // no folder at the disk's address
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 
@@ -708,8 +709,11 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     m_syncJob.m_vecFailed.clear();
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
   } else if (wParam == 1) {
-    const bool noLog = m_syncJob.m_strError == CXKliveDisk::kLogMissing;
-    CTools::ShowMsgBox(MainPageLoadText(noLog ? kTextSyncLogMissing : kTextSyncFailed), MB_OK | MB_ICONERROR);
+    const std::wstring& why = m_syncJob.m_strError;
+    const UINT text = why == CXKliveDisk::kDiskFolderMissing ? kTextSyncFolderMissing
+                      : why == CXKliveDisk::kLogMissing      ? kTextSyncLogMissing
+                                                             : kTextSyncFailed;
+    CTools::ShowMsgBox(MainPageLoadText(text), MB_OK | MB_ICONERROR);
   }
   CAppConfig* config = CAppConfig::GetCurrent();
   if (config && config->m_bQuitAfterSync) {

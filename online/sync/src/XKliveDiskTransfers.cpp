@@ -325,12 +325,15 @@ std::string Digest(const std::wstring& path) {
   return digest.size() == 32 ? digest : std::string();
 }
 
-// The locks this installation's runs take on the disk are noted beside the
-// versions, in "netdiary.locks", from the moment each is granted until it is
-// released: the next run releases what a run killed meanwhile left, instead
-// of waiting for the server to let it lapse.
-void KeepLocksBeside(DWORD context, const std::wstring& folder) {
-  if (context && g_sdk.KeepLocks) g_sdk.KeepLocks(context, InText(platform::JoinPath(folder, L"netdiary.locks")));
+// The locks this installation's runs take on the disk, and the files of
+// their own they put there for a moment (the log's side copy, the probe),
+// are noted beside the versions, in "netdiary.locks", until released or
+// removed: the next run releases and removes what a run killed meanwhile
+// left inside the account's folder, instead of waiting for the server to
+// let its locks lapse.
+void KeepLocksBeside(DWORD context, const std::wstring& folder, const std::wstring& account) {
+  if (context && g_sdk.KeepLocks)
+    g_sdk.KeepLocks(context, InText(platform::JoinPath(folder, L"netdiary.locks")), InText(account));
 }
 
 // The name of a page's package on the disk.
@@ -600,6 +603,8 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   m_vecKnownSerials.clear();
   m_bKnownSerials = true;
   m_bLogRebuilt = false;
+  // What this installation's earlier runs left on the disk goes first.
+  if (Ready()) KeepLocksBeside(m_hContext, folder, Wide(user));
   std::vector<DiaryLogEntry> known;  // the local log's rows before the fetch
   bool seen = false;                 // a log of the account was read or written here
   bool noted = false;                // and the identity of the last one noted
@@ -957,7 +962,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
   // every installation it is not the one they read before (a log made again
   // has its own already).
   if (m_strLogTag.empty() && !m_bLogRebuilt) m_pDBInfo->SetLogIdentity(folder, NewLogIdentity(), 0);
-  if (Ready()) KeepLocksBeside(m_hContext, folder);
+  if (Ready()) KeepLocksBeside(m_hContext, folder, account);
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
     int result = 0;
@@ -1440,8 +1445,8 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // over the version this installation last had of it, or where none is for
   // a page that never left here nor came from the disk.
   const std::wstring folder = Folder(data);
-  if (Ready()) KeepLocksBeside(m_hContext, folder);
   const std::wstring account = Wide(user);
+  if (Ready()) KeepLocksBeside(m_hContext, folder, account);
   const PageVersions versions = ReadPageVersions(folder, account);
   const auto had = versions.find(serial);
   std::wstring expected;
@@ -1660,7 +1665,17 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   std::wstring expected;
   int claim = -1;
   bool another = false;
-  if (Ready()) KeepLocksBeside(m_hContext, local);
+  if (Ready()) KeepLocksBeside(m_hContext, local, account);
+  std::unique_ptr<CDiaryStore> own;
+  if (NotOnDisk(folder)) {
+    // No package, no files, no folder: a page the disk never had (written
+    // and deleted between two runs), or one another installation removed
+    // already. Nothing to remove, and nothing to log.
+    NotePageVersions(local, account, {{serial, std::string()}});
+    if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
+    m_strError = kTransferNoError;
+    return 0;
+  }
   if (!ClaimCondition(m_pDBInfo, local, account, serial, &expected)) {
     claim = Ready() ? g_sdk.Delete(m_hContext, InText(remotePackage)) : -1;
     std::wstring text;
@@ -1690,10 +1705,13 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   // A package there again: another installation claimed the folder since
   // (on a server that honoured no condition of this removal's).
   if (std::find(names.begin(), names.end(), kRemotePackage) != names.end()) return bringBack();
+  // What is not there (never sent, or gone since) is removed already.
   const auto remove = [&](const std::wstring& path) {
     const int result = Ready() ? g_sdk.Delete(m_hContext, InText(path)) : -1;
     if (result != 0) {
-      FetchSdkError();
+      std::wstring text;
+      FetchSdkError(&text);
+      if (text.find(L"file not exist") != std::wstring::npos) return 0;
       m_strError = L"delete file failed";
     }
     return result;
@@ -1709,7 +1727,6 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   m_pDBInfo->UpdateLogRows(local, entry);
   // A page of that number made later is another page.
   NotePageVersions(local, account, {{serial, std::string()}});
-  std::unique_ptr<CDiaryStore> own;
   if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
   m_strError = kTransferNoError;
   return 0;
