@@ -54,6 +54,8 @@ constexpr UINT kTextSyncPagesLeft = 735;   // the pages a sync left behind
 constexpr UINT kTextSyncPagesMoved = 736;  // pages of one second kept apart
 constexpr UINT kTextSyncPagesBack = 737;   // pages deleted here that another computer changed
 constexpr UINT kTextSyncLogRebuilt = 741;  // the disk's change log made again
+constexpr UINT kTextSyncKeptHere = 742;    // pages gone from the disk, kept here
+constexpr UINT kTextSyncLogMissing = 743;  // the disk's change log not found: nothing done
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
 constexpr UINT kTextSyncFolderMissing = 1768;  // no folder at the disk's address
 
@@ -707,8 +709,11 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     m_syncJob.m_vecFailed.clear();
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
   } else if (wParam == 1) {
-    const bool noFolder = m_syncJob.m_strError == CXKliveDisk::kDiskFolderMissing;
-    CTools::ShowMsgBox(MainPageLoadText(noFolder ? kTextSyncFolderMissing : kTextSyncFailed), MB_OK | MB_ICONERROR);
+    const std::wstring& why = m_syncJob.m_strError;
+    const UINT text = why == CXKliveDisk::kDiskFolderMissing ? kTextSyncFolderMissing
+                      : why == CXKliveDisk::kLogMissing      ? kTextSyncLogMissing
+                                                             : kTextSyncFailed;
+    CTools::ShowMsgBox(MainPageLoadText(text), MB_OK | MB_ICONERROR);
   }
   CAppConfig* config = CAppConfig::GetCurrent();
   if (config && config->m_bQuitAfterSync) {
@@ -748,11 +753,18 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     m_syncJob.m_vecRestored.clear();
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
   }
-  // The disk's change log was damaged and made again by a run that went
-  // well: said once.
+  // Pages gone from the disk with no word of a removal stay here: said once.
+  if (!m_syncJob.m_vecKeptHere.empty()) {
+    CString text;
+    text.Format(MainPageLoadText(kTextSyncKeptHere).GetString(), KeptCopiesText(m_syncJob.m_vecKeptHere).GetString());
+    m_syncJob.m_vecKeptHere.clear();
+    CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
+  }
+  // The disk's change log was damaged and made again by the run (which
+  // may have failed for another reason): said once.
   if (m_syncJob.m_bLogRebuilt) {
     m_syncJob.m_bLogRebuilt = false;
-    if (wParam == 0) CTools::ShowMsgBox(MainPageLoadText(kTextSyncLogRebuilt), MB_OK | MB_ICONINFORMATION);
+    CTools::ShowMsgBox(MainPageLoadText(kTextSyncLogRebuilt), MB_OK | MB_ICONINFORMATION);
   }
   // Pages the run fetched may be ones the home page's slide show holds
   // pictures of: it collects its entries again.

@@ -300,13 +300,30 @@ TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
   EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
   EXPECT_EQ(std::count(module->handled.begin(), module->handled.end(), UINT(UWM_MONTH_SELECTED)), 1);
 
-  // A run that made the disk's change log again says so once, when it went
-  // well; one that failed says only that.
+  // A run that made the disk's change log again says so once, however it
+  // ended (one that failed says that first).
   for (const int failed : {1, 0}) {
     page_->m_syncJob.m_bLogRebuilt = true;
     const auto told = CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, failed, 0); });
-    EXPECT_EQ(told, std::vector<std::wstring>{std::wstring(Text(failed ? 728 : 741).GetString())});
+    std::vector<std::wstring> expected;
+    if (failed) expected.push_back(std::wstring(Text(728).GetString()));
+    expected.push_back(std::wstring(Text(741).GetString()));
+    EXPECT_EQ(told, expected);
   }
+  EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
+  // A run that found no change log on the disk says so, not that the
+  // network failed.
+  page_->m_syncJob.m_strError = CXKliveDisk::kLogMissing;
+  EXPECT_EQ(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 1, 0); }),
+            std::vector<std::wstring>{std::wstring(Text(743).GetString())});
+  page_->m_syncJob.m_strError.clear();
+  // Pages kept here only, gone from the disk without a word of a removal:
+  // named once.
+  page_->m_syncJob.m_vecKeptHere = {1700049600};
+  const auto kept = CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); });
+  ASSERT_EQ(kept.size(), 1u);
+  const std::wstring head = Text(742).GetString();
+  EXPECT_EQ(kept[0].substr(0, head.find(L"%s")), head.substr(0, head.find(L"%s")));
   EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
 }
 

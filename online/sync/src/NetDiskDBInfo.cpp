@@ -21,6 +21,11 @@ const wchar_t kCreateLogTable[] =
     L"create table DiaryLogTable(Key INTEGER PRIMARY KEY,SerialNumber INTEGER, Resrv1,Resrv2,Resrv3,Resrv4,Resrv5,"
     L"Resrv6)";
 
+// A log's identity, beside its rows (a table older installations never
+// touch, so that it stays with the file they write back).
+const wchar_t kLogIdTable[] = L"DiaryLogIdTable";
+const wchar_t kCreateLogIdTable[] = L"create table DiaryLogIdTable(LogId TEXT, Rebuilt INTEGER)";
+
 const wchar_t kTextTable[] = L"DiaryTextObjectTable";
 const wchar_t kPhotoTable[] = L"DiaryPhotoObjectTable";
 const wchar_t kBackgroundTable[] = L"DiaryBKGTable";
@@ -272,6 +277,45 @@ int CNetDiskDBInfo::UpdateLogRows(const std::wstring& folder, const DiaryLogEntr
   if (!BeginTransaction()) return -1;
   const bool done = InsertLogRow(0) && DeleteLogRows(entry) == 0 && InsertLogRow(entry.SerialNumber, true) &&
                     DeleteLogRows(DiaryLogEntry{0, 0, 0}) == 0;
+  if (!done || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  return 0;
+}
+
+int CNetDiskDBInfo::GetLogIdentity(const std::wstring& folder, std::wstring& identity, int& rebuilt) {
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLogTable) != 0) return -1;
+  std::wstring found;
+  int made = 0;
+  if (IsTableExist(kLogIdTable) == 0 &&
+      !ReadRows(m_pDBHandle, L"select LogId, Rebuilt from DiaryLogIdTable limit 1", false, 0, [&](CSQLStatement* s) {
+        found = GetColumnText16(s, 0);
+        made = GetColumnInt(s, 1) == 1 ? 1 : 0;
+      }))
+    return -1;
+  identity = found;
+  rebuilt = made;
+  return 0;
+}
+
+int CNetDiskDBInfo::SetLogIdentity(const std::wstring& folder, const std::wstring& identity, int rebuilt) {
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLogTable) != 0 || EnsureTable(kLogIdTable, kCreateLogIdTable) != 0) return -1;
+  if (!BeginTransaction()) return -1;
+  CStatementGuard clear(CreateStatement16(m_pDBHandle, L"delete from DiaryLogIdTable"));
+  bool done = clear && ExecuteStatement(clear.Get());
+  clear.Reset(nullptr);
+  if (done) {
+    CStatementGuard insert(CreateStatement16(m_pDBHandle, L"insert into DiaryLogIdTable(LogId,Rebuilt) values(?,?)"));
+    done = insert && BindText16(insert.Get(), 0, identity) && BindInt(insert.Get(), 1, rebuilt == 1 ? 1 : 0) &&
+           ExecuteStatement(insert.Get());
+  }
   if (!done || !CommitTransaction()) {
     RollbackTransaction();
     return -1;

@@ -38,6 +38,7 @@ class SyncRun {
     job_.m_vecMoved.clear();
     job_.m_vecFailed.clear();
     job_.m_vecRestored.clear();
+    job_.m_vecKeptHere.clear();
     job_.m_bLogRebuilt = false;
     // A stop ends the request under way and starts no other, for the run's
     // time (however it ends).
@@ -115,8 +116,9 @@ class SyncRun {
       std::vector<int> fetch;
       if (disk->DownloadNetDiaryLog(fetch, user, data) != 0) return Fail(disk->m_strError);
       // A log on the disk that could not be read was made again here: it
-      // goes up with this run, and the person hears of it once.
-      if (disk->m_bLogRebuilt) logTouched_ = job_.m_bLogRebuilt = true;
+      // goes up with this run, and once it went, the person hears of it.
+      if (disk->m_bLogRebuilt) logTouched_ = true;
+      job_.m_vecKeptHere = disk->m_vecKeptHere;
       // Pages sent from here whose place on the disk could not be looked at
       // stay recorded for the next run; this one says so.
       if (!disk->m_vecUncheckedPages.empty()) {
@@ -287,6 +289,8 @@ class SyncRun {
       for (const auto& entry : sent_) PageFailed(entry.first);
       return;
     }
+    // The log made again here went up as it was made.
+    if (job_.m_pDisk->m_bLogRebuilt) job_.m_bLogRebuilt = true;
     Reach(CSynNetDiskThread::kLogSent);
     IDiaryDBInfo* diaries = job_.m_pDiaryStore ? job_.m_pDiaryStore->m_pDiaryDB : nullptr;
     if (diaries && diaries->DeleteLocalDiaryEntries(sent_) == 0) sent_.clear();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -182,7 +183,52 @@ bool ReadSeenKey(const std::wstring& folder, long long& key) {
   return true;
 }
 
-void WriteSeenKey(const std::wstring& folder, long long key) { WriteWhole(SeenKeyFile(folder), std::to_string(key)); }
+// The second line names the log that key is of, by the identity its first
+// writer gave it ("log <identity>", "log -" for a log without one): a log
+// with another identity was begun anew or made again since. No such line
+// (an older installation's file): none noted.
+void WriteSeenKey(const std::wstring& folder, long long key, const std::wstring& log) {
+  WriteWhole(SeenKeyFile(folder),
+             std::to_string(key) + "\nlog " + (log.empty() ? std::string("-") : CTools::WideToAnsi(log)) + "\n");
+}
+
+bool ReadSeenLog(const std::wstring& folder, std::wstring& log) {
+  std::ifstream in(platform::NativePath(SeenKeyFile(folder)), std::ios::binary);
+  std::string key, word, identity;
+  if (!in || !std::getline(in, key) || !(in >> word >> identity) || word != "log") return false;
+  log = identity == "-" ? std::wstring() : Wide(identity);
+  return true;
+}
+
+// A new log's identity: 32 hexadecimal digits nobody else draws.
+std::wstring NewLogIdentity() {
+  static const wchar_t digits[] = L"0123456789abcdef";
+  std::random_device device;
+  std::wstring identity;
+  for (int part = 0; part < 4; ++part)
+    for (unsigned value = device(), digit = 0; digit < 8; ++digit, value >>= 4) identity += digits[value & 15];
+  return identity;
+}
+
+// The identity of the log in the folder ("" for none, or none readable).
+std::wstring LogIdentity(CNetDiskDBInfo* db, const std::wstring& folder) {
+  std::wstring identity;
+  int rebuilt = 0;
+  if (db->GetLogIdentity(folder, identity, rebuilt) != 0) identity.clear();
+  return identity;
+}
+
+// Left by a run that found the disk's log missing through every look: the
+// next run that finds it missing too makes it again.
+std::wstring LogMissingNote(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.missing"); }
+
+// The serial number a folder of the account's folder on the disk names (a
+// page's folder), or 0.
+int PageFolderSerial(const std::wstring& name, int type) {
+  long long serial = 0;
+  if (type != 0 || !ParseNumber(CTools::WideToAnsi(name), serial) || serial < INT_MIN || serial > INT_MAX) return 0;
+  return static_cast<int>(serial);
+}
 
 // The pages the last log sent here recorded, kept in "netdiary.sent" until
 // the next log fetched shows them (or their folders on the disk were looked
@@ -545,12 +591,14 @@ int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& fo
 
 int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& user, const std::string& data) {
   const std::wstring folder = Folder(Wide(data));
+  const std::wstring account = Wide(user);
   const std::wstring log = platform::JoinPath(folder, L"netdiary.db");
   const std::wstring old = platform::JoinPath(folder, L"oldnetdiary.db");
   std::vector<DiaryLogEntry> pending;
   long long lastKey = 0;
   long long localKey = 0;  // the highest key of the local log before the fetch
   m_vecUncheckedPages.clear();
+  m_vecKeptHere.clear();
   m_strLogTag.clear();
   m_vecKnownSerials.clear();
   m_bKnownSerials = true;
@@ -558,12 +606,17 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   // What this installation's earlier runs left on the disk goes first.
   if (Ready()) KeepLocksBeside(m_hContext, folder, Wide(user));
   std::vector<DiaryLogEntry> known;  // the local log's rows before the fetch
+  bool seen = false;                 // a log of the account was read or written here
+  bool noted = false;                // and the identity of the last one noted
+  std::wstring notedLog;
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
     m_pDBInfo->GetLastLogRow(folder, localKey);
     if (FileExists(log)) m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, known);
     for (const DiaryLogEntry& row : known) m_vecKnownSerials.push_back(row.SerialNumber);
-    if (!ReadSeenKey(folder, lastKey)) lastKey = localKey;
+    seen = ReadSeenKey(folder, lastKey);
+    if (!seen) lastKey = localKey;
+    noted = ReadSeenLog(folder, notedLog);
     if (FileExists(log)) {
       if (FileExists(old)) ::DeleteFileW(old.c_str());
       ::MoveFileExW(log.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -572,19 +625,53 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   const auto putBack = [&] {
     if (FileExists(old)) ::MoveFileExW(old.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING);
   };
-  std::wstring sdkText;
-  const int fetched = FetchLog(Wide(user), log, &sdkText);
-  if (fetched < 0) {
-    putBack();
-    m_strError = L"download netdiary failed";
-    return -1;
-  }
-  if (fetched == 0) {
-    // No log on the disk yet (no diary was ever sent), or an empty one that
-    // another installation's lock left while it writes: the diaries still
-    // marked here are all there is to fetch.
+  // The local one, with its marks, stays.
+  const auto fail = [&](const wchar_t* why) {
     ::DeleteFileW(log.c_str());
-    RecheckSentPages(Wide(user), folder, {}, known);
+    putBack();
+    m_strLogTag.clear();
+    m_strError = why;
+    return -1;
+  };
+  int fetched = FetchLog(account, log, nullptr);
+  if (fetched < 0 && LastFailure() == 403) fetched = FetchLogLooking(account, log);
+  LogStanding standing = LogStanding::kSame;
+  bool remake = false;  // missing for good: made again from the pages' folders on the disk
+  if (fetched == 0) {
+    // Missing, or empty: an account this installation never synced with,
+    // whose folder holds no page, has no log yet. Anywhere else the log is
+    // being replaced that moment (some servers delete it before they move
+    // the new one over it; a lock leaves it empty on others while another
+    // installation writes), or it went: no decision rests on one look.
+    const bool history = seen || !known.empty() || !ReadPageVersions(folder, account).empty();
+    int pages = -1;
+    if (!history && CountPageFolders(account, pages) != 0) return fail(L"download netdiary failed");
+    if (history || pages > 0) {
+      fetched = FetchLogLooking(account, log);
+      if (fetched == 0) {
+        // Missing through every look: once, the step ends told, and nothing
+        // is sent again (the next run looks again). Missing at the next run
+        // too, or never seen here, it is made again from the pages' folders
+        // on the disk; with none there, the account's folder was made anew
+        // and what is held here goes up again.
+        if (seen && !FileExists(LogMissingNote(folder))) {
+          WriteWhole(LogMissingNote(folder), std::string());
+          return fail(kLogMissing);
+        }
+        if (pages < 0 && CountPageFolders(account, pages) != 0) return fail(L"download netdiary failed");
+        remake = pages > 0;
+        standing = LogStanding::kBegunAnew;
+      }
+    }
+  }
+  if (fetched < 0) return fail(L"download netdiary failed");
+  ::DeleteFileW(LogMissingNote(folder).c_str());
+  if (fetched == 0 && !remake) {
+    // No log on the disk yet (no diary was ever sent), or the account's
+    // folder made anew: the diaries still marked here are all there is to
+    // fetch.
+    ::DeleteFileW(log.c_str());
+    RecheckSentPages(account, folder, {}, known, standing);
     putBack();
     for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
     m_strError = kTransferNoError;
@@ -593,25 +680,33 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   std::vector<DiaryLogEntry> added;
   long long highest = 0;
   std::vector<DiaryLogEntry> rows;
-  if (!ReadableLog(log) || m_pDBInfo->GetLastLogRow(folder, highest) != 0 ||
-      m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) {
+  std::wstring identity;
+  int rebuilt = 0;
+  if (remake || !ReadableLog(log) || m_pDBInfo->GetLastLogRow(folder, highest) != 0 ||
+      m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0 ||
+      m_pDBInfo->GetLogIdentity(folder, identity, rebuilt) != 0) {
     // Not a change log (an upload cut on a server that keeps what came, a
-    // damaged file): it is made again from the local one and the pages'
-    // folders on the disk, and goes up with this run in place of the one
-    // there (whose version m_strLogTag names).
+    // damaged file), or none for good: it is made again from the local one
+    // and the pages' folders on the disk, and goes up with this run in
+    // place of the one there (whose version m_strLogTag names).
     ::DeleteFileW(log.c_str());
     rows.clear();
     highest = 0;
-    if (RebuildLog(Wide(user), folder, old) != 0 || m_pDBInfo->GetLastLogRow(folder, highest) != 0 ||
-        m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) {
-      // The local one, with its marks, stays.
-      ::DeleteFileW(log.c_str());
-      putBack();
-      m_strLogTag.clear();
-      m_strError = L"download netdiary failed";
-      return -1;
-    }
+    if (RebuildLog(account, folder, old) != 0 || m_pDBInfo->GetLastLogRow(folder, highest) != 0 ||
+        m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0 ||
+        m_pDBInfo->GetLogIdentity(folder, identity, rebuilt) != 0)
+      return fail(L"download netdiary failed");
+    standing = LogStanding::kRebuilt;
+  } else if (!noted) {
+    standing = LogStanding::kUnknown;
+  } else if (identity != notedLog) {
+    standing = rebuilt == 1 ? LogStanding::kRebuilt : LogStanding::kBegunAnew;
   }
+  // Another log than the one last read here (made again, or begun anew):
+  // its keys say nothing of what this installation saw, and every page it
+  // names is compared with the version here once (the same version is not
+  // fetched again).
+  const bool compareEvery = standing == LogStanding::kRebuilt || standing == LogStanding::kBegunAnew;
   // A key seen above the disk's highest (a damaged "netdiary.seen", a log
   // put back to an older copy, or begun anew) would pass over every row the
   // disk has: the local log's highest key takes its place, or the disk's.
@@ -632,7 +727,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   for (const DiaryLogEntry& row : rows) {
     if (row.Deleted == 1) continue;  // a page removed: nothing to fetch
     const auto had = latest.find(row.SerialNumber);
-    if (row.Key > lastKey || had == latest.end() || had->second < row.Key) added.push_back(row);
+    if (compareEvery || row.Key > lastKey || had == latest.end() || had->second < row.Key) added.push_back(row);
   }
   // The marks in the disk's copy are the sender's own pages still to fetch
   // there, not this installation's.
@@ -640,17 +735,45 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   m_pDBInfo->GetMarkedLogRows(folder, foreign);
   m_pDBInfo->SetLogMarks(folder, foreign, 0);
   pending.insert(pending.end(), added.begin(), added.end());
-  RecheckSentPages(Wide(user), folder, rows, known);
+  RecheckSentPages(account, folder, rows, known, standing);
   // The key seen moves on only once the pages to fetch are marked: cut off
   // before, the next run finds them again above the old one.
-  if (m_pDBInfo->SetLogMarks(folder, pending, 1) == 0) WriteSeenKey(folder, highest);
+  if (m_pDBInfo->SetLogMarks(folder, pending, 1) == 0) WriteSeenKey(folder, highest, identity);
   for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
   m_strError = kTransferNoError;
   return 0;
 }
 
+int CXKliveDisk::FetchLogLooking(const std::wstring& user, const std::wstring& local) {
+  // A refusal is what one server answers now and then in the moment of a
+  // move over the log, too.
+  const auto momentary = [this](int fetched) { return fetched == 0 || (fetched < 0 && LastFailure() == 403); };
+  int fetched = FetchLog(user, local, nullptr);
+  for (int look = 1; momentary(fetched) && look <= kLogLooks; ++look) {
+    const DWORD wait = static_cast<DWORD>(150 * look);
+    if (m_hStopEvent ? ::WaitForSingleObject(m_hStopEvent, wait) == WAIT_OBJECT_0 : (::Sleep(wait), false)) return -1;
+    ::DeleteFileW(local.c_str());
+    fetched = FetchLog(user, local, nullptr);
+  }
+  return fetched;
+}
+
+int CXKliveDisk::CountPageFolders(const std::wstring& account, int& count) {
+  std::vector<std::wstring> names;
+  std::vector<int> types;
+  if (ListFolder(account + L"/", names, &types) != 0) {
+    FetchSdkError();
+    return -1;
+  }
+  count = 0;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (PageFolderSerial(names[i], types[i]) != 0) ++count;
+  return 0;
+}
+
 void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstring& folder,
-                                   const std::vector<DiaryLogEntry>& rows, const std::vector<DiaryLogEntry>& had) {
+                                   const std::vector<DiaryLogEntry>& rows, const std::vector<DiaryLogEntry>& had,
+                                   LogStanding standing) {
   std::vector<int> sent = ReadSentLedger(folder);
   // So are the pages the local log had rows of that the disk's log has none
   // of any more (nor one that says they were removed).
@@ -661,10 +784,15 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
   // A page held here that the last log sent here recorded (or the local
   // log had) and the disk's log no longer holds lost its row to another
   // installation's log (its folder still on the disk), or both its row and
-  // its folder (the account's folder was renamed or made anew): it is
-  // listed as changed again and goes with this run, unless the log says it
-  // was removed since. A page whose folder could not be looked at stays in
-  // the record for the next run, and this run says so.
+  // its folder where the log was begun anew (the account's folder was
+  // renamed or made anew): it is listed as changed again and goes with this
+  // run, unless the log says it was removed since. Its row and its folder
+  // gone from the log read here before is a removal: an older installation
+  // drops the rows and leaves no removal row. Where that cannot be told (a
+  // log made again from the folders, or none read here before) the page
+  // stays here, is not sent, and the person is told. A page whose folder
+  // could not be looked at stays in the record for the next run, and this
+  // run says so.
   std::unique_ptr<CDiaryStore> own;
   IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(folder, own));
   const auto held = [db](int serial) {
@@ -682,6 +810,10 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
       FetchSdkError(&text);
       if (text.find(L"file not exist") == std::wstring::npos) {
         m_vecUncheckedPages.push_back(serial);
+        continue;
+      }
+      if (standing != LogStanding::kBegunAnew) {
+        if (standing != LogStanding::kSame) m_vecKeptHere.push_back(serial);
         continue;
       }
     }
@@ -709,18 +841,18 @@ int CXKliveDisk::RebuildLog(const std::wstring& account, const std::wstring& fol
   const DiaryLogEntry table{0, 0, 1};  // makes the table of a log not there
   std::vector<DiaryLogEntry> rows;
   if (m_pDBInfo->AddLogRows(folder, table) != 0 || m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, rows) != 0) return -1;
-  // Then every page on the disk it has no row of, under keys above its own:
-  // the run fetches those it does not have (the same versions are not
-  // fetched again).
+  // Then every page on the disk it has no row of (a removal row of the
+  // local log stays one: a log made again never puts a removed page back).
   for (size_t i = 0; i < names.size(); ++i) {
-    long long serial = 0;
-    if (types[i] != 0 || !ParseNumber(CTools::WideToAnsi(names[i]), serial) || serial == 0 || serial < INT_MIN ||
-        serial > INT_MAX)
-      continue;
-    if (NamesPage(rows, serial))
-      continue;
-    if (m_pDBInfo->AddLogRows(folder, DiaryLogEntry{0, static_cast<int>(serial), 0}) != 0) return -1;
+    const int serial = PageFolderSerial(names[i], types[i]);
+    if (serial == 0 || NamesPage(rows, serial)) continue;
+    if (m_pDBInfo->AddLogRows(folder, DiaryLogEntry{0, serial, 0}) != 0) return -1;
   }
+  // Under an identity of its own, marked made again: every installation
+  // compares each page it names with its own version once (the keys of the
+  // log before say nothing), and a page whose row and folder it lacks is
+  // not taken for lost.
+  if (m_pDBInfo->SetLogIdentity(folder, NewLogIdentity(), 1) != 0) return -1;
   m_bLogRebuilt = true;
   return 0;
 }
@@ -780,7 +912,11 @@ int CXKliveDisk::MergeLog(const std::wstring& folder, const std::wstring& fresh,
   std::vector<DiaryLogEntry> foreign, added;
   m_pDBInfo->GetMarkedLogRows(fresh, foreign);
   m_pDBInfo->SetLogMarks(fresh, foreign, 0);
-  m_pDBInfo->GetLogRowsAfter(fresh, seen, added);
+  // Another log than the one this run read (made again, or begun anew,
+  // meanwhile): every page it names is compared with the version here, as
+  // at a fetch.
+  const bool another = LogIdentity(m_pDBInfo, fresh) != LogIdentity(m_pDBInfo, folder);
+  m_pDBInfo->GetLogRowsAfter(fresh, another ? LLONG_MIN : seen, added);
   for (const DiaryLogEntry& row : added)
     if (row.Deleted != 1) marks.push_back(row);
   if (m_pDBInfo->SetLogMarks(fresh, marks, 1) != 0) return -1;
@@ -816,10 +952,16 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     return 0;
   }
   const std::wstring fresh = platform::JoinPath(side, L"netdiary.db");
+  // Read after a write or a refusal, the log is there: missing or empty, it
+  // is being replaced that moment, and it is looked for again.
   const auto fetchFresh = [&]() {
     ::DeleteFileW(fresh.c_str());
-    return FetchLog(account, fresh, nullptr);
+    return FetchLogLooking(account, fresh);
   };
+  // A log that goes where none is begins anew: an identity of its own tells
+  // every installation it is not the one they read before (a log made again
+  // has its own already).
+  if (m_strLogTag.empty() && !m_bLogRebuilt) m_pDBInfo->SetLogIdentity(folder, NewLogIdentity(), 0);
   if (Ready()) KeepLocksBeside(m_hContext, folder, account);
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
@@ -845,21 +987,27 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
       m_strError = L"download netdiary failed";
       return -1;
     }
+    if (there == 0) {
+      // Still missing: nothing of this run's is put in place of a log
+      // another installation may be writing.
+      m_strError = kLogMissing;
+      return -1;
+    }
     if (result == 0 && there > 0 && HoldsSentRows(m_pDBInfo, side, mine)) {
       // The disk records this run's pages: its rows up to the local log's
       // highest key count as seen.
       long long last = 0;
-      if (m_pDBInfo->GetLastLogRow(folder, last) == 0) WriteSeenKey(folder, last);
+      if (m_pDBInfo->GetLastLogRow(folder, last) == 0) WriteSeenKey(folder, last, LogIdentity(m_pDBInfo, folder));
       // The pages still to be looked at from an earlier run stay recorded.
       std::vector<int> ledger = m_vecUncheckedPages;
       for (const DiaryLogEntry& entry : mine)
         if (entry.Deleted != 1) ledger.push_back(entry.SerialNumber);
       WriteSentLedger(folder, ledger);
-      m_bLogRebuilt = false;
       m_strError = kTransferNoError;
       return 0;
     }
-    if (there == 0) ::DeleteFileW(fresh.c_str());
+    // Another installation's log goes up in place of one made again here.
+    m_bLogRebuilt = false;
     if (MergeLog(folder, side, mine) != 0) {
       m_strError = L"merge netdiary failed";
       return -1;

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -287,6 +288,30 @@ class DiskFront {
   bool holding_ = false;
   bool released_ = false;
   testkit::HttpServer server_;
+};
+
+// A test on each of those servers through a front that treats conditions
+// the row's way; the clients sign in at the front.
+class ThroughAFrontTest : public OnEachServerTest {
+ protected:
+  void SetUp() override {
+    OnEachServerTest::SetUp();
+    if (IsSkipped()) return;
+    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+    UseDisk(front_->Url());
+  }
+  void TearDown() override {
+    if (front_) {
+      front_->SetFault(nullptr);
+      front_->SetAnswerer(nullptr);
+    }
+    front_.reset();
+    OnEachServerTest::TearDown();
+  }
+  // A user of this row and server alone.
+  std::wstring User(const std::string& row) const { return Wide(row + "-" + GetParam().name); }
+
+  std::unique_ptr<DiskFront> front_;
 };
 
 }  // namespace synctest

@@ -33,6 +33,7 @@
 #include "mfc/Afx.h"
 #include "online/SynNetDiskThread.h"
 #include "online/XKliveDisk.h"
+#include "store/BasicInfoStore.h"
 #include "store/BasicPersonDBInfo.h"
 #include "store/DiaryIndexRecord.h"
 #include "store/DiaryStore.h"
@@ -228,6 +229,14 @@ class Installation : public PersonHome {
       ASSERT_EQ(db()->AddLocalDiary({serial}), 0);
     }
   }
+  // The page deleted here as the person deletes it (listed to be removed
+  // from the disk).
+  void DeletePage(int serial) {
+    Activate();
+    DiaryIndexRecord record;
+    record.SerialNumber = serial;
+    ASSERT_EQ(store()->DeleteDiaryFiles(record, true), 0);
+  }
   // The bytes of a page's background picture.
   static std::string Picture(int serial) { return "\x89PNG picture of page " + std::to_string(serial); }
 
@@ -307,6 +316,23 @@ class Installation : public PersonHome {
   SyncJob job_;
   CWnd owner_;
 };
+
+// Takes the account from the disk into who's data folder, as the import on
+// another computer does (this one forgets the account's row first); who is
+// the current person after it.
+inline void Import(Installation& who) {
+  {
+    CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
+    ASSERT_NE(accounts.m_pBasicInfo, nullptr);
+    accounts.m_pBasicInfo->DeleteUser(who.user());
+  }
+  CPerson::SetCurrent(nullptr);
+  CXKliveDisk importer;
+  NetDiskRecord record;
+  ASSERT_EQ(importer.Authorize(record), 0);
+  ASSERT_EQ(importer.DownloadUserInfo(Narrow(who.user()), Narrow(who.folder())), 0) << Narrow(importer.m_strError);
+  who.Activate();
+}
 
 // A change log with these rows {Key, SerialNumber}, as another installation
 // leaves it.

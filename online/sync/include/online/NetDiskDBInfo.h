@@ -62,6 +62,12 @@ class CNetDiskDBInfo : public CBaseDBInterface {
   int AddLogRows(const std::wstring& folder, const DiaryLogEntry& entry);
   // Records a deleted diary as AddLogRows does. The log must exist.
   int UpdateLogRows(const std::wstring& folder, const DiaryLogEntry& entry);
+  // The log's identity: a name its first writer gave it (made anew when it
+  // is made again from the pages on the disk, rebuilt then 1), kept in a
+  // table of its own that every writer of the file leaves as it is. A log
+  // without one (an older installation's) gives "" and 0. The log must exist.
+  int GetLogIdentity(const std::wstring& folder, std::wstring& identity, int& rebuilt);
+  int SetLogIdentity(const std::wstring& folder, const std::wstring& identity, int rebuilt);
 
   // ---- the package of one page ("Diary.db") -------------------------------
   // The index row (the last row wins), flags from ReservInt1's bits 0 and 1.

@@ -47,7 +47,9 @@ struct SyncJob {
   std::vector<int> m_vecMoved;         // pages made here in the second of another installation's, moved to a free one
   std::vector<int> m_vecFailed;        // pages the run could not fetch, send or remove; they stay listed for the next
   std::vector<int> m_vecRestored;      // pages deleted here that another computer changed: back here; the person is told
-  bool m_bLogRebuilt = false;          // the disk's change log could not be read and was made again; the person is told
+  std::vector<int> m_vecKeptHere;      // pages gone from the disk with no word of a removal: kept here only; the person is told
+  bool m_bLogRebuilt = false;          // the disk's change log could not be read (or was missing) and was made again, and
+                                       // went up; the person is told
 };
 
 namespace THREAD {

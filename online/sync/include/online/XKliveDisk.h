@@ -105,12 +105,24 @@ class CXKliveDisk {
   // Fetches the shared change log over <data>/netdiary.db (the previous copy
   // kept as oldnetdiary.db) and appends to list the serial numbers to fetch:
   // the ones still marked here, then every row added since the last sync.
-  // A log missing on the disk counts as an empty one; one that cannot be
-  // read is made again from the local log and the pages' folders on the
-  // disk (m_bLogRebuilt: it goes up with this run). The pages the last log
-  // sent from here recorded and this one lacks are looked for on the disk
-  // (RecheckSentPages). 0, or −1 (the previous local log is put back).
+  // A log missing on the disk (or empty) counts as none only for an account
+  // this installation never synced with and whose folder holds no page: else
+  // it is looked for again a few times (another installation may be
+  // replacing it that moment), and still missing it ends the step
+  // (kLogMissing, −1; nothing is sent again). Missing at the next run too,
+  // or never seen here, it is made again from the pages' folders on the
+  // disk (or, with none there, the account's folder counts as made anew).
+  // One that cannot be read is made again from the local log and the pages'
+  // folders on the disk (m_bLogRebuilt: it goes up with this run). A log
+  // made again, or another than the one last read here (its identity
+  // differs), has every page it names compared with this installation's
+  // version once. The pages the last log sent from here recorded and this
+  // one lacks are looked for on the disk (RecheckSentPages). 0, or −1 (the
+  // previous local log is put back).
   int DownloadNetDiaryLog(std::vector<int>& list, const std::string& user, const std::string& data);
+  static constexpr const wchar_t* kLogMissing = L"the change log is missing on the disk, when downloading netdiary";
+  // Times a log missing (or empty) on the disk is looked for again.
+  static constexpr int kLogLooks = 5;
   // Fetches and stores each listed diary; posts UWM_SYNC_PROGRESS (position
   // from 1, list length) to m_hProgressWnd before each. 0 done or stopped
   // between diaries; −1 failed or stopped inside a diary (it stays marked,
@@ -187,7 +199,10 @@ class CXKliveDisk {
   // since, the disk's log is fetched again, this run's rows are put on top of
   // it under keys above its own, the rows it added are marked to be fetched,
   // and the upload is tried again (kLogAttempts in all). After each write the
-  // disk's log is fetched back and must hold this run's pages. 0 recorded
+  // disk's log is fetched back and must hold this run's pages; read missing
+  // or empty through every look, it fails (kLogMissing) with nothing of this
+  // run's put in its place. A log that goes where none was is given an
+  // identity of its own (a log begun anew). 0 recorded
   // (or nothing of this run's to record and no log rebuilt: then nothing
   // goes up), −1 failed;
   // only once recorded do the local log's rows count as seen.
@@ -226,12 +241,19 @@ class CXKliveDisk {
   // run, and this one tells kRecheckFailed.
   std::vector<int> m_vecUncheckedPages;
   static constexpr const wchar_t* kRecheckFailed = L"could not check a sent diary on the disk, when downloading netdiary";
+  // Pages held here that the disk's log no longer names and whose folders
+  // are gone, where the log was made again (or read here for the first
+  // time): removed elsewhere or lost, nobody can tell. They stay here, are
+  // not sent again, and the person is told.
+  std::vector<int> m_vecKeptHere;
   // The pages the local log named before DownloadNetDiaryLog's fetch: a page
   // changed here and not among them never was on the disk.
   std::vector<int> m_vecKnownSerials;
   bool m_bKnownSerials = false;
-  // The disk's log could not be read and DownloadNetDiaryLog made it again:
-  // SendNetDiaryLog sends it even with nothing of the run's to record.
+  // The disk's log could not be read (or was missing for good) and
+  // DownloadNetDiaryLog made it again: SendNetDiaryLog sends it even with
+  // nothing of the run's to record, and leaves it set once that log went up
+  // as made (cleared where another installation's log went in its place).
   bool m_bLogRebuilt = false;
 
  private:
@@ -301,8 +323,9 @@ class CXKliveDisk {
   // one), −1 failed. Notes its version in m_strLogTag.
   int FetchLog(const std::wstring& user, const std::wstring& local, std::wstring* sdkText);
   // Makes the local log anew: the rows of `previous` (the local log before
-  // the fetch, when there is one), then a row for every page folder in the
-  // account's folder on the disk that has none: 0, or −1.
+  // the fetch, when there is one, its removal rows among them), then a row
+  // for every page folder in the account's folder on the disk that has
+  // none, under a new identity marked rebuilt: 0, or −1.
   int RebuildLog(const std::wstring& account, const std::wstring& folder, const std::wstring& previous);
   // Sends the profile and then keeps it as the local copy: 0, or −1.
   int SendProfile(const std::wstring& name, const std::wstring& folder, const PersonRecord& person);
@@ -311,13 +334,28 @@ class CXKliveDisk {
   // Puts this run's rows on top of the disk's log fetched into the folder
   // fresh and makes the result the local log: 0, or −1.
   int MergeLog(const std::wstring& folder, const std::wstring& fresh, const std::vector<DiaryLogEntry>& mine);
+  // How the disk's log stands to the one this installation last read or
+  // wrote: the same one, one begun anew (the account's folder renamed or
+  // made anew: a loss shows), one made again from the pages on the disk, or
+  // not known (none noted here yet).
+  enum class LogStanding { kSame, kBegunAnew, kRebuilt, kUnknown };
   // Lists as changed again the pages held here that the last log sent from
   // here recorded, or the local log before the fetch (had) named, and that
-  // the disk's log (rows) lost: their folders stay on the disk, or are gone
-  // too (the account's folder renamed or made anew); a page the log says
-  // was removed is not. The record ("netdiary.sent") goes once every page
-  // was looked at; a page whose folder could not be listed stays in it and
-  // in m_vecUncheckedPages.
+  // the disk's log (rows) lost while their folders stay on the disk; where
+  // the folders are gone too, only in a log begun anew: elsewhere that is a
+  // removal (an older installation's leaves no row), kept as meant, and
+  // where it cannot be told (a log made again, or none noted) the page stays
+  // here and is named in m_vecKeptHere. A page the log says was removed is
+  // not. The record ("netdiary.sent") goes once every page was looked at; a
+  // page whose folder could not be listed stays in it and in
+  // m_vecUncheckedPages.
   void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows,
-                        const std::vector<DiaryLogEntry>& had);
+                        const std::vector<DiaryLogEntry>& had, LogStanding standing);
+  // FetchLog, and while the log is missing or empty (or the read refused,
+  // 403), a few more looks after a short wait (kLogLooks): 1, 0 still none,
+  // −1 failed or stopped.
+  int FetchLogLooking(const std::wstring& user, const std::wstring& local);
+  // The page folders in the account's folder on the disk: 0 and their
+  // number, or −1 (the folder could not be listed).
+  int CountPageFolders(const std::wstring& account, int& count);
 };

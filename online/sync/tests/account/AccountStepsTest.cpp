@@ -97,21 +97,8 @@ class AccountStepsTest : public synctest::SyncTest, public ::testing::WithParamI
     front_.reset();
   }
 
-  // Takes the account from the disk, as the import on another computer
-  // does (this one forgets the account's row first).
-  static void Import(Installation& who) {
-    {
-      CBasicInfoStore accounts(CAppConfig::GetUsersRoot());
-      ASSERT_NE(accounts.m_pBasicInfo, nullptr);
-      accounts.m_pBasicInfo->DeleteUser(who.user());
-    }
-    CPerson::SetCurrent(nullptr);
-    CXKliveDisk importer;
-    NetDiskRecord record;
-    ASSERT_EQ(importer.Authorize(record), 0);
-    ASSERT_EQ(importer.DownloadUserInfo(Narrow(who.user()), Narrow(who.folder())), 0) << Narrow(importer.m_strError);
-    who.Activate();
-  }
+  // Takes the account from the disk, as the import on another computer does.
+  static void Import(Installation& who) { synctest::Import(who); }
 
   // A makes the account with pages s1 and s2; B imports it and syncs.
   void StartBoth(Installation& a, Installation& b) {

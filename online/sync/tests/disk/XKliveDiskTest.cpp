@@ -614,8 +614,9 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
        {kPage3, kPage3, kPage2}, {kPage3, kPage2}},
       {"no log on the disk counts as an empty one", {{5, kPage3, 1}, {6, kPage1, 0}}, {}, false, 0, {kPage3},
        {kPage3}},
+      // Made again, every page it names is compared once with the version here.
       {"a fetched file that is no log is made again from the local one", {{5, kPage3, 1}}, {{-1}}, false, 0,
-       {kPage3}, {kPage3}},
+       {kPage3, kPage3}, {kPage3}},
       // A run cut off after a page went up leaves rows in the local log
       // that the disk never got; another installation's rows took their keys.
       {"rows that never reached the disk hide none of the disk's",
@@ -655,7 +656,8 @@ TEST_F(XKliveDiskTest, ChangeLogNamesTheDiariesToFetch) {
     EXPECT_EQ(disk->m_bLogRebuilt, !c.remote.empty() && c.remote[0][0] < 0);
     // Once fetched, the disk's last key is the one seen.
     if (c.result == 0 && !c.remote.empty() && c.remote[0][0] >= 0) {
-      EXPECT_EQ(testkit::ReadFileBytes(anna.File("netdiary.seen")), std::to_string(c.remote.back()[0]));
+      const std::string seen = testkit::ReadFileBytes(anna.File("netdiary.seen"));
+      EXPECT_EQ(seen.substr(0, seen.find('\n')), std::to_string(c.remote.back()[0]));
       // The person's alone, as the rest of the data folder.
       struct stat st {};
       ASSERT_EQ(0, ::stat(anna.File("netdiary.seen").c_str(), &st));

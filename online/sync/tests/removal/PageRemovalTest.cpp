@@ -82,23 +82,12 @@ TEST_F(SyncInAProcessOfItsOwn, SyncsOnce) {
 Installation* g_editor = nullptr;  // the installation whose run goes as the removal begins
 Installation* g_remover = nullptr;
 
-class PageRemovalTest : public synctest::OnEachServerTest {
+class PageRemovalTest : public synctest::ThroughAFrontTest {
  protected:
-  void SetUp() override {
-    synctest::OnEachServerTest::SetUp();
-    if (IsSkipped()) return;
-    front_ = std::make_unique<DiskFront>(synctest::PortOf(cloud_->Url()), GetParam().condition, 0);
-    UseDisk(front_->Url());
-  }
   void TearDown() override {
     THREAD::CSynNetDiskThread::SetStepProc(nullptr);
-    if (front_) front_->SetFault(nullptr);
-    front_.reset();
-    synctest::OnEachServerTest::TearDown();
+    synctest::ThroughAFrontTest::TearDown();
   }
-
-  // A user of this row and server alone.
-  std::wstring User(const std::string& row) const { return Wide(row + "-" + GetParam().name); }
 
   // The page changed here as the editor saves it: a new title, a new photo
   // and a new background.
@@ -118,12 +107,7 @@ class PageRemovalTest : public synctest::OnEachServerTest {
     ASSERT_EQ(who.db()->SaveBackground(background, L"", serial), 0);
     ASSERT_EQ(who.db()->AddLocalDiary({serial}), 0);
   }
-  static void Delete(Installation& who, int serial) {
-    who.Activate();
-    DiaryIndexRecord record;
-    record.SerialNumber = serial;
-    ASSERT_EQ(who.store()->DeleteDiaryFiles(record, true), 0);
-  }
+  static void Delete(Installation& who, int serial) { who.DeletePage(serial); }
 
   // A makes the account with the page ("first"), B takes it from the disk;
   // both synced.
@@ -184,7 +168,6 @@ class PageRemovalTest : public synctest::OnEachServerTest {
     Delete(b, kPage);
   }
 
-  std::unique_ptr<DiskFront> front_;
   testkit::TempDir pictures_;
 };
 
