@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Thread.h"
@@ -47,6 +48,9 @@ struct SyncJob {
   std::vector<int> m_vecMoved;         // pages made here in the second of another installation's, moved to a free one
   std::vector<int> m_vecFailed;        // pages the run could not fetch, send or remove; they stay listed for the next
   std::vector<int> m_vecRestored;      // pages deleted here that another computer changed: back here; the person is told
+  // Pictures of pages sent from here whose files are missing here (page,
+  // file name): the other computers keep theirs; the person is told.
+  std::vector<std::pair<int, std::wstring>> m_vecMissing;
   bool m_bLogRebuilt = false;          // the disk's change log could not be read and was made again; the person is told
 };
 

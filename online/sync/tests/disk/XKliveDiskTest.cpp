@@ -1026,9 +1026,12 @@ TEST_F(DownloadTest, PagesStoredBeforeAFailureLoseTheirMarks) {
 }
 
 TEST_F(DownloadTest, StaleThumbnailInALeftoverStagingFolderNeverArrives) {
-  // The page on the disk has no thumbnail; a broken-off run left one behind.
-  Send(kPage1, L"remote");
-  Delete(*sender_, Wide("anna/" + std::to_string(kPage1) + "/" + std::to_string(kPage1) + "ss.jpg"));
+  // The page on the disk has no thumbnail (none was sent with it); a
+  // broken-off run left one behind.
+  there_.AddPage(kPage1, L"remote", true, true, true);
+  std::remove(there_.Thumb(kPage1).c_str());
+  ASSERT_EQ(sender_->UploadDiaries(kPage1, there_.folder(), there_.temp(), "anna"), 0) << Narrow(sender_->m_strError);
+  ASSERT_FALSE(Exists(Remote("anna/" + std::to_string(kPage1) + "/" + std::to_string(kPage1) + "ss.jpg")));
   WriteFile(here_.tempPath() + std::to_string(kPage1) + "/" + std::to_string(kPage1) + "ss.jpg", "stale");
   Mark({kPage1});
   ASSERT_EQ(Fetch({kPage1}), 0);
