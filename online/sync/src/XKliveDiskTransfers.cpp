@@ -1562,12 +1562,22 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     FileVersions disk;
     const int listed = on == 1 && IsOwn(OwnVersions(versions, ways, serial), there) ? ReadFileVersions(copy, disk) : -1;
     if (!copy.empty()) ::DeleteFileW(copy.c_str());
+    // What the page's folder holds: a file gone from it is no copy to name.
+    std::vector<std::wstring> present;
+    if (listed >= 0 && ListFolder(remote, present) != 0) {
+      FetchSdkError();
+      DeletePhotos(photos);
+      m_strError = L"ls dir failed, when uploading diary";
+      return -1;
+    }
     // The version of a file the disk holds under that name: from its
     // package, or (an older installation's package names none) from the
     // file itself.
     const auto onDisk = [&](const std::wstring& name) {
       FileVersion version;
-      if (listed == 1) {
+      if (std::find(present.begin(), present.end(), name) == present.end()) {
+        // Not there: nothing to name.
+      } else if (listed == 1) {
         const auto it = disk.find(name);
         if (it != disk.end()) version = it->second;
       } else if (listed == 0) {
