@@ -1872,11 +1872,13 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   // Another computer's edit of the page is on the disk: it wins. It comes
   // here through the ordinary fetch, which ends the removal here and tells
   // the person (m_vecRestoredPages); a page that could not be fetched whole
-  // stays in the list of pages to remove, and the next run looks again.
+  // stays in the list of pages to remove, and the next run looks again
+  // (without a word while its files are still arriving). Another diary of
+  // that second, where this one never reached the disk, ends the removal
+  // here too, and nothing is said.
   const auto bringBack = [&] {
-    const size_t before = m_vecRestoredPages.size();
     const int fetched = DownloadDiaries(m_hStopEvent, data, temp, user, {serial});
-    if (fetched == 0 && m_vecFailedPages.empty() && m_vecRestoredPages.size() > before) {
+    if (fetched == 0 && m_vecFailedPages.empty()) {
       m_strError = kTransferNoError;
       return kPageRestoredResult;
     }
@@ -1931,7 +1933,8 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
     return result;
   };
   for (const std::wstring& name : names) {
-    if (name.empty()) continue;
+    // Names, never paths: one that would lead out of the folder is no file of it.
+    if (!xkl::IsPlainName(name)) continue;
     if (const int result = remove(folder + L"/" + name)) return result;
   }
   if (const int result = remove(folder)) return result;

@@ -414,6 +414,30 @@ TEST_P(PageVersionTest, APhotoMissingHereStaysOnTheOthersAndIsTold) {
   EXPECT_TRUE(d.Changed().empty());
 }
 
+// B makes a page and deletes it before any sync of it; A makes another
+// page in that same second and sends it. B takes A's page, and is not told
+// of a deleted page brought back: it never sent one.
+TEST_P(PageVersionTest, APageDeletedBeforeItWasSentIsNotToldAsBroughtBack) {
+  const std::wstring user = User("never-sent");
+  Installation a(user), b(user);
+  StartAll(a, {&b});
+  if (HasFatalFailure()) return;
+  MakePage(b, kSameSecond, L"B's", "b.jpg", "B's photo");
+  DiaryIndexRecord record;
+  record.SerialNumber = kSameSecond;
+  ASSERT_EQ(b.store()->DeleteDiaryFiles(record, true), 0);
+  ASSERT_EQ(b.Deleted(), std::vector<int>{kSameSecond});
+  MakePage(a, kSameSecond, L"A's", "a.jpg", "A's photo");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+
+  EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  EXPECT_TRUE(b.job().m_vecRestored.empty());
+  EXPECT_TRUE(b.Deleted().empty());
+  EXPECT_EQ(b.Title(kSameSecond), L"A's");
+  EXPECT_EQ(Read(NamedFiles(b, kSameSecond)[0]), "A's photo");
+  EXPECT_EQ(OnDisk(user, kSameSecond).title, L"A's");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, PageVersionTest, ::testing::ValuesIn(synctest::EachServer()),
                          synctest::SettingName);
 
