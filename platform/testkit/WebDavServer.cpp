@@ -77,16 +77,18 @@ std::string Program(const std::string& name) {
 
 constexpr const char* kApacheModules = "/usr/lib/apache2/modules";
 constexpr const char* kNginxDavModule = "/usr/lib/nginx/modules/ngx_http_dav_ext_module.so";
+constexpr const char* kLighttpdModules = "/usr/lib/lighttpd";
 
 const char* ProgramName(WebDavServer::Kind kind) {
   switch (kind) {
     case WebDavServer::Kind::kApache: return "apache2";
     case WebDavServer::Kind::kNginx: return "nginx";
+    case WebDavServer::Kind::kLighttpd: return "lighttpd";
     default: return "rclone";
   }
 }
 
-// Started by root, Apache and nginx hand their requests to www-data: the
+// Started by root, Apache, nginx and lighttpd hand their requests to www-data: the
 // folders they write must be its own.
 struct ServingUser {
   bool switches = false;
@@ -155,6 +157,7 @@ const char* WebDavServer::Name(Kind kind) {
   switch (kind) {
     case Kind::kApache: return "Apache httpd";
     case Kind::kNginx: return "nginx";
+    case Kind::kLighttpd: return "lighttpd";
     default: return "rclone serve webdav";
   }
 }
@@ -167,6 +170,8 @@ std::string WebDavServer::Missing(Kind kind) {
     return "Apache's mod_dav_fs is not installed (scripts/setup.sh installs apache2)";
   if (kind == Kind::kNginx && access(kNginxDavModule, R_OK) != 0)
     return "nginx's dav-ext module is not installed (scripts/setup.sh installs libnginx-mod-http-dav-ext)";
+  if (kind == Kind::kLighttpd && access((std::string(kLighttpdModules) + "/mod_webdav.so").c_str(), R_OK) != 0)
+    return "lighttpd's mod_webdav is not installed (scripts/setup.sh installs lighttpd-mod-webdav)";
   return std::string();
 }
 
@@ -228,6 +233,27 @@ std::vector<std::string> WebDavServer::Configure(int port) {
     WriteText(conf + "/httpd.conf", text);
     GiveToServer(conf);
     return {Program("apache2"), "-f", conf + "/httpd.conf", "-DFOREGROUND"};
+  }
+  if (options_.kind == Kind::kLighttpd) {
+    // Its locks in its SQLite file; request bodies buffered in the scratch
+    // folder, not in /var/tmp.
+    std::filesystem::create_directories(conf + "/temp");
+    text = "server.modules = (\"mod_webdav\"" + std::string(signIn ? ", \"mod_auth\", \"mod_authn_file\"" : "") + ")\n";
+    text += "server.module-directory = \"" + std::string(kLighttpdModules) + "\"\n";
+    text += "server.document-root = \"" + folder_ + "\"\nserver.bind = \"127.0.0.1\"\n";
+    text += "server.port = " + std::to_string(port) + "\n";
+    text += "server.pid-file = \"" + conf + "/lighttpd.pid\"\nserver.errorlog = \"" + conf + "/error.log\"\n";
+    text += "server.upload-dirs = (\"" + conf + "/temp\")\n";
+    if (root) text += "server.username = \"www-data\"\nserver.groupname = \"www-data\"\n";
+    text += "webdav.activate = \"enable\"\nwebdav.is-readonly = \"disable\"\n";
+    text += "webdav.sqlite-db-name = \"" + conf + "/webdav.sqlite\"\n";
+    if (signIn) {
+      text += "auth.backend = \"htpasswd\"\nauth.backend.htpasswd.userfile = \"" + passwords + "\"\n";
+      text += "auth.require = (\"/\" => (\"method\" => \"basic\", \"realm\" => \"disk\", \"require\" => \"valid-user\"))\n";
+    }
+    WriteText(conf + "/lighttpd.conf", text);
+    GiveToServer(conf);
+    return {Program("lighttpd"), "-D", "-f", conf + "/lighttpd.conf"};
   }
   std::filesystem::create_directories(conf + "/temp");
   text = std::string("load_module ") + kNginxDavModule + ";\n";
@@ -294,7 +320,7 @@ void WebDavServer::Stop() {
   if (pid_ <= 0) return;
   int status = 0;
   if (options_.kind != Kind::kRclone) {
-    // Apache and nginx end their workers and reap them on SIGTERM; a worker
+    // Apache, nginx and lighttpd end their workers and reap them on SIGTERM; a worker
     // killed under its master would stay a zombie of no one.
     kill(pid_, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

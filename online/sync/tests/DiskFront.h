@@ -43,27 +43,33 @@ struct Setting {
 
 // The servers the sync's tables run on: rclone as it is, with If-Match only
 // and with no condition at all (through the front), and Apache httpd and
-// nginx as they are.
+// nginx and lighttpd as they are.
 inline const std::vector<Setting>& EachServer() {
   using Kind = testkit::WebDavServer::Kind;
   static const std::vector<Setting> all = {{"Locks", Condition::kLocks, Kind::kRclone},
                                            {"IfMatch", Condition::kIfMatch, Kind::kRclone},
                                            {"NoCondition", Condition::kIgnored, Kind::kRclone},
                                            {"Apache", Condition::kLocks, Kind::kApache},
-                                           {"Nginx", Condition::kLocks, Kind::kNginx}};
+                                           {"Nginx", Condition::kLocks, Kind::kNginx},
+                                           {"Lighttpd", Condition::kLocks, Kind::kLighttpd}};
   return all;
 }
 inline std::string SettingName(const ::testing::TestParamInfo<Setting>& info) { return info.param.name; }
 
-// The three servers as they are, for tables that take no front's way: the
+// The four servers as they are, for tables that take no front's way: the
 // rows are named after them.
 inline auto EachServerAsItIs() {
   using Kind = testkit::WebDavServer::Kind;
-  return ::testing::Values(Kind::kRclone, Kind::kApache, Kind::kNginx);
+  return ::testing::Values(Kind::kRclone, Kind::kApache, Kind::kNginx, Kind::kLighttpd);
 }
 inline std::string ServerName(const ::testing::TestParamInfo<testkit::WebDavServer::Kind>& info) {
   using Kind = testkit::WebDavServer::Kind;
-  return info.param == Kind::kRclone ? "Rclone" : info.param == Kind::kApache ? "Apache" : "Nginx";
+  switch (info.param) {
+    case Kind::kApache: return "Apache";
+    case Kind::kNginx: return "Nginx";
+    case Kind::kLighttpd: return "Lighttpd";
+    default: return "Rclone";
+  }
 }
 
 // A test on each of those servers (skipped where one is not installed).

@@ -595,8 +595,12 @@ Held Hold(Context& c, const xlive::Account& account, const xlive::RemotePath& re
 // token given for the file's whole address: it applies to that resource
 // alone. A removal or a move changes the folder too, and a server that
 // checks the folder against an untagged token refuses it (Apache httpd: 424).
+// TaggedLock is the list alone, for an If header that names two files.
+std::string TaggedLock(const xlive::Account& account, const std::string& path, const std::string& token) {
+  return "<" + account.url + path + "> (<" + token + ">)";
+}
 std::string LockedFile(const xlive::Account& account, const std::string& path, const std::string& token) {
-  return "If: <" + account.url + path + "> (<" + token + ">)";
+  return "If: " + TaggedLock(account, path, token);
 }
 
 // True when the file at path holds exactly the local file's bytes.
@@ -990,7 +994,19 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
     xlive::RemotePath side = remote;
     side.names.back() += "." + ToUtf8(Random()) + ".part";
     const std::string sidePath = side.Encoded(false);
-    const auto dropSide = [&] { Simple(c, account, "DELETE", sidePath); };
+    std::string sideToken;  // the side copy's lock, where the move needs one
+    const auto unlockSide = [&] {
+      if (!sideToken.empty() && Unlock(c, account, sidePath, sideToken))
+        NoteLock(c, account.url + sidePath, sideToken, false);
+    };
+    const auto dropSide = [&] {
+      xlive::Request remove;
+      remove.method = "DELETE";
+      remove.path = sidePath;
+      if (!sideToken.empty()) remove.headers = {LockedFile(account, sidePath, sideToken)};
+      c.connection.Perform(account, remove);
+      unlockSide();
+    };
     const xlive::Reply put = PutFile(c, account, side, localPath, {});
     if (!Stored(put)) {
       if (!put.Answered() && put.code == CURLE_OK) return kFailed;  // the local file could not be read
@@ -1006,11 +1022,24 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       unlocked = held.result == 0;
       return held.result;
     }
-    const xlive::Reply moved =
-        MoveOver(c, account, sidePath, path, {LockedFile(account, path, held.token)});
+    xlive::Reply moved = MoveOver(c, account, sidePath, path, {LockedFile(account, path, held.token)});
+    if (moved.Answered() && moved.status == 412) {
+      // A server may take a move's If header only when it names a lock of
+      // the file moved as well (lighttpd): the side copy is locked (and
+      // noted as every lock) and the move asked again, the file still held.
+      const xlive::Reply sideLock = LockFile(c, account, sidePath);
+      if (sideLock.Answered() && (sideLock.status == 200 || sideLock.status == 201) && !sideLock.lockToken.empty()) {
+        sideToken = sideLock.lockToken;
+        NoteLock(c, account.url + sidePath, sideToken, true);
+        moved = MoveOver(c, account, sidePath, path,
+                         {LockedFile(account, sidePath, sideToken) + " " + TaggedLock(account, path, held.token)});
+      }
+    }
     const bool stored = moved.Answered() && (moved.status == 201 || moved.status == 204 || moved.status == 200);
     Release(c, account, path, held, stored);
     if (stored) {
+      // A server may keep the lock of the name moved away.
+      unlockSide();
       c.lastTag.clear();
       return 0;
     }

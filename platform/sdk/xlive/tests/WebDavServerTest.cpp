@@ -1,4 +1,4 @@
-// The test kit's WebDAV servers (rclone, Apache httpd, nginx): each serves
+// The test kit's WebDAV servers (rclone, Apache httpd, nginx, lighttpd): each serves
 // its folder, asks for the account when it has one, takes writes the test
 // can read back, and is gone (workers too) once stopped.
 #include <curl/curl.h>
@@ -110,11 +110,13 @@ TEST_P(EachServer, TwoAtOnceGetTheirOwnPorts) {
   EXPECT_NE(a.Folder(), b.Folder());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, EachServer, ::testing::Values(Kind::kRclone, Kind::kApache, Kind::kNginx),
+INSTANTIATE_TEST_SUITE_P(Servers, EachServer,
+                         ::testing::Values(Kind::kRclone, Kind::kApache, Kind::kNginx, Kind::kLighttpd),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                            return std::string(info.param == Kind::kRclone   ? "Rclone"
                                               : info.param == Kind::kApache ? "Apache"
-                                                                            : "Nginx");
+                                              : info.param == Kind::kNginx  ? "Nginx"
+                                                                            : "Lighttpd");
                          });
 
 }  // namespace

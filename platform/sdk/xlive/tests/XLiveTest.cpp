@@ -49,7 +49,7 @@ namespace {
   X(Download) X(GetFilesNum) X(GetFileType) X(GetFileId) X(GetFolderPath) X(GetFolderHash)                \
   X(GetFileCreateTime) X(GetFileModifyTime) X(GetFileName) X(GetFileRev) X(GetFileSize)                    \
   X(GetFileIsDeleted) X(QueryProgress) X(CancelTransport) X(DestoryFiles) X(UploadIf) X(GetLastTag) \
-  X(DeleteIf) X(KeepLocks) X(GetHoldWay)
+  X(DeleteIf) X(KeepLocks) X(GetHoldWay) X(ReplaceIf)
 
 // The entries, bound as the program binds them.
 struct Sdk {
@@ -472,11 +472,12 @@ TEST_P(OnEachServer, TheSyncsCallsWork) {
   EXPECT_NE(ErrorOf(context_).find(L"file not exist"), std::wstring::npos) << U8(ErrorOf(context_));
 }
 
-// The conditional upload: "" fits where no file is (none, what another
+// The conditional upload, and the replacement through a side copy moved over
+// the file under its lock: "" fits where no file is (none, what another
 // client's finished lock left, an empty file), "md5:<hex>" only over exactly
 // those bytes, and nothing goes over a file another client holds locked. A
 // refused upload leaves the file as it was and no empty file where there was
-// none.
+// none; a replacement leaves no side copy.
 TEST_P(OnEachServer, UploadIfWritesOnlyOverTheVersionNamed) {
   // The digests of "theirs" and of "other".
   const std::wstring kTheirs = L"md5:ce97a90ef59e9c768263754682f68bd6";
@@ -503,8 +504,9 @@ TEST_P(OnEachServer, UploadIfWritesOnlyOverTheVersionNamed) {
   const std::string mine = local.Write("mine.db", "mine");
   const std::string area = server_->Folder() + "/area";
   int n = 0;
+  for (const auto write : {S().UploadIf, S().ReplaceIf})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(write == S().UploadIf ? "upload: " : "replacement: ") + c.what);
     const std::string name = "log" + std::to_string(++n) + ".db";
     const std::string there = area + "/" + name;
     std::string token;
@@ -520,7 +522,7 @@ TEST_P(OnEachServer, UploadIfWritesOnlyOverTheVersionNamed) {
     }
     const std::string was = testkit::ReadFileBytes(there);
     const bool existed = c.before == Before::kEmpty || c.before == Before::kTheirs || c.before == Before::kTheirsLocked;
-    const int rc = S().UploadIf(context_, W(name).c_str(), W(mine).c_str(), L"/tmp/", c.expected.c_str());
+    const int rc = write(context_, W(name).c_str(), W(mine).c_str(), L"/tmp/", c.expected.c_str());
     if (c.written) {
       EXPECT_EQ(rc, 0) << U8(ErrorOf(context_));
       EXPECT_EQ(testkit::ReadFileBytes(there), "mine");
@@ -538,7 +540,7 @@ TEST_P(OnEachServer, UploadIfWritesOnlyOverTheVersionNamed) {
       if (c.before == Before::kNothingLocked) {
         EXPECT_FALSE(fs::exists(there) && fs::file_size(there) > 0);
       }
-      EXPECT_EQ(S().UploadIf(context_, W(name).c_str(), W(mine).c_str(), L"/tmp/", c.expected.c_str()), 0)
+      EXPECT_EQ(write(context_, W(name).c_str(), W(mine).c_str(), L"/tmp/", c.expected.c_str()), 0)
           << U8(ErrorOf(context_));
       EXPECT_EQ(testkit::ReadFileBytes(there), "mine");
     }
@@ -554,8 +556,10 @@ TEST_P(OnEachServer, UploadIfWritesOnlyOverTheVersionNamed) {
   int way = -1;
   EXPECT_EQ(S().GetHoldWay(context_, &way), 0);
   EXPECT_EQ(way, XLIVE_HOLD_LOCK);
-  for (const auto& entry : fs::directory_iterator(area))
+  for (const auto& entry : fs::directory_iterator(area)) {
     EXPECT_EQ(entry.path().filename().string().find(".xlive-probe"), std::string::npos) << entry.path();
+    EXPECT_NE(entry.path().extension(), ".part") << "a side copy left";
+  }
 }
 
 // The locks noted by a process that no longer runs (a run killed while it
@@ -648,11 +652,13 @@ TEST_P(OnEachServer, DeleteIfRemovesOnlyTheVersionNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, OnEachServer,
                          ::testing::Values(testkit::WebDavServer::Kind::kRclone, testkit::WebDavServer::Kind::kApache,
-                                           testkit::WebDavServer::Kind::kNginx),
+                                           testkit::WebDavServer::Kind::kNginx, testkit::WebDavServer::Kind::kLighttpd),
                          [](const ::testing::TestParamInfo<testkit::WebDavServer::Kind>& info) {
-                           return std::string(info.param == testkit::WebDavServer::Kind::kRclone   ? "Rclone"
-                                              : info.param == testkit::WebDavServer::Kind::kApache ? "Apache"
-                                                                                                  : "Nginx");
+                           using Kind = testkit::WebDavServer::Kind;
+                           return std::string(info.param == Kind::kRclone   ? "Rclone"
+                                              : info.param == Kind::kApache ? "Apache"
+                                              : info.param == Kind::kNginx  ? "Nginx"
+                                                                            : "Lighttpd");
                          });
 
 TEST_F(Signed, DeleteFilesAndFolders) {

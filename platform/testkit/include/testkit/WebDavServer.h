@@ -1,7 +1,8 @@
 // A WebDAV server for tests, run as a child process on 127.0.0.1 at a free
 // port, serving one folder: `rclone serve webdav`, Apache httpd (mod_dav_fs
-// with its lock database) or nginx (with its dav-ext module's locks), each
-// from a configuration generated in a temporary folder. The constructor
+// with its lock database), nginx (with its dav-ext module's locks) or
+// lighttpd (mod_webdav, its locks in its SQLite file), each from a
+// configuration generated in a temporary folder. The constructor
 // returns once the server answers; the destructor kills and reaps it.
 #pragma once
 
@@ -17,7 +18,7 @@ class TempDir;
 
 class WebDavServer {
  public:
-  enum class Kind { kRclone, kApache, kNginx };
+  enum class Kind { kRclone, kApache, kNginx, kLighttpd };
 
   struct Options {
     std::string folder;  // the folder served; empty: a fresh temporary folder
@@ -44,7 +45,7 @@ class WebDavServer {
   const std::string& Folder() const { return folder_; }
   Kind kind() const { return options_.kind; }
   // Gives what the test itself wrote into the served folder to the user the
-  // server runs as (Apache and nginx started by root serve as www-data), so
+  // server runs as (the servers but rclone, started by root, serve as www-data), so
   // that the server may replace and remove it.
   void Adopt() const;
   // Kills the server now (a server that went away); the folder stays.
