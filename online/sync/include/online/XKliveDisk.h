@@ -146,10 +146,14 @@ class CXKliveDisk {
   // over the version of it this installation last had (noted in the data
   // folder's "netdiary.pages"), or where none is for a page never sent from
   // here nor fetched here, and read back after the write and after the
-  // files. Read back as written, the package is noted as this
-  // installation's version before any file goes, so a run cut among the
-  // files leaves the next run a page to finish in place (a package on the
-  // disk with the very bytes this run sends counts as its own too). When
+  // files. The package names the size and MD5 of each file it names; a
+  // file missing here keeps the disk's copy from the page's last version
+  // (or, where the disk has none, is left out), and is added to
+  // m_vecMissingPictures. Before it is written the package is noted as on
+  // its way, and read back as written it is noted as this installation's
+  // version before any file goes: a run cut at any moment leaves the next
+  // run a page to finish in place or to write over (a package on the disk
+  // with the very bytes this run sends counts as its own too). When
   // another version holds the page's number, nothing of this page goes over
   // it: kPageTakenResult, with kPageTaken, and the page stays listed
   // (PlaceTakenPage keeps it apart).
