@@ -344,8 +344,11 @@ TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
 // twice, then all settle: every page arrives once on all three and on the
 // disk, under its own title: the pages of one second were moved, never kept
 // as conflict copies (nobody changed a page twice). A run that meets a page
-// whose files another computer is still sending says nothing of it.
-TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnThreeComputersAreMovedNeverCopied) {
+// whose files another computer is still sending says nothing of it. (Entries
+// of their own in the test list, to keep each short.)
+class ThreeComputersTest : public ConcurrentSyncTest {};
+
+TEST_P(ThreeComputersTest, PagesOfOneSecondAreMovedNeverCopied) {
   constexpr int kRounds = 2;
   user_ = L"三台同一秒";
   Installation a(user_);
@@ -471,6 +474,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,
                          [](const ::testing::TestParamInfo<Kill>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest, ::testing::ValuesIn(synctest::EachServer()),
+                         synctest::SettingName);
+INSTANTIATE_TEST_SUITE_P(Servers, ThreeComputersTest, ::testing::ValuesIn(synctest::EachServer()),
                          synctest::SettingName);
 
 }  // namespace

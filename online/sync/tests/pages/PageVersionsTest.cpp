@@ -29,6 +29,7 @@ using synctest::Finished;
 using synctest::Installation;
 using synctest::Narrow;
 using synctest::Native;
+using synctest::NamedFiles;
 using synctest::UseDisk;
 using synctest::Wide;
 
@@ -52,21 +53,6 @@ void Write(const std::string& path, const std::string& bytes) {
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-// The files a page's rows here name: its photo, then its background.
-std::vector<std::string> NamedFiles(Installation& who, int serial) {
-  std::vector<std::string> files;
-  std::vector<CPhotoObj*> photos;
-  who.db()->LoadPhotoObjects(&photos, serial);
-  for (CPhotoObj* photo : photos) {
-    if (!photo->ImagePath.empty()) files.push_back(Native(Narrow(photo->ImagePath)));
-    delete photo;
-  }
-  std::wstring background, effect;
-  who.db()->LoadBackground(&background, &effect, serial);
-  if (!background.empty()) files.push_back(Native(Narrow(background)));
-  return files;
-}
-
 // The bytes of each file of a page edited as `title`.
 std::string PhotoOf(const std::wstring& title) { return "photo: " + Narrow(title); }
 std::string BackgroundOf(const std::wstring& title) { return "background: " + Narrow(title); }
@@ -78,12 +64,7 @@ std::string ThumbnailOf(const std::wstring& title) { return "thumbnail: " + Narr
 class SyncInAProcessOfItsOwn : public synctest::InAProcessOfItsOwn {};
 
 TEST_F(SyncInAProcessOfItsOwn, SyncsOnce) {
-  const char* folder = std::getenv("OVELLE_SYNC_FOLDER");
-  if (!folder) GTEST_SKIP() << "run by the page version tests only";
-  UseDisk(std::getenv("OVELLE_SYNC_URL"));
-  Installation who(Wide(std::getenv("OVELLE_SYNC_USER")), Wide(folder));
-  who.Activate();
-  who.SyncOnWorker();
+  if (!synctest::SyncOnceAsTold()) GTEST_SKIP() << "run by the page version tests only";
 }
 
 class PageVersionTest : public synctest::OnEachServerTest {
