@@ -289,4 +289,23 @@ class DiskFront {
   testkit::HttpServer server_;
 };
 
+// A test on each server and way, its clients signed in through a front
+// (not slowed) before the server.
+class ThroughAFrontTest : public OnEachServerTest {
+ protected:
+  void SetUp() override {
+    OnEachServerTest::SetUp();
+    if (IsSkipped()) return;
+    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+    UseDisk(front_->Url());
+  }
+  void TearDown() override {
+    if (front_) front_->SetFault(nullptr);
+    front_.reset();
+    OnEachServerTest::TearDown();
+  }
+
+  std::unique_ptr<DiskFront> front_;
+};
+
 }  // namespace synctest

@@ -67,19 +67,8 @@ TEST_F(SyncInAProcessOfItsOwn, SyncsOnce) {
   if (!synctest::SyncOnceAsTold()) GTEST_SKIP() << "run by the page version tests only";
 }
 
-class PageVersionTest : public synctest::OnEachServerTest {
+class PageVersionTest : public synctest::ThroughAFrontTest {
  protected:
-  void SetUp() override {
-    synctest::OnEachServerTest::SetUp();
-    if (IsSkipped()) return;
-    front_ = std::make_unique<DiskFront>(synctest::PortOf(cloud_->Url()), GetParam().condition, 0);
-    UseDisk(front_->Url());
-  }
-  void TearDown() override {
-    if (front_) front_->SetFault(nullptr);
-    front_.reset();
-    synctest::OnEachServerTest::TearDown();
-  }
 
   // A user of this test and server alone.
   std::wstring User(const std::string& test) const { return Wide(test + "-" + GetParam().name); }
@@ -219,7 +208,6 @@ class PageVersionTest : public synctest::OnEachServerTest {
     return killed && met.load();
   }
 
-  std::unique_ptr<DiskFront> front_;
   testkit::TempDir pictures_;
 };
 

@@ -61,19 +61,11 @@ TEST_F(SyncInAProcessOfItsOwn, SyncsOnce) {
 Installation* g_editor = nullptr;  // the installation whose run goes as the removal begins
 Installation* g_remover = nullptr;
 
-class PageRemovalTest : public synctest::OnEachServerTest {
+class PageRemovalTest : public synctest::ThroughAFrontTest {
  protected:
-  void SetUp() override {
-    synctest::OnEachServerTest::SetUp();
-    if (IsSkipped()) return;
-    front_ = std::make_unique<DiskFront>(synctest::PortOf(cloud_->Url()), GetParam().condition, 0);
-    UseDisk(front_->Url());
-  }
   void TearDown() override {
     THREAD::CSynNetDiskThread::SetStepProc(nullptr);
-    if (front_) front_->SetFault(nullptr);
-    front_.reset();
-    synctest::OnEachServerTest::TearDown();
+    synctest::ThroughAFrontTest::TearDown();
   }
 
   // A user of this row and server alone.
@@ -163,7 +155,6 @@ class PageRemovalTest : public synctest::OnEachServerTest {
     Delete(b, kPage);
   }
 
-  std::unique_ptr<DiskFront> front_;
   testkit::TempDir pictures_;
 };
 
