@@ -1591,7 +1591,9 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     };
     for (const auto& [file, frame] : lacking) {
       const std::wstring name = FileName(*file);
-      m_vecMissingPictures.push_back({serial, name});
+      const std::pair<int, std::wstring> missing{serial, name};
+      if (std::find(m_vecMissingPictures.begin(), m_vecMissingPictures.end(), missing) == m_vecMissingPictures.end())
+        m_vecMissingPictures.push_back(missing);
       if (!onDisk(name)) {
         file->clear();
         continue;
