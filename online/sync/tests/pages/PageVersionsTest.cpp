@@ -383,6 +383,46 @@ TEST_P(PageVersionTest, APhotoMissingHereStaysOnTheOthersAndIsTold) {
   EXPECT_TRUE(d.Changed().empty());
 }
 
+// B makes a page in the second of one of A's that B has not fetched yet;
+// A's edit of that page is cut at its photo before B's run. B meets A's
+// page with its files still arriving (its own page waits, nothing is told),
+// and once A's edit is whole, B's page moves to the next free second: it
+// was never on the disk, so it is another page, never a conflict copy.
+TEST_P(PageVersionTest, APageOfOneSecondMetWhileItsFilesArriveIsMovedNeverCopied) {
+  const std::wstring user = User("arriving");
+  Installation a(user), b(user);
+  StartAll(a, {&b});
+  if (HasFatalFailure()) return;
+  MakePage(a, kSameSecond, L"A's", "a.jpg", "");
+  EditInPlace(a, kSameSecond, L"A's");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  MakePage(b, kSameSecond, L"B's", "b.jpg", "B's photo");
+  EditInPlace(a, kSameSecond, L"A's edit");
+  const std::string photo = "/" + std::to_string(kSameSecond) + "/" + BaseName(NamedFiles(a, kSameSecond)[0]);
+  ASSERT_TRUE(SyncKilled(a, [&](const DiskFront::Request& r) { return r.method == "PUT" && EndsWith(r.path, photo); }));
+
+  EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  EXPECT_TRUE(b.job().m_vecFailed.empty());
+  EXPECT_EQ(b.Title(kSameSecond), L"B's");
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  int moved = 0;
+  for (int round = 0; round < 2; ++round)
+    for (Installation* who : {&b, &a}) {
+      EXPECT_EQ(who->SyncOnWorker().back(), Finished()) << Narrow(who->job().m_strError);
+      EXPECT_TRUE(who->job().m_vecKept.empty()) << "no conflict copy";
+      moved += static_cast<int>(who->job().m_vecMoved.size());
+    }
+  EXPECT_EQ(moved, 1);
+  for (Installation* who : {&a, &b}) {
+    SCOPED_TRACE(Narrow(who->folder()));
+    std::multiset<std::wstring> titles;
+    for (int page : who->Pages()) titles.insert(who->Title(page));
+    EXPECT_EQ(titles, (std::multiset<std::wstring>{L"first", L"A's edit", L"B's"}));
+    ExpectWhole(*who, kSameSecond, L"A's edit");
+    EXPECT_TRUE(who->Changed().empty());
+  }
+}
+
 // B makes a page and deletes it before any sync of it; A makes another
 // page in that same second and sends it. B takes A's page, and is not told
 // of a deleted page brought back: it never sent one.
