@@ -86,6 +86,12 @@ void CBaccineWnd::InitRecords() {
   m_snapshot = m_working;
 }
 
+int CBaccineWnd::RowOfVaccine(int antivirusId) const {
+  for (size_t i = 0; i < m_working.size(); ++i)
+    if (m_working[i].nAntivirusID == antivirusId) return static_cast<int>(i);
+  return -1;
+}
+
 VaccinationRecord* CBaccineWnd::CurrentRecord() {
   if (m_nSelected < 0 || static_cast<size_t>(m_nSelected) >= m_working.size()) return nullptr;
   return &m_working[m_nSelected];
@@ -379,6 +385,17 @@ int CBaccineWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
+int CBaccineWnd::SaveChanges() {
+  PersonRecord me;
+  if (CPerson* person = CPerson::GetCurrent()) person->GetBasicInfo(me);
+  const int failed = SaveChangedVaccinations(m_working, m_snapshot, me.UserName);
+  if (failed > 0) {
+    CCusMessageBox box(MB_OK | MB_ICONWARNING, ResText(1640).c_str());
+    box.DoModal();
+  }
+  return failed;
+}
+
 void CBaccineWnd::DestroyCtrls() {
   FreeBackgroundDC(m_pBkDC, m_pBkBitmap, m_pBkOld);
   FreeBackgroundDC(m_pContentDC, m_pContentBitmap, m_pContentOld);
@@ -391,14 +408,7 @@ void CBaccineWnd::DestroyCtrls() {
     button = nullptr;
   }
 
-  PersonRecord me;
-  if (CPerson* person = CPerson::GetCurrent()) person->GetBasicInfo(me);
-  const int failed = SaveChangedVaccinations(m_working, m_snapshot, me.UserName);
-  if (failed > 0) {
-    // What could not be written is kept as the snapshot: it is not asked again.
-    CCusMessageBox box(MB_OK | MB_ICONWARNING, ResText(1640).c_str());
-    box.DoModal();
-  }
+  SaveChanges();
 
   m_buttons.clear();
   m_ageGroup.clear();
@@ -620,17 +630,14 @@ LRESULT CBaccineWnd::OnDatePicked(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CBaccineWnd::OnVaccineRefresh(WPARAM wParam, LPARAM) {
-  const int id = static_cast<int>(wParam);
-  for (size_t i = 0; i < m_working.size(); ++i) {
-    if (m_working[i].nAntivirusID != id) continue;
-    if (static_cast<int>(i) != m_nSelected) {
-      const int previous = m_nSelected;
-      m_nSelected = static_cast<int>(i);
-      RepaintRow(previous);
-      RepaintRow(m_nSelected);
-    }
-    ShowRecordDetail(m_working[i]);
-    break;
+  const int row = RowOfVaccine(static_cast<int>(wParam));
+  if (row < 0) return 0;
+  if (row != m_nSelected) {
+    const int previous = m_nSelected;
+    m_nSelected = row;
+    RepaintRow(previous);
+    RepaintRow(m_nSelected);
   }
+  ShowRecordDetail(m_working[row]);
   return 0;
 }

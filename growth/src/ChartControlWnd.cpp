@@ -263,23 +263,30 @@ std::vector<GrowthRecord> CChartControlWnd::ChangedRows() const {
   return out;
 }
 
-void CChartControlWnd::OnClose() {
+int CChartControlWnd::SaveChanges() {
+  // Open is the box's own state: the page around it may be hidden already.
+  for (size_t i = 0; i < m_boxes.size(); ++i)
+    if (m_boxes[i]->GetSafeHwnd() && (m_boxes[i]->GetStyle() & WS_VISIBLE)) CloseBox(static_cast<int>(i));
   CommitWindow();
   const std::vector<GrowthRecord> changed = ChangedRows();
-  if (!changed.empty()) {
-    m_nSaveResult = SavePersonGrowth(m_person.UserName, changed);
-    if (m_nSaveResult != 0) {
-      CTools::ShowMsgBox(CTools::LoadResString(kGrowthSaveFailed), MB_OK | MB_ICONERROR);
-    } else {
-      // What is stored now: a second close stores nothing again.
-      for (size_t i = 0; i < m_loaded.size() && i < m_rows.size(); ++i) {
-        if (m_heightEdited[i]) m_loaded[i].Height = m_rows[i].Height;
-        if (m_weightEdited[i]) m_loaded[i].Weight = m_rows[i].Weight;
-      }
-      m_heightEdited.assign(m_rows.size(), false);
-      m_weightEdited.assign(m_rows.size(), false);
-    }
+  if (changed.empty()) return 0;
+  m_nSaveResult = SavePersonGrowth(m_person.UserName, changed);
+  if (m_nSaveResult != 0) {
+    CTools::ShowMsgBox(CTools::LoadResString(kGrowthSaveFailed), MB_OK | MB_ICONERROR);
+    return m_nSaveResult;
   }
+  // What is stored now: a second save stores nothing again.
+  for (size_t i = 0; i < m_loaded.size() && i < m_rows.size(); ++i) {
+    if (m_heightEdited[i]) m_loaded[i].Height = m_rows[i].Height;
+    if (m_weightEdited[i]) m_loaded[i].Weight = m_rows[i].Weight;
+  }
+  m_heightEdited.assign(m_rows.size(), false);
+  m_weightEdited.assign(m_rows.size(), false);
+  return 0;
+}
+
+void CChartControlWnd::OnClose() {
+  SaveChanges();
   DestroyCtrls();
   Default();
 }

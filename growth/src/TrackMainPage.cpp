@@ -133,6 +133,11 @@ int CTrackMainPage::CreateChildWnds(int, int) {
   return 0;
 }
 
+void CTrackMainPage::SaveChanges() {
+  if (m_pChartWnd && m_pChartWnd->Chart() && m_pChartWnd->Chart()->GetSafeHwnd()) m_pChartWnd->Chart()->SaveChanges();
+  if (m_pBaccineWnd && m_pBaccineWnd->GetSafeHwnd()) m_pBaccineWnd->SaveChanges();
+}
+
 void CTrackMainPage::DestroyCtrls() {
   if (m_pBkDC && m_pBkOld) m_pBkDC->SelectObject(m_pBkOld);
   delete m_pBkDC;
@@ -154,6 +159,10 @@ HRESULT CTrackMainPage::ShowModuleWnd(BOOL show, const RECT* rc) {
     PostMain(UWM_PAGE_ACTIVATED, kPageCode, 1);
     PostMain(UWM_ENABLE_TOOLBUTTON, 0, kRefreshedButton);
     if (m_pChartWnd) m_pChartWnd->RefreshPerson();
+  } else {
+    // The page has no save button: what was entered is stored as the person
+    // leaves it, not only when the program closes.
+    SaveChanges();
   }
   CBaseModulePage::ShowModuleWnd(show, rc);
   return S_OK;

@@ -68,11 +68,16 @@ bool VaccinationChanged(const VaccinationRecord& now, const VaccinationRecord& s
          now.InoculateAddress != snapshot.InoculateAddress;
 }
 
-int SaveChangedVaccinations(const std::vector<VaccinationRecord>& working,
-                            const std::vector<VaccinationRecord>& snapshot, const std::wstring& userName) {
+int SaveChangedVaccinations(const std::vector<VaccinationRecord>& working, std::vector<VaccinationRecord>& snapshot,
+                            const std::wstring& userName) {
   int failed = 0;
-  for (size_t i = 0; i < working.size() && i < snapshot.size(); ++i)
-    if (VaccinationChanged(working[i], snapshot[i]) && WriteVaccination(working[i], userName) != 0) ++failed;
+  for (size_t i = 0; i < working.size() && i < snapshot.size(); ++i) {
+    if (!VaccinationChanged(working[i], snapshot[i])) continue;
+    if (WriteVaccination(working[i], userName) == 0)
+      snapshot[i] = working[i];
+    else
+      ++failed;
+  }
   return failed;
 }
 

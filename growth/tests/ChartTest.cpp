@@ -330,6 +330,30 @@ TEST_F(ChartTest, ABoxOpensOverItsWeightAndClosesWithItsNumber) {
   EXPECT_EQ(0, rows[5].Weight);
 }
 
+TEST_F(ChartTest, ASaveStoresTheEditsAndAnOpenBoxOnceAndAgainNothing) {
+  Store({{50, 33}});
+  Open();
+  chart_.m_nDragColumn = 1;
+  chart_.DragTo(320);  // month 1: 60 cm
+  // A weight typed into month 2's box, the box still open.
+  chart_.OnClickAt(nullptr, BoxCentre(2));
+  chart_.m_boxes[2]->SetWindowText(L"4.2");
+  EXPECT_EQ(0, chart_.SaveChanges());
+  EXPECT_FALSE(chart_.m_boxes[2]->IsWindowVisible());
+  std::vector<GrowthRecord> rows = Stored();
+  ASSERT_EQ(61u, rows.size());
+  EXPECT_EQ(60, rows[1].Height);
+  EXPECT_EQ(42, rows[2].Weight);
+  EXPECT_EQ(33, rows[0].Weight);
+  EXPECT_EQ(0, rows[2].Height);  // only shown raised
+
+  // Unchanged rows are not written again: neither by a save nor at close.
+  const std::string stored = DbBytes();
+  EXPECT_EQ(0, chart_.SaveChanges());
+  chart_.SendMessage(WM_CLOSE);
+  EXPECT_EQ(stored, DbBytes());
+}
+
 TEST_F(ChartTest, AStoreThatRefusesTheRowsIsReported) {
   Store({{50, 0}});
   Open();

@@ -11,13 +11,16 @@
 #include <string>
 
 #include "ProgramWindowTest.h"
+#include "foundation/FocusFloatEdit.h"
 #include "foundation/ImageCheckButton.h"
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "growth/AntivirusPanel.h"
 #include "growth/BaccineWnd.h"
+#include "growth/ChartControlWnd.h"
 #include "growth/ChartWnd.h"
+#include "growth/VaccineData.h"
 #include "growth/TrackMainPage.h"
 #include "growth/TrackModule.h"
 #include "host/PreviewData.h"
@@ -25,6 +28,7 @@
 #include "kernel/Paths.h"
 #include "kernel/ServiceSettings.h"
 #include "store/Person.h"
+#include "store/PersonGrowth.h"
 #include "testkit/FakeOpener.h"
 #include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
@@ -418,6 +422,48 @@ TEST_F(TrackPageTest, MoreKnowledgeOpensTheConfiguredHomePageOrSaysWhyNot) {
       EXPECT_EQ(boxes, std::vector<std::wstring>{CTools::LoadResString(1650)});
     }
   }
+}
+
+TEST_F(TrackPageTest, LeavingThePageStoresItsEntriesAndLeavingAgainWritesNothing) {
+  ASSERT_NE(nullptr, UseShippedLayout(module_, previousProfile_));
+  ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
+  CTrackMainPage* page = module_.GetPage();
+  ASSERT_NE(nullptr, page);
+  CChartControlWnd* chart = page->m_pChartWnd->Chart();
+  ASSERT_NE(nullptr, chart);
+  ASSERT_FALSE(chart->m_boxes.empty());
+  // A weight typed into month 0's box (left open) and vaccine 6 done at a place.
+  CRect box;
+  chart->m_boxes[0]->GetWindowRect(&box);
+  chart->ScreenToClient(&box);
+  chart->OnClickAt(nullptr, box.CenterPoint());
+  chart->m_boxes[0]->SetWindowText(L"3.3");
+  CBaccineWnd* vaccine = page->m_pBaccineWnd;
+  const int row = vaccine->RowOfVaccine(6);
+  ASSERT_GE(row, 0);
+  vaccine->SelectRow(row);
+  vaccine->ToggleDone();
+  vaccine->SetPlace(L"社区医院");
+
+  // The person goes to another module: the page is hidden and stores both.
+  EXPECT_EQ(S_OK, module_.Deactivate());
+  std::vector<GrowthRecord> growth;
+  ASSERT_EQ(0, LoadPersonGrowth(L"Tom", 0, 60, growth));
+  ASSERT_FALSE(growth.empty());
+  EXPECT_EQ(33, growth[0].Weight);
+  const std::vector<VaccinationRecord> stored = LoadPersonVaccinations();
+  ASSERT_GT(stored.size(), static_cast<size_t>(row));
+  EXPECT_EQ(1, stored[row].RecordInfo);
+  EXPECT_EQ(L"社区医院", stored[row].InoculateAddress);
+
+  // Back and away again without a change: neither file is written.
+  const std::string folder = temp_.path() + "/Users/Tom/";
+  const std::string growthFile = testkit::ReadFileBytes(folder + "UserData.db");
+  const std::string vaccineFile = testkit::ReadFileBytes(folder + "UserBaccine.db");
+  ASSERT_EQ(S_OK, module_.Activate(&host_, nullptr));
+  EXPECT_EQ(S_OK, module_.Deactivate());
+  EXPECT_EQ(growthFile, testkit::ReadFileBytes(folder + "UserData.db"));
+  EXPECT_EQ(vaccineFile, testkit::ReadFileBytes(folder + "UserBaccine.db"));
 }
 
 }  // namespace

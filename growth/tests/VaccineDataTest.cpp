@@ -159,7 +159,8 @@ TEST_F(VaccineDataTest, ReadsTheShippedScheduleAndWritesOnlyWhatChanged) {
   EXPECT_EQ(working[0].AntivirusName, first.AntivirusName);
 
   // Viewing, or toggling done twice, writes nothing.
-  const std::vector<VaccinationRecord> snapshot = working;
+  const std::vector<VaccinationRecord> read = working;
+  std::vector<VaccinationRecord> snapshot = working;
   working[3].RecordInfo = 1;
   working[3].RecordInfo = 0;
   EXPECT_EQ(0, SaveChangedVaccinations(working, snapshot, L""));
@@ -172,17 +173,22 @@ TEST_F(VaccineDataTest, ReadsTheShippedScheduleAndWritesOnlyWhatChanged) {
   working[5].MainTip = L"not written";
   EXPECT_TRUE(VaccinationChanged(working[5], snapshot[5]));
   EXPECT_EQ(0, SaveChangedVaccinations(working, snapshot, L""));
+  // What was written is the snapshot now: saving again writes nothing.
+  EXPECT_FALSE(VaccinationChanged(working[5], snapshot[5]));
+  const std::string written = testkit::ReadFileBytes(dbPath());
+  EXPECT_EQ(0, SaveChangedVaccinations(working, snapshot, L""));
+  EXPECT_EQ(written, testkit::ReadFileBytes(dbPath()));
 
   const std::vector<VaccinationRecord> stored = LoadPersonVaccinations();
   ASSERT_EQ(25u, stored.size());
   for (size_t i = 0; i < stored.size(); ++i) {
     SCOPED_TRACE(i);
-    const VaccinationRecord& expected = i == 5 ? working[5] : snapshot[i];
+    const VaccinationRecord& expected = i == 5 ? working[5] : read[i];
     EXPECT_EQ(expected.PersistTm, stored[i].PersistTm);
     EXPECT_EQ(expected.RecordInfo, stored[i].RecordInfo);
     EXPECT_EQ(expected.InoculateAddress, stored[i].InoculateAddress);
-    EXPECT_EQ(snapshot[i].MainTip, stored[i].MainTip);
-    EXPECT_EQ(snapshot[i].AntivirusName, stored[i].AntivirusName);
+    EXPECT_EQ(read[i].MainTip, stored[i].MainTip);
+    EXPECT_EQ(read[i].AntivirusName, stored[i].AntivirusName);
   }
 }
 
@@ -194,8 +200,11 @@ TEST_F(VaccineDataTest, ACorruptFileGivesNoRowsAndIsNeverWritten) {
   VaccinationRecord changed;
   changed.nAntivirusID = 6;
   changed.PersistTm = 20120301;
-  EXPECT_EQ(1, SaveChangedVaccinations({changed}, {VaccinationRecord()}, L""));
+  std::vector<VaccinationRecord> snapshot{VaccinationRecord()};
+  EXPECT_EQ(1, SaveChangedVaccinations({changed}, snapshot, L""));
   EXPECT_EQ(garbage, testkit::ReadFileBytes(dbPath()));
+  // Not written, so still to be written.
+  EXPECT_TRUE(VaccinationChanged(changed, snapshot[0]));
 
   // Without a current person nothing is read or written.
   CPerson::SetCurrent(nullptr);

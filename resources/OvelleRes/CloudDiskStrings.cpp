@@ -17,6 +17,9 @@ const ResourceString kCloudDiskStrings[] = {
     {1765, L"登录网盘失败。"},
     {1766, L"读取网盘上的用户列表失败，没有导入用户。"},
     {1767, L"从网盘导入用户时连接中断，其余的用户没有导入。"},
+    // Shown once by the host page when a sync found no folder at the disk's
+    // address (the sign-in window makes it; a saved sign-in does not).
+    {1768, L"网盘同步未完成：网盘地址中的文件夹不存在，请检查网盘设置中的地址，或重新登录网盘。"},
 };
 
 OVELLE_STRINGS(kCloudDiskStrings);

@@ -8,6 +8,7 @@
 
 #include "foundation/Tools.h"
 #include "kernel/CodePage.h"
+#include "kernel/Paths.h"
 #include "objects/PhotoObj.h"
 #include "store/Person.h"
 #include "store/SQLStatement.h"
@@ -56,8 +57,7 @@ void CopyChars(wchar_t* out, const std::wstring& text) {
 // A name from outside may become a local file name only when it has no
 // folder, no "..", no drive and is not empty.
 bool IsSafeLocalName(const std::wstring& name) {
-  if (name.empty() || name == L"." || name == L"..") return false;
-  return name.find_first_of(L"/\\:") == std::wstring::npos;
+  return platform::IsPlainName(name) && name.find(L':') == std::wstring::npos;
 }
 
 // Every byte but the unreserved characters of a URL becomes %XX.

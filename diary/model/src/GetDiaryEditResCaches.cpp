@@ -9,6 +9,7 @@
 #include "diary/model/GetDiaryEditRes.h"
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/Paths.h"
 #include "store/SQLStatement.h"
 
 namespace {
@@ -106,7 +107,8 @@ int CGetDiaryEditRes::ScanFolder(const std::wstring& folder, const std::wstring&
   CacheFileList found;
   do {
     const std::wstring name = data.cFileName;
-    if (name == L"." || name == L".." || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    // A name the file functions would read as a path is no file of this folder.
+    if (!platform::IsPlainName(name) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     if (!ext.empty() && name.find(ext) == std::wstring::npos) continue;
     CacheFileEntry entry;
     entry.strPath = folder + name;

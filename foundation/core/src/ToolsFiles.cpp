@@ -4,6 +4,7 @@
 
 #include "ToolsPrivate.h"
 #include "foundation/Tools.h"
+#include "kernel/Paths.h"
 
 using tools_detail::LastSeparator;
 using tools_detail::WithoutTrailingSeparators;
@@ -110,9 +111,10 @@ void CTools::DeleteFolder(const wchar_t* folder) {
   HANDLE find = FindFirstFileW((base + L"/*.*").c_str(), &data);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring child = base + L"/" + name;
+      // A name the file functions would read as a path ("..\\x") names
+      // something outside this tree: it stays, and so does the folder.
+      const std::wstring child = platform::JoinListedName(base, data.cFileName);
+      if (child.empty()) continue;
 #ifdef FILE_ATTRIBUTE_REPARSE_POINT
       // A link goes by itself: what it points to lies outside this tree.
       if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {

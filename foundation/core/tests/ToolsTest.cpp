@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +182,23 @@ TEST(ToolsFiles, DeleteFolderRemovesTheWholeTreeOnly) {
   CTools::DeleteFolder(L"");  // nothing to do, and nothing else goes
   CTools::DeleteFolder(nullptr);
   EXPECT_TRUE(CTools::FolderExists(temp.wpath().c_str()));
+}
+
+// Names in the tree that the file functions would read as paths name what
+// lies outside it: the beside file and the folder above stay whole; the
+// rest of the tree goes.
+TEST(ToolsFiles, DeleteFolderNeverFollowsANameOutOfTheTree) {
+  testkit::TempDir temp;
+  temp.Write("update/..\\beside.txt", "x");
+  temp.Write("update/plain.txt", "goes");
+  std::filesystem::create_directories(temp.path() + "/update/..\\..");
+  temp.Write("beside.txt", "stays");
+  temp.Write("other/kept.txt", "stays");
+  CTools::DeleteFolder((temp.wpath() + L"update").c_str());
+  EXPECT_EQ(testkit::ReadFileBytes(temp.path() + "/beside.txt"), "stays");
+  EXPECT_EQ(testkit::ReadFileBytes(temp.path() + "/other/kept.txt"), "stays");
+  EXPECT_FALSE(std::filesystem::exists(temp.path() + "/update/plain.txt"));
+  EXPECT_TRUE(std::filesystem::exists(temp.path() + "/update/..\\beside.txt"));
 }
 
 TEST(ToolsFiles, DiskFreeSpace) {

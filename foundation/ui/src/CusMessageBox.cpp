@@ -1,5 +1,8 @@
 #include "foundation/CusMessageBox.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Pictures.h"
 #include "foundation/AppConfig.h"
 #include "foundation/LayeredSurface.h"
@@ -21,6 +24,13 @@ constexpr int kRowFromBottom = 80;
 constexpr int kTextSize = 24;
 constexpr int kSmallestTextSize = 12;
 constexpr int kTextGapAboveButtons = 6;
+// A text longer than its rectangle at the smallest size scrolls: a bar of
+// this width at the rectangle's right edge, the text kept this far from it;
+// the wheel moves three lines a notch.
+constexpr int kBarWidth = 6;
+constexpr int kBarRoom = 14;
+constexpr int kMinThumb = 24;
+constexpr int kWheelLines = 3;
 
 struct ButtonSpec {
   const char* section;
@@ -80,6 +90,7 @@ BEGIN_MESSAGE_MAP(CCusMessageBox, CDialog)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_MOUSEMOVE()
+  ON_WM_MOUSEWHEEL()
   ON_WM_DESTROY()
   ON_WM_ERASEBKGND()
   ON_COMMAND_RANGE(1, 11, &CCusMessageBox::OnIgnoredCommand)
@@ -242,18 +253,45 @@ void CCusMessageBox::Redraw() {
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(m_rcIcon.right + 25), top,
                                 static_cast<Gdiplus::REAL>(width - m_rcIcon.right - 50),
                                 bottom > top + 1 ? bottom - top : 1);
-    int size = kTextSize;
-    for (; size > kSmallestTextSize; size -= 2) {
+    // The size that fits, else the smallest, whose text then scrolls beside
+    // a bar, so that every line can be read.
+    auto measure = [&](int size, Gdiplus::REAL width) {
       Gdiplus::Font trial(&family, static_cast<Gdiplus::REAL>(size), Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
       Gdiplus::RectF needed;
-      const Gdiplus::RectF unbounded(layout.X, layout.Y, layout.Width, 0);
+      const Gdiplus::RectF unbounded(layout.X, layout.Y, width, 0);
       if (graphics.MeasureString(m_strText.GetString(), m_strText.GetLength(), &trial, unbounded, &format, &needed) !=
-              Gdiplus::Ok ||
-          needed.Height <= layout.Height)
-        break;
+          Gdiplus::Ok)
+        return Gdiplus::REAL(0);
+      return needed.Height;
+    };
+    int size = kTextSize;
+    Gdiplus::REAL textHeight = measure(size, layout.Width);
+    for (; textHeight > layout.Height && size > kSmallestTextSize;) {
+      size = std::max(kSmallestTextSize, size - 2);
+      textHeight = measure(size, layout.Width);
     }
+    Gdiplus::RectF shown = layout;
+    m_nTextOverflow = 0;
+    if (textHeight > layout.Height) {
+      shown.Width = std::max<Gdiplus::REAL>(1, layout.Width - kBarRoom);
+      textHeight = measure(size, shown.Width);
+      m_nTextOverflow = std::max(0, static_cast<int>(std::ceil(textHeight - layout.Height)));
+    }
+    m_nLineStep = size + size / 3;
+    m_nTextPage = std::max(m_nLineStep, static_cast<int>(layout.Height) - m_nLineStep);
+    m_nTextScroll = std::clamp(m_nTextScroll, 0, m_nTextOverflow);
     Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(size), Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
-    graphics.DrawString(m_strText.GetString(), m_strText.GetLength(), &font, layout, &format, &brush);
+    if (m_nTextOverflow > 0) {
+      graphics.SetClip(layout);
+      const Gdiplus::RectF moved(shown.X, shown.Y - static_cast<Gdiplus::REAL>(m_nTextScroll), shown.Width,
+                                 textHeight + 1);
+      graphics.DrawString(m_strText.GetString(), m_strText.GetLength(), &font, moved, &format, &brush);
+      graphics.ResetClip();
+      DrawScrollBar(graphics, layout);
+    } else {
+      m_rcTrack = RECT{0, 0, 0, 0};
+      graphics.DrawString(m_strText.GetString(), m_strText.GetLength(), &font, layout, &format, &brush);
+    }
 
     for (size_t i = 0; i < m_listRect.size(); ++i) {
       const int state = m_listState[i];
@@ -269,7 +307,63 @@ void CCusMessageBox::Redraw() {
   ::SelectObject(m_memDC.GetSafeHdc(), old);
 }
 
+RECT CCusMessageBox::ThumbRect() const {
+  const int track = m_rcTrack.bottom - m_rcTrack.top;
+  if (m_nTextOverflow <= 0 || track <= 0) return RECT{0, 0, 0, 0};
+  const int whole = track + m_nTextOverflow;
+  const int thumb = std::min(track, std::max(kMinThumb, track * track / whole));
+  const int top = m_rcTrack.top + (track - thumb) * m_nTextScroll / m_nTextOverflow;
+  return RECT{m_rcTrack.left, top, m_rcTrack.right, top + thumb};
+}
+
+void CCusMessageBox::DrawScrollBar(Gdiplus::Graphics& graphics, const Gdiplus::RectF& text) {
+  const int right = static_cast<int>(text.X + text.Width);
+  m_rcTrack = RECT{right - kBarWidth, static_cast<LONG>(text.Y), right, static_cast<LONG>(text.Y + text.Height)};
+  Gdiplus::SolidBrush track(Gdiplus::Color(0x30, 0x27, 0x42, 0x5B));
+  Gdiplus::SolidBrush thumb(Gdiplus::Color(0xB0, 0x27, 0x42, 0x5B));
+  graphics.FillRectangle(&track, m_rcTrack.left, m_rcTrack.top, kBarWidth, m_rcTrack.bottom - m_rcTrack.top);
+  const RECT rc = ThumbRect();
+  graphics.FillRectangle(&thumb, rc.left, rc.top, kBarWidth, rc.bottom - rc.top);
+}
+
+void CCusMessageBox::ScrollTextTo(int offset) {
+  const int clamped = std::clamp(offset, 0, std::max(0, m_nTextOverflow));
+  if (clamped == m_nTextScroll) return;
+  m_nTextScroll = clamped;
+  Redraw();
+}
+
+BOOL CCusMessageBox::OnMouseWheel(UINT, short zDelta, CPoint) {
+  ScrollTextTo(m_nTextScroll - zDelta * kWheelLines * m_nLineStep / WHEEL_DELTA);
+  return TRUE;
+}
+
+bool CCusMessageBox::OnScrollBarPress(POINT point) {
+  if (m_nTextOverflow <= 0) return false;
+  // The bar is narrow: a few pixels either side of it count.
+  RECT hit = m_rcTrack;
+  hit.left -= 4;
+  hit.right += 4;
+  if (!Contains(hit, point)) return false;
+  const RECT thumb = ThumbRect();
+  if (point.y >= thumb.top && point.y < thumb.bottom) {
+    m_nDragFromY = point.y;
+    m_nDragFromScroll = m_nTextScroll;
+    m_bDraggingThumb = TRUE;
+    SetCapture();
+  } else {
+    ScrollTextTo(m_nTextScroll + (point.y < thumb.top ? -m_nTextPage : m_nTextPage));
+  }
+  return true;
+}
+
 void CCusMessageBox::OnMouseMove(UINT nFlags, CPoint point) {
+  if (m_bDraggingThumb) {
+    const RECT thumb = ThumbRect();
+    const int room = (m_rcTrack.bottom - m_rcTrack.top) - (thumb.bottom - thumb.top);
+    if (room > 0) ScrollTextTo(m_nDragFromScroll + (point.y - m_nDragFromY) * m_nTextOverflow / room);
+    return;
+  }
   const int count = GetButtonCount();
   bool overRow = false;
   for (int i = 0; i < count; ++i) {
@@ -286,6 +380,7 @@ void CCusMessageBox::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CCusMessageBox::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (OnScrollBarPress(point)) return;
   if (!m_bDragAndPress) {
     CDialog::OnLButtonDown(nFlags, point);
     return;
@@ -300,7 +395,14 @@ void CCusMessageBox::OnLButtonDown(UINT nFlags, CPoint point) {
   PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }
 
-void CCusMessageBox::OnLButtonUp(UINT nFlags, CPoint point) { ClickButtonAt(nFlags, point); }
+void CCusMessageBox::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (m_bDraggingThumb) {
+    m_bDraggingThumb = FALSE;
+    ReleaseCapture();
+    return;
+  }
+  ClickButtonAt(nFlags, point);
+}
 
 void CCusMessageBox::ClickButtonAt(UINT, POINT pt) {
   for (int i = 0; i < GetButtonCount(); ++i) {
@@ -337,6 +439,25 @@ BOOL CCusMessageBox::OnNavigateKey(UINT vk) {
     case VK_ESCAPE:
       EndWith(IDCANCEL);
       return 1;
+    // A text that scrolls follows the keys that scroll.
+    case VK_UP:
+      ScrollTextTo(m_nTextScroll - m_nLineStep);
+      return 0;
+    case VK_DOWN:
+      ScrollTextTo(m_nTextScroll + m_nLineStep);
+      return 0;
+    case VK_PRIOR:
+      ScrollTextTo(m_nTextScroll - m_nTextPage);
+      return 0;
+    case VK_NEXT:
+      ScrollTextTo(m_nTextScroll + m_nTextPage);
+      return 0;
+    case VK_HOME:
+      ScrollTextTo(0);
+      return 0;
+    case VK_END:
+      ScrollTextTo(m_nTextOverflow);
+      return 0;
     default:
       return 0;
   }

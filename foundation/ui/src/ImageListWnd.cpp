@@ -6,6 +6,7 @@
 #include "foundation/Tools.h"
 #include "foundation/TransparentDlg.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/Paths.h"
 
 namespace {
 // Text ids of the tips: six weather names, then six moods.
@@ -40,6 +41,9 @@ int CImageListWnd::LoadFolder(LPCTSTR folder) {
   if (find == INVALID_HANDLE_VALUE) return 0;
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    // Read from this folder only: a name the file functions would take for
+    // a path is left out.
+    if (!platform::IsPlainName(data.cFileName)) continue;
     m_arrFiles.Add(base + data.cFileName);
   } while (m_arrFiles.GetSize() < kMaxPictures && FindNextFileW(find, &data));
   FindClose(find);

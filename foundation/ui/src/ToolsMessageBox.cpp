@@ -4,6 +4,7 @@
 #include "foundation/ModalState.h"
 #include "foundation/Tools.h"
 #include "user/MMSystem.h"
+#include "user/MessageLoop.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ int CTools::ShowMsgBox(const wchar_t* text, UINT type) {
   // Other parts of the program refuse to open windows while a box is up; the
   // flag counts levels, so a box inside another modal window leaves it set.
   CModalState::CScope modal;
+  // Nobody can see a box once the display is gone: the system box answers
+  // unseen, with its default button.
+  if (platform::user::WithoutDisplay()) return ::MessageBoxW(nullptr, text, L"", type);
 
   CWnd* main = AfxGetMainWnd();
   HWND hMain = main ? main->GetSafeHwnd() : nullptr;

@@ -2,6 +2,7 @@
 // text rectangle, and CTools::ShowMsgBox with its matte and modal flag.
 #include <QFile>
 
+#include <functional>
 #include <vector>
 
 #include "BoxFixture.h"
@@ -267,7 +268,7 @@ QRect TextBounds(const QImage& with, const QImage& without) {
   return bounds;
 }
 
-TEST_F(BoxTest, TextWrapsWithinItsRectangleAndLongTextIsCutOff) {
+TEST_F(BoxTest, TextWrapsWithinItsRectangleAndLongTextStaysInIt) {
   const QImage empty = CaptureBox(MB_OK, L"");
   ASSERT_FALSE(empty.isNull());
   const int w = empty.width(), h = empty.height();
@@ -303,6 +304,82 @@ TEST_F(BoxTest, TextWrapsWithinItsRectangleAndLongTextIsCutOff) {
   ASSERT_FALSE(told.isEmpty());
   EXPECT_TRUE(layout.adjusted(-1, -1, 1, 1).contains(told)) << told.x() << "," << told.y() << " "
                                                             << told.width() << "x" << told.height();
+}
+
+// A notice longer than its rectangle even at the smallest size (a list of
+// sixty files) scrolls: the wheel, the keys and the bar bring every line
+// into view, and the text never leaves its rectangle.
+TEST_F(BoxTest, ALongTextScrollsByWheelKeysAndBar) {
+  std::wstring text = L"有 60 个文件无法作为图片读取，没有放进相册：";
+  for (int i = 0; i < 60; ++i) text += L"\n照片 " + std::to_wstring(i) + L".jpg";
+  CProbeBox box(MB_OK | MB_ICONWARNING, text.c_str());
+  int overflow = -1;
+  RECT track{};
+  std::vector<int> scrolls;  // after each step
+  QImage first, last;
+  std::vector<std::function<void(CProbeBox&)>> steps = {
+      [&](CProbeBox& b) { kit::Wheel(b.m_hWnd, POINT{300, 120}, -WHEEL_DELTA); },
+      [&](CProbeBox& b) { kit::Key(b.m_hWnd, Qt::Key_End); },
+      [&](CProbeBox& b) {
+        last = kit::Capture(b.m_hWnd);
+        kit::Key(b.m_hWnd, Qt::Key_Home);
+      },
+      [&](CProbeBox& b) { kit::Key(b.m_hWnd, Qt::Key_PageDown); },
+      [&](CProbeBox& b) { kit::Key(b.m_hWnd, Qt::Key_Up); },
+      [&](CProbeBox& b) { kit::Key(b.m_hWnd, Qt::Key_Home); },
+      // The thumb, at the top, dragged to the bottom of the track.
+      [&](CProbeBox& b) {
+        const int x = (track.left + track.right) / 2;
+        kit::Drag(b.m_hWnd, POINT{x, track.top + 4}, POINT{x, track.bottom + 40});
+      },
+      // A press on the track above the thumb pages back.
+      [&](CProbeBox& b) { kit::Click(b.m_hWnd, POINT{(track.left + track.right) / 2, track.top + 2}); },
+  };
+  std::function<void(CProbeBox&, size_t)> run = [&](CProbeBox& b, size_t i) {
+    if (i > 0) scrolls.push_back(b.GetTextScroll());
+    if (i == steps.size()) {
+      b.EndDialog(0);
+      return;
+    }
+    steps[i](b);
+    LaterWhenTaken(20, [&b, i, &run] { run(b, i + 1); });
+  };
+  box.onInit = [&](CProbeBox& b) {
+    overflow = b.GetTextOverflow();
+    track = b.GetScrollTrack();
+    Later(20, [&] {
+      first = kit::Capture(b.m_hWnd);
+      run(b, 0);
+    });
+  };
+  box.DoModal();
+  ASSERT_GT(overflow, 100);
+  EXPECT_GT(track.bottom - track.top, 50);
+  ASSERT_EQ(scrolls.size(), steps.size());
+  EXPECT_GT(scrolls[0], 0) << "the wheel scrolls down";
+  EXPECT_EQ(scrolls[1], overflow) << "End shows the last line";
+  EXPECT_EQ(scrolls[2], 0) << "Home shows the first";
+  EXPECT_GT(scrolls[3], scrolls[0]) << "a page is more than a notch";
+  EXPECT_LT(scrolls[4], scrolls[3]) << "Up goes back a line";
+  EXPECT_GT(scrolls[4], 0);
+  EXPECT_EQ(scrolls[6], overflow) << "the thumb dragged to the end";
+  EXPECT_LT(scrolls[7], overflow) << "the track pages back";
+  EXPECT_GT(scrolls[7], 0);
+  // The last lines show at the end, within the text's rectangle, and differ
+  // from the first view.
+  const QImage empty = CaptureBox(MB_OK | MB_ICONWARNING, L"");
+  const QRect layout(139, 50 + 64 / 3, empty.width() - 139 - 25, empty.height() - 80 - 64 / 3 - 50);
+  for (const QImage* shown : {&first, &last}) {
+    const QRect drawn = TextBounds(*shown, empty);
+    EXPECT_TRUE(layout.adjusted(-1, -1, 1, 1).contains(drawn))
+        << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+  }
+  EXPECT_NE(first.copy(layout), last.copy(layout));
+  const QString folder = QString::fromStdString(testkit::CaptureFolder());
+  if (!folder.isEmpty()) {
+    first.save(folder + "/message_box_scroll_top.png", "PNG");
+    last.save(folder + "/message_box_scroll_end.png", "PNG");
+  }
 }
 
 TEST_F(BoxTest, CapturesOfEveryButtonSet) {

@@ -1,9 +1,9 @@
 // CBaccineWnd: the vaccination tab of the track page. It shows the current
 // person's schedule as 25 rows, a detail area for one vaccine (name and dose,
 // due age, done, date, place, advice), a time line of months since birth and
-// the age-group strip. Changes stay in memory until the controls are
-// destroyed; then the rows whose date, done flag or place changed are
-// written, and a failed write is shown.
+// the age-group strip. Changes stay in memory until the page is left or the
+// controls are destroyed; then the rows whose date, done flag or place
+// changed are written, and a failed write is shown.
 #pragma once
 
 #include <string>
@@ -35,6 +35,10 @@ class CBaccineWnd : public CBaseModuleWnd {
   // Saves the changed records (a failure is shown), then frees every control
   // and picture.
   void DestroyCtrls() override;
+  // Writes the records changed since they were read or last written; a
+  // failure is shown, and those records are tried again at the next save.
+  // The number that could not be written.
+  int SaveChanges();
 
   // The age group that starts at `months`: the strip gets the first three due
   // ages from there and selects the group's first vaccine.
@@ -61,6 +65,8 @@ class CBaccineWnd : public CBaseModuleWnd {
   static constexpr float kRowFontSizeMin = 9.0f;
   static constexpr int kRowTextMargin = 6;
   static float RowFontSize(Gdiplus::Graphics& g, const std::wstring& caption, float width);
+  // The row of the working record of that vaccine, or -1.
+  int RowOfVaccine(int antivirusId) const;
   // The current record (the working record at the selected row), or null.
   VaccinationRecord* CurrentRecord();
   // Selects a row as a click on it does (nothing for the selected row or a

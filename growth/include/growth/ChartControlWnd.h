@@ -54,6 +54,11 @@ class CChartControlWnd : public CBaseModuleWnd {
   // The rows that closing would store: edited rows whose height or weight
   // differs from what was loaded, in month order.
   std::vector<GrowthRecord> ChangedRows() const;
+  // Stores what the person edited and was not stored yet, the weight in an
+  // open box too (the box closes); rows as they were stay unwritten. A store
+  // that refuses the rows is shown, and the edits are kept for the next save.
+  // 0, or -1 when the store refused them.
+  int SaveChanges();
 
   static CDC* GetBackgroundDC(CWnd* owner);
 
@@ -83,7 +88,7 @@ class CChartControlWnd : public CBaseModuleWnd {
   CRect m_rcCell;                        // the first value box as laid out
   BOOL m_bArmed = FALSE;                 // the pointer is over a point
   int m_nDragColumn = -1;
-  int m_nSaveResult = 0;                 // what the store answered at close (0 or -1)
+  int m_nSaveResult = 0;                 // what the store answered at the last save (0 or -1)
 
  protected:
   void InitPoints();

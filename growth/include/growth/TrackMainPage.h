@@ -41,8 +41,11 @@ class CTrackMainPage : public CBaseModulePage, public IGuideVariant {
   // Closes the views (they save their changes) and the check buttons.
   void DestroyCtrls() override;
   // Showing: tells the main window the page is active and the tool button
-  // 10203 to be read again, and has the chart check the person.
+  // 10203 to be read again, and has the chart check the person. Hiding (the
+  // person goes to another page): stores what was entered on both views.
   HRESULT ShowModuleWnd(BOOL show, const RECT* rc) override;
+  // Stores the chart's and the vaccinations' changes not stored yet.
+  void SaveChanges();
   // 10349: 3 while the chart shows, else 2; 10350 the reverse; 10351: 3;
   // others: left as given. S_OK.
   HRESULT GetCmdState(UINT command, int* state) override;

@@ -30,10 +30,12 @@ int WriteVaccination(const VaccinationRecord& record, const std::wstring& userNa
 // Whether the record differs from its snapshot in what the window writes
 // (date, done flag, place).
 bool VaccinationChanged(const VaccinationRecord& now, const VaccinationRecord& snapshot);
-// Writes every working record that differs from the snapshot at its index;
-// the number of records that could not be written.
-int SaveChangedVaccinations(const std::vector<VaccinationRecord>& working,
-                            const std::vector<VaccinationRecord>& snapshot, const std::wstring& userName);
+// Writes every working record that differs from the snapshot at its index
+// and takes each one written into the snapshot, so that saving again writes
+// nothing; the number of records that could not be written (they stay
+// different, and the next save tries them again).
+int SaveChangedVaccinations(const std::vector<VaccinationRecord>& working, std::vector<VaccinationRecord>& snapshot,
+                            const std::wstring& userName);
 
 // The due date of a vaccine `dueMonths` after the birthday (the calendar
 // fields of the stored file time, as they stand): the birth day in the due

@@ -56,6 +56,7 @@ constexpr UINT kTextSyncPagesBack = 737;   // pages deleted here that another co
 constexpr UINT kTextSyncLogRebuilt = 741;  // the disk's change log made again
 constexpr UINT kTextSyncPicturesMissing = 745;  // pictures of pages sent that are missing here
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
+constexpr UINT kTextSyncFolderMissing = 1768;  // no folder at the disk's address
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 
@@ -707,7 +708,8 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     m_syncJob.m_vecFailed.clear();
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
   } else if (wParam == 1) {
-    CTools::ShowMsgBox(MainPageLoadText(kTextSyncFailed), MB_OK | MB_ICONERROR);
+    const bool noFolder = m_syncJob.m_strError == CXKliveDisk::kDiskFolderMissing;
+    CTools::ShowMsgBox(MainPageLoadText(noFolder ? kTextSyncFolderMissing : kTextSyncFailed), MB_OK | MB_ICONERROR);
   }
   CAppConfig* config = CAppConfig::GetCurrent();
   if (config && config->m_bQuitAfterSync) {

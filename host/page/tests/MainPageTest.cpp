@@ -327,6 +327,18 @@ TEST_F(MainPageTest, PicturesMissingHereAreNamedOnceWithTheirPages) {
   EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
 }
 
+// A run that ended because no folder is at the disk's address says that,
+// not that the network failed.
+TEST_F(MainPageTest, ASyncThatFoundNoFolderAtTheAddressSaysSo) {
+  page_->m_syncJob.m_strError = CXKliveDisk::kDiskFolderMissing;
+  const auto told = CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 1, 0); });
+  EXPECT_EQ(told, std::vector<std::wstring>{std::wstring(Text(1768).GetString())});
+  EXPECT_EQ(told.front().find(L"网络"), std::wstring::npos);
+  page_->m_syncJob.m_strError = L"ls root dir failed";
+  EXPECT_EQ(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 1, 0); }),
+            std::vector<std::wstring>{std::wstring(Text(728).GetString())});
+}
+
 TEST_F(MainPageTest, TheHomeSlideShowCollectsAgainAfterASyncThatFetchedPages) {
   CFakeModule* home = AddModule(ID_MODULE_HOME);
   CFakeModule* diary = AddModule(ID_MODULE_DIARY);

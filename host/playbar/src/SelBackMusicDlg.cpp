@@ -11,6 +11,7 @@
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/Paths.h"
 
 IMPLEMENT_DYNAMIC(CSelBackMusicDlg, CDialog)
 
@@ -137,7 +138,9 @@ void CSelBackMusicDlg::LoadMp3Folder(const CString& folder) {
   int next = 0;
   do {
     const CString name(found.cFileName);
-    if (name == L"." || name == L"..") continue;
+    // Only what this folder holds: a name the file functions would read as
+    // a path is no file of it.
+    if (!platform::IsPlainName(found.cFileName)) continue;
     // A folder whose name ends in ".mp3" is no music.
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     const int item = m_listFiles.InsertItem(next, name);

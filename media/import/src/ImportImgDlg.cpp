@@ -4,6 +4,8 @@
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/AppConfig.h"
 #include "foundation/BackgroundDC.h"
@@ -14,6 +16,7 @@
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Files.h"
+#include "kernel/Paths.h"
 #include "media/LoadImgFromFolderThread.h"
 
 namespace {
@@ -23,10 +26,11 @@ constexpr wchar_t kButtonPrefix[] = L"Import_";
 constexpr char kBackgroundSection[] = "Import_BK";
 constexpr char kStatusFontSection[] = "Import_LogCtrlFont";
 constexpr UINT kCountText = 761;
-// The pictures of the folder left out as damaged or cut short, beside the
-// count.
+// The pictures of the folder left out as damaged or cut short, and the files
+// named so that nothing reads them, beside the count.
 constexpr UINT kUnreadableText = 1658;
-constexpr int kUnreadableWidth = 300;
+constexpr UINT kBadNameText = 1800;
+constexpr int kUnreadableWidth = 340;
 constexpr int kCornerRound = 6;
 
 // Pictures past these sizes are not offered: no list or import could take them.
@@ -229,18 +233,26 @@ void CImportImgDlg::LoadFolder(const CString& strFolder) {
   m_strFolder = strFolder;
   m_arrFileNames.clear();
   m_arrUnreadable.clear();
+  m_arrBadNames.clear();
 
   if (m_listCtrl.GetSafeHwnd()) m_listCtrl.SendMessage(WM_SETREDRAW, FALSE);
   const std::wstring folder(static_cast<LPCWSTR>(m_strFolder));
-  const std::wstring pattern = folder + L"\\*.*";
   WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+  HANDLE find = FindFirstFileW(platform::JoinPath(folder, L"*.*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       const std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      const CString path = (folder + L"\\" + name).c_str();
+      // A file of this folder is read from this folder only: a name that
+      // the file functions would take for a path ("..\\x.jpg") is not
+      // offered, but named, so the person can rename it.
+      const std::wstring listed = platform::JoinListedName(folder, name);
+      if (listed.empty()) {
+        if (NamedAsPicture(name)) m_arrBadNames.push_back(name);
+        continue;
+      }
+      const CString path = listed.c_str();
       if (!IsImageFile(path)) {
         // A picture cut short or damaged, or a file named as a picture that
         // no codec reads, is not offered, but noted, so that the person
@@ -303,7 +315,7 @@ void CImportImgDlg::DoImport() {
   for (int item = m_listCtrl.GetNextItem(-1, LVNI_SELECTED); item >= 0;
        item = m_listCtrl.GetNextItem(item, LVNI_SELECTED)) {
     if (static_cast<size_t>(item) >= m_arrFileNames.size()) break;
-    m_arrResult.push_back(folder + L"\\" + m_arrFileNames[static_cast<size_t>(item)]);
+    m_arrResult.push_back(platform::JoinListedName(folder, m_arrFileNames[static_cast<size_t>(item)]));
   }
   EndDialog(IDOK);
 }
@@ -379,15 +391,36 @@ void CImportImgDlg::OnPaint() {
   text.Format(format ? format : L"%d", m_nSelectedCount);
   CRect status = StatusRect();
   dc.DrawText(text, &status, DT_SINGLELINE | DT_VCENTER);
-  if (!m_arrUnreadable.empty()) {
-    const wchar_t* left = CTools::LoadResString(kUnreadableText);
-    CString note;
-    note.Format(left ? left : L"%d", static_cast<int>(m_arrUnreadable.size()));
+  // What the folder holds and the list does not show, each with its count
+  // on a line of its own, beside the count and clear of the buttons.
+  std::vector<CString> notes;
+  const std::pair<UINT, size_t> counted[] = {{kUnreadableText, m_arrUnreadable.size()},
+                                             {kBadNameText, m_arrBadNames.size()}};
+  for (const auto& [id, count] : counted) {
+    if (count == 0) continue;
+    const wchar_t* note = CTools::LoadResString(id);
+    CString line;
+    line.Format(note ? note : L"%d", static_cast<int>(count));
+    notes.push_back(line);
+  }
+  if (!notes.empty()) {
     CRect beside = status;
     beside.left = status.right;
     beside.right = status.right + kUnreadableWidth;
+    if (m_pImportBtn && m_pImportBtn->GetSafeHwnd()) {
+      CRect button;
+      m_pImportBtn->GetWindowRect(&button);
+      ScreenToClient(&button);
+      if (button.left - 8 > beside.left) beside.right = std::min<LONG>(beside.right, button.left - 8);
+    }
     dc.SetTextColor(RGB(0xC0, 0x39, 0x2B));
-    dc.DrawText(note, &beside, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    const int lineHeight = beside.Height() / static_cast<int>(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+      CRect line = beside;
+      line.top = beside.top + static_cast<int>(i) * lineHeight;
+      line.bottom = line.top + lineHeight;
+      dc.DrawText(notes[i], &line, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    }
   }
   dc.SelectObject(old);
 }

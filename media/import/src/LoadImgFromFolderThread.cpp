@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/UserMessages.h"
+#include "kernel/Paths.h"
 #include "media/ImportImgDlg.h"
 #include "media/PhotoScalers.h"
 
@@ -14,7 +15,7 @@ DWORD CLoadImgFromFolderThread::Run(LPVOID param) {
     const std::wstring folder(static_cast<LPCWSTR>(dlg->m_strFolder));
     for (size_t i = 0; i < dlg->m_arrFileNames.size(); ++i) {
       if (IsStopRequested()) break;
-      const std::wstring path = folder + L"\\" + dlg->m_arrFileNames[i];
+      const std::wstring path = platform::JoinListedName(folder, dlg->m_arrFileNames[i]);
       HBITMAP thumbnail = MakeListThumbnail(path.c_str(), CImportImgDlg::THUMB_WIDTH, CImportImgDlg::THUMB_HEIGHT);
       const int item = static_cast<int>(i);
       HWND list = dlg->m_listCtrl.GetSafeHwnd();

@@ -120,6 +120,21 @@ class ImportImgDlgTest : public uitest::ProgramTest {
     }, 20000));
     kit::RunUntilIdle();
   }
+  // The red pixels of the note beside the count, as the dialog shows now.
+  int NotePixels() const {
+    dlg_->UpdateWindow();
+    kit::RunUntilIdle();
+    CRect client;
+    dlg_->GetClientRect(&client);
+    const QImage shot = kit::Capture(dlg_->GetSafeHwnd());
+    int red = 0;
+    for (int y = client.bottom - 35; y < client.bottom && y < shot.height(); ++y)
+      for (int x = 150; x < 450 && x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+      }
+    return red;
+  }
   std::vector<std::wstring> ListTexts() const {
     std::vector<std::wstring> out;
     for (int i = 0; i < dlg_->m_listCtrl.GetItemCount(); ++i)
@@ -222,18 +237,36 @@ TEST_F(ImportImgDlgTest, NamesKeepTheirCaseAndPicturesThatCannotBeShownAreNamed)
   // Full paths, as the import's own list of files left out has them.
   for (const std::wstring& path : dlg.m_arrUnreadable) EXPECT_EQ(path.rfind(dlg.m_strFolder.GetString(), 0), 0u);
   // The note stands beside the count, in red.
-  dlg.UpdateWindow();
-  kit::RunUntilIdle();
-  CRect client;
-  dlg.GetClientRect(&client);
-  const QImage shot = kit::Capture(dlg.GetSafeHwnd());
-  int red = 0;
-  for (int y = client.bottom - 35; y < client.bottom && y < shot.height(); ++y)
-    for (int x = 150; x < 450 && x < shot.width(); ++x) {
-      const QColor c = shot.pixelColor(x, y);
-      red += c.red() > 150 && c.green() < 110 && c.blue() < 110;
-    }
-  EXPECT_GT(red, 20);
+  EXPECT_GT(NotePixels(), 20);
+}
+
+// A folder (a stick, an unpacked archive) holds files whose names hold
+// backslashes, which the file functions here read as separators: such a
+// name would read a picture outside the folder, another person's among them.
+// They are not listed but named, and a folder so named is no folder of the
+// tree; what the folder truly holds is listed as usual.
+TEST_F(ImportImgDlgTest, ANameWithABackslashIsNeverReadFromOutsideTheFolder) {
+  const std::string papa = ".local/share/Ovelle/Users/papa/y_2026/m_12/d_15/1.jpg";
+  home_->Write(papa, Picture(64, 48, QColor(20, 20, 200), "JPG"));
+  home_->Write("Desktop/outside.jpg", Picture(64, 48, QColor(200, 20, 20), "JPG"));
+  home_->Write("Desktop/stick/good.jpg", Picture(64, 48, QColor(20, 200, 20), "JPG"));
+  const std::string tiny = "a few bytes";
+  const std::string toPapa = "..\\..\\.local\\share\\Ovelle\\Users\\papa\\y_2026\\m_12\\d_15\\1.jpg";
+  home_->Write("Desktop/stick/..\\outside.jpg", tiny);
+  home_->Write("Desktop/stick/" + toPapa, tiny);
+  home_->Write("Desktop/stick/album/in album.jpg", Picture(64, 48, QColor(20, 200, 20), "JPG"));
+  // A folder whose name leads back to the home folder.
+  std::filesystem::create_directories(home_->path() + "/Desktop/stick/..\\..");
+
+  CImportImgDlg& dlg = Open();
+  const HTREEITEM stick = Child(dlg.m_treeCtrl.GetRootItem(), L"stick");
+  Choose(stick);
+  EXPECT_EQ(dlg.m_arrFileNames, std::vector<std::wstring>{L"good.jpg"});
+  EXPECT_TRUE(dlg.m_arrUnreadable.empty());
+  EXPECT_EQ(Sorted(dlg.m_arrBadNames), (std::vector<std::wstring>{Wide(toPapa), L"..\\outside.jpg"}));
+  EXPECT_EQ(Children(stick), std::vector<std::wstring>{L"album"});
+  // The count of names left out stands beside the count, in red.
+  EXPECT_GT(NotePixels(), 20);
 }
 
 TEST_F(ImportImgDlgTest, TheDialogTakesItsCardsSizeWithTheTreeAndTheListOnIt) {
@@ -492,7 +525,7 @@ TEST_F(ImportImgModalTest, EnterWithoutSelectionAndEscapeLeaveItOpenCtrlAThenEnt
   EXPECT_EQ(stateAfter, IMAGEBTN_NORMAL);
   ASSERT_EQ(result, IDOK);
   const std::wstring folder = Wide(desktop_);
-  EXPECT_EQ(Sorted(dlg_->m_arrResult), (std::vector<std::wstring>{folder + L"\\Sun.JPG", folder + L"\\leaf.png"}));
+  EXPECT_EQ(Sorted(dlg_->m_arrResult), (std::vector<std::wstring>{folder + L"/Sun.JPG", folder + L"/leaf.png"}));
   // Each path names the file it stands for.
   for (const std::wstring& path : dlg_->m_arrResult) EXPECT_TRUE(std::filesystem::exists(platform::NativePath(path)));
 }
@@ -512,7 +545,7 @@ TEST_F(ImportImgModalTest, TheImportButtonGivesTheSelectedPicturesAndCancelGives
       },
   });
   ASSERT_EQ(chosen, IDOK);
-  EXPECT_EQ(dlg_->m_arrResult, std::vector<std::wstring>{Wide(desktop_) + L"\\leaf.png"});
+  EXPECT_EQ(dlg_->m_arrResult, std::vector<std::wstring>{Wide(desktop_) + L"/leaf.png"});
 
   for (UINT id : {CImportImgDlg::IDC_IMPORT_CANCEL, CImportImgDlg::IDC_IMPORT_CLOSE}) {
     SCOPED_TRACE(id);

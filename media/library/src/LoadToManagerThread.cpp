@@ -4,6 +4,7 @@
 #include "foundation/ProgressDlg.h"
 #include "foundation/UserMessages.h"
 #include "kernel/Files.h"
+#include "kernel/Paths.h"
 #include "kernel/Time.h"
 #include "store/Person.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 // 10-ms slices the worker waits at most for its progress dialog's window.
 constexpr int kDialogWaitSlices = 1000;
+// Names a picture may try in its folder before it is given up (and told).
+constexpr int kMaxCopyRounds = 100000;
 
 }  // namespace
 
@@ -21,22 +24,35 @@ CLoadToManagerThread::CLoadToManagerThread(std::vector<std::wstring>* files, DWO
 
 int CLoadToManagerThread::MakeUniqueName(const std::wstring& dataFolder, std::wstring* relativePath) {
   if (!relativePath) return 0;
-  int changed = 0;
-  std::wstring path = *relativePath;
-  // Every round makes the name longer, so a name the file system cannot hold
-  // any more ends the loop (it exists no longer).
-  while (PathFileExistsW((dataFolder + path).c_str())) {
-    const size_t separator = path.find_last_of(L"\\/");
-    const size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
-    const size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos || dot < nameStart)
-      path += L"_Copy";  // no extension: the mark goes at the end
-    else
-      path.insert(dot, L"_Copy");
-    changed = 1;
+  if (!PathFileExistsW((dataFolder + *relativePath).c_str())) return 0;
+  const size_t separator = relativePath->find_last_of(L"\\/");
+  const size_t nameStart = separator == std::wstring::npos ? 0 : separator + 1;
+  const std::wstring folder = relativePath->substr(0, nameStart);
+  const std::wstring name = relativePath->substr(nameStart);
+  // The mark goes before the extension, or at the end of a name without one.
+  const size_t dot = name.rfind(L'.');
+  const std::wstring stem = dot == std::wstring::npos ? name : name.substr(0, dot);
+  const std::wstring extension = dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+  // "_Copy" once more each round while that fits the file system's limit on
+  // a name, the stem shortened as far as it must; then a counted mark, so a
+  // picture is never left out for want of a name.
+  std::wstring mark;
+  bool chained = true;
+  for (int round = 1; round <= kMaxCopyRounds; ++round) {
+    std::wstring candidate;
+    if (chained) {
+      mark += L"_Copy";
+      candidate = platform::FitFileName(stem, mark + extension);
+      chained = !candidate.empty();
+    }
+    if (!chained) candidate = platform::FitFileName(stem, L"_Copy" + std::to_wstring(round) + extension);
+    if (candidate.empty()) return -1;
+    if (!PathFileExistsW((dataFolder + folder + candidate).c_str())) {
+      *relativePath = folder + candidate;
+      return 1;
+    }
   }
-  *relativePath = path;
-  return changed;
+  return -1;
 }
 
 bool CLoadToManagerThread::PlaceInLibrary(const std::wstring& dataFolder, const wchar_t* libraryName,
@@ -48,8 +64,9 @@ bool CLoadToManagerThread::PlaceInLibrary(const std::wstring& dataFolder, const 
   if (separator == std::wstring::npos || separator == 0 || separator + 1 >= source.size()) return false;
   *name = source.substr(separator + 1);
   *relativePath = std::wstring(L"\\") + libraryName + L"\\" + subFolder + L"\\" + *name;
-  if (MakeUniqueName(dataFolder, relativePath))
-    *name = relativePath->substr(relativePath->find_last_of(L"\\/") + 1);
+  const int unique = MakeUniqueName(dataFolder, relativePath);
+  if (unique < 0) return false;
+  if (unique) *name = relativePath->substr(relativePath->find_last_of(L"\\/") + 1);
   return true;
 }
 

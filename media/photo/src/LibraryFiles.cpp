@@ -56,15 +56,15 @@ uint64_t Ticks(const FILETIME& time) {
   return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-// The entries of a folder (not "." and ".."), with what the search tells.
+// The entries of a folder (not "." and "..", nor a name the file functions
+// would read as a path), with what the search tells.
 std::vector<WIN32_FIND_DATAW> Entries(const std::wstring& folder) {
   std::vector<WIN32_FIND_DATAW> entries;
   WIN32_FIND_DATAW found = {};
   HANDLE find = FindFirstFileW(platform::JoinPath(folder, L"*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return entries;
   do {
-    const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") entries.push_back(found);
+    if (platform::IsPlainName(found.cFileName)) entries.push_back(found);
   } while (FindNextFileW(find, &found));
   FindClose(find);
   return entries;

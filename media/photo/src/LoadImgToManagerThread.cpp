@@ -357,7 +357,7 @@ int CLoadImgToManagerThread::File(const std::wstring& dataFolder, const std::wst
   const auto before = m_filedBefore.find(source);
   if (before != m_filedBefore.end() && IsFiledCopy(dataFolder, before->second, source) &&
       SameFileBytes(platform::NativePath(source), platform::NativePath(dataFolder + before->second)))
-    return -1;
+    return 1;
 
   std::wstring relative, name;
   if (!PlaceInLibrary(dataFolder, L"PersonalPhoto", month, source, &relative, &name)) return -1;
@@ -402,6 +402,7 @@ void CLoadImgToManagerThread::RemoveUnfinishedCopies(const std::wstring& dataFol
 void CLoadImgToManagerThread::BeginFiles(const std::wstring& dataFolder) {
   m_nNextFile = 0;
   m_vecUnreadable.clear();
+  m_vecNotFiled.clear();
   m_strJournal = dataFolder + L"\\PersonalPhoto\\" + kImportJournal;
   const std::vector<std::wstring> files = m_pFiles ? *m_pFiles : std::vector<std::wstring>();
   m_filedBefore = ReadJournal(m_strJournal, files);
@@ -428,7 +429,10 @@ void CLoadImgToManagerThread::ImportFile(const std::wstring& dataFolder, const s
     return;
   }
   PhotoRecord record;
-  if (File(dataFolder, source, photo, &record) != 0) return;
+  const int filed = File(dataFolder, source, photo, &record);
+  // A picture that could not be filed is told by name, never dropped.
+  if (filed < 0) m_vecNotFiled.push_back(source);
+  if (filed != 0) return;
   m_pCover = photo.cover;
   photo.cover = nullptr;
   ReportImported(source, record);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 #include "foundation/BackgroundDC.h"
 #include "foundation/Tools.h"
@@ -20,9 +21,11 @@
 namespace {
 
 constexpr wchar_t kProfileName[] = L"DiaryModule.xml";
-// The note of the chosen files the import left out, and how many it names.
-constexpr UINT kLeftOutText = 1797;
-constexpr size_t kLeftOutNamesShown = 12;
+// The headings of the notice of the files the import left out: no readable
+// picture, a name no file function reads, a picture that was not filed.
+constexpr UINT kUnreadableText = 1797;
+constexpr UINT kBadNameText = 1798;
+constexpr UINT kNotFiledText = 1799;
 
 }  // namespace
 
@@ -146,12 +149,15 @@ void CPhotoManagePage::ShowTimeLine() {
 
 // ---- the import ------------------------------------------------------------------------------
 
-BOOL CPhotoManagePage::ChooseImportFiles(std::vector<std::wstring>* files, std::vector<std::wstring>* leftOut) {
+BOOL CPhotoManagePage::ChooseImportFiles(std::vector<std::wstring>* files, ImportLeftOut* leftOut) {
 #if defined(OVELLE_HAVE_IMPORT_DIALOG)
   CImportImgDlg dialog(AfxGetMainWnd());
   if (dialog.DoModal() != IDOK) return FALSE;
   if (files) *files = dialog.m_arrResult;
-  if (leftOut) *leftOut = dialog.m_arrUnreadable;
+  if (leftOut) {
+    leftOut->unreadable = dialog.m_arrUnreadable;
+    leftOut->badNames = dialog.m_arrBadNames;
+  }
   return TRUE;
 #else
   (void)files;
@@ -161,12 +167,13 @@ BOOL CPhotoManagePage::ChooseImportFiles(std::vector<std::wstring>* files, std::
 }
 
 void CPhotoManagePage::ImportPictures() {
-  std::vector<std::wstring> files, leftOut;
+  std::vector<std::wstring> files;
+  ImportLeftOut leftOut;
   if (!ChooseImportFiles(&files, &leftOut)) return;
   ImportFiles(files, leftOut);
 }
 
-void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files, const std::vector<std::wstring>& leftOut) {
+void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files, const ImportLeftOut& leftOut) {
   if (files.empty()) return;
   if (GetSafeHwnd()) {
     Invalidate(TRUE);
@@ -174,9 +181,10 @@ void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files, const
   }
   // The worker and its modal progress dialog run to the end in here.
   m_wndManagerView.StartImport(files);
-  std::vector<std::wstring> told = leftOut;
-  const std::vector<std::wstring>& refused = m_wndManagerView.LeftOutOfImport();
-  told.insert(told.end(), refused.begin(), refused.end());
+  ImportLeftOut told = leftOut;
+  const ImportLeftOut& refused = m_wndManagerView.LeftOutOfImport();
+  told.unreadable.insert(told.unreadable.end(), refused.unreadable.begin(), refused.unreadable.end());
+  told.notFiled.insert(told.notFiled.end(), refused.notFiled.begin(), refused.notFiled.end());
   TellLeftOut(told);
   // The page shows its own background again, no longer the empty library's
   // picture, under the time line.
@@ -186,17 +194,30 @@ void CPhotoManagePage::ImportFiles(const std::vector<std::wstring>& files, const
   if (m_wndManagerView.GetSafeHwnd()) m_wndManagerView.ShowWindow(SW_SHOW);
 }
 
-void CPhotoManagePage::TellLeftOut(const std::vector<std::wstring>& files) {
-  if (files.empty()) return;
+CString CPhotoManagePage::LeftOutText(const ImportLeftOut& leftOut) {
   CString text;
-  text.Format(CTools::LoadResString(kLeftOutText), static_cast<int>(files.size()));
-  // The names, a screenful at most.
-  for (size_t i = 0; i < files.size() && i < kLeftOutNamesShown; ++i) {
-    const size_t separator = files[i].find_last_of(L"\\/");
-    text += L"\n";
-    text += files[i].substr(separator == std::wstring::npos ? 0 : separator + 1).c_str();
+  const std::pair<UINT, const std::vector<std::wstring>*> groups[] = {
+      {kUnreadableText, &leftOut.unreadable}, {kBadNameText, &leftOut.badNames}, {kNotFiledText, &leftOut.notFiled}};
+  for (const auto& [heading, files] : groups) {
+    if (files->empty()) continue;
+    if (!text.IsEmpty()) text += L"\n\n";
+    CString line;
+    line.Format(CTools::LoadResString(heading), static_cast<int>(files->size()));
+    text += line;
+    // Every name, whole: only '/' parts a path here, and a backslash is part of
+    // the name.
+    for (const std::wstring& file : *files) {
+      const size_t separator = file.find_last_of(L'/');
+      text += L"\n";
+      text += file.substr(separator == std::wstring::npos ? 0 : separator + 1).c_str();
+    }
   }
-  if (files.size() > kLeftOutNamesShown) text += L"\n…";
+  return text;
+}
+
+void CPhotoManagePage::TellLeftOut(const ImportLeftOut& leftOut) {
+  if (leftOut.Empty()) return;
+  const CString text = LeftOutText(leftOut);
   // Through the main window, which shows the program's message boxes.
   CWnd* main = AfxGetMainWnd();
   if (main && main->GetSafeHwnd())

@@ -291,7 +291,7 @@ void CPhotoManagerView::StartImport(const std::vector<std::wstring>& files) {
   }
   m_pImportThread = nullptr;
   m_vecImportedFiles = files;
-  m_vecLeftOut.clear();
+  m_leftOut = ImportLeftOut();
   ClearReadyCovers();
   m_pImportThread = new THREAD::CLoadImgToManagerThread(this, &m_vecImportedFiles);
 
@@ -302,7 +302,8 @@ void CPhotoManagerView::StartImport(const std::vector<std::wstring>& files) {
   // The dialog closes at 100 %; the worker then rebuilds the years through
   // this thread. The import has ended when the worker has.
   WaitForWorkerPumping(m_pImportThread->m_hThread);
-  m_vecLeftOut = m_pImportThread->Unreadable();
+  m_leftOut.unreadable = m_pImportThread->Unreadable();
+  m_leftOut.notFiled = m_pImportThread->NotFiled();
   UpdateScrollBar();
 }
 

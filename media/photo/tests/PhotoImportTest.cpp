@@ -349,6 +349,8 @@ TEST_F(PhotoImportTest, UniqueNamesLeaveFoldersAloneAndEnd) {
   sources_.Write("lib/PersonalPhoto/201209/a_Copy.jpg", "x");
   sources_.Write("lib/v1.2/scan", "x");
   sources_.Write("lib/v1.2/.jpg", "x");
+  sources_.Write("lib/v1.2/a." + std::string(250, 'x'), "x");
+  const std::wstring longExtension = L"\\v1.2\\a." + std::wstring(250, L'x');
   std::wstring base = platform::FromNativePath(sources_.path() + "/lib");
   struct Case {
     const wchar_t* in;
@@ -359,6 +361,8 @@ TEST_F(PhotoImportTest, UniqueNamesLeaveFoldersAloneAndEnd) {
       {L"\\PersonalPhoto\\201209\\a.jpg", L"\\PersonalPhoto\\201209\\a_Copy_Copy.jpg", 1},
       {L"\\v1.2\\scan", L"\\v1.2\\scan_Copy", 1},
       {L"\\v1.2\\.jpg", L"\\v1.2\\_Copy.jpg", 1},
+      // No mark fits beside this extension: no name, and the path unchanged.
+      {longExtension.c_str(), longExtension.c_str(), -1},
   };
   for (const Case& c : cases) {
     std::wstring path = c.in;
@@ -695,6 +699,46 @@ TEST_F(PhotoImportTest, ARefusedRowLeavesNoCopy) {
   EXPECT_TRUE(worker->imported.empty());
   EXPECT_EQ(worker->progress, std::vector<int>{100});
   EXPECT_FALSE(fs::exists(Native(L"\\PersonalPhoto\\201209\\a.jpg")));
+  // A good picture that could not be filed is named for the page to tell.
+  EXPECT_EQ(worker->NotFiled(), files_);
+  EXPECT_TRUE(worker->Unreadable().empty());
+}
+
+// One folder imported three times files three copies of every picture, also
+// of those whose names are near the file system's limit: each copy's name is
+// unique, fits the limit in whole UTF-8 characters and keeps its extension.
+TEST_F(PhotoImportTest, AFolderImportedThreeTimesFilesThreeCopiesOfEachPicture) {
+  const std::string ascii = std::string(246, 'L') + ".jpg";  // 250 bytes
+  std::string wide;
+  for (int i = 0; i < 83; ++i) wide += "\xE7\x85\xA7";  // 249 bytes of three-byte characters
+  wide += ".jpeg";
+  const std::vector<std::wstring> folder = {Source(ascii, DatedJpeg("2012:09:11 10:20:30")),
+                                            Source(wide, DatedJpeg("2012:09:12 10:20:30")),
+                                            Source("short.jpg", DatedJpeg("2012:09:13 10:20:30"))};
+  std::vector<std::wstring> paths;
+  for (int run = 0; run < 3; ++run) {
+    auto worker = Import(folder);
+    EXPECT_TRUE(worker->NotFiled().empty()) << "run " << run;
+    ASSERT_EQ(worker->imported.size(), folder.size()) << "run " << run;
+    for (const auto& entry : worker->imported) paths.push_back(entry.second.PhotoPath);
+  }
+  EXPECT_EQ(Rows().size(), 9u);
+  std::vector<std::wstring> sorted = paths;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "every copy its own name";
+  for (const std::wstring& path : paths) {
+    const std::string native = Native(path);
+    EXPECT_TRUE(fs::exists(native)) << native;
+    const std::string name = fs::path(native).filename().string();
+    EXPECT_LE(name.size(), platform::kMaxFileNameBytes) << name;
+    EXPECT_EQ(platform::ToUtf8(platform::FromUtf8(name)), name) << "whole characters: " << name;
+    EXPECT_TRUE(name.ends_with(".jpg") || name.ends_with(".jpeg")) << name;
+  }
+  // The third copy of the long name: "_Copy_Copy" and the extension kept,
+  // the stem shortened to fit.
+  EXPECT_EQ(paths[6], L"\\PersonalPhoto\\201209\\" + std::wstring(241, L'L') + L"_Copy_Copy.jpg");
+  EXPECT_EQ(paths[7], L"\\PersonalPhoto\\201209\\" + std::wstring(80, L'\u7167') + L"_Copy_Copy.jpeg");
+  EXPECT_EQ(paths[8], L"\\PersonalPhoto\\201209\\short_Copy_Copy.jpg");
 }
 
 // An import stopped between its copy and its row leaves a copy no row names

@@ -45,13 +45,13 @@ class CPageUnderTest : public CPhotoManagePage {
  public:
   using CPhotoManagePage::CPhotoManagePage;
   std::vector<std::wstring> chosen;
-  std::vector<std::wstring> notListed;  // what the dialog left out of its list
+  ImportLeftOut notListed;  // what the dialog left out of its list
   bool cancel = true;
   int dialogs = 0;
   CPhotoDBInfo* store = nullptr;
 
  protected:
-  BOOL ChooseImportFiles(std::vector<std::wstring>* files, std::vector<std::wstring>* leftOut) override {
+  BOOL ChooseImportFiles(std::vector<std::wstring>* files, ImportLeftOut* leftOut) override {
     ++dialogs;
     if (cancel) return FALSE;
     *files = chosen;
@@ -480,20 +480,40 @@ TEST_F(PhotoModuleTest, TheImportNamesTheFilesTheDialogAndTheImportLeftOut) {
   std::string noise(3000, '\0');
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
   page_->cancel = false;
-  page_->notListed = {write("notes.jpg", "shopping: milk, nappies\n"), write("noise.png", noise)};
+  page_->notListed.unreadable = {write("notes.jpg", "shopping: milk, nappies\n"), write("noise.png", noise)};
+  // Many more than a screenful, and names with backslashes: all told whole.
+  std::vector<std::wstring> named = {L"notes.jpg", L"noise.png", L"broken.jpg"};
+  for (int i = 0; i < 30; ++i) {
+    named.push_back(L"scan " + std::to_wstring(i) + L".jpg");
+    page_->notListed.unreadable.push_back(write("scans/" + QString::fromStdWString(named.back()).toStdString(), ""));
+  }
+  page_->notListed.badNames = {L"..\\outside.jpg", L"..\\.local\\share\\Ovelle\\Users\\papa\\1.jpg"};
   page_->chosen = {library_.Source("one.jpg", QColor(240, 150, 90)), write("broken.jpg", "no picture either\n")};
   LRESULT result = 0;
   page_->OnPageMessage(UWM_MEDIA_COMMAND, ID_MODULE_PHOTO, 0, &result);
   kit::RunUntilIdle(100);
   EXPECT_EQ(library_.Count(), 1);
   ASSERT_EQ(main_.notices.size(), 1u);
-  const std::wstring& text = main_.notices[0];
-  EXPECT_EQ(text.rfind(L"有 3 个文件", 0), 0u) << QString::fromStdWString(text).toStdString();
-  for (const wchar_t* name : {L"notes.jpg", L"noise.png", L"broken.jpg"})
-    EXPECT_NE(text.find(std::wstring(L"\n") + name), std::wstring::npos) << QString::fromWCharArray(name).toStdString();
+  const std::wstring text = main_.notices[0] + L"\n";
+  EXPECT_EQ(text.rfind(L"有 33 个文件", 0), 0u) << QString::fromStdWString(text).toStdString();
+  named.insert(named.end(), page_->notListed.badNames.begin(), page_->notListed.badNames.end());
+  for (const std::wstring& name : named)
+    EXPECT_NE(text.find(L"\n" + name + L"\n"), std::wstring::npos) << QString::fromStdWString(name).toStdString();
+  // The names that hold a backslash come under their own line, after the
+  // unreadable ones.
+  const size_t badNames = text.find(L"\n\n有 2 个文件的名字里有“\\”");
+  ASSERT_NE(badNames, std::wstring::npos) << QString::fromStdWString(text).toStdString();
+  EXPECT_GT(text.find(L"\n..\\outside.jpg"), badNames);
+  EXPECT_EQ(text.find(L"…"), std::wstring::npos) << "nothing is cut";
+  // A good picture the import could not file has a line of its own.
+  ImportLeftOut notFiled;
+  notFiled.notFiled = {L"/pics/sun.jpg"};
+  const std::wstring told = CPhotoManagePage::LeftOutText(notFiled).GetString();
+  EXPECT_EQ(told.rfind(L"有 1 张图片没能存进相册", 0), 0u) << QString::fromStdWString(told).toStdString();
+  EXPECT_TRUE(told.ends_with(L"\nsun.jpg"));
 
   main_.notices.clear();
-  page_->notListed.clear();
+  page_->notListed = ImportLeftOut();
   page_->chosen = {library_.Source("two.jpg", QColor(90, 150, 240))};
   page_->OnPageMessage(UWM_MEDIA_COMMAND, ID_MODULE_PHOTO, 0, &result);
   kit::RunUntilIdle(100);

@@ -81,7 +81,7 @@ bool IsPlainListedName(const std::string& name) {
     size_t end = pos;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     const std::string segment = name.substr(pos, end - pos);
-    if (segment.empty() || segment == "." || segment == "..") return false;
+    if (!platform::IsPlainName(platform::FromUtf8(segment))) return false;
     for (char c : segment) {
       if (c == ':' || static_cast<unsigned char>(c) < 0x20) return false;
     }

@@ -12,6 +12,7 @@
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "foundation/XMLProfile.h"
+#include "kernel/Paths.h"
 
 namespace download {
 
@@ -21,7 +22,7 @@ bool IsPlainRelativePath(const std::wstring& name) {
   for (;;) {
     const size_t end = name.find_first_of(L"\\/", start);
     const std::wstring segment = name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-    if (segment.empty() || segment == L"." || segment == L".." || segment.find(L':') != std::wstring::npos) {
+    if (!platform::IsPlainName(segment) || segment.find(L':') != std::wstring::npos) {
       return false;
     }
     if (end == std::wstring::npos) return true;

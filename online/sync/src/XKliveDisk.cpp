@@ -174,6 +174,13 @@ int CXKliveDisk::ConfirmPair() {
     m_bAuthorized = 1;
     return 0;
   }
+  // No folder at the address: the pair is not what was refused, and the
+  // next run checks it again.
+  if (LastFailure() == 404) {
+    m_bPairPending = 1;
+    m_strError = kDiskFolderMissing;
+    return 1;
+  }
   // A pair the service rejects: start over without one.
   if (g_sdk.Destory) g_sdk.Destory(m_hContext);
   m_hContext = OpenPlainContext();
@@ -298,12 +305,20 @@ int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>&
   return 0;
 }
 
+bool CXKliveDisk::NotOnDisk(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  if (ListFolder(folder, names) == 0) return false;
+  std::wstring text;
+  FetchSdkError(&text);
+  return text.find(L"file not exist") != std::wstring::npos;
+}
+
 int CXKliveDisk::ListRoot(std::vector<std::wstring>& names) {
   std::vector<std::wstring> entries;
   std::vector<int> types;
   if (ListFolder(L"/", entries, &types) != 0) {
     FetchSdkError();
-    m_strError = L"ls root dir failed";
+    m_strError = LastFailure() == 404 ? kDiskFolderMissing : L"ls root dir failed";
     return -1;
   }
   for (size_t i = 0; i < entries.size(); ++i) {

@@ -491,12 +491,15 @@ bool StillArriving(ArrivingPages& pages, int serial, const std::string& version)
   return page.runs >= kArrivingRuns && now - page.since >= kArrivingSeconds;
 }
 
-// The locks this installation's runs take on the disk are noted beside the
-// versions, in "netdiary.locks", from the moment each is granted until it is
-// released: the next run releases what a run killed meanwhile left, instead
-// of waiting for the server to let it lapse.
-void KeepLocksBeside(DWORD context, const std::wstring& folder) {
-  if (context && g_sdk.KeepLocks) g_sdk.KeepLocks(context, InText(platform::JoinPath(folder, L"netdiary.locks")));
+// The locks this installation's runs take on the disk, and the files of
+// their own they put there for a moment (the log's side copy, the probe),
+// are noted beside the versions, in "netdiary.locks", until released or
+// removed: the next run releases and removes what a run killed meanwhile
+// left inside the account's folder, instead of waiting for the server to
+// let its locks lapse.
+void KeepLocksBeside(DWORD context, const std::wstring& folder, const std::wstring& account) {
+  if (context && g_sdk.KeepLocks)
+    g_sdk.KeepLocks(context, InText(platform::JoinPath(folder, L"netdiary.locks")), InText(account));
 }
 
 // The name of a page's package on the disk.
@@ -764,6 +767,8 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   m_vecKnownSerials.clear();
   m_bKnownSerials = true;
   m_bLogRebuilt = false;
+  // What this installation's earlier runs left on the disk goes first.
+  if (Ready()) KeepLocksBeside(m_hContext, folder, Wide(user));
   std::vector<DiaryLogEntry> known;  // the local log's rows before the fetch
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
@@ -1030,7 +1035,7 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     ::DeleteFileW(fresh.c_str());
     return FetchLog(account, fresh, nullptr);
   };
-  if (Ready()) KeepLocksBeside(m_hContext, folder);
+  if (Ready()) KeepLocksBeside(m_hContext, folder, account);
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
     int result = 0;
@@ -1653,7 +1658,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // on its way), or where none is for a page that never left here nor came
   // from the disk. It is noted as on its way first: a run cut at any moment
   // after leaves a package the next one knows for its own.
-  if (Ready()) KeepLocksBeside(m_hContext, folder);
+  if (Ready()) KeepLocksBeside(m_hContext, folder, account);
   const auto had = versions.find(serial);
   std::wstring expected;
   const bool conditional = ClaimCondition(m_pDBInfo, folder, account, serial, &expected);
@@ -1896,7 +1901,17 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   std::wstring expected;
   int claim = -1;
   bool another = false;
-  if (Ready()) KeepLocksBeside(m_hContext, local);
+  if (Ready()) KeepLocksBeside(m_hContext, local, account);
+  std::unique_ptr<CDiaryStore> own;
+  if (NotOnDisk(folder)) {
+    // No package, no files, no folder: a page the disk never had (written
+    // and deleted between two runs), or one another installation removed
+    // already. Nothing to remove, and nothing to log.
+    NotePageVersions(local, account, {{serial, std::string()}});
+    if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
+    m_strError = kTransferNoError;
+    return 0;
+  }
   if (!ClaimCondition(m_pDBInfo, local, account, serial, &expected)) {
     claim = Ready() ? g_sdk.Delete(m_hContext, InText(remotePackage)) : -1;
     std::wstring text;
@@ -1926,10 +1941,13 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   // A package there again: another installation claimed the folder since
   // (on a server that honoured no condition of this removal's).
   if (std::find(names.begin(), names.end(), kRemotePackage) != names.end()) return bringBack();
+  // What is not there (never sent, or gone since) is removed already.
   const auto remove = [&](const std::wstring& path) {
     const int result = Ready() ? g_sdk.Delete(m_hContext, InText(path)) : -1;
     if (result != 0) {
-      FetchSdkError();
+      std::wstring text;
+      FetchSdkError(&text);
+      if (text.find(L"file not exist") != std::wstring::npos) return 0;
       m_strError = L"delete file failed";
     }
     return result;
@@ -1946,7 +1964,6 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   m_pDBInfo->UpdateLogRows(local, entry);
   // A page of that number made later is another page.
   NotePageVersions(local, account, {{serial, std::string()}});
-  std::unique_ptr<CDiaryStore> own;
   if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
   m_strError = kTransferNoError;
   return 0;

@@ -154,7 +154,8 @@ TEST_F(SyncTest, AFailedPageStaysForTheNextRunWhileTheRestAndTheRemovalsGo) {
 
   // A listed page that no longer has a row is dropped from the list; page 3
   // cannot go, its folder on the disk being taken by a file; page 1 after
-  // it still goes. Page 2 was deleted here; page 4 never reached the disk.
+  // it still goes. Page 2 was deleted here; page 4 never reached the disk,
+  // and its removal is done at once.
   here.AddPage(kPage3, L"三", false);
   ASSERT_EQ(here.db()->AddLocalDiary({1234, kPage3, kPage1}), 0);
   ASSERT_EQ(here.db()->AddLocalDeleteDiary(kPage4), 0);
@@ -168,7 +169,7 @@ TEST_F(SyncTest, AFailedPageStaysForTheNextRunWhileTheRestAndTheRemovalsGo) {
             (Messages{Upload(1, 3), Upload(2, 3), Upload(3, 3), Delete(1, 2), Delete(2, 2), Finished(1)}));
   EXPECT_EQ(here.Changed(), std::vector<int>{kPage3}) << "the page after the failed one went";
   EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage2))) << "the removal ran after the failed page";
-  EXPECT_EQ(here.Deleted(), std::vector<int>{kPage4});
+  EXPECT_TRUE(here.Deleted().empty());
   EXPECT_NE(ModifiedAt(remoteLog), 1000000000) << "the log goes up";
   EXPECT_EQ(here.job().m_strError, L"upload diary.db failed, when uploading diary");
 }

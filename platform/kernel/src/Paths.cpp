@@ -118,6 +118,21 @@ std::wstring FromNativePath(const std::string& native) { return FromUtf8(native)
 
 bool FitsFileName(const std::wstring& name) { return ToUtf8(name).size() <= kMaxFileNameBytes; }
 
+std::wstring FitFileName(const std::wstring& stem, const std::wstring& tail) {
+  const size_t tailBytes = ToUtf8(tail).size();
+  if (tailBytes > kMaxFileNameBytes) return std::wstring();
+  // Characters are taken whole: a UTF-8 sequence is never cut.
+  size_t keep = 0;
+  size_t bytes = tailBytes;
+  for (; keep < stem.size(); ++keep) {
+    const size_t more = ToUtf8(stem.substr(keep, 1)).size();
+    if (bytes + more > kMaxFileNameBytes) break;
+    bytes += more;
+  }
+  if (keep == 0 && !stem.empty()) return std::wstring();
+  return stem.substr(0, keep) + tail;
+}
+
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
   std::wstring f = NormalizePath(folder);
   std::wstring n = NormalizePath(name);
@@ -126,6 +141,15 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
   if (n.empty()) return f;
   if (f.back() != L'/') f.push_back(L'/');
   return f + n;
+}
+
+bool IsPlainName(const std::wstring& name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  return name.find_first_of(L"/\\") == std::wstring::npos && !IsDrivePath(name);
+}
+
+std::wstring JoinListedName(const std::wstring& folder, const std::wstring& name) {
+  return IsPlainName(name) ? JoinPath(folder, name) : std::wstring();
 }
 
 }  // namespace platform

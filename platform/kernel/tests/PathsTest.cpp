@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/CodePage.h"
 #include "kernel/Paths.h"
 #include "testkit/TestFolders.h"
 
@@ -173,6 +174,54 @@ TEST(PathsTest, JoinPutsOneSeparator) {
   EXPECT_EQ(platform::JoinPath(L"/a/", L"\\b\\c"), L"/a/b/c");
   EXPECT_EQ(platform::JoinPath(L"/a", L"b"), L"/a/b");
   EXPECT_EQ(platform::JoinPath(L"", L"b"), L"b");
+}
+
+// A listed name is read from its own folder only: a name that the layer
+// would read as a path yields no path at all.
+TEST(PathsTest, ListedNamesStayInTheirFolder) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* joined;
+  } const cases[] = {
+      {L"photo.jpg", L"/pics/photo.jpg"},
+      {L"12:30 party.jpg", L"/pics/12:30 party.jpg"},
+      {L"..jpg", L"/pics/..jpg"},
+      {L".hidden", L"/pics/.hidden"},
+      {L"..\\outside.jpg", L""},
+      {L"..\\.local\\share\\Ovelle\\Users\\papa\\y_2026\\1.jpg", L""},
+      {L"sub/photo.jpg", L""},
+      {L"a\\b.jpg", L""},
+      {L"\\photo.jpg", L""},
+      {L"..", L""},
+      {L".", L""},
+      {L"", L""},
+      {L"C:", L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::IsPlainName(c.name), *c.joined != 0) << c.name;
+    EXPECT_EQ(platform::JoinListedName(L"/pics", c.name), c.joined) << c.name;
+  }
+}
+
+TEST(PathsTest, FittedNamesKeepTheirTailAndWholeCharacters) {
+  const std::wstring ascii(250, L'L');
+  const std::wstring copy = platform::FitFileName(ascii, L"_Copy_Copy.jpg");
+  EXPECT_EQ(platform::ToUtf8(copy).size(), platform::kMaxFileNameBytes);
+  EXPECT_EQ(copy, std::wstring(241, L'L') + L"_Copy_Copy.jpg");
+  EXPECT_EQ(platform::FitFileName(L"short", L"_Copy.jpg"), L"short_Copy.jpg");
+  EXPECT_EQ(platform::FitFileName(L"", L"_Copy.jpg"), L"_Copy.jpg");
+
+  // Three bytes a character: 82 of them and "_Copy.jpg" make 255 bytes, and
+  // no character is cut in two.
+  const std::wstring wide(84, L'\u7167');
+  const std::wstring fitted = platform::FitFileName(wide, L"_Copy.jpg");
+  EXPECT_EQ(fitted, std::wstring(82, L'\u7167') + L"_Copy.jpg");
+  EXPECT_EQ(platform::FromUtf8(platform::ToUtf8(fitted)), fitted);
+
+  // Nothing fits: no name rather than a cut extension or an empty stem.
+  EXPECT_EQ(platform::FitFileName(L"a", std::wstring(255, L'x')), L"");
+  EXPECT_EQ(platform::FitFileName(L"a", std::wstring(256, L'x')), L"");
+  EXPECT_EQ(platform::FitFileName(L"", std::wstring(255, L'x')), std::wstring(255, L'x'));
 }
 
 }  // namespace

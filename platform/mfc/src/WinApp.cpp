@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -126,6 +128,57 @@ void CWinApp::SetCommandLine(int argc, char** argv) {
   }
 }
 
+void AfxCloseForEndRequest() {
+  CWinApp* app = AfxGetApp();
+  HWND target = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
+  if (!target) target = platform::user::OutermostModalWindow();
+  if (target) {
+    ::PostMessageW(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return;
+  }
+  ::SetTimer(nullptr, 0, 250, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    AfxCloseForEndRequest();
+  });
+}
+
+namespace {
+
+// Qt ends the process (exit(1)) when the display's connection breaks, as it
+// does when the X session ends under the program. Before that the program
+// still closes as far as it can without a display: the main window gets the
+// close an end request gives it, the thread's queue runs until the window is
+// gone (a question answers its default, unseen), the application ends as
+// usual and the process with its code.
+void CloseWithoutDisplay() {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  AfxCloseForEndRequest();
+  // A close held under a modal window never comes while that window's loop
+  // lies below this one: after a while the application's own end closes it.
+  const DWORD deadline = ::GetTickCount() + 5000;
+  MSG msg{};
+  // The end of the loop as the application reads it (a close that never
+  // came to an end still ends the program).
+  app->m_msgCur = MSG{nullptr, WM_QUIT, 0, 0, 0, {0, 0}};
+  while (static_cast<LONG>(::GetTickCount() - deadline) < 0) {
+    if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::Sleep(10);  // the workers a close stops answer meanwhile
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      app->m_msgCur = msg;
+      break;
+    }
+    platform::user::DeliverMessage(&msg);
+  }
+  const int code = app->ExitInstance();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
 int AfxWinMain(int argc, char** argv) {
   static int qtArgc = argc;
   std::unique_ptr<QApplication> qt;
@@ -133,6 +186,8 @@ int AfxWinMain(int argc, char** argv) {
   platform::user::InitWindowLayer();
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
+  platform::user::WatchEndRequests(&AfxCloseForEndRequest);
+  platform::user::WatchDisplayLoss(&CloseWithoutDisplay);
   app->SetCommandLine(argc, argv);
   if (!app->InitInstance()) {
     // Start-up failed: whatever it left is cleaned up, and the program ends.

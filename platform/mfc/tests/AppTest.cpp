@@ -2,7 +2,17 @@
 // with the main frame, and the command line and title it hands the program.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
 #include "mfc/Afx.h"
+#include "user/MessageLoop.h"
 #include "user/TestKit.h"
 
 namespace {
@@ -75,6 +85,147 @@ TEST(AppTest, FailedStartUpSkipsTheLoop) {
   char* argv[] = {a0, nullptr};
   EXPECT_EQ(AfxWinMain(1, argv), 3);
   EXPECT_TRUE(app.exited);
+}
+
+// ---- requests from outside to end the program ------------------------------------
+
+// A main frame whose first closes ask a question (a modal loop) that ends
+// once the program has had `answerAt` end requests: then it is answered
+// "cancel" and that close is refused.
+class CAskingFrame : public CFrameWnd {
+ public:
+  std::vector<std::string>* log = nullptr;
+  int questions = 0;
+  int answerAt = 0;
+
+ protected:
+  afx_msg void OnClose() {
+    log->push_back("close");
+    if (questions > 0) {
+      --questions;
+      CWnd question;
+      question.CreateEx(0, AfxRegisterWndClass(0), L"question", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), this, 0);
+      const HWND hwnd = question.GetSafeHwnd();
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (platform::user::EndRequests() < answerAt) return;
+        poll.stop();
+        // Posted: it comes after whatever the requests posted meanwhile.
+        ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+      });
+      poll.start(10);
+      platform::user::RunModalLoop(hwnd);
+      question.Detach();
+      log->push_back("refused");
+      return;
+    }
+    log->push_back("closed");
+    CFrameWnd::OnClose();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CAskingFrame, CFrameWnd)
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+// The program: its frame up, `toRaise` are raised one after another from its
+// loop, each once the one before was taken.
+class CSignalledApp : public CWinApp {
+ public:
+  std::vector<std::string> log;
+  std::vector<int> toRaise;
+  int questions = 0;
+  QObject timers;  // the steps go with the program
+
+  BOOL InitInstance() override {
+    auto* frame = new CAskingFrame;
+    frame->log = &log;
+    frame->questions = questions;
+    frame->answerAt = static_cast<int>(toRaise.size());
+    if (!frame->LoadFrame(IDR_MAINFRAME)) return FALSE;
+    m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    QTimer::singleShot(0, &timers, [this] { RaiseNext(0); });
+    return TRUE;
+  }
+  void RaiseNext(size_t i) {
+    if (i >= toRaise.size()) return;
+    if (platform::user::EndRequests() < static_cast<int>(i)) {
+      QTimer::singleShot(5, &timers, [this, i] { RaiseNext(i); });
+      return;
+    }
+    raise(toRaise[i]);
+    QTimer::singleShot(5, &timers, [this, i] { RaiseNext(i + 1); });
+  }
+};
+
+struct DefaultSignals {
+  DefaultSignals() {
+    for (int s : {SIGTERM, SIGHUP, SIGINT}) signal(s, SIG_DFL);
+  }
+  ~DefaultSignals() {
+    platform::user::WatchEndRequests(nullptr);
+    for (int s : {SIGTERM, SIGHUP, SIGINT}) signal(s, SIG_DFL);
+  }
+};
+
+TEST(AppTest, ATerminationSignalClosesTheMainFrameAndTheProgramEndsWithZero) {
+  platform::user::test::EnsureApplication();
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    DefaultSignals defaults;
+    CSignalledApp app;
+    app.toRaise = {sig};
+    char a0[] = "Ovelle";
+    char* argv[] = {a0, nullptr};
+    EXPECT_EQ(0, AfxWinMain(1, argv));
+    EXPECT_EQ((std::vector<std::string>{"close", "closed"}), app.log);
+    EXPECT_EQ(1, ::GetSystemMetrics(SM_SHUTTINGDOWN));
+  }
+  EXPECT_EQ(0, ::GetSystemMetrics(SM_SHUTTINGDOWN));  // forgotten once nobody watches
+}
+
+TEST(AppTest, SignalsWhileTheCloseAsksAreHeldAsOneCloseThatComesAfterIt) {
+  platform::user::test::EnsureApplication();
+  DefaultSignals defaults;
+  CSignalledApp app;
+  app.questions = 1;
+  app.toRaise = {SIGTERM, SIGTERM, SIGHUP};
+  char a0[] = "Ovelle";
+  char* argv[] = {a0, nullptr};
+  EXPECT_EQ(0, AfxWinMain(1, argv));
+  // The question was cancelled; the requests that came meanwhile close the
+  // frame once, after it.
+  EXPECT_EQ((std::vector<std::string>{"close", "refused", "close", "closed"}), app.log);
+  EXPECT_EQ(3, platform::user::EndRequests());
+}
+
+TEST(AppTest, ASignalTheProgramWasStartedWithIgnoredStaysIgnored) {
+  platform::user::test::EnsureApplication();
+  DefaultSignals defaults;
+  signal(SIGHUP, SIG_IGN);
+  platform::user::WatchEndRequests([] {});
+  struct sigaction hup {}, term {};
+  sigaction(SIGHUP, nullptr, &hup);
+  sigaction(SIGTERM, nullptr, &term);
+  EXPECT_EQ(SIG_IGN, hup.sa_handler);
+  EXPECT_NE(SIG_DFL, term.sa_handler);
+  EXPECT_NE(SIG_IGN, term.sa_handler);
+  raise(SIGHUP);
+  raise(SIGTERM);
+  EXPECT_TRUE(platform::user::test::RunUntil([] { return platform::user::EndRequests() == 1; }));
+}
+
+TEST(AppTest, TheSessionManagersQuitIsARequestToo) {
+  platform::user::test::EnsureApplication();
+  DefaultSignals defaults;
+  int calls = 0;
+  static int* s_calls = &calls;
+  platform::user::WatchEndRequests([] { ++*s_calls; });
+  QEvent quit(QEvent::Quit);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+  EXPECT_EQ(1, calls);
+  EXPECT_EQ(1, platform::user::EndRequests());
 }
 
 }  // namespace

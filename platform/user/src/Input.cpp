@@ -294,6 +294,9 @@ void StartSystemMove(HWND hwnd) {
 }
 
 void ApplyCursor(HWND hwnd) {
+  // A cursor is loaded through Xlib, which ends the process on a display
+  // that is gone.
+  if (WithoutDisplay()) return;
   auto w = FindWin(hwnd);
   if (!w || !w->widget) return;
   QCursor program;

@@ -3,7 +3,10 @@
 // a Windows message box's own loop.
 #include <QMessageBox>
 
+#include <algorithm>
+
 #include "UserInternal.h"
+#include "user/MessageLoop.h"
 #include "user/WindowBridge.h"
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
@@ -38,6 +41,11 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
     case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: choices = {{QMessageBox::Ok, IDOK}}; break;
+  }
+  if (platform::user::WithoutDisplay()) {
+    // No one can see it: the default button answers.
+    const size_t index = (type & MB_DEFMASK) == MB_DEFBUTTON3 ? 2 : (type & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : 0;
+    return choices[std::min(index, choices.size() - 1)].id;
   }
   QMessageBox::StandardButtons buttons;
   for (const Choice& c : choices) buttons |= c.button;

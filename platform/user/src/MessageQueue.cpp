@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <thread>
 
 #include "QueueWaker.h"
 #include "kernel/Modules.h"
@@ -233,6 +234,12 @@ bool SomethingBeforeTimers(ThreadQueue& q) {
 }
 
 void ProcessQtEvents(bool wait) {
+  if (WithoutDisplay()) {
+    // Only the queue and the workers' answers remain: a short nap stands
+    // for the wait.
+    if (wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return;
+  }
   QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
 }
 
@@ -528,6 +535,7 @@ void DeliverMessage(MSG* msg) {
 INT_PTR RunModalLoop(HWND hwnd) { return RunModalLoopEx(hwnd, false); }
 
 INT_PTR RunModalLoopEx(HWND hwnd, bool dialogKeys) {
+  if (WithoutDisplay()) return -1;  // nobody could answer it
   ThreadQueue& q = CurrentQueue();
   ModalFrame frame;
   frame.hwnd = hwnd;

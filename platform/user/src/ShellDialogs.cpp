@@ -8,11 +8,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QThread>
 #include <QTranslator>
 
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ShellInternal.h"
 #include "UserInternal.h"
@@ -135,6 +138,23 @@ bool DesktopFolderDialog(const platform::FolderDialogRequest& request, std::wstr
   return true;
 }
 
+// A choice in the desktop's dialog is taken only when no name on its path
+// holds a backslash: every function of the layer reads one as a separator, so
+// another file, maybe in another folder, would be opened or written. The
+// desktop's own dialog tells the person why nothing happens; a stand-in's
+// choice is refused without a word.
+bool RefusedChoice(HWND owner, const std::vector<std::wstring>& paths, bool tell) {
+  for (const std::wstring& path : paths) {
+    if (path.find(L'\\') == std::wstring::npos) continue;
+    if (tell)
+      QMessageBox::warning(OwnerWidget(owner), QString(),
+                           QStringLiteral("“%1”\n\n名字里有“\\”的文件或文件夹在这里无法打开或保存，请改名后再选。")
+                               .arg(Q(path)));
+    return true;
+  }
+  return false;
+}
+
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF RefOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
@@ -193,6 +213,10 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save) {
   platform::FileDialogRunner runner = g_fileRunner.load();
   const bool chosen = runner ? runner(request, &result) : (CanShowDialogs() && DesktopFileDialog(request, &result));
   if (!chosen || result.paths.empty()) return FALSE;  // cancelled: error 0
+  if (RefusedChoice(request.owner, result.paths, !runner)) {
+    t_dialogError = FNERR_INVALIDFILENAME;
+    return FALSE;
+  }
 
   const std::wstring extension = save ? SaveExtension(request, result.filterIndex) : std::wstring();
   std::vector<std::wstring> paths;
@@ -354,7 +378,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info) {
   platform::FolderDialogRunner runner = g_folderRunner.load();
   const bool ok = runner ? runner(request, &folder) : (CanShowDialogs() && DesktopFolderDialog(request, &folder));
   if (browser) DestroyWindow(browser);
-  if (!ok || folder.empty()) return nullptr;
+  if (!ok || folder.empty() || RefusedChoice(request.owner, {folder}, !runner)) return nullptr;
   PIDLIST_ABSOLUTE pidl = ILCreateFromPathW(folder.c_str());
   if (pidl && info->pszDisplayName) {
     const std::wstring full = platform::NormalizePath(folder);

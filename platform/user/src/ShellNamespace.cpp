@@ -144,6 +144,8 @@ bool OnFileSystem(Kind k) { return k != Kind::Computer && k != Kind::Missing; }
 
 bool Hidden(const char* name) { return name[0] == '.'; }
 
+std::wstring Wide(const std::string& native) { return platform::FromNativePath(native); }
+
 // The entries of a folder as full native paths, with their kinds asked of
 // the disk: folders and/or other entries, hidden ones only when asked.
 std::vector<std::string> ListFolder(const std::string& folder, SHCONTF flags) {
@@ -152,7 +154,9 @@ std::vector<std::string> ListFolder(const std::string& folder, SHCONTF flags) {
   if (!dir) return out;
   const std::string prefix = folder == "/" ? "/" : folder + "/";
   while (const dirent* e = readdir(dir)) {
-    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    // A name the layer would read as a path (one holding '\\') is no item:
+    // its path would open another file, maybe in another folder.
+    if (!platform::IsPlainName(Wide(e->d_name))) continue;
     if (!(flags & SHCONTF_INCLUDEHIDDEN) && Hidden(e->d_name)) continue;
     const std::string full = prefix + e->d_name;
     struct stat st;
@@ -171,7 +175,7 @@ bool HasSubFolder(const std::string& folder) {
   const std::string prefix = folder == "/" ? "/" : folder + "/";
   bool found = false;
   while (const dirent* e = readdir(dir)) {
-    if (Hidden(e->d_name)) continue;  // also "." and ".."
+    if (Hidden(e->d_name) || !platform::IsPlainName(Wide(e->d_name))) continue;  // also "." and ".."
     if (e->d_type == DT_DIR || ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && IsDir(prefix + e->d_name))) {
       found = true;
       break;
@@ -180,8 +184,6 @@ bool HasSubFolder(const std::string& folder) {
   closedir(dir);
   return found;
 }
-
-std::wstring Wide(const std::string& native) { return platform::FromNativePath(native); }
 
 std::wstring NameOf(const std::string& bytes, Kind kind, SHGDNF flags) {
   if (kind == Kind::Computer) return (flags & SHGDN_FORPARSING) ? Wide(kComputer) : kComputerName;

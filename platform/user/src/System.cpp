@@ -6,6 +6,7 @@
 #include <map>
 
 #include "UserInternal.h"
+#include "user/MessageLoop.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ int GetSystemMetrics(int index) {
       QScreen* screen = QGuiApplication::primaryScreen();
       return screen ? screen->virtualGeometry().height() : Screen(false).height();
     }
+    case SM_SHUTTINGDOWN: return platform::user::EndRequests() > 0 ? 1 : 0;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CXHSCROLL: return 17;

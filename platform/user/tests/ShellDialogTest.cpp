@@ -177,6 +177,27 @@ TEST_F(ShellDialogTest, CancelAndSmallBufferFailWithTheirReasons) {
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
 }
 
+// A choice whose path holds a backslash would open another file: refused.
+TEST_F(ShellDialogTest, AChoiceWhoseNameHoldsABackslashIsRefused) {
+  OPENFILENAMEW ofn = Ofn(kFilter, OFN_ALLOWMULTISELECT);
+  for (const std::vector<std::wstring>& answer :
+       {std::vector<std::wstring>{L"/media/stick/..\\outside.jpg"},
+        std::vector<std::wstring>{L"/media/stick/a.jpg", L"/media/stick/..\\..\\home\\papa.jpg"},
+        std::vector<std::wstring>{L"/media/a\\b/c.jpg"}}) {
+    g_answer = answer;
+    buffer_[0] = L'\0';
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_INVALIDFILENAME));
+    EXPECT_EQ(buffer_[0], L'\0');
+  }
+  platform::SetFolderDialogRunner([](const platform::FolderDialogRequest&, std::wstring* folder) {
+    *folder = L"/media/stick/..\\..";
+    return true;
+  });
+  BROWSEINFOW bi{};
+  EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+}
+
 std::wstring g_folderInitial;
 int BrowseCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data) {
   auto* log = reinterpret_cast<std::vector<UINT>*>(data);

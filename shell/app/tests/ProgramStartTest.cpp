@@ -1,8 +1,11 @@
 // What the program's start brings in before its first window: its login page
 // comes up without the codec stack mapped (the media layer loads it with the
-// first media file), and Monitor is started once the page is there.
+// first media file), and Monitor is started once the page is there. And how
+// a termination signal ends it.
 #include <dirent.h>
 #include <signal.h>
+
+#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
@@ -64,6 +67,50 @@ TEST_F(AppTest, TheLoginPageComesUpWithoutTheCodecStackAndMonitorFollowsIt) {
   EXPECT_TRUE(kit::RunUntil([&] { return program.Ended(); }, 10000));
   // The Monitor this start began goes with it (when it still is that Monitor).
   if (monitor > 0 && ReadProcFile(monitor, "stat").find("(Monitor)") != std::string::npos) kill(monitor, SIGKILL);
+}
+
+// Logout and shutdown send SIGTERM, a closed terminal SIGHUP: the program
+// closes as the window manager's close closes it, at the login page and in
+// its main window, and ends with 0.
+TEST_F(AppTest, ATerminationSignalClosesTheProgramWhichEndsWithZero) {
+  struct Row {
+    const char* label;
+    bool account;  // logs in by itself: the main window is up
+    int signal;
+  } rows[] = {{"the login page", false, SIGTERM}, {"the main window", true, SIGTERM}, {"the main window", true, SIGHUP}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    CTools::DeleteFolder(CTools::GetDataFolder());
+    CTools::CreateFolder((CAppConfig::GetUsersRoot() + L"/").c_str());
+    if (row.account) {
+      AddAccount(L"宝宝", L"1000", 3);
+      // Seen before: no first-use guide stands over the window (a close
+      // waits for it as for any modal window).
+      CAppConfig seen;
+      seen.Load();
+      for (int page = 0; page < 20; ++page) seen.SetGuideSeen(page);
+    }
+    Program program;
+    ASSERT_GT(program.pid, 0);
+    const pid_t pid = program.pid;
+    HWND window = nullptr;
+    wchar_t cls[32] = {};
+    const wchar_t* wanted = row.account ? L"OvelleWndClass" : L"#32770";
+    ASSERT_TRUE(kit::RunUntil(
+        [&] {
+          window = WindowOf(pid);
+          return window && GetClassNameW(window, cls, 32) > 0 && std::wstring(cls) == wanted;
+        },
+        15000));
+    pid_t monitor = MonitorChildOf(pid);
+
+    ASSERT_EQ(0, kill(pid, row.signal));
+    EXPECT_TRUE(kit::RunUntil([&] { return program.Ended(); }, 10000));
+    EXPECT_TRUE(WIFEXITED(program.status)) << "ended by the signal itself";
+    EXPECT_EQ(0, WEXITSTATUS(program.status));
+    if (!monitor) monitor = MonitorChildOf(pid);
+    if (monitor > 0 && ReadProcFile(monitor, "stat").find("(Monitor)") != std::string::npos) kill(monitor, SIGKILL);
+  }
 }
 
 }  // namespace

@@ -521,8 +521,13 @@ void CMainFrame::OnClose() {
   // Kept in the tray only where there is a tray: on a desktop without one
   // the window closes as without the setting, since nothing could bring it
   // back or end the program.
-  const BOOL keepTray = config && config->m_bHoldTrayIcon && !m_bForceClose && ::IsNotificationAreaAvailable();
-  const BOOL waitForSync = config && config->m_bQuitAfterSync && m_pMainPage && m_pMainPage->IsSyncRunning();
+  // At the session's end (logout, shutdown, a termination signal) the
+  // program ends whatever the settings say: nothing would be left to wait.
+  const BOOL sessionEnds = ::GetSystemMetrics(SM_SHUTTINGDOWN) != 0;
+  const BOOL keepTray =
+      config && config->m_bHoldTrayIcon && !m_bForceClose && !sessionEnds && ::IsNotificationAreaAvailable();
+  const BOOL waitForSync =
+      config && config->m_bQuitAfterSync && !sessionEnds && m_pMainPage && m_pMainPage->IsSyncRunning();
   if (keepTray || waitForSync) {
     if (IPlugInInterface* current = CurrentModule()) current->Deactivate();
     // Hidden without a notification area the window could never be found

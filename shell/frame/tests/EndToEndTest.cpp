@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <sqlite3.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -55,6 +56,7 @@
 #include "testkit/LocalTime.h"
 #include "testkit/TestFolders.h"
 #include "user/CommDlg.h"
+#include "user/MessageLoop.h"
 
 namespace {
 
@@ -353,9 +355,7 @@ TEST_F(EndToEndTest, ANewUsersGrowthVaccinationAndSettingsAreThereAfterTheProgra
   CBaccineWnd* vaccine = page->m_pBaccineWnd;
   ASSERT_TRUE(vaccine->IsWindowVisible());
   EXPECT_FALSE(page->m_pChartWnd->IsWindowVisible());
-  int row = -1;
-  for (size_t i = 0; i < vaccine->m_working.size() && row < 0; ++i)
-    if (vaccine->m_working[i].nAntivirusID == 6) row = static_cast<int>(i);
+  const int row = vaccine->RowOfVaccine(6);
   ASSERT_GE(row, 0);
   const CPoint rowCentre = CRect(CBaccineWnd::RowRect(row)).CenterPoint();
   kit::MoveMouse(vaccine->m_hWnd, rowCentre);
@@ -684,6 +684,68 @@ TEST_F(EndToEndTest, TheTrackPageIsSavedAsAPictureAndSharedToThePosters) {
     fs::remove(start.args[0]);
   }
   EXPECT_TRUE(frame_->shown.empty());
+}
+
+// Weights typed and a vaccination ticked on the track page, the page left
+// for the home page: they are in the stores at once. Then another weight,
+// its box still open, and a termination signal (logout) with the tray
+// setting on: the program's window closes (it is not kept in the tray) and
+// the new weight is stored too.
+TEST_F(EndToEndTest, EntriesAreStoredWhenThePageIsLeftAndWhenATerminationSignalComes) {
+  CTrackMainPage* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(page = OpenTrackPage());
+  ASSERT_NE(nullptr, page);
+  CChartControlWnd* chart = page->m_pChartWnd->Chart();
+  ASSERT_NE(nullptr, chart);
+  const auto typeWeight = [&](int column, const char* text) {
+    CFocusFloatEdit* box = chart->m_boxes[column];
+    CRect rc;
+    box->GetWindowRect(&rc);
+    chart->ScreenToClient(&rc);
+    kit::Click(chart->m_hWnd, rc.CenterPoint());
+    kit::RunUntilIdle();
+    ASSERT_TRUE(box->IsWindowVisible());
+    box->SetWindowText(L"");
+    kit::Type(box->m_hWnd, text);
+    kit::RunUntilIdle();
+  };
+  ASSERT_NO_FATAL_FAILURE(typeWeight(2, "3.4"));
+  CBaccineWnd* vaccine = page->m_pBaccineWnd;
+  const int row = vaccine->RowOfVaccine(6);
+  ASSERT_GE(row, 0);
+  vaccine->SelectRow(row);
+  vaccine->ToggleDone();
+
+  const std::string folder = Plain(oldFolder_);
+  const char* weights = "select Time, Weight from SelfBodyTable where Time in (2, 3) order by Time";
+  const std::string done = "select RecordInfo from AntibirusInfoTable where nAntivirusID = 6";
+  const auto closeBox = [](CCusMessageBox* box) { box->EndDialog(IDCANCEL); };
+  uitest::AnswerEachBox(closeBox, [&] {
+    frame_->SendMessage(UWM_SWITCH_MODULE, ID_MODULE_HOME, 0);
+    kit::RunUntilIdle();
+  });
+  EXPECT_EQ((Rows{{"2", "34"}, {"3", "0"}}), Query(folder + "/UserData.db", weights));
+  EXPECT_EQ((Rows{{"1"}}), Query(folder + "/UserBaccine.db", done.c_str()));
+
+  auto* home = dynamic_cast<CMainHomePage*>(frame_->m_plnManager.GetModule(ID_MODULE_HOME, FALSE));
+  ASSERT_NE(nullptr, home);
+  uitest::AnswerEachBox(closeBox, [&] {
+    home->SendMessage(WM_COMMAND, ID_HOME_BTN_TRACK, 0);
+    kit::RunUntilIdle();
+  });
+  ASSERT_TRUE(chart->IsWindowVisible());
+  ASSERT_NO_FATAL_FAILURE(typeWeight(3, "4.1"));
+
+  config_.m_bHoldTrayIcon = TRUE;
+  kit::SetNotificationArea(1);
+  platform::user::WatchEndRequests(&AfxCloseForEndRequest);
+  raise(SIGTERM);
+  uitest::AnswerEachBox(closeBox, [&] { EXPECT_TRUE(kit::RunUntil([&] { return !::IsWindow(frame_hwnd_); })); });
+  platform::user::WatchEndRequests(nullptr);
+  kit::SetNotificationArea(-1);
+  frame_ = nullptr;
+  EXPECT_EQ((Rows{{"2", "34"}, {"3", "41"}}), Query(folder + "/UserData.db", weights));
+  EXPECT_EQ((Rows{{"1"}}), Query(folder + "/UserBaccine.db", done.c_str()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "foundation/TransparentContainer.h"
 #include "foundation/XMLProfile.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/Paths.h"
 #include "store/Person.h"
 
 IMPLEMENT_DYNAMIC(CMainHomePage, CBaseModulePage)
@@ -51,7 +52,7 @@ std::vector<std::wstring> FileNames(const std::wstring& folder) {
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (data.cFileName[0] == L'.') continue;
+    if (data.cFileName[0] == L'.' || !platform::IsPlainName(data.cFileName)) continue;
     names.emplace_back(data.cFileName);
   } while (::FindNextFileW(find, &data));
   ::FindClose(find);

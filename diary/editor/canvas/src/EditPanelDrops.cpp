@@ -16,6 +16,7 @@
 #include "foundation/Tools.h"
 #include "foundation/UserMessages.h"
 #include "gdiplus/GdiPlus.h"
+#include "kernel/Paths.h"
 #include "mfc/OleDataObject.h"
 #include "objects/PhotoObj.h"
 #include "objects/TextObj.h"
@@ -103,8 +104,7 @@ RECT CentredOn(RECT rect, int cx, int cy, int x, int y) {
 // A theme name typed by the user becomes a file name only when it names
 // nothing outside the theme folder.
 bool IsSafeThemeName(const std::wstring& name) {
-  if (name.empty() || name == L"." || name.find(L"..") != std::wstring::npos) return false;
-  if (name.find_first_of(L"/\\") != std::wstring::npos) return false;
+  if (!platform::IsPlainName(name) || name.find(L"..") != std::wstring::npos) return false;
   return !CTools::HasBadNameChar(name.c_str());
 }
 

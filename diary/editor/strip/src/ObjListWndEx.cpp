@@ -18,6 +18,7 @@
 #include "foundation/ToolTipDlg.h"
 #include "foundation/Tools.h"
 #include "foundation/XMLProfile.h"
+#include "kernel/Paths.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ std::vector<std::wstring> ListFolderFiles(const CString& folder) {
   if (find == INVALID_HANDLE_VALUE) return files;
   do {
     const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
+    // A name the file functions would read as a path is no file of this folder.
+    if (!platform::IsPlainName(name)) continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     files.push_back(base + name);
   } while (FindNextFileW(find, &data));

@@ -32,6 +32,8 @@ class CXMLProfile;
 #endif
 
 class CCusMessageBox : public CDialog {
+  static constexpr int kTextLineStep = 16;
+
  public:
   // Button states: one picture each.
   enum { kStatePlain = 0, kStateHighlight = 1, kStatePressed = 2, kStateDisabled = 3 };
@@ -63,6 +65,13 @@ class CCusMessageBox : public CDialog {
   int GetButtonResult(int index) const { return m_listResult[index]; }
   int GetFocusIndex() const { return m_nFocus; }
   const RECT& GetIconRect() const { return m_rcIcon; }
+  // A text too long for its rectangle at the smallest size scrolls (wheel,
+  // arrow and page keys, the bar at its right): how far it can scroll, in
+  // pixels (0 when it fits), and how far it is scrolled now.
+  int GetTextOverflow() const { return m_nTextOverflow; }
+  int GetTextScroll() const { return m_nTextScroll; }
+  // The bar's track in client coordinates (empty while the text fits).
+  const RECT& GetScrollTrack() const { return m_rcTrack; }
 
  protected:
   virtual void DestroyButtons();
@@ -75,12 +84,20 @@ class CCusMessageBox : public CDialog {
 
   void MoveFocus(BOOL next);
   void EndWith(int result);
+  // Scrolls the text to offset (clamped) and redraws.
+  void ScrollTextTo(int offset);
+  // A press on the scroll bar: the thumb is dragged, the track pages. False
+  // when the press is not on the bar.
+  bool OnScrollBarPress(POINT point);
+  RECT ThumbRect() const;
+  void DrawScrollBar(Gdiplus::Graphics& graphics, const Gdiplus::RectF& text);
   // The skin folder of the current settings (with its separator), or "".
   static std::wstring SkinFolder();
 
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint point);
   afx_msg void OnDestroy();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnIgnoredCommand(UINT nID);
@@ -103,4 +120,12 @@ class CCusMessageBox : public CDialog {
   CDC* m_pScreenDC = nullptr;
   int m_nFocus = 0;
   HMODULE m_hUser32 = nullptr;
+  int m_nTextOverflow = 0;  // pixels the text reaches below its rectangle
+  int m_nTextScroll = 0;    // pixels scrolled, 0 … m_nTextOverflow
+  int m_nLineStep = kTextLineStep;
+  int m_nTextPage = kTextLineStep;
+  RECT m_rcTrack{0, 0, 0, 0};
+  BOOL m_bDraggingThumb = FALSE;
+  int m_nDragFromY = 0;
+  int m_nDragFromScroll = 0;
 };

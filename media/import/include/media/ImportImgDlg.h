@@ -55,6 +55,11 @@ class CImportImgDlg : public CDialog {
   // not listed, and the dialog says how many. After IDOK the caller names
   // them with what the import itself leaves out.
   std::vector<std::wstring> m_arrUnreadable;
+  // The names of the folder's files named as pictures that hold a backslash:
+  // every file function here reads it as a separator, so such a name would
+  // name another file, maybe in another folder. They are not listed, and
+  // the dialog says how many; the caller names them too.
+  std::vector<std::wstring> m_arrBadNames;
   CImageButton* m_pImportBtn;                    // the button 11230, null when the layout has none
 
  protected:

@@ -23,7 +23,11 @@ class CLoadToManagerThread : public CThread {
 
   // While dataFolder + *relativePath exists, "_Copy" goes before the
   // extension of the name (after the last separator of either kind); a name
-  // without an extension gets it at its end. 1 when the name was changed.
+  // without an extension gets it at its end. A name that would grow beyond
+  // the file system's limit keeps its extension and loses the end of its
+  // stem; once the marks alone would not fit, a counted mark ("_Copy51")
+  // follows. 1 when the name was changed, 0 when it was free, -1 when no
+  // free name fits (the path unchanged).
   static int MakeUniqueName(const std::wstring& dataFolder, std::wstring* relativePath);
 
   std::vector<std::wstring>* m_pFiles;  // not owned
@@ -35,7 +39,8 @@ class CLoadToManagerThread : public CThread {
 
   // The place of a source file in the library: "\<libraryName>\<subFolder>\"
   // and the file's name, made unique in dataFolder. False when the source
-  // names no file (no separator after its first character, or none after it).
+  // names no file (no separator after its first character, or none after it)
+  // or no free name fits in the folder.
   static bool PlaceInLibrary(const std::wstring& dataFolder, const wchar_t* libraryName,
                              const std::wstring& subFolder, const std::wstring& source,
                              std::wstring* relativePath, std::wstring* name);

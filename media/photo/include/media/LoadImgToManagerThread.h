@@ -40,7 +40,8 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
   // the text names no day a 32-bit time value can hold.
   static int TakenTimeToDay(const CString& takenTime);
 
-  // Imports one file as Run does; 0 when it was stored, −1 when skipped.
+  // Imports one file as Run does; 0 when it was stored, 1 when an earlier
+  // run that was cut short filed it already, −1 when it could not be filed.
   // record receives the stored row's fields (its thumbnail pointer cleared).
   int ImportOne(const std::wstring& dataFolder, const std::wstring& source, PhotoRecord* record);
 
@@ -49,6 +50,9 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
   // chosen: left out of the library, for the page to tell. Read once the
   // run has ended.
   const std::vector<std::wstring>& Unreadable() const { return m_vecUnreadable; }
+  // The chosen pictures of the last run that were read and could not be
+  // filed (no copy, no row, no date or no free name), in the order chosen.
+  const std::vector<std::wstring>& NotFiled() const { return m_vecNotFiled; }
 
   CPhotoManagerView* m_pView;             // not owned
 
@@ -76,7 +80,7 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
  private:
   // The picture read on the calling thread.
   static PreparedPhoto Prepare(const std::wstring& source, bool withCover);
-  // The filing of a picture read already: copy, row; -1 when skipped.
+  // The filing of a picture read already: copy, row; as ImportOne.
   int File(const std::wstring& dataFolder, const std::wstring& source, const PreparedPhoto& photo,
            PhotoRecord* record);
 
@@ -91,6 +95,7 @@ class CLoadImgToManagerThread : public CLoadToManagerThread {
   std::map<std::wstring, std::wstring> m_filedBefore;  // picture -> copy's path, from the earlier run
   Gdiplus::Image* m_pCover = nullptr;         // the cover of the photo being reported; owned
   std::vector<std::wstring> m_vecUnreadable;  // the run's files that are no readable picture
+  std::vector<std::wstring> m_vecNotFiled;    // the run's pictures that could not be filed
 };
 
 }  // namespace THREAD

@@ -63,10 +63,13 @@ class CPhotoManagePage : public CBaseModulePage, public IGuideVariant {
   // (returning when the import has ended), the files left out are told (the
   // ones given, which the dialog left out of the list, first) and the time
   // line is shown.
-  void ImportFiles(const std::vector<std::wstring>& files, const std::vector<std::wstring>& leftOut = {});
-  // Tells the person which chosen files the import left out as no readable
-  // picture (through the main window's message box); nothing for none.
-  void TellLeftOut(const std::vector<std::wstring>& files);
+  void ImportFiles(const std::vector<std::wstring>& files, const ImportLeftOut& leftOut = {});
+  // Tells the person which files the import left out, every one by its
+  // whole name under the line that says why (through the main window's
+  // message box, which scrolls a long list); nothing for none.
+  void TellLeftOut(const ImportLeftOut& leftOut);
+  // The notice's text.
+  static CString LeftOutText(const ImportLeftOut& leftOut);
   // Grid mode: the time line hidden, the grid shown.
   void ShowGrid();
   // Back to the time line: the worker stopped, the grid emptied, the time
@@ -98,9 +101,9 @@ class CPhotoManagePage : public CBaseModulePage, public IGuideVariant {
 
  protected:
   // The import dialog: FALSE when cancelled; the chosen files in *files,
-  // the files of their folder it did not list as unreadable in *leftOut.
-  // Tests replace it.
-  virtual BOOL ChooseImportFiles(std::vector<std::wstring>* files, std::vector<std::wstring>* leftOut);
+  // the files of their folder it did not list (unreadable, or named so that
+  // nothing reads them) in *leftOut. Tests replace it.
+  virtual BOOL ChooseImportFiles(std::vector<std::wstring>* files, ImportLeftOut* leftOut);
   // The current person's photo store, or null.
   virtual CPhotoDBInfo* PhotoStore();
   void CreateViews();

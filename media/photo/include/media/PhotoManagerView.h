@@ -25,6 +25,15 @@ namespace THREAD {
 class CLoadImgToManagerThread;
 }
 
+// The files an import did not file, by why, each in the order met: the
+// person is told every one of them by name.
+struct ImportLeftOut {
+  std::vector<std::wstring> unreadable;  // no readable picture: damaged, cut short, or none
+  std::vector<std::wstring> badNames;    // names holding '\\', which no file function here reads
+  std::vector<std::wstring> notFiled;    // pictures read that could not be copied or stored
+  bool Empty() const { return unreadable.empty() && badNames.empty() && notFiled.empty(); }
+};
+
 // One month tile.
 struct PhotoMonthGroup {
   PhotoMonthGroup() = default;
@@ -75,8 +84,9 @@ class CPhotoManagerView : public CLibraryView {
   // Imports the files under the modal progress dialog; returns when the
   // import has ended.
   void StartImport(const std::vector<std::wstring>& files);
-  // The files of the last import that were left out as no readable picture.
-  const std::vector<std::wstring>& LeftOutOfImport() const { return m_vecLeftOut; }
+  // The files of the last import that were left out: no readable picture,
+  // or a picture that could not be filed.
+  const ImportLeftOut& LeftOutOfImport() const { return m_leftOut; }
   // Files one imported picture (the source file's path, the stored record)
   // into the import groups by the month it was taken. Called by the import
   // worker on its thread; the change is made on the view's thread.
@@ -115,7 +125,7 @@ class CPhotoManagerView : public CLibraryView {
   std::wstring m_strSelKey;
   THREAD::CLoadImgToManagerThread* m_pImportThread = nullptr;  // owned
   std::vector<std::wstring> m_vecImportedFiles;       // the worker's list of sources
-  std::vector<std::wstring> m_vecLeftOut;             // the last import's unreadable files
+  ImportLeftOut m_leftOut;                            // what the last import left out
 
   // The covers an import made of each month's newest imported photo, by
   // month key, for the reload that ends it: a month whose newest photo in

@@ -101,6 +101,8 @@ class CXKliveDisk {
   static constexpr const wchar_t* kProfileNotItsFolder =
       L"user name differs from its folder, when download user info";
   static constexpr const wchar_t* kAccountAlreadyHere = L"user exists here, when download user info";
+  // Why a run ends when the disk's address names a folder that is not there.
+  static constexpr const wchar_t* kDiskFolderMissing = L"no folder at the cloud disk's address";
   // Fetches the shared change log over <data>/netdiary.db (the previous copy
   // kept as oldnetdiary.db) and appends to list the serial numbers to fetch:
   // the ones still marked here, then every row added since the last sync.
@@ -258,6 +260,9 @@ class CXKliveDisk {
   void FetchSdkError(std::wstring* text = nullptr);
   // Lists a remote folder: 0 and the entries' names, or the library's result.
   int ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types = nullptr);
+  // True when the disk answers that the folder is not there (not when it
+  // could not be asked).
+  bool NotOnDisk(const std::wstring& folder);
   int Upload(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
   int Download(const std::wstring& remote, const std::wstring& local, const std::wstring& temp);
   int CreateFolder(const std::wstring& path);

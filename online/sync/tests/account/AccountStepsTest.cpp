@@ -309,6 +309,32 @@ TEST_P(AccountStepsTest, ARootListingWithTheAccountInErrorFailsTheRun) {
   EXPECT_FALSE(cloud_->Has(user, std::to_string(kS2)));
 }
 
+// The folder at the disk's address is gone (removed on the server) while
+// the sign-in holds: the run says that folder is missing, not that the
+// network failed; with the folder there again the next run syncs.
+TEST_P(AccountStepsTest, AnAddressWithoutItsFolderSaysSo) {
+  const std::wstring user = L"nofolder";
+  Installation a(user);
+  a.Activate();
+  a.MakeProfile();
+  a.AddPage(kS1, L"一");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  a.AddPage(kS2, L"二");
+  front_->SetAnswerer([&](const Request& r, Response* response) {
+    if (r.method != "PROPFIND" || r.path != "/") return false;
+    response->status = 404;
+    return true;
+  });
+  EXPECT_EQ(a.SyncOnWorker(), Messages{Finished(1)});
+  EXPECT_EQ(a.job().m_strError, CXKliveDisk::kDiskFolderMissing);
+  EXPECT_EQ(a.Changed(), std::vector<int>{kS2});
+
+  front_->SetAnswerer(nullptr);
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  EXPECT_TRUE(a.Changed().empty());
+  EXPECT_TRUE(cloud_->Has(user, std::to_string(kS2) + "/diary.db"));
+}
+
 // A stop while the disk answers nothing: the request under way ends at
 // once, no other starts, and the run ends within a few seconds without a
 // word; the next run, with the disk answering, finishes the work.

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -420,6 +421,30 @@ class KilledSyncTest : public synctest::SyncTest, public ::testing::WithParamInt
   testkit::TempDir place_;
 };
 
+// An installation in `folder` makes the account with one page and syncs,
+// then lets the folder go to the run that is killed in it.
+void MakeTheAccount(const std::wstring& user, const std::wstring& folder) {
+  Installation a(user, folder);
+  a.Activate();
+  a.MakeProfile();
+  a.AddPage(synctest::kPage1 - 60, L"第一篇");
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  CPerson::SetCurrent(nullptr);
+}
+
+// A run in a process of its own writes a page and syncs through the front,
+// and is killed once the front holds the request its hold names.
+void KillWhereHeld(DiskFront& front, const std::wstring& user, const std::wstring& folder) {
+  {
+    Peer killed(Narrow(folder), user, front.Url());
+    ASSERT_TRUE(killed.Started());
+    killed.Order(kWriteAndSync);
+    ASSERT_TRUE(front.WaitHeld(30000)) << "the run never got there";
+    killed.Kill();
+  }
+  front.Release();
+}
+
 // The sync worker's process is killed while a request of its claim on a new
 // page is held, against a server that keeps locks for half an hour: the
 // next run sends the page. Where the server honours If-Match, no lock is
@@ -432,14 +457,8 @@ TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
   DiskFront front(PortOf(cloud_->Url()), row.condition, 0);
   front.SetLockTimeout("Second-1800");
   UseDisk(front.Url());
-  {
-    Installation a(user, folder);
-    a.Activate();
-    a.MakeProfile();
-    a.AddPage(synctest::kPage1 - 60, L"第一篇");
-    ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
-    CPerson::SetCurrent(nullptr);
-  }
+  MakeTheAccount(user, folder);
+  if (HasFatalFailure()) return;
   const int page = PageOf(1, 0);
   const std::string pagePath = "/" + std::to_string(page) + "/";
   auto seen = std::make_shared<int>(0);
@@ -448,14 +467,8 @@ TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
     if (!answered) ++*seen;
     return *seen == row.nth && answered == row.afterAnswer;
   });
-  {
-    Peer killed(Narrow(folder), user, front.Url());
-    ASSERT_TRUE(killed.Started());
-    killed.Order(kWriteAndSync);
-    ASSERT_TRUE(front.WaitHeld(30000)) << "the run never reached the page";
-    killed.Kill();
-  }
-  front.Release();
+  KillWhereHeld(front, user, folder);
+  if (HasFatalFailure()) return;
   Installation again(user, folder);
   ASSERT_EQ(again.SyncOnWorker().back(), Finished()) << Narrow(again.job().m_strError);
   EXPECT_TRUE(again.Changed().empty());
@@ -465,6 +478,58 @@ TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
   EXPECT_TRUE(logged.count(page));
   // No lock is left noted.
   EXPECT_FALSE(synctest::Exists(Narrow(folder) + "/netdiary.locks"));
+}
+
+// A run killed while the probe of how the server holds a file was there,
+// or while the log's copy was up beside the log or being moved over it,
+// leaves those on the disk with the locks it held: the next run of the same
+// installation removes and releases them (noted as its locks are), and
+// sends what the killed run did not.
+class LeftoversTest : public ConcurrentSyncTest {};
+
+TEST_P(LeftoversTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
+  const bool locks = GetParam().condition == Condition::kLocks;
+  const struct {
+    const char* what;
+    std::function<bool(const DiskFront::Request&, bool)> hold;
+  } stages[] = {
+      {"probe", [locks](const DiskFront::Request& r, bool answered) {
+         // Locked (and noted), or written where no lock is taken.
+         return r.path.find("/.xlive-probe-") != std::string::npos &&
+                (locks ? !answered && r.method == "UNLOCK" : answered && r.method == "PUT");
+       }},
+      {"copy", [](const DiskFront::Request& r, bool answered) {
+         return answered && r.method == "PUT" && r.path.size() > 5 && r.path.compare(r.path.size() - 5, 5, ".part") == 0;
+       }},
+      {"move", [](const DiskFront::Request& r, bool answered) { return !answered && r.method == "MOVE"; }},
+  };
+  for (const auto& stage : stages) {
+    // Where the server takes no locks, the log goes up in place.
+    if (!locks && std::string(stage.what) != "probe") continue;
+    SCOPED_TRACE(stage.what);
+    // A front of its own: the next run reaches the disk at the same address.
+    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+    UseDisk(front_->Url());
+    const std::wstring user = Wide(std::string("leftovers-") + stage.what);
+    const std::wstring folder = place_.wpath() + Wide(stage.what);
+    MakeTheAccount(user, folder);
+    if (HasFatalFailure()) return;
+    front_->SetHold(stage.hold);
+    KillWhereHeld(*front_, user, folder);
+    if (HasFatalFailure()) return;
+    Installation again(user, folder);
+    ASSERT_EQ(again.SyncOnWorker().back(), Finished()) << Narrow(again.job().m_strError);
+    EXPECT_TRUE(again.Changed().empty());
+    std::set<int> logged;
+    for (const auto& row : synctest::LogRows(cloud_->Path(user, "netdiary.db"))) logged.insert(static_cast<int>(row.second));
+    EXPECT_TRUE(logged.count(PageOf(1, 0)));
+    for (const auto& entry : std::filesystem::directory_iterator(cloud_->Path(user))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".xlive-probe-"), std::string::npos) << name;
+      EXPECT_NE(entry.path().extension(), ".part") << name;
+    }
+    EXPECT_FALSE(synctest::Exists(Narrow(folder) + "/netdiary.locks")) << "nothing left noted";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,
@@ -477,6 +542,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest, ::testing::ValuesIn(syncte
                          synctest::SettingName);
 INSTANTIATE_TEST_SUITE_P(Servers, ThreeComputersTest, ::testing::ValuesIn(synctest::EachServer()),
                          synctest::SettingName);
+INSTANTIATE_TEST_SUITE_P(Servers, LeftoversTest, ::testing::ValuesIn(synctest::EachServer()), synctest::SettingName);
 
 }  // namespace
 }  // namespace syncconcurrency

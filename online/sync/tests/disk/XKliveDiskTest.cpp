@@ -342,6 +342,18 @@ TEST_F(XKliveDiskTest, ADeferredClientChecksItsStoredPairOnlyWhenAsked) {
     std::vector<std::wstring> names;
     EXPECT_EQ(disk.ListRoot(names), 0);
   }
+  // The stored pair, with no folder at the address: said so, and the pair
+  // is kept to be checked again, not taken for a refused one.
+  StorePair(L"anna", kAccount, kPassword);
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url() + "/gone").c_str());
+  CXKliveDisk disk(CXKliveDisk::PairCheck::kDeferred);
+  EXPECT_EQ(disk.ConfirmPair(), 1);
+  EXPECT_EQ(disk.m_strError, CXKliveDisk::kDiskFolderMissing);
+  EXPECT_EQ(disk.m_bPairPending, 1);
+  EXPECT_FALSE(Exists(Remote("gone")));
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
+  EXPECT_EQ(disk.ConfirmPair(), 0);
+  EXPECT_EQ(disk.m_bAuthorized, 1);
 }
 
 TEST_F(XKliveDiskTest, FailedSignInLeavesTheRecordAndTriesAgain) {
@@ -844,13 +856,16 @@ TEST_F(XKliveDiskTest, DeleteRemovesTheFolderAndRecordsIt) {
   EXPECT_EQ(rows[0].SerialNumber, kPage1);  // the row that says it was removed
   EXPECT_EQ(rows[0].Deleted, 1);
 
-  // A folder the disk does not have: the folder deletion still decides.
+  // A page the disk never had (no package, no files, no folder): its
+  // removal is done at once, and the log names nothing of it.
   anna.db()->AddLocalDeleteDiary(kPage2);
-  EXPECT_NE(disk->DeleteDiaries("anna", anna.folder(), kPage2), 0);
-  EXPECT_EQ(disk->m_strError, L"delete file failed");
+  EXPECT_EQ(disk->DeleteDiaries("anna", anna.folder(), kPage2), 0) << Narrow(disk->m_strError);
   deleted.clear();
   anna.db()->GetLocalDeleteDiaries(&deleted);
-  EXPECT_EQ(deleted, std::vector<int>{kPage2});
+  EXPECT_TRUE(deleted.empty());
+  rows.clear();
+  CNetDiskDBInfo().GetLogRowsAfter(anna.folder(), 0, rows);
+  EXPECT_EQ(rows.size(), 1u);
 }
 
 // Two installations of one account: anna uploads, the second one fetches.

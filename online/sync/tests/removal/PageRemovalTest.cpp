@@ -6,10 +6,12 @@
 // installation stores a page without them.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "DiskFront.h"
@@ -248,8 +250,7 @@ TEST_P(PageRemovalTest, ARemovalCutAfterItsPackageLeavesNoPage) {
 // DELETE of the package reaches the server, which then removes it or never
 // gets it. Either way the disk shows the package with all its files or not
 // at all, and A stores the edit whole or keeps its own page whole. B's next
-// run finishes the removal, or, where the killed run's lock still holds the
-// package, says so and keeps the page to remove.
+// run releases the lock the killed run noted and finishes the removal.
 TEST_P(PageRemovalTest, AKillDuringThePackagesRemovalLeavesNoPageWithoutItsFiles) {
   for (const bool reached : {false, true}) {
     SCOPED_TRACE(reached ? "the server removed the package" : "the server never got the removal");
@@ -290,20 +291,93 @@ TEST_P(PageRemovalTest, AKillDuringThePackagesRemovalLeavesNoPageWithoutItsFiles
     EXPECT_EQ(a.Title(kPage), reached ? L"first" : L"edit-b");
     ExpectWhole(a, kPage);
 
-    const Messages again = b.SyncOnWorker();
-    if (again.back() == Finished()) {
-      EXPECT_FALSE(cloud_->Has(user, PageOnDisk()));
-      EXPECT_TRUE(b.Deleted().empty());
-    } else {
-      EXPECT_EQ(b.job().m_strError, CXKliveDisk::kPageHeldForRemoval);
-      EXPECT_EQ(b.Deleted(), std::vector<int>{kPage});
-      EXPECT_EQ(GetParam().condition, Condition::kLocks) << "held only by a lock";
-    }
+    const std::string notes = Narrow(b.folder()) + "/netdiary.locks";
+    const bool noted = Exists(notes);
+    EXPECT_EQ(noted, GetParam().condition == Condition::kLocks) << "the killed run's lock is noted";
+    EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+    EXPECT_FALSE(cloud_->Has(user, PageOnDisk())) << "the removal is done";
+    EXPECT_TRUE(b.Deleted().empty());
+    EXPECT_FALSE(Exists(notes)) << "the noted lock is released";
     ExpectDiskWhole(user);
-    std::printf("[removal] %-8s %-40s B's next run: %s\n", GetParam().name,
-                reached ? "the server removed the package" : "the server never got the removal",
-                again.back() == Finished() ? "removed" : "held by the killed run's lock");
   }
+}
+
+// A writes a page and deletes it before any sync, and writes another. Its
+// removal finds nothing on the disk (no package, no files, no folder) and is
+// done at once: every run ends well, the page never reaches B, and the log
+// still goes up under its lock where the server takes locks (the LOCK of the
+// package the disk never had says nothing of how the server holds a file).
+TEST_P(PageRemovalTest, APageWrittenAndDeletedBetweenSyncsIsRemovedAtOnce) {
+  const std::wstring user = User("never-sent");
+  Installation a(user);
+  Installation b(user);
+  StartBoth(a, b);
+  if (HasFatalFailure()) return;
+  a.Activate();
+  a.AddPage(synctest::kPage2, L"written and deleted");
+  Delete(a, synctest::kPage2);
+  a.AddPage(synctest::kPage3, L"kept");
+  if (HasFatalFailure()) return;
+
+  std::mutex seenLock;
+  std::vector<std::string> seen;  // "<method> <path>" of the requests on the log
+  front_->SetFault([&](const DiskFront::Request& r) {
+    if (r.path.find("/netdiary.db") != std::string::npos) {
+      std::lock_guard<std::mutex> hold(seenLock);
+      seen.push_back(r.method + " " + r.path);
+    }
+    return 0;
+  });
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    {
+      std::lock_guard<std::mutex> hold(seenLock);
+      seen.clear();
+    }
+    if (run == 1) a.AddPage(synctest::kPage4, L"later");
+    EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+    EXPECT_TRUE(a.job().m_vecFailed.empty());
+    EXPECT_TRUE(a.Deleted().empty()) << "the removal is done";
+    if (GetParam().condition != Condition::kLocks) continue;
+    std::lock_guard<std::mutex> hold(seenLock);
+    if (run == 2) continue;  // nothing new to write
+    const auto has = [&](const std::string& method, bool exact) {
+      return std::any_of(seen.begin(), seen.end(), [&](const std::string& line) {
+        return line.compare(0, method.size() + 1, method + " ") == 0 && (!exact || EndsWith(line, "/netdiary.db"));
+      });
+    };
+    EXPECT_TRUE(has("LOCK", true)) << "the log is held by a lock";
+    EXPECT_TRUE(has("MOVE", false)) << "the log is moved over under its lock";
+    EXPECT_FALSE(has("PUT", true)) << "no write straight over the log";
+  }
+  front_->SetFault(nullptr);
+  EXPECT_FALSE(cloud_->Has(user, std::to_string(synctest::kPage2)));
+  EXPECT_TRUE(cloud_->Has(user, std::to_string(synctest::kPage3) + "/diary.db"));
+  EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  EXPECT_EQ(b.Pages(), (std::vector<int>{kPage, synctest::kPage3, synctest::kPage4}));
+}
+
+// A and B both delete the page; B's run removes it from the disk first. A's
+// removal then finds nothing there and is done at once, as is one of a page
+// the disk never had, whatever the server answers a LOCK in a missing folder.
+TEST_P(PageRemovalTest, APageRemovedOnBothIsRemovedOnceWithoutFailure) {
+  const std::wstring user = User("both");
+  Installation a(user);
+  Installation b(user);
+  StartBoth(a, b);
+  if (HasFatalFailure()) return;
+  Delete(b, kPage);
+  Delete(a, kPage);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  EXPECT_FALSE(cloud_->Has(user, PageOnDisk()));
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+    EXPECT_TRUE(a.job().m_vecFailed.empty());
+    EXPECT_TRUE(a.Deleted().empty());
+  }
+  EXPECT_TRUE(a.Pages().empty());
+  EXPECT_TRUE(b.Pages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PageRemovalTest, ::testing::ValuesIn(synctest::EachServer()),

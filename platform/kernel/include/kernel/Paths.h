@@ -37,11 +37,27 @@ std::wstring FromNativePath(const std::string& native);
 // folder + name with exactly one separator between them.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 
+// Whether name, read from a listing (a folder on disk, an index, a list
+// another program wrote), is one name in its folder: not empty, not "." or
+// "..", no drive, and neither '/' nor '\'. Every function of the layer reads
+// '\' as a separator, so a name holding one would name another file, maybe
+// in another folder; such a name is left out, and the person told.
+bool IsPlainName(const std::wstring& name);
+
+// The path of the listed name in folder (JoinPath), or "" when the name is
+// not a plain name: what a listing names is read from that folder only.
+std::wstring JoinListedName(const std::wstring& folder, const std::wstring& name);
+
 // The longest name a file or folder may have here, in bytes of its native
 // (UTF-8) spelling.
 constexpr size_t kMaxFileNameBytes = 255;
 
 // Whether name is short enough to be one file or folder name.
 bool FitsFileName(const std::wstring& name);
+
+// stem followed by tail, the stem shortened by whole characters from its end
+// as far as the name must to fit (kMaxFileNameBytes); "" when it cannot fit,
+// or only with nothing left of a stem that was not empty.
+std::wstring FitFileName(const std::wstring& stem, const std::wstring& tail);
 
 }  // namespace platform

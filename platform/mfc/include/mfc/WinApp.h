@@ -98,6 +98,12 @@ HINSTANCE AfxGetResourceHandle();
 // installs the layer, then InitInstance and Run of the application object
 // (or ExitInstance when InitInstance fails). Returns the exit code.
 int AfxWinMain(int argc, char** argv);
+// What a request from outside to end the program does (AfxWinMain has the
+// layer call it for termination signals and the end of the session): the
+// main window is closed as the window manager closes it, or before there is
+// one the window of the outermost modal loop (a login page); with neither,
+// it is tried again shortly. The close asks and is held as any close is.
+void AfxCloseForEndRequest();
 // Registers a window class; an existing class of that name counts as success.
 BOOL AfxRegisterClass(WNDCLASS* lpWndClass);
 // The name of a window class with these attributes, registered on first use.

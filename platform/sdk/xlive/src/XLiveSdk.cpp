@@ -252,9 +252,28 @@ xlive::Reply PutBytes(Context& c, const xlive::Account& account, const std::stri
   return reply;
 }
 
+// A lock token fit to be sent back in a Lock-Token or If header: printable,
+// with no space or angle bracket. Any other (a control character from a
+// server's answer or from a notes file) is never sent.
+bool UsableToken(const std::string& token) {
+  if (token.empty() || token.size() > 512) return false;
+  for (const char ch : token) {
+    const unsigned char u = static_cast<unsigned char>(ch);
+    if (u <= 0x20 || u == 0x7f || ch == '<' || ch == '>') return false;
+  }
+  return true;
+}
+
+// The token a LOCK's answer granted, "" when it granted none fit to use.
+std::string GrantedToken(const xlive::Reply& lock) {
+  const bool granted = lock.Answered() && (lock.status == 200 || lock.status == 201);
+  return granted && UsableToken(lock.lockToken) ? lock.lockToken : std::string();
+}
+
 // True when the UNLOCK was answered (the lock is gone, or the server no
 // longer knew it).
 bool Unlock(Context& c, const xlive::Account& account, const std::string& path, const std::string& token) {
+  if (!UsableToken(token)) return false;
   xlive::Request request;
   request.method = "UNLOCK";
   request.path = path;
@@ -262,15 +281,20 @@ bool Unlock(Context& c, const xlive::Account& account, const std::string& path, 
   return c.connection.Perform(account, request).Answered();
 }
 
-// ---- the locks a process holds, noted for the run after it ----
-// One "<process id> <url> <token>" a line; the url is the locked file's
-// whole address (percent-encoded, no spaces). Contexts of one process note
-// in one file one at a time.
+// ---- what a process leaves on the disk, noted for the run after it ----
+// One "<process id> <url> <token>[ made]" a line for a lock ("made": its LOCK
+// made the file, an empty one), "<process id> <url> -" for a file of the
+// process's own (the log's side copy, a probe) that goes once it is done
+// with. The url is the file's whole address (percent-encoded, no spaces).
+// Contexts of one process note in one file one at a time.
 
 struct NotedLock {
   long pid = 0;
   std::string url;
-  std::string token;
+  std::string token;  // "-": a file of its own, no lock
+  bool made = false;
+  bool IsFile() const { return token == "-"; }
+  bool Same(const NotedLock& other) const { return url == other.url && token == other.token; }
 };
 
 std::mutex g_noteLock;
@@ -282,21 +306,26 @@ std::vector<NotedLock> ReadNotes(const std::string& file) {
   while (std::getline(in, line)) {
     std::istringstream words(line);
     NotedLock note;
-    if (words >> note.pid >> note.url >> note.token && note.pid > 0) notes.push_back(note);
+    std::string more;
+    if (!(words >> note.pid >> note.url >> note.token) || note.pid <= 0) continue;
+    note.made = words >> more && more == "made";
+    notes.push_back(note);
   }
   return notes;
 }
 
-// Written whole: beside the file, the owner's alone, then renamed over it.
+// Written whole: beside the file under a name of its own made afresh (never
+// through a link planted there), the owner's alone, then renamed over it.
 void WriteNotes(const std::string& file, const std::vector<NotedLock>& notes) {
   if (notes.empty()) {
     unlink(file.c_str());
     return;
   }
   std::string text;
-  for (const NotedLock& note : notes) text += std::to_string(note.pid) + " " + note.url + " " + note.token + "\n";
-  const std::string fresh = file + ".new";
-  const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  for (const NotedLock& note : notes)
+    text += std::to_string(note.pid) + " " + note.url + " " + note.token + (note.made ? " made" : "") + "\n";
+  std::string fresh = file + ".XXXXXX";
+  const int fd = mkostemp(fresh.data(), O_CLOEXEC);
   if (fd < 0) return;
   fchmod(fd, 0600);
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -304,16 +333,29 @@ void WriteNotes(const std::string& file, const std::vector<NotedLock>& notes) {
   unlink(fresh.c_str());
 }
 
-// Notes a lock this process was granted, or forgets it once released.
-void NoteLock(const Context& c, const std::string& url, const std::string& token, bool held) {
-  if (c.lockNote.empty() || token.empty()) return;
+// Notes what this process holds or left on the disk, or forgets it once
+// released or removed.
+void Note(const Context& c, const NotedLock& what, bool held) {
+  if (c.lockNote.empty() || what.token.empty()) return;
   std::lock_guard<std::mutex> hold(g_noteLock);
   std::vector<NotedLock> notes = ReadNotes(c.lockNote);
-  notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const NotedLock& n) { return n.token == token; }),
+  notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const NotedLock& n) { return n.Same(what); }),
               notes.end());
-  if (held) notes.push_back({static_cast<long>(getpid()), url, token});
+  if (held) {
+    notes.push_back(what);
+    notes.back().pid = static_cast<long>(getpid());
+  }
   WriteNotes(c.lockNote, notes);
 }
+
+// Notes a lock this process was granted, or forgets it once released.
+void NoteLock(const Context& c, const std::string& url, const std::string& token, bool held, bool made = false) {
+  Note(c, {0, url, token, made}, held);
+}
+
+// Notes a file of this process's own before it is written, or forgets it
+// once it is gone (or moved over its target).
+void NoteFile(const Context& c, const std::string& url, bool left) { Note(c, {0, url, "-", false}, left); }
 
 // How long a lock is asked for.
 constexpr long kLockSeconds = 30;
@@ -432,12 +474,20 @@ int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath&
   if (near.names.size() > 1) probe.names.push_back(near.names.front());
   probe.names.push_back(".xlive-probe-" + ToUtf8(Random()));
   const std::string path = probe.Encoded(false);
+  // Noted until it is gone, so that a run killed meanwhile leaves it for
+  // the next to remove.
+  NoteFile(c, account.url + path, true);
+  const auto removeProbe = [&] {
+    if (Simple(c, account, "DELETE", path).Answered()) NoteFile(c, account.url + path, false);
+  };
   const xlive::Reply lock = LockFile(c, account, path);
   if (!lock.Answered()) return FailReply(c, lock, "LOCK", probe);
-  if ((lock.status == 200 || lock.status == 201) && !lock.lockToken.empty()) {
+  const std::string token = GrantedToken(lock);
+  if (!token.empty()) {
+    NoteLock(c, account.url + path, token, true);
     const long granted = GrantedSeconds(lock.body);
-    Unlock(c, account, path, lock.lockToken);
-    Simple(c, account, "DELETE", path);
+    if (Unlock(c, account, path, token)) NoteLock(c, account.url + path, token, false);
+    removeProbe();
     if (granted > 0 && granted <= kLockSeconds) {
       c.way = kLock;
       c.wayFor = account.url;
@@ -475,7 +525,7 @@ int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath&
             put("probe-old", {"If-Match: " + one.substr(Weak(one) ? 2 : 0)}).status == 412 &&
             // A tag of the last second may be weak, which no If-Match fits.
             (Weak(two) || Stored(put("probe-now", {"If-Match: " + two})));
-  if (made.Answered() && made.status != 412) Simple(c, account, "DELETE", path);
+  if (made.Answered() && made.status != 412) removeProbe();
   if (wasCut) return FailReply(c, cut, "PUT", probe);
   c.way = honours ? kConditions : kLock;
   c.wayFor = account.url;
@@ -492,6 +542,7 @@ struct Held {
   std::vector<std::string> headers;  // the write's condition
   std::string token;                 // the lock taken, "" none
   bool lockMade = false;             // the LOCK made the file (an empty one)
+  bool noFolder = false;             // the LOCK found no folder for the file: none is there
 };
 
 // Releases a file held: removes the empty file its own LOCK made when
@@ -542,16 +593,31 @@ Held Hold(Context& c, const xlive::Account& account, const xlive::RemotePath& re
       held.result = kFailed;
       return held;
     }
-    if (lock.status == 423) return changed(L"locked by another client");
-    if ((lock.status == 200 || lock.status == 201) && !lock.lockToken.empty()) {
-      held.token = lock.lockToken;
-      NoteLock(c, account.url + path, held.token, true);
-      held.headers = {"If: (<" + held.token + ">)"};
+    if (lock.status == 423 || lock.status == 412) return changed(L"locked by another client");
+    if (!GrantedToken(lock).empty()) {
+      held.token = GrantedToken(lock);
       // 201: nothing was there, and the lock made an empty file.
       held.lockMade = lock.status == 201;
-    } else {
+      NoteLock(c, account.url + path, held.token, true, held.lockMade);
+      held.headers = {"If: (<" + held.token + ">)"};
+    } else if (lock.status / 100 == 2 && !lock.lockToken.empty()) {
+      // A token that cannot be sent back (a control character in it): the
+      // lock lapses by itself, and nothing is written under it.
+      Fail(c, remote.Text() + L": the server's lock token cannot be used");
+      held.result = kFailed;
+      return held;
+    } else if (lock.status == 405 || lock.status == 501 || lock.status / 100 == 2) {
       // The server takes no locks: each write is read back.
       c.way = held.way = kReadBack;
+    } else if (lock.status == 404 || lock.status == 409) {
+      // The file's folder is not there, so no file is: an answer about this
+      // file alone, and the way stays. Read, it shows nothing there; nothing
+      // is written unheld.
+      held.noFolder = true;
+    } else {
+      FailReply(c, lock, "LOCK", remote);
+      held.result = kFailed;
+      return held;
     }
   }
   held.read = true;
@@ -920,6 +986,7 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
     const std::string expected = ToUtf8(Text(tag));
     Held held = Hold(c, account, remote, expected);
     if (held.result != 0) return held.result;
+    if (held.noFolder) return Fail(c, remote.Text() + L": its folder is not on the disk");
     xlive::Reply reply = PutFile(c, account, remote, localPath, held.headers);
     if (!held.read && reply.Answered() && reply.status == 412) {
       // Something is there where nothing was expected: an empty file counts
@@ -945,33 +1012,38 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
   });
 }
 
+// XLIVE_DeleteIf's removal, on a context already taken.
+int RemoveIf(Context& c, const xlive::Account& account, const xlive::RemotePath& remote, const std::string& expected) {
+  const std::string path = remote.Encoded(false);
+  // An empty file is no version of anything: it goes whatever was named.
+  const Held held = Hold(c, account, remote, expected, true, true);
+  if (held.result != 0) return held.result;
+  // Nothing there, or only what this call's own lock made: nothing to
+  // remove (the release removes what the lock made).
+  if (held.lockMade || (held.token.empty() && held.now.absent && held.now.etag.empty())) {
+    Release(c, account, path, held, false);
+    return 0;
+  }
+  xlive::Request remove;
+  remove.method = "DELETE";
+  remove.path = path;
+  remove.headers = held.token.empty() ? held.headers : std::vector<std::string>{LockedFile(account, path, held.token)};
+  const xlive::Reply reply = c.connection.Perform(account, remove);
+  // Unlocked whatever the answer: a server may keep the lock of a name
+  // whose file is gone, and hold the next writer of that name off.
+  Release(c, account, path, held, true);
+  if (reply.Answered() && (reply.status == 200 || reply.status == 204 || reply.status == 404)) return 0;
+  if (reply.Answered() && (reply.status == 412 || reply.status == 423)) {
+    return Changed(c, remote, L"changed since it was read");
+  }
+  return FailReply(c, reply, "DELETE", remote);
+}
+
 int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag) {
   return WithContext(context, [&](Context& c, const xlive::Account& account) {
     xlive::RemotePath remote;
     if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
-    const std::string path = remote.Encoded(false);
-    // An empty file is no version of anything: it goes whatever was named.
-    const Held held = Hold(c, account, remote, ToUtf8(Text(tag)), true, true);
-    if (held.result != 0) return held.result;
-    // Nothing there, or only what this call's own lock made: nothing to
-    // remove (the release removes what the lock made).
-    if (held.lockMade || (held.token.empty() && held.now.absent && held.now.etag.empty())) {
-      Release(c, account, path, held, false);
-      return 0;
-    }
-    xlive::Request remove;
-    remove.method = "DELETE";
-    remove.path = path;
-    remove.headers = held.token.empty() ? held.headers : std::vector<std::string>{LockedFile(account, path, held.token)};
-    const xlive::Reply reply = c.connection.Perform(account, remove);
-    // Unlocked whatever the answer: a server may keep the lock of a name
-    // whose file is gone, and hold the next writer of that name off.
-    Release(c, account, path, held, true);
-    if (reply.Answered() && (reply.status == 200 || reply.status == 204 || reply.status == 404)) return 0;
-    if (reply.Answered() && (reply.status == 412 || reply.status == 423)) {
-      return Changed(c, remote, L"changed since it was read");
-    }
-    return FailReply(c, reply, "DELETE", remote);
+    return RemoveIf(c, account, remote, ToUtf8(Text(tag)));
   });
 }
 
@@ -1004,12 +1076,19 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       remove.method = "DELETE";
       remove.path = sidePath;
       if (!sideToken.empty()) remove.headers = {LockedFile(account, sidePath, sideToken)};
-      c.connection.Perform(account, remove);
+      const bool answered = c.connection.Perform(account, remove).Answered();
       unlockSide();
+      if (answered) NoteFile(c, account.url + sidePath, false);
     };
+    // Noted before it goes up, until it is moved over the file or removed:
+    // a run killed meanwhile leaves it for the next to remove.
+    NoteFile(c, account.url + sidePath, true);
     const xlive::Reply put = PutFile(c, account, side, localPath, {});
     if (!Stored(put)) {
-      if (!put.Answered() && put.code == CURLE_OK) return kFailed;  // the local file could not be read
+      if (!put.Answered() && put.code == CURLE_OK) {  // the local file could not be read
+        NoteFile(c, account.url + sidePath, false);
+        return kFailed;
+      }
       FailReply(c, put, "PUT", side);
       dropSide();
       return kFailed;
@@ -1027,9 +1106,8 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       // A server may take a move's If header only when it names a lock of
       // the file moved as well (lighttpd): the side copy is locked (and
       // noted as every lock) and the move asked again, the file still held.
-      const xlive::Reply sideLock = LockFile(c, account, sidePath);
-      if (sideLock.Answered() && (sideLock.status == 200 || sideLock.status == 201) && !sideLock.lockToken.empty()) {
-        sideToken = sideLock.lockToken;
+      sideToken = GrantedToken(LockFile(c, account, sidePath));
+      if (!sideToken.empty()) {
         NoteLock(c, account.url + sidePath, sideToken, true);
         moved = MoveOver(c, account, sidePath, path,
                          {LockedFile(account, sidePath, sideToken) + " " + TaggedLock(account, path, held.token)});
@@ -1040,6 +1118,7 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
     if (stored) {
       // A server may keep the lock of the name moved away.
       unlockSide();
+      NoteFile(c, account.url + sidePath, false);
       c.lastTag.clear();
       return 0;
     }
@@ -1064,15 +1143,41 @@ int XLIVE_SetStopCheck(DWORD context, XLIVE_StopCheck check, void* data) {
   return 0;
 }
 
-int XLIVE_KeepLocks(DWORD context, const WCHAR* noteFile) {
+// The remote path a noted address names, when it lies inside the folder
+// whose whole address (with its trailing '/') is `base` and is written as
+// this client writes one: every name percent-encoded as it encodes it, no
+// empty name, no "." or ".." however written.
+bool Inside(const std::string& url, const std::string& base, const xlive::RemotePath& folder, xlive::RemotePath* out) {
+  if (url.size() <= base.size() || url.compare(0, base.size(), base) != 0) return false;
+  *out = folder;
+  const std::string rest = url.substr(base.size());
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = rest.find('/', start);
+    const std::string encoded = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string name = oauth::PercentDecode(encoded);
+    if (name.empty() || name == "." || name == ".." || oauth::PercentEncode(name) != encoded) return false;
+    for (const char ch : name)
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f || ch == '\\') return false;
+    out->names.push_back(name);
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+int XLIVE_KeepLocks(DWORD context, const WCHAR* noteFile, const WCHAR* accountFolder) {
   return WithContext(context, [&](Context& c, const xlive::Account& account) {
     const std::string file = Text(noteFile).empty() ? std::string() : platform::NativePath(Text(noteFile));
+    xlive::RemotePath own;
+    if (!file.empty() && !ParsePath(c, accountFolder, &own, false)) return kFailed;
     if (file == c.lockNote) return 0;
     c.lockNote = file;
     if (file.empty()) return 0;
-    // The locks of runs that ended without releasing them: released now
-    // where this address is theirs, forgotten where it is not (a server
-    // this context does not sign in to lets them lapse).
+    // What runs that ended without finishing left: their locks released,
+    // the empty files their locks made removed (while still empty), their
+    // own files (side copies, probes) removed; only inside the account's
+    // folder on this address. Anything else is forgotten untouched (a
+    // server this context does not sign in to lets its locks lapse).
     std::vector<NotedLock> left;
     {
       std::lock_guard<std::mutex> hold(g_noteLock);
@@ -1080,18 +1185,38 @@ int XLIVE_KeepLocks(DWORD context, const WCHAR* noteFile) {
         if (!platform::IsProcessRunning(static_cast<DWORD>(note.pid))) left.push_back(note);
     }
     if (left.empty()) return 0;
-    const std::string base = account.url + "/";
-    std::vector<std::string> done;
-    for (const NotedLock& note : left) {
-      if (note.url.compare(0, base.size(), base) != 0 ||
-          Unlock(c, account, note.url.substr(account.url.size()), note.token))
-        done.push_back(note.token);
+    const std::string base = account.url + own.Encoded(true);
+    std::vector<NotedLock> done;
+    // The locks first: a file of the run's own may be held by one.
+    for (const bool files : {false, true}) {
+      for (const NotedLock& note : left) {
+        if (note.IsFile() != files) continue;
+        xlive::RemotePath where;
+        if (!Inside(note.url, base, own, &where) || (!files && !UsableToken(note.token))) {
+          done.push_back(note);
+          continue;
+        }
+        const std::string path = where.Encoded(false);
+        if (files) {
+          // Still held by a lock of the run's that it did not live to note:
+          // left for a later run, once that lock lapsed.
+          const xlive::Reply removed = Simple(c, account, "DELETE", path);
+          if (removed.Answered() && (removed.status / 100 == 2 || removed.status == 404)) done.push_back(note);
+        } else if (Unlock(c, account, path, note.token)) {
+          done.push_back(note);
+          if (note.made) RemoveIf(c, account, where, std::string());
+        }
+      }
     }
+    c.error.clear();
+    c.failure = 0;
     std::lock_guard<std::mutex> hold(g_noteLock);
     std::vector<NotedLock> notes = ReadNotes(file);
     notes.erase(std::remove_if(notes.begin(), notes.end(),
                                [&](const NotedLock& n) {
-                                 return std::find(done.begin(), done.end(), n.token) != done.end();
+                                 return n.pid != static_cast<long>(getpid()) &&
+                                        std::any_of(done.begin(), done.end(),
+                                                    [&](const NotedLock& d) { return d.Same(n); });
                                }),
                 notes.end());
     WriteNotes(file, notes);

@@ -562,37 +562,95 @@ TEST_P(OnEachServer, UploadIfWritesOnlyOverTheVersionNamed) {
   }
 }
 
-// The locks noted by a process that no longer runs (a run killed while it
-// held them) are released when the note file is named, and forgotten; the
-// locks of a running process stay, and so do their lines.
-TEST_P(OnEachServer, LocksOfAnEndedRunAreReleasedFirst) {
+// What a process that no longer runs noted (a run killed on the way) is
+// undone when the note file is named, inside the account's folder on this
+// address alone: its locks released, the empty file its lock made and its
+// own files removed, and its lines forgotten. A running process's lock and
+// line stay. An entry for another address, outside the account's folder
+// (another folder, a ".." however written) or with a token holding a
+// control character is forgotten untouched.
+TEST_P(OnEachServer, WhatAnEndedRunLeftIsUndoneInsideTheAccountsFolder) {
   testkit::TempDir local;
   const std::string note = local.path() + "/netdiary.locks";
-  const std::string left = LockAsAnother("left.db");
-  const std::string live = LockAsAnother("live.db");
-  ASSERT_FALSE(left.empty());
-  ASSERT_FALSE(live.empty());
+  const std::string folder = server_->Folder() + "/area";
+  for (const char* name : {"acct", "other"}) fs::create_directories(folder + "/" + name);
+  server_->Adopt();
+  ASSERT_EQ(PutAsAnother("acct/netdiary.db.1f.part", "side copy") / 100, 2);
+  ASSERT_EQ(PutAsAnother("acct/.xlive-probe-2e", "probe") / 100, 2);
+  ASSERT_EQ(PutAsAnother("acct/written.db", "another's bytes") / 100, 2);
+  const std::string left = LockAsAnother("acct/left.db");
+  const std::string made = LockAsAnother("acct/made.db");
+  const std::string madeThenWritten = LockAsAnother("acct/written.db");
+  const std::string live = LockAsAnother("acct/live.db");
+  const std::string outside = LockAsAnother("other/x.db");
+  const std::string dotted = LockAsAnother("z.db");
+  const std::string control = LockAsAnother("acct/control.db");
+  for (const std::string* token : {&left, &made, &madeThenWritten, &live, &outside, &dotted, &control})
+    ASSERT_FALSE(token->empty());
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
   const std::string area = server_->Url() + "/area/";
+  const std::string dead = std::to_string(ended) + " ";
+  const std::string liveLine = std::to_string(getpid()) + " " + area + "acct/live.db " + live + "\n";
   {
-    std::ofstream out(note);
-    out << ended << " " << area << "left.db " << left << "\n";
-    out << getpid() << " " << area << "live.db " << live << "\n";
-    out << ended << " http://127.0.0.1:1/area/gone.db opaquelocktoken:gone\n";
+    std::ofstream out(note, std::ios::binary);
+    out << dead << area << "acct/left.db " << left << "\n";
+    out << dead << area << "acct/made.db " << made << " made\n";
+    out << dead << area << "acct/written.db " << madeThenWritten << " made\n";
+    out << dead << area << "acct/netdiary.db.1f.part -\n";
+    out << dead << area << "acct/.xlive-probe-2e -\n";
+    out << liveLine;
+    out << dead << "http://127.0.0.1:1/area/acct/gone.db opaquelocktoken:gone\n";
+    out << dead << area << "other/x.db " << outside << "\n";
+    out << dead << area << "acct/%2e%2e/z.db " << dotted << "\n";
+    out << dead << area << "acct/%2E%2E/z.db " << dotted << "\n";
+    out << dead << area << "acct/control.db " << control << "\x01\n";
   }
-  ASSERT_EQ(S().KeepLocks(context_, W(note).c_str()), 0) << U8(ErrorOf(context_));
-  const std::string after = LockAsAnother("left.db");
-  EXPECT_FALSE(after.empty()) << "the ended run's lock still holds the file";
-  if (!after.empty()) UnlockAsAnother("left.db", after);
-  EXPECT_TRUE(LockAsAnother("live.db").empty());
-  const std::string kept = testkit::ReadFileBytes(note);
-  EXPECT_EQ(kept, std::to_string(getpid()) + " " + area + "live.db " + live + "\n");
+  ASSERT_EQ(S().KeepLocks(context_, W(note).c_str(), L"acct"), 0) << U8(ErrorOf(context_));
+  // Released: another client locks the file at once.
+  for (const char* name : {"acct/left.db", "acct/written.db"}) {
+    const std::string after = LockAsAnother(name);
+    EXPECT_FALSE(after.empty()) << name << ": the ended run's lock still holds it";
+    if (!after.empty()) UnlockAsAnother(name, after);
+  }
+  EXPECT_FALSE(fs::exists(folder + "/acct/made.db")) << "the empty file the ended run's lock made";
+  EXPECT_EQ(testkit::ReadFileBytes(folder + "/acct/written.db"), "another's bytes") << "written since: it stays";
+  EXPECT_FALSE(fs::exists(folder + "/acct/netdiary.db.1f.part"));
+  EXPECT_FALSE(fs::exists(folder + "/acct/.xlive-probe-2e"));
+  // Untouched: still held by their locks.
+  for (const char* name : {"acct/live.db", "other/x.db", "z.db", "acct/control.db"})
+    EXPECT_TRUE(LockAsAnother(name).empty()) << name << " was unlocked";
+  EXPECT_EQ(testkit::ReadFileBytes(note), liveLine);
   struct stat st = {};
   ASSERT_EQ(stat(note.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(UnlockAsAnother("live.db", live) / 100, 2);
+  EXPECT_EQ(UnlockAsAnother("acct/live.db", live) / 100, 2);
+  for (const auto& [name, token] : std::vector<std::pair<std::string, std::string>>{
+           {"other/x.db", outside}, {"z.db", dotted}, {"acct/control.db", control}})
+    UnlockAsAnother(name, token);
+}
+
+// The note file is written beside its place under a name made afresh and
+// renamed over it: links planted at its path or beside it are replaced,
+// never written through.
+TEST_P(OnEachServer, TheNoteFileIsNeverWrittenThroughALink) {
+  testkit::TempDir local, elsewhere;
+  const std::string note = local.path() + "/netdiary.locks";
+  const std::string target = elsewhere.Write("target", "outside");
+  const std::string beside = elsewhere.Write("beside", "outside too");
+  fs::create_symlink(target, note);
+  fs::create_symlink(beside, note + ".new");
+  ASSERT_EQ(S().KeepLocks(context_, W(note).c_str(), L"acct"), 0) << U8(ErrorOf(context_));
+  testkit::TempDir files;
+  const std::string mine = files.Write("mine.db", "mine");
+  BSTR info = nullptr;
+  ASSERT_EQ(S().CreateFolder(context_, L"acct", &info), 0) << U8(ErrorOf(context_));
+  Take(info);
+  EXPECT_EQ(S().UploadIf(context_, L"acct/log.db", W(mine).c_str(), L"/tmp/", L""), 0) << U8(ErrorOf(context_));
+  EXPECT_EQ(testkit::ReadFileBytes(target), "outside");
+  EXPECT_EQ(testkit::ReadFileBytes(beside), "outside too");
+  EXPECT_FALSE(fs::is_symlink(note)) << "still the planted link, written through";
 }
 
 // The conditional removal: a file goes only while it is the version named
@@ -648,6 +706,17 @@ TEST_P(OnEachServer, DeleteIfRemovesOnlyTheVersionNamed) {
     EXPECT_FALSE(after.empty());
     if (!after.empty()) UnlockAsAnother(name, after);
   }
+  // A file whose folder is not there: its LOCK is refused (404, 409, 403,
+  // 500 as the server goes), which says nothing of how the server holds a
+  // file. Nothing is removed or written unheld there, and the way stays.
+  testkit::TempDir local;
+  const std::string mine = local.Write("mine.db", "mine");
+  S().DeleteIf(context_, L"nowhere/diary.db", L"");
+  EXPECT_NE(S().UploadIf(context_, L"nowhere/diary.db", W(mine).c_str(), L"/tmp/", L""), 0);
+  EXPECT_FALSE(fs::exists(area + "/nowhere/diary.db") && fs::file_size(area + "/nowhere/diary.db") > 0);
+  int way = -1;
+  EXPECT_EQ(S().GetHoldWay(context_, &way), 0);
+  EXPECT_EQ(way, XLIVE_HOLD_LOCK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OnEachServer,
@@ -874,6 +943,38 @@ TEST(XLive, AListingWithAnEntryInErrorIsNotReadable) {
   EXPECT_FALSE(xlive::ParseListing(listing("<D:status>HTTP/1.1 500 Internal Server Error</D:status>"), "/area/",
                                    &entries));
   EXPECT_FALSE(xlive::ParseListing(listing("<D:status>HTTP/1.1 403 Forbidden</D:status>"), "/area/", &entries));
+}
+
+// A lock token holding a control character (a CR, or another) in a LOCK's
+// answer is refused: never sent back in a Lock-Token or If header, and
+// nothing is written under it.
+TEST(XLive, ALockTokenWithAControlCharacterIsNeverSentBack) {
+  for (const std::string bad : {"\r", "\x01", "\x7f"}) {
+    testkit::HttpServer http;
+    http.ServeOthers([&](const testkit::HttpServer::Request& r) {
+      testkit::HttpServer::Response response;
+      response.status = r.method == "GET" ? 404 : r.method == "PUT" ? 201 : 204;
+      if (r.method == "LOCK") {
+        response.status = 200;
+        response.headers = {{"Lock-Token", "<opaquelocktoken:a" + bad + "Injected: b>"}};
+        response.body = "<D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock><D:timeout>Second-30</D:timeout>"
+                        "</D:activelock></D:lockdiscovery></D:prop>";
+      }
+      return response;
+    });
+    Configure(http.Root());
+    testkit::TempDir local;
+    const std::string mine = local.Write("mine.db", "mine");
+    const DWORD context = Open(L"alice", L"pw");
+    EXPECT_NE(S().UploadIf(context, L"log.db", W(mine).c_str(), L"/tmp/", L""), 0);
+    EXPECT_NE(S().DeleteIf(context, L"log.db", L""), XLIVE_CHANGED);
+    for (const auto& r : http.Requests()) {
+      for (const auto& [name, value] : r.headers)
+        EXPECT_EQ(value.find("opaquelocktoken:a"), std::string::npos) << r.method << " " << r.path << " " << name;
+      EXPECT_FALSE(r.method == "PUT" && r.path == "/log.db") << "written under a lock it cannot name";
+    }
+    S().Destory(context);
+  }
 }
 
 TEST(XLive, BadPathsAreRefusedBeforeAnyRequest) {

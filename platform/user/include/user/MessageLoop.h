@@ -39,6 +39,31 @@ int ModalLoopDepth();
 // window does this too; the kernel's message-pump hook is installed here.
 void InitWindowLayer();
 
+// Requests from outside to end the program: SIGTERM, SIGHUP and SIGINT
+// (logout, shutdown, a closed terminal, Ctrl+C) and the session manager's
+// end of the session. Each calls onRequest on the GUI thread from its loop
+// (a signal itself only wakes the loop); EndRequests() counts them, and
+// from the first one on GetSystemMetrics(SM_SHUTTINGDOWN) answers 1. A signal
+// the process was started with ignored (nohup, a background job) stays
+// ignored. Null gives the signals back their default and forgets the
+// requests.
+typedef void (*EndRequestHandler)();
+void WatchEndRequests(EndRequestHandler onRequest);
+int EndRequests();
+// The display's connection broke (the X server ended with the session under
+// the program) and Qt is about to end the process: onLost runs first, on the
+// GUI thread, with the layer running without the display (nothing waits for
+// Qt's loop, a modal loop ends at once, a message box answers its default
+// button unseen). The loss counts as an end request; the end handler is not
+// called for it.
+typedef void (*DisplayLostHandler)();
+void WatchDisplayLoss(DisplayLostHandler onLost);
+// Whether the layer runs without the display since its loss: a window of the
+// program's own that would ask something answers as the system box does.
+bool WithoutDisplay();
+// The window of the calling thread's outermost modal loop, or null.
+HWND OutermostModalWindow();
+
 // Runs every message, timer and paint that is due on the calling thread
 // without waiting, then returns (tests and start-up code).
 void PumpPending();

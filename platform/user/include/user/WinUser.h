@@ -587,6 +587,10 @@ typedef struct tagCBT_CREATEWNDW {
 #define MB_ICONWARNING MB_ICONEXCLAMATION
 #define MB_ICONASTERISK 0x00000040L
 #define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_DEFBUTTON1 0x00000000L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define MB_DEFMASK 0x00000F00L
 #define MB_SYSTEMMODAL 0x00001000L
 #define MB_TASKMODAL 0x00002000L
 #define MB_TOPMOST 0x00040000L
@@ -752,6 +756,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwn
 #define SM_CYSMICON 50
 #define SM_CXVIRTUALSCREEN 78
 #define SM_CYVIRTUALSCREEN 79
+#define SM_SHUTTINGDOWN 0x2000
 #define SPI_GETWORKAREA 0x0030
 
 // ---- classes and windows ---------------------------------------------------------

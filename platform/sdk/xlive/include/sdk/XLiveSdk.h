@@ -113,12 +113,18 @@ XLIVE_API int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR
 // locks nor conditions may let another client's write come between the
 // comparison and the removal: the caller looks again afterwards.
 XLIVE_API int XLIVE_DeleteIf(DWORD context, const WCHAR* remotePath, const WCHAR* tag);
-// The file where the context notes the locks it holds ("<process id> <url>
-// <token>" a line, written whole, the owner's alone; "" none). Naming it
-// releases first the locks noted there by processes that no longer run (a
-// run killed while it held one): a run never waits for its own lock. Naming
-// the same file again does nothing.
-XLIVE_API int XLIVE_KeepLocks(DWORD context, const WCHAR* noteFile);
+// The file where the context notes the locks it holds and the files of its
+// own it leaves on the server until they go (the log's side copy, the probe
+// of how the server holds a file): "<process id> <url> <token>[ made]" a
+// lock, "made" when its LOCK made the file, and "<process id> <url> -" a
+// file; written whole beside it and renamed over it, the owner's alone; ""
+// none. Naming it first finishes what processes that no longer run left
+// there (a run killed on the way), inside `accountFolder` (a remote folder)
+// on the context's address alone: their locks released, the empty files
+// their locks made and their own files removed. An entry naming any other
+// place, or a token with a control character, is forgotten untouched. A run
+// never waits for its own lock. Naming the same file again does nothing.
+XLIVE_API int XLIVE_KeepLocks(DWORD context, const WCHAR* noteFile, const WCHAR* accountFolder);
 // How the context's server lets a file be held (one of XLIVE_HOLD_*), once a
 // conditional call learned it; 0 before.
 XLIVE_API int XLIVE_GetHoldWay(DWORD context, int* way);
@@ -198,5 +204,5 @@ typedef int (*PFN_XLIVE_GetLastTag)(DWORD, BSTR*);
 typedef int (*PFN_XLIVE_DeleteIf)(DWORD, const WCHAR*, const WCHAR*);
 typedef int (*PFN_XLIVE_ReplaceIf)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*, const WCHAR*);
 typedef int (*PFN_XLIVE_SetStopCheck)(DWORD, XLIVE_StopCheck, void*);
-typedef int (*PFN_XLIVE_KeepLocks)(DWORD, const WCHAR*);
+typedef int (*PFN_XLIVE_KeepLocks)(DWORD, const WCHAR*, const WCHAR*);
 typedef int (*PFN_XLIVE_GetHoldWay)(DWORD, int*);
