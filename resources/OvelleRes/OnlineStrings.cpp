@@ -23,6 +23,12 @@ const ResourceString kOnlineStrings[] = {
     // Shown once by the host page after a sync that found pages deleted here
     // changed on another computer meanwhile: they are back; the list follows.
     {737, L"这些日记在本机删除了，但另一台电脑上改过它们，改过的日记已取回：\n%s"},
+    // Shown once by the host page after a sync that sent pages whose
+    // pictures are missing on this computer: the other computers and the
+    // disk keep their copies; a picture nobody has any more is left out of
+    // the page. One line a picture: the page, then the file's name.
+    {745, L"这些日记的图片在本机找不到了。云盘和其他电脑上的图片不受影响，"
+          L"云盘上也没有的图片已从日记中去掉：\n%s"},
     // Shown once by the host page after a sync that found the cloud disk's
     // change log damaged (or missing for good) and made it again from this
     // computer's and the pages on the disk: what another computer removed

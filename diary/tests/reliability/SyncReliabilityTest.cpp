@@ -293,12 +293,18 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
     }
     const Messages first = a.SyncOnWorker();
     const std::string package = cloud_->Path(user, std::to_string(fresh) + "/diary.db");
-    const std::string blocker = cloud_->Path(user, std::to_string(fresh) + "/stray");
+    // The thumbnail's place taken by a folder.
+    const std::string blocker = cloud_->Path(user, std::to_string(fresh) + "/" + std::to_string(fresh) + "ss.jpg");
+    const std::string blockedBytes = synctest::Exists(blocker) ? testkit::ReadFileBytes(blocker) : std::string();
     if (c.harm == Harm::kCutPackage) {
       const std::string bytes = testkit::ReadFileBytes(package);
       Overwrite(package, bytes.substr(0, bytes.size() / 2));
     }
-    if (c.harm == Harm::kFolderInPage) fs::create_directory(blocker);
+    if (c.harm == Harm::kFolderInPage) {
+      ASSERT_FALSE(blockedBytes.empty());
+      fs::remove(blocker);
+      fs::create_directory(blocker);
+    }
     // The background picture, which the package names (not the thumbnail).
     std::string missing, missingBytes;
     if (c.harm == Harm::kFileMissing) {
@@ -334,6 +340,22 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
       if (c.harm == Harm::kSeenTooHigh) {
         // The damaged key is passed over: the page comes at once.
         EXPECT_EQ(second.back(), Finished()) << Narrow(b.job().m_strError);
+      } else if (c.harm == Harm::kFolderInPage || c.harm == Harm::kFileMissing) {
+        // The files there are not all those the package names: the page is
+        // not stored without them, and waits for the next run without a
+        // word while its sender may still be at work.
+        EXPECT_EQ(second.back(), Finished()) << Narrow(b.job().m_strError);
+        EXPECT_TRUE(b.job().m_vecFailed.empty());
+        EXPECT_TRUE(b.Rows(fresh).empty());
+        // Put right on the disk, the next run brings the page whole.
+        if (c.harm == Harm::kFolderInPage) {
+          fs::remove(blocker);
+          Overwrite(blocker, blockedBytes);
+        } else {
+          Overwrite(missing, missingBytes);
+        }
+        serveAnew();
+        EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
       } else {
         EXPECT_EQ(second.back(), Finished(1)) << Narrow(b.job().m_strError);
         EXPECT_EQ(b.job().m_vecFailed, std::vector<int>{fresh}) << Narrow(b.job().m_strError);
@@ -342,17 +364,6 @@ TEST_F(SyncReliabilityTest, APartFailedRunNamesItsPagesAndALaterRunBringsThem) {
         if (c.harm == Harm::kCutPackage) {
           EditText(a, fresh, L"新的一页");
           ASSERT_EQ(a.SyncOnWorker().back(), Finished());
-        }
-        if (c.harm == Harm::kFolderInPage) {
-          fs::remove(blocker);
-          serveAnew();
-        }
-        if (c.harm == Harm::kFileMissing) {
-          // Not stored without it: B's page is not there yet.
-          EXPECT_EQ(b.job().m_strError, CXKliveDisk::kPageFilesMissing);
-          EXPECT_TRUE(b.Rows(fresh).empty());
-          Overwrite(missing, missingBytes);
-          serveAnew();
         }
         EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
       }

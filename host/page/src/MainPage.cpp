@@ -56,6 +56,7 @@ constexpr UINT kTextSyncPagesBack = 737;   // pages deleted here that another co
 constexpr UINT kTextSyncLogRebuilt = 741;  // the disk's change log made again
 constexpr UINT kTextSyncKeptHere = 742;    // pages gone from the disk, kept here
 constexpr UINT kTextSyncLogMissing = 743;  // the disk's change log not found: nothing done
+constexpr UINT kTextSyncPicturesMissing = 745;  // pictures of pages sent that are missing here
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
 constexpr UINT kTextSyncFolderMissing = 1768;  // no folder at the disk's address
 
@@ -744,6 +745,20 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     CString text;
     text.Format(MainPageLoadText(kTextSyncKeptCopies).GetString(), KeptCopiesText(m_syncJob.m_vecKept).GetString());
     m_syncJob.m_vecKept.clear();
+    CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
+  }
+  // Pictures missing here of pages sent: the other computers keep theirs.
+  // Said once, each with its page.
+  if (!m_syncJob.m_vecMissing.empty()) {
+    CString lines;
+    for (const auto& [serial, name] : m_syncJob.m_vecMissing) {
+      CString line = KeptCopiesText({serial});
+      line.TrimRight(L"\n");
+      lines += line + L"：" + CString(name.c_str()) + L"\n";
+    }
+    m_syncJob.m_vecMissing.clear();
+    CString text;
+    text.Format(MainPageLoadText(kTextSyncPicturesMissing).GetString(), lines.GetString());
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
   }
   // Pages deleted here that another computer changed came back: said once.

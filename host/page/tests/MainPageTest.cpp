@@ -327,6 +327,23 @@ TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
   EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
 }
 
+// Pictures missing here of pages a run sent are named once, each after its
+// page, whatever the run's end.
+TEST_F(MainPageTest, PicturesMissingHereAreNamedOnceWithTheirPages) {
+  const std::wstring head = std::wstring(Text(745).GetString()).substr(0, 10);
+  for (const int failed : {0, 1}) {
+    page_->m_syncJob.m_vecMissing = {{1500000000, L"1500000000.jpg"}, {1500000000, L"BackGround_1500000000.png"}};
+    const auto boxes = CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, failed, 0); });
+    const auto named = std::find_if(boxes.begin(), boxes.end(),
+                                    [&](const std::wstring& box) { return box.compare(0, head.size(), head) == 0; });
+    ASSERT_NE(named, boxes.end()) << failed;
+    EXPECT_NE(named->find(L"1500000000.jpg\n"), std::wstring::npos);
+    EXPECT_NE(named->find(L"BackGround_1500000000.png"), std::wstring::npos);
+    EXPECT_TRUE(page_->m_syncJob.m_vecMissing.empty());
+  }
+  EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
+}
+
 // A run that ended because no folder is at the disk's address says that,
 // not that the network failed.
 TEST_F(MainPageTest, ASyncThatFoundNoFolderAtTheAddressSaysSo) {

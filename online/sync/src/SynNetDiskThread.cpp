@@ -39,6 +39,7 @@ class SyncRun {
     job_.m_vecFailed.clear();
     job_.m_vecRestored.clear();
     job_.m_vecKeptHere.clear();
+    job_.m_vecMissing.clear();
     job_.m_bLogRebuilt = false;
     // A stop ends the request under way and starts no other, for the run's
     // time (however it ends).
@@ -50,7 +51,10 @@ class SyncRun {
     } watch{job_.m_pDisk};
     if (watch.disk) watch.disk->WatchStop(thread_.m_hStopEvent);
     const bool stopped = Phases();
-    if (job_.m_pDisk) job_.m_vecRestored = job_.m_pDisk->m_vecRestoredPages;
+    if (job_.m_pDisk) {
+      job_.m_vecRestored = job_.m_pDisk->m_vecRestoredPages;
+      job_.m_vecMissing = job_.m_pDisk->m_vecMissingPictures;
+    }
     // The client's text tells the first failure, not the outcome of the
     // log sent after it.
     if (failed_ && job_.m_pDisk) job_.m_pDisk->m_strError = job_.m_strError;
@@ -85,6 +89,7 @@ class SyncRun {
     disk->m_vecKeptCopies.clear();
     disk->m_vecMovedPages.clear();
     disk->m_vecRestoredPages.clear();
+    disk->m_vecMissingPictures.clear();
     if (!known) {
       // No log on the disk to build on: the first one is written only
       // where none is there yet.
@@ -179,11 +184,15 @@ class SyncRun {
           // Another version holds the number: it comes here, this page is
           // kept apart and goes in this run under its new number.
           ++placed;
-          if (disk->PlaceTakenPage(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName) != 0) {
+          const int placedResult =
+              disk->PlaceTakenPage(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName);
+          if (placedResult < 0) {
             Failed(disk->m_strError);
             PageFailed(serial);
             continue;
           }
+          // The other page's files are still arriving: this one goes later.
+          if (placedResult > 0) continue;
           job_.m_vecKept = disk->m_vecKeptCopies;
           job_.m_vecMoved = disk->m_vecMovedPages;
           std::vector<std::pair<int, int>> now;

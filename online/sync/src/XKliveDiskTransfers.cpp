@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -151,10 +153,16 @@ DWORD UploadFolderOwner(const std::wstring& name) {
 bool WriteWhole(const std::wstring& file, const std::string& text) {
   const std::wstring fresh = file + L".new";
   {
-    std::ofstream out(platform::NativePath(fresh), std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
+    // Made anew, never opened through what was there (a link planted at the
+    // side name would have the text written wherever it points).
+    ::DeleteFileW(fresh.c_str());
+    std::FILE* out = std::fopen(platform::NativePath(fresh).c_str(), "wbx");
     if (!out) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written) {
+      ::DeleteFileW(fresh.c_str());
+      return false;
+    }
   }
   if (!platform::RestrictToOwner(fresh)) return false;
   return ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -264,11 +272,22 @@ std::vector<int> ReadSentLedger(const std::wstring& folder) {
 // versions are of: a file of another account (a person's folder copied)
 // counts as none, and a file without that line (an older installation's)
 // as this account's.
+//
+// Beside them, "way:<serial> <digest>": a package this installation began
+// to write for the page, noted before the write. Found on the disk later
+// (the run was cut before its answer came, or before the version was
+// noted), it is this installation's own, and a later edit goes over it. The
+// lines go once a version of the page is noted. Two words a line, as the
+// versions: an older installation passes over them.
 std::wstring PageVersionFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.pages"); }
 
 using PageVersions = std::map<int, std::string>;
+using PageWays = std::multimap<int, std::string>;
 
 const char kVersionsAccount[] = "account";
+const char kWayPrefix[] = "way:";
+// The packages on their way noted for one page at most (the latest stay).
+constexpr size_t kWaysKept = 4;
 
 std::string AccountTag(const std::wstring& account) {
   static const char digits[] = "0123456789abcdef";
@@ -280,19 +299,38 @@ std::string AccountTag(const std::wstring& account) {
   return tag.empty() ? std::string("-") : tag;
 }
 
-PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& account) {
+bool IsDigest(const std::string& text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+bool ParseSerial(const std::string& text, int& serial) {
+  long long value = 0;
+  if (!ParseNumber(text, value) || value < INT_MIN || value > INT_MAX) return false;
+  serial = static_cast<int>(value);
+  return true;
+}
+
+PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& account, PageWays* ways = nullptr) {
   PageVersions versions;
+  if (ways) ways->clear();
   std::ifstream in(platform::NativePath(PageVersionFile(folder)), std::ios::binary);
   std::string serial, digest;
-  long long value = 0;
+  int value = 0;
+  const size_t prefix = sizeof(kWayPrefix) - 1;
   while (in >> serial >> digest) {
     if (serial == kVersionsAccount) {
-      if (digest != AccountTag(account)) return PageVersions();
+      if (digest != AccountTag(account)) {
+        if (ways) ways->clear();
+        return PageVersions();
+      }
       continue;
     }
-    if (ParseNumber(serial, value) && value >= INT_MIN && value <= INT_MAX && digest.size() == 32 &&
-        digest.find_first_not_of("0123456789abcdef") == std::string::npos)
-      versions[static_cast<int>(value)] = digest;
+    if (!IsDigest(digest)) continue;
+    if (serial.compare(0, prefix, kWayPrefix) == 0) {
+      if (ways && ParseSerial(serial.substr(prefix), value)) ways->emplace(value, digest);
+    } else if (ParseSerial(serial, value)) {
+      versions[value] = digest;
+    }
   }
   return versions;
 }
@@ -300,20 +338,62 @@ PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& ac
 // The sync and the edit page's upload may note versions at once.
 std::mutex g_versionsLock;
 
-// Notes the versions given (an empty one forgets the page's).
+void WritePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& versions,
+                       const PageWays& ways) {
+  std::string text = std::string(kVersionsAccount) + " " + AccountTag(account) + "\n";
+  for (const auto& [serial, digest] : versions) text += std::to_string(serial) + " " + digest + "\n";
+  for (const auto& [serial, digest] : ways) text += kWayPrefix + std::to_string(serial) + " " + digest + "\n";
+  WriteWhole(PageVersionFile(folder), text);
+}
+
+// Notes the versions given (an empty one forgets the page's); the packages
+// on their way of those pages are forgotten: the version noted is what the
+// disk holds now.
 void NotePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& changes) {
   if (changes.empty()) return;
   std::lock_guard<std::mutex> hold(g_versionsLock);
-  PageVersions versions = ReadPageVersions(folder, account);
+  PageWays ways;
+  PageVersions versions = ReadPageVersions(folder, account, &ways);
   for (const auto& [serial, digest] : changes) {
+    ways.erase(serial);
     if (digest.empty())
       versions.erase(serial);
     else
       versions[serial] = digest;
   }
-  std::string text = std::string(kVersionsAccount) + " " + AccountTag(account) + "\n";
-  for (const auto& [serial, digest] : versions) text += std::to_string(serial) + " " + digest + "\n";
-  WriteWhole(PageVersionFile(folder), text);
+  WritePageVersions(folder, account, versions, ways);
+}
+
+// Notes a package of the page as on its way, before it is written.
+bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int serial, const std::string& digest) {
+  std::lock_guard<std::mutex> hold(g_versionsLock);
+  PageWays ways;
+  const PageVersions versions = ReadPageVersions(folder, account, &ways);
+  const auto [first, last] = ways.equal_range(serial);
+  if (std::none_of(first, last, [&](const auto& way) { return way.second == digest; })) {
+    ways.emplace(serial, digest);
+    while (ways.count(serial) > kWaysKept) ways.erase(ways.find(serial));
+  }
+  WritePageVersions(folder, account, versions, ways);
+  PageWays now;
+  ReadPageVersions(folder, account, &now);
+  const auto [from, to] = now.equal_range(serial);
+  return std::any_of(from, to, [&](const auto& way) { return way.second == digest; });
+}
+
+// The versions of a page that are this installation's own: the one noted,
+// and those on their way.
+std::vector<std::string> OwnVersions(const PageVersions& versions, const PageWays& ways, int serial) {
+  std::vector<std::string> own;
+  const auto noted = versions.find(serial);
+  if (noted != versions.end()) own.push_back(noted->second);
+  const auto [first, last] = ways.equal_range(serial);
+  for (auto it = first; it != last; ++it) own.push_back(it->second);
+  return own;
+}
+
+bool IsOwn(const std::vector<std::string>& own, const std::string& digest) {
+  return !digest.empty() && std::find(own.begin(), own.end(), digest) != own.end();
 }
 
 // The MD5 of a file as 32 lower-case hexadecimal digits; empty when it
@@ -323,6 +403,138 @@ std::string Digest(const std::wstring& path) {
   std::string digest = CTools::WideToAnsi(std::wstring(CMD5Checksum::GetMD5(CString(path.c_str())).GetString()));
   std::transform(digest.begin(), digest.end(), digest.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
   return digest.size() == 32 ? digest : std::string();
+}
+
+// What a package says of each file it names: the size and MD5 of the
+// version that goes with it, in its table "DiaryFileTable" (one row a file,
+// by the file's bare name). A fetch stores a page only with those versions:
+// a file of an earlier edit under the same name (the new one still on its
+// way) is no part of it. An older installation reads the other tables only,
+// and its packages have no such table: their files are taken as they are.
+struct FileVersion {
+  long long size = -1;
+  std::string digest;
+  bool operator==(const FileVersion& other) const { return size == other.size && digest == other.digest; }
+};
+using FileVersions = std::map<std::wstring, FileVersion>;
+
+const char kFileTable[] = "DiaryFileTable";
+
+// The version of a local file; no digest when it cannot be read.
+FileVersion VersionOfFile(const std::wstring& path) {
+  FileVersion version;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(platform::NativePath(path), error);
+  if (error) return version;
+  version.size = static_cast<long long>(size);
+  version.digest = Digest(path);
+  return version;
+}
+
+bool WriteFileVersions(const std::wstring& packageFile, const FileVersions& files) {
+  sqlite3* db = nullptr;
+  bool done = sqlite3_open_v2(platform::NativePath(packageFile).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  const std::string create = std::string("create table if not exists ") + kFileTable +
+                             "(Name TEXT PRIMARY KEY, Size INTEGER, MD5 TEXT)";
+  done = done && sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* insert = nullptr;
+  const std::string sql = std::string("insert or replace into ") + kFileTable + " values(?,?,?)";
+  done = done && sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK;
+  for (const auto& [name, version] : files) {
+    if (!done) break;
+    const std::string text = CTools::WideToAnsi(name);
+    sqlite3_reset(insert);
+    sqlite3_bind_text(insert, 1, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert, 2, version.size);
+    sqlite3_bind_text(insert, 3, version.digest.c_str(), static_cast<int>(version.digest.size()), SQLITE_TRANSIENT);
+    done = sqlite3_step(insert) == SQLITE_DONE;
+  }
+  sqlite3_finalize(insert);
+  done = done && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return done;
+}
+
+// 1 read, 0 the package has no such table (an older installation's), −1
+// not readable.
+int ReadFileVersions(const std::wstring& packageFile, FileVersions& files) {
+  files.clear();
+  sqlite3* db = nullptr;
+  int result = -1;
+  if (sqlite3_open_v2(platform::NativePath(packageFile).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* select = nullptr;
+    const std::string sql = std::string("select Name, Size, MD5 from ") + kFileTable;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) != SQLITE_OK) {
+      const std::string error = sqlite3_errmsg(db);
+      result = error.find("no such table") != std::string::npos ? 0 : -1;
+    } else {
+      int step = SQLITE_ROW;
+      while ((step = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        const auto* digest = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+        FileVersion& version = files[Wide(name ? name : "")];
+        version.size = sqlite3_column_int64(select, 1);
+        version.digest = digest ? digest : "";
+      }
+      result = step == SQLITE_DONE ? 1 : -1;
+    }
+    sqlite3_finalize(select);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+// A page whose files on the disk are not yet those its package names is
+// left for the next run: its sender is still at work. Noted in
+// "netdiary.arriving", one "<serial> <package digest> <first seen> <runs>" a
+// line; the person hears of it once the same package was found so in
+// kArrivingRuns runs over kArrivingSeconds at least.
+constexpr int kArrivingRuns = 3;
+constexpr long long kArrivingSeconds = 600;
+
+struct Arriving {
+  std::string version;
+  long long since = 0;
+  int runs = 0;
+};
+using ArrivingPages = std::map<int, Arriving>;
+
+std::wstring ArrivingFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.arriving"); }
+
+ArrivingPages ReadArriving(const std::wstring& folder) {
+  ArrivingPages pages;
+  std::ifstream in(platform::NativePath(ArrivingFile(folder)), std::ios::binary);
+  std::string serial, digest, since, runs;
+  int value = 0;
+  long long first = 0, count = 0;
+  while (in >> serial >> digest >> since >> runs)
+    if (ParseSerial(serial, value) && IsDigest(digest) && ParseNumber(since, first) && ParseNumber(runs, count) &&
+        count > 0 && count < INT_MAX)
+      pages[value] = Arriving{digest, first, static_cast<int>(count)};
+  return pages;
+}
+
+void WriteArriving(const std::wstring& folder, const ArrivingPages& pages) {
+  if (pages.empty()) {
+    ::DeleteFileW(ArrivingFile(folder).c_str());
+    return;
+  }
+  std::string text;
+  for (const auto& [serial, page] : pages)
+    text += std::to_string(serial) + " " + page.version + " " + std::to_string(page.since) + " " +
+            std::to_string(page.runs) + "\n";
+  WriteWhole(ArrivingFile(folder), text);
+}
+
+// Counts one more run that found the page's files still arriving: true when
+// the person is to hear of it now.
+bool StillArriving(ArrivingPages& pages, int serial, const std::string& version) {
+  const long long now = static_cast<long long>(std::time(nullptr));
+  Arriving& page = pages[serial];
+  if (page.version != version || page.runs == 0) page = Arriving{version, now, 0};
+  ++page.runs;
+  return page.runs >= kArrivingRuns && now - page.since >= kArrivingSeconds;
 }
 
 // The locks this installation's runs take on the disk, and the files of
@@ -613,7 +825,10 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     m_pDBInfo->GetMarkedLogRows(folder, pending);
     m_pDBInfo->GetLastLogRow(folder, localKey);
     if (FileExists(log)) m_pDBInfo->GetLogRowsAfter(folder, LLONG_MIN, known);
-    for (const DiaryLogEntry& row : known) m_vecKnownSerials.push_back(row.SerialNumber);
+    // A page still marked to be fetched never came here (its files may
+    // still be arriving): a page here of its number is another diary.
+    for (const DiaryLogEntry& row : known)
+      if (!NamesPage(pending, row.SerialNumber)) m_vecKnownSerials.push_back(row.SerialNumber);
     seen = ReadSeenKey(folder, lastKey);
     if (!seen) lastKey = localKey;
     noted = ReadSeenLog(folder, notedLog);
@@ -1033,20 +1248,27 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
   std::vector<DiaryLogEntry> stored;
   // The versions of the pages stored whole (an empty one: the page left the
   // disk), noted with their marks cleared.
-  PageVersions had = ReadPageVersions(folder, account);
+  PageWays ways;
+  PageVersions had = ReadPageVersions(folder, account, &ways);
   PageVersions versions;
+  // The pages whose files are still arriving, as the runs before found them.
+  ArrivingPages arriving = ReadArriving(folder);
+  const ArrivingPages arrivingBefore = arriving;
   const auto finish = [&](int result) {
     if (ahead.valid()) ahead.wait();
     if (!stored.empty() && platform::FlushVolume(folder)) {
       NotePageVersions(folder, account, versions);
       m_pDBInfo->SetLogMarks(folder, stored, 0);
+      for (const DiaryLogEntry& entry : stored) arriving.erase(entry.SerialNumber);
     }
+    if (arriving.size() != arrivingBefore.size() ||
+        !std::equal(arriving.begin(), arriving.end(), arrivingBefore.begin(), [](const auto& x, const auto& y) {
+          return x.first == y.first && x.second.version == y.second.version && x.second.runs == y.second.runs;
+        }))
+      WriteArriving(folder, arriving);
     return result;
   };
-  const auto versionOf = [&had](int serial) {
-    const auto it = had.find(serial);
-    return it == had.end() ? std::string() : it->second;
-  };
+  const auto versionOf = [&had, &ways](int serial) { return OwnVersions(had, ways, serial); };
   const size_t count = list.size();
   m_vecFailedPages.clear();
   // A page that could not be stored whole stays marked for the next run; the
@@ -1058,6 +1280,11 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
     if (firstProblem.empty()) firstProblem = why.empty() ? L"download diary failed" : why;
   };
   const auto outcome = [&] { m_strError = firstProblem.empty() ? std::wstring(kTransferNoError) : firstProblem; };
+  // A page whose files are not yet all on the disk stays marked, and the
+  // run says nothing of it while its sender may still be at work.
+  const auto stillArriving = [&](int serial, const std::string& version) {
+    if (StillArriving(arriving, serial, version)) pageFailed(serial, kPageFilesMissing);
+  };
   for (size_t i = 0; i < count; ++i) {
     const int serial = list[i];
     if (serial == 0) continue;
@@ -1088,12 +1315,21 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
     }
     if (page.result == 0) {
       if (page.gone || page.current) {
-        // Gone from the disk, or the version this installation last had:
-        // nothing to fetch, and a change made here stays on its page.
+        // Gone from the disk, or the version this installation last had (or
+        // one it sent itself, whose answer never came): nothing to fetch,
+        // and a change made here stays on its page.
         DiaryLogEntry entry;
         entry.SerialNumber = serial;
         stored.push_back(entry);
         if (page.gone) versions[serial] = std::string();
+        const auto noted = had.find(serial);
+        if (page.current && (noted == had.end() || noted->second != page.version)) {
+          versions[serial] = page.version;
+          had[serial] = page.version;
+          ways.erase(serial);
+        }
+      } else if (page.arriving) {
+        stillArriving(serial, page.version);
       } else {
         pageFailed(serial, page.error);
       }
@@ -1112,6 +1348,11 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
       stored.push_back(entry);
       versions[serial] = page.version;
       had[serial] = page.version;
+      ways.erase(serial);
+    } else if (result == 0 && problem == kPageFilesMissing) {
+      // A package without the versions of its files (an older
+      // installation's) whose files are not all there yet.
+      stillArriving(serial, page.version);
     } else {
       pageFailed(serial, problem);
     }
@@ -1122,7 +1363,7 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
 
 
 CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user,
-                                                       const std::string& had) {
+                                                       const std::vector<std::string>& own) {
   FetchedDiary page;
   const std::wstring remote = user + L"/" + std::to_wstring(serial) + L"/";
   std::vector<std::wstring> names;
@@ -1146,7 +1387,8 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   // The package first, whether the listing shows it or not (a listing may
   // come cut short): a folder without one holds no page (its removal is
   // under way, or was cut after the package went), and nothing is taken
-  // from it. The version this installation last had is not fetched again.
+  // from it. The version this installation last had, or one of its own on
+  // its way, is not fetched again.
   const std::wstring packageCopy = platform::JoinPath(page.staging, kRemotePackage);
   if (Stopped()) return page;
   if (Download(remote + kRemotePackage, packageCopy, temp) != 0) {
@@ -1162,26 +1404,58 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
     return page;
   }
   page.version = Digest(packageCopy);
-  if (!had.empty() && page.version == had) {
+  if (IsOwn(own, page.version)) {
     page.current = true;
     page.result = 0;
     CTools::DeleteFolder(page.staging.c_str());
     return page;
   }
-  for (size_t i = 0; i < names.size(); ++i) {
-    const std::wstring& name = names[i];
-    if (name.empty() || name == kRemotePackage) continue;
-    // A page is files only; a folder in it is nothing to fetch.
-    if (!xkl::IsPlainName(name) || types[i] == 0) {
-      page.error = L"bad file name, when downloading diary";
-      continue;
+  // What the package names with their versions is what is fetched; a file
+  // not there yet, or there in another version (an edit's files still on
+  // their way, or a later edit's already), leaves the page for the next run.
+  FileVersions versions;
+  const bool named = ReadFileVersions(packageCopy, versions) == 1;
+  const auto arriving = [&] {
+    page.arriving = true;
+    page.result = 0;
+    CTools::DeleteFolder(page.staging.c_str());
+    return page;
+  };
+  std::vector<std::wstring> fetch;
+  if (named) {
+    for (const auto& [name, version] : versions) {
+      // Names, never paths: one that would lead out of the folder is left out.
+      if (!xkl::IsPlainName(name) || name == kRemotePackage) {
+        page.error = L"bad file name, when downloading diary";
+        continue;
+      }
+      const auto listed = std::find(names.begin(), names.end(), name);
+      if (listed == names.end() || types[listed - names.begin()] == 0) return arriving();
+      fetch.push_back(name);
     }
+  } else {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::wstring& name = names[i];
+      if (name.empty() || name == kRemotePackage) continue;
+      // A page is files only; a folder in it is nothing to fetch.
+      if (!xkl::IsPlainName(name) || types[i] == 0) {
+        page.error = L"bad file name, when downloading diary";
+        continue;
+      }
+      fetch.push_back(name);
+    }
+  }
+  for (const std::wstring& name : fetch) {
     if (Stopped()) return page;
-    if (Download(remote + name, platform::JoinPath(page.staging, name), temp) != 0) {
-      FetchSdkError();
+    const std::wstring local = platform::JoinPath(page.staging, name);
+    if (Download(remote + name, local, temp) != 0) {
+      std::wstring text;
+      FetchSdkError(&text);
+      if (named && text.find(L"file not exist") != std::wstring::npos) return arriving();
       page.error = L"download file failed ,when downloading diary";
       return page;
     }
+    if (named && !(VersionOfFile(local) == versions[name])) return arriving();
   }
   if (!Stopped()) page.result = 1;
   return page;
@@ -1271,6 +1545,14 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     db->QueryDiaries(&existing, 0, 0, 0, serial, nullptr);
     bool keptLocal = false;
     int movedTo = 0;  // where this installation's own other page went
+    // A page of this number was on the disk from here, or came from it: a
+    // version of it is noted, or (an older installation kept none) the log
+    // named it before this run's fetch. Else a page here of that number is
+    // another diary, written in the same second as the one fetched.
+    const PageVersions versions = ReadPageVersions(Folder(data), account);
+    const bool another =
+        versions.count(serial) == 0 && m_bKnownSerials &&
+        std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(), serial) == m_vecKnownSerials.end();
     if (!existing.empty()) {
       std::vector<int> changed;
       db->GetLocalDiaries(&changed);
@@ -1278,15 +1560,9 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
         // Edited here and elsewhere (the disk's copy is a version this
         // installation never had: the one it had is never fetched again):
         // the local version stays as a page of its own, marked, and the
-        // person hears of it after the run. A page that never reached the
-        // disk from here nor came from it (no version of it noted, and no
-        // row of it in the log before this run's fetch) is another diary,
-        // written here in the same second as the one fetched: it moves to
-        // the next free second under its own title.
-        const PageVersions versions = ReadPageVersions(Folder(data), account);
-        const bool another =
-            versions.count(serial) == 0 && m_bKnownSerials &&
-            std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(), serial) == m_vecKnownSerials.end();
+        // person hears of it after the run. Another diary written here in
+        // the same second as the one fetched moves to the next free second
+        // under its own title.
         const int copy = store->FreeSerialAfter(serial, coming);
         if (copy != 0) {
           store->CopyPage(existing.front(), copy, another ? nullptr : CDiaryStore::kCopyMark);
@@ -1309,9 +1585,12 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     DeletePhotos(photos);
     if (keptLocal) db->DeleteLocalDiary(serial);
     // Deleted here but changed elsewhere: the change wins, the page is back
-    // and the disk keeps it; the person hears of it after the run.
+    // and the disk keeps it; the person hears of it after the run. A page
+    // deleted here that never reached the disk was another diary: nothing
+    // of it comes back, and nothing is said.
     std::vector<int> deleted;
-    if (db->GetLocalDeleteDiaries(&deleted) == 0 && std::find(deleted.begin(), deleted.end(), serial) != deleted.end())
+    if (!another && db->GetLocalDeleteDiaries(&deleted) == 0 &&
+        std::find(deleted.begin(), deleted.end(), serial) != deleted.end())
       m_vecRestoredPages.push_back(serial);
     db->DeleteLocalDeleteDiary(serial);
     // Told while the store is still held: an open editor's save that
@@ -1374,20 +1653,36 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     db->LoadBackground(&background, &effect, serial);
   }
 
+  const std::wstring folder = Folder(data);
+  const std::wstring account = Wide(user);
+  const std::wstring remote = account + L"/" + std::to_wstring(serial) + L"/";
+  const std::wstring remotePackage = remote + kRemotePackage;
+  const std::wstring package = UniqueFolder(temp, serial);
+  const SideFolder cleanup{package};
+
   // The files, in the order they are sent; the package names them bare,
-  // and only those that go: a file missing here (or a name that leads out of
-  // the page's folder: a person's folder may come from anywhere) is named by
-  // no package, since the fetch takes a page only with every file it names.
+  // with the size and MD5 of each. A name that leads out of the page's
+  // folder (a person's folder may come from anywhere) is named by no
+  // package. A file missing here (a partial restore, a cleaner) is never
+  // taken from the other computers: the package names the disk's copy
+  // from the page's last version, and only where the disk has none either
+  // does the page go without it. The person hears of both.
   const std::wstring pageFolder = store->PageFolder(serial);
-  const auto sendable = [&](const std::wstring& file) {
-    return pagefiles::ReadsInside(store->m_strDataFolder, pageFolder, file) && FileExists(file);
+  const auto inside = [&](const std::wstring& file) {
+    return pagefiles::ReadsInside(store->m_strDataFolder, pageFolder, file);
   };
+  const auto sendable = [&](const std::wstring& file) { return inside(file) && FileExists(file); };
   std::vector<std::wstring> files;
-  const auto send = [&](std::wstring& file) {
+  std::vector<std::pair<std::wstring*, bool>> lacking;  // a name missing here; true for a frame
+  const auto send = [&](std::wstring& file, bool frame = false) {
     if (file.empty()) return false;
     if (!sendable(file)) {
-      m_strError = L"file not exist";
-      file.clear();
+      if (inside(file)) {
+        lacking.push_back({&file, frame});
+      } else {
+        m_strError = L"file not exist";
+        file.clear();
+      }
       return false;
     }
     files.push_back(file);
@@ -1395,7 +1690,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   };
   for (CPhotoObj* photo : photos) {
     send(photo->ImagePath);
-    if (send(photo->Frame)) {
+    if (send(photo->Frame, true)) {
       const std::wstring mask = FrameMaskPath(photo->Frame);
       if (sendable(mask)) files.push_back(mask);
     }
@@ -1404,6 +1699,70 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   send(background);
   const std::wstring thumbnail = store->ThumbnailPath(serial);
   if (sendable(thumbnail)) files.push_back(thumbnail);
+  PageWays ways;
+  const PageVersions versions = ReadPageVersions(folder, account, &ways);
+  FileVersions named;
+  if (!lacking.empty() && !package.empty()) {
+    // The disk's copies, where its package is the page's last version here.
+    std::string there;
+    std::wstring copy;
+    const int on = DiskVersion(remotePackage, package, temp, there, serial, nullptr, &copy);
+    if (on < 0) {
+      DeletePhotos(photos);
+      m_strError = L"download file failed, when uploading diary";
+      return -1;
+    }
+    FileVersions disk;
+    const int listed = on == 1 && IsOwn(OwnVersions(versions, ways, serial), there) ? ReadFileVersions(copy, disk) : -1;
+    if (!copy.empty()) ::DeleteFileW(copy.c_str());
+    // What the page's folder holds: a file gone from it is no copy to name.
+    std::vector<std::wstring> present;
+    if (listed >= 0 && ListFolder(remote, present) != 0) {
+      FetchSdkError();
+      DeletePhotos(photos);
+      m_strError = L"ls dir failed, when uploading diary";
+      return -1;
+    }
+    // The version of a file the disk holds under that name: from its
+    // package, or (an older installation's package names none) from the
+    // file itself.
+    const auto onDisk = [&](const std::wstring& name) {
+      FileVersion version;
+      if (std::find(present.begin(), present.end(), name) == present.end()) {
+        // Not there: nothing to name.
+      } else if (listed == 1) {
+        const auto it = disk.find(name);
+        if (it != disk.end()) version = it->second;
+      } else if (listed == 0) {
+        const std::wstring fetched = platform::JoinPath(platform::JoinPath(package, L"disk"), name);
+        if (Download(remote + name, fetched, temp) == 0) version = VersionOfFile(fetched);
+        else FetchSdkError();
+        ::DeleteFileW(fetched.c_str());
+      }
+      if (!version.digest.empty()) named[name] = version;
+      return !version.digest.empty();
+    };
+    for (const auto& [file, frame] : lacking) {
+      const std::wstring name = FileName(*file);
+      const std::pair<int, std::wstring> missing{serial, name};
+      if (std::find(m_vecMissingPictures.begin(), m_vecMissingPictures.end(), missing) == m_vecMissingPictures.end())
+        m_vecMissingPictures.push_back(missing);
+      if (!onDisk(name)) {
+        file->clear();
+        continue;
+      }
+      if (frame) onDisk(FileName(FrameMaskPath(*file)));
+    }
+  }
+  for (const std::wstring& file : files) {
+    const FileVersion version = VersionOfFile(file);
+    if (version.digest.empty()) {
+      DeletePhotos(photos);
+      m_strError = L"file not exist";
+      return -1;
+    }
+    named[FileName(file)] = version;
+  }
   for (CPhotoObj* photo : photos) {
     photo->ImagePath = FileName(photo->ImagePath);
     photo->Frame = FileName(photo->Frame);
@@ -1411,19 +1770,20 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   }
   background = FileName(background);
 
-  const std::wstring package = UniqueFolder(temp, serial);
+  bool written = false;
   if (!package.empty()) {
-    CDBBatch batch(m_pDBInfo);
-    DiaryIndexRecord index = rows.front();
-    m_pDBInfo->WritePackageIndex(package, index);
-    m_pDBInfo->WritePackageTexts(package, texts);
-    m_pDBInfo->WritePackagePhotos(package, photos);
-    m_pDBInfo->WritePackageBackground(package, background, effect, serial);
+    {
+      CDBBatch batch(m_pDBInfo);
+      DiaryIndexRecord index = rows.front();
+      m_pDBInfo->WritePackageIndex(package, index);
+      m_pDBInfo->WritePackageTexts(package, texts);
+      m_pDBInfo->WritePackagePhotos(package, photos);
+      m_pDBInfo->WritePackageBackground(package, background, effect, serial);
+    }
+    written = WriteFileVersions(platform::JoinPath(package, L"Diary.db"), named);
   }
   DeletePhotos(photos);
-  const SideFolder cleanup{package};
 
-  const std::wstring remote = Wide(user) + L"/" + std::to_wstring(serial) + L"/";
   // A page whose folder (or a folder above it) is a link has files the store
   // will not read: it goes up whole or not at all, and stays listed.
   if (::GetFileAttributesW(pageFolder.c_str()) != INVALID_FILE_ATTRIBUTES &&
@@ -1432,7 +1792,7 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
     return -1;
   }
   const std::wstring packageFile = package.empty() ? std::wstring() : platform::JoinPath(package, L"Diary.db");
-  const std::string mine = packageFile.empty() ? std::string() : Digest(packageFile);
+  const std::string mine = written ? Digest(packageFile) : std::string();
   if (mine.empty()) {
     m_strError = L"diary.db file not exist";
     return -1;
@@ -1442,16 +1802,18 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   if (CreateFolder(remote) != 0) m_strError = L"create folder failed, when uploading diary";
 
   // The package claims the page's folder before any file goes: written only
-  // over the version this installation last had of it, or where none is for
-  // a page that never left here nor came from the disk.
-  const std::wstring folder = Folder(data);
-  const std::wstring account = Wide(user);
+  // over the version this installation last had of it (or one of its own
+  // on its way), or where none is for a page that never left here nor came
+  // from the disk. It is noted as on its way first: a run cut at any moment
+  // after leaves a package the next one knows for its own.
   if (Ready()) KeepLocksBeside(m_hContext, folder, account);
-  const PageVersions versions = ReadPageVersions(folder, account);
   const auto had = versions.find(serial);
   std::wstring expected;
   const bool conditional = ClaimCondition(m_pDBInfo, folder, account, serial, &expected);
-  const std::wstring remotePackage = remote + kRemotePackage;
+  if (!NoteOnItsWay(folder, account, serial, mine)) {
+    m_strError = L"write versions failed, when uploading diary";
+    return -1;
+  }
   int claim = -1;
   if (!conditional) {
     claim = Upload(remotePackage, packageFile, temp);
@@ -1549,16 +1911,19 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
       m_strError = std::wstring(L"download file failed, when ") + during;
       return kClaimFailed;
     }
-    // The package there is the one this claim writes, byte for byte: a run
-    // cut off after its write went (before its answer came, or before it
-    // was noted) left it, and the folder is this page's already.
+    // The package there is the one this claim writes, byte for byte (its
+    // files' versions with it, so they are the same files too): a run cut
+    // off after its write went (before its answer came, or before it was
+    // noted) left it, and the folder is this page's already.
     if (on == 1 && !mine.empty() && there == mine) return 0;
     const std::wstring version = on == 1 ? L"md5:" + Wide(there) : std::wstring();
-    const PageVersions now = ReadPageVersions(folder, account);
-    const auto noted = now.find(serial);
+    PageWays ways;
+    const PageVersions now = ReadPageVersions(folder, account, &ways);
     locked = version == condition;
     if (locked) continue;
-    if (on == 0 || !page || (noted != now.end() && noted->second == there)) {
+    // A package this installation wrote itself (the version noted, or one
+    // noted on its way whose answer never came) is replaced as its own.
+    if (on == 0 || !page || IsOwn(OwnVersions(now, ways, serial), there)) {
       condition = version;
       continue;
     }
@@ -1574,7 +1939,7 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
 }
 
 int CXKliveDisk::DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp,
-                             std::string& digest, int serial, bool* isPage) {
+                             std::string& digest, int serial, bool* isPage, std::wstring* kept) {
   // A folder of its own, where the copy takes the package's name.
   const std::wstring place = platform::JoinPath(side, L"disk");
   CTools::CreateFolder(place.c_str());
@@ -1590,7 +1955,10 @@ int CXKliveDisk::DiskVersion(const std::wstring& remote, const std::wstring& sid
     DiaryIndexRecord index;
     *isPage = m_pDBInfo->ReadPackageIndex(place, index) == 0 && index.SerialNumber == serial;
   }
-  ::DeleteFileW(copy.c_str());
+  if (kept)
+    *kept = copy;
+  else
+    ::DeleteFileW(copy.c_str());
   return digest.empty() ? 0 : 1;
 }
 
@@ -1610,17 +1978,31 @@ int CXKliveDisk::PlaceTakenPage(int serial, const std::wstring& data, const std:
   // copy when it is this page changed elsewhere too. Its version is not
   // noted: its writer may still be sending its files, and its row in the
   // log brings it whole later.
-  const FetchedDiary page = FetchDiaryFiles(serial, temp, Wide(user), std::string());
+  const FetchedDiary page = FetchDiaryFiles(serial, temp, Wide(user), {});
+  // Its files still on their way: this page waits for the next run, and the
+  // person hears of it only when they stay so.
+  const auto arriving = [&] {
+    ArrivingPages pages = ReadArriving(Folder(data));
+    const bool tell = StillArriving(pages, serial, page.version);
+    WriteArriving(Folder(data), pages);
+    m_strError = tell ? kPageFilesMissing : kTransferNoError;
+    return tell ? -1 : 1;
+  };
+  if (page.result == 0 && page.arriving) return arriving();
   if (page.result <= 0) {
     m_strError = page.error.empty() ? std::wstring(L"download diary failed") : page.error;
     return -1;
   }
   m_strError.clear();
   const size_t before = m_vecMovedPages.size() + m_vecKeptCopies.size();
-  if (StoreDiary(serial, data, Wide(user), page.staging, {}) <= 0) {
+  const int stored = StoreDiary(serial, data, Wide(user), page.staging, {});
+  if (stored == 0 && m_strError == kPageFilesMissing) return arriving();
+  if (stored <= 0) {
     if (m_strError.empty()) m_strError = L"download diary failed";
     return -1;
   }
+  ArrivingPages pages = ReadArriving(Folder(data));
+  if (pages.erase(serial)) WriteArriving(Folder(data), pages);
   if (m_vecMovedPages.size() + m_vecKeptCopies.size() == before) {
     m_strError = kPageTaken;
     return -1;
@@ -1645,11 +2027,13 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   // Another computer's edit of the page is on the disk: it wins. It comes
   // here through the ordinary fetch, which ends the removal here and tells
   // the person (m_vecRestoredPages); a page that could not be fetched whole
-  // stays in the list of pages to remove, and the next run looks again.
+  // stays in the list of pages to remove, and the next run looks again
+  // (without a word while its files are still arriving). Another diary of
+  // that second, where this one never reached the disk, ends the removal
+  // here too, and nothing is said.
   const auto bringBack = [&] {
-    const size_t before = m_vecRestoredPages.size();
     const int fetched = DownloadDiaries(m_hStopEvent, data, temp, user, {serial});
-    if (fetched == 0 && m_vecFailedPages.empty() && m_vecRestoredPages.size() > before) {
+    if (fetched == 0 && m_vecFailedPages.empty()) {
       m_strError = kTransferNoError;
       return kPageRestoredResult;
     }
@@ -1717,7 +2101,8 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
     return result;
   };
   for (const std::wstring& name : names) {
-    if (name.empty()) continue;
+    // Names, never paths: one that would lead out of the folder is no file of it.
+    if (!xkl::IsPlainName(name)) continue;
     if (const int result = remove(folder + L"/" + name)) return result;
   }
   if (const int result = remove(folder)) return result;

@@ -29,6 +29,7 @@
 #include "foundation/AppConfig.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
+#include "objects/PhotoObj.h"
 #include "kernel/ServiceSettings.h"
 #include "mfc/Afx.h"
 #include "online/SynNetDiskThread.h"
@@ -332,6 +333,35 @@ inline void Import(Installation& who) {
   ASSERT_EQ(importer.Authorize(record), 0);
   ASSERT_EQ(importer.DownloadUserInfo(Narrow(who.user()), Narrow(who.folder())), 0) << Narrow(importer.m_strError);
   who.Activate();
+}
+
+// The files a page's rows here name: its photos, then its background.
+inline std::vector<std::string> NamedFiles(Installation& who, int serial) {
+  std::vector<std::string> files;
+  std::vector<CPhotoObj*> photos;
+  who.db()->LoadPhotoObjects(&photos, serial);
+  for (CPhotoObj* photo : photos) {
+    if (!photo->ImagePath.empty()) files.push_back(Native(Narrow(photo->ImagePath)));
+    delete photo;
+  }
+  std::wstring background, effect;
+  who.db()->LoadBackground(&background, &effect, serial);
+  if (!background.empty()) files.push_back(Native(Narrow(background)));
+  return files;
+}
+
+// One sync, on a worker, of the installation the settings name
+// (OVELLE_SYNC_FOLDER, _USER, _URL): what a test starts in a process of its
+// own to kill it on the way. False without them (an ordinary run of the
+// test program: nothing to do).
+inline bool SyncOnceAsTold() {
+  const char* folder = std::getenv("OVELLE_SYNC_FOLDER");
+  if (!folder) return false;
+  UseDisk(std::getenv("OVELLE_SYNC_URL"));
+  Installation who(Wide(std::getenv("OVELLE_SYNC_USER")), Wide(folder));
+  who.Activate();
+  who.SyncOnWorker();
+  return true;
 }
 
 // A change log with these rows {Key, SerialNumber}, as another installation

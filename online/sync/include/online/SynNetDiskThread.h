@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Thread.h"
@@ -50,6 +51,9 @@ struct SyncJob {
   std::vector<int> m_vecKeptHere;      // pages gone from the disk with no word of a removal: kept here only; the person is told
   bool m_bLogRebuilt = false;          // the disk's change log could not be read (or was missing) and was made again, and
                                        // went up; the person is told
+  // Pictures of pages sent from here whose files are missing here (page,
+  // file name): the other computers keep theirs; the person is told.
+  std::vector<std::pair<int, std::wstring>> m_vecMissing;
 };
 
 namespace THREAD {

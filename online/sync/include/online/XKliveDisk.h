@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/WinTypes.h"
@@ -132,8 +133,12 @@ class CXKliveDisk {
   // here comes back and leaves the list of pages to remove; its serial
   // number is added to m_vecRestoredPages. A folder that cannot be listed, a
   // package that cannot be read, a package whose files are not all in the
-  // folder (kPageFilesMissing) and names that point outside the page's
-  // folder are passed over (the page stays marked, the local one as it was).
+  // folder and names that point outside the page's folder are passed over
+  // (the page stays marked, the local one as it was). A package names the
+  // size and MD5 of each of its files (older installations' name none): a
+  // page whose files on the disk are not yet those versions (its sender is
+  // still at work) stays marked without a word, until the same package was
+  // found so over several runs and some minutes (then kPageFilesMissing).
   // A folder without a package holds no page: its mark clears, as for a
   // folder that is gone.
   // A page whose package on the disk is the version this installation last
@@ -155,10 +160,14 @@ class CXKliveDisk {
   // over the version of it this installation last had (noted in the data
   // folder's "netdiary.pages"), or where none is for a page never sent from
   // here nor fetched here, and read back after the write and after the
-  // files. Read back as written, the package is noted as this
-  // installation's version before any file goes, so a run cut among the
-  // files leaves the next run a page to finish in place (a package on the
-  // disk with the very bytes this run sends counts as its own too). When
+  // files. The package names the size and MD5 of each file it names; a
+  // file missing here keeps the disk's copy from the page's last version
+  // (or, where the disk has none, is left out), and is added to
+  // m_vecMissingPictures. Before it is written the package is noted as on
+  // its way, and read back as written it is noted as this installation's
+  // version before any file goes: a run cut at any moment leaves the next
+  // run a page to finish in place or to write over (a package on the disk
+  // with the very bytes this run sends counts as its own too). When
   // another version holds the page's number, nothing of this page goes over
   // it: kPageTakenResult, with kPageTaken, and the page stays listed
   // (PlaceTakenPage keeps it apart).
@@ -173,7 +182,10 @@ class CXKliveDisk {
   // through the ordinary fetch, which keeps the local one apart (another
   // page: moved to the next free second, added to m_vecMovedPages; the same
   // page changed elsewhere too: a marked copy, added to m_vecKeptCopies).
-  // The page kept apart is listed as changed. 0, or −1 (nothing moved).
+  // The page kept apart is listed as changed. 0; 1 when the disk's page's
+  // files are still arriving (nothing moved, and nothing to tell while its
+  // sender may be at work: the page stays listed for the next run); or −1
+  // (nothing moved).
   int PlaceTakenPage(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   // Removes <user>/<serial> from the disk and records the removal: 0, or
   // non-zero (−1 or the library's own result). The package goes first and
@@ -233,6 +245,10 @@ class CXKliveDisk {
   std::vector<int> m_vecMovedPages;   // pages made here at the second of another installation's, moved to a free one
   std::vector<int> m_vecFailedPages;  // pages DownloadDiaries could not store (whole); they stay marked
   std::vector<int> m_vecRestoredPages;  // pages deleted here that came back: another computer changed them
+  // Pictures of pages sent from here whose files are missing here: the
+  // package names the disk's copy from the page's last version, or, where
+  // the disk has none either, the page goes without it. The person is told.
+  std::vector<std::pair<int, std::wstring>> m_vecMissingPictures;
   // The version of the disk's log the local one was fetched from: the
   // digest of its bytes ("md5:<hex>"), or empty for none (or an empty one).
   std::wstring m_strLogTag;
@@ -278,19 +294,24 @@ class CXKliveDisk {
     std::wstring error;    // the error text to leave, empty for none
     std::wstring staging;  // the staging folder <temp><serial>
     bool gone = false;     // the disk has no folder for the page (any more)
-    bool current = false;  // the disk's package is the version last had: nothing fetched (result 0)
+    bool current = false;  // the disk's package is a version of this installation's own: nothing fetched (result 0)
+    bool arriving = false;  // the files there are not yet all the versions the package names (result 0)
     std::string version;   // the MD5 of the disk's package
   };
   // Fetches one diary's files into its staging folder (emptied first), the
-  // package first: when it is the version `had` (the one this installation
-  // last had), nothing else. Runs beside the storing of the page before it:
-  // it changes no member.
-  FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user, const std::string& had);
+  // package first: when it is one of the versions `own` (the one this
+  // installation last had, or a package of its own on its way), nothing
+  // else. A package that names the version of each file fetches those
+  // files, and they must be those versions. Runs beside the storing of the
+  // page before it: it changes no member.
+  FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user,
+                               const std::vector<std::string>& own);
   // The MD5 of a page's package on the disk, fetched into the local folder
   // side: 1, 0 no such file (or an empty one), −1 failed. isPage, when
-  // given, tells whether it reads as the package of page `serial`.
+  // given, tells whether it reads as the package of page `serial`; kept,
+  // when given, takes the copy's path (the copy stays: the caller reads it).
   int DiskVersion(const std::wstring& remote, const std::wstring& side, const std::wstring& temp, std::string& digest,
-                  int serial, bool* isPage);
+                  int serial, bool* isPage, std::wstring* kept = nullptr);
   // Claims page `serial`'s folder through its package remotePackage:
   // `attempt` (the library's conditional write or removal of the package,
   // given the version it may replace) is tried from `condition` on until

@@ -54,7 +54,8 @@ int PageOf(int who, int round) { return synctest::kPage1 + round * 600 + who * 6
 
 class Peer {
  public:
-  Peer(const std::string& folder, const std::wstring& user, const std::string& url) {
+  // `name` begins the titles of the pages it writes.
+  Peer(const std::string& folder, const std::wstring& user, const std::string& url, const std::string& name = "B") {
     int down[2], up[2];
     if (pipe(down) != 0 || pipe(up) != 0) return;
     pid_ = fork();
@@ -64,6 +65,7 @@ class Peer {
       setenv("OVELLE_PEER_FOLDER", folder.c_str(), 1);
       setenv("OVELLE_PEER_USER", Narrow(user).c_str(), 1);
       setenv("OVELLE_PEER_URL", url.c_str(), 1);
+      setenv("OVELLE_PEER_NAME", name.c_str(), 1);
       setenv("OVELLE_PEER_IN", std::to_string(down[0]).c_str(), 1);
       setenv("OVELLE_PEER_OUT", std::to_string(up[1]).c_str(), 1);
       char self[] = "sync_concurrency_tests";
@@ -138,12 +140,13 @@ TEST_F(PeerInAProcessOfItsOwn, SyncsWhenTold) {
   const int in = std::atoi(std::getenv("OVELLE_PEER_IN"));
   const int out = std::atoi(std::getenv("OVELLE_PEER_OUT"));
   Installation b(Wide(std::getenv("OVELLE_PEER_USER")), Wide(folder));
+  const std::wstring name = Wide(std::getenv("OVELLE_PEER_NAME") ? std::getenv("OVELLE_PEER_NAME") : "B");
   b.Activate();
   int round = 0;
   char order = 0;
   while (read(in, &order, 1) == 1) {
     if (order == kWriteAndSync || order == kWriteInTheSameSecondAndSync) {
-      b.AddPage(PageOf(order == kWriteAndSync ? 1 : 0, round), L"B的第" + std::to_wstring(round + 1) + L"篇");
+      b.AddPage(PageOf(order == kWriteAndSync ? 1 : 0, round), name + L"的第" + std::to_wstring(round + 1) + L"篇");
       ++round;
     }
     const std::vector<synctest::Posted> posted = b.SyncOnWorker();
@@ -179,6 +182,21 @@ class ConcurrentSyncTest : public synctest::OnEachServerTest {
     a.Activate();
   }
 
+  // C, in folderC_, takes the account from the disk (as on a computer of
+  // its own) and syncs once.
+  void StartThird() {
+    CPerson::SetCurrent(nullptr);
+    synctest::ForgetAccounts();
+    {
+      CXKliveDisk importer;
+      NetDiskRecord record;
+      ASSERT_EQ(importer.Authorize(record), 0);
+      ASSERT_EQ(importer.DownloadUserInfo(Narrow(user_), Narrow(folderC_)), 0) << Narrow(importer.m_strError);
+    }
+    Installation c(user_, folderC_);
+    ASSERT_EQ(c.SyncOnWorker().back(), Finished()) << Narrow(c.job().m_strError);
+  }
+
   // Both sync one after the other until level, each run finishing well;
   // the pages A's runs told the person were moved are added to movedA.
   static void Settle(Installation& a, Peer& b, int* movedA = nullptr) {
@@ -210,6 +228,8 @@ class ConcurrentSyncTest : public synctest::OnEachServerTest {
   std::unique_ptr<DiskFront> front_;
   testkit::TempDir place_;
   const std::wstring folderB_ = place_.wpath() + L"B";
+  const std::wstring folderC_ = place_.wpath() + L"C";
+  std::wstring user_;
 };
 
 // One installation alone: its first sync makes the account and the log, and
@@ -319,6 +339,72 @@ TEST_P(ConcurrentSyncTest, PagesOfOneSecondOnBothSyncedAtOnceStayTwoPages) {
     if (page != synctest::kPage1 - 60 && (page - synctest::kPage1) % 600 != 0) ++moved;
   EXPECT_GE(moved, kRounds);
   EXPECT_EQ(told, moved);
+}
+
+// Three installations each make a page in the same second and sync at once,
+// twice, then all settle: every page arrives once on all three and on the
+// disk, under its own title: the pages of one second were moved, never kept
+// as conflict copies (nobody changed a page twice). A run that meets a page
+// whose files another computer is still sending says nothing of it. (Entries
+// of their own in the test list, to keep each short.)
+class ThreeComputersTest : public ConcurrentSyncTest {};
+
+TEST_P(ThreeComputersTest, PagesOfOneSecondAreMovedNeverCopied) {
+  constexpr int kRounds = 2;
+  user_ = L"三台同一秒";
+  Installation a(user_);
+  StartBoth(a);
+  if (HasFatalFailure()) return;
+  StartThird();
+  if (HasFatalFailure()) return;
+  a.Activate();
+  std::set<std::wstring> titles = {L"第一篇"};
+  {
+    Peer b(Narrow(folderB_), user_, front_->Url(), "B");
+    Peer c(Narrow(folderC_), user_, front_->Url(), "C");
+    ASSERT_TRUE(b.Started() && c.Started());
+    const auto runOfA = [&] {
+      a.SyncOnWorker();
+      EXPECT_NE(a.job().m_strError, CXKliveDisk::kPageFilesMissing);
+      EXPECT_TRUE(a.job().m_vecKept.empty());
+    };
+    for (int round = 0; round < kRounds; ++round) {
+      b.Order(kWriteInTheSameSecondAndSync);
+      c.Order(kWriteInTheSameSecondAndSync);
+      a.AddPage(PageOf(0, round), L"A的第" + std::to_wstring(round + 1) + L"篇");
+      for (const char* who : {"A", "B", "C"})
+        titles.insert(Wide(who) + L"的第" + std::to_wstring(round + 1) + L"篇");
+      runOfA();
+      b.Answer();
+      c.Answer();
+    }
+    // Then one after the other, until level.
+    for (int settle = 0; settle < 2; ++settle) {
+      runOfA();
+      for (Peer* peer : {&b, &c}) {
+        peer->Order(kSync);
+        EXPECT_TRUE(peer->Answer());
+      }
+    }
+  }
+  Installation b(user_, folderB_), c(user_, folderC_);
+  std::map<int, std::wstring> onA;
+  for (int page : a.Pages()) onA[page] = a.Title(page);
+  std::set<std::wstring> seen;
+  for (const auto& [page, title] : onA) {
+    EXPECT_TRUE(seen.insert(title).second) << Narrow(title) << " twice";
+    DiaryIndexRecord index;
+    EXPECT_EQ(CNetDiskDBInfo().ReadPackageIndex(Wide(cloud_->Path(user_, std::to_string(page))), index), 0) << page;
+    EXPECT_EQ(index.DiaryName, title) << page << " on the disk";
+  }
+  EXPECT_EQ(seen, titles) << "no conflict copy, every page once";
+  for (Installation* who : {&b, &c}) {
+    std::map<int, std::wstring> pages;
+    for (int page : who->Pages()) pages[page] = who->Title(page);
+    EXPECT_EQ(pages, onA) << Narrow(who->folder());
+    EXPECT_TRUE(who->Changed().empty());
+  }
+  EXPECT_TRUE(a.Changed().empty());
 }
 
 // ---- a run killed while it held the page's folder -------------------------------
@@ -453,6 +539,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,
                          [](const ::testing::TestParamInfo<Kill>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest, ::testing::ValuesIn(synctest::EachServer()),
+                         synctest::SettingName);
+INSTANTIATE_TEST_SUITE_P(Servers, ThreeComputersTest, ::testing::ValuesIn(synctest::EachServer()),
                          synctest::SettingName);
 INSTANTIATE_TEST_SUITE_P(Servers, LeftoversTest, ::testing::ValuesIn(synctest::EachServer()), synctest::SettingName);
 

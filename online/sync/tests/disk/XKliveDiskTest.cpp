@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -683,6 +684,27 @@ TEST_F(XKliveDiskTest, UploadFileCases) {
 
 // ---- diaries ---------------------------------------------------------------------
 
+// The versions noted in the person's folder are written beside and renamed
+// over: a link planted at the file's path, or at the name it is written
+// under first, never has a file outside the folder written.
+TEST_F(XKliveDiskTest, TheVersionsAreNeverWrittenThroughALink) {
+  Home anna(L"anna");
+  auto disk = SignedIn(anna);
+  anna.AddPage(kPage1, L"full", true, true, true);
+  MakeFolder(*disk, L"anna");
+  testkit::TempDir outside;
+  const std::string target = outside.Write("target", "not the versions");
+  const std::string side = outside.Write("side", "not the versions either");
+  const std::string versions = anna.data() + "/netdiary.pages";
+  fs::create_symlink(target, versions);
+  fs::create_symlink(side, versions + ".new");
+  ASSERT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), 0) << Narrow(disk->m_strError);
+  EXPECT_EQ(Read(target), "not the versions");
+  EXPECT_EQ(Read(side), "not the versions either");
+  EXPECT_FALSE(fs::is_symlink(versions));
+  EXPECT_NE(Read(versions).find(std::to_string(kPage1) + " "), std::string::npos) << Read(versions);
+}
+
 TEST_F(XKliveDiskTest, UploadSendsTheFilesAndRecordsThePage) {
   Home anna(L"anna");
   auto disk = SignedIn(anna);
@@ -1042,10 +1064,56 @@ TEST_F(DownloadTest, PagesStoredBeforeAFailureLoseTheirMarks) {
   EXPECT_EQ(here_.Marked(), (std::vector<int>{kPage2, kPage3}));
 }
 
+// A later edit's photo went over the one the package names (that edit's
+// package still on its way): the page is not stored with it. It waits,
+// marked, and the person hears nothing while its sender may be at work;
+// found so over several runs and some minutes, it is told. Once the photo
+// the package names is there, the page arrives.
+TEST_F(DownloadTest, APageWhoseFilesAreNotThoseItsPackageNamesWaitsThenIsTold) {
+  Send(kPage1, L"sent");
+  const std::string photo = fs::path(there_.Files(kPage1)[0]).filename().string();
+  const std::wstring remote = Wide("anna/" + std::to_string(kPage1) + "/" + photo);
+  ASSERT_EQ(Read(Remote(Narrow(remote))), "photo of sent");
+  Put(*sender_, remote, "photo of a later edit");
+  Mark({kPage1});
+  const std::string note = here_.data() + "/netdiary.arriving";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(Fetch({kPage1}), 0);
+    EXPECT_TRUE(disk_->m_vecFailedPages.empty());
+    EXPECT_EQ(disk_->m_strError, L"No error");
+    EXPECT_TRUE(here_.Rows(kPage1).empty());
+    EXPECT_EQ(here_.Marked(), std::vector<int>{kPage1});
+  }
+  // The same package found so since an hour ago.
+  std::istringstream in(Read(note));
+  long long serial = 0, since = 0, runs = 0;
+  std::string digest;
+  ASSERT_TRUE(in >> serial >> digest >> since >> runs);
+  EXPECT_EQ(serial, kPage1);
+  EXPECT_EQ(runs, 3);
+  WriteFile(note, std::to_string(serial) + " " + digest + " " + std::to_string(since - 3600) + " " +
+                      std::to_string(runs) + "\n");
+  EXPECT_EQ(Fetch({kPage1}), 0);
+  EXPECT_EQ(disk_->m_vecFailedPages, std::vector<int>{kPage1});
+  EXPECT_EQ(disk_->m_strError, CXKliveDisk::kPageFilesMissing);
+  EXPECT_TRUE(here_.Rows(kPage1).empty());
+
+  Put(*sender_, remote, "photo of sent");
+  EXPECT_EQ(Fetch({kPage1}), 0);
+  EXPECT_TRUE(disk_->m_vecFailedPages.empty());
+  EXPECT_EQ(here_.Title(kPage1), L"sent");
+  EXPECT_TRUE(here_.Marked().empty());
+  EXPECT_FALSE(Exists(note));
+}
+
 TEST_F(DownloadTest, StaleThumbnailInALeftoverStagingFolderNeverArrives) {
-  // The page on the disk has no thumbnail; a broken-off run left one behind.
-  Send(kPage1, L"remote");
-  Delete(*sender_, Wide("anna/" + std::to_string(kPage1) + "/" + std::to_string(kPage1) + "ss.jpg"));
+  // The page on the disk has no thumbnail (none was sent with it); a
+  // broken-off run left one behind.
+  there_.AddPage(kPage1, L"remote", true, true, true);
+  std::remove(there_.Thumb(kPage1).c_str());
+  ASSERT_EQ(sender_->UploadDiaries(kPage1, there_.folder(), there_.temp(), "anna"), 0) << Narrow(sender_->m_strError);
+  ASSERT_FALSE(Exists(Remote("anna/" + std::to_string(kPage1) + "/" + std::to_string(kPage1) + "ss.jpg")));
   WriteFile(here_.tempPath() + std::to_string(kPage1) + "/" + std::to_string(kPage1) + "ss.jpg", "stale");
   Mark({kPage1});
   ASSERT_EQ(Fetch({kPage1}), 0);
@@ -1069,6 +1137,12 @@ TEST_F(DownloadTest, BadPackagesAndNamesAreSkippedAndNamed) {
   // A folder inside a page's folder is not fetched.
   fs::create_directories(Remote("anna/" + std::to_string(kPage1) + "/folder"));
   {
+    // The package names the versions of files that would lead out.
+    RawDatabase raw(Remote("anna/" + std::to_string(kPage1) + "/diary.db"));
+    for (const char* name : {"../escape.png", "..\\escape.png", "..", "."})
+      raw.Exec(std::string("insert into DiaryFileTable values('") + name + "', 6, '00000000000000000000000000000000')");
+  }
+  {
     const std::wstring package = Wide(Remote("anna/" + std::to_string(kPage1)));
     std::vector<CPhotoObj*> photos{new CPhotoObj};
     photos[0]->SerialNumber = kPage1;
@@ -1089,6 +1163,7 @@ TEST_F(DownloadTest, BadPackagesAndNamesAreSkippedAndNamed) {
   EXPECT_EQ(here_.Title(kPage1), L"good");
   // The bad names reached no folder; the good picture arrived.
   EXPECT_FALSE(Exists(here_.tempPath() + "escape.png"));
+  EXPECT_FALSE(Exists(here_.tempPath() + "..\\escape.png"));
   EXPECT_FALSE(Exists(here_.DateFolder(kPage1) + "..\\escape.png"));
   const auto files = here_.Files(kPage1);
   EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return Read(f) == "photo of good"; }),

@@ -30,6 +30,7 @@ using synctest::Finished;
 using synctest::Installation;
 using synctest::Narrow;
 using synctest::Native;
+using synctest::NamedFiles;
 using synctest::Setting;
 using synctest::UseDisk;
 using synctest::Wide;
@@ -41,21 +42,6 @@ constexpr int kPage = synctest::kPage1;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The files a page's rows here name: its photo and its background.
-std::vector<std::string> NamedFiles(Installation& who, int serial) {
-  std::vector<std::string> files;
-  std::vector<CPhotoObj*> photos;
-  who.db()->LoadPhotoObjects(&photos, serial);
-  for (CPhotoObj* photo : photos) {
-    if (!photo->ImagePath.empty()) files.push_back(Native(Narrow(photo->ImagePath)));
-    delete photo;
-  }
-  std::wstring background, effect;
-  who.db()->LoadBackground(&background, &effect, serial);
-  if (!background.empty()) files.push_back(Native(Narrow(background)));
-  return files;
 }
 
 // The page here has its photo and its background, with their files.
@@ -71,12 +57,7 @@ void ExpectWhole(Installation& who, int serial) {
 class SyncInAProcessOfItsOwn : public synctest::InAProcessOfItsOwn {};
 
 TEST_F(SyncInAProcessOfItsOwn, SyncsOnce) {
-  const char* folder = std::getenv("OVELLE_SYNC_FOLDER");
-  if (!folder) GTEST_SKIP() << "run by the removal tests only";
-  UseDisk(std::getenv("OVELLE_SYNC_URL"));
-  Installation who(Wide(std::getenv("OVELLE_SYNC_USER")), Wide(folder));
-  who.Activate();
-  who.SyncOnWorker();
+  if (!synctest::SyncOnceAsTold()) GTEST_SKIP() << "run by the removal tests only";
 }
 
 Installation* g_editor = nullptr;  // the installation whose run goes as the removal begins
