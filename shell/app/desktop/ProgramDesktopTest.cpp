@@ -120,6 +120,27 @@ class ProgramDesktopTest : public ::testing::Test {
     });
     return found;
   }
+  // The main window of the program just started, once the guide the home
+  // page greets a new account with is closed (the window that is active
+  // first may be another one, even the main window); 0 when either fails.
+  uint32_t MainWindowPastTheGuide() {
+    uint32_t main = 0;
+    if (!Until([&] { return (main = MainWindow()) != 0 && desk().Viewable(main); })) {
+      ADD_FAILURE() << "no main window";
+      return 0;
+    }
+    const uint32_t guide = WaitForOwned(main);
+    if (!guide) {
+      ADD_FAILURE() << "no guide over the main window\n" << Describe();
+      return 0;
+    }
+    ClickIn(main, kGuideClose);
+    if (!Until([&] { return !Listed(guide); })) {
+      ADD_FAILURE() << "the guide did not close\n" << Describe();
+      return 0;
+    }
+    return main;
+  }
   uint32_t PixelIn(uint32_t window, Spot s) {
     const auto place = desk().Geometry(window);
     return desk().Pixel(place.x + s.x, place.y + s.y);
@@ -175,15 +196,8 @@ TEST_F(ProgramDesktopTest, AMessageBoxAndASettingsQuestionStayAboveTheMainWindow
   AddAutoLoginAccount();
   testkit::ProgramProcess program("Ovelle", {});
   ASSERT_NE(program.pid, 0);
-  uint32_t main = 0;
-  ASSERT_TRUE(Until([&] { return (main = MainWindow()) != 0 && desk().Viewable(main); })) << "no main window";
-
-  // The home page greets a new account with its guide, over the main window
-  // (the window that is active first may be another one, even the main window).
-  const uint32_t guide = WaitForOwned(main);
-  ASSERT_NE(guide, 0u) << "no guide over the main window\n" << Describe();
-  ClickIn(main, kGuideClose);
-  ASSERT_TRUE(Until([&] { return !Listed(guide); })) << "the guide did not close\n" << Describe();
+  const uint32_t main = MainWindowPastTheGuide();
+  ASSERT_NE(main, 0u);
   // Diary list → search for what no title holds → the box says so. The list
   // is up once its white search box shows where the home page has its brown
   // bar.
@@ -265,12 +279,8 @@ TEST_F(ProgramDesktopTest, WithTheTraySettingMonitorsCloseForAnUpdateEndsTheProg
   desk().ProvideNotificationArea();
   testkit::ProgramProcess program("Ovelle", {});
   ASSERT_NE(program.pid, 0);
-  uint32_t main = 0;
-  ASSERT_TRUE(Until([&] { return (main = MainWindow()) != 0 && desk().Viewable(main); })) << "no main window";
-  const uint32_t guide = WaitForOwned(main);
-  ASSERT_NE(guide, 0u) << "no guide over the main window\n" << Describe();
-  ClickIn(main, kGuideClose);
-  ASSERT_TRUE(Until([&] { return !Listed(guide); })) << "the guide did not close\n" << Describe();
+  const uint32_t main = MainWindowPastTheGuide();
+  ASSERT_NE(main, 0u);
 
   desk().CloseByWindowManager(main);
   EXPECT_TRUE(Until([&] { return !desk().Viewable(main); }, 10000)) << "kept in the tray\n" << Describe();
