@@ -29,6 +29,10 @@ CDiaryStore* CurrentDiaryStore() {
 // mode, opacity and the first reserved string.
 CPhotoObj* PagePhotoFromRow(const CPhotoObj& row) {
   CPhotoObj* photo = pagerows::PhotoFromRow(row);
+  // A picture whose file is missing here keeps its name: the page saved
+  // again still names it, so the sync keeps the other computers' copy and
+  // tells the person which picture is missing, rather than taking it away.
+  if (photo->ImagePath.empty()) photo->ImagePath = row.ImagePath;
   photo->ApplyFlagsWord(row.ResvInt1);
   photo->m_bOrnament = row.m_bOrnament;
   photo->SetLocked(row.IsLocked());

@@ -203,6 +203,64 @@ TEST_F(SyncReliabilityTest, APageEditedOnTwoInstallationsKeepsBothVersions) {
   EXPECT_EQ(TextsOf(b, kept), Texts{L"A-edit"});
 }
 
+// A's photo file of the page goes missing (a partial restore, a cleaner);
+// the person opens the page in the edit page, changes its text and saves.
+// The saved page still names the picture: A's run sends the edit and tells
+// which picture is missing here, and B gets the edit with its photo kept.
+TEST_F(SyncReliabilityTest, APhotoMissingHereSurvivesAnEditInTheEditPage) {
+  const std::wstring user = L"缺照片";
+  Installation a(user);
+  Installation b(user);
+  a.Activate();
+  a.MakeProfile();
+  {
+    CDiaryPageDoc page(kPage);
+    ASSERT_EQ(page.SetBackground(Picture(L"bk.png", 400, 300)), 1);
+    auto* words = new CTextObj;
+    words->SetRect(RECT{40, 40, 360, 120});
+    words->TextContent = L"原来的字";
+    page.AppendObject(words);
+    auto* photo = new CPhotoObj;
+    photo->SetRect(RECT{10, 150, 330, 390});
+    ASSERT_EQ(photo->SetImage(Picture(L"photo.jpg", 320, 240)), 0);
+    page.AppendObject(photo);
+    ASSERT_EQ(page.Save(), 1);
+  }
+  ASSERT_EQ(a.SyncOnWorker().back(), Finished());
+  Import(b);
+  ASSERT_EQ(b.SyncOnWorker().back(), Finished());
+  const auto photoPath = [](Installation& who) {
+    std::vector<CPhotoObj*> photos;
+    who.db()->LoadPhotoObjects(&photos, kPage);
+    std::string path;
+    for (CPhotoObj* photo : photos) {
+      if (path.empty()) path = Native(Narrow(photo->ImagePath));
+      delete photo;
+    }
+    return path;
+  };
+  const std::string onA = photoPath(a);
+  const std::string onB = photoPath(b);
+  ASSERT_FALSE(onA.empty());
+  ASSERT_FALSE(onB.empty());
+  const std::string picture = testkit::ReadFileBytes(onB);
+  ASSERT_FALSE(picture.empty());
+  const std::string name = onA.substr(onA.rfind('/') + 1);
+
+  std::filesystem::remove(onA);
+  EditText(a, kPage, L"A-edit");
+  a.Activate();
+  EXPECT_EQ(photoPath(a), onA) << "the page saved in the edit page still names its picture";
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  EXPECT_EQ(a.job().m_vecMissing, (std::vector<std::pair<int, std::wstring>>{{kPage, synctest::Wide(name)}}));
+
+  b.Activate();
+  EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  EXPECT_EQ(TextsOf(b, kPage), Texts{L"A-edit"});
+  EXPECT_EQ(photoPath(b), onB);
+  EXPECT_TRUE(testkit::ReadFileBytes(onB) == picture) << "B keeps its photo";
+}
+
 TEST_F(SyncReliabilityTest, AStaleEntryIsDroppedAndAFailedPageHoldsBackNoOther) {
   const std::wstring user = L"旧条目";
   Installation here(user);
