@@ -248,14 +248,18 @@ TEST_F(AppTest, AStartWhileAnUpdateInstallsIsToldAndEnds) {
     QCoreApplication::exec();
     TestApp app;
     std::vector<std::wstring> told;
-    std::function<void()> answer = [&] {
+    // Every box the start shows is answered; the timer goes with this
+    // round, so no answer comes after it (a start that shows no box ends
+    // before the first turn).
+    QTimer answerer;
+    answerer.setInterval(20);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         told.push_back(box->text().toStdWString());
         box->accept();
       }
-      if (!over) Later(20, answer);
-    };
-    Later(50, answer);
+    });
+    answerer.start();
     EXPECT_FALSE(app.InitInstance());
     over = true;
     monitor.join();
