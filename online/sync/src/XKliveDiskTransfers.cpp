@@ -150,23 +150,7 @@ DWORD UploadFolderOwner(const std::wstring& name) {
 
 // Written whole under another name and renamed over, the person's alone as
 // the rest of the data folder: the file always holds one text or the other.
-bool WriteWhole(const std::wstring& file, const std::string& text) {
-  const std::wstring fresh = file + L".new";
-  {
-    // Made anew, never opened through what was there (a link planted at the
-    // side name would have the text written wherever it points).
-    ::DeleteFileW(fresh.c_str());
-    std::FILE* out = std::fopen(platform::NativePath(fresh).c_str(), "wbx");
-    if (!out) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written) {
-      ::DeleteFileW(fresh.c_str());
-      return false;
-    }
-  }
-  if (!platform::RestrictToOwner(fresh)) return false;
-  return ::MoveFileExW(fresh.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
+bool WriteWhole(const std::wstring& file, const std::string& text) { return platform::WriteOwnerOnlyFile(file, text); }
 
 // A whole decimal number that fits 64 bits (a log key, a serial number).
 bool ParseNumber(const std::string& text, long long& value) {

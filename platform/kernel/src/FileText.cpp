@@ -161,17 +161,18 @@ DWORD ErrorForPath(int err, const std::string& native) {
   return err == ENOENT ? MissingPathError(native) : Win32ErrorFromErrno(err);
 }
 
-bool WriteWholeFile(const std::string& native, const std::string& bytes, DWORD* error) {
+bool WriteWholeFile(const std::string& native, const std::string& bytes, DWORD* error, int mode) {
   const size_t slash = native.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
   std::string temp = (slash == std::string::npos ? std::string() : folder) + ".ovelle-XXXXXX";
-  int fd = mkstemp(temp.data());
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     *error = ErrorForPath(errno, native);
     return false;
   }
   struct stat old;
-  fchmod(fd, stat(native.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  if (mode < 0) mode = stat(native.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  fchmod(fd, static_cast<mode_t>(mode));
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);

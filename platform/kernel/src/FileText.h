@@ -35,9 +35,11 @@ DWORD MissingPathError(const std::string& native);
 // The Win32 code of a failed call on `native` (ENOENT told apart as above).
 DWORD ErrorForPath(int err, const std::string& native);
 
-// Writes the bytes to a temporary file beside `native`, syncs it and renames
-// it over `native`: readers see the old file or the new one, never half.
-bool WriteWholeFile(const std::string& native, const std::string& bytes, DWORD* error);
+// Writes the bytes to a temporary file beside `native` (a name made afresh,
+// never opened through a link planted there), syncs it and renames it over
+// `native`: readers see the old file or the new one, never half. The file
+// gets `mode`, or with -1 the mode of the file it replaces (0644 for none).
+bool WriteWholeFile(const std::string& native, const std::string& bytes, DWORD* error, int mode = -1);
 bool ReadWholeFile(const std::string& native, std::string* bytes, DWORD* error);
 
 }  // namespace platform::filetext

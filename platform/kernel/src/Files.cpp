@@ -649,6 +649,11 @@ bool RestrictToOwner(const std::wstring& path) {
   return chmod(native.c_str(), st.st_mode & 07700) == 0;
 }
 
+bool WriteOwnerOnlyFile(const std::wstring& path, const std::string& bytes) {
+  DWORD error = 0;
+  return filetext::WriteWholeFile(NativePath(path), bytes, &error, 0600);
+}
+
 }  // namespace platform
 
 BOOL RemoveDirectoryW(LPCWSTR path) {

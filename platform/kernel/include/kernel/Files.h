@@ -212,4 +212,10 @@ bool CreateOwnerOnlyFile(const std::wstring& path);
 // True when it is owner-only afterwards (or nothing is at path).
 bool RestrictToOwner(const std::wstring& path);
 
+// Writes the bytes whole to a file made afresh beside path, owner-only, and
+// renames it over path: readers see the old text or the new, and a link
+// planted at path (or beside it) is replaced, never written through. False,
+// path as it was, when the file could not be written.
+bool WriteOwnerOnlyFile(const std::wstring& path, const std::string& bytes);
+
 }  // namespace platform

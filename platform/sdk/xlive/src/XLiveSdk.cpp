@@ -24,6 +24,7 @@
 #include "SignIn.h"
 #include "WebDav.h"
 #include "kernel/CodePage.h"
+#include "kernel/Files.h"
 #include "kernel/Paths.h"
 #include "kernel/Process.h"
 #include "kernel/ProgramFolder.h"
@@ -314,8 +315,7 @@ std::vector<NotedLock> ReadNotes(const std::string& file) {
   return notes;
 }
 
-// Written whole: beside the file under a name of its own made afresh (never
-// through a link planted there), the owner's alone, then renamed over it.
+// Written whole beside the file, the owner's alone, then renamed over it.
 void WriteNotes(const std::string& file, const std::vector<NotedLock>& notes) {
   if (notes.empty()) {
     unlink(file.c_str());
@@ -324,13 +324,7 @@ void WriteNotes(const std::string& file, const std::vector<NotedLock>& notes) {
   std::string text;
   for (const NotedLock& note : notes)
     text += std::to_string(note.pid) + " " + note.url + " " + note.token + (note.made ? " made" : "") + "\n";
-  std::string fresh = file + ".XXXXXX";
-  const int fd = mkostemp(fresh.data(), O_CLOEXEC);
-  if (fd < 0) return;
-  fchmod(fd, 0600);
-  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (close(fd) == 0 && written && std::rename(fresh.c_str(), file.c_str()) == 0) return;
-  unlink(fresh.c_str());
+  platform::WriteOwnerOnlyFile(platform::FromNativePath(file), text);
 }
 
 // Notes what this process holds or left on the disk, or forgets it once
