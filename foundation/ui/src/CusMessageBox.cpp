@@ -441,22 +441,16 @@ BOOL CCusMessageBox::OnNavigateKey(UINT vk) {
       return 1;
     // A text that scrolls follows the keys that scroll.
     case VK_UP:
-      ScrollTextTo(m_nTextScroll - m_nLineStep);
-      return 0;
     case VK_DOWN:
-      ScrollTextTo(m_nTextScroll + m_nLineStep);
+      ScrollTextTo(m_nTextScroll + (vk == VK_UP ? -m_nLineStep : m_nLineStep));
       return 0;
     case VK_PRIOR:
-      ScrollTextTo(m_nTextScroll - m_nTextPage);
-      return 0;
     case VK_NEXT:
-      ScrollTextTo(m_nTextScroll + m_nTextPage);
+      ScrollTextTo(m_nTextScroll + (vk == VK_PRIOR ? -m_nTextPage : m_nTextPage));
       return 0;
     case VK_HOME:
-      ScrollTextTo(0);
-      return 0;
     case VK_END:
-      ScrollTextTo(m_nTextOverflow);
+      ScrollTextTo(vk == VK_HOME ? 0 : m_nTextOverflow);
       return 0;
     default:
       return 0;

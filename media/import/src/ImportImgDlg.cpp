@@ -242,7 +242,6 @@ void CImportImgDlg::LoadFolder(const CString& strFolder) {
   if (find != INVALID_HANDLE_VALUE) {
     do {
       const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       // A file of this folder is read from this folder only: a name that
       // the file functions would take for a path ("..\\x.jpg") is not

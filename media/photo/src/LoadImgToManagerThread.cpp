@@ -16,6 +16,7 @@
 #include "foundation/Tools.h"
 #include "gdiplus/GdiPlus.h"
 #include "kernel/Files.h"
+#include "kernel/Paths.h"
 #include "kernel/Time.h"
 #include "media/LibraryFiles.h"
 #include "media/PhotoManagerView.h"
@@ -80,7 +81,7 @@ bool IsLibraryCopyPath(const std::wstring& relative) {
   if (month.find_first_not_of(L"0123456789") != std::wstring::npos || relative[prefix.size() + 6] != L'\\')
     return false;
   const std::wstring name = relative.substr(prefix.size() + 7);
-  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring::npos;
+  return platform::IsPlainName(name);
 }
 
 // Two lines per filed picture: its path, its copy's path in the data folder.

@@ -52,11 +52,16 @@ void Request() {
   if (EndRequestHandler handler = g_handler.load()) handler();
 }
 
-void OnPipeReadable() {
+// Empties the pipe; whether it held a request.
+bool DrainPipe() {
   char bytes[64];
   bool any = false;
-  while (read(g_pipe[0], bytes, sizeof bytes) > 0) any = true;
-  if (any) Request();
+  while (g_pipe[0] >= 0 && read(g_pipe[0], bytes, sizeof bytes) > 0) any = true;
+  return any;
+}
+
+void OnPipeReadable() {
+  if (DrainPipe()) Request();
 }
 
 class QuitFilter : public QObject {
@@ -126,10 +131,7 @@ void WatchEndRequests(EndRequestHandler onRequest) {
     ReleaseSignals();
     g_handler = nullptr;
     // A request still in the pipe goes nowhere.
-    char bytes[64];
-    if (g_pipe[0] >= 0)
-      while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
-      }
+    DrainPipe();
     g_requests = 0;
     return;
   }

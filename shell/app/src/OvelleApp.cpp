@@ -136,9 +136,7 @@ BOOL COvelleApp::InitInstance() {
 
   ::CoInitialize(nullptr);
   if (!AfxOleInit()) {
-    wchar_t text[256] = {};
-    ::LoadStringW(nullptr, kOleFailedString, text, 256);
-    AfxMessageBox(text, MB_OK);
+    AfxMessageBox(kOleFailedString, MB_OK);
     return FALSE;
   }
   AfxEnableControlContainer();
@@ -148,13 +146,10 @@ BOOL COvelleApp::InitInstance() {
   // Monitor installs an update (it closes the running program, then holds
   // the mutex while the package runs) the person is told instead.
   if (!m_mutex.Lock(1000)) {
-    if (IsUpdateUnderWay()) {
-      wchar_t text[256] = {};
-      ::LoadStringW(nullptr, kUpdatingString, text, 256);
-      AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
-    } else {
+    if (IsUpdateUnderWay())
+      AfxMessageBox(kUpdatingString, MB_OK | MB_ICONINFORMATION);
+    else
       WakeRunningInstance();
-    }
     return FALSE;
   }
 
