@@ -738,7 +738,7 @@ int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& fo
   const std::wstring account = Wide(name);
   const std::wstring local = Folder(Wide(folder));
   // The account folder's name comes from the disk's listing.
-  if (!xkl::IsPlainName(account) || local.empty()) {
+  if (!platform::IsPlainName(account) || local.empty()) {
     m_strError = L"download file failed, when download user info";
     return -1;
   }
@@ -1425,7 +1425,7 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   if (named) {
     for (const auto& [name, version] : versions) {
       // Names, never paths: one that would lead out of the folder is left out.
-      if (!xkl::IsPlainName(name) || name == kRemotePackage) {
+      if (!platform::IsPlainName(name) || name == kRemotePackage) {
         page.error = L"bad file name, when downloading diary";
         continue;
       }
@@ -1438,7 +1438,7 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
       const std::wstring& name = names[i];
       if (name.empty() || name == kRemotePackage) continue;
       // A page is files only; a folder in it is nothing to fetch.
-      if (!xkl::IsPlainName(name) || types[i] == 0) {
+      if (!platform::IsPlainName(name) || types[i] == 0) {
         page.error = L"bad file name, when downloading diary";
         continue;
       }
@@ -1484,12 +1484,8 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
   // The package names files of the staging folder only.
   const auto staged = [&](std::wstring& name) {
     if (name.empty()) return;
-    if (xkl::IsPlainName(name)) {
-      name = platform::JoinPath(staging, name);
-    } else {
-      m_strError = L"bad file name, when downloading diary";
-      name.clear();
-    }
+    name = platform::JoinListedName(staging, name);
+    if (name.empty()) m_strError = L"bad file name, when downloading diary";
   };
   const std::wstring stagingPath = platform::NormalizePath(staging);
   for (CPhotoObj* photo : photos) {
@@ -1500,7 +1496,7 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
       const std::wstring shape = platform::NormalizePath(photo->RgnShapeType);
       const size_t slash = shape.rfind(L'/');
       const bool inside = slash != std::wstring::npos && shape.substr(0, slash) == stagingPath &&
-                          xkl::IsPlainName(shape.substr(slash + 1));
+                          platform::IsPlainName(shape.substr(slash + 1));
       if (!inside) {
         m_strError = L"bad file name, when downloading diary";
         photo->SetShape(L"");
@@ -2102,7 +2098,7 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   };
   for (const std::wstring& name : names) {
     // Names, never paths: one that would lead out of the folder is no file of it.
-    if (!xkl::IsPlainName(name)) continue;
+    if (!platform::IsPlainName(name)) continue;
     if (const int result = remove(folder + L"/" + name)) return result;
   }
   if (const int result = remove(folder)) return result;
