@@ -338,12 +338,12 @@ PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& ac
 // The sync and the edit page's upload may note versions at once.
 std::mutex g_versionsLock;
 
-void WritePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& versions,
+bool WritePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& versions,
                        const PageWays& ways) {
   std::string text = std::string(kVersionsAccount) + " " + AccountTag(account) + "\n";
   for (const auto& [serial, digest] : versions) text += std::to_string(serial) + " " + digest + "\n";
   for (const auto& [serial, digest] : ways) text += kWayPrefix + std::to_string(serial) + " " + digest + "\n";
-  WriteWhole(PageVersionFile(folder), text);
+  return WriteWhole(PageVersionFile(folder), text);
 }
 
 // Notes the versions given (an empty one forgets the page's); the packages
@@ -366,6 +366,7 @@ void NotePageVersions(const std::wstring& folder, const std::wstring& account, c
 
 // Notes a package of the page as on its way, before it is written.
 bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int serial, const std::string& digest) {
+  if (!IsDigest(digest)) return false;
   std::lock_guard<std::mutex> hold(g_versionsLock);
   PageWays ways;
   const PageVersions versions = ReadPageVersions(folder, account, &ways);
@@ -374,11 +375,8 @@ bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int s
     ways.emplace(serial, digest);
     while (ways.count(serial) > kWaysKept) ways.erase(ways.find(serial));
   }
-  WritePageVersions(folder, account, versions, ways);
-  PageWays now;
-  ReadPageVersions(folder, account, &now);
-  const auto [from, to] = now.equal_range(serial);
-  return std::any_of(from, to, [&](const auto& way) { return way.second == digest; });
+  // The package just noted is the newest of its page's, never one dropped.
+  return WritePageVersions(folder, account, versions, ways);
 }
 
 // The versions of a page that are this installation's own: the one noted,
