@@ -1542,11 +1542,13 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     // A page of this number was on the disk from here, or came from it: a
     // version of it is noted, or (an older installation kept none) the log
     // named it before this run's fetch. Else a page here of that number is
-    // another diary, written in the same second as the one fetched.
-    const PageVersions versions = ReadPageVersions(Folder(data), account);
-    const bool another =
-        versions.count(serial) == 0 && m_bKnownSerials &&
-        std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(), serial) == m_vecKnownSerials.end();
+    // another diary, written in the same second as the one fetched. Asked
+    // only of a page here that was changed or deleted.
+    const auto isAnother = [&] {
+      return m_bKnownSerials &&
+             std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(), serial) == m_vecKnownSerials.end() &&
+             ReadPageVersions(Folder(data), account).count(serial) == 0;
+    };
     if (!existing.empty()) {
       std::vector<int> changed;
       db->GetLocalDiaries(&changed);
@@ -1559,6 +1561,7 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
         // under its own title.
         const int copy = store->FreeSerialAfter(serial, coming);
         if (copy != 0) {
+          const bool another = isAnother();
           store->CopyPage(existing.front(), copy, another ? nullptr : CDiaryStore::kCopyMark);
           (another ? m_vecMovedPages : m_vecKeptCopies).push_back(copy);
           keptLocal = true;
@@ -1583,8 +1586,8 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     // deleted here that never reached the disk was another diary: nothing
     // of it comes back, and nothing is said.
     std::vector<int> deleted;
-    if (!another && db->GetLocalDeleteDiaries(&deleted) == 0 &&
-        std::find(deleted.begin(), deleted.end(), serial) != deleted.end())
+    if (db->GetLocalDeleteDiaries(&deleted) == 0 &&
+        std::find(deleted.begin(), deleted.end(), serial) != deleted.end() && !isAnother())
       m_vecRestoredPages.push_back(serial);
     db->DeleteLocalDeleteDiary(serial);
     // Told while the store is still held: an open editor's save that
