@@ -182,30 +182,25 @@ bool ParseNumber(const std::string& text, long long& value) {
 // of the rows other installations have added since.
 std::wstring SeenKeyFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.seen"); }
 
-bool ReadSeenKey(const std::wstring& folder, long long& key) {
+// The second line names the log that key is of, by the identity its first
+// writer gave it ("log <identity>", "log -" for a log without one): a log
+// with another identity was begun anew or made again since. No such line
+// (an older installation's file): none noted. Both come from one read.
+bool ReadSeenKey(const std::wstring& folder, long long& key, std::optional<std::wstring>* log = nullptr) {
+  if (log) log->reset();
   std::ifstream in(platform::NativePath(SeenKeyFile(folder)), std::ios::binary);
-  std::string text;
+  std::string text, word, identity;
   long long value = 0;
-  if (!in || !std::getline(in, text) || !ParseNumber(text, value) || value < 0) return false;
+  if (!in || !std::getline(in, text)) return false;
+  if (log && (in >> word >> identity) && word == "log") *log = identity == "-" ? std::wstring() : Wide(identity);
+  if (!ParseNumber(text, value) || value < 0) return false;
   key = value;
   return true;
 }
 
-// The second line names the log that key is of, by the identity its first
-// writer gave it ("log <identity>", "log -" for a log without one): a log
-// with another identity was begun anew or made again since. No such line
-// (an older installation's file): none noted.
 void WriteSeenKey(const std::wstring& folder, long long key, const std::wstring& log) {
   WriteWhole(SeenKeyFile(folder),
              std::to_string(key) + "\nlog " + (log.empty() ? std::string("-") : CTools::WideToAnsi(log)) + "\n");
-}
-
-bool ReadSeenLog(const std::wstring& folder, std::wstring& log) {
-  std::ifstream in(platform::NativePath(SeenKeyFile(folder)), std::ios::binary);
-  std::string key, word, identity;
-  if (!in || !std::getline(in, key) || !(in >> word >> identity) || word != "log") return false;
-  log = identity == "-" ? std::wstring() : Wide(identity);
-  return true;
 }
 
 // A new log's identity: 32 hexadecimal digits nobody else draws.
@@ -817,8 +812,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   if (Ready()) KeepLocksBeside(m_hContext, folder, Wide(user));
   std::vector<DiaryLogEntry> known;  // the local log's rows before the fetch
   bool seen = false;                 // a log of the account was read or written here
-  bool noted = false;                // and the identity of the last one noted
-  std::wstring notedLog;
+  std::optional<std::wstring> notedLog;  // and the identity of the last one noted
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
     m_pDBInfo->GetLastLogRow(folder, localKey);
@@ -827,9 +821,8 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     // still be arriving): a page here of its number is another diary.
     for (const DiaryLogEntry& row : known)
       if (!NamesPage(pending, row.SerialNumber)) m_vecKnownSerials.push_back(row.SerialNumber);
-    seen = ReadSeenKey(folder, lastKey);
+    seen = ReadSeenKey(folder, lastKey, &notedLog);
     if (!seen) lastKey = localKey;
-    noted = ReadSeenLog(folder, notedLog);
     if (FileExists(log)) {
       if (FileExists(old)) ::DeleteFileW(old.c_str());
       ::MoveFileExW(log.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -910,9 +903,9 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
         m_pDBInfo->GetLogIdentity(folder, identity, rebuilt) != 0)
       return fail(L"download netdiary failed");
     standing = LogStanding::kRebuilt;
-  } else if (!noted) {
+  } else if (!notedLog) {
     standing = LogStanding::kUnknown;
-  } else if (identity != notedLog) {
+  } else if (identity != *notedLog) {
     standing = rebuilt == 1 ? LogStanding::kRebuilt : LogStanding::kBegunAnew;
   }
   // Another log than the one last read here (made again, or begun anew):
