@@ -490,6 +490,9 @@ struct Arriving {
   std::string version;
   long long since = 0;
   int runs = 0;
+  bool operator==(const Arriving& other) const {
+    return version == other.version && since == other.since && runs == other.runs;
+  }
 };
 using ArrivingPages = std::map<int, Arriving>;
 
@@ -1252,11 +1255,7 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
       m_pDBInfo->SetLogMarks(folder, stored, 0);
       for (const DiaryLogEntry& entry : stored) arriving.erase(entry.SerialNumber);
     }
-    if (arriving.size() != arrivingBefore.size() ||
-        !std::equal(arriving.begin(), arriving.end(), arrivingBefore.begin(), [](const auto& x, const auto& y) {
-          return x.first == y.first && x.second.version == y.second.version && x.second.runs == y.second.runs;
-        }))
-      WriteArriving(folder, arriving);
+    if (arriving != arrivingBefore) WriteArriving(folder, arriving);
     return result;
   };
   const auto versionOf = [&had, &ways](int serial) { return OwnVersions(had, ways, serial); };
