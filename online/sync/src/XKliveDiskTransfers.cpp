@@ -2039,16 +2039,18 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   int claim = -1;
   bool another = false;
   if (Ready()) KeepLocksBeside(m_hContext, local, account);
-  std::unique_ptr<CDiaryStore> own;
-  if (NotOnDisk(folder)) {
-    // No package, no files, no folder: a page the disk never had (written
-    // and deleted between two runs), or one another installation removed
-    // already. Nothing to remove, and nothing to log.
+  // The removal done: a page of that number made later is another page.
+  const auto removed = [&] {
     NotePageVersions(local, account, {{serial, std::string()}});
+    std::unique_ptr<CDiaryStore> own;
     if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
     m_strError = kTransferNoError;
     return 0;
-  }
+  };
+  // No package, no files, no folder: a page the disk never had (written
+  // and deleted between two runs), or one another installation removed
+  // already. Nothing to remove, and nothing to log.
+  if (NotOnDisk(folder)) return removed();
   if (!ClaimCondition(m_pDBInfo, local, account, serial, &expected)) {
     claim = Ready() ? g_sdk.Delete(m_hContext, InText(remotePackage)) : -1;
     std::wstring text;
@@ -2099,11 +2101,7 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   entry.SerialNumber = serial;
   entry.Deleted = 1;
   m_pDBInfo->UpdateLogRows(local, entry);
-  // A page of that number made later is another page.
-  NotePageVersions(local, account, {{serial, std::string()}});
-  if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
-  m_strError = kTransferNoError;
-  return 0;
+  return removed();
 }
 
 int CXKliveDisk::UploadFile(const std::wstring& remote, const std::wstring& local) {
