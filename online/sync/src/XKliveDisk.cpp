@@ -299,12 +299,15 @@ int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>&
   return 0;
 }
 
-bool CXKliveDisk::NotOnDisk(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  if (ListFolder(folder, names) == 0) return false;
+bool CXKliveDisk::FetchSdkErrorNotThere() {
   std::wstring text;
   FetchSdkError(&text);
   return text.find(L"file not exist") != std::wstring::npos;
+}
+
+bool CXKliveDisk::NotOnDisk(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  return ListFolder(folder, names) != 0 && FetchSdkErrorNotThere();
 }
 
 int CXKliveDisk::ListRoot(std::vector<std::wstring>& names) {

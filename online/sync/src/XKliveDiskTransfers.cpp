@@ -1015,9 +1015,7 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
       continue;
     std::vector<std::wstring> names;
     if (ListFolder(account + L"/" + std::to_wstring(serial) + L"/", names) != 0) {
-      std::wstring text;
-      FetchSdkError(&text);
-      if (text.find(L"file not exist") == std::wstring::npos) {
+      if (!FetchSdkErrorNotThere()) {
         m_vecUncheckedPages.push_back(serial);
         continue;
       }
@@ -1359,10 +1357,8 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   std::vector<std::wstring> names;
   std::vector<int> types;
   if (ListFolder(remote, names, &types) != 0) {
-    std::wstring text;
-    FetchSdkError(&text);
     // Removed from the disk since its row was read: nothing is left to fetch.
-    page.gone = text.find(L"file not exist") != std::wstring::npos;
+    page.gone = FetchSdkErrorNotThere();
     page.error = L"ls dir failed,when download diary";
     return page;
   }
@@ -1382,9 +1378,7 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   const std::wstring packageCopy = platform::JoinPath(page.staging, kRemotePackage);
   if (Stopped()) return page;
   if (Download(remote + kRemotePackage, packageCopy, temp) != 0) {
-    std::wstring text;
-    FetchSdkError(&text);
-    if (text.find(L"file not exist") != std::wstring::npos) {
+    if (FetchSdkErrorNotThere()) {
       page.gone = true;
       page.result = 0;
       CTools::DeleteFolder(page.staging.c_str());
@@ -1439,9 +1433,7 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
     if (Stopped()) return page;
     const std::wstring local = platform::JoinPath(page.staging, name);
     if (Download(remote + name, local, temp) != 0) {
-      std::wstring text;
-      FetchSdkError(&text);
-      if (named && text.find(L"file not exist") != std::wstring::npos) return arriving();
+      if (FetchSdkErrorNotThere() && named) return arriving();
       page.error = L"download file failed ,when downloading diary";
       return page;
     }
@@ -1935,9 +1927,7 @@ int CXKliveDisk::DiskVersion(const std::wstring& remote, const std::wstring& sid
   const std::wstring copy = platform::JoinPath(place, L"Diary.db");
   ::DeleteFileW(copy.c_str());
   if (Download(remote, copy, temp) != 0) {
-    std::wstring text;
-    FetchSdkError(&text);
-    return text.find(L"file not exist") == std::wstring::npos ? -1 : 0;
+    return FetchSdkErrorNotThere() ? 0 : -1;
   }
   digest = Digest(copy);
   if (isPage) {
@@ -2084,9 +2074,7 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   const auto remove = [&](const std::wstring& path) {
     const int result = Ready() ? g_sdk.Delete(m_hContext, InText(path)) : -1;
     if (result != 0) {
-      std::wstring text;
-      FetchSdkError(&text);
-      if (text.find(L"file not exist") != std::wstring::npos) return 0;
+      if (FetchSdkErrorNotThere()) return 0;
       m_strError = L"delete file failed";
     }
     return result;
