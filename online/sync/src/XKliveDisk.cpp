@@ -27,12 +27,6 @@ bool EntriesBound() {
          e.UploadIf && e.GetLastTag && e.DeleteIf && e.KeepLocks && e.GetHoldWay;
 }
 
-bool IsPlainName(const std::wstring& name) {
-  if (name.empty() || name == L"." || name == L"..") return false;
-  if (name.find_first_of(L"/\\") != std::wstring::npos) return false;
-  return !platform::IsDrivePath(name);
-}
-
 std::wstring TempFolder() {
   std::vector<wchar_t> buffer(MAX_PATH);
   DWORD length = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
@@ -305,12 +299,15 @@ int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>&
   return 0;
 }
 
-bool CXKliveDisk::NotOnDisk(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  if (ListFolder(folder, names) == 0) return false;
+bool CXKliveDisk::FetchSdkErrorNotThere() {
   std::wstring text;
   FetchSdkError(&text);
   return text.find(L"file not exist") != std::wstring::npos;
+}
+
+bool CXKliveDisk::NotOnDisk(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  return ListFolder(folder, names) != 0 && FetchSdkErrorNotThere();
 }
 
 int CXKliveDisk::ListRoot(std::vector<std::wstring>& names) {
@@ -324,7 +321,7 @@ int CXKliveDisk::ListRoot(std::vector<std::wstring>& names) {
   for (size_t i = 0; i < entries.size(); ++i) {
     if (types[i] != 0) continue;
     // Account folders become local folder names on import: only plain names.
-    if (!xkl::IsPlainName(entries[i])) continue;
+    if (!platform::IsPlainName(entries[i])) continue;
     names.push_back(entries[i]);
   }
   m_strError = kNoError;

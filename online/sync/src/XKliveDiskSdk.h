@@ -90,10 +90,6 @@ class InText {
   BSTR m_text;
 };
 
-// A name from outside (a listing, a package) that may become a local file
-// name: not empty, not "." or "..", no separator, no drive.
-bool IsPlainName(const std::wstring& name);
-
 // The user's temporary folder, ending with a separator.
 std::wstring TempFolder();
 

@@ -166,30 +166,25 @@ bool ParseNumber(const std::string& text, long long& value) {
 // of the rows other installations have added since.
 std::wstring SeenKeyFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.seen"); }
 
-bool ReadSeenKey(const std::wstring& folder, long long& key) {
+// The second line names the log that key is of, by the identity its first
+// writer gave it ("log <identity>", "log -" for a log without one): a log
+// with another identity was begun anew or made again since. No such line
+// (an older installation's file): none noted. Both come from one read.
+bool ReadSeenKey(const std::wstring& folder, long long& key, std::optional<std::wstring>* log = nullptr) {
+  if (log) log->reset();
   std::ifstream in(platform::NativePath(SeenKeyFile(folder)), std::ios::binary);
-  std::string text;
+  std::string text, word, identity;
   long long value = 0;
-  if (!in || !std::getline(in, text) || !ParseNumber(text, value) || value < 0) return false;
+  if (!in || !std::getline(in, text)) return false;
+  if (log && (in >> word >> identity) && word == "log") *log = identity == "-" ? std::wstring() : Wide(identity);
+  if (!ParseNumber(text, value) || value < 0) return false;
   key = value;
   return true;
 }
 
-// The second line names the log that key is of, by the identity its first
-// writer gave it ("log <identity>", "log -" for a log without one): a log
-// with another identity was begun anew or made again since. No such line
-// (an older installation's file): none noted.
 void WriteSeenKey(const std::wstring& folder, long long key, const std::wstring& log) {
   WriteWhole(SeenKeyFile(folder),
              std::to_string(key) + "\nlog " + (log.empty() ? std::string("-") : CTools::WideToAnsi(log)) + "\n");
-}
-
-bool ReadSeenLog(const std::wstring& folder, std::wstring& log) {
-  std::ifstream in(platform::NativePath(SeenKeyFile(folder)), std::ios::binary);
-  std::string key, word, identity;
-  if (!in || !std::getline(in, key) || !(in >> word >> identity) || word != "log") return false;
-  log = identity == "-" ? std::wstring() : Wide(identity);
-  return true;
 }
 
 // A new log's identity: 32 hexadecimal digits nobody else draws.
@@ -322,12 +317,12 @@ PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& ac
 // The sync and the edit page's upload may note versions at once.
 std::mutex g_versionsLock;
 
-void WritePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& versions,
+bool WritePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& versions,
                        const PageWays& ways) {
   std::string text = std::string(kVersionsAccount) + " " + AccountTag(account) + "\n";
   for (const auto& [serial, digest] : versions) text += std::to_string(serial) + " " + digest + "\n";
   for (const auto& [serial, digest] : ways) text += kWayPrefix + std::to_string(serial) + " " + digest + "\n";
-  WriteWhole(PageVersionFile(folder), text);
+  return WriteWhole(PageVersionFile(folder), text);
 }
 
 // Notes the versions given (an empty one forgets the page's); the packages
@@ -350,6 +345,7 @@ void NotePageVersions(const std::wstring& folder, const std::wstring& account, c
 
 // Notes a package of the page as on its way, before it is written.
 bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int serial, const std::string& digest) {
+  if (!IsDigest(digest)) return false;
   std::lock_guard<std::mutex> hold(g_versionsLock);
   PageWays ways;
   const PageVersions versions = ReadPageVersions(folder, account, &ways);
@@ -358,11 +354,8 @@ bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int s
     ways.emplace(serial, digest);
     while (ways.count(serial) > kWaysKept) ways.erase(ways.find(serial));
   }
-  WritePageVersions(folder, account, versions, ways);
-  PageWays now;
-  ReadPageVersions(folder, account, &now);
-  const auto [from, to] = now.equal_range(serial);
-  return std::any_of(from, to, [&](const auto& way) { return way.second == digest; });
+  // The package just noted is the newest of its page's, never one dropped.
+  return WritePageVersions(folder, account, versions, ways);
 }
 
 // The versions of a page that are this installation's own: the one noted,
@@ -481,6 +474,9 @@ struct Arriving {
   std::string version;
   long long since = 0;
   int runs = 0;
+  bool operator==(const Arriving& other) const {
+    return version == other.version && since == other.since && runs == other.runs;
+  }
 };
 using ArrivingPages = std::map<int, Arriving>;
 
@@ -722,7 +718,7 @@ int CXKliveDisk::DownloadUserInfo(const std::string& name, const std::string& fo
   const std::wstring account = Wide(name);
   const std::wstring local = Folder(Wide(folder));
   // The account folder's name comes from the disk's listing.
-  if (!xkl::IsPlainName(account) || local.empty()) {
+  if (!platform::IsPlainName(account) || local.empty()) {
     m_strError = L"download file failed, when download user info";
     return -1;
   }
@@ -803,8 +799,7 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
   if (Ready()) KeepLocksBeside(m_hContext, folder, Wide(user));
   std::vector<DiaryLogEntry> known;  // the local log's rows before the fetch
   bool seen = false;                 // a log of the account was read or written here
-  bool noted = false;                // and the identity of the last one noted
-  std::wstring notedLog;
+  std::optional<std::wstring> notedLog;  // and the identity of the last one noted
   if (CTools::FolderExists(folder.c_str())) {
     m_pDBInfo->GetMarkedLogRows(folder, pending);
     m_pDBInfo->GetLastLogRow(folder, localKey);
@@ -813,9 +808,8 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
     // still be arriving): a page here of its number is another diary.
     for (const DiaryLogEntry& row : known)
       if (!NamesPage(pending, row.SerialNumber)) m_vecKnownSerials.push_back(row.SerialNumber);
-    seen = ReadSeenKey(folder, lastKey);
+    seen = ReadSeenKey(folder, lastKey, &notedLog);
     if (!seen) lastKey = localKey;
-    noted = ReadSeenLog(folder, notedLog);
     if (FileExists(log)) {
       if (FileExists(old)) ::DeleteFileW(old.c_str());
       ::MoveFileExW(log.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
@@ -896,9 +890,9 @@ int CXKliveDisk::DownloadNetDiaryLog(std::vector<int>& list, const std::string& 
         m_pDBInfo->GetLogIdentity(folder, identity, rebuilt) != 0)
       return fail(L"download netdiary failed");
     standing = LogStanding::kRebuilt;
-  } else if (!noted) {
+  } else if (!notedLog) {
     standing = LogStanding::kUnknown;
-  } else if (identity != notedLog) {
+  } else if (identity != *notedLog) {
     standing = rebuilt == 1 ? LogStanding::kRebuilt : LogStanding::kBegunAnew;
   }
   // Another log than the one last read here (made again, or begun anew):
@@ -1005,9 +999,7 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
       continue;
     std::vector<std::wstring> names;
     if (ListFolder(account + L"/" + std::to_wstring(serial) + L"/", names) != 0) {
-      std::wstring text;
-      FetchSdkError(&text);
-      if (text.find(L"file not exist") == std::wstring::npos) {
+      if (!FetchSdkErrorNotThere()) {
         m_vecUncheckedPages.push_back(serial);
         continue;
       }
@@ -1245,11 +1237,7 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
       m_pDBInfo->SetLogMarks(folder, stored, 0);
       for (const DiaryLogEntry& entry : stored) arriving.erase(entry.SerialNumber);
     }
-    if (arriving.size() != arrivingBefore.size() ||
-        !std::equal(arriving.begin(), arriving.end(), arrivingBefore.begin(), [](const auto& x, const auto& y) {
-          return x.first == y.first && x.second.version == y.second.version && x.second.runs == y.second.runs;
-        }))
-      WriteArriving(folder, arriving);
+    if (arriving != arrivingBefore) WriteArriving(folder, arriving);
     return result;
   };
   const auto versionOf = [&had, &ways](int serial) { return OwnVersions(had, ways, serial); };
@@ -1353,10 +1341,8 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   std::vector<std::wstring> names;
   std::vector<int> types;
   if (ListFolder(remote, names, &types) != 0) {
-    std::wstring text;
-    FetchSdkError(&text);
     // Removed from the disk since its row was read: nothing is left to fetch.
-    page.gone = text.find(L"file not exist") != std::wstring::npos;
+    page.gone = FetchSdkErrorNotThere();
     page.error = L"ls dir failed,when download diary";
     return page;
   }
@@ -1376,9 +1362,7 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   const std::wstring packageCopy = platform::JoinPath(page.staging, kRemotePackage);
   if (Stopped()) return page;
   if (Download(remote + kRemotePackage, packageCopy, temp) != 0) {
-    std::wstring text;
-    FetchSdkError(&text);
-    if (text.find(L"file not exist") != std::wstring::npos) {
+    if (FetchSdkErrorNotThere()) {
       page.gone = true;
       page.result = 0;
       CTools::DeleteFolder(page.staging.c_str());
@@ -1409,7 +1393,7 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   if (named) {
     for (const auto& [name, version] : versions) {
       // Names, never paths: one that would lead out of the folder is left out.
-      if (!xkl::IsPlainName(name) || name == kRemotePackage) {
+      if (!platform::IsPlainName(name) || name == kRemotePackage) {
         page.error = L"bad file name, when downloading diary";
         continue;
       }
@@ -1422,7 +1406,7 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
       const std::wstring& name = names[i];
       if (name.empty() || name == kRemotePackage) continue;
       // A page is files only; a folder in it is nothing to fetch.
-      if (!xkl::IsPlainName(name) || types[i] == 0) {
+      if (!platform::IsPlainName(name) || types[i] == 0) {
         page.error = L"bad file name, when downloading diary";
         continue;
       }
@@ -1433,9 +1417,7 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
     if (Stopped()) return page;
     const std::wstring local = platform::JoinPath(page.staging, name);
     if (Download(remote + name, local, temp) != 0) {
-      std::wstring text;
-      FetchSdkError(&text);
-      if (named && text.find(L"file not exist") != std::wstring::npos) return arriving();
+      if (FetchSdkErrorNotThere() && named) return arriving();
       page.error = L"download file failed ,when downloading diary";
       return page;
     }
@@ -1468,12 +1450,8 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
   // The package names files of the staging folder only.
   const auto staged = [&](std::wstring& name) {
     if (name.empty()) return;
-    if (xkl::IsPlainName(name)) {
-      name = platform::JoinPath(staging, name);
-    } else {
-      m_strError = L"bad file name, when downloading diary";
-      name.clear();
-    }
+    name = platform::JoinListedName(staging, name);
+    if (name.empty()) m_strError = L"bad file name, when downloading diary";
   };
   const std::wstring stagingPath = platform::NormalizePath(staging);
   for (CPhotoObj* photo : photos) {
@@ -1484,7 +1462,7 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
       const std::wstring shape = platform::NormalizePath(photo->RgnShapeType);
       const size_t slash = shape.rfind(L'/');
       const bool inside = slash != std::wstring::npos && shape.substr(0, slash) == stagingPath &&
-                          xkl::IsPlainName(shape.substr(slash + 1));
+                          platform::IsPlainName(shape.substr(slash + 1));
       if (!inside) {
         m_strError = L"bad file name, when downloading diary";
         photo->SetShape(L"");
@@ -1532,11 +1510,13 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     // A page of this number was on the disk from here, or came from it: a
     // version of it is noted, or (an older installation kept none) the log
     // named it before this run's fetch. Else a page here of that number is
-    // another diary, written in the same second as the one fetched.
-    const PageVersions versions = ReadPageVersions(Folder(data), account);
-    const bool another =
-        versions.count(serial) == 0 && m_bKnownSerials &&
-        std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(), serial) == m_vecKnownSerials.end();
+    // another diary, written in the same second as the one fetched. Asked
+    // only of a page here that was changed or deleted.
+    const auto isAnother = [&] {
+      return m_bKnownSerials &&
+             std::find(m_vecKnownSerials.begin(), m_vecKnownSerials.end(), serial) == m_vecKnownSerials.end() &&
+             ReadPageVersions(Folder(data), account).count(serial) == 0;
+    };
     if (!existing.empty()) {
       std::vector<int> changed;
       db->GetLocalDiaries(&changed);
@@ -1549,6 +1529,7 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
         // under its own title.
         const int copy = store->FreeSerialAfter(serial, coming);
         if (copy != 0) {
+          const bool another = isAnother();
           store->CopyPage(existing.front(), copy, another ? nullptr : CDiaryStore::kCopyMark);
           (another ? m_vecMovedPages : m_vecKeptCopies).push_back(copy);
           keptLocal = true;
@@ -1573,8 +1554,8 @@ int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wst
     // deleted here that never reached the disk was another diary: nothing
     // of it comes back, and nothing is said.
     std::vector<int> deleted;
-    if (!another && db->GetLocalDeleteDiaries(&deleted) == 0 &&
-        std::find(deleted.begin(), deleted.end(), serial) != deleted.end())
+    if (db->GetLocalDeleteDiaries(&deleted) == 0 &&
+        std::find(deleted.begin(), deleted.end(), serial) != deleted.end() && !isAnother())
       m_vecRestoredPages.push_back(serial);
     db->DeleteLocalDeleteDiary(serial);
     // Told while the store is still held: an open editor's save that
@@ -1930,9 +1911,7 @@ int CXKliveDisk::DiskVersion(const std::wstring& remote, const std::wstring& sid
   const std::wstring copy = platform::JoinPath(place, L"Diary.db");
   ::DeleteFileW(copy.c_str());
   if (Download(remote, copy, temp) != 0) {
-    std::wstring text;
-    FetchSdkError(&text);
-    return text.find(L"file not exist") == std::wstring::npos ? -1 : 0;
+    return FetchSdkErrorNotThere() ? 0 : -1;
   }
   digest = Digest(copy);
   if (isPage) {
@@ -2034,16 +2013,18 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   int claim = -1;
   bool another = false;
   if (Ready()) KeepLocksBeside(m_hContext, local, account);
-  std::unique_ptr<CDiaryStore> own;
-  if (NotOnDisk(folder)) {
-    // No package, no files, no folder: a page the disk never had (written
-    // and deleted between two runs), or one another installation removed
-    // already. Nothing to remove, and nothing to log.
+  // The removal done: a page of that number made later is another page.
+  const auto removed = [&] {
     NotePageVersions(local, account, {{serial, std::string()}});
+    std::unique_ptr<CDiaryStore> own;
     if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
     m_strError = kTransferNoError;
     return 0;
-  }
+  };
+  // No package, no files, no folder: a page the disk never had (written
+  // and deleted between two runs), or one another installation removed
+  // already. Nothing to remove, and nothing to log.
+  if (NotOnDisk(folder)) return removed();
   if (!ClaimCondition(m_pDBInfo, local, account, serial, &expected)) {
     claim = Ready() ? g_sdk.Delete(m_hContext, InText(remotePackage)) : -1;
     std::wstring text;
@@ -2077,16 +2058,14 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   const auto remove = [&](const std::wstring& path) {
     const int result = Ready() ? g_sdk.Delete(m_hContext, InText(path)) : -1;
     if (result != 0) {
-      std::wstring text;
-      FetchSdkError(&text);
-      if (text.find(L"file not exist") != std::wstring::npos) return 0;
+      if (FetchSdkErrorNotThere()) return 0;
       m_strError = L"delete file failed";
     }
     return result;
   };
   for (const std::wstring& name : names) {
     // Names, never paths: one that would lead out of the folder is no file of it.
-    if (!xkl::IsPlainName(name)) continue;
+    if (!platform::IsPlainName(name)) continue;
     if (const int result = remove(folder + L"/" + name)) return result;
   }
   if (const int result = remove(folder)) return result;
@@ -2094,11 +2073,7 @@ int CXKliveDisk::DeleteDiaries(const std::string& user, const std::wstring& data
   entry.SerialNumber = serial;
   entry.Deleted = 1;
   m_pDBInfo->UpdateLogRows(local, entry);
-  // A page of that number made later is another page.
-  NotePageVersions(local, account, {{serial, std::string()}});
-  if (IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own))) db->DeleteLocalDeleteDiary(serial);
-  m_strError = kTransferNoError;
-  return 0;
+  return removed();
 }
 
 int CXKliveDisk::UploadFile(const std::wstring& remote, const std::wstring& local) {

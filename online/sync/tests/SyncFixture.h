@@ -32,6 +32,7 @@
 #include "objects/PhotoObj.h"
 #include "kernel/ServiceSettings.h"
 #include "mfc/Afx.h"
+#include "online/NetDiskDBInfo.h"
 #include "online/SynNetDiskThread.h"
 #include "online/XKliveDisk.h"
 #include "store/BasicInfoStore.h"
@@ -126,6 +127,16 @@ class CloudDisk {
     return folder_ + "/" + Narrow(account) + (rest.empty() ? "" : "/" + rest);
   }
   bool Has(const std::wstring& account, const std::string& rest = "") const { return Exists(Path(account, rest)); }
+  // The title of a page's package on the disk ("" when there is none).
+  std::wstring Title(const std::wstring& account, int serial) const {
+    const std::string package = Path(account, std::to_string(serial) + "/diary.db");
+    if (!Exists(package)) return std::wstring();
+    testkit::TempDir copy;
+    copy.Write("Diary.db", testkit::ReadFileBytes(package));
+    DiaryIndexRecord index;
+    CNetDiskDBInfo().ReadPackageIndex(copy.wpath(), index);
+    return index.DiaryName;
+  }
   // The server's own address.
   std::string Url() const { return server_->Url(); }
   void Stop() { server_->Stop(); }
@@ -286,6 +297,15 @@ class Installation : public PersonHome {
   // Puts a local file on the disk under the account's folder.
   int Put(const std::string& local, const std::string& name) {
     return Disk().UploadFile(user_ + L"/" + Wide(name), Wide(local));
+  }
+  // The page retitled here as the editor saves it.
+  void Retitle(int serial, const std::wstring& title) {
+    Activate();
+    std::vector<DiaryIndexRecord> rows = Rows(serial);
+    ASSERT_EQ(rows.size(), 1u);
+    rows[0].DiaryName = title;
+    ASSERT_EQ(db()->UpdateDiary(rows[0]), 1);
+    ASSERT_EQ(db()->AddLocalDiary({serial}), 0);
   }
   // One run on a worker thread, started as the sync command starts it.
   std::vector<Posted> SyncOnWorker() {

@@ -280,6 +280,8 @@ class CXKliveDisk {
   bool Ready() const;
   // Fetches the context's error text; keeps it in text when asked, else drops it.
   void FetchSdkError(std::wstring* text = nullptr);
+  // FetchSdkError; true when the library said the file or folder is not there.
+  bool FetchSdkErrorNotThere();
   // Lists a remote folder: 0 and the entries' names, or the library's result.
   int ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types = nullptr);
   // True when the disk answers that the folder is not there (not when it

@@ -74,26 +74,8 @@ class ChangeLogTest : public synctest::ThroughAFrontTest {
     for (int serial : who.job().m_vecKeptHere) keptHere_.insert(serial);
   }
 
-  // The page retitled here as the editor saves it.
-  static void Retitle(Installation& who, int serial, const std::wstring& title) {
-    who.Activate();
-    std::vector<DiaryIndexRecord> rows = who.Rows(serial);
-    ASSERT_EQ(rows.size(), 1u);
-    rows[0].DiaryName = title;
-    ASSERT_EQ(who.db()->UpdateDiary(rows[0]), 1);
-    ASSERT_EQ(who.db()->AddLocalDiary({serial}), 0);
-  }
-
   // The title of a page's package on the disk ("" when there is none).
-  std::wstring DiskTitle(const std::wstring& user, int serial) {
-    const std::string package = cloud_->Path(user, std::to_string(serial) + "/diary.db");
-    if (!synctest::Exists(package)) return std::wstring();
-    testkit::TempDir copy;
-    copy.Write("Diary.db", testkit::ReadFileBytes(package));
-    DiaryIndexRecord index;
-    CNetDiskDBInfo().ReadPackageIndex(copy.wpath(), index);
-    return index.DiaryName;
-  }
+  std::wstring DiskTitle(const std::wstring& user, int serial) { return cloud_->Title(user, serial); }
 
   // A request made to the server itself, as another program there would
   // (the server's own view of its files changes with it): its status.
@@ -171,7 +153,7 @@ TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
     Installation b(user);
     Start(a, {kS1, kS2}, {&b});
     if (HasFatalFailure()) return;
-    Retitle(a, kS1, L"A改过");
+    a.Retitle(kS1, L"A改过");
     a.DeletePage(kS2);
     Sync(a);
     ASSERT_FALSE(cloud_->Has(user, std::to_string(kS2)));
@@ -304,7 +286,7 @@ TEST_P(ChangeLogTest, ALogMadeAgainHidesNoEditAndUndoesNoRemoval) {
     if (HasFatalFailure()) return;
     a.DeletePage(kS2);
     Sync(a);
-    Retitle(b, kS1, L"B改过");
+    b.Retitle(kS1, L"B改过");
     Sync(b);
     // An older installation removes page 3 its way: its rows dropped (a
     // placeholder row left), then its folder.

@@ -349,18 +349,10 @@ TEST_P(PageVersionTest, APhotoMissingHereStaysOnTheOthersAndIsTold) {
   const std::string name = BaseName(photo);
   const std::string onDisk = cloud_->Path(user, std::to_string(kPage) + "/" + name);
   ASSERT_EQ(Read(onDisk), PhotoOf(L"first"));
-  const auto retitle = [](Installation& who, const std::wstring& title) {
-    who.Activate();
-    std::vector<DiaryIndexRecord> rows = who.Rows(kPage);
-    ASSERT_EQ(rows.size(), 1u);
-    rows[0].DiaryName = title;
-    ASSERT_EQ(who.db()->UpdateDiary(rows[0]), 1);
-    ASSERT_EQ(who.db()->AddLocalDiary({kPage}), 0);
-  };
   const std::vector<std::pair<int, std::wstring>> told{{kPage, Wide(name)}};
 
   std::filesystem::remove(photo);
-  retitle(a, L"second");
+  a.Retitle(kPage, L"second");
   EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
   EXPECT_EQ(a.job().m_vecMissing, told);
   EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
@@ -375,7 +367,7 @@ TEST_P(PageVersionTest, APhotoMissingHereStaysOnTheOthersAndIsTold) {
                            " HTTP/1.0\r\nAuthorization: Basic " + kDiskSignIn + "\r\n\r\n";
   testkit::LoopbackExchange(synctest::PortOf(cloud_->Url()), gone);
   ASSERT_FALSE(Exists(onDisk));
-  retitle(a, L"third");
+  a.Retitle(kPage, L"third");
   EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
   EXPECT_EQ(a.job().m_vecMissing, told);
   Join(d);

@@ -113,15 +113,7 @@ class PageRemovalTest : public synctest::ThroughAFrontTest {
     return std::to_string(kPage) + (rest.empty() ? "" : "/" + rest);
   }
   // The title of the page's package on the disk ("" when there is none).
-  std::wstring DiskTitle(const std::wstring& user) {
-    const std::string package = cloud_->Path(user, PageOnDisk("diary.db"));
-    if (!Exists(package)) return std::wstring();
-    testkit::TempDir copy;
-    copy.Write("Diary.db", testkit::ReadFileBytes(package));
-    DiaryIndexRecord index;
-    CNetDiskDBInfo().ReadPackageIndex(copy.wpath(), index);
-    return index.DiaryName;
-  }
+  std::wstring DiskTitle(const std::wstring& user) { return cloud_->Title(user, kPage); }
   // Where the disk has the page's package, every file it names is beside it.
   void ExpectDiskWhole(const std::wstring& user) {
     const std::string folder = cloud_->Path(user, PageOnDisk());
