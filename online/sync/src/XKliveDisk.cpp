@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "TransferKit.h"
 #include "XKliveDiskSdk.h"
 #include "foundation/AppConfig.h"
 #include "foundation/Tools.h"
@@ -299,15 +300,18 @@ int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>&
   return 0;
 }
 
-bool CXKliveDisk::FetchSdkErrorNotThere() {
-  std::wstring text;
-  FetchSdkError(&text);
-  return text.find(L"file not exist") != std::wstring::npos;
+CXKliveDisk::DiskAnswer CXKliveDisk::Answer() {
+  const int failure = LastFailure();
+  if (failure == 0) return DiskAnswer::kDone;
+  if (failure == 404) return DiskAnswer::kNotThere;
+  return DiskAnswer::kFailed;
 }
+
+bool CXKliveDisk::NotThere() { return Answer() == DiskAnswer::kNotThere; }
 
 bool CXKliveDisk::NotOnDisk(const std::wstring& folder) {
   std::vector<std::wstring> names;
-  return ListFolder(folder, names) != 0 && FetchSdkErrorNotThere();
+  return ListFolder(folder, names) != 0 && NotThere();
 }
 
 int CXKliveDisk::ListRoot(std::vector<std::wstring>& names) {
@@ -344,4 +348,44 @@ void CXKliveDisk::ApplyStop() {
 
 bool CXKliveDisk::Stopped() const {
   return m_hStopEvent && ::WaitForSingleObject(m_hStopEvent, 0) == WAIT_OBJECT_0;
+}
+
+// ---- the library's transfers of single files -------------------------------------------------------------
+
+int CXKliveDisk::Upload(const std::wstring& remote, const std::wstring& local, const std::wstring& temp) {
+  if (!Ready()) return -1;
+  OutText info, fileId;
+  const int result = g_sdk.Upload(m_hContext, InText(remote), InText(local), InText(temp), &info, &fileId);
+  if (result != 0) FetchSdkError();
+  return result;
+}
+
+int CXKliveDisk::Download(const std::wstring& remote, const std::wstring& local, const std::wstring& temp) {
+  if (!Ready()) return -1;
+  const int result = g_sdk.Download(m_hContext, InText(remote), InText(local), InText(temp), InText(L"0"));
+  // What comes down lands in a person's folder: the account file with its
+  // password, the change list, the pages' files. Its owner's alone.
+  if (result == 0) platform::RestrictToOwner(local);
+  return result;
+}
+
+int CXKliveDisk::CreateFolder(const std::wstring& path) {
+  if (!Ready()) return -1;
+  OutText info;
+  const int result = g_sdk.CreateFolder(m_hContext, InText(path), &info);
+  if (result != 0) FetchSdkError();
+  return result;
+}
+
+int CXKliveDisk::UploadFile(const std::wstring& remote, const std::wstring& local) {
+  if (!xkl::FileExists(local)) {
+    m_strError = L"file not exist";
+    return 0;
+  }
+  if (Upload(remote, local, xkl::TempFolder()) != 0) {
+    m_strError = L"upload file failed";
+    return -1;
+  }
+  m_strError = kNoError;
+  return 0;
 }

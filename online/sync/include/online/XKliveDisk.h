@@ -273,6 +273,14 @@ class CXKliveDisk {
   bool m_bLogRebuilt = false;
 
  private:
+  // The steps of the longer transfers, each with what it carries from one
+  // part to the next (src/XKliveDisk<Step>.cpp).
+  struct LogReading;
+  struct LogSending;
+  struct PageSending;
+  struct PageFetching;
+  struct PageStoring;
+  struct PageRemoving;
   // Opens a context with the consumer pair and no access pair.
   DWORD OpenPlainContext();
   bool m_bDeferPairCheck = false;     // the constructor leaves the stored pair to ConfirmPair
@@ -280,8 +288,12 @@ class CXKliveDisk {
   bool Ready() const;
   // Fetches the context's error text; keeps it in text when asked, else drops it.
   void FetchSdkError(std::wstring* text = nullptr);
-  // FetchSdkError; true when the library said the file or folder is not there.
-  bool FetchSdkErrorNotThere();
+  // What the disk answered to the library's last call on this client's
+  // context: the one reading of it that the transfers go by.
+  enum class DiskAnswer { kDone, kNotThere, kFailed };
+  DiskAnswer Answer();
+  // True when the disk answered that the file or folder is not there.
+  bool NotThere();
   // Lists a remote folder: 0 and the entries' names, or the library's result.
   int ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types = nullptr);
   // True when the disk answers that the folder is not there (not when it
@@ -308,6 +320,11 @@ class CXKliveDisk {
   // page before it: it changes no member.
   FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user,
                                const std::vector<std::string>& own);
+  // Fetches the page's package into its staging folder: true when it is
+  // there to read; false with the page's outcome set (gone, one of `own`,
+  // failed or stopped).
+  bool FetchPackage(const std::wstring& remote, const std::wstring& temp, const std::vector<std::string>& own,
+                    FetchedDiary& page);
   // The MD5 of a page's package on the disk, fetched into the local folder
   // side: 1, 0 no such file (or an empty one), −1 failed. isPage, when
   // given, tells whether it reads as the package of page `serial`; kept,

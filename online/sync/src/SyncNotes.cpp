@@ -1,0 +1,188 @@
+#include "SyncNotes.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+#include <fstream>
+#include <mutex>
+#include <random>
+
+#include "TransferKit.h"
+#include "foundation/Tools.h"
+#include "kernel/Paths.h"
+#include "online/NetDiskDBInfo.h"
+
+namespace xkl {
+
+namespace {
+
+std::wstring SeenKeyFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.seen"); }
+
+std::wstring PageVersionFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.pages"); }
+
+const char kVersionsAccount[] = "account";
+const char kWayPrefix[] = "way:";
+// The packages on their way noted for one page at most (the latest stay).
+constexpr size_t kWaysKept = 4;
+
+std::string AccountTag(const std::wstring& account) {
+  static const char digits[] = "0123456789abcdef";
+  std::string tag;
+  for (unsigned char c : CTools::WideToAnsi(account)) {
+    tag += digits[c >> 4];
+    tag += digits[c & 15];
+  }
+  return tag.empty() ? std::string("-") : tag;
+}
+
+// The sync and the edit page's upload may note versions at once.
+std::mutex g_versionsLock;
+
+bool WritePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& versions,
+                       const PageWays& ways) {
+  std::string text = std::string(kVersionsAccount) + " " + AccountTag(account) + "\n";
+  for (const auto& [serial, digest] : versions) text += std::to_string(serial) + " " + digest + "\n";
+  for (const auto& [serial, digest] : ways) text += kWayPrefix + std::to_string(serial) + " " + digest + "\n";
+  return WriteWhole(PageVersionFile(folder), text);
+}
+
+}  // namespace
+
+bool ReadSeenKey(const std::wstring& folder, long long& key, std::optional<std::wstring>* log) {
+  if (log) log->reset();
+  std::ifstream in(platform::NativePath(SeenKeyFile(folder)), std::ios::binary);
+  std::string text, word, identity;
+  long long value = 0;
+  if (!in || !std::getline(in, text)) return false;
+  if (log && (in >> word >> identity) && word == "log") *log = identity == "-" ? std::wstring() : Wide(identity);
+  if (!ParseNumber(text, value) || value < 0) return false;
+  key = value;
+  return true;
+}
+
+void WriteSeenKey(const std::wstring& folder, long long key, const std::wstring& log) {
+  WriteWhole(SeenKeyFile(folder),
+             std::to_string(key) + "\nlog " + (log.empty() ? std::string("-") : CTools::WideToAnsi(log)) + "\n");
+}
+
+std::wstring NewLogIdentity() {
+  static const wchar_t digits[] = L"0123456789abcdef";
+  std::random_device device;
+  std::wstring identity;
+  for (int part = 0; part < 4; ++part)
+    for (unsigned value = device(), digit = 0; digit < 8; ++digit, value >>= 4) identity += digits[value & 15];
+  return identity;
+}
+
+std::wstring LogIdentity(CNetDiskDBInfo* db, const std::wstring& folder) {
+  std::wstring identity;
+  int rebuilt = 0;
+  if (db->GetLogIdentity(folder, identity, rebuilt) != 0) identity.clear();
+  return identity;
+}
+
+std::wstring LogMissingNote(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.missing"); }
+
+std::wstring SentLedgerFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.sent"); }
+
+void WriteSentLedger(const std::wstring& folder, const std::vector<int>& serials) {
+  std::string text;
+  for (int serial : serials)
+    if (serial != 0) text += std::to_string(serial) + "\n";
+  WriteWhole(SentLedgerFile(folder), text);
+}
+
+std::vector<int> ReadSentLedger(const std::wstring& folder) {
+  std::vector<int> serials;
+  std::ifstream in(platform::NativePath(SentLedgerFile(folder)), std::ios::binary);
+  long long value = 0;
+  while (in >> value)
+    if (value != 0 && value >= INT_MIN && value <= INT_MAX &&
+        std::find(serials.begin(), serials.end(), static_cast<int>(value)) == serials.end())
+      serials.push_back(static_cast<int>(value));
+  return serials;
+}
+
+PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& account, PageWays* ways) {
+  PageVersions versions;
+  if (ways) ways->clear();
+  std::ifstream in(platform::NativePath(PageVersionFile(folder)), std::ios::binary);
+  std::string serial, digest;
+  int value = 0;
+  const size_t prefix = sizeof(kWayPrefix) - 1;
+  while (in >> serial >> digest) {
+    if (serial == kVersionsAccount) {
+      if (digest != AccountTag(account)) {
+        if (ways) ways->clear();
+        return PageVersions();
+      }
+      continue;
+    }
+    if (!IsDigest(digest)) continue;
+    if (serial.compare(0, prefix, kWayPrefix) == 0) {
+      if (ways && ParseSerial(serial.substr(prefix), value)) ways->emplace(value, digest);
+    } else if (ParseSerial(serial, value)) {
+      versions[value] = digest;
+    }
+  }
+  return versions;
+}
+
+void NotePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& changes) {
+  if (changes.empty()) return;
+  std::lock_guard<std::mutex> hold(g_versionsLock);
+  PageWays ways;
+  PageVersions versions = ReadPageVersions(folder, account, &ways);
+  for (const auto& [serial, digest] : changes) {
+    ways.erase(serial);
+    if (digest.empty())
+      versions.erase(serial);
+    else
+      versions[serial] = digest;
+  }
+  WritePageVersions(folder, account, versions, ways);
+}
+
+bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int serial, const std::string& digest) {
+  if (!IsDigest(digest)) return false;
+  std::lock_guard<std::mutex> hold(g_versionsLock);
+  PageWays ways;
+  const PageVersions versions = ReadPageVersions(folder, account, &ways);
+  const auto [first, last] = ways.equal_range(serial);
+  if (std::none_of(first, last, [&](const auto& way) { return way.second == digest; })) {
+    ways.emplace(serial, digest);
+    while (ways.count(serial) > kWaysKept) ways.erase(ways.find(serial));
+  }
+  // The package just noted is the newest of its page's, never one dropped.
+  return WritePageVersions(folder, account, versions, ways);
+}
+
+std::vector<std::string> OwnVersions(const PageVersions& versions, const PageWays& ways, int serial) {
+  std::vector<std::string> own;
+  const auto noted = versions.find(serial);
+  if (noted != versions.end()) own.push_back(noted->second);
+  const auto [first, last] = ways.equal_range(serial);
+  for (auto it = first; it != last; ++it) own.push_back(it->second);
+  return own;
+}
+
+bool IsOwn(const std::vector<std::string>& own, const std::string& digest) {
+  return !digest.empty() && std::find(own.begin(), own.end(), digest) != own.end();
+}
+
+bool ClaimCondition(CNetDiskDBInfo* db, const std::wstring& folder, const std::wstring& account, int serial,
+                    std::wstring* expected) {
+  expected->clear();
+  const PageVersions versions = ReadPageVersions(folder, account);
+  const auto had = versions.find(serial);
+  if (had != versions.end()) {
+    *expected = L"md5:" + Wide(had->second);
+    return true;
+  }
+  std::vector<DiaryLogEntry> logged, marked;
+  db->GetLogRowsAfter(folder, LLONG_MIN, logged);
+  db->GetMarkedLogRows(folder, marked);
+  return !(NamesPage(logged, serial) && !NamesPage(marked, serial));
+}
+
+}  // namespace xkl
