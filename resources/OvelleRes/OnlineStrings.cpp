@@ -29,6 +29,17 @@ const ResourceString kOnlineStrings[] = {
     // the page. One line a picture: the page, then the file's name.
     {745, L"这些日记的图片在本机找不到了。云盘和其他电脑上的图片不受影响，"
           L"云盘上也没有的图片已从日记中去掉：\n%s"},
+    // Shown once by the host page after a sync that sent pages over another
+    // computer's version that never arrived whole on the disk (its sync cut
+    // off, and not back since): this computer's went up in its place, and
+    // that computer keeps its own as a copy when it syncs again.
+    {738, L"这些日记在另一台电脑上的修改一直没有完整传上云盘，本机的这一份已传上云盘；"
+          L"那台电脑再同步时，会把它的那一份另存一份：\n%s"},
+    // Shown once by the host page after a sync that took pages another
+    // computer left half-sent on the disk: they came without the pictures
+    // the disk does not hold. One line a picture: the page, then the file's
+    // name.
+    {739, L"这些日记在另一台电脑上没有完整传上云盘，已取回云盘上有的部分，缺少以下图片：\n%s"},
     // Shown once by the host page after a sync that found the cloud disk's
     // change log damaged (or missing for good) and made it again from this
     // computer's and the pages on the disk: what another computer removed

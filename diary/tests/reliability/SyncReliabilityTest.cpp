@@ -205,8 +205,9 @@ TEST_F(SyncReliabilityTest, APageEditedOnTwoInstallationsKeepsBothVersions) {
 
 // A's photo file of the page goes missing (a partial restore, a cleaner);
 // the person opens the page in the edit page, changes its text and saves.
-// The saved page still names the picture: A's run sends the edit and tells
-// which picture is missing here, and B gets the edit with its photo kept.
+// The saved page still names the picture: A's run sends the edit, the
+// picture the disk holds in the page's own version comes back to A, and B
+// gets the edit with its photo kept.
 TEST_F(SyncReliabilityTest, APhotoMissingHereSurvivesAnEditInTheEditPage) {
   const std::wstring user = L"缺照片";
   Installation a(user);
@@ -252,7 +253,10 @@ TEST_F(SyncReliabilityTest, APhotoMissingHereSurvivesAnEditInTheEditPage) {
   a.Activate();
   EXPECT_EQ(photoPath(a), onA) << "the page saved in the edit page still names its picture";
   EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
-  EXPECT_EQ(a.job().m_vecMissing, (std::vector<std::pair<int, std::wstring>>{{kPage, synctest::Wide(name)}}));
+  // The disk holds it in the page's own version: it comes back here, and
+  // there is nothing to tell.
+  EXPECT_TRUE(a.job().m_vecMissing.empty());
+  EXPECT_TRUE(testkit::ReadFileBytes(onA) == picture) << "A's photo is back";
 
   b.Activate();
   EXPECT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);

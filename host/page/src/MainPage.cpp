@@ -57,6 +57,8 @@ constexpr UINT kTextSyncLogRebuilt = 741;  // the disk's change log made again
 constexpr UINT kTextSyncKeptHere = 742;    // pages gone from the disk, kept here
 constexpr UINT kTextSyncLogMissing = 743;  // the disk's change log not found: nothing done
 constexpr UINT kTextSyncPicturesMissing = 745;  // pictures of pages sent that are missing here
+constexpr UINT kTextSyncOverHalfSent = 738;     // pages sent over another computer's half-sent version
+constexpr UINT kTextSyncTakenHalf = 739;        // pictures of pages taken half-sent
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
 constexpr UINT kTextSyncFolderMissing = 1768;  // no folder at the disk's address
 
@@ -747,18 +749,18 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     m_syncJob.m_vecKept.clear();
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
   }
-  // Pictures missing here of pages sent: the other computers keep theirs.
+  // Pictures missing here of pages sent: the other computers keep theirs;
+  // pictures of pages taken as another computer left them half-sent.
   // Said once, each with its page.
-  if (!m_syncJob.m_vecMissing.empty()) {
-    CString lines;
-    for (const auto& [serial, name] : m_syncJob.m_vecMissing) {
-      CString line = KeptCopiesText({serial});
-      line.TrimRight(L"\n");
-      lines += line + L"：" + CString(name.c_str()) + L"\n";
-    }
-    m_syncJob.m_vecMissing.clear();
+  TellPictures(m_syncJob.m_vecMissing, kTextSyncPicturesMissing);
+  TellPictures(m_syncJob.m_vecTakenHalf, kTextSyncTakenHalf);
+  // Pages sent over another computer's version that never arrived whole:
+  // said once.
+  if (!m_syncJob.m_vecOverHalfSent.empty()) {
     CString text;
-    text.Format(MainPageLoadText(kTextSyncPicturesMissing).GetString(), lines.GetString());
+    text.Format(MainPageLoadText(kTextSyncOverHalfSent).GetString(),
+                KeptCopiesText(m_syncJob.m_vecOverHalfSent).GetString());
+    m_syncJob.m_vecOverHalfSent.clear();
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
   }
   // Pages deleted here that another computer changed came back: said once.
@@ -787,6 +789,20 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, UWM_HOME_PREVIEW, 0, 1);
   }
   return 0;
+}
+
+void CMainPage::TellPictures(std::vector<std::pair<int, std::wstring>>& pictures, UINT headline) {
+  if (pictures.empty()) return;
+  CString lines;
+  for (const auto& [serial, name] : pictures) {
+    CString line = KeptCopiesText({serial});
+    line.TrimRight(L"\n");
+    lines += line + L"：" + CString(name.c_str()) + L"\n";
+  }
+  pictures.clear();
+  CString text;
+  text.Format(MainPageLoadText(headline).GetString(), lines.GetString());
+  CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CMainPage::TellSyncEnded(IPlugInInterface* module, BOOL always) {

@@ -25,10 +25,13 @@ bool MayWriteOver(PageState state, bool sender) {
 
 namespace {
 
+// runs 0: the package was taken as it was past the wait, and the person
+// told (a line an older installation passes over).
 struct Arriving {
   std::string version;
   long long since = 0;
   int runs = 0;
+  bool Taken(const std::string& digest) const { return runs == 0 && version == digest; }
 };
 using ArrivingPages = std::map<int, Arriving>;
 
@@ -42,7 +45,7 @@ ArrivingPages ReadArriving(const std::wstring& folder) {
   long long first = 0, count = 0;
   while (in >> serial >> digest >> since >> runs)
     if (ParseSerial(serial, value) && IsDigest(digest) && ParseNumber(since, first) && ParseNumber(runs, count) &&
-        count > 0 && count < INT_MAX)
+        count >= 0 && count < INT_MAX)
       pages[value] = Arriving{digest, first, static_cast<int>(count)};
   return pages;
 }
@@ -69,12 +72,15 @@ bool PastTheWait(const Arriving& page, long long now) {
 
 }  // namespace
 
-PageState CountArriving(const std::wstring& folder, int serial, const std::string& version) {
+PageState CountArriving(const std::wstring& folder, int serial, const std::string& version, bool* told) {
   std::lock_guard<std::mutex> hold(g_arrivingLock);
   ArrivingPages pages = ReadArriving(folder);
   const long long now = static_cast<long long>(std::time(nullptr));
   Arriving& page = pages[serial];
-  if (page.version != version || page.runs == 0) page = Arriving{version, now, 0};
+  if (told) *told = page.Taken(version);
+  if (page.Taken(version)) return PageState::kPastTheWait;
+  if (page.version != version || page.runs <= 0) page = Arriving{version, now, 0};
+  if (page.since > now) page.since = now;
   ++page.runs;
   WriteArriving(folder, pages);
   return PastTheWait(page, now) ? PageState::kPastTheWait : PageState::kOnItsWay;
@@ -85,9 +91,22 @@ PageState NotedState(const std::wstring& folder, int serial, const std::string& 
   const ArrivingPages pages = ReadArriving(folder);
   const auto page = pages.find(serial);
   const long long now = static_cast<long long>(std::time(nullptr));
-  return page != pages.end() && page->second.version == version && PastTheWait(page->second, now)
-             ? PageState::kPastTheWait
-             : PageState::kWhole;
+  if (page == pages.end() || page->second.version != version) return PageState::kWhole;
+  return page->second.runs == 0 || PastTheWait(page->second, now) ? PageState::kPastTheWait : PageState::kWhole;
+}
+
+void NoteTakenAsItWas(const std::wstring& folder, int serial, const std::string& version) {
+  std::lock_guard<std::mutex> hold(g_arrivingLock);
+  ArrivingPages pages = ReadArriving(folder);
+  pages[serial] = Arriving{version, static_cast<long long>(std::time(nullptr)), 0};
+  WriteArriving(folder, pages);
+}
+
+bool TakenAsItWas(const std::wstring& folder, int serial, const std::string& version) {
+  std::lock_guard<std::mutex> hold(g_arrivingLock);
+  const ArrivingPages pages = ReadArriving(folder);
+  const auto page = pages.find(serial);
+  return page != pages.end() && page->second.Taken(version);
 }
 
 void ForgetArriving(const std::wstring& folder, const std::vector<int>& serials) {

@@ -40,6 +40,8 @@ class SyncRun {
     job_.m_vecRestored.clear();
     job_.m_vecKeptHere.clear();
     job_.m_vecMissing.clear();
+    job_.m_vecOverHalfSent.clear();
+    job_.m_vecTakenHalf.clear();
     job_.m_bLogRebuilt = false;
     // A stop ends the request under way and starts no other, for the run's
     // time (however it ends).
@@ -54,6 +56,8 @@ class SyncRun {
     if (job_.m_pDisk) {
       job_.m_vecRestored = job_.m_pDisk->m_vecRestoredPages;
       job_.m_vecMissing = job_.m_pDisk->m_vecMissingPictures;
+      job_.m_vecOverHalfSent = job_.m_pDisk->m_vecOverHalfSent;
+      job_.m_vecTakenHalf = job_.m_pDisk->m_vecTakenHalf;
     }
     // The client's text tells the first failure, not the outcome of the
     // log sent after it.
@@ -90,6 +94,8 @@ class SyncRun {
     disk->m_vecMovedPages.clear();
     disk->m_vecRestoredPages.clear();
     disk->m_vecMissingPictures.clear();
+    disk->m_vecOverHalfSent.clear();
+    disk->m_vecTakenHalf.clear();
     if (!known) {
       // No log on the disk to build on: the first one is written only
       // where none is there yet.
@@ -179,32 +185,21 @@ class SyncRun {
         Post(UWM_SYNC_UPLOAD_STEP, static_cast<int>(i + 1), static_cast<int>(job_.m_vecUpload.size()));
         if (thread_.IsStopRequested()) break;
         const int serial = job_.m_vecUpload[i];
-        const int result = disk->UploadDiaries(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName);
+        int result = disk->UploadDiaries(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName);
         if (result == CXKliveDisk::kPageTakenResult && placed < kPlacements) {
           // Another version holds the number: it comes here, this page is
           // kept apart and goes in this run under its new number.
           ++placed;
           const int placedResult =
               disk->PlaceTakenPage(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName);
-          if (placedResult < 0) {
-            Failed(disk->m_strError);
-            PageFailed(serial);
+          if (placedResult == CXKliveDisk::kPlaceSendOver) {
+            // That version never arrived whole within the wait: this page
+            // goes over it.
+            result = disk->UploadDiaries(serial, job_.m_strDataFolder, job_.m_strTempFolder, job_.m_szUserName);
+          } else {
+            KeepApart(placedResult, serial, i, entries);
             continue;
           }
-          // The other page's files are still arriving: this one goes later.
-          if (placedResult > 0) continue;
-          job_.m_vecKept = disk->m_vecKeptCopies;
-          job_.m_vecMoved = disk->m_vecMovedPages;
-          std::vector<std::pair<int, int>> now;
-          diaries->GetLocalDiaryEntries(&now);
-          for (const auto& entry : now) {
-            if (std::find(entries.begin(), entries.end(), entry) != entries.end()) continue;
-            entries.push_back(entry);
-            if (std::find(job_.m_vecUpload.begin() + static_cast<std::ptrdiff_t>(i) + 1, job_.m_vecUpload.end(),
-                          entry.first) == job_.m_vecUpload.end())
-              job_.m_vecUpload.push_back(entry.first);
-          }
-          continue;
         }
         if (result != 0) {
           Failed(disk->m_strError);
@@ -252,6 +247,30 @@ class SyncRun {
     // A stop that came while the log went (its read-back cut off) ends the
     // run as a stop: what was sent is on the disk, the pages stay listed.
     return thread_.IsStopRequested() != FALSE;
+  }
+
+  // After PlaceTakenPage (result placedResult): the disk's page came here
+  // and the one kept apart goes in this run under its new number; one whose
+  // files are still arriving goes later.
+  void KeepApart(int placedResult, int serial, size_t i, std::vector<std::pair<int, int>>& entries) {
+    CXKliveDisk* disk = job_.m_pDisk;
+    if (placedResult < 0) {
+      Failed(disk->m_strError);
+      PageFailed(serial);
+      return;
+    }
+    if (placedResult > 0) return;
+    job_.m_vecKept = disk->m_vecKeptCopies;
+    job_.m_vecMoved = disk->m_vecMovedPages;
+    std::vector<std::pair<int, int>> now;
+    job_.m_pDiaryStore->m_pDiaryDB->GetLocalDiaryEntries(&now);
+    for (const auto& entry : now) {
+      if (std::find(entries.begin(), entries.end(), entry) != entries.end()) continue;
+      entries.push_back(entry);
+      if (std::find(job_.m_vecUpload.begin() + static_cast<std::ptrdiff_t>(i) + 1, job_.m_vecUpload.end(),
+                    entry.first) == job_.m_vecUpload.end())
+        job_.m_vecUpload.push_back(entry.first);
+    }
   }
 
   // A failure that goes on with the run; the first one's reason is kept.

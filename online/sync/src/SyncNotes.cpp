@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <vector>
 #include <fstream>
 #include <mutex>
@@ -128,13 +129,20 @@ PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& ac
   return versions;
 }
 
-void NotePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& changes) {
+void NotePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& changes,
+                      const PageWays* seen) {
   if (changes.empty()) return;
   std::lock_guard<std::mutex> hold(g_versionsLock);
   PageWays ways;
   PageVersions versions = ReadPageVersions(folder, account, &ways);
   for (const auto& [serial, digest] : changes) {
-    ways.erase(serial);
+    const auto read = [&](const std::string& way) {
+      if (!seen || way == digest) return true;
+      const auto [first, last] = seen->equal_range(serial);
+      return std::any_of(first, last, [&](const auto& known) { return known.second == way; });
+    };
+    for (auto it = ways.lower_bound(serial); it != ways.end() && it->first == serial;)
+      it = read(it->second) ? ways.erase(it) : std::next(it);
     if (digest.empty())
       versions.erase(serial);
     else

@@ -78,8 +78,12 @@ using PageWays = std::multimap<int, std::string>;
 PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& account, PageWays* ways = nullptr);
 // Notes the versions given (an empty one forgets the page's); the packages
 // on their way of those pages are forgotten: the version noted is what the
-// disk holds now.
-void NotePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& changes);
+// disk holds now. With `seen` (the ways the caller read before its work),
+// only those and the version noted are: a package another upload of this
+// installation (the edit page's beside the sync) noted since stays its own,
+// so that a run killed right after never takes it for another's.
+void NotePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& changes,
+                      const PageWays* seen = nullptr);
 // Notes a package of the page as on its way, before it is written.
 bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int serial, const std::string& digest);
 // The versions of a page that are this installation's own: the one noted,

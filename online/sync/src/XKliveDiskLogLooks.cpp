@@ -66,7 +66,9 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
   // renamed or made anew): it is listed as changed again and goes with this
   // run, unless the log says it was removed since. Its row and its folder
   // gone from the log read here before is a removal: an older installation
-  // drops the rows and leaves no removal row. Where that cannot be told (a
+  // removes a page by dropping its rows, a placeholder row of serial number
+  // 0 taking a new key, and records no row that names the page as removed.
+  // Where that cannot be told (a
   // log made again from the folders, or none read here before) the page
   // stays here, is not sent, and the person is told. A page whose folder
   // could not be looked at stays in the record for the next run, and this

@@ -161,7 +161,10 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
     // Another installation's log goes up in place of one made again here.
     m_bLogRebuilt = false;
     if (MergeLog(folder, send.side, mine) != 0) {
-      m_strError = L"merge netdiary failed";
+      // What is there may be no change log at all (a damaged one, held by
+      // another installation's run or by a lock a killed run left): nothing
+      // of this run's can go on top of it.
+      m_strError = ReadableLog(send.fresh) ? L"merge netdiary failed" : kLogDamagedHeld;
       return -1;
     }
   }

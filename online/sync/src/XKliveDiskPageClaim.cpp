@@ -1,6 +1,7 @@
 // A page's folder on the disk claimed through its package (by an upload or
 // a removal), the version the disk holds read, and a page whose number
 // another version holds kept apart here.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
     const bool sender = on == 1 && page && IsOwn(OwnVersions(now, ways, serial), there);
     const PageState state = on == 0 || !page ? PageState::kRemoved : NotedState(folder, serial, there);
     if (MayWriteOver(state, sender)) {
+      // An edit that goes over another's package that never arrived whole:
+      // the person hears of it once.
+      if (!sender && !mine.empty() && state == PageState::kPastTheWait && RuleOf(state).told &&
+          std::find(m_vecOverHalfSent.begin(), m_vecOverHalfSent.end(), serial) == m_vecOverHalfSent.end())
+        m_vecOverHalfSent.push_back(serial);
       condition = version;
       continue;
     }
@@ -109,12 +115,16 @@ int CXKliveDisk::PlaceTakenPage(int serial, const std::wstring& data, const std:
   // noted: its writer may still be sending its files, and its row in the
   // log brings it whole later.
   const FetchedDiary page = FetchDiaryFiles(serial, temp, Wide(user), {});
-  // Its files still on their way: this page waits for the next run, and the
-  // person hears of it only when they stay so.
+  // Its files not all there: while they are on their way, this page waits
+  // for the next run without a word; past the wait, this page goes over it
+  // (kPlaceSendOver), and the person is told once.
   const auto arriving = [&] {
-    const bool tell = RuleOf(CountArriving(Folder(data), serial, page.version)).told;
-    m_strError = tell ? kPageFilesMissing : kTransferNoError;
-    return tell ? -1 : 1;
+    const PageState state = CountArriving(Folder(data), serial, page.version);
+    m_strError = kTransferNoError;
+    if (MayWriteOver(state, false)) return kPlaceSendOver;
+    if (!RuleOf(state).told) return 1;
+    m_strError = kPageHeldBack;
+    return -1;
   };
   if (page.result == 0 && page.arriving) return arriving();
   if (page.result <= 0) {

@@ -5,6 +5,7 @@
 // and their marks cleared once their files are on the disk.
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <string>
 #include <utility>
 #include <system_error>
@@ -21,6 +22,8 @@
 #include "kernel/Paths.h"
 #include "online/NetDiskDBInfo.h"
 #include "online/XKliveDisk.h"
+#include "store/DiaryStore.h"
+#include "store/IDiaryDBInfo.h"
 #include "user/WinUser.h"
 
 using namespace xkl;
@@ -49,21 +52,46 @@ struct CXKliveDisk::PageFetching {
   // with their marks cleared.
   PageWays ways;
   PageVersions had = ReadPageVersions(folder, account, &ways);
+  const PageWays waysRead = ways;
   PageVersions versions;
   // A page that could not be stored whole stays marked for the next run; the
   // first one's reason is the outcome, and the pages after it still come.
   std::wstring firstProblem;
 
-  std::vector<std::string> OwnOf(int serial) const { return OwnVersions(had, ways, serial); }
+  // Pages taken as another installation left them past the wait: noted so
+  // once stored.
+  std::vector<std::pair<int, std::string>> takenAsItWas;
+  std::unique_ptr<CDiaryStore> ownStore;
+
+  // The versions of a page that are this installation's own; one it took
+  // as it was is fetched again (its files may all be there now).
+  std::vector<std::string> OwnOf(int serial) const {
+    std::vector<std::string> own = OwnVersions(had, ways, serial);
+    own.erase(std::remove_if(own.begin(), own.end(),
+                             [&](const std::string& version) { return TakenAsItWas(folder, serial, version); }),
+              own.end());
+    return own;
+  }
+
+  // Changed or removed here since: this installation's edit or removal goes
+  // over the disk's page in this run.
+  bool ChangedHere(int serial) {
+    IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, ownStore));
+    std::vector<int> changed, deleted;
+    if (!db || db->GetLocalDiaries(&changed) != 0 || db->GetLocalDeleteDiaries(&deleted) != 0) return false;
+    return std::find(changed.begin(), changed.end(), serial) != changed.end() ||
+           std::find(deleted.begin(), deleted.end(), serial) != deleted.end();
+  }
 
   int Finish(int result) {
     if (ahead.valid()) ahead.wait();
     if (!stored.empty() && platform::FlushVolume(folder)) {
-      NotePageVersions(folder, account, versions);
+      NotePageVersions(folder, account, versions, &waysRead);
       disk.m_pDBInfo->SetLogMarks(folder, stored, 0);
       std::vector<int> serials;
       for (const DiaryLogEntry& entry : stored) serials.push_back(entry.SerialNumber);
       ForgetArriving(folder, serials);
+      for (const auto& [serial, version] : takenAsItWas) NoteTakenAsItWas(folder, serial, version);
     }
     return result;
   }
@@ -79,10 +107,36 @@ struct CXKliveDisk::PageFetching {
     return Finish(0);
   }
 
-  // A page whose files are not yet all on the disk stays marked; what the
-  // person hears of it is the pages' states' to say.
-  void Arriving(int serial, const std::string& version) {
-    if (RuleOf(CountArriving(folder, serial, version)).told) PageFailed(serial, kPageFilesMissing);
+  // A page whose files are not yet all on the disk: what is done with it,
+  // and what the person hears, is the pages' states' to say. On its way, it
+  // stays marked without a word. Past the wait, a page changed or removed
+  // here stays marked for this installation's own edit or removal to go
+  // over it; else it is taken with the files the disk holds, and the person
+  // is told once which did not come. False when the fetch is to end.
+  bool Arriving(size_t i, const std::string& version) {
+    const int serial = list[i];
+    bool told = false;
+    const PageRule& rule = RuleOf(CountArriving(folder, serial, version, &told));
+    if (!rule.fetched || ChangedHere(serial)) {
+      if (!rule.fetched && rule.told) PageFailed(serial, kPageFilesMissing);
+      return true;
+    }
+    const FetchedDiary page = disk.FetchDiaryFiles(serial, temp, account, OwnOf(serial), true);
+    if (page.result < 0) {
+      if (!page.error.empty()) disk.m_strError = page.error;
+      return false;
+    }
+    if (page.result == 0) {
+      NothingFetched(i, page);
+      return true;
+    }
+    std::vector<std::wstring> lacked;
+    if (!Store(i, page, &lacked)) return false;
+    if (lacked.empty()) return true;
+    takenAsItWas.emplace_back(serial, page.version);
+    if (rule.told && !told)
+      for (const std::wstring& name : lacked) disk.m_vecTakenHalf.emplace_back(serial, name);
+    return true;
   }
 
   // Its mark clears with the others'.
@@ -123,25 +177,28 @@ struct CXKliveDisk::PageFetching {
   // A page with nothing fetched: gone from the disk, or the version this
   // installation last had (or one it sent itself, whose answer never came):
   // nothing to fetch, and a change made here stays on its page.
-  void NothingFetched(int serial, const FetchedDiary& page) {
+  bool NothingFetched(size_t i, const FetchedDiary& page) {
+    const int serial = list[i];
     if (page.gone || page.current) {
       Clear(serial);
       if (page.gone) versions[serial] = std::string();
       const auto noted = had.find(serial);
       if (page.current && (noted == had.end() || noted->second != page.version)) Noted(serial, page.version);
     } else if (page.arriving) {
-      Arriving(serial, page.version);
+      return Arriving(i, page.version);
     } else {
       PageFailed(serial, page.error);
     }
+    return true;
   }
 
-  // The page's files stored: false when the fetch is to end (−1).
-  bool Store(size_t i, const FetchedDiary& page) {
+  // The page's files stored (asItIs: as it was, see StoreDiary): false when
+  // the fetch is to end (−1).
+  bool Store(size_t i, const FetchedDiary& page, std::vector<std::wstring>* asItIs = nullptr) {
     const int serial = list[i];
     disk.m_strError.clear();
-    const int result =
-        disk.StoreDiary(serial, data, account, page.staging, std::vector<int>(list.begin() + i + 1, list.end()));
+    const int result = disk.StoreDiary(serial, data, account, page.staging,
+                                       std::vector<int>(list.begin() + i + 1, list.end()), asItIs);
     if (result < 0) return false;
     // A page stored without some of its files (names that lead out of its
     // folder) stays marked too: a later run tries again.
@@ -149,10 +206,10 @@ struct CXKliveDisk::PageFetching {
     if (result > 0 && problem.empty()) {
       Clear(serial);
       Noted(serial, page.version);
-    } else if (result == 0 && problem == kPageFilesMissing) {
+    } else if (result == 0 && problem == kPageFilesMissing && !asItIs) {
       // A package without the versions of its files (an older
       // installation's) whose files are not all there yet.
-      Arriving(serial, page.version);
+      return Arriving(i, page.version);
     } else {
       PageFailed(serial, problem);
     }
@@ -177,10 +234,7 @@ int CXKliveDisk::DownloadDiaries(HANDLE stopEvent, const std::wstring& data, con
       if (!page.error.empty()) m_strError = page.error;
       return fetch.Finish(-1);
     }
-    if (page.result == 0)
-      fetch.NothingFetched(serial, page);
-    else if (!fetch.Store(i, page))
-      return fetch.Finish(-1);
+    if (!(page.result == 0 ? fetch.NothingFetched(i, page) : fetch.Store(i, page))) return fetch.Finish(-1);
   }
   return fetch.Done();
 }
@@ -210,7 +264,7 @@ bool ListedFiles(const std::vector<std::wstring>& names, const std::vector<int>&
 }  // namespace
 
 CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user,
-                                                       const std::vector<std::string>& own) {
+                                                       const std::vector<std::string>& own, bool asItIs) {
   FetchedDiary page;
   const std::wstring remote = user + L"/" + std::to_wstring(serial) + L"/";
   std::vector<std::wstring> names;
@@ -231,11 +285,14 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   if (!FetchPackage(remote, temp, own, page)) return page;
   FileVersions versions;
   const int named = ReadFileVersions(platform::JoinPath(page.staging, kRemotePackage), versions);
-  const auto arriving = [&] {
+  // A file not there in the version named: taken as it is, the page goes
+  // without it; else the page waits (true).
+  const auto waits = [&] {
+    if (asItIs) return false;
     page.arriving = true;
     page.result = 0;
     CTools::DeleteFolder(page.staging.c_str());
-    return page;
+    return true;
   };
   std::vector<std::wstring> fetch;
   if (named == 1) {
@@ -249,7 +306,10 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
         continue;
       }
       const auto listed = std::find(names.begin(), names.end(), name);
-      if (listed == names.end() || types[listed - names.begin()] == 0) return arriving();
+      if (listed == names.end() || types[listed - names.begin()] == 0) {
+        if (waits()) return page;
+        continue;
+      }
       fetch.push_back(name);
     }
   } else if (!ListedFiles(names, types, fetch)) {
@@ -259,11 +319,16 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
     if (Stopped()) return page;
     const std::wstring local = platform::JoinPath(page.staging, name);
     if (Download(remote + name, local, temp) != 0) {
-      if (NotThere() && named == 1) return arriving();
-      page.error = L"download file failed ,when downloading diary";
-      return page;
+      if (!NotThere() || named != 1) {
+        page.error = L"download file failed ,when downloading diary";
+        return page;
+      }
+    } else if (named != 1 || VersionOfFile(local) == versions[name]) {
+      continue;
     }
-    if (named == 1 && !(VersionOfFile(local) == versions[name])) return arriving();
+    // Not there, or there in another version.
+    ::DeleteFileW(local.c_str());
+    if (waits()) return page;
   }
   if (!Stopped()) page.result = 1;
   return page;

@@ -28,15 +28,17 @@ using namespace xkl;
 // One fetched page on its way into the diary store.
 struct CXKliveDisk::PageStoring {
   PageStoring(CXKliveDisk& client, int page, std::wstring dataFolder, std::wstring user, std::wstring stagingFolder,
-              const std::vector<int>& later)
+              const std::vector<int>& later, std::vector<std::wstring>* lacking)
       : disk(client), serial(page), data(std::move(dataFolder)), account(std::move(user)),
-        staging(std::move(stagingFolder)), coming(later) {}
+        staging(std::move(stagingFolder)), coming(later), without(lacking) {}
   CXKliveDisk& disk;
   const int serial;
   const std::wstring data;
   const std::wstring account;
   const std::wstring staging;
   const std::vector<int>& coming;
+  // A page taken as it was: the names of the files that did not come.
+  std::vector<std::wstring>* without;
   DiaryIndexRecord index;
   std::vector<CTextObj> texts;
   std::vector<CPhotoObj*> photos;
@@ -65,10 +67,18 @@ struct CXKliveDisk::PageStoring {
   }
 
   // The package names files of the staging folder only.
+  // A page taken as it was goes without a file that did not come.
+  bool Without(const std::wstring& file) {
+    if (!without || file.empty() || FileExists(file)) return false;
+    without->push_back(FileName(file));
+    return true;
+  }
+
   void Staged(std::wstring& name) {
     if (name.empty()) return;
     name = platform::JoinListedName(staging, name);
     if (name.empty()) disk.m_strError = L"bad file name, when downloading diary";
+    if (Without(name)) name.clear();
   }
 
   void StageNames() {
@@ -84,6 +94,8 @@ struct CXKliveDisk::PageStoring {
                             platform::IsPlainName(shape.substr(slash + 1));
         if (!inside) {
           disk.m_strError = L"bad file name, when downloading diary";
+          photo->SetShape(L"");
+        } else if (Without(shape)) {
           photo->SetShape(L"");
         }
       }
@@ -193,8 +205,9 @@ struct CXKliveDisk::PageStoring {
 };
 
 int CXKliveDisk::StoreDiary(int serial, const std::wstring& data, const std::wstring& account,
-                            const std::wstring& staging, const std::vector<int>& coming) {
-  PageStoring page{*this, serial, data, account, staging, coming};
+                            const std::wstring& staging, const std::vector<int>& coming,
+                            std::vector<std::wstring>* asItIs) {
+  PageStoring page{*this, serial, data, account, staging, coming, asItIs};
   if (!page.ReadPackage()) return 0;
   page.StageNames();
   if (!page.AllFilesHere()) {

@@ -53,6 +53,7 @@ struct CXKliveDisk::PageSending {
   // (true for a frame).
   std::vector<std::wstring> files;
   std::vector<std::pair<std::wstring*, bool>> lacking;
+  std::wstring thumbnail;
   // The versions this installation has of its pages.
   PageWays ways;
   PageVersions versions;
@@ -127,14 +128,17 @@ struct CXKliveDisk::PageSending {
       Send(photo->RgnShapeType);
     }
     Send(background);
-    const std::wstring thumbnail = store->ThumbnailPath(serial);
+    thumbnail = store->ThumbnailPath(serial);
     if (Sendable(thumbnail)) files.push_back(thumbnail);
   }
 
   // A file missing here (a partial restore, a cleaner) is never taken from
-  // the other computers: the package names the disk's copy from the page's
-  // last version, and only where the disk has none either does the page go
-  // without it. The person hears of both. False when told.
+  // the other computers: the package names the disk's copy as the disk
+  // really holds it (read, never taken from the package there, which may
+  // name a version a cut run never sent), and only where the disk has none
+  // does the page go without it. One the disk holds in the very version the
+  // page's own package there names is the page's: it is fetched back here.
+  // The person hears of those still missing. False when told.
   bool NameLacking() {
     if (lacking.empty() || package.folder.empty()) return true;
     // The disk's copies, where its package is the page's last version here.
@@ -142,9 +146,9 @@ struct CXKliveDisk::PageSending {
     std::wstring copy;
     const int on = disk.DiskVersion(remotePackage, package.folder, temp, there, serial, nullptr, &copy);
     if (on < 0) return Told(L"download file failed, when uploading diary");
-    FileVersions onDisk;
+    FileVersions own;
     const int listed =
-        on == 1 && IsOwn(OwnVersions(versions, ways, serial), there) ? ReadFileVersions(copy, onDisk) : -1;
+        on == 1 && IsOwn(OwnVersions(versions, ways, serial), there) ? ReadFileVersions(copy, own) : -1;
     if (!copy.empty()) ::DeleteFileW(copy.c_str());
     // What the page's folder holds: a file gone from it is no copy to name.
     std::vector<std::wstring> present;
@@ -152,41 +156,55 @@ struct CXKliveDisk::PageSending {
       disk.FetchSdkError();
       return Told(L"ls dir failed, when uploading diary");
     }
+    bool goes = false;  // a picture the thumbnail made here lacks goes with the page
     for (const auto& [file, frame] : lacking) {
-      const std::wstring name = FileName(*file);
-      const std::pair<int, std::wstring> missing{serial, name};
-      auto& told = disk.m_vecMissingPictures;
-      if (std::find(told.begin(), told.end(), missing) == told.end()) told.push_back(missing);
-      if (!NameDiskCopy(name, listed, onDisk, present)) {
+      const int got = NameDiskCopy(FileName(*file), listed, own, present, *file);
+      if (got != kFetchedBack) {
+        const std::pair<int, std::wstring> missing{serial, FileName(*file)};
+        auto& told = disk.m_vecMissingPictures;
+        if (std::find(told.begin(), told.end(), missing) == told.end()) told.push_back(missing);
+      }
+      if (got == kNotNamed) {
         file->clear();
         continue;
       }
-      if (frame) NameDiskCopy(FileName(FrameMaskPath(*file)), listed, onDisk, present);
+      goes = true;
+      if (frame) NameDiskCopy(FileName(FrameMaskPath(*file)), listed, own, present, FrameMaskPath(*file));
+    }
+    // The thumbnail made here without such a picture shows no picture of the
+    // page: the disk's stays the page's.
+    const auto made = std::find(files.begin(), files.end(), thumbnail);
+    if (goes && made != files.end()) {
+      files.erase(made);
+      NameDiskCopy(FileName(thumbnail), listed, own, present, std::wstring());
     }
     return true;
   }
 
-  // Names the version of a file the disk holds under that name: from its
-  // package (listed 1), or (an older installation's package names none,
-  // listed 0) from the file itself. True when one was named.
-  bool NameDiskCopy(const std::wstring& name, int listed, const FileVersions& onDisk,
-                    const std::vector<std::wstring>& present) {
-    FileVersion version;
-    if (std::find(present.begin(), present.end(), name) == present.end()) {
-      // Not there: nothing to name.
-    } else if (listed == 1) {
-      const auto it = onDisk.find(name);
-      if (it != onDisk.end()) version = it->second;
-    } else if (listed == 0) {
-      const std::wstring fetched = platform::JoinPath(platform::JoinPath(package.folder, L"disk"), name);
-      if (disk.Download(remote + name, fetched, temp) == 0)
-        version = VersionOfFile(fetched);
-      else
-        disk.FetchSdkError();
+  static constexpr int kNotNamed = 0;
+  static constexpr int kNamed = 1;
+  static constexpr int kFetchedBack = 2;
+
+  // Names the version of a file the disk holds under that name, read from
+  // the disk: kNamed, kFetchedBack when it is the version the page's own
+  // package there names (listed 1) and went to `local` here, or kNotNamed.
+  int NameDiskCopy(const std::wstring& name, int listed, const FileVersions& own,
+                   const std::vector<std::wstring>& present, const std::wstring& local) {
+    if (listed < 0 || std::find(present.begin(), present.end(), name) == present.end()) return kNotNamed;
+    const std::wstring fetched = platform::JoinPath(platform::JoinPath(package.folder, L"disk"), name);
+    const FileVersion version = disk.Download(remote + name, fetched, temp) == 0 ? VersionOfFile(fetched) : FileVersion();
+    if (version.digest.empty()) {
+      disk.FetchSdkError();
       ::DeleteFileW(fetched.c_str());
+      return kNotNamed;
     }
-    if (!version.digest.empty()) named[name] = version;
-    return !version.digest.empty();
+    named[name] = version;
+    const auto listedVersion = own.find(name);
+    const bool back = listed == 1 && listedVersion != own.end() && listedVersion->second == version &&
+                      !local.empty() &&
+                      ::MoveFileExW(fetched.c_str(), local.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    ::DeleteFileW(fetched.c_str());
+    return back ? kFetchedBack : kNamed;
   }
 
   // The package written with the versions of the files sent, their names
@@ -291,7 +309,7 @@ struct CXKliveDisk::PageSending {
     // and the next run finishes the page in place. No other installation
     // fetches it meanwhile: the page's row goes into the log only once every
     // file is up.
-    NotePageVersions(folder, account, {{serial, mine}});
+    NotePageVersions(folder, account, {{serial, mine}}, &ways);
     for (const std::wstring& file : files)
       if (disk.Upload(remote + FileName(file), file, temp) != 0)
         return Fail(L"upload file failed, when uploading diary");
@@ -302,7 +320,7 @@ struct CXKliveDisk::PageSending {
     if (readBack && !files.empty() && !StillMine(check)) {
       if (check < 0) return -1;
       const auto had = versions.find(serial);
-      NotePageVersions(folder, account, {{serial, had != versions.end() ? had->second : std::string()}});
+      NotePageVersions(folder, account, {{serial, had != versions.end() ? had->second : std::string()}}, &ways);
       return Taken();
     }
     return 0;
@@ -332,6 +350,8 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   DiaryLogEntry entry;
   entry.SerialNumber = serial;
   m_pDBInfo->AddLogRows(page.folder, entry);
+  // The page on the disk is this one's: nothing of it is waited for.
+  ForgetArriving(page.folder, {serial});
   m_strError = kTransferNoError;
   return 0;
 }

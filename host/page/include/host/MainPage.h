@@ -12,6 +12,8 @@
 // interface, lets it read its layout and keeps a pointer to it.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/BaseModulePage.h"
@@ -180,6 +182,9 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   // module reads again what it shows of the person's pages. Not `always`:
   // only when a sync changed pages since the module last heard of one.
   void TellSyncEnded(IPlugInInterface* module, BOOL always);
+  // Tells the person of the pictures named (page, file name) under the text
+  // `headline`, one line each, and clears them.
+  void TellPictures(std::vector<std::pair<int, std::wstring>>& pictures, UINT headline);
   // Draws the header (person and date) over the skin in the memory DC.
   void DrawHeader(CDC* dc);
   void CreateWindowItems();

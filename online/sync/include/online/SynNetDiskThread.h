@@ -54,6 +54,12 @@ struct SyncJob {
   // Pictures of pages sent from here whose files are missing here (page,
   // file name): the other computers keep theirs; the person is told.
   std::vector<std::pair<int, std::wstring>> m_vecMissing;
+  // Pages whose version on the disk, another computer's, never arrived whole:
+  // this computer's went over it; the person is told.
+  std::vector<int> m_vecOverHalfSent;
+  // Pictures of pages taken from the disk half-sent by another computer
+  // (page, file name): the page came without them; the person is told.
+  std::vector<std::pair<int, std::wstring>> m_vecTakenHalf;
 };
 
 namespace THREAD {

@@ -184,9 +184,15 @@ class CXKliveDisk {
   // page changed elsewhere too: a marked copy, added to m_vecKeptCopies).
   // The page kept apart is listed as changed. 0; 1 when the disk's page's
   // files are still arriving (nothing moved, and nothing to tell while its
-  // sender may be at work: the page stays listed for the next run); or −1
-  // (nothing moved).
+  // sender may be at work: the page stays listed for the next run);
+  // kPlaceSendOver when they did not arrive within the wait (three runs and
+  // ten minutes here): no version anyone waits for, this page is to be sent
+  // again and goes over it (the page is added to m_vecOverHalfSent the
+  // first time); or −1 (nothing moved).
   int PlaceTakenPage(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
+  static constexpr int kPlaceSendOver = 2;
+  static constexpr const wchar_t* kPageHeldBack =
+      L"another installation's diary of that number is still arriving on the disk, when uploading diary";
   // Removes <user>/<serial> from the disk and records the removal: 0, or
   // non-zero (−1 or the library's own result). The package goes first and
   // claims the folder as an upload does: removed only while it is the
@@ -220,6 +226,10 @@ class CXKliveDisk {
   // only once recorded do the local log's rows count as seen.
   int SendNetDiaryLog(const std::string& user, const std::wstring& data, const std::vector<DiaryLogEntry>& mine);
   static constexpr int kLogAttempts = 8;
+  // The disk's log refused this run's and reads damaged: another
+  // installation holds it (or a lock of a killed run does).
+  static constexpr const wchar_t* kLogDamagedHeld =
+      L"the change log on the disk is damaged and held by another installation, when uploading netdiary";
   // Deletes the upload folders (OvelleUpload_<serial>_<process id>_<n>) in
   // the temporary folder that a process no longer running left, such as a
   // killed sync; this process's own and a running one's stay. The number
@@ -249,6 +259,14 @@ class CXKliveDisk {
   // package names the disk's copy from the page's last version, or, where
   // the disk has none either, the page goes without it. The person is told.
   std::vector<std::pair<int, std::wstring>> m_vecMissingPictures;
+  // Pages whose version on the disk, another installation's, never arrived
+  // whole within the wait: this installation's went over it. The person is
+  // told once.
+  std::vector<int> m_vecOverHalfSent;
+  // Pictures of pages taken from the disk as another installation left them
+  // half-sent past the wait (page, file name): the page came without them.
+  // The person is told once.
+  std::vector<std::pair<int, std::wstring>> m_vecTakenHalf;
   // The version of the disk's log the local one was fetched from: the
   // digest of its bytes ("md5:<hex>"), or empty for none (or an empty one).
   std::wstring m_strLogTag;
@@ -318,8 +336,10 @@ class CXKliveDisk {
   // else. A package that names the version of each file fetches those
   // files, and they must be those versions. Runs beside the storing of the
   // page before it: it changes no member.
+  // asItIs: a page past the wait, taken with the files the disk holds in the
+  // versions named (the others are left out of the staging folder).
   FetchedDiary FetchDiaryFiles(int serial, const std::wstring& temp, const std::wstring& user,
-                               const std::vector<std::string>& own);
+                               const std::vector<std::string>& own, bool asItIs = false);
   // Fetches the page's package into its staging folder: true when it is
   // there to read; false with the page's outcome set (gone, one of `own`,
   // failed or stopped).
@@ -355,9 +375,11 @@ class CXKliveDisk {
   // Stores a fetched diary from its staging folder and removes the folder:
   // 1 stored, 0 skipped (a package that cannot be read; it stays marked),
   // −1 failed or stopped. coming: the serial numbers still to be fetched;
-  // account: the account the page is of.
+  // account: the account the page is of. asItIs, when given (a page taken
+  // as another installation left it past the wait): the page is stored with
+  // the files that came, and the names of those that did not go into it.
   int StoreDiary(int serial, const std::wstring& data, const std::wstring& account, const std::wstring& staging,
-                 const std::vector<int>& coming);
+                 const std::vector<int>& coming, std::vector<std::wstring>* asItIs = nullptr);
   bool Stopped() const;
   // Fetches the disk's log to local: 1 fetched, 0 none there (or an empty
   // one), −1 failed. Notes its version in m_strLogTag.
@@ -383,7 +405,9 @@ class CXKliveDisk {
   // here recorded, or the local log before the fetch (had) named, and that
   // the disk's log (rows) lost while their folders stay on the disk; where
   // the folders are gone too, only in a log begun anew: elsewhere that is a
-  // removal (an older installation's leaves no row), kept as meant, and
+  // removal (an older installation's drops the page's rows and names the
+  // page in no row, a placeholder of serial number 0 taking a new key), kept
+  // as meant, and
   // where it cannot be told (a log made again, or none noted) the page stays
   // here and is named in m_vecKeptHere. A page the log says was removed is
   // not. The record ("netdiary.sent") goes once every page was looked at; a

@@ -1067,9 +1067,12 @@ TEST_F(DownloadTest, PagesStoredBeforeAFailureLoseTheirMarks) {
 // A later edit's photo went over the one the package names (that edit's
 // package still on its way): the page is not stored with it. It waits,
 // marked, and the person hears nothing while its sender may be at work;
-// found so over several runs and some minutes, it is told. Once the photo
-// the package names is there, the page arrives.
-TEST_F(DownloadTest, APageWhoseFilesAreNotThoseItsPackageNamesWaitsThenIsTold) {
+// found so over several runs and some minutes (a clock that was ahead
+// counting from now), it is no version anyone waits for: an installation
+// without the page takes it with the files the disk holds in their
+// versions, and is told once which did not come. Once the photo the package
+// names is there, the page arrives whole.
+TEST_F(DownloadTest, APageWhoseFilesAreNotThoseItsPackageNamesWaitsThenIsTakenAsItIs) {
   Send(kPage1, L"sent");
   const std::string photo = fs::path(there_.Files(kPage1)[0]).filename().string();
   const std::wstring remote = Wide("anna/" + std::to_string(kPage1) + "/" + photo);
@@ -1085,24 +1088,47 @@ TEST_F(DownloadTest, APageWhoseFilesAreNotThoseItsPackageNamesWaitsThenIsTold) {
     EXPECT_TRUE(here_.Rows(kPage1).empty());
     EXPECT_EQ(here_.Marked(), std::vector<int>{kPage1});
   }
-  // The same package found so since an hour ago.
   std::istringstream in(Read(note));
   long long serial = 0, since = 0, runs = 0;
   std::string digest;
   ASSERT_TRUE(in >> serial >> digest >> since >> runs);
   EXPECT_EQ(serial, kPage1);
   EXPECT_EQ(runs, 3);
-  WriteFile(note, std::to_string(serial) + " " + digest + " " + std::to_string(since - 3600) + " " +
-                      std::to_string(runs) + "\n");
+  const auto noteSince = [&](long long when) {
+    WriteFile(note, std::to_string(serial) + " " + digest + " " + std::to_string(when) + " " +
+                        std::to_string(runs) + "\n");
+  };
+  // Noted under a clock an hour ahead: the wait counts from now.
+  noteSince(since + 3600);
   EXPECT_EQ(Fetch({kPage1}), 0);
-  EXPECT_EQ(disk_->m_vecFailedPages, std::vector<int>{kPage1});
-  EXPECT_EQ(disk_->m_strError, CXKliveDisk::kPageFilesMissing);
   EXPECT_TRUE(here_.Rows(kPage1).empty());
+  EXPECT_TRUE(disk_->m_vecTakenHalf.empty());
+  // The same package found so since an hour ago.
+  noteSince(since - 3600);
+  EXPECT_EQ(Fetch({kPage1}), 0);
+  EXPECT_TRUE(disk_->m_vecFailedPages.empty());
+  EXPECT_EQ(disk_->m_strError, L"No error");
+  EXPECT_EQ(here_.Title(kPage1), L"sent");
+  EXPECT_EQ(disk_->m_vecTakenHalf, (std::vector<std::pair<int, std::wstring>>{{kPage1, Wide(photo)}}));
+  std::vector<CPhotoObj*> photos;
+  here_.db()->LoadPhotoObjects(&photos, kPage1);
+  ASSERT_EQ(photos.size(), 1u);
+  EXPECT_TRUE(photos[0]->ImagePath.empty()) << "never a photo of another version";
+  for (CPhotoObj* p : photos) delete p;
+  EXPECT_TRUE(here_.Marked().empty());
+  // Named again while still so: taken as it is, nothing told again.
+  disk_->m_vecTakenHalf.clear();
+  Mark({kPage1});
+  EXPECT_EQ(Fetch({kPage1}), 0);
+  EXPECT_TRUE(disk_->m_vecTakenHalf.empty());
+  EXPECT_TRUE(disk_->m_vecFailedPages.empty());
 
   Put(*sender_, remote, "photo of sent");
+  Mark({kPage1});
   EXPECT_EQ(Fetch({kPage1}), 0);
   EXPECT_TRUE(disk_->m_vecFailedPages.empty());
   EXPECT_EQ(here_.Title(kPage1), L"sent");
+  EXPECT_EQ(Read(here_.Files(kPage1)[0]), "photo of sent");
   EXPECT_TRUE(here_.Marked().empty());
   EXPECT_FALSE(Exists(note));
 }

@@ -4,7 +4,8 @@
 // log over it), or gone for good, never sends a page again, never makes a
 // conflict copy and never undoes a removal; a damaged log made again by any
 // installation hides no edit and brings back no removed page, and neither
-// does an older installation's removal, which leaves no row.
+// does an older installation's removal, which drops the page's rows and
+// leaves a placeholder row of serial number 0 that names no page.
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -260,8 +261,8 @@ TEST_P(ChangeLogTest, ALogMovedOverItselfMeanwhileSendsNothing) {
 }
 
 // The log made again while B's edit of page 1, A's removal of page 2 and an
-// older installation's removal of page 3 (its rows dropped, its folder
-// gone, no removal row) are on the disk; made again by A (which never
+// older installation's removal of page 3 (its rows dropped, a placeholder
+// row under a new key, its folder gone) are on the disk; made again by A (which never
 // fetched the edit), by C (which had every row) or by D (imported after
 // the damage), or not damaged at all. After everyone synced twice, every
 // installation and the disk hold B's edit, neither removed page is on the
