@@ -181,8 +181,17 @@ int CDiaryPageDoc::Save() {
     }
   }
 
-  // The thumbnail is drawn before the store is held.
-  Gdiplus::Bitmap* thumbnail = MakeThumbnail();
+  // The thumbnail is drawn before the store is held. A page that lacks a
+  // picture it names (its file gone from this computer, none held here)
+  // keeps the thumbnail it has: one drawn without the picture would show
+  // the page without it, here and on the computers it is sent to.
+  const bool lacksPicture = std::any_of(m_objects.begin(), m_objects.end(), [](CBaseObj* object) {
+    if (object->GetKind() != OBJ_KIND_PHOTO) return false;
+    const auto* photo = static_cast<CPhotoObj*>(object);
+    return !photo->ImagePath.empty() && !photo->GetPicture() &&
+           ::GetFileAttributesW(photo->ImagePath.c_str()) == INVALID_FILE_ATTRIBUTES;
+  });
+  Gdiplus::Bitmap* thumbnail = lacksPicture ? nullptr : MakeThumbnail();
 
   // One transaction: a save cut off anywhere leaves the page as it was, and
   // a saved page is always listed for the next sync. The entry goes first.
@@ -219,7 +228,7 @@ int CDiaryPageDoc::Save() {
   std::wstring bkPath = m_strBkPath;
   const bool backgroundWritten = db->SaveBackground(bkPath, std::wstring(), serial, sub) == 0;
 
-  const bool thumbnailWritten = thumbnail && store->SaveThumbnail(thumbnail, serial) == 0;
+  const bool thumbnailWritten = lacksPicture || (thumbnail && store->SaveThumbnail(thumbnail, serial) == 0);
   DeleteGuarded(thumbnail);
 
   m_nBaseSerial = serial;

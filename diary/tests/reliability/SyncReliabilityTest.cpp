@@ -205,9 +205,10 @@ TEST_F(SyncReliabilityTest, APageEditedOnTwoInstallationsKeepsBothVersions) {
 
 // A's photo file of the page goes missing (a partial restore, a cleaner);
 // the person opens the page in the edit page, changes its text and saves.
-// The saved page still names the picture: A's run sends the edit, the
-// picture the disk holds in the page's own version comes back to A, and B
-// gets the edit with its photo kept.
+// The saved page still names the picture and keeps the thumbnail that
+// shows it: A's run sends the edit, the picture the disk holds in the
+// page's own version comes back to A, and B gets the edit with its photo
+// and thumbnail kept.
 TEST_F(SyncReliabilityTest, APhotoMissingHereSurvivesAnEditInTheEditPage) {
   const std::wstring user = L"缺照片";
   Installation a(user);
@@ -248,8 +249,16 @@ TEST_F(SyncReliabilityTest, APhotoMissingHereSurvivesAnEditInTheEditPage) {
   ASSERT_FALSE(picture.empty());
   const std::string name = onA.substr(onA.rfind('/') + 1);
 
+  const auto thumbnailOf = [](Installation& who) {
+    return testkit::ReadFileBytes(Native(Narrow(who.store()->ThumbnailPath(kPage))));
+  };
+  const std::string thumbnail = thumbnailOf(a);
+  ASSERT_FALSE(thumbnail.empty());
+  ASSERT_EQ(thumbnailOf(b), thumbnail);
+
   std::filesystem::remove(onA);
   EditText(a, kPage, L"A-edit");
+  EXPECT_EQ(thumbnailOf(a), thumbnail) << "no thumbnail drawn without the picture";
   a.Activate();
   EXPECT_EQ(photoPath(a), onA) << "the page saved in the edit page still names its picture";
   EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
@@ -263,6 +272,7 @@ TEST_F(SyncReliabilityTest, APhotoMissingHereSurvivesAnEditInTheEditPage) {
   EXPECT_EQ(TextsOf(b, kPage), Texts{L"A-edit"});
   EXPECT_EQ(photoPath(b), onB);
   EXPECT_TRUE(testkit::ReadFileBytes(onB) == picture) << "B keeps its photo";
+  EXPECT_EQ(thumbnailOf(b), thumbnail) << "and the thumbnail that shows it";
 }
 
 TEST_F(SyncReliabilityTest, AStaleEntryIsDroppedAndAFailedPageHoldsBackNoOther) {

@@ -138,7 +138,10 @@ class CXKliveDisk {
   // size and MD5 of each of its files (older installations' name none): a
   // page whose files on the disk are not yet those versions (its sender is
   // still at work) stays marked without a word, until the same package was
-  // found so over several runs and some minutes (then kPageFilesMissing).
+  // found so over several runs and some minutes; then (PageStates.h) a page
+  // changed or removed here stays marked for this run's upload or removal
+  // to go over it, and any other is stored with the files the disk holds in
+  // their versions, its missing pictures added to m_vecTakenHalf once.
   // A folder without a package holds no page: its mark clears, as for a
   // folder that is gone.
   // A page whose package on the disk is the version this installation last
@@ -161,9 +164,11 @@ class CXKliveDisk {
   // folder's "netdiary.pages"), or where none is for a page never sent from
   // here nor fetched here, and read back after the write and after the
   // files. The package names the size and MD5 of each file it names; a
-  // file missing here keeps the disk's copy from the page's last version
-  // (or, where the disk has none, is left out), and is added to
-  // m_vecMissingPictures. Before it is written the package is noted as on
+  // file missing here is named as the disk holds it (read from the disk),
+  // and fetched back here where that is the version the page's own package
+  // there names; where the disk has none it is left out, and the ones not
+  // back are added to m_vecMissingPictures (the disk's thumbnail then stays
+  // the page's). Before it is written the package is noted as on
   // its way, and read back as written it is noted as this installation's
   // version before any file goes: a run cut at any moment leaves the next
   // run a page to finish in place or to write over (a package on the disk
@@ -256,8 +261,8 @@ class CXKliveDisk {
   std::vector<int> m_vecFailedPages;  // pages DownloadDiaries could not store (whole); they stay marked
   std::vector<int> m_vecRestoredPages;  // pages deleted here that came back: another computer changed them
   // Pictures of pages sent from here whose files are missing here: the
-  // package names the disk's copy from the page's last version, or, where
-  // the disk has none either, the page goes without it. The person is told.
+  // package names the disk's copy as the disk holds it, or, where the disk
+  // has none, the page goes without it. The person is told.
   std::vector<std::pair<int, std::wstring>> m_vecMissingPictures;
   // Pages whose version on the disk, another installation's, never arrived
   // whole within the wait: this installation's went over it. The person is

@@ -21,6 +21,7 @@
 #include "PersonHome.h"
 #include "XKliveDiskSdk.h"
 #include "RawDatabase.h"
+#include "SyncNotes.h"
 #include "foundation/AppConfig.h"
 #include "foundation/CSectionOvelle.h"
 #include "foundation/Tools.h"
@@ -837,6 +838,30 @@ TEST_F(XKliveDiskTest, UploadSendsNothingThroughALinkedYearFolder) {
   EXPECT_EQ(disk->UploadDiaries(kPage1, anna.folder(), anna.temp(), "anna"), -1);
   EXPECT_EQ(disk->m_strError, CXKliveDisk::kPageFolderRefused);
   EXPECT_EQ(Names(Remote("anna/" + std::to_string(kPage1))), std::set<std::string>{});
+}
+
+// A version noted by the fetch (or by an upload) forgets the packages on
+// their way that it read before its work, never one that another upload of
+// this installation (the edit page's beside the sync) noted since: killed
+// right after, the person's own edit on the disk is still its own, never
+// another's to keep a marked copy of.
+TEST(PageVersionNotes, AVersionNotedKeepsAPackageOnItsWayNotedSince) {
+  testkit::TempDir folder;
+  const std::wstring data = folder.wpath();
+  const std::string before(32, 'a'), since(32, 'b'), fetched(32, 'c');
+  const int page = 1700049600;
+  ASSERT_TRUE(xkl::NoteOnItsWay(data, L"anna", page, before));
+  xkl::PageWays seen;
+  xkl::ReadPageVersions(data, L"anna", &seen);
+  ASSERT_TRUE(xkl::NoteOnItsWay(data, L"anna", page, since));
+  xkl::NotePageVersions(data, L"anna", {{page, fetched}}, &seen);
+  xkl::PageWays ways;
+  const xkl::PageVersions versions = xkl::ReadPageVersions(data, L"anna", &ways);
+  EXPECT_EQ(xkl::OwnVersions(versions, ways, page), (std::vector<std::string>{fetched, since}));
+  // Noted as sent, with nothing read before: every one on its way goes.
+  xkl::NotePageVersions(data, L"anna", {{page, since}});
+  xkl::ReadPageVersions(data, L"anna", &ways);
+  EXPECT_TRUE(ways.empty());
 }
 
 TEST_F(XKliveDiskTest, DeleteRemovesTheFolderAndRecordsIt) {
