@@ -121,6 +121,9 @@ struct CXKliveDisk::PageFetching {
       if (!rule.fetched && rule.told) PageFailed(serial, kPageFilesMissing);
       return true;
     }
+    // The next page's files coming in meanwhile go first: one request at a
+    // time on the client's context.
+    if (ahead.valid()) ahead.wait();
     const FetchedDiary page = disk.FetchDiaryFiles(serial, temp, account, OwnOf(serial), true);
     if (page.result < 0) {
       if (!page.error.empty()) disk.m_strError = page.error;

@@ -80,13 +80,15 @@ class ChangeLogTest : public synctest::ThroughAFrontTest {
 
   // A request made to the server itself, as another program there would
   // (the server's own view of its files changes with it): its status.
+  // lockToken, when given, takes the reply's Lock-Token.
   int ToServer(const std::string& method, const std::string& path, const std::string& headers = "",
-               const std::string& body = "") {
+               const std::string& body = "", std::string* lockToken = nullptr) {
     const int port = synctest::PortOf(cloud_->Url());
     const std::string reply = testkit::LoopbackExchange(
         port, method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
                   "\r\nAuthorization: Basic b3ZlbGxlOmRpc2stc2VjcmV0\r\n" + headers +
                   "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    if (lockToken) *lockToken = synctest::Parse(reply).Header("lock-token");
     return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
   }
   // The account's folder on the server ("/<user>/"; the tests' names need
@@ -336,6 +338,34 @@ TEST_P(ChangeLogTest, ALogMadeAgainHidesNoEditAndUndoesNoRemoval) {
     // Told as kept here only: a removed page some installation still holds.
     for (int serial : keptHere_) EXPECT_TRUE(serial == kS2 || serial == kS3) << serial;
   }
+}
+
+// The disk's log damaged while a lock that never lapses (a killed run's,
+// on a server that keeps it) holds it: A's run cannot put its log there,
+// and says what happened rather than a failed merge. Once the lock is
+// gone, the next run makes the log again and sends the page.
+TEST_P(ChangeLogTest, ADamagedLogHeldByALockIsToldSo) {
+  const std::wstring user = User("damaged-held");
+  Installation a(user);
+  Start(a, {kS1}, {});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(ToServer("PUT", Remote(user, "netdiary.db"), "", "not a change log at all") / 100, 2);
+  const std::string lockInfo =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+      "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>killed run</D:owner></D:lockinfo>";
+  std::string token;
+  ASSERT_EQ(ToServer("LOCK", Remote(user, "netdiary.db"), "Timeout: Second-3600\r\nContent-Type: application/xml\r\n",
+                     lockInfo, &token) / 100, 2);
+  ASSERT_FALSE(token.empty());
+  a.Retitle(kS1, L"改过");
+  Sync(a, 1);
+  EXPECT_EQ(a.job().m_strError, CXKliveDisk::kLogDamagedHeld);
+  EXPECT_EQ(a.Changed(), std::vector<int>{kS1});
+
+  ASSERT_EQ(ToServer("UNLOCK", Remote(user, "netdiary.db"), "Lock-Token: " + token + "\r\n") / 100, 2);
+  Sync(a);
+  EXPECT_EQ(DiskTitle(user, kS1), L"改过");
+  EXPECT_TRUE(a.Changed().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ChangeLogTest, ::testing::ValuesIn(synctest::EachServer()), synctest::SettingName);
