@@ -3,6 +3,7 @@
 // menu, the commands of parts still to come, the sync's start, its progress
 // in the right tool bar and its end, and the play list.
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <set>
 
@@ -327,21 +328,40 @@ TEST_F(MainPageTest, ASyncThatFailsSaysSoOnceAndEndsLikeOneThatWorked) {
   EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
 }
 
-// Pictures missing here of pages a run sent are named once, each after its
-// page, whatever the run's end.
+// Pictures missing here of pages a run sent, and pictures of pages taken
+// as another computer left them half-sent, are named once, each after its
+// page, whatever the run's end; so are pages sent over another computer's
+// version that never arrived whole.
 TEST_F(MainPageTest, PicturesMissingHereAreNamedOnceWithTheirPages) {
-  const std::wstring head = std::wstring(Text(745).GetString()).substr(0, 10);
-  for (const int failed : {0, 1}) {
-    page_->m_syncJob.m_vecMissing = {{1500000000, L"1500000000.jpg"}, {1500000000, L"BackGround_1500000000.png"}};
-    const auto boxes = CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, failed, 0); });
-    const auto named = std::find_if(boxes.begin(), boxes.end(),
-                                    [&](const std::wstring& box) { return box.compare(0, head.size(), head) == 0; });
-    ASSERT_NE(named, boxes.end()) << failed;
-    EXPECT_NE(named->find(L"1500000000.jpg\n"), std::wstring::npos);
-    EXPECT_NE(named->find(L"BackGround_1500000000.png"), std::wstring::npos);
-    EXPECT_TRUE(page_->m_syncJob.m_vecMissing.empty());
+  using Pictures = std::vector<std::pair<int, std::wstring>>;
+  const Pictures pictures = {{1500000000, L"1500000000.jpg"}, {1500000000, L"BackGround_1500000000.png"}};
+  struct Row {
+    UINT text;
+    std::function<void()> set;
+    std::vector<std::wstring> named;
+  };
+  const Row rows[] = {
+      {745, [&] { page_->m_syncJob.m_vecMissing = pictures; }, {L"1500000000.jpg\n", L"BackGround_1500000000.png"}},
+      {739, [&] { page_->m_syncJob.m_vecTakenHalf = pictures; }, {L"1500000000.jpg\n", L"BackGround_1500000000.png"}},
+      {738, [&] { page_->m_syncJob.m_vecOverHalfSent = {1500000000}; }, {}},
+  };
+  for (const Row& row : rows) {
+    const std::wstring text = Text(row.text).GetString();
+    const std::wstring head = text.substr(0, text.find(L"%s"));
+    for (const int failed : {0, 1}) {
+      SCOPED_TRACE(row.text);
+      row.set();
+      const auto boxes = CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, failed, 0); });
+      const auto named = std::find_if(boxes.begin(), boxes.end(),
+                                      [&](const std::wstring& box) { return box.compare(0, head.size(), head) == 0; });
+      ASSERT_NE(named, boxes.end()) << failed;
+      EXPECT_GT(named->size(), head.size());
+      for (const std::wstring& name : row.named) EXPECT_NE(named->find(name), std::wstring::npos);
+      EXPECT_TRUE(page_->m_syncJob.m_vecMissing.empty() && page_->m_syncJob.m_vecTakenHalf.empty() &&
+                  page_->m_syncJob.m_vecOverHalfSent.empty());
+    }
+    EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
   }
-  EXPECT_TRUE(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 0, 0); }).empty());
 }
 
 // A run that ended because no folder is at the disk's address says that,

@@ -66,7 +66,6 @@ struct CXKliveDisk::PageStoring {
     return true;
   }
 
-  // The package names files of the staging folder only.
   // A page taken as it was goes without a file that did not come.
   bool Without(const std::wstring& file) {
     if (!without || file.empty() || FileExists(file)) return false;
@@ -74,6 +73,7 @@ struct CXKliveDisk::PageStoring {
     return true;
   }
 
+  // The package names files of the staging folder only.
   void Staged(std::wstring& name) {
     if (name.empty()) return;
     name = platform::JoinListedName(staging, name);
