@@ -58,11 +58,16 @@ class HalfSentTest : public PageVersionTest {
 TEST_P(HalfSentTest, AnEditOrAPageOfThatSecondGoesOverAPackagePastTheWait) {
   struct Row {
     const char* name;
-    int serial;  // the page C left half-sent
+    const char* user;
+    int serial;    // the page C left half-sent
+    bool refused;  // the server refuses C's photo at every run (a body limit), until it is raised
   };
-  for (const Row& row : {Row{"an edit", kPage}, Row{"a page of the same second", kSameSecond}}) {
+  const Row rows[] = {{"an edit", "over-edit", kPage, false},
+                      {"a page of the same second", "over-twin", kSameSecond, false},
+                      {"an edit whose photo the server refuses", "over-refused", kPage, true}};
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::wstring user = User(row.serial == kPage ? "over-edit" : "over-twin");
+    const std::wstring user = User(row.user);
     Installation a(user), b(user), c(user), d(user);
     StartAll(a, {&b, &c});
     if (HasFatalFailure()) return;
@@ -72,7 +77,14 @@ TEST_P(HalfSentTest, AnEditOrAPageOfThatSecondGoesOverAPackagePastTheWait) {
       MakePage(a, row.serial, mine, "a.jpg", "");
     }
     EditInPlace(c, row.serial, halfSent);
-    CutAtThePhoto(c, row.serial);
+    if (row.refused) {
+      front_->SetFault([&](const DiskFront::Request& r) {
+        return r.method == "PUT" && r.body == PhotoOf(halfSent) ? 413 : 0;
+      });
+      EXPECT_EQ(c.SyncOnWorker().back(), Finished(1)) << "C's run says it did not go";
+    } else {
+      CutAtThePhoto(c, row.serial);
+    }
     if (HasFatalFailure()) return;
     ASSERT_EQ(OnDisk(user, row.serial).title, halfSent);
     EditInPlace(a, row.serial, mine);
@@ -90,8 +102,14 @@ TEST_P(HalfSentTest, AnEditOrAPageOfThatSecondGoesOverAPackagePastTheWait) {
     Syncs(a);
     EXPECT_TRUE(a.job().m_vecOverHalfSent.empty()) << "told once";
 
-    // C comes back: its half-sent version stays as a marked copy.
-    Syncs(c);
+    // C comes back: its half-sent version stays as a marked copy (which
+    // goes once the server takes its photo).
+    if (row.refused) {
+      EXPECT_EQ(c.SyncOnWorker().back(), Finished(1)) << "the copy's photo is refused too";
+      front_->SetFault(nullptr);
+    } else {
+      Syncs(c);
+    }
     EXPECT_EQ(c.job().m_vecKept.size(), 1u);
     Join(d);
     for (int round = 0; round < 2; ++round)
