@@ -136,9 +136,10 @@ struct CXKliveDisk::PageSending {
   // the other computers: the package names the disk's copy as the disk
   // really holds it (read, never taken from the package there, which may
   // name a version a cut run never sent), and only where the disk has none
-  // does the page go without it. One the disk holds in the very version the
-  // page's own package there names is the page's: it is fetched back here.
-  // The person hears of those still missing. False when told.
+  // does the page go without it. The copy named is the page's from now on:
+  // it comes back here too. The person hears of every picture missing but
+  // one that came back in the very version the page's own package named.
+  // False when told.
   bool NameLacking() {
     if (lacking.empty() || package.folder.empty()) return true;
     // The disk's copies, where its package is the page's last version here.
@@ -186,8 +187,9 @@ struct CXKliveDisk::PageSending {
   static constexpr int kFetchedBack = 2;
 
   // Names the version of a file the disk holds under that name, read from
-  // the disk: kNamed, kFetchedBack when it is the version the page's own
-  // package there names (listed 1) and went to `local` here, or kNotNamed.
+  // the disk, and puts it at `local` here (when given): kFetchedBack when it
+  // is the version the page's own package there names (listed 1) and came
+  // back, kNamed for any other, or kNotNamed.
   int NameDiskCopy(const std::wstring& name, int listed, const FileVersions& own,
                    const std::vector<std::wstring>& present, const std::wstring& local) {
     if (listed < 0 || std::find(present.begin(), present.end(), name) == present.end()) return kNotNamed;
@@ -200,11 +202,11 @@ struct CXKliveDisk::PageSending {
     }
     named[name] = version;
     const auto listedVersion = own.find(name);
-    const bool back = listed == 1 && listedVersion != own.end() && listedVersion->second == version &&
-                      !local.empty() &&
-                      ::MoveFileExW(fetched.c_str(), local.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    const bool same = listed == 1 && listedVersion != own.end() && listedVersion->second == version;
+    const bool back = !local.empty() && !FileExists(local) &&
+                      ::MoveFileExW(fetched.c_str(), local.c_str(), MOVEFILE_COPY_ALLOWED);
     ::DeleteFileW(fetched.c_str());
-    return back ? kFetchedBack : kNamed;
+    return same && back ? kFetchedBack : kNamed;
   }
 
   // The package written with the versions of the files sent, their names

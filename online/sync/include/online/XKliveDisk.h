@@ -164,11 +164,11 @@ class CXKliveDisk {
   // folder's "netdiary.pages"), or where none is for a page never sent from
   // here nor fetched here, and read back after the write and after the
   // files. The package names the size and MD5 of each file it names; a
-  // file missing here is named as the disk holds it (read from the disk),
-  // and fetched back here where that is the version the page's own package
-  // there names; where the disk has none it is left out, and the ones not
-  // back are added to m_vecMissingPictures (the disk's thumbnail then stays
-  // the page's). Before it is written the package is noted as on
+  // file missing here is named as the disk holds it (read from the disk)
+  // and comes back here; where the disk has none it is left out. Those that
+  // did not come back in the version the page's own package named are
+  // added to m_vecMissingPictures (the disk's thumbnail then stays the
+  // page's). Before it is written the package is noted as on
   // its way, and read back as written it is noted as this installation's
   // version before any file goes: a run cut at any moment leaves the next
   // run a page to finish in place or to write over (a package on the disk

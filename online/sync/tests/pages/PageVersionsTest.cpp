@@ -188,8 +188,9 @@ TEST_P(PageVersionTest, APhotoMissingHereComesBackAndStaysOnTheOthers) {
 // the new picture, the disk holds the old one under its name. The picture
 // then goes missing on A, and the person edits the text there. The package
 // names the picture only as the disk really holds it: B and a new
-// installation take the edit (with the picture the disk holds), A's person
-// is told which picture is missing, and no run fails.
+// installation take the edit (with the picture the disk holds), A gets
+// that picture back and its person is told which picture is missing (the
+// new one is lost), and no run fails.
 TEST_P(PageVersionTest, APictureCutOnItsWayThenMissingOnTheSenderReachesEveryone) {
   const std::wstring user = User("cut-missing");
   Installation a(user), b(user), d(user);
@@ -206,6 +207,7 @@ TEST_P(PageVersionTest, APictureCutOnItsWayThenMissingOnTheSenderReachesEveryone
   EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
   EXPECT_EQ(a.job().m_vecMissing, (std::vector<std::pair<int, std::wstring>>{{kPage, Wide(name)}}));
   EXPECT_TRUE(a.Changed().empty());
+  EXPECT_EQ(Read(photo), PhotoOf(L"first")) << "the page's picture as the disk holds it";
   Join(d);
   for (Installation* who : {&b, &d}) {
     SCOPED_TRACE(Narrow(who->folder()));
