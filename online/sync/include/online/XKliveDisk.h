@@ -192,8 +192,8 @@ class CXKliveDisk {
   // sender may be at work: the page stays listed for the next run);
   // kPlaceSendOver when they did not arrive within the wait (three runs and
   // ten minutes here): no version anyone waits for, this page is to be sent
-  // again and goes over it (the page is added to m_vecOverHalfSent the
-  // first time); or −1 (nothing moved).
+  // again and goes over it (its claim adds it to m_vecOverHalfSent); or −1
+  // (nothing moved).
   int PlaceTakenPage(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   static constexpr int kPlaceSendOver = 2;
   static constexpr const wchar_t* kPageHeldBack =
@@ -360,8 +360,11 @@ class CXKliveDisk {
   // `attempt` (the library's conditional write or removal of the package,
   // given the version it may replace) is tried from `condition` on until
   // it is not refused. A refusal is followed to the version the disk holds
-  // when that may be replaced (the page was removed there, this
-  // installation sent it, or it is no package of this page); the same
+  // when the pages' states let this installation write over it
+  // (PageStates.h: the page was removed there, this installation sent it,
+  // it is no package of this page, or its files did not arrive within the
+  // wait here; an edit going over the last is added to m_vecOverHalfSent);
+  // the same
   // version again is another client's lock, tried again up to
   // kClaimAttempts times. 0 claimed; XLIVE_CHANGED, with *another set:
   // another version of the page holds the folder; kClaimFailed when the
