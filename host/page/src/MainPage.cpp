@@ -58,6 +58,7 @@ constexpr UINT kTextSyncKeptHere = 742;    // pages gone from the disk, kept her
 constexpr UINT kTextSyncLogMissing = 743;  // the disk's change log not found: nothing done
 constexpr UINT kTextSyncPicturesMissing = 745;  // pictures of pages sent that are missing here
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
+constexpr UINT kTextDiskRefusedAccount = 1762;
 constexpr UINT kTextSyncFolderMissing = 1768;  // no folder at the disk's address
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
@@ -702,12 +703,19 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   (void)lParam;
   ::Sleep(100);
   StopSyncThread();
+  BOOL signInAgain = FALSE;
   // A run that failed somewhere says so once, naming the pages it left
   // behind; what it did stays done.
   if (wParam == 1 && !m_syncJob.m_vecFailed.empty()) {
     CString text;
     text.Format(MainPageLoadText(kTextSyncPagesLeft).GetString(), KeptCopiesText(m_syncJob.m_vecFailed).GetString());
     m_syncJob.m_vecFailed.clear();
+    CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
+  } else if (wParam == 1 && m_syncJob.m_strError == CXKliveDisk::kLoginRefused) {
+    // The disk refused the account's login (its password changed there, or
+    // the disk moved): said so, and the sign-in opens right after.
+    signInAgain = TRUE;
+    const CString text = MainPageLoadText(kTextSignInFailed) + L"\n" + MainPageLoadText(kTextDiskRefusedAccount);
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
   } else if (wParam == 1) {
     const std::wstring& why = m_syncJob.m_strError;
@@ -721,6 +729,7 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, WM_CLOSE, 0, 0);
     return 0;
   }
+  if (signInAgain) PostMessage(WM_COMMAND, ID_SYNC_START, 0);
   if (m_pRightToolBar) m_pRightToolBar->DrawSyncArea();
   // Pages the run brought, kept or moved: the current module hears of them
   // now, the others as they are shown.

@@ -722,13 +722,15 @@ TEST_P(OnEachServer, DeleteIfRemovesOnlyTheVersionNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, OnEachServer,
                          ::testing::Values(testkit::WebDavServer::Kind::kRclone, testkit::WebDavServer::Kind::kApache,
-                                           testkit::WebDavServer::Kind::kNginx, testkit::WebDavServer::Kind::kLighttpd),
+                                           testkit::WebDavServer::Kind::kNginx, testkit::WebDavServer::Kind::kLighttpd,
+                                           testkit::WebDavServer::Kind::kSabre),
                          [](const ::testing::TestParamInfo<testkit::WebDavServer::Kind>& info) {
                            using Kind = testkit::WebDavServer::Kind;
-                           return std::string(info.param == Kind::kRclone   ? "Rclone"
-                                              : info.param == Kind::kApache ? "Apache"
-                                              : info.param == Kind::kNginx  ? "Nginx"
-                                                                            : "Lighttpd");
+                           return std::string(info.param == Kind::kRclone     ? "Rclone"
+                                              : info.param == Kind::kApache   ? "Apache"
+                                              : info.param == Kind::kNginx    ? "Nginx"
+                                              : info.param == Kind::kLighttpd ? "Lighttpd"
+                                                                              : "Sabre");
                          });
 
 TEST_F(Signed, DeleteFilesAndFolders) {
