@@ -487,6 +487,12 @@ TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
 // sends what the killed run did not.
 class LeftoversTest : public ConcurrentSyncTest {};
 
+// A request on the log's side copy (not the probe's).
+bool LogCopy(const DiskFront::Request& r) {
+  const std::string end = ".netdiary.db.part";
+  return r.path.size() > end.size() && r.path.compare(r.path.size() - end.size(), end.size(), end) == 0;
+}
+
 TEST_P(LeftoversTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
   const bool locks = GetParam().condition == Condition::kLocks;
   const struct {
@@ -498,10 +504,8 @@ TEST_P(LeftoversTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
          return r.path.find("/.xlive-probe-") != std::string::npos &&
                 (locks ? !answered && r.method == "UNLOCK" : answered && r.method == "PUT");
        }},
-      {"copy", [](const DiskFront::Request& r, bool answered) {
-         return answered && r.method == "PUT" && r.path.size() > 5 && r.path.compare(r.path.size() - 5, 5, ".part") == 0;
-       }},
-      {"move", [](const DiskFront::Request& r, bool answered) { return !answered && r.method == "MOVE"; }},
+      {"copy", [](const DiskFront::Request& r, bool answered) { return answered && r.method == "PUT" && LogCopy(r); }},
+      {"move", [](const DiskFront::Request& r, bool answered) { return !answered && r.method == "MOVE" && LogCopy(r); }},
   };
   for (const auto& stage : stages) {
     // Where the server takes no locks, the log goes up in place.

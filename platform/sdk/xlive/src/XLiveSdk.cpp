@@ -590,10 +590,11 @@ xlive::Reply MoveOver(Context& c, const xlive::Account& account, const std::stri
 // The name of a file's side copy: made afresh, beside it, ending ".part",
 // and not beginning with the file's own name (a server may take a name that
 // begins with another's for one below it, and then apply the If header that
-// names the file to its side copy as well: sabre/dav refuses the move so).
+// names the file to its side copy as well: sabre/dav refuses the move so)
+// nor with a digit (the names of the pages' folders).
 xlive::RemotePath SideOf(const xlive::RemotePath& remote) {
   xlive::RemotePath side = remote;
-  side.names.back() = ToUtf8(Random()) + "." + remote.names.back() + ".part";
+  side.names.back() = "side-" + ToUtf8(Random()) + "." + remote.names.back() + ".part";
   return side;
 }
 
@@ -718,6 +719,8 @@ int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath&
     const xlive::Reply reply = Simple(c, account, "GET", path);
     return answered(reply) && reply.status == 200 ? reply.etag : std::string();
   };
+  // Noted again: the lock's probe was removed.
+  NoteFile(c, account.url + path, true);
   const xlive::Reply made = put("probe-one", {"If-None-Match: *"});
   if (!Stored(made) && !(made.Answered() && made.status == 412)) return FailReply(c, made, "PUT", probe);
   bool honours = Stored(made);
