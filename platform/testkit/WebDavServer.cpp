@@ -199,7 +199,7 @@ WebDavServer::WebDavServer(Options options) : options_(std::move(options)) {
   if (options_.kind != Kind::kRclone) conf_ = std::make_unique<TempDir>();
   if (SwitchesUser(options_.kind)) GiveToServer(folder_);
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (Launch(FreePort())) return;
+    if (Launch(options_.port > 0 ? options_.port : FreePort())) return;
   }
   throw std::runtime_error(std::string(Name(options_.kind)) + " did not start (its log: " +
                            (conf_ ? conf_->path() : RunRoot()) + ")");

@@ -27,6 +27,7 @@ class WebDavServer {
     std::string user;    // with user and pass set, requests must sign in (Basic)
     std::string pass;
     Kind kind = Kind::kRclone;
+    int port = 0;        // the port to listen on; 0: a free one
   };
 
   WebDavServer();
