@@ -302,31 +302,41 @@ struct NotedLock {
 
 std::mutex g_noteLock;
 
-std::vector<NotedLock> ReadNotes(const std::string& file) {
-  std::vector<NotedLock> notes;
+// Each line of a notes file, its words handed to `read`.
+template <class Read>
+void ReadLines(const std::string& file, Read read) {
   std::ifstream in(file, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
+    read(words);
+  }
+}
+
+// A notes file written whole beside its place, the owner's alone, then
+// renamed over it; removed when there is nothing to note.
+void WriteLines(const std::string& file, const std::string& text) {
+  if (text.empty()) unlink(file.c_str());
+  else platform::WriteOwnerOnlyFile(platform::FromNativePath(file), text);
+}
+
+std::vector<NotedLock> ReadNotes(const std::string& file) {
+  std::vector<NotedLock> notes;
+  ReadLines(file, [&](std::istringstream& words) {
     NotedLock note;
     std::string more;
-    if (!(words >> note.pid >> note.url >> note.token) || note.pid <= 0) continue;
+    if (!(words >> note.pid >> note.url >> note.token) || note.pid <= 0) return;
     note.made = words >> more && more == "made";
     notes.push_back(note);
-  }
+  });
   return notes;
 }
 
-// Written whole beside the file, the owner's alone, then renamed over it.
 void WriteNotes(const std::string& file, const std::vector<NotedLock>& notes) {
-  if (notes.empty()) {
-    unlink(file.c_str());
-    return;
-  }
   std::string text;
   for (const NotedLock& note : notes)
     text += std::to_string(note.pid) + " " + note.url + " " + note.token + (note.made ? " made" : "") + "\n";
-  platform::WriteOwnerOnlyFile(platform::FromNativePath(file), text);
+  WriteLines(file, text);
 }
 
 // Notes what this process holds or left on the disk, or forgets it once
@@ -403,13 +413,10 @@ std::string MetFile(const Context& c) { return c.lockNote.empty() ? std::string(
 std::vector<MetLock> ReadMet(const std::string& file) {
   if (file.empty()) return MetInMemory();
   std::vector<MetLock> met;
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
+  ReadLines(file, [&](std::istringstream& words) {
     MetLock lock;
     if (words >> lock.since >> lock.url >> lock.token && UsableToken(lock.token)) met.push_back(lock);
-  }
+  });
   return met;
 }
 
@@ -418,13 +425,9 @@ void WriteMet(const std::string& file, const std::vector<MetLock>& met) {
     MetInMemory() = met;
     return;
   }
-  if (met.empty()) {
-    unlink(file.c_str());
-    return;
-  }
   std::string text;
   for (const MetLock& lock : met) text += std::to_string(lock.since) + " " + lock.url + " " + lock.token + "\n";
-  platform::WriteOwnerOnlyFile(platform::FromNativePath(file), text);
+  WriteLines(file, text);
 }
 
 // When this installation first met the lock (now, the first time); with
