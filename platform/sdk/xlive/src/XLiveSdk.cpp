@@ -741,7 +741,8 @@ int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath&
   }
   int moves = 1;
   if (!honours) moves = LearnMove(c, account, probe, &cut);
-  if (made.Answered() && made.status != 412) removeProbe();
+  // The probe goes whatever was there (a move over it made a file there).
+  removeProbe();
   if (moves < 0) return FailReply(c, cut, "MOVE", probe);
   c.way = honours ? kConditions : kLock;
   c.movesHeld = moves > 0;
