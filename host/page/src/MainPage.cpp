@@ -671,6 +671,9 @@ void CMainPage::OnSyncStart() {
   // While a run goes on, the client is the worker's: the run is left to
   // finish (the right tool bar's button is disabled meanwhile too).
   if (IsSyncRunning()) return;
+  // Set only for the run the sign-in after a refusal starts.
+  const BOOL signedInAgain = m_bSignedInAgain;
+  m_bSignedInAgain = FALSE;
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->m_bQuitAfterSync = FALSE;
   CPerson* person = CPerson::GetCurrent();
   NetDiskRecord record;
@@ -695,6 +698,7 @@ void CMainPage::OnSyncStart() {
   m_syncJob.m_pOwner = this;
   m_syncJob.m_pDiaryStore = static_cast<CDiaryStore*>(store);
   m_bSyncFetched = FALSE;
+  m_bSignedInAgain = signedInAgain;
   if (!worker->m_hThread) worker->Start(&m_syncJob);
   ::SetCursor(previous);
 }
@@ -704,6 +708,8 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   ::Sleep(100);
   StopSyncThread();
   BOOL signInAgain = FALSE;
+  const BOOL signedInAgain = m_bSignedInAgain;
+  m_bSignedInAgain = FALSE;
   // A run that failed somewhere says so once, naming the pages it left
   // behind; what it did stays done.
   if (wParam == 1 && !m_syncJob.m_vecFailed.empty()) {
@@ -713,8 +719,8 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
   } else if (wParam == 1 && m_syncJob.m_strError == CXKliveDisk::kLoginRefused) {
     // The disk refused the account's login (its password changed there, or
-    // the disk moved): said so, and the sign-in opens right after.
-    signInAgain = TRUE;
+    // the disk moved): said so, and the sign-in opens right after, once.
+    signInAgain = !signedInAgain;
     const CString text = MainPageLoadText(kTextSignInFailed) + L"\n" + MainPageLoadText(kTextDiskRefusedAccount);
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
   } else if (wParam == 1) {
@@ -729,7 +735,10 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, WM_CLOSE, 0, 0);
     return 0;
   }
-  if (signInAgain) PostMessage(WM_COMMAND, ID_SYNC_START, 0);
+  if (signInAgain) {
+    m_bSignedInAgain = TRUE;
+    PostMessage(WM_COMMAND, ID_SYNC_START, 0);
+  }
   if (m_pRightToolBar) m_pRightToolBar->DrawSyncArea();
   // Pages the run brought, kept or moved: the current module hears of them
   // now, the others as they are shown.

@@ -739,6 +739,22 @@ TEST_F(MainPageTest, ARefusedLoginSaysSoAndOpensTheSignInAtTheFirstSync) {
     EXPECT_FALSE(testkit::ReadFileBytes(servedB.path() + "/宝宝/1700049600/diary.db").empty()) << "then it synced";
     EXPECT_TRUE(syncUntil(1).empty()) << "signed in again, the next sync says nothing";
   }
+  // A disk that takes the sign-in but refuses every run's listing: each
+  // refused run says so, and the sign-in opens only after the first.
+  testkit::HttpServer refusing;
+  refusing.ServeOthers([](const testkit::HttpServer::Request& r) {
+    testkit::HttpServer::Response response;
+    response.status = r.method == "PROPFIND" && r.Header("depth") == "0" ? 207 : 401;
+    if (response.status == 207)
+      response.body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/</D:href>"
+                      "<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
+                      "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>";
+    return response;
+  });
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", (L"http://127.0.0.1:" + std::to_wstring(refusing.Port())).c_str());
+  const size_t before = page_->signedInFor.size();
+  EXPECT_EQ(syncUntil(2), (std::vector<std::wstring>{refused, refused}));
+  EXPECT_EQ(page_->signedInFor.size(), before + 2);
 }
 
 TEST_F(MainPageTest, PlayListLooksUpLabelsAndNeighbours) {
