@@ -11,6 +11,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libcurl4-openssl-dev libssl-dev libexif-dev libpng-dev
   rclone apache2 nginx libnginx-mod-http-dav-ext lighttpd lighttpd-mod-webdav
+  php-cli php-sabre-dav
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai
   libxcb1-dev
   dbus-daemon

@@ -78,14 +78,22 @@ std::string Program(const std::string& name) {
 constexpr const char* kApacheModules = "/usr/lib/apache2/modules";
 constexpr const char* kNginxDavModule = "/usr/lib/nginx/modules/ngx_http_dav_ext_module.so";
 constexpr const char* kLighttpdModules = "/usr/lib/lighttpd";
+constexpr const char* kSabreLibrary = "/usr/share/php/Sabre/autoload.php";
 
 const char* ProgramName(WebDavServer::Kind kind) {
   switch (kind) {
     case WebDavServer::Kind::kApache: return "apache2";
     case WebDavServer::Kind::kNginx: return "nginx";
     case WebDavServer::Kind::kLighttpd: return "lighttpd";
+    case WebDavServer::Kind::kSabre: return "php";
     default: return "rclone";
   }
+}
+
+// Apache, nginx and lighttpd run as a user of their own when root starts
+// them; rclone and PHP's server run as the test.
+bool SwitchesUser(WebDavServer::Kind kind) {
+  return kind != WebDavServer::Kind::kRclone && kind != WebDavServer::Kind::kSabre;
 }
 
 // Started by root, Apache, nginx and lighttpd hand their requests to www-data: the
@@ -158,6 +166,7 @@ const char* WebDavServer::Name(Kind kind) {
     case Kind::kApache: return "Apache httpd";
     case Kind::kNginx: return "nginx";
     case Kind::kLighttpd: return "lighttpd";
+    case Kind::kSabre: return "sabre/dav";
     default: return "rclone serve webdav";
   }
 }
@@ -172,6 +181,8 @@ std::string WebDavServer::Missing(Kind kind) {
     return "nginx's dav-ext module is not installed (scripts/setup.sh installs libnginx-mod-http-dav-ext)";
   if (kind == Kind::kLighttpd && access((std::string(kLighttpdModules) + "/mod_webdav.so").c_str(), R_OK) != 0)
     return "lighttpd's mod_webdav is not installed (scripts/setup.sh installs lighttpd-mod-webdav)";
+  if (kind == Kind::kSabre && access(kSabreLibrary, R_OK) != 0)
+    return "sabre/dav is not installed (scripts/setup.sh installs php-sabre-dav)";
   return std::string();
 }
 
@@ -185,12 +196,10 @@ WebDavServer::WebDavServer(Options options) : options_(std::move(options)) {
     folder_ = options_.folder;
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
   }
-  if (options_.kind != Kind::kRclone) {
-    conf_ = std::make_unique<TempDir>();
-    GiveToServer(folder_);
-  }
+  if (options_.kind != Kind::kRclone) conf_ = std::make_unique<TempDir>();
+  if (SwitchesUser(options_.kind)) GiveToServer(folder_);
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (Launch(FreePort())) return;
+    if (Launch(options_.port > 0 ? options_.port : FreePort())) return;
   }
   throw std::runtime_error(std::string(Name(options_.kind)) + " did not start (its log: " +
                            (conf_ ? conf_->path() : RunRoot()) + ")");
@@ -201,7 +210,7 @@ WebDavServer::~WebDavServer() { Stop(); }
 std::string WebDavServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 void WebDavServer::Adopt() const {
-  if (options_.kind != Kind::kRclone) GiveToServer(folder_);
+  if (SwitchesUser(options_.kind)) GiveToServer(folder_);
 }
 
 std::vector<std::string> WebDavServer::Configure(int port) {
@@ -233,6 +242,29 @@ std::vector<std::string> WebDavServer::Configure(int port) {
     WriteText(conf + "/httpd.conf", text);
     GiveToServer(conf);
     return {Program("apache2"), "-f", conf + "/httpd.conf", "-DFOREGROUND"};
+  }
+  if (options_.kind == Kind::kSabre) {
+    // The set-up sabre/dav's documents show: the plain file-system tree (no
+    // entity tags), the Locks plugin with the File backend, Basic sign-in
+    // against the password file's hash. PHP's server runs one request at a
+    // time, which the File backend's locks need.
+    std::string php = "<?php\nrequire_once '" + std::string(kSabreLibrary) + "';\n";
+    php += "date_default_timezone_set('UTC');\n";
+    php += "class TestAccount extends \\Sabre\\DAV\\Auth\\Backend\\AbstractBasic {\n";
+    php += "  protected function validateUserPass($user, $pass) {\n";
+    php += "    foreach (file('" + passwords + "', FILE_IGNORE_NEW_LINES) ?: [] as $line) {\n";
+    php += "      $at = strpos($line, ':');\n";
+    php += "      if ($at !== false && substr($line, 0, $at) === $user &&\n";
+    php += "          hash_equals(substr($line, $at + 1), crypt($pass, substr($line, $at + 1)))) return true;\n";
+    php += "    }\n    return false;\n  }\n}\n";
+    php += "$server = new \\Sabre\\DAV\\Server(new \\Sabre\\DAV\\FS\\Directory('" + folder_ + "'));\n";
+    php += "$server->setBaseUri('/');\n";
+    php += "$server->addPlugin(new \\Sabre\\DAV\\Locks\\Plugin(new \\Sabre\\DAV\\Locks\\Backend\\File('" + conf +
+           "/locks')));\n";
+    if (signIn) php += "$server->addPlugin(new \\Sabre\\DAV\\Auth\\Plugin(new TestAccount(), 'disk'));\n";
+    php += "$server->exec();\n";
+    WriteText(conf + "/server.php", php);
+    return {Program("php"), "-S", addr, "-t", conf, conf + "/server.php"};
   }
   if (options_.kind == Kind::kLighttpd) {
     // Its locks in its SQLite file; request bodies buffered in the scratch

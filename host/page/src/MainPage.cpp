@@ -60,6 +60,7 @@ constexpr UINT kTextSyncPicturesMissing = 745;  // pictures of pages sent that a
 constexpr UINT kTextSyncOverHalfSent = 738;     // pages sent over another computer's half-sent version
 constexpr UINT kTextSyncTakenHalf = 739;        // pictures of pages taken half-sent
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
+constexpr UINT kTextDiskRefusedAccount = 1762;
 constexpr UINT kTextSyncFolderMissing = 1768;  // no folder at the disk's address
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
@@ -672,6 +673,9 @@ void CMainPage::OnSyncStart() {
   // While a run goes on, the client is the worker's: the run is left to
   // finish (the right tool bar's button is disabled meanwhile too).
   if (IsSyncRunning()) return;
+  // Set only for the run the sign-in after a refusal starts.
+  const BOOL signedInAgain = m_bSignedInAgain;
+  m_bSignedInAgain = FALSE;
   if (CAppConfig* config = CAppConfig::GetCurrent()) config->m_bQuitAfterSync = FALSE;
   CPerson* person = CPerson::GetCurrent();
   NetDiskRecord record;
@@ -696,6 +700,7 @@ void CMainPage::OnSyncStart() {
   m_syncJob.m_pOwner = this;
   m_syncJob.m_pDiaryStore = static_cast<CDiaryStore*>(store);
   m_bSyncFetched = FALSE;
+  m_bSignedInAgain = signedInAgain;
   if (!worker->m_hThread) worker->Start(&m_syncJob);
   ::SetCursor(previous);
 }
@@ -704,12 +709,21 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   (void)lParam;
   ::Sleep(100);
   StopSyncThread();
+  BOOL signInAgain = FALSE;
+  const BOOL signedInAgain = m_bSignedInAgain;
+  m_bSignedInAgain = FALSE;
   // A run that failed somewhere says so once, naming the pages it left
   // behind; what it did stays done.
   if (wParam == 1 && !m_syncJob.m_vecFailed.empty()) {
     CString text;
     text.Format(MainPageLoadText(kTextSyncPagesLeft).GetString(), KeptCopiesText(m_syncJob.m_vecFailed).GetString());
     m_syncJob.m_vecFailed.clear();
+    CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
+  } else if (wParam == 1 && m_syncJob.m_strError == CXKliveDisk::kLoginRefused) {
+    // The disk refused the account's login (its password changed there, or
+    // the disk moved): said so, and the sign-in opens right after, once.
+    signInAgain = !signedInAgain;
+    const CString text = MainPageLoadText(kTextSignInFailed) + L"\n" + MainPageLoadText(kTextDiskRefusedAccount);
     CTools::ShowMsgBox(text.GetString(), MB_OK | MB_ICONERROR);
   } else if (wParam == 1) {
     const std::wstring& why = m_syncJob.m_strError;
@@ -722,6 +736,10 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   if (config && config->m_bQuitAfterSync) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, WM_CLOSE, 0, 0);
     return 0;
+  }
+  if (signInAgain) {
+    m_bSignedInAgain = TRUE;
+    PostMessage(WM_COMMAND, ID_SYNC_START, 0);
   }
   if (m_pRightToolBar) m_pRightToolBar->DrawSyncArea();
   // Pages the run brought, kept or moved: the current module hears of them

@@ -644,40 +644,52 @@ TEST_F(MainPageTest, AFirstSyncWhoseSignInFailsOrIsGivenUpStartsNothing) {
   }
 }
 
-TEST_F(MainPageTest, TheSyncCommandBacksThePersonsPagesUpToTheCloudDisk) {
-  testkit::WebDavServer server({"", "ovelle", "disk-secret"});
-  struct Forget {  // the disk's settings go with the test
-    ~Forget() {
-      for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
-      CPerson::SetCurrent(nullptr);
-    }
-  } forget;
+// The cloud disk the sync signs in to: its address, and the account stored
+// for it (what a person would type in the sign-in).
+void UseTheDisk(const testkit::WebDavServer& server, const wchar_t* password) {
   const std::string address = server.Url();
-  const std::wstring url(address.begin(), address.end());
-  platform::SaveServiceSetting(L"CloudDisk", L"Url", url.c_str());
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", std::wstring(address.begin(), address.end()).c_str());
   platform::SaveServiceSetting(L"CloudDisk", L"User", L"ovelle");
-  platform::SaveServiceSetting(L"CloudDisk", L"Password", L"disk-secret");
+  platform::SaveServiceSetting(L"CloudDisk", L"Password", password);
+}
 
-  // A person with one page written here.
-  const std::wstring folder = temp_.wpath() + L"宝宝";
-  {
-    PersonRecord record;
-    record.UserName = L"宝宝";
-    CBasicPersonDBInfo profile(folder);
-    ASSERT_EQ(profile.CreatePersonTable(record), 0);
-    ASSERT_EQ(profile.SavePerson(record), 0);
+// The disk's settings and the person go with the test.
+struct ForgetTheDisk {
+  ~ForgetTheDisk() {
+    for (const wchar_t* key : {L"Url", L"User", L"Password"}) platform::SaveServiceSetting(L"CloudDisk", key, L"");
+    CPerson::SetCurrent(nullptr);
   }
-  CPerson person(folder);
-  person.m_strUserName = L"宝宝";
-  CPerson::SetCurrent(&person);
+};
+
+// A person "宝宝" in a data folder of `temp`, the current person, with one
+// page written here (1700049600); its diary store.
+CDiaryStore* PersonWithOnePage(testkit::TempDir& temp, std::unique_ptr<CPerson>* person) {
+  const std::wstring folder = temp.wpath() + L"宝宝";
+  PersonRecord record;
+  record.UserName = L"宝宝";
+  CBasicPersonDBInfo profile(folder);
+  if (profile.CreatePersonTable(record) != 0 || profile.SavePerson(record) != 0) return nullptr;
+  *person = std::make_unique<CPerson>(folder);
+  (*person)->m_strUserName = L"宝宝";
+  CPerson::SetCurrent(person->get());
   CDiaryStore* store = CPerson::CurrentDiaryStore();
-  ASSERT_TRUE(store && store->m_pDiaryDB);
+  if (!store || !store->m_pDiaryDB) return nullptr;
   DiaryIndexRecord page;
   page.SerialNumber = 1700049600;
   page.Time = page.SerialNumber;
   page.DiaryName = L"第一页";
-  ASSERT_EQ(store->m_pDiaryDB->AddDiary(page), 0);
-  ASSERT_EQ(store->m_pDiaryDB->AddLocalDiary({page.SerialNumber}), 0);
+  if (store->m_pDiaryDB->AddDiary(page) != 0 || store->m_pDiaryDB->AddLocalDiary({page.SerialNumber}) != 0)
+    return nullptr;
+  return store;
+}
+
+TEST_F(MainPageTest, TheSyncCommandBacksThePersonsPagesUpToTheCloudDisk) {
+  testkit::WebDavServer server({"", "ovelle", "disk-secret"});
+  ForgetTheDisk forget;
+  UseTheDisk(server, L"disk-secret");
+  std::unique_ptr<CPerson> person;
+  CDiaryStore* store = PersonWithOnePage(temp_, &person);
+  ASSERT_NE(store, nullptr);
 
   page_->signInAnswer = -1;
   const auto boxes = CollectBoxes([&] {
@@ -694,6 +706,75 @@ TEST_F(MainPageTest, TheSyncCommandBacksThePersonsPagesUpToTheCloudDisk) {
   store->m_pDiaryDB->GetLocalDiaries(&changed);
   EXPECT_TRUE(changed.empty());
   EXPECT_EQ(page_->m_pRightToolBar->m_strSyncText, L"...");
+}
+
+// The account refused after it signed in once: the disk moved to a server
+// that knows the account by another password, or the password changed on the
+// server. The first 同步 says the login was refused (not that the network
+// failed) and opens the sign-in, which signs in with the new password (stored
+// here, as the person would type it) and syncs.
+TEST_F(MainPageTest, ARefusedLoginSaysSoAndOpensTheSignInAtTheFirstSync) {
+  testkit::TempDir servedA, servedB;
+  auto server = std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{servedA.path(), "ovelle", "disk-secret"});
+  ForgetTheDisk forget;
+  UseTheDisk(*server, L"disk-secret");
+  std::unique_ptr<CPerson> person;
+  ASSERT_NE(PersonWithOnePage(temp_, &person), nullptr);
+  page_->signInAnswer = -1;
+  // Runs until the page's runs are over and it signed in `signIns` times more.
+  const auto syncUntil = [&](size_t signIns) {
+    const size_t until = page_->signedInFor.size() + signIns;
+    return CollectBoxes([&] {
+      page_->SendMessage(WM_COMMAND, ID_SYNC_START, 0);
+      EXPECT_TRUE(kit::RunUntil([&] { return page_->signedInFor.size() >= until && page_->m_pSynThread == nullptr; },
+                                30000));
+      kit::RunUntilIdle();
+    });
+  };
+  EXPECT_TRUE(syncUntil(1).empty());
+  const std::wstring refused = std::wstring(Text(1765).GetString()) + L"\n" + Text(1762).GetString();
+  const struct {
+    const char* what;
+    bool moved;
+    const wchar_t* password;
+  } rows[] = {
+      {"the disk moved to a server with another password", true, L"moved-secret"},
+      {"the password changed on the server", false, L"changed-secret"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string password(row.password, row.password + std::wcslen(row.password));
+    if (row.moved) {
+      server = std::make_unique<testkit::WebDavServer>(testkit::WebDavServer::Options{servedB.path(), "ovelle", password});
+    } else {
+      const int port = server->Port();
+      server.reset();
+      server = std::make_unique<testkit::WebDavServer>(
+          testkit::WebDavServer::Options{servedB.path(), "ovelle", password, testkit::WebDavServer::Kind::kRclone, port});
+    }
+    UseTheDisk(*server, row.password);
+    const size_t before = page_->signedInFor.size();
+    EXPECT_EQ(syncUntil(2), std::vector<std::wstring>{refused});
+    EXPECT_EQ(page_->signedInFor.size(), before + 2) << "the sign-in opened once, right after the refusal";
+    EXPECT_FALSE(testkit::ReadFileBytes(servedB.path() + "/宝宝/1700049600/diary.db").empty()) << "then it synced";
+    EXPECT_TRUE(syncUntil(1).empty()) << "signed in again, the next sync says nothing";
+  }
+  // A disk that takes the sign-in but refuses every run's listing: each
+  // refused run says so, and the sign-in opens only after the first.
+  testkit::HttpServer refusing;
+  refusing.ServeOthers([](const testkit::HttpServer::Request& r) {
+    testkit::HttpServer::Response response;
+    response.status = r.method == "PROPFIND" && r.Header("depth") == "0" ? 207 : 401;
+    if (response.status == 207)
+      response.body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/</D:href>"
+                      "<D:propstat><D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop>"
+                      "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>";
+    return response;
+  });
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", (L"http://127.0.0.1:" + std::to_wstring(refusing.Port())).c_str());
+  const size_t before = page_->signedInFor.size();
+  EXPECT_EQ(syncUntil(2), (std::vector<std::wstring>{refused, refused}));
+  EXPECT_EQ(page_->signedInFor.size(), before + 2);
 }
 
 TEST_F(MainPageTest, PlayListLooksUpLabelsAndNeighbours) {

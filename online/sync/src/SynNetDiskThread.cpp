@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/Tools.h"
+#include "kernel/Files.h"
 #include "mfc/Afx.h"
 #include "online/NetDiskDBInfo.h"
 #include "online/XKliveDisk.h"
@@ -77,14 +78,22 @@ class SyncRun {
     const std::wstring dataWide = person->GetDataFolder();
     const std::string data = CTools::WideToAnsi(dataWide);
     if (user.empty() || data.empty()) return Fail(L"no user name or data folder");
-    // Packages that a killed run left in the temporary folder go first.
+    // Packages that a killed run left in the temporary folder go first, and
+    // the files it was writing whole in the person's folder (its notes, a
+    // log on its way down).
     CXKliveDisk::RemoveStaleUploadFolders(TempFolder());
+    platform::RemoveLeftWrites(dataWide);
 
     // A stored pair the client was made with is checked here, off the
     // user-interface thread.
     if (disk->ConfirmPair() != 0) return Fail(disk->m_strError);
     std::vector<std::wstring> root;
-    if (disk->ListRoot(root) != 0) return Fail(disk->m_strError);
+    if (disk->ListRoot(root) != 0) {
+      // The login refused (the password changed on the server): the next
+      // sync signs in again.
+      disk->DropRefusedPair();
+      return Fail(disk->m_strError);
+    }
     const bool known = std::find(root.begin(), root.end(), CTools::AnsiToWide(user)) != root.end();
 
     job_.m_vecUpload.clear();

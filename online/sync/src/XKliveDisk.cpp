@@ -12,6 +12,7 @@
 #include "kernel/Modules.h"
 #include "kernel/Sync.h"
 #include "kernel/Paths.h"
+#include "kernel/ServiceSettings.h"
 #include "online/NetDiskDBInfo.h"
 #include "store/BasicInfoStore.h"
 #include "store/Person.h"
@@ -167,22 +168,31 @@ int CXKliveDisk::ConfirmPair() {
   OutText info;
   if (g_sdk.AccountInfo && g_sdk.AccountInfo(m_hContext, &quota, &info, 0) == 0) {
     m_bAuthorized = 1;
+    m_strPairAddress = DiskAddress();
     return 0;
   }
-  // No folder at the address: the pair is not what was refused, and the
-  // next run checks it again.
-  if (LastFailure() == 404) {
-    m_bPairPending = 1;
-    m_strError = kDiskFolderMissing;
-    return 1;
-  }
   // A pair the service rejects: start over without one.
+  if (DropRefusedPair()) return 1;
+  // No folder at the address, or no answer: the pair is not what was
+  // refused, and the next run checks it again.
+  m_bPairPending = 1;
+  const int failure = LastFailure();
+  m_strError = failure == 404 ? kDiskFolderMissing : L"auth token failed";
+  return 1;
+}
+
+bool CXKliveDisk::DropRefusedPair() {
+  if (LastFailure() != 401 && LastFailure() != 403) return false;
   if (g_sdk.Destory) g_sdk.Destory(m_hContext);
   m_hContext = OpenPlainContext();
   ApplyStop();
-  m_strError = L"auth token failed";
-  return 1;
+  m_bAuthorized = 0;
+  m_bPairPending = 0;
+  m_strError = kLoginRefused;
+  return true;
 }
+
+std::wstring CXKliveDisk::DiskAddress() { return platform::ServiceSetting(L"CloudDisk", L"Url"); }
 
 bool CXKliveDisk::Ready() const { return m_hSdk && m_hContext != 0 && xkl::EntriesBound(); }
 
@@ -209,6 +219,12 @@ int CXKliveDisk::LoadToken(NetDiskRecord& record) {
 }
 
 int CXKliveDisk::Authorize(NetDiskRecord& record) {
+  // A pair checked at another address (the disk moved) is checked again
+  // where the disk is now, as a stored one is.
+  if (m_bAuthorized && m_strPairAddress != DiskAddress()) {
+    m_bAuthorized = 0;
+    m_bPairPending = 1;
+  }
   // A stored pair not checked yet is taken as it is: the run checks it first.
   if (m_bAuthorized || m_bPairPending) {
     m_strError = kNoError;
@@ -233,6 +249,7 @@ int CXKliveDisk::Authorize(NetDiskRecord& record) {
   record.NetDiskSecret = CTools::WideToAnsi(accessSecret.str());
   SaveToken(record);
   m_bAuthorized = 1;
+  m_strPairAddress = DiskAddress();
   m_strError = kNoError;
   return 0;
 }

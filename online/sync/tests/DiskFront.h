@@ -43,8 +43,8 @@ struct Setting {
 };
 
 // The servers the sync's tables run on: rclone as it is, with If-Match only
-// and with no condition at all (through the front), and Apache httpd and
-// nginx and lighttpd as they are.
+// and with no condition at all (through the front), and Apache httpd,
+// nginx, lighttpd and sabre/dav (its plain tree: no entity tags) as they are.
 inline const std::vector<Setting>& EachServer() {
   using Kind = testkit::WebDavServer::Kind;
   static const std::vector<Setting> all = {{"Locks", Condition::kLocks, Kind::kRclone},
@@ -52,16 +52,17 @@ inline const std::vector<Setting>& EachServer() {
                                            {"NoCondition", Condition::kIgnored, Kind::kRclone},
                                            {"Apache", Condition::kLocks, Kind::kApache},
                                            {"Nginx", Condition::kLocks, Kind::kNginx},
-                                           {"Lighttpd", Condition::kLocks, Kind::kLighttpd}};
+                                           {"Lighttpd", Condition::kLocks, Kind::kLighttpd},
+                                           {"Sabre", Condition::kLocks, Kind::kSabre}};
   return all;
 }
 inline std::string SettingName(const ::testing::TestParamInfo<Setting>& info) { return info.param.name; }
 
-// The four servers as they are, for tables that take no front's way: the
+// The five servers as they are, for tables that take no front's way: the
 // rows are named after them.
 inline auto EachServerAsItIs() {
   using Kind = testkit::WebDavServer::Kind;
-  return ::testing::Values(Kind::kRclone, Kind::kApache, Kind::kNginx, Kind::kLighttpd);
+  return ::testing::Values(Kind::kRclone, Kind::kApache, Kind::kNginx, Kind::kLighttpd, Kind::kSabre);
 }
 inline std::string ServerName(const ::testing::TestParamInfo<testkit::WebDavServer::Kind>& info) {
   using Kind = testkit::WebDavServer::Kind;
@@ -69,6 +70,7 @@ inline std::string ServerName(const ::testing::TestParamInfo<testkit::WebDavServ
     case Kind::kApache: return "Apache";
     case Kind::kNginx: return "Nginx";
     case Kind::kLighttpd: return "Lighttpd";
+    case Kind::kSabre: return "Sabre";
     default: return "Rclone";
   }
 }

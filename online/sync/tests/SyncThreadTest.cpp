@@ -198,7 +198,10 @@ TEST_F(SyncTest, ARunThatCannotReachTheDiskFinishesMarkedAsFailed) {
   EXPECT_EQ(here.Run(nobody), Messages{Finished(1)});
 }
 
-TEST_F(SyncTest, ARunRemovesTheUploadFoldersOfProcessesThatEnded) {
+// What a killed run left in the temporary folder (its packages) and in the
+// person's folder (a notes file it was writing whole) goes with the next
+// run; a running process's stays.
+TEST_F(SyncTest, ARunRemovesTheUploadFoldersAndWritesOfProcessesThatEnded) {
   Installation here(L"临时文件夹");
   here.Activate();
   here.MakeProfile();
@@ -232,7 +235,13 @@ TEST_F(SyncTest, ARunRemovesTheUploadFoldersOfProcessesThatEnded) {
       std::fclose(std::fopen(path.c_str(), "wb"));
     }
   }
+  const std::string person = Native(Narrow(here.folder())) + "/";
+  const std::string killed = person + ".ovelle-2147483000-Xy12ab", mine = person + ".ovelle-" + self + "-Xy12ab";
+  for (const std::string& path : {killed, mine}) std::fclose(std::fopen(path.c_str(), "wb"));
   EXPECT_EQ(here.Sync(), Messages{Finished()});
+  EXPECT_FALSE(Exists(killed));
+  EXPECT_TRUE(Exists(mine));
+  std::remove(mine.c_str());
   for (const Entry& e : entries) {
     EXPECT_EQ(Exists(temp + e.name), e.stays) << e.name;
     CTools::DeleteFolder(Wide(temp + e.name).c_str());

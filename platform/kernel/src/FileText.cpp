@@ -161,10 +161,12 @@ DWORD ErrorForPath(int err, const std::string& native) {
   return err == ENOENT ? MissingPathError(native) : Win32ErrorFromErrno(err);
 }
 
+std::string TemporaryName() { return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-XXXXXX"; }
+
 bool WriteWholeFile(const std::string& native, const std::string& bytes, DWORD* error, int mode) {
   const size_t slash = native.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
-  std::string temp = (slash == std::string::npos ? std::string() : folder) + ".ovelle-XXXXXX";
+  std::string temp = (slash == std::string::npos ? std::string() : folder) + TemporaryName();
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     *error = ErrorForPath(errno, native);

@@ -35,7 +35,13 @@ DWORD MissingPathError(const std::string& native);
 // The Win32 code of a failed call on `native` (ENOENT told apart as above).
 DWORD ErrorForPath(int err, const std::string& native);
 
-// Writes the bytes to a temporary file beside `native` (a name made afresh,
+// The name a file being written whole has beside its place until it is
+// renamed over it, for mkstemp: the prefix, the writing process's id, '-'
+// and six characters made afresh.
+constexpr const char* kTemporaryPrefix = ".ovelle-";
+std::string TemporaryName();
+
+// Writes the bytes to a temporary file (TemporaryName) beside `native` (a name made afresh,
 // never opened through a link planted there), syncs it and renames it over
 // `native`: readers see the old file or the new one, never half. The file
 // gets `mode`, or with -1 the mode of the file it replaces (0644 for none).

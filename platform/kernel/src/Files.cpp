@@ -20,6 +20,7 @@
 #include "kernel/Errors.h"
 #include "kernel/Handles.h"
 #include "kernel/Paths.h"
+#include "kernel/Process.h"
 #include "kernel/ProgramFolder.h"
 
 #define ERROR_NOT_SAME_DEVICE 17L
@@ -652,6 +653,37 @@ bool RestrictToOwner(const std::wstring& path) {
 bool WriteOwnerOnlyFile(const std::wstring& path, const std::string& bytes) {
   DWORD error = 0;
   return filetext::WriteWholeFile(NativePath(path), bytes, &error, 0600);
+}
+
+std::string TemporaryNameTemplate() { return filetext::TemporaryName(); }
+
+int RemoveLeftWrites(const std::wstring& folder) {
+  const std::string native = StripTrailingSlash(NativePath(folder));
+  DIR* dir = opendir(native.c_str());
+  if (!dir) return 0;
+  const std::string prefix = filetext::kTemporaryPrefix;
+  const time_t now = time(nullptr);
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() < prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    const std::string path = native + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    bool left = false;
+    if (dash == std::string::npos) {
+      left = rest.size() == 6 && now - st.st_mtime > 600;
+    } else if (dash > 0 && rest.size() == dash + 7 &&
+               rest.find_first_not_of("0123456789") == dash) {
+      const long pid = std::strtol(rest.c_str(), nullptr, 10);
+      left = pid > 0 && !IsProcessRunning(static_cast<DWORD>(pid));
+    }
+    if (left && unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
 }
 
 }  // namespace platform

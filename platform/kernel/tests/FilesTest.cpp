@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -394,3 +397,31 @@ TEST(FilesTest, FileTimesRoundTrip) {
 }
 
 }  // namespace
+
+// A write killed before its rename leaves its temporary file beside the
+// target; the next look at the folder removes those of processes that no
+// longer run (and of the older name without a process id, once ten minutes
+// old), never a running process's, nothing else, and nothing below.
+TEST(FilesTest, WritesLeftByEndedProcessesAreRemoved) {
+  testkit::TempDir dir;
+  ASSERT_TRUE(platform::WriteOwnerOnlyFile(dir.wpath() + L"/notes", "notes"));
+  const std::string made = platform::TemporaryNameTemplate();
+  EXPECT_EQ(made, ".ovelle-" + std::to_string(getpid()) + "-XXXXXX");
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string dead = ".ovelle-" + std::to_string(ended) + "-";
+  const std::string live = ".ovelle-" + std::to_string(getpid()) + "-";
+  for (const std::string& name : {dead + "a1B2c3", live + "a1B2c3", std::string(".ovelle-oldOne"),
+                                  std::string(".ovelle-newOne"), std::string(".ovelle-notes-of-mine"), std::string("keep")})
+    dir.Write(name, "left");
+  dir.Write("sub/" + dead + "x1y2z3", "below");
+  const struct timespec old[2] = {{time(nullptr) - 1200, 0}, {time(nullptr) - 1200, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir.path() + "/.ovelle-oldOne").c_str(), old, 0), 0);
+  EXPECT_EQ(platform::RemoveLeftWrites(dir.wpath()), 2);
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{live + "a1B2c3", ".ovelle-newOne", ".ovelle-notes-of-mine", "keep", "notes",
+                                         "sub"}));
+  EXPECT_EQ(ReadFileBytes(dir.path() + "/sub/" + dead + "x1y2z3"), "below");
+}

@@ -162,6 +162,9 @@ class CMainPage : public CBaseModulePage, public IPlugInInterface {
   CThumbnailPanel* m_pThumbnailPanel = nullptr;         // 10605: the story strip, shown in play mode
   SyncJob m_syncJob;                                    // what the sync worker works on
   BOOL m_bSyncFetched = FALSE;  // the current run fetched pages (a progress step came)
+  // The current run was started by the sign-in that a refused login opened:
+  // refused again, it opens none (no box after box).
+  BOOL m_bSignedInAgain = FALSE;
   // A sync brought, kept or moved pages; each module hears of it once, the
   // current one at the run's end, any other as it is shown next.
   BOOL m_bSyncChangedPages = FALSE;

@@ -51,7 +51,8 @@ class CXKliveDisk {
   virtual int SaveToken(NetDiskRecord& record);
   // Fills the record from the account's cloud-disk row; 0 whatever the store did.
   virtual int LoadToken(NetDiskRecord& record);
-  // 0 authorised (also when it already was, or while a stored pair waits for
+  // 0 authorised (also when it already was at the disk's address now, or
+  // while a stored pair, or one granted at another address, waits for
   // ConfirmPair: then no call is made and the record is not touched), 1 failed ("auth token failed"). A new pair goes
   // into the record and, when it names an account, into the account store.
   virtual int Authorize(NetDiskRecord& record);
@@ -74,11 +75,21 @@ class CXKliveDisk {
 
   // Binds the library and opens the context; run by the constructor. 0.
   int LoadSdk();
-  // Checks the stored pair a deferred constructor opened the context with:
-  // 0 authorised, or no pair waits; 1 the service refused it ("auth token
-  // failed"), and the context goes on without a pair, so the next Authorize
-  // runs the sign-in. A network call: for a worker thread.
+  // Checks the stored pair a deferred constructor opened the context with
+  // (or one checked at another address than the disk's now): 0 authorised,
+  // or no pair waits; 1 the service refused it (kLoginRefused), and the
+  // context goes on without a pair, so the next Authorize runs the sign-in;
+  // 1 the check found no folder at the address (kDiskFolderMissing) or no
+  // answer ("auth token failed"), and the pair waits for the next check. A
+  // network call: for a worker thread.
   int ConfirmPair();
+  // When the disk's answer to the last call refused the account's login
+  // (401, 403: another password there, or the disk moved to a server that
+  // knows the account by another): the context goes on without a pair, so
+  // the next Authorize runs the sign-in, and the error is kLoginRefused.
+  // True then; false, and nothing changes, for any other answer.
+  bool DropRefusedPair();
+  static constexpr const wchar_t* kLoginRefused = L"the cloud disk refused the account's login";
 
   // ---- transfers ---------------------------------------------------------
   // "ANSI" texts are UTF-8; local folders may end with a separator or not.
@@ -306,6 +317,9 @@ class CXKliveDisk {
   struct PageRemoving;
   // Opens a context with the consumer pair and no access pair.
   DWORD OpenPlainContext();
+  // The disk's address now ([CloudDisk] Url).
+  static std::wstring DiskAddress();
+  std::wstring m_strPairAddress;      // the address m_bAuthorized was granted at
   bool m_bDeferPairCheck = false;     // the constructor leaves the stored pair to ConfirmPair
   // True when the library and its context are there to be called.
   bool Ready() const;

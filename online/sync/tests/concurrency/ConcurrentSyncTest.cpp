@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -487,6 +488,12 @@ TEST_P(KilledSyncTest, TheNextRunSendsThePage) {
 // sends what the killed run did not.
 class LeftoversTest : public ConcurrentSyncTest {};
 
+// A request on the log's side copy (not the probe's).
+bool LogCopy(const DiskFront::Request& r) {
+  const std::string end = ".netdiary.db.part";
+  return r.path.size() > end.size() && r.path.compare(r.path.size() - end.size(), end.size(), end) == 0;
+}
+
 TEST_P(LeftoversTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
   const bool locks = GetParam().condition == Condition::kLocks;
   const struct {
@@ -498,10 +505,8 @@ TEST_P(LeftoversTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
          return r.path.find("/.xlive-probe-") != std::string::npos &&
                 (locks ? !answered && r.method == "UNLOCK" : answered && r.method == "PUT");
        }},
-      {"copy", [](const DiskFront::Request& r, bool answered) {
-         return answered && r.method == "PUT" && r.path.size() > 5 && r.path.compare(r.path.size() - 5, 5, ".part") == 0;
-       }},
-      {"move", [](const DiskFront::Request& r, bool answered) { return !answered && r.method == "MOVE"; }},
+      {"copy", [](const DiskFront::Request& r, bool answered) { return answered && r.method == "PUT" && LogCopy(r); }},
+      {"move", [](const DiskFront::Request& r, bool answered) { return !answered && r.method == "MOVE" && LogCopy(r); }},
   };
   for (const auto& stage : stages) {
     // Where the server takes no locks, the log goes up in place.
@@ -532,6 +537,143 @@ TEST_P(LeftoversTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
   }
 }
 
+// ---- lighttpd, whose locks never lapse ------------------------------------------
+
+// lighttpd keeps every lock it granted until it is released, whatever
+// timeout it named, also across a restart of the server: a run killed while
+// it held one would hold that file off every installation for good. A's run
+// is killed at each step of the log's replacement and of a page's; then B
+// and A sync at once (a lock met for the first time is respected: it may be
+// a live run's), and again once the killed run's lock outlived any run's
+// hold (their notes of when they first met it made older, as the minutes
+// that pass would): every run goes on, and both end level, nothing lost or
+// doubled, nothing of the killed run's left on the disk.
+class LighttpdKillTest : public ConcurrentSyncTest {
+ protected:
+  struct Step {
+    const char* what;
+    DiskFront::Hold hold;
+    bool blocksTheLog;  // the killed run's lock holds the log: B's run at once fails
+  };
+  void KillAtEachStep(const std::vector<Step>& steps);
+};
+
+// The notes of when the locks were first met, made `seconds` older.
+void MetEarlier(const std::wstring& folder, long long seconds) {
+  const std::string file = Narrow(folder) + "/netdiary.locks.met";
+  std::string text, line;
+  {
+    std::ifstream in(file);
+    while (std::getline(in, line)) {
+      const size_t space = line.find(' ');
+      if (space == std::string::npos) continue;
+      text += std::to_string(std::atoll(line.c_str()) - seconds) + line.substr(space) + "\n";
+    }
+  }
+  if (!text.empty()) std::ofstream(file, std::ios::trunc) << text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void LighttpdKillTest::KillAtEachStep(const std::vector<Step>& steps) {
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::wstring user = L"lighttpd-" + std::to_wstring(++n);
+    const std::wstring folderA = place_.wpath() + L"A" + std::to_wstring(n);
+    const std::wstring folderB = place_.wpath() + L"B" + std::to_wstring(n);
+    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+    UseDisk(front_->Url());
+    MakeTheAccount(user, folderA);
+    if (HasFatalFailure()) return;
+    {
+      CXKliveDisk importer;
+      NetDiskRecord record;
+      ASSERT_EQ(importer.Authorize(record), 0);
+      ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folderB)), 0) << Narrow(importer.m_strError);
+    }
+    Installation b(user, folderB);
+    ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+    CPerson::SetCurrent(nullptr);
+    front_->SetHold(step.hold);
+    KillWhereHeld(*front_, user, folderA);
+    if (HasFatalFailure()) return;
+    Installation a(user, folderA);
+    b.Activate();
+    b.AddPage(PageOf(0, 1), L"B写的");
+    EXPECT_EQ(b.SyncOnWorker().back(), Finished(step.blocksTheLog ? 1 : 0)) << Narrow(b.job().m_strError);
+    a.SyncOnWorker();
+    // A minute and a half later.
+    MetEarlier(folderA, 100);
+    MetEarlier(folderB, 100);
+    for (Installation* who : {&b, &a, &b}) {
+      EXPECT_EQ(who->SyncOnWorker().back(), Finished()) << Narrow(who->job().m_strError);
+    }
+    ExpectLevel(a, b, {synctest::kPage1 - 60, PageOf(1, 0), PageOf(0, 1)});
+    for (const auto& entry : std::filesystem::directory_iterator(cloud_->Path(user))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".xlive-probe-"), std::string::npos) << name;
+      EXPECT_NE(entry.path().extension(), ".part") << name;
+    }
+    CPerson::SetCurrent(nullptr);
+  }
+}
+
+// A request on the log itself.
+bool OnTheLog(const DiskFront::Request& r) { return EndsWith(r.path, "/netdiary.db"); }
+// A request on the killed run's page's package, or on one of its other files.
+bool OnThePackage(const DiskFront::Request& r) {
+  return r.path.find("/" + std::to_string(PageOf(1, 0)) + "/diary.db") != std::string::npos;
+}
+bool OnAPicture(const DiskFront::Request& r) {
+  return r.path.find("/" + std::to_string(PageOf(1, 0)) + "/") != std::string::npos && !OnThePackage(r);
+}
+
+TEST_P(LighttpdKillTest, AKillAtAnyStepOfTheLogsReplacementStopsNobodyForLong) {
+  const auto moves = std::make_shared<int>(0);
+  KillAtEachStep({
+      {"the side copy up", [](const DiskFront::Request& r, bool answered) {
+         return answered && r.method == "PUT" && LogCopy(r);
+       }, false},
+      {"the log's lock granted, its answer lost", [](const DiskFront::Request& r, bool answered) {
+         return answered && r.method == "LOCK" && OnTheLog(r);
+       }, true},
+      {"the move asked", [](const DiskFront::Request& r, bool answered) {
+         return !answered && r.method == "MOVE" && LogCopy(r);
+       }, true},
+      {"the side copy's lock granted, its answer lost", [](const DiskFront::Request& r, bool answered) {
+         return answered && r.method == "LOCK" && LogCopy(r);
+       }, true},
+      {"the second move done, its answer lost", [moves](const DiskFront::Request& r, bool answered) {
+         if (r.method != "MOVE" || !LogCopy(r)) return false;
+         if (!answered) ++*moves;
+         return answered && *moves == 2;
+       }, true},
+      {"the log's release asked", [](const DiskFront::Request& r, bool answered) {
+         return !answered && r.method == "UNLOCK" && OnTheLog(r);
+       }, true},
+  });
+}
+
+TEST_P(LighttpdKillTest, AKillAtAnyStepOfAPagesReplacementStopsNobodyForLong) {
+  KillAtEachStep({
+      {"the package's lock granted, its answer lost", [](const DiskFront::Request& r, bool answered) {
+         return answered && r.method == "LOCK" && OnThePackage(r);
+       }, false},
+      {"the package written", [](const DiskFront::Request& r, bool answered) {
+         return answered && r.method == "PUT" && OnThePackage(r);
+       }, false},
+      {"the package's release asked", [](const DiskFront::Request& r, bool answered) {
+         return !answered && r.method == "UNLOCK" && OnThePackage(r);
+       }, false},
+      {"a picture written", [](const DiskFront::Request& r, bool answered) {
+         return answered && r.method == "PUT" && OnAPicture(r);
+       }, false},
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,
                          ::testing::Values(Kill{"IfMatchFirstAnswerHeld", Condition::kLocksAndIfMatch, 1, true},
                                            Kill{"IfMatchNextRequestHeld", Condition::kLocksAndIfMatch, 2, false},
@@ -543,6 +685,9 @@ INSTANTIATE_TEST_SUITE_P(Servers, ConcurrentSyncTest, ::testing::ValuesIn(syncte
 INSTANTIATE_TEST_SUITE_P(Servers, ThreeComputersTest, ::testing::ValuesIn(synctest::EachServer()),
                          synctest::SettingName);
 INSTANTIATE_TEST_SUITE_P(Servers, LeftoversTest, ::testing::ValuesIn(synctest::EachServer()), synctest::SettingName);
+INSTANTIATE_TEST_SUITE_P(Servers, LighttpdKillTest,
+                         ::testing::Values(Setting{"Lighttpd", Condition::kLocks, Server::kLighttpd}),
+                         synctest::SettingName);
 
 }  // namespace
 }  // namespace syncconcurrency

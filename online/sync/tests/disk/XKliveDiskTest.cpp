@@ -333,6 +333,9 @@ TEST_F(XKliveDiskTest, ADeferredClientChecksItsStoredPairOnlyWhenAsked) {
     StorePair(L"anna", kAccount, c.secret);
     CXKliveDisk disk(CXKliveDisk::PairCheck::kDeferred);
     EXPECT_EQ(disk.ConfirmPair(), c.confirmed);
+    if (c.confirmed) {
+      EXPECT_EQ(disk.m_strError, CXKliveDisk::kLoginRefused);
+    }
     EXPECT_EQ(disk.m_bAuthorized, 1 - c.confirmed);
     EXPECT_EQ(disk.m_bPairPending, 0);
     EXPECT_EQ(disk.ConfirmPair(), 0);  // nothing waits any more
@@ -355,6 +358,29 @@ TEST_F(XKliveDiskTest, ADeferredClientChecksItsStoredPairOnlyWhenAsked) {
   platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
   EXPECT_EQ(disk.ConfirmPair(), 0);
   EXPECT_EQ(disk.m_bAuthorized, 1);
+  // No answer at all (the server down): the pair is not what was refused
+  // either, and waits for the next check.
+  server_->Stop();
+  CXKliveDisk down(CXKliveDisk::PairCheck::kDeferred);
+  EXPECT_EQ(down.ConfirmPair(), 1);
+  EXPECT_NE(down.m_strError, CXKliveDisk::kLoginRefused);
+  EXPECT_EQ(down.m_bPairPending, 1);
+  Restart();
+  EXPECT_EQ(down.ConfirmPair(), 0);
+  EXPECT_EQ(down.m_bAuthorized, 1);
+  // Granted at one address, the pair is checked again once the disk's
+  // address is another (a server that knows the account by another
+  // password refuses it then).
+  testkit::WebDavServer other(testkit::WebDavServer::Options{"", kAccount, "another-password"});
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(other.Url()).c_str());
+  NetDiskRecord record;
+  record.UserName = L"anna";
+  EXPECT_EQ(down.Authorize(record), 0);
+  EXPECT_EQ(down.m_bPairPending, 1);
+  EXPECT_EQ(down.ConfirmPair(), 1);
+  EXPECT_EQ(down.m_strError, CXKliveDisk::kLoginRefused);
+  EXPECT_EQ(down.m_bAuthorized, 0);
+  platform::SaveServiceSetting(L"CloudDisk", L"Url", Wide(server_->Url()).c_str());
 }
 
 TEST_F(XKliveDiskTest, FailedSignInLeavesTheRecordAndTriesAgain) {

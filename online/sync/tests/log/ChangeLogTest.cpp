@@ -262,6 +262,48 @@ TEST_P(ChangeLogTest, ALogMovedOverItselfMeanwhileSendsNothing) {
   EXPECT_EQ(b.Pages(), (std::vector<int>{kS1, kS2}));
 }
 
+// A server that takes locks but refuses every move under one (the probe
+// learns it): the log is written in place under its lock, as a page's
+// package is, and the sync works as anywhere: each side's page reaches the
+// other and the log, nothing is sent again, no side copy is left.
+TEST_P(ChangeLogTest, WhereNoMoveIsTakenUnderALockTheLogIsWrittenUnderIt) {
+  if (GetParam().condition != synctest::Condition::kLocks) GTEST_SKIP() << "the server takes no locks here";
+  std::mutex seenLock;
+  std::vector<std::string> seen;  // "<method> <path>" of the writes on the log
+  front_->SetFault([&](const Request& r) {
+    if (r.method == "MOVE" && !r.Header("if").empty()) return 412;
+    if (const int page = PageWritten(r)) {
+      std::lock_guard<std::mutex> hold(writtenLock_);
+      written_.insert(page);
+    }
+    if (IsLog(r) && (r.method == "PUT" || r.method == "MOVE")) {
+      std::lock_guard<std::mutex> hold(seenLock);
+      seen.push_back(r.method + " " + r.Header("if"));
+    }
+    return 0;
+  });
+  const std::wstring user = User("no-move");
+  Installation a(user);
+  Installation b(user);
+  Start(a, {kS1}, {&b});
+  if (HasFatalFailure()) return;
+  a.AddPage(kS2, L"A的");
+  b.AddPage(kS3, L"B的");
+  TakeWritten();
+  for (Installation* who : {&a, &b, &a}) Sync(*who);
+  EXPECT_EQ(TakeWritten(), (std::set<int>{kS2, kS3}));
+  EXPECT_EQ(a.Pages(), (std::vector<int>{kS1, kS2, kS3}));
+  EXPECT_EQ(b.Pages(), (std::vector<int>{kS1, kS2, kS3}));
+  std::set<long long> logged;
+  for (const auto& row : synctest::LogRows(cloud_->Path(user, "netdiary.db"))) logged.insert(row.second);
+  EXPECT_EQ(logged, (std::set<long long>{kS1, kS2, kS3}));
+  std::lock_guard<std::mutex> hold(seenLock);
+  ASSERT_FALSE(seen.empty());
+  for (const std::string& write : seen) EXPECT_EQ(write.compare(0, 6, "PUT (<"), 0) << "under the lock: " << write;
+  for (const auto& entry : std::filesystem::directory_iterator(cloud_->Path(user)))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+}
+
 // The log made again while B's edit of page 1, A's removal of page 2 and an
 // older installation's removal of page 3 (its rows dropped, a placeholder
 // row under a new key, its folder gone) are on the disk; made again by A (which never

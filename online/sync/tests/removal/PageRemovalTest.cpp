@@ -306,7 +306,8 @@ TEST_P(PageRemovalTest, APageWrittenAndDeletedBetweenSyncsIsRemovedAtOnce) {
   std::mutex seenLock;
   std::vector<std::string> seen;  // "<method> <path>" of the requests on the log
   front_->SetFault([&](const DiskFront::Request& r) {
-    if (r.path.find("/netdiary.db") != std::string::npos) {
+    // The log, and its side copy beside it.
+    if (r.path.find("netdiary.db") != std::string::npos) {
       std::lock_guard<std::mutex> hold(seenLock);
       seen.push_back(r.method + " " + r.path);
     }

@@ -217,5 +217,14 @@ bool RestrictToOwner(const std::wstring& path);
 // planted at path (or beside it) is replaced, never written through. False,
 // path as it was, when the file could not be written.
 bool WriteOwnerOnlyFile(const std::wstring& path, const std::string& bytes);
+// The template (for mkstemp) of a file written beside its place and renamed
+// over it once whole, as the writes above make one: ".ovelle-<process
+// id>-XXXXXX".
+std::string TemporaryNameTemplate();
+// Removes from the folder (not below it) the files such writes left when
+// their process ended on the way (killed): those of a process that no
+// longer runs, and those of the older form without a process id
+// (".ovelle-XXXXXX") not changed for ten minutes. The number removed.
+int RemoveLeftWrites(const std::wstring& folder);
 
 }  // namespace platform

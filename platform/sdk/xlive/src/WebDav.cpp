@@ -78,6 +78,8 @@ bool StatusOk(const TiXmlElement* status) {
 // A reply held in memory (a listing, an error page) may be this large: a
 // folder of tens of thousands of entries.
 constexpr uint64_t kReplyLimit = 16ull << 20;
+// A body up to this size is sent without asking the server first.
+constexpr int64_t kSentWithoutAsking = 1 << 20;
 // How long a lock's release may take once a stop came.
 constexpr long kReleaseAfterStopMs = 2000;
 
@@ -342,6 +344,9 @@ Reply Connection::Run(const Account& account, const Request& request, const std:
     Curl().easySetopt(curl_, CURLOPT_SEEKDATA, request.upload);
     Curl().easySetopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.uploadSize));
     if (method != "PUT") Curl().easySetopt(curl_, CURLOPT_CUSTOMREQUEST, request.method);
+    // A body of no great size goes at once: a server that never answers
+    // "Expect: 100-continue" (PHP's own) would hold each write a second.
+    if (request.uploadSize <= kSentWithoutAsking) headers = Curl().slistAppend(headers, "Expect:");
   } else if (method == "GET") {
     Curl().easySetopt(curl_, CURLOPT_HTTPGET, 1L);
   } else {
@@ -380,6 +385,13 @@ const std::string& PropfindBody() {
   return body;
 }
 
+const std::string& LockDiscoveryBody() {
+  static const std::string body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+      "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:lockdiscovery/></D:prop></D:propfind>";
+  return body;
+}
+
 namespace {
 // A server's reply parsed, unless it nests deeper than the parser can go.
 const TiXmlElement* ParseReply(TiXmlDocument& doc, const std::string& xml) {
@@ -406,6 +418,30 @@ bool CutShort(const std::string& xml, const TiXmlElement* root) {
   return last == std::string::npos || xml[last] != '>';
 }
 }  // namespace
+
+namespace {
+// Every activelock element under e.
+void CollectLocks(const TiXmlElement* e, std::vector<ActiveLock>* locks) {
+  for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    if (std::strcmp(LocalName(c), "activelock") != 0) {
+      CollectLocks(c, locks);
+      continue;
+    }
+    ActiveLock lock;
+    if (const TiXmlElement* token = Child(c, "locktoken")) lock.token = Trimmed(Text(Child(token, "href")));
+    const std::string timeout = Trimmed(Text(Child(c, "timeout")));
+    if (timeout.compare(0, 7, "Second-") == 0) lock.seconds = std::strtol(timeout.c_str() + 7, nullptr, 10);
+    if (!lock.token.empty()) locks->push_back(lock);
+  }
+}
+}  // namespace
+
+std::vector<ActiveLock> ParseActiveLocks(const std::string& xml) {
+  std::vector<ActiveLock> locks;
+  TiXmlDocument doc;
+  if (const TiXmlElement* root = ParseReply(doc, xml)) CollectLocks(root, &locks);
+  return locks;
+}
 
 bool IsFolderReply(const std::string& xml) {
   TiXmlDocument doc;

@@ -126,6 +126,19 @@ const std::string& PropfindBody();
 // status: what that entry is cannot be told, so the listing tells nothing.
 bool ParseListing(const std::string& xml, const std::string& folderPath, std::vector<Entry>* entries);
 
+// The body of a PROPFIND asking for the locks a resource holds.
+const std::string& LockDiscoveryBody();
+
+// One lock a resource holds, as its lock discovery tells it.
+struct ActiveLock {
+  std::string token;  // its lock token (the href, as the server wrote it)
+  long seconds = 0;   // the timeout it names ("Second-n"), 0 none or "Infinite"
+};
+
+// The locks a depth-0 PROPFIND reply for the lock discovery names (none
+// when it is not readable).
+std::vector<ActiveLock> ParseActiveLocks(const std::string& xml);
+
 // True when a depth-0 PROPFIND reply describes a folder.
 bool IsFolderReply(const std::string& xml);
 

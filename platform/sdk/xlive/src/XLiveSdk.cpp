@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -53,6 +54,7 @@ struct Context {
   int failure = 0;       // what XLIVE_GetErrorInfo answers: 0, XLIVE_FAILURE_* or an HTTP status
   xlive::Connection connection;
   Way way = kUnknownWay;  // how the server at wayFor lets a file be held
+  bool movesHeld = true;  // with kLock: the server takes a MOVE over a file held by a lock
   std::string wayFor;
   std::string lockNote;  // the file noting the locks held (native path), "" none
 };
@@ -300,31 +302,41 @@ struct NotedLock {
 
 std::mutex g_noteLock;
 
-std::vector<NotedLock> ReadNotes(const std::string& file) {
-  std::vector<NotedLock> notes;
+// Each line of a notes file, its words handed to `read`.
+template <class Read>
+void ReadLines(const std::string& file, Read read) {
   std::ifstream in(file, std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
+    read(words);
+  }
+}
+
+// A notes file written whole beside its place, the owner's alone, then
+// renamed over it; removed when there is nothing to note.
+void WriteLines(const std::string& file, const std::string& text) {
+  if (text.empty()) unlink(file.c_str());
+  else platform::WriteOwnerOnlyFile(platform::FromNativePath(file), text);
+}
+
+std::vector<NotedLock> ReadNotes(const std::string& file) {
+  std::vector<NotedLock> notes;
+  ReadLines(file, [&](std::istringstream& words) {
     NotedLock note;
     std::string more;
-    if (!(words >> note.pid >> note.url >> note.token) || note.pid <= 0) continue;
+    if (!(words >> note.pid >> note.url >> note.token) || note.pid <= 0) return;
     note.made = words >> more && more == "made";
     notes.push_back(note);
-  }
+  });
   return notes;
 }
 
-// Written whole beside the file, the owner's alone, then renamed over it.
 void WriteNotes(const std::string& file, const std::vector<NotedLock>& notes) {
-  if (notes.empty()) {
-    unlink(file.c_str());
-    return;
-  }
   std::string text;
   for (const NotedLock& note : notes)
     text += std::to_string(note.pid) + " " + note.url + " " + note.token + (note.made ? " made" : "") + "\n";
-  platform::WriteOwnerOnlyFile(platform::FromNativePath(file), text);
+  WriteLines(file, text);
 }
 
 // Notes what this process holds or left on the disk, or forgets it once
@@ -365,6 +377,109 @@ xlive::Reply LockFile(Context& c, const xlive::Account& account, const std::stri
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
       "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
   return c.connection.Perform(account, request);
+}
+
+// ---- another run's lock that outlived its run ----
+// A run of this library asks for its locks for kLockSeconds and holds one
+// only for a read and a write; a server whose locks lapse lets one go
+// within that time. Some servers never let a lock lapse (lighttpd keeps it
+// in its lock table, across restarts): a run killed while it held one
+// would hold the file off for good. So a lock on a file of the account,
+// met again once it outlived the time a run holds one (at most what it
+// asked for, or what the server granted where that is less) by kLockMargin,
+// is the lock of a run that ended without releasing it, and is released
+// with the token its discovery tells. A live run's lock is never that old.
+// When this installation first met each such lock is noted beside the
+// context's note file ("<seconds since 1970> <url> <token>" a line), so the
+// time counts across runs and restarts; without a note file, for the
+// process's time.
+constexpr long kLockMargin = 60;
+// A lock first met longer ago than this is forgotten (long released).
+constexpr long long kMetForgottenAfter = 24 * 3600;
+
+struct MetLock {
+  long long since = 0;
+  std::string url;
+  std::string token;
+};
+
+std::vector<MetLock>& MetInMemory() {
+  static auto* met = new std::vector<MetLock>;
+  return *met;
+}
+
+std::string MetFile(const Context& c) { return c.lockNote.empty() ? std::string() : c.lockNote + ".met"; }
+
+std::vector<MetLock> ReadMet(const std::string& file) {
+  if (file.empty()) return MetInMemory();
+  std::vector<MetLock> met;
+  ReadLines(file, [&](std::istringstream& words) {
+    MetLock lock;
+    if (words >> lock.since >> lock.url >> lock.token && UsableToken(lock.token)) met.push_back(lock);
+  });
+  return met;
+}
+
+void WriteMet(const std::string& file, const std::vector<MetLock>& met) {
+  if (file.empty()) {
+    MetInMemory() = met;
+    return;
+  }
+  std::string text;
+  for (const MetLock& lock : met) text += std::to_string(lock.since) + " " + lock.url + " " + lock.token + "\n";
+  WriteLines(file, text);
+}
+
+// When this installation first met the lock (now, the first time); with
+// `forget`, the lock is forgotten instead (released). Clock steps aside: a
+// first meeting in the future counts from now.
+long long MetSince(const Context& c, const std::string& url, const std::string& token, long long now,
+                   bool forget = false) {
+  std::lock_guard<std::mutex> hold(g_noteLock);
+  const std::string file = MetFile(c);
+  std::vector<MetLock> met = ReadMet(file);
+  const size_t was = met.size();
+  met.erase(std::remove_if(met.begin(), met.end(),
+                           [&](const MetLock& m) {
+                             return now - m.since > kMetForgottenAfter || (forget && m.url == url && m.token == token);
+                           }),
+            met.end());
+  long long since = now;
+  bool known = false;
+  for (MetLock& m : met) {
+    if (m.url != url || m.token != token) continue;
+    if (m.since > now) m.since = now;
+    since = m.since;
+    known = true;
+  }
+  if (!known && !forget) met.push_back({now, url, token});
+  if (forget || !known || met.size() != was) WriteMet(file, met);
+  return since;
+}
+
+// Releases the locks on the file at path that outlived a run's hold (all
+// of them with `any`: the file is a run's own that no longer runs); true
+// when one was released.
+bool ReleaseOutlived(Context& c, const xlive::Account& account, const std::string& path, bool any = false) {
+  xlive::Request request;
+  request.method = "PROPFIND";
+  request.path = path;
+  request.depth = 0;
+  request.body = xlive::LockDiscoveryBody();
+  const xlive::Reply found = c.connection.Perform(account, request);
+  if (!found.Answered() || (found.status != 207 && found.status != 200)) return false;
+  const long long now = static_cast<long long>(std::time(nullptr));
+  const std::string url = account.url + path;
+  bool released = false;
+  for (const xlive::ActiveLock& lock : xlive::ParseActiveLocks(found.body)) {
+    if (!UsableToken(lock.token)) continue;
+    const long held = std::min(lock.seconds > 0 ? lock.seconds : kLockSeconds, kLockSeconds) + kLockMargin;
+    if (!any && now - MetSince(c, url, lock.token, now) < held) continue;
+    if (!Unlock(c, account, path, lock.token)) continue;
+    MetSince(c, url, lock.token, now, true);
+    released = true;
+  }
+  return released;
 }
 
 // What is at a remote path now, as XLIVE_UploadIf compares it.
@@ -450,6 +565,100 @@ long GrantedSeconds(const std::string& body) {
   return std::strtol(body.c_str() + second + 7, nullptr, 10);
 }
 
+// The If header of a change made under a lock on the file at path, the
+// token given for the file's whole address: it applies to that resource
+// alone. A removal or a move changes the folder too, and a server that
+// checks the folder against an untagged token refuses it (Apache httpd: 424).
+// TaggedLock is the list alone, for an If header that names two files.
+std::string TaggedLock(const xlive::Account& account, const std::string& path, const std::string& token) {
+  return "<" + account.url + path + "> (<" + token + ">)";
+}
+std::string LockedFile(const xlive::Account& account, const std::string& path, const std::string& token) {
+  return "If: " + TaggedLock(account, path, token);
+}
+
+// Moves the file at `from` over `to` (both encoded paths), replacing what
+// is there; `headers` further lines (the If header of a lock held on `to`).
+xlive::Reply MoveOver(Context& c, const xlive::Account& account, const std::string& from, const std::string& to,
+                      std::vector<std::string> headers) {
+  xlive::Request request;
+  request.method = "MOVE";
+  request.path = from;
+  request.headers = std::move(headers);
+  request.headers.push_back("Destination: " + account.url + to);
+  request.headers.push_back("Overwrite: T");
+  return c.connection.Perform(account, request);
+}
+
+// The name of a file's side copy: made afresh, beside it, ending ".part",
+// and not beginning with the file's own name (a server may take a name that
+// begins with another's for one below it, and then apply the If header that
+// names the file to its side copy as well: sabre/dav refuses the move so)
+// nor with a digit (the names of the pages' folders).
+xlive::RemotePath SideOf(const xlive::RemotePath& remote) {
+  xlive::RemotePath side = remote;
+  side.names.back() = "side-" + ToUtf8(Random()) + "." + remote.names.back() + ".part";
+  return side;
+}
+
+// Moves the side copy at sidePath over the file at path, held by this
+// client's lock `token`. A server may take a move's If header only when it
+// names a lock of the file moved as well (lighttpd): the side copy is then
+// locked (and noted as every lock; *sideToken) and the move asked again,
+// the file still held.
+xlive::Reply MoveUnderLock(Context& c, const xlive::Account& account, const std::string& sidePath,
+                           const std::string& path, const std::string& token, std::string* sideToken) {
+  xlive::Reply moved = MoveOver(c, account, sidePath, path, {LockedFile(account, path, token)});
+  if (moved.Answered() && moved.status == 412) {
+    *sideToken = GrantedToken(LockFile(c, account, sidePath));
+    if (!sideToken->empty()) {
+      NoteLock(c, account.url + sidePath, *sideToken, true);
+      moved = MoveOver(c, account, sidePath, path,
+                       {LockedFile(account, sidePath, *sideToken) + " " + TaggedLock(account, path, token)});
+    }
+  }
+  return moved;
+}
+
+bool MovedOver(const xlive::Reply& moved) {
+  return moved.Answered() && (moved.status == 201 || moved.status == 204 || moved.status == 200);
+}
+
+// Whether the server takes a move over a file held by this client's lock,
+// as the log's replacement makes one, learned on the probe: a side copy of
+// it is put up beside it and moved over it under the probe's lock, and
+// whatever is left of either goes again (the probe is the caller's to
+// remove). 1 taken; 0 refused, so a file is written in place under its lock
+// instead; −1 a request was not answered (*cut).
+int LearnMove(Context& c, const xlive::Account& account, const xlive::RemotePath& probe, xlive::Reply* cut) {
+  const std::string path = probe.Encoded(false);
+  const std::string sidePath = SideOf(probe).Encoded(false);
+  NoteFile(c, account.url + sidePath, true);
+  int taken = -1;
+  const xlive::Reply put = PutBytes(c, account, sidePath, "probe-side", {});
+  if (!put.Answered()) *cut = put;
+  const xlive::Reply lock = Stored(put) ? LockFile(c, account, path) : xlive::Reply();
+  const std::string token = GrantedToken(lock);
+  if (!Stored(put) && put.Answered()) {
+    taken = 0;
+  } else if (Stored(put) && !lock.Answered()) {
+    *cut = lock;
+  } else if (Stored(put) && token.empty()) {
+    taken = 0;
+  } else if (Stored(put)) {
+    NoteLock(c, account.url + path, token, true);
+    std::string sideToken;
+    const xlive::Reply moved = MoveUnderLock(c, account, sidePath, path, token, &sideToken);
+    if (moved.Answered()) taken = MovedOver(moved) ? 1 : 0;
+    else *cut = moved;
+    if (!sideToken.empty() && Unlock(c, account, sidePath, sideToken))
+      NoteLock(c, account.url + sidePath, sideToken, false);
+    if (Unlock(c, account, path, token)) NoteLock(c, account.url + path, token, false);
+  }
+  if (taken == 1 || Simple(c, account, "DELETE", sidePath).Answered()) NoteFile(c, account.url + sidePath, false);
+  return taken;
+}
+
 // Learns once per context and address how the server lets a file be held,
 // by a few requests on a file of its own beside `near`'s first name. A
 // server that grants a lock for no longer than it was asked holds the file
@@ -481,12 +690,17 @@ int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath&
     NoteLock(c, account.url + path, token, true);
     const long granted = GrantedSeconds(lock.body);
     if (Unlock(c, account, path, token)) NoteLock(c, account.url + path, token, false);
-    removeProbe();
     if (granted > 0 && granted <= kLockSeconds) {
+      xlive::Reply cut;
+      const int moves = LearnMove(c, account, probe, &cut);
+      removeProbe();
+      if (moves < 0) return FailReply(c, cut, "MOVE", probe);
       c.way = kLock;
+      c.movesHeld = moves > 0;
       c.wayFor = account.url;
       return 0;
     }
+    removeProbe();
   }
   // The first request not answered (the server could not be asked).
   xlive::Reply cut;
@@ -508,6 +722,8 @@ int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath&
     const xlive::Reply reply = Simple(c, account, "GET", path);
     return answered(reply) && reply.status == 200 ? reply.etag : std::string();
   };
+  // Noted again: the lock's probe was removed.
+  NoteFile(c, account.url + path, true);
   const xlive::Reply made = put("probe-one", {"If-None-Match: *"});
   if (!Stored(made) && !(made.Answered() && made.status == 412)) return FailReply(c, made, "PUT", probe);
   bool honours = Stored(made);
@@ -519,9 +735,17 @@ int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath&
             put("probe-old", {"If-Match: " + one.substr(Weak(one) ? 2 : 0)}).status == 412 &&
             // A tag of the last second may be weak, which no If-Match fits.
             (Weak(two) || Stored(put("probe-now", {"If-Match: " + two})));
-  if (made.Answered() && made.status != 412) removeProbe();
-  if (wasCut) return FailReply(c, cut, "PUT", probe);
+  if (wasCut) {
+    if (made.Answered() && made.status != 412) removeProbe();
+    return FailReply(c, cut, "PUT", probe);
+  }
+  int moves = 1;
+  if (!honours) moves = LearnMove(c, account, probe, &cut);
+  // The probe goes whatever was there (a move over it made a file there).
+  removeProbe();
+  if (moves < 0) return FailReply(c, cut, "MOVE", probe);
   c.way = honours ? kConditions : kLock;
+  c.movesHeld = moves > 0;
   c.wayFor = account.url;
   return 0;
 }
@@ -581,7 +805,10 @@ Held Hold(Context& c, const xlive::Account& account, const xlive::RemotePath& re
   }
   if (held.way == kLock) {
     // Locked, no other client's write comes between the comparison and ours.
-    const xlive::Reply lock = LockFile(c, account, path);
+    xlive::Reply lock = LockFile(c, account, path);
+    // Held by a lock its run left behind: released, and asked again.
+    if (lock.Answered() && (lock.status == 423 || lock.status == 412) && ReleaseOutlived(c, account, path))
+      lock = LockFile(c, account, path);
     if (!lock.Answered() || lock.status == 401 || lock.status >= 500) {
       FailReply(c, lock, "LOCK", remote);
       held.result = kFailed;
@@ -651,17 +878,6 @@ Held Hold(Context& c, const xlive::Account& account, const xlive::RemotePath& re
   return held;
 }
 
-// The If header of a change made under a lock on the file at path, the
-// token given for the file's whole address: it applies to that resource
-// alone. A removal or a move changes the folder too, and a server that
-// checks the folder against an untagged token refuses it (Apache httpd: 424).
-// TaggedLock is the list alone, for an If header that names two files.
-std::string TaggedLock(const xlive::Account& account, const std::string& path, const std::string& token) {
-  return "<" + account.url + path + "> (<" + token + ">)";
-}
-std::string LockedFile(const xlive::Account& account, const std::string& path, const std::string& token) {
-  return "If: " + TaggedLock(account, path, token);
-}
 
 // True when the file at path holds exactly the local file's bytes.
 bool HoldsLocal(Context& c, const xlive::Account& account, const std::string& path, const WCHAR* localPath) {
@@ -674,18 +890,6 @@ bool HoldsLocal(Context& c, const xlive::Account& account, const std::string& pa
   return now.known && !mine.empty() && now.digest == mine;
 }
 
-// Moves the file at `from` over `to` (both encoded paths), replacing what
-// is there; `headers` further lines (the If header of a lock held on `to`).
-xlive::Reply MoveOver(Context& c, const xlive::Account& account, const std::string& from, const std::string& to,
-                      std::vector<std::string> headers) {
-  xlive::Request request;
-  request.method = "MOVE";
-  request.path = from;
-  request.headers = std::move(headers);
-  request.headers.push_back("Destination: " + account.url + to);
-  request.headers.push_back("Overwrite: T");
-  return c.connection.Perform(account, request);
-}
 
 template <class Out>
 int FromListing(DWORD handle, int index, Out out) {
@@ -1050,15 +1254,16 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
     // Only a lock guards a move (a condition names its source): a server
     // held otherwise is written as any conditional upload.
     if (LearnWay(c, account, remote) != 0) return kFailed;
-    if (c.way != kLock) {
+    // A server that takes no move over a file under its lock has the file
+    // written in place under the lock instead.
+    if (c.way != kLock || !c.movesHeld) {
       unlocked = true;
       return 0;
     }
     const std::string path = remote.Encoded(false);
     // The body goes up under a name of its own first: a server that keeps
     // what a cut upload sent keeps it there, never over the file.
-    xlive::RemotePath side = remote;
-    side.names.back() += "." + ToUtf8(Random()) + ".part";
+    const xlive::RemotePath side = SideOf(remote);
     const std::string sidePath = side.Encoded(false);
     std::string sideToken;  // the side copy's lock, where the move needs one
     const auto unlockSide = [&] {
@@ -1095,19 +1300,8 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       unlocked = held.result == 0;
       return held.result;
     }
-    xlive::Reply moved = MoveOver(c, account, sidePath, path, {LockedFile(account, path, held.token)});
-    if (moved.Answered() && moved.status == 412) {
-      // A server may take a move's If header only when it names a lock of
-      // the file moved as well (lighttpd): the side copy is locked (and
-      // noted as every lock) and the move asked again, the file still held.
-      sideToken = GrantedToken(LockFile(c, account, sidePath));
-      if (!sideToken.empty()) {
-        NoteLock(c, account.url + sidePath, sideToken, true);
-        moved = MoveOver(c, account, sidePath, path,
-                         {LockedFile(account, sidePath, sideToken) + " " + TaggedLock(account, path, held.token)});
-      }
-    }
-    const bool stored = moved.Answered() && (moved.status == 201 || moved.status == 204 || moved.status == 200);
+    const xlive::Reply moved = MoveUnderLock(c, account, sidePath, path, held.token, &sideToken);
+    const bool stored = MovedOver(moved);
     Release(c, account, path, held, stored);
     if (stored) {
       // A server may keep the lock of the name moved away.
@@ -1193,8 +1387,11 @@ int XLIVE_KeepLocks(DWORD context, const WCHAR* noteFile, const WCHAR* accountFo
         const std::string path = where.Encoded(false);
         if (files) {
           // Still held by a lock of the run's that it did not live to note:
-          // left for a later run, once that lock lapsed.
-          const xlive::Reply removed = Simple(c, account, "DELETE", path);
+          // nobody else locks a file of a run's own, so that lock is
+          // released (through its discovery) and the file removed.
+          xlive::Reply removed = Simple(c, account, "DELETE", path);
+          if (removed.Answered() && removed.status == 423 && ReleaseOutlived(c, account, path, true))
+            removed = Simple(c, account, "DELETE", path);
           if (removed.Answered() && (removed.status / 100 == 2 || removed.status == 404)) done.push_back(note);
         } else if (Unlock(c, account, path, note.token)) {
           done.push_back(note);
@@ -1237,7 +1434,10 @@ int XLIVE_Download(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
     // The body arrives beside the target and replaces it only when whole.
     const std::string target = platform::NativePath(Text(localPath));
     const size_t slash = target.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".xlive-XXXXXX";
+    // Named as the layer's whole-file writes are, so that what a killed
+    // run left is found and removed the same way.
+    std::string temp =
+        (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + platform::TemporaryNameTemplate();
     const int fd = mkstemp(temp.data());
     FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
     if (!file) {

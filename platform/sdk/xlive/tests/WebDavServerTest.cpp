@@ -1,4 +1,4 @@
-// The test kit's WebDAV servers (rclone, Apache httpd, nginx, lighttpd): each serves
+// The test kit's WebDAV servers (rclone, Apache httpd, nginx, lighttpd, sabre/dav): each serves
 // its folder, asks for the account when it has one, takes writes the test
 // can read back, and is gone (workers too) once stopped.
 #include <curl/curl.h>
@@ -111,12 +111,13 @@ TEST_P(EachServer, TwoAtOnceGetTheirOwnPorts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, EachServer,
-                         ::testing::Values(Kind::kRclone, Kind::kApache, Kind::kNginx, Kind::kLighttpd),
+                         ::testing::Values(Kind::kRclone, Kind::kApache, Kind::kNginx, Kind::kLighttpd, Kind::kSabre),
                          [](const ::testing::TestParamInfo<Kind>& info) {
-                           return std::string(info.param == Kind::kRclone   ? "Rclone"
-                                              : info.param == Kind::kApache ? "Apache"
-                                              : info.param == Kind::kNginx  ? "Nginx"
-                                                                            : "Lighttpd");
+                           return std::string(info.param == Kind::kRclone     ? "Rclone"
+                                              : info.param == Kind::kApache   ? "Apache"
+                                              : info.param == Kind::kNginx    ? "Nginx"
+                                              : info.param == Kind::kLighttpd ? "Lighttpd"
+                                                                              : "Sabre");
                          });
 
 }  // namespace

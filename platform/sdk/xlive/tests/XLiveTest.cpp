@@ -632,6 +632,59 @@ TEST_P(OnEachServer, WhatAnEndedRunLeftIsUndoneInsideTheAccountsFolder) {
     UnlockAsAnother(name, token);
 }
 
+// A lock met on a file of the account is taken for a live run's and
+// respected (a server may never let it lapse: lighttpd); met again once it
+// outlived any run's hold (what a run asks for, with a margin), it is the
+// lock of a run that ended without releasing it: released through its
+// discovery, and the write goes on. When it was first met is noted beside
+// the note file, so the time counts across runs. rclone and sabre/dav tell
+// no lock's token in its discovery: there a lock stays until it lapses
+// (rclone's after the thirty seconds asked, sabre/dav's after the half hour
+// it grants) or the run's own installation releases it.
+TEST_P(OnEachServer, ALockMetAgainAfterItOutlivedAnyRunsHoldIsReleased) {
+  using Kind = testkit::WebDavServer::Kind;
+  const bool tellsTokens = GetParam() != Kind::kRclone && GetParam() != Kind::kSabre;
+  testkit::TempDir local;
+  const std::string note = local.path() + "/netdiary.locks";
+  ASSERT_EQ(S().KeepLocks(context_, W(note).c_str(), L"acct"), 0) << U8(ErrorOf(context_));
+  BSTR info = nullptr;
+  ASSERT_EQ(S().CreateFolder(context_, L"acct", &info), 0) << U8(ErrorOf(context_));
+  Take(info);
+  const std::wstring kTheirs = L"md5:ce97a90ef59e9c768263754682f68bd6";
+  const std::string mine = local.Write("mine.db", "mine");
+  const std::string folder = server_->Folder() + "/area/acct";
+  for (const char* name : {"acct/left.db", "acct/live.db"}) {
+    ASSERT_EQ(PutAsAnother(name, "theirs") / 100, 2);
+    ASSERT_FALSE(LockAsAnother(name).empty());
+  }
+  for (const auto write : {S().UploadIf, S().ReplaceIf}) {
+    EXPECT_EQ(write(context_, L"acct/left.db", W(mine).c_str(), L"/tmp/", kTheirs.c_str()), XLIVE_CHANGED);
+    EXPECT_EQ(write(context_, L"acct/live.db", W(mine).c_str(), L"/tmp/", kTheirs.c_str()), XLIVE_CHANGED);
+  }
+  EXPECT_EQ(testkit::ReadFileBytes(folder + "/left.db"), "theirs");
+  // A minute and a half later, for the lock on left.db alone.
+  const std::string met = note + ".met";
+  std::string lines, line;
+  {
+    std::ifstream in(met);
+    while (std::getline(in, line)) {
+      const size_t space = line.find(' ');
+      ASSERT_NE(space, std::string::npos) << line;
+      const bool left = line.find("/left.db ") != std::string::npos;
+      lines += std::to_string(std::atoll(line.c_str()) - (left ? 100 : 0)) + line.substr(space) + "\n";
+    }
+  }
+  EXPECT_EQ(lines.find("/left.db ") != std::string::npos, tellsTokens) << "when the lock was first met is noted";
+  std::ofstream(met, std::ios::trunc) << lines;
+  EXPECT_EQ(S().ReplaceIf(context_, L"acct/left.db", W(mine).c_str(), L"/tmp/", kTheirs.c_str()),
+            tellsTokens ? 0 : XLIVE_CHANGED)
+      << U8(ErrorOf(context_));
+  EXPECT_EQ(testkit::ReadFileBytes(folder + "/left.db"), tellsTokens ? "mine" : "theirs");
+  EXPECT_EQ(S().UploadIf(context_, L"acct/live.db", W(mine).c_str(), L"/tmp/", kTheirs.c_str()), XLIVE_CHANGED);
+  EXPECT_EQ(testkit::ReadFileBytes(folder + "/live.db"), "theirs");
+  EXPECT_EQ(testkit::ReadFileBytes(met).find("/left.db "), std::string::npos) << "the released lock is forgotten";
+}
+
 // The note file is written beside its place under a name made afresh and
 // renamed over it: links planted at its path or beside it are replaced,
 // never written through.
@@ -722,13 +775,15 @@ TEST_P(OnEachServer, DeleteIfRemovesOnlyTheVersionNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, OnEachServer,
                          ::testing::Values(testkit::WebDavServer::Kind::kRclone, testkit::WebDavServer::Kind::kApache,
-                                           testkit::WebDavServer::Kind::kNginx, testkit::WebDavServer::Kind::kLighttpd),
+                                           testkit::WebDavServer::Kind::kNginx, testkit::WebDavServer::Kind::kLighttpd,
+                                           testkit::WebDavServer::Kind::kSabre),
                          [](const ::testing::TestParamInfo<testkit::WebDavServer::Kind>& info) {
                            using Kind = testkit::WebDavServer::Kind;
-                           return std::string(info.param == Kind::kRclone   ? "Rclone"
-                                              : info.param == Kind::kApache ? "Apache"
-                                              : info.param == Kind::kNginx  ? "Nginx"
-                                                                            : "Lighttpd");
+                           return std::string(info.param == Kind::kRclone     ? "Rclone"
+                                              : info.param == Kind::kApache   ? "Apache"
+                                              : info.param == Kind::kNginx    ? "Nginx"
+                                              : info.param == Kind::kLighttpd ? "Lighttpd"
+                                                                              : "Sabre");
                          });
 
 TEST_F(Signed, DeleteFilesAndFolders) {

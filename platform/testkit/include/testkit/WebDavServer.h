@@ -1,8 +1,10 @@
 // A WebDAV server for tests, run as a child process on 127.0.0.1 at a free
 // port, serving one folder: `rclone serve webdav`, Apache httpd (mod_dav_fs
 // with its lock database), nginx (with its dav-ext module's locks) or
-// lighttpd (mod_webdav, its locks in its SQLite file), each from a
-// configuration generated in a temporary folder. The constructor
+// lighttpd (mod_webdav, its locks in its SQLite file) or sabre/dav (its
+// plain file-system tree, its Locks plugin with the File backend and Basic
+// sign-in, under `php -S`), each from a configuration (sabre/dav's: a server
+// script of its own) generated in a temporary folder. The constructor
 // returns once the server answers; the destructor kills and reaps it.
 #pragma once
 
@@ -18,13 +20,14 @@ class TempDir;
 
 class WebDavServer {
  public:
-  enum class Kind { kRclone, kApache, kNginx, kLighttpd };
+  enum class Kind { kRclone, kApache, kNginx, kLighttpd, kSabre };
 
   struct Options {
     std::string folder;  // the folder served; empty: a fresh temporary folder
     std::string user;    // with user and pass set, requests must sign in (Basic)
     std::string pass;
     Kind kind = Kind::kRclone;
+    int port = 0;        // the port to listen on; 0: a free one
   };
 
   WebDavServer();
@@ -45,7 +48,7 @@ class WebDavServer {
   const std::string& Folder() const { return folder_; }
   Kind kind() const { return options_.kind; }
   // Gives what the test itself wrote into the served folder to the user the
-  // server runs as (the servers but rclone, started by root, serve as www-data), so
+  // server runs as (Apache, nginx and lighttpd, started by root, serve as www-data), so
   // that the server may replace and remove it.
   void Adopt() const;
   // Kills the server now (a server that went away); the folder stays.

@@ -97,7 +97,12 @@ XLIVE_API int XLIVE_DestoryFiles(DWORD listing);
 // - elsewhere the file is locked, read, compared, written and unlocked (an
 //   empty file the lock itself made is removed again when nothing was
 //   written); each lock is noted in the file XLIVE_KeepLocks named, from
-//   the moment it is granted until it is released;
+//   the moment it is granted until it is released. Another client's lock
+//   on the file is respected when met, and released through the server's
+//   lock discovery once met again after it outlived any client's hold (the
+//   thirty seconds asked, with a minute's margin): the lock of a run that
+//   ended without releasing it, on a server that never lets one lapse.
+//   When each such lock was first met is noted beside that file (".met");
 // - a server that takes neither is read, written, and read back: 0 only when
 //   the file holds these bytes after the write. Another client's write may
 //   still go over it later unseen: a caller that sends more files with it
@@ -136,7 +141,9 @@ XLIVE_API int XLIVE_GetLastTag(DWORD context, BSTR* tag);
 // takes locks the remote file is locked, read, compared, and that body is
 // moved over it under the lock (MOVE with Overwrite), then unlocked. A body
 // that did not go up whole, or was not moved over, is removed again. Where
-// the server takes no locks it is XLIVE_UploadIf. Same answers.
+// the server takes no locks, or takes no move over a file under its lock
+// (learned with the way it holds a file), it is XLIVE_UploadIf. Same
+// answers.
 XLIVE_API int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
                               const WCHAR* tempFolder, const WCHAR* tag);
 // A stop the context's requests obey: while check(data) answers non-zero
