@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FileTable.h"
+#include "PageHistory.h"
 #include "PageStates.h"
 #include "SyncNotes.h"
 #include "TransferKit.h"
@@ -64,6 +65,7 @@ struct CXKliveDisk::PageFetching {
       std::vector<int> serials;
       for (const DiaryLogEntry& entry : stored) serials.push_back(entry.SerialNumber);
       ForgetArriving(folder, serials);
+      ForgetCompared(folder, serials);
     }
     return result;
   }
@@ -139,6 +141,11 @@ struct CXKliveDisk::PageFetching {
   // The page's files stored: false when the fetch is to end (−1).
   bool Store(size_t i, const FetchedDiary& page) {
     const int serial = list[i];
+    // An older version than this installation's never goes over it.
+    if (WeighFetched(data, account, serial, page.staging, page.version) == Weighed::kKeepHere) {
+      Clear(serial);
+      return true;
+    }
     disk.m_strError.clear();
     const int result =
         disk.StoreDiary(serial, data, account, page.staging, std::vector<int>(list.begin() + i + 1, list.end()));
