@@ -99,18 +99,24 @@ Weighed WeighFetched(const std::wstring& data, const std::wstring& account, int 
   std::unique_ptr<CDiaryStore> own;
   IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, own));
   std::vector<DiaryIndexRecord> rows;
-  if (!db || db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) != 0 || rows.empty()) return Weighed::kStore;
+  std::vector<int> deleted;
+  if (!db || db->QueryDiaries(&rows, 0, 0, 0, serial, nullptr) != 0) return Weighed::kStore;
+  const bool held = !rows.empty();
+  if (!held && (db->GetLocalDeleteDiaries(&deleted) != 0 ||
+                std::find(deleted.begin(), deleted.end(), serial) == deleted.end()))
+    return Weighed::kStore;
   // Made after a version of this installation's: newer.
   const std::vector<std::string> followed = ReadFollowedVersions(platform::JoinPath(staging, kRemotePackage));
   const std::vector<std::string> mine = OwnVersions(versions, ways, serial);
   if (std::any_of(mine.begin(), mine.end(), [&](const std::string& version) { return IsOwn(followed, version); }))
     return Weighed::kStore;
   if (WasHeld(folder, account, serial, digest)) {
-    db->AddLocalDiary({serial});
+    // The page here goes up again (or its removal here goes on).
+    if (held) db->AddLocalDiary({serial});
     CTools::DeleteFolder(staging.c_str());
     return Weighed::kKeepHere;
   }
-  if (IsCompared(folder, serial)) db->AddLocalDiary({serial});
+  if (held && IsCompared(folder, serial)) db->AddLocalDiary({serial});
   return Weighed::kStore;
 }
 

@@ -43,7 +43,8 @@ enum class Weighed {
               // here is listed as changed first, so that the store keeps it
               // apart as a marked copy)
   kKeepHere,  // older than the page here, which stays, listed as changed
-              // to go up again; the staging folder is gone
+              // to go up again (a page deleted here stays deleted, its
+              // removal to come); the staging folder is gone
 };
 // Weighs page `serial`'s version `digest` fetched into `staging` (its
 // package there) against the page in data folder `data`.
