@@ -120,16 +120,23 @@ struct CXKliveDisk::LogReading {
     // too, or never seen here, it is made again from the pages' folders
     // on the disk; with none there, the account's folder was made anew
     // and what is held here goes up again. Never seen here while this
-    // installation sent pages (its first sync cut before the log went), it
-    // was never written: a new account's, nothing lost.
+    // installation began to send pages (its first sync cut before the log
+    // went: only the first sync sends before a log was read), it was never
+    // written: a new account's, nothing lost.
     if (seen && !FileExists(LogMissingNote(folder))) {
       WriteWhole(LogMissingNote(folder), std::string());
       return Told(CXKliveDisk::kLogMissing);
     }
     if (pages < 0 && disk.CountPageFolders(account, pages) != 0) return Told(L"download netdiary failed");
-    remake = pages > 0 && !(!seen && !ReadPageVersions(folder, account).empty());
+    remake = pages > 0 && !(!seen && SentHere());
     standing = LogStanding::kBegunAnew;
     return 0;
+  }
+
+  // A page of this installation's went, or began to go, to the disk.
+  bool SentHere() const {
+    PageWays ways;
+    return !ReadPageVersions(folder, account, &ways).empty() || !ways.empty();
   }
 
   // No log on the disk yet (no diary was ever sent), or the account's

@@ -337,8 +337,10 @@ TEST_P(AccountStepsTest, AStopDuringAHungRequestEndsTheRunAtOnce) {
   const Case cases[] = {{"the account's folder being made", true, "MKCOL", false},
                         {"the change log going up", false, "PUT", false},
                         {"the change log read back after its move", false, "GET", true},
-                        // The first page's package claimed its folder, and no log was written yet.
-                        {"a page's thumbnail going up on the first sync", true, "PUT", false, "ss.jpg"}};
+                        // The first page's package claimed its folder (or is
+                        // claiming it), and no log was written yet.
+                        {"a page's thumbnail going up on the first sync", true, "PUT", false, "ss.jpg"},
+                        {"a page's package claimed on the first sync", true, "LOCK", false, "diary.db"}};
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
