@@ -116,7 +116,31 @@ class FolderPutBackTest : public synctest::ThroughAFrontTest {
     }
   }
 
+  // A makes page 1 ("v1", a photo and a background) and B takes it; the
+  // account's folder is copied (`saved`, with its change log or without
+  // it); then A edits the page ("v2", a new photo) and B takes the edit.
+  void EditAfterABackup(Installation& a, Installation& b, bool withLog, std::filesystem::path& saved) {
+    a.Activate();
+    a.MakeProfile();
+    a.AddPage(kPage, L"v1");
+    AddPhoto(a, kPage, "first.jpg", "picture of v1", 7);
+    if (HasFatalFailure()) return;
+    Sync(a);
+    synctest::Import(b);
+    if (HasFatalFailure()) return;
+    Sync(b);
+    saved = std::filesystem::path(backups_.path()) / Narrow(a.user());
+    std::filesystem::copy(cloud_->Path(a.user()), saved, std::filesystem::copy_options::recursive);
+    if (!withLog) std::filesystem::remove(saved / "netdiary.db");
+    a.Retitle(kPage, L"v2");
+    AddPhoto(a, kPage, "second.jpg", "picture of v2", 8);
+    if (HasFatalFailure()) return;
+    Sync(a);
+    Sync(b);
+  }
+
   testkit::TempDir pictures_;
+  testkit::TempDir backups_;
   int kept_ = 0;
 };
 
@@ -143,25 +167,9 @@ TEST_P(FolderPutBackTest, AnOlderFolderNeverReplacesANewerPageWithoutAWord) {
     SCOPED_TRACE(c.name);
     const std::wstring user = User("backup" + std::to_string(++number));
     Installation a(user), b(user), cc(user);
-    a.Activate();
-    a.MakeProfile();
-    a.AddPage(kPage, L"v1");
-    AddPhoto(a, kPage, "first.jpg", "picture of v1", 7);
+    std::filesystem::path saved;
+    EditAfterABackup(a, b, c.withLog, saved);
     if (HasFatalFailure()) return;
-    Sync(a);
-    synctest::Import(b);
-    if (HasFatalFailure()) return;
-    Sync(b);
-    testkit::TempDir backup;
-    const std::filesystem::path saved = std::filesystem::path(backup.path()) / "account";
-    std::filesystem::copy(cloud_->Path(user), saved, std::filesystem::copy_options::recursive);
-    if (!c.withLog) std::filesystem::remove(saved / "netdiary.db");
-
-    a.Retitle(kPage, L"v2");
-    AddPhoto(a, kPage, "second.jpg", "picture of v2", 8);
-    if (HasFatalFailure()) return;
-    Sync(a);
-    Sync(b);
     synctest::Import(cc);
     if (HasFatalFailure()) return;
     Sync(cc);
@@ -211,6 +219,27 @@ TEST_P(FolderPutBackTest, AnOlderFolderNeverReplacesANewerPageWithoutAWord) {
     for (int copy : copies) EXPECT_EQ(FilesOnDisk(user, copy, title), v2);
     if (HasFailure()) return;
   }
+}
+
+// B deletes page 1 (held at v2) and, before its removal went, the folder is
+// put back with its log: B's run does not bring v1 back as a page another
+// computer changed; the removal goes on, and the page's folder leaves the
+// disk.
+TEST_P(FolderPutBackTest, APageDeletedHereStaysDeletedWhenAnOlderCopyComesBack) {
+  const std::wstring user = User("deleted");
+  Installation a(user), b(user);
+  std::filesystem::path saved;
+  EditAfterABackup(a, b, true, saved);
+  if (HasFatalFailure()) return;
+  b.DeletePage(kPage);
+  PutBack(user, saved);
+  if (HasFatalFailure()) return;
+  Sync(b);
+  EXPECT_TRUE(b.job().m_vecRestored.empty()) << "told it came back";
+  EXPECT_TRUE(b.Pages().empty());
+  EXPECT_TRUE(b.Deleted().empty()) << "the removal went";
+  EXPECT_FALSE(cloud_->Has(user, std::to_string(kPage)));
+  EXPECT_EQ(kept_, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FolderPutBackTest, ::testing::ValuesIn(synctest::EachServer()),
