@@ -10,6 +10,7 @@
 
 #include "TransferKit.h"
 #include "foundation/Tools.h"
+#include "kernel/Files.h"
 #include "kernel/Paths.h"
 #include "online/NetDiskDBInfo.h"
 
@@ -23,8 +24,26 @@ std::wstring PageVersionFile(const std::wstring& folder) { return platform::Join
 
 const char kVersionsAccount[] = "account";
 const char kWayPrefix[] = "way:";
+const char kEarlierPrefix[] = "was:";
 // The packages on their way noted for one page at most (the latest stay).
 constexpr size_t kWaysKept = 4;
+
+// Adds a digest at the end of a page's lines, once, keeping the latest `kept`.
+void AddLine(PageWays& lines, int serial, const std::string& digest, size_t kept) {
+  const auto [first, last] = lines.equal_range(serial);
+  if (std::any_of(first, last, [&](const auto& line) { return line.second == digest; })) return;
+  lines.emplace(serial, digest);
+  while (lines.count(serial) > kept) lines.erase(lines.find(serial));
+}
+
+std::vector<std::string> EarlierOf(const PageWays& earlier, int serial) {
+  std::vector<std::string> digests;
+  const auto [first, last] = earlier.equal_range(serial);
+  for (auto it = first; it != last; ++it) digests.push_back(it->second);
+  return digests;
+}
+
+std::wstring ComparedFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.compare"); }
 
 std::string AccountTag(const std::wstring& account) {
   static const char digits[] = "0123456789abcdef";
@@ -40,11 +59,34 @@ std::string AccountTag(const std::wstring& account) {
 std::mutex g_versionsLock;
 
 bool WritePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& versions,
-                       const PageWays& ways) {
+                       const PageWays& ways, const PageWays& earlier) {
   std::string text = std::string(kVersionsAccount) + " " + AccountTag(account) + "\n";
   for (const auto& [serial, digest] : versions) text += std::to_string(serial) + " " + digest + "\n";
   for (const auto& [serial, digest] : ways) text += kWayPrefix + std::to_string(serial) + " " + digest + "\n";
+  for (const auto& [serial, digest] : earlier) text += kEarlierPrefix + std::to_string(serial) + " " + digest + "\n";
   return WriteWhole(PageVersionFile(folder), text);
+}
+
+std::vector<int> ReadSerials(const std::wstring& file) {
+  std::vector<int> serials;
+  std::ifstream in(platform::NativePath(file), std::ios::binary);
+  long long value = 0;
+  while (in >> value)
+    if (value != 0 && value >= INT_MIN && value <= INT_MAX &&
+        std::find(serials.begin(), serials.end(), static_cast<int>(value)) == serials.end())
+      serials.push_back(static_cast<int>(value));
+  return serials;
+}
+
+// One serial number a line; no file for none.
+void WriteSerials(const std::wstring& file, const std::vector<int>& serials) {
+  std::string text;
+  for (int serial : serials)
+    if (serial != 0) text += std::to_string(serial) + "\n";
+  if (text.empty())
+    ::DeleteFileW(file.c_str());
+  else
+    WriteWhole(file, text);
 }
 
 }  // namespace
@@ -87,41 +129,38 @@ std::wstring LogMissingNote(const std::wstring& folder) { return platform::JoinP
 std::wstring SentLedgerFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.sent"); }
 
 void WriteSentLedger(const std::wstring& folder, const std::vector<int>& serials) {
-  std::string text;
-  for (int serial : serials)
-    if (serial != 0) text += std::to_string(serial) + "\n";
-  WriteWhole(SentLedgerFile(folder), text);
+  WriteSerials(SentLedgerFile(folder), serials);
 }
 
-std::vector<int> ReadSentLedger(const std::wstring& folder) {
-  std::vector<int> serials;
-  std::ifstream in(platform::NativePath(SentLedgerFile(folder)), std::ios::binary);
-  long long value = 0;
-  while (in >> value)
-    if (value != 0 && value >= INT_MIN && value <= INT_MAX &&
-        std::find(serials.begin(), serials.end(), static_cast<int>(value)) == serials.end())
-      serials.push_back(static_cast<int>(value));
-  return serials;
-}
+std::vector<int> ReadSentLedger(const std::wstring& folder) { return ReadSerials(SentLedgerFile(folder)); }
 
-PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& account, PageWays* ways) {
+PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& account, PageWays* ways,
+                              PageWays* earlier) {
   PageVersions versions;
-  if (ways) ways->clear();
+  PageWays unused;
+  if (!ways) ways = &unused;
+  if (!earlier) earlier = &unused;
+  ways->clear();
+  earlier->clear();
   std::ifstream in(platform::NativePath(PageVersionFile(folder)), std::ios::binary);
   std::string serial, digest;
   int value = 0;
-  const size_t prefix = sizeof(kWayPrefix) - 1;
+  // The lines of a page's other versions, by their prefix.
+  const std::pair<std::string, PageWays*> others[] = {{kWayPrefix, ways}, {kEarlierPrefix, earlier}};
   while (in >> serial >> digest) {
     if (serial == kVersionsAccount) {
       if (digest != AccountTag(account)) {
-        if (ways) ways->clear();
+        ways->clear();
+        earlier->clear();
         return PageVersions();
       }
       continue;
     }
     if (!IsDigest(digest)) continue;
-    if (serial.compare(0, prefix, kWayPrefix) == 0) {
-      if (ways && ParseSerial(serial.substr(prefix), value)) ways->emplace(value, digest);
+    const auto other = std::find_if(std::begin(others), std::end(others),
+                                    [&](const auto& kind) { return serial.compare(0, kind.first.size(), kind.first) == 0; });
+    if (other != std::end(others)) {
+      if (ParseSerial(serial.substr(other->first.size()), value)) other->second->emplace(value, digest);
     } else if (ParseSerial(serial, value)) {
       versions[value] = digest;
     }
@@ -133,8 +172,8 @@ void NotePageVersions(const std::wstring& folder, const std::wstring& account, c
                       const PageWays* seen) {
   if (changes.empty()) return;
   std::lock_guard<std::mutex> hold(g_versionsLock);
-  PageWays ways;
-  PageVersions versions = ReadPageVersions(folder, account, &ways);
+  PageWays ways, earlier;
+  PageVersions versions = ReadPageVersions(folder, account, &ways, &earlier);
   for (const auto& [serial, digest] : changes) {
     const auto read = [&](const std::string& way) {
       if (!seen || way == digest) return true;
@@ -143,26 +182,33 @@ void NotePageVersions(const std::wstring& folder, const std::wstring& account, c
     };
     for (auto it = ways.lower_bound(serial); it != ways.end() && it->first == serial;)
       it = read(it->second) ? ways.erase(it) : std::next(it);
-    if (digest.empty())
+    const auto had = versions.find(serial);
+    if (digest.empty()) {
       versions.erase(serial);
-    else
-      versions[serial] = digest;
+      earlier.erase(serial);
+      continue;
+    }
+    if (had != versions.end() && had->second != digest) {
+      std::vector<std::string> before = EarlierOf(earlier, serial);
+      FollowOn(before, had->second);
+      // A version the page has again (its own sent back) is no earlier one.
+      before.erase(std::remove(before.begin(), before.end(), digest), before.end());
+      earlier.erase(serial);
+      for (const std::string& version : before) earlier.emplace(serial, version);
+    }
+    versions[serial] = digest;
   }
-  WritePageVersions(folder, account, versions, ways);
+  WritePageVersions(folder, account, versions, ways, earlier);
 }
 
 bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int serial, const std::string& digest) {
   if (!IsDigest(digest)) return false;
   std::lock_guard<std::mutex> hold(g_versionsLock);
-  PageWays ways;
-  const PageVersions versions = ReadPageVersions(folder, account, &ways);
-  const auto [first, last] = ways.equal_range(serial);
-  if (std::none_of(first, last, [&](const auto& way) { return way.second == digest; })) {
-    ways.emplace(serial, digest);
-    while (ways.count(serial) > kWaysKept) ways.erase(ways.find(serial));
-  }
+  PageWays ways, earlier;
+  const PageVersions versions = ReadPageVersions(folder, account, &ways, &earlier);
   // The package just noted is the newest of its page's, never one dropped.
-  return WritePageVersions(folder, account, versions, ways);
+  AddLine(ways, serial, digest, kWaysKept);
+  return WritePageVersions(folder, account, versions, ways, earlier);
 }
 
 std::vector<std::string> OwnVersions(const PageVersions& versions, const PageWays& ways, int serial) {
@@ -176,6 +222,48 @@ std::vector<std::string> OwnVersions(const PageVersions& versions, const PageWay
 
 bool IsOwn(const std::vector<std::string>& own, const std::string& digest) {
   return !digest.empty() && std::find(own.begin(), own.end(), digest) != own.end();
+}
+
+std::vector<std::string> EarlierVersions(const std::wstring& folder, const std::wstring& account, int serial) {
+  PageWays earlier;
+  ReadPageVersions(folder, account, nullptr, &earlier);
+  return EarlierOf(earlier, serial);
+}
+
+void FollowOn(std::vector<std::string>& earlier, const std::string& digest) {
+  if (std::find(earlier.begin(), earlier.end(), digest) != earlier.end()) return;
+  earlier.push_back(digest);
+  while (earlier.size() > kEarlierKept) earlier.erase(earlier.begin());
+}
+
+// The fetch of a page may run beside another's (the edit page's upload
+// meets a taken page too).
+std::mutex g_comparedLock;
+
+void NoteCompared(const std::wstring& folder, const std::vector<int>& serials) {
+  if (serials.empty()) return;
+  std::lock_guard<std::mutex> hold(g_comparedLock);
+  std::vector<int> compared = ReadSerials(ComparedFile(folder));
+  for (int serial : serials)
+    if (std::find(compared.begin(), compared.end(), serial) == compared.end()) compared.push_back(serial);
+  WriteSerials(ComparedFile(folder), compared);
+}
+
+void ForgetCompared(const std::wstring& folder, const std::vector<int>& serials) {
+  std::lock_guard<std::mutex> hold(g_comparedLock);
+  std::vector<int> compared = ReadSerials(ComparedFile(folder));
+  const auto end = std::remove_if(compared.begin(), compared.end(), [&](int serial) {
+    return std::find(serials.begin(), serials.end(), serial) != serials.end();
+  });
+  if (end == compared.end()) return;
+  compared.erase(end, compared.end());
+  WriteSerials(ComparedFile(folder), compared);
+}
+
+bool IsCompared(const std::wstring& folder, int serial) {
+  std::lock_guard<std::mutex> hold(g_comparedLock);
+  const std::vector<int> compared = ReadSerials(ComparedFile(folder));
+  return std::find(compared.begin(), compared.end(), serial) != compared.end();
 }
 
 bool ClaimCondition(CNetDiskDBInfo* db, const std::wstring& folder, const std::wstring& account, int serial,

@@ -2,7 +2,8 @@
 // data folder written whole: what this installation last saw of the disk's
 // change log ("netdiary.seen"), the pages its last log recorded
 // ("netdiary.sent"), a log found missing ("netdiary.missing") and the
-// version of each page's package it last had ("netdiary.pages"). The pages
+// version of each page's package it last had, with the few it had before
+// ("netdiary.pages"), and the pages to compare with those ("netdiary.compare"). The pages
 // whose files are still arriving ("netdiary.arriving") are kept by the
 // pages' states (PageStates.h).
 #pragma once
@@ -72,16 +73,25 @@ std::vector<int> ReadSentLedger(const std::wstring& folder);
 // noted), it is this installation's own, and a later edit goes over it. The
 // lines go once a version of the page is noted. Two words a line, as the
 // versions: an older installation passes over them.
+//
+// And "was:<serial> <digest>": the versions the page had here before the
+// one noted, the latest few (kEarlierKept), oldest first. The disk found
+// holding one of them again (its folder put back from a backup) holds an
+// older version than this installation's, never one to take over it.
 using PageVersions = std::map<int, std::string>;
 using PageWays = std::multimap<int, std::string>;
+constexpr size_t kEarlierKept = 4;
 
-PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& account, PageWays* ways = nullptr);
-// Notes the versions given (an empty one forgets the page's); the packages
-// on their way of those pages are forgotten: the version noted is what the
-// disk holds now. With `seen` (the ways the caller read before its work),
-// only those and the version noted are: a package another upload of this
-// installation (the edit page's beside the sync) noted since stays its own,
-// so that a run killed right after never takes it for another's.
+PageVersions ReadPageVersions(const std::wstring& folder, const std::wstring& account, PageWays* ways = nullptr,
+                              PageWays* earlier = nullptr);
+// Notes the versions given (an empty one forgets the page's, and its
+// earlier ones); the version a page had before goes among its earlier
+// ones. The packages on their way of those pages are forgotten: the version
+// noted is what the disk holds now. With `seen` (the ways the caller read
+// before its work), only those and the version noted are: a package another
+// upload of this installation (the edit page's beside the sync) noted since
+// stays its own, so that a run killed right after never takes it for
+// another's.
 void NotePageVersions(const std::wstring& folder, const std::wstring& account, const PageVersions& changes,
                       const PageWays* seen = nullptr);
 // Notes a package of the page as on its way, before it is written.
@@ -90,6 +100,23 @@ bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int s
 // and those on their way.
 std::vector<std::string> OwnVersions(const PageVersions& versions, const PageWays& ways, int serial);
 bool IsOwn(const std::vector<std::string>& own, const std::string& digest);
+// The versions page `serial` had here before the one noted, oldest first.
+std::vector<std::string> EarlierVersions(const std::wstring& folder, const std::wstring& account, int serial);
+// The version a page had goes after its earlier ones (once; the latest
+// kEarlierKept stay).
+void FollowOn(std::vector<std::string>& earlier, const std::string& digest);
+
+// ---- the pages compared -------------------------------------------------------
+
+// The pages listed to be fetched from a log whose keys say nothing of what
+// this installation saw (made again, begun anew, or put back to an older
+// copy), kept in "netdiary.compare" until each was fetched, found current
+// or gone: a version there that this installation can place neither after
+// nor before its own is kept beside it, not over it. One serial number a
+// line.
+void NoteCompared(const std::wstring& folder, const std::vector<int>& serials);
+void ForgetCompared(const std::wstring& folder, const std::vector<int>& serials);
+bool IsCompared(const std::wstring& folder, int serial);
 
 // The version of a page's package a claim of its folder (the package sent,
 // or removed) may replace: true with the version this installation last had

@@ -88,6 +88,10 @@ struct CXKliveDisk::LogReading {
     if (fetched < 0 && disk.LastFailure() == 403) fetched = disk.FetchLogLooking(account, log);
     if (fetched == 0) fetched = LookAgain();
     if (fetched == kToldFailure) return -1;
+    // Refused through every look: not read, so nothing is decided on it (it
+    // is never made again over a log that may be whole); the person is told
+    // to sync again later.
+    if (fetched < 0 && disk.LastFailure() == 403) return Fail(CXKliveDisk::kLogMissing);
     if (fetched < 0) return Fail(L"download netdiary failed");
     ::DeleteFileW(LogMissingNote(folder).c_str());
     return fetched;
@@ -115,15 +119,24 @@ struct CXKliveDisk::LogReading {
     // is sent again (the next run looks again). Missing at the next run
     // too, or never seen here, it is made again from the pages' folders
     // on the disk; with none there, the account's folder was made anew
-    // and what is held here goes up again.
+    // and what is held here goes up again. Never seen here while this
+    // installation began to send pages (its first sync cut before the log
+    // went: only the first sync sends before a log was read), it was never
+    // written: a new account's, nothing lost.
     if (seen && !FileExists(LogMissingNote(folder))) {
       WriteWhole(LogMissingNote(folder), std::string());
       return Told(CXKliveDisk::kLogMissing);
     }
     if (pages < 0 && disk.CountPageFolders(account, pages) != 0) return Told(L"download netdiary failed");
-    remake = pages > 0;
+    remake = pages > 0 && !(!seen && SentHere());
     standing = LogStanding::kBegunAnew;
     return 0;
+  }
+
+  // A page of this installation's went, or began to go, to the disk.
+  bool SentHere() const {
+    PageWays ways;
+    return !ReadPageVersions(folder, account, &ways).empty() || !ways.empty();
   }
 
   // No log on the disk yet (no diary was ever sent), or the account's
@@ -160,9 +173,21 @@ struct CXKliveDisk::LogReading {
       standing = LogStanding::kUnknown;
     } else if (identity != *notedLog) {
       standing = rebuilt == 1 ? LogStanding::kRebuilt : LogStanding::kBegunAnew;
+    } else if (seen && lastKey > highest) {
+      // The log seen here went back to an older copy (the account's folder
+      // put back from a backup): its keys say nothing, and it is compared
+      // page by page as a log made again. It goes up (with this run's rows)
+      // under an identity of its own marked so, so that every installation
+      // compares once too, whatever keys it holds by then.
+      standing = LogStanding::kRebuilt;
+      db->SetLogIdentity(folder, NewLogIdentity(), 1);
     }
     return true;
   }
+
+  // Keys that say nothing of what this installation saw: another log than
+  // the one last read (made again, begun anew) or one put back.
+  bool KeysSayNothing() const { return standing == LogStanding::kRebuilt || standing == LogStanding::kBegunAnew; }
 
   // New here: the rows above the key seen, and any page this installation
   // never had a row of at that key or later (another installation's log,
@@ -173,7 +198,7 @@ struct CXKliveDisk::LogReading {
     // its keys say nothing of what this installation saw, and every page it
     // names is compared with the version here once (the same version is not
     // fetched again).
-    const bool compareEvery = standing == LogStanding::kRebuilt || standing == LogStanding::kBegunAnew;
+    const bool compareEvery = KeysSayNothing();
     // A key seen above the disk's highest (a damaged "netdiary.seen", a log
     // put back to an older copy, or begun anew) would pass over every row the
     // disk has: the local log's highest key takes its place, or the disk's.
@@ -206,6 +231,13 @@ struct CXKliveDisk::LogReading {
     disk.m_pDBInfo->GetMarkedLogRows(folder, foreign);
     disk.m_pDBInfo->SetLogMarks(folder, foreign, 0);
     pending.insert(pending.end(), added.begin(), added.end());
+    // Compared, a version there that is neither after nor before this
+    // installation's is kept beside it: noted before the marks.
+    if (KeysSayNothing()) {
+      std::vector<int> compared;
+      for (const DiaryLogEntry& row : added) compared.push_back(row.SerialNumber);
+      NoteCompared(folder, compared);
+    }
     disk.RecheckSentPages(account, folder, rows, known, standing);
     // The key seen moves on only once the pages to fetch are marked: cut off
     // before, the next run finds them again above the old one.

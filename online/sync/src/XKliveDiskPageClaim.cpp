@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PageHistory.h"
 #include "PageStates.h"
 #include "SyncNotes.h"
 #include "TransferKit.h"
@@ -53,10 +54,12 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
     if (locked) continue;
     // What may be written over is the pages' states' to say: a package this
     // installation wrote itself (the version noted, or one noted on its way
-    // whose answer never came) is replaced as its own.
+    // whose answer never came), or one it had before (the folder put back
+    // from a backup), is replaced as its own.
     PageWays ways;
     const PageVersions now = ReadPageVersions(folder, account, &ways);
-    const bool sender = on == 1 && page && IsOwn(OwnVersions(now, ways, serial), there);
+    const bool sender =
+        on == 1 && page && (IsOwn(OwnVersions(now, ways, serial), there) || WasHeld(folder, account, serial, there));
     const PageState state = on == 0 || !page ? PageState::kRemoved : NotedState(folder, serial, there);
     if (MayWriteOver(state, sender)) {
       // An edit that goes over another's package that never arrived whole:

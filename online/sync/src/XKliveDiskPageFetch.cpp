@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileTable.h"
+#include "PageHistory.h"
 #include "PageStates.h"
 #include "SyncNotes.h"
 #include "TransferKit.h"
@@ -92,6 +93,7 @@ struct CXKliveDisk::PageFetching {
       for (const DiaryLogEntry& entry : stored) serials.push_back(entry.SerialNumber);
       ForgetArriving(folder, serials);
       for (const auto& [serial, version] : takenAsItWas) NoteTakenAsItWas(folder, serial, version);
+      ForgetCompared(folder, serials);
     }
     return result;
   }
@@ -199,6 +201,11 @@ struct CXKliveDisk::PageFetching {
   // the fetch is to end (−1).
   bool Store(size_t i, const FetchedDiary& page, std::vector<std::wstring>* asItIs = nullptr) {
     const int serial = list[i];
+    // An older version than this installation's never goes over it.
+    if (WeighFetched(data, account, serial, page.staging, page.version) == Weighed::kKeepHere) {
+      Clear(serial);
+      return true;
+    }
     disk.m_strError.clear();
     const int result = disk.StoreDiary(serial, data, account, page.staging,
                                        std::vector<int>(list.begin() + i + 1, list.end()), asItIs);

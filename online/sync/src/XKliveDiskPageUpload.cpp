@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileTable.h"
+#include "PageHistory.h"
 #include "PageStates.h"
 #include "SyncNotes.h"
 #include "TransferKit.h"
@@ -233,7 +234,8 @@ struct CXKliveDisk::PageSending {
         disk.m_pDBInfo->WritePackagePhotos(package.folder, photos);
         disk.m_pDBInfo->WritePackageBackground(package.folder, background, effect, serial);
       }
-      written = WriteFileVersions(packageFile, named);
+      written = WriteFileVersions(packageFile, named) &&
+                WriteFollowedVersions(packageFile, folder, account, serial);
     }
     DeletePhotos(photos);
     // A page whose folder (or a folder above it) is a link has files the

@@ -332,10 +332,15 @@ TEST_P(AccountStepsTest, AStopDuringAHungRequestEndsTheRunAtOnce) {
     bool newAccount;     // the first sync, else a later one
     const char* held;    // the request held
     bool afterLogMoved;  // held only once the log was moved into place
+    const char* path = nullptr;  // held only with this in its path; else the log's (or, new, any)
   };
   const Case cases[] = {{"the account's folder being made", true, "MKCOL", false},
                         {"the change log going up", false, "PUT", false},
-                        {"the change log read back after its move", false, "GET", true}};
+                        {"the change log read back after its move", false, "GET", true},
+                        // The first page's package claimed its folder (or is
+                        // claiming it), and no log was written yet.
+                        {"a page's thumbnail going up on the first sync", true, "PUT", false, "ss.jpg"},
+                        {"a page's package claimed on the first sync", true, "LOCK", false, "diary.db"}};
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,7 +369,8 @@ TEST_P(AccountStepsTest, AStopDuringAHungRequestEndsTheRunAtOnce) {
       }
       const bool log = r.path.find("netdiary.db") != std::string::npos;
       if (r.method == "MOVE" && r.Header("destination").find("netdiary.db") != std::string::npos) logMoved = true;
-      if (r.method != c.held || (!c.newAccount && !log) || (c.afterLogMoved && !logMoved)) return false;
+      const bool other = c.path ? r.path.find(c.path) == std::string::npos : !c.newAccount && !log;
+      if (r.method != c.held || other || (c.afterLogMoved && !logMoved)) return false;
       holding = true;
       hold.Wait();
       response->status = 503;
@@ -394,9 +400,11 @@ TEST_P(AccountStepsTest, AStopDuringAHungRequestEndsTheRunAtOnce) {
     hold.Release();
     front_->SetAnswerer(nullptr);
 
-    // Nothing half-done misleads the next runs.
+    // Nothing half-done misleads the next runs: nothing was damaged (a log
+    // never written is a new account's).
     a.Activate();
     EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+    EXPECT_FALSE(a.job().m_bLogRebuilt);
     if (c.newAccount) {
       Import(b);
       if (HasFatalFailure()) return;

@@ -147,6 +147,9 @@ TEST_P(ChangeLogTest, ALogMissingOrEmptyWhenReadSendsNothingAgain) {
                         {"one 404 as the log is written", 1, 1, 404, "", false, true},
                         {"one empty answer as the log is written", 1, 1, 200, "", false, true},
                         {"missing through every look", 0, 100, 404, "", false, false},
+                        // Refused through every look: told as missing for
+                        // the moment, never made again over a log not read.
+                        {"refused through every look", 0, 100, 403, "", false, false},
                         {"gone for good", 0, 0, 404, "", true, false}};
   int number = 0;
   for (const Case& c : cases) {
