@@ -13,6 +13,7 @@ packages=(
   rclone apache2 nginx libnginx-mod-http-dav-ext lighttpd lighttpd-mod-webdav
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai
   libxcb1-dev
+  libsm-dev libice-dev
   dbus-daemon
   xvfb xauth
   openbox xdotool

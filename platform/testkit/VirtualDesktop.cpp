@@ -126,6 +126,18 @@ VirtualDesktop::~VirtualDesktop() {
   Stop(server_);
 }
 
+void VirtualDesktop::EndServer() {
+  // The test's own connection goes first, so that nothing here reads a dead
+  // server.
+  if (x_) xcb_disconnect(x_);
+  x_ = nullptr;
+  Stop(manager_);
+  manager_ = 0;
+  Stop(server_);
+  server_ = 0;
+  error_ = "the X server was ended";
+}
+
 void VirtualDesktop::UseForThisProcess() const {
   setenv("DISPLAY", display_.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
