@@ -48,6 +48,8 @@ struct Row {
   End end;
 };
 
+void PrintTo(const Row& row, std::ostream* out) { *out << row.label; }
+
 std::string Plain(const std::wstring& s) { return CTools::WideToAnsi(s); }
 
 // The rows of a query, each value as text.
@@ -74,10 +76,12 @@ std::vector<std::string> Query(const std::string& file, const char* sql) {
 
 class SessionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDesktop {
  protected:
+  // One desktop for the rows, made again after a row ended its server.
+  static void TearDownTestSuite() { s_desk.reset(); }
   void SetUp() override {
-    desk_ = std::make_unique<VirtualDesktop>();
-    ASSERT_TRUE(desk_->ok()) << desk_->error();
-    desk_->UseForThisProcess();
+    if (!s_desk || !s_desk->ok()) s_desk = std::make_unique<VirtualDesktop>();
+    ASSERT_TRUE(s_desk->ok()) << s_desk->error();
+    s_desk->UseForThisProcess();
     CTools::DeleteFolder(CTools::GetDataFolder());
     CTools::CreateFolder((CAppConfig::GetUsersRoot() + L"/").c_str());
     // A person who logs in by itself, with the first-use guide seen.
@@ -100,7 +104,7 @@ class SessionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDes
   }
   void TearDown() override { unsetenv("SESSION_MANAGER"); }
 
-  VirtualDesktop& desk() override { return *desk_; }
+  VirtualDesktop& desk() override { return *s_desk; }
 
   // The page typed on or opened, then the modal window over it.
   void Prepare(const Row& row, uint32_t main) {
@@ -141,9 +145,11 @@ class SessionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDes
     return !Query(db, "select SerialNumber from DiaryIndexTable").empty();
   }
 
-  std::unique_ptr<VirtualDesktop> desk_;
+  static std::unique_ptr<VirtualDesktop> s_desk;
   std::wstring folder_;
 };
+
+std::unique_ptr<VirtualDesktop> SessionEndTest::s_desk;
 
 TEST_P(SessionEndTest, WhatACloseStoresIsStoredWhateverModalWindowIsOpen) {
   const Row& row = GetParam();

@@ -227,6 +227,7 @@ TEST_F(LoginTest, ChecksChangeNothingWithoutAMatchedAccountAndAreLostWithoutALog
     // A close from outside (the window manager's as it goes away) ends the
     // page as its close button does: the host closes, nobody logged in.
     login.SendMessage(WM_CLOSE);
+    kit::RunUntilIdle();
     EXPECT_EQ(host_.Count(WM_CLOSE), 1);
     EXPECT_EQ(App().m_nAppState, APPSTATE_QUIT);
     delete login_;

@@ -70,6 +70,7 @@ class CCusMessageBox : public CDialog {
   int GetButtonState(int index) const { return m_listState[index]; }
   int GetButtonResult(int index) const { return m_listResult[index]; }
   int GetFocusIndex() const { return m_nFocus; }
+  const CString& GetText() const { return m_strText; }
   const RECT& GetIconRect() const { return m_rcIcon; }
   // A text too long for its rectangle at the smallest size scrolls (wheel,
   // arrow and page keys, the bar at its right): how far it can scroll, in
