@@ -155,6 +155,11 @@ std::string VirtualDesktop::AtomName(uint32_t atom) {
   return std::string(xcb_get_atom_name_name(reply.p), xcb_get_atom_name_name_length(reply.p));
 }
 
+uint32_t VirtualDesktop::Pid(uint32_t window) {
+  const std::vector<uint32_t> pid = Words(window, Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+  return pid.empty() ? 0 : pid.front();
+}
+
 std::vector<uint32_t> VirtualDesktop::Words(uint32_t window, uint32_t property, uint32_t type) {
   Owned reply(xcb_get_property_reply(x_, xcb_get_property(x_, 0, window, property, type, 0, 4096), nullptr));
   if (!reply || reply->format != 32) return {};

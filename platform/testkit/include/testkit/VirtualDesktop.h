@@ -45,6 +45,7 @@ class VirtualDesktop {
   uint32_t ActiveWindow();
   uint32_t TransientFor(uint32_t window);  // 0 when it has none
   std::string Name(uint32_t window);
+  uint32_t Pid(uint32_t window);  // _NET_WM_PID, 0 when not given
   // _NET_WM_WINDOW_TYPE and _NET_WM_STATE as atom names.
   std::vector<std::string> Types(uint32_t window);
   std::vector<std::string> States(uint32_t window);
