@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "UserFixture.h"
 #include "testkit/TestFolders.h"
@@ -304,16 +305,26 @@ TEST(ShellDesktopTest, NewGuidsDifferAndCarryRandomVersion) {
 
 namespace {
 
-// Runs step on the modal widget of that type Qt shows, once one is up.
+// Runs step on the window of that type Qt shows, once one is up; after ten
+// seconds without one, every dialog is cancelled (the test then fails
+// instead of waiting).
 template <class Widget>
 void OnModal(const std::function<void(Widget*)>& step) {
   auto* poll = new QTimer();
-  QObject::connect(poll, &QTimer::timeout, [poll, step] {
-    auto* modal = qobject_cast<Widget*>(QApplication::activeModalWidget());
-    if (!modal || !modal->isVisible()) return;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, step, tries] {
+    Widget* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* candidate = qobject_cast<Widget*>(w); candidate && candidate->isVisible()) shown = candidate;
+    if (!shown && ++*tries < 500) return;
     poll->stop();
     poll->deleteLater();
-    step(modal);
+    if (shown) {
+      step(shown);
+      return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
   });
   poll->start(20);
 }
