@@ -70,6 +70,23 @@ class CJob : public THREAD::CThread {
   }
 };
 
+// The events of a pausable job, handed to the dialog as its starters hand
+// them; closed at the end of the scope (the job stopped by then).
+struct JobEvents {
+  JobEvents(CJob& job, CProgressDlg& dlg) : job_(job) {
+    job.stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    job.finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    job.pause = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    dlg.m_hStopEvent = job.stop;
+    dlg.m_hFinishedEvent = job.finished;
+    dlg.m_hPauseEvent = job.pause;
+  }
+  ~JobEvents() {
+    for (HANDLE event : {job_.stop, job_.finished, job_.pause}) ::CloseHandle(event);
+  }
+  CJob& job_;
+};
+
 // Starts the job once the dialog's loop runs, as the starters do.
 void StartWithDialog(CProbeDlg& dlg, CJob& job) {
   dlg.onInit = [&job](CProbeDlg& d) { Later(10, [&job, &d] { job.Start(&d); }); };
@@ -208,12 +225,7 @@ TEST_F(ProgressTest, CancelWithEventsPausesAsksAndStopsOnlyOnOk) {
   CJob job;
   job.stepMs = 20;  // about two seconds for the whole job
   job.sendOnStop = true;
-  job.stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  job.finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  job.pause = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  dlg.m_hStopEvent = job.stop;
-  dlg.m_hFinishedEvent = job.finished;
-  dlg.m_hPauseEvent = job.pause;
+  JobEvents events(job, dlg);
 
   int heldAt = -1, stillHeld = -1, depthWhileAsking = -1;
   bool openAfterNo = false, resumed = false;
@@ -253,9 +265,6 @@ TEST_F(ProgressTest, CancelWithEventsPausesAsksAndStopsOnlyOnOk) {
   EXPECT_TRUE(job.stoppedEarly);
   EXPECT_LT(job.reached, 100);
   job.Stop();
-  ::CloseHandle(job.stop);
-  ::CloseHandle(job.finished);
-  ::CloseHandle(job.pause);
 }
 
 // The session's end (a termination signal) while a job runs: a dialog with
@@ -270,12 +279,7 @@ TEST_F(ProgressTest, TheSessionsEndIsItsCancelAndLeavesAJobWithoutCancelRunning)
     CJob job;
     job.stepMs = 10;  // about a second for the whole job
     job.sendOnStop = true;
-    job.stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    job.finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    job.pause = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    dlg.m_hStopEvent = job.stop;
-    dlg.m_hFinishedEvent = job.finished;
-    dlg.m_hPauseEvent = job.pause;
+    JobEvents events(job, dlg);
     platform::user::WatchEndRequests([] { platform::user::EndModalWindows(); });
     dlg.onInit = [&](CProbeDlg& d) {
       Later(10, [&] { job.Start(&d); });
@@ -295,9 +299,6 @@ TEST_F(ProgressTest, TheSessionsEndIsItsCancelAndLeavesAJobWithoutCancelRunning)
       EXPECT_EQ(job.reached, 100);
     }
     job.Stop();
-    ::CloseHandle(job.stop);
-    ::CloseHandle(job.finished);
-    ::CloseHandle(job.pause);
   }
 }
 

@@ -169,6 +169,7 @@ void CloseWithoutDisplay() {
   if (!app) return;
   AfxCloseForEndRequest();
   const HWND target = EndRequestTarget();
+  const bool mainWindow = app->m_pMainWnd && target == app->m_pMainWnd->GetSafeHwnd();
   // A job that cannot be stopped holds the close only so long.
   const DWORD deadline = ::GetTickCount() + 5000;
   MSG msg{};
@@ -177,8 +178,9 @@ void CloseWithoutDisplay() {
   app->m_msgCur = MSG{nullptr, WM_QUIT, 0, 0, 0, {0, 0}};
   while (static_cast<LONG>(::GetTickCount() - deadline) < 0) {
     if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      // Nothing is left to close: a start page ended, no main window came.
-      if ((!target || !::IsWindow(target)) && platform::user::ModalWindowsEnded()) break;
+      // Nothing is left to close: the start page ended (its loop below never
+      // returns), or there was nothing to close.
+      if (platform::user::ModalWindowsEnded() && (!mainWindow || !::IsWindow(target))) break;
       ::Sleep(10);  // the workers a close stops answer meanwhile
       continue;
     }
