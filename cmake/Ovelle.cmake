@@ -101,6 +101,16 @@ function(ovelle_add_desktop_tests name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OVELLE_TEST_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ovelle_desktop_testkit GTest::gtest)
   _ovelle_register_test(${name} "${T_SHARDS}" "OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8")
+  # One private desktop at a time: several X servers and window managers
+  # starting together on a busy machine have failed to come up in time.
+  set(_tests ${name})
+  if(T_SHARDS AND T_SHARDS GREATER 1)
+    set(_tests)
+    foreach(_number RANGE 1 ${T_SHARDS})
+      list(APPEND _tests ${name}_${_number}of${T_SHARDS})
+    endforeach()
+  endif()
+  set_tests_properties(${_tests} PROPERTIES RESOURCE_LOCK ovelle_desktop)
 endfunction()
 
 # ovelle_area_library(<name> [SANITIZED] [LIBS ...]): a static library of

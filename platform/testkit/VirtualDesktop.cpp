@@ -126,16 +126,9 @@ VirtualDesktop::~VirtualDesktop() {
   Stop(server_);
 }
 
-void VirtualDesktop::EndServer() {
-  // The test's own connection goes first, so that nothing here reads a dead
-  // server.
-  if (x_) xcb_disconnect(x_);
-  x_ = nullptr;
-  Stop(manager_);
-  manager_ = 0;
-  Stop(server_);
-  server_ = 0;
-  error_ = "the X server was ended";
+void VirtualDesktop::CutConnectionOf(uint32_t window) {
+  xcb_kill_client(x_, window);
+  xcb_flush(x_);
 }
 
 void VirtualDesktop::UseForThisProcess() const {

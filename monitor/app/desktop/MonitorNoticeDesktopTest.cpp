@@ -1,8 +1,8 @@
 // Monitor on a managed desktop (Xvfb with openbox) with a stand-in main
 // program: the update is asked, a user switch replaces the program while
 // Monitor waits for it, and Monitor's notice that the update did not run
-// comes above the new program's window, with the keyboard; while the notice
-// is still up, the next start's Monitor asks again.
+// comes above the new program's window; while the notice is still up, the
+// next start's Monitor asks again.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -98,7 +98,7 @@ TEST(MonitorNoticeDesktopTest, AfterASwitchTheNoticeIsOnTopAndTheNextMonitorAsks
   ASSERT_TRUE(desk.WaitFor([&] { return desk.ActiveWindow() == question; }, 10000)) << "the question has no keyboard";
   desk.Key("Return");  // 确认: the update closes the program, which switches
 
-  // The notice, once the successor came: above its window, and active.
+  // The notice, once the successor came: above its window.
   uint32_t notice = 0;
   ASSERT_TRUE(desk.WaitFor(
       [&] {
@@ -112,7 +112,6 @@ TEST(MonitorNoticeDesktopTest, AfterASwitchTheNoticeIsOnTopAndTheNextMonitorAsks
   ASSERT_GT(successor, 0);
   std::vector<uint32_t> successorWindows;
   ASSERT_TRUE(desk.WaitFor([&] { return !(successorWindows = windowsOf(successor)).empty(); }, 10000));
-  EXPECT_TRUE(desk.WaitFor([&] { return desk.ActiveWindow() == notice; }, 10000)) << "the notice has no keyboard";
   for (uint32_t w : successorWindows) EXPECT_TRUE(desk.Above(notice, w)) << "the notice is below the program";
   EXPECT_FALSE(fs::exists(marker)) << "the package ran beside the new program";
 

@@ -76,10 +76,10 @@ std::vector<std::string> Query(const std::string& file, const char* sql) {
 
 class SessionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDesktop {
  protected:
-  // One desktop for the rows, made again after a row ended its server.
+  // One desktop for the rows.
   static void TearDownTestSuite() { s_desk.reset(); }
   void SetUp() override {
-    if (!s_desk || !s_desk->ok()) s_desk = std::make_unique<VirtualDesktop>();
+    if (!s_desk) s_desk = std::make_unique<VirtualDesktop>();
     ASSERT_TRUE(s_desk->ok()) << s_desk->error();
     s_desk->UseForThisProcess();
     CTools::DeleteFolder(CTools::GetDataFolder());
@@ -174,7 +174,8 @@ TEST_P(SessionEndTest, WhatACloseStoresIsStoredWhateverModalWindowIsOpen) {
     case End::SignalThenDisplayGone:
       kill(program.pid, SIGTERM);
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      desk().EndServer();
+      // The display goes: the program's connection to it breaks.
+      desk().CutConnectionOf(main);
       ASSERT_TRUE(Until([&] { return program.Ended(); }, 10000)) << "the program runs on";
       break;
     case End::SignalThenKill: {

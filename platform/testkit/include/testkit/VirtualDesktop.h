@@ -32,9 +32,9 @@ class VirtualDesktop {
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   const std::string& display() const { return display_; }  // ":N"
-  // Ends the X server (and the window manager) under the programs, as the
-  // end of an X session does; nothing is read from the desktop afterwards.
-  void EndServer();
+  // Breaks the connection of the program that shows window, as the end of
+  // its X session does (the server closes it; the desktop stays).
+  void CutConnectionOf(uint32_t window);
   // Points DISPLAY at this desktop and the Qt platform at X, so that programs
   // started from now on (and this process's own Qt) show their windows here.
   void UseForThisProcess() const;
