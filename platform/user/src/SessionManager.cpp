@@ -102,18 +102,8 @@ void Disconnect() {
 
 void OnIceReadable() {
   if (!g_conn) return;
-  IceConn ice = SmcGetIceConnection(g_conn);
-  if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError) {
-    // The manager is gone: nothing is left to answer.
-    if (g_smNotifier) {
-      g_smNotifier->setEnabled(false);
-      g_smNotifier->deleteLater();
-      g_smNotifier = nullptr;
-    }
-    SmcCloseConnection(g_conn, 0, nullptr);
-    g_conn = nullptr;
-    g_saveWaits = false;
-  }
+  // A manager that is gone has nothing left to answer.
+  if (IceProcessMessages(SmcGetIceConnection(g_conn), nullptr, nullptr) == IceProcessMessagesIOError) Disconnect();
 }
 
 }  // namespace
