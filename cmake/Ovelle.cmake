@@ -84,8 +84,10 @@ endfunction()
 # desktop/*.cpp of the calling folder. Its tests put their windows on a
 # private X desktop with a window manager (Xvfb with openbox), as a person's
 # desktop has, rather than on the headless platform.
+# With SHARDS, ctest runs the program as n tests (as ovelle_add_tests does),
+# so that no run outlasts the time a test may take.
 function(ovelle_add_desktop_tests name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.cpp)
   if(NOT _srcs OR NOT TARGET ovelle_desktop_testkit)
     return()
@@ -98,10 +100,17 @@ function(ovelle_add_desktop_tests name)
   add_executable(${name} ${_srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OVELLE_TEST_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ovelle_desktop_testkit GTest::gtest)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8"
-    TIMEOUT 600)
+  _ovelle_register_test(${name} "${T_SHARDS}" "OVELLE_TEST_PROGRAM_FOLDER=${OVELLE_BIN_DIR};LC_ALL=;LC_TIME=C.UTF-8")
+  # One private desktop at a time: several X servers and window managers
+  # starting together on a busy machine have failed to come up in time.
+  set(_tests ${name})
+  if(T_SHARDS AND T_SHARDS GREATER 1)
+    set(_tests)
+    foreach(_number RANGE 1 ${T_SHARDS})
+      list(APPEND _tests ${name}_${_number}of${T_SHARDS})
+    endforeach()
+  endif()
+  set_tests_properties(${_tests} PROPERTIES RESOURCE_LOCK ovelle_desktop)
 endfunction()
 
 # ovelle_area_library(<name> [SANITIZED] [LIBS ...]): a static library of

@@ -14,6 +14,7 @@ packages=(
   php-cli php-sabre-dav
   fonts-wqy-zenhei fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai
   libxcb1-dev
+  libsm-dev libice-dev
   dbus-daemon
   xvfb xauth
   openbox xdotool

@@ -126,6 +126,11 @@ VirtualDesktop::~VirtualDesktop() {
   Stop(server_);
 }
 
+void VirtualDesktop::CutConnectionOf(uint32_t window) {
+  xcb_kill_client(x_, window);
+  xcb_flush(x_);
+}
+
 void VirtualDesktop::UseForThisProcess() const {
   setenv("DISPLAY", display_.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -141,6 +146,11 @@ std::string VirtualDesktop::AtomName(uint32_t atom) {
   Owned reply(xcb_get_atom_name_reply(x_, xcb_get_atom_name(x_, atom), nullptr));
   if (!reply) return {};
   return std::string(xcb_get_atom_name_name(reply.p), xcb_get_atom_name_name_length(reply.p));
+}
+
+uint32_t VirtualDesktop::Pid(uint32_t window) {
+  const std::vector<uint32_t> pid = Words(window, Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+  return pid.empty() ? 0 : pid.front();
 }
 
 std::vector<uint32_t> VirtualDesktop::Words(uint32_t window, uint32_t property, uint32_t type) {

@@ -69,6 +69,20 @@ std::vector<ButtonSpec> ButtonsOf(UINT type) {
   }
 }
 
+}  // namespace
+
+int CCusMessageBox::UnseenAnswer(UINT type) {
+  switch (type & 0xF00F) {
+    case MB_PLAYOPENLATER:
+    case MB_YESLATER:
+      return IDCANCEL;
+    default:
+      return ButtonsOf(type).front().result;
+  }
+}
+
+namespace {
+
 const wchar_t* IconFileOf(UINT type) {
   switch (type & 0xF0) {
     case MB_ICONERROR:

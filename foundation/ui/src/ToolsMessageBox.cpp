@@ -41,9 +41,9 @@ int CTools::ShowMsgBox(const wchar_t* text, UINT type) {
   // Other parts of the program refuse to open windows while a box is up; the
   // flag counts levels, so a box inside another modal window leaves it set.
   CModalState::CScope modal;
-  // Nobody can see a box once the display is gone: the system box answers
-  // unseen, with its default button.
-  if (platform::user::WithoutDisplay()) return ::MessageBoxW(nullptr, text, L"", type);
+  // Nobody can see a box once the display is gone, nor answer one while the
+  // session ends: it answers unseen.
+  if (platform::user::SessionEnding()) return CCusMessageBox::UnseenAnswer(type);
 
   CWnd* main = AfxGetMainWnd();
   HWND hMain = main ? main->GetSafeHwnd() : nullptr;

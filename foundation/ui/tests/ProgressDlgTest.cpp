@@ -3,6 +3,8 @@
 // stop), the disabled Cancel of the story export, keys, and its picture.
 #include <QFile>
 
+#include <signal.h>
+
 #include <atomic>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include "foundation/ImageButton.h"
 #include "foundation/ProgressDlg.h"
 #include "foundation/Thread.h"
+#include "user/MessageLoop.h"
 
 namespace boxtest {
 namespace {
@@ -65,6 +68,23 @@ class CJob : public THREAD::CThread {
     if (finished) ::SetEvent(finished);
     return 0;
   }
+};
+
+// The events of a pausable job, handed to the dialog as its starters hand
+// them; closed at the end of the scope (the job stopped by then).
+struct JobEvents {
+  JobEvents(CJob& job, CProgressDlg& dlg) : job_(job) {
+    job.stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    job.finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    job.pause = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    dlg.m_hStopEvent = job.stop;
+    dlg.m_hFinishedEvent = job.finished;
+    dlg.m_hPauseEvent = job.pause;
+  }
+  ~JobEvents() {
+    for (HANDLE event : {job_.stop, job_.finished, job_.pause}) ::CloseHandle(event);
+  }
+  CJob& job_;
 };
 
 // Starts the job once the dialog's loop runs, as the starters do.
@@ -205,12 +225,7 @@ TEST_F(ProgressTest, CancelWithEventsPausesAsksAndStopsOnlyOnOk) {
   CJob job;
   job.stepMs = 20;  // about two seconds for the whole job
   job.sendOnStop = true;
-  job.stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  job.finished = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  job.pause = ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  dlg.m_hStopEvent = job.stop;
-  dlg.m_hFinishedEvent = job.finished;
-  dlg.m_hPauseEvent = job.pause;
+  JobEvents events(job, dlg);
 
   int heldAt = -1, stillHeld = -1, depthWhileAsking = -1;
   bool openAfterNo = false, resumed = false;
@@ -250,9 +265,41 @@ TEST_F(ProgressTest, CancelWithEventsPausesAsksAndStopsOnlyOnOk) {
   EXPECT_TRUE(job.stoppedEarly);
   EXPECT_LT(job.reached, 100);
   job.Stop();
-  ::CloseHandle(job.stop);
-  ::CloseHandle(job.finished);
-  ::CloseHandle(job.pause);
+}
+
+// The session's end (a termination signal) while a job runs: a dialog with
+// Cancel ends as its Cancel does, without a person to answer its question,
+// once the worker stopped; one without Cancel goes on until its job ends.
+TEST_F(ProgressTest, TheSessionsEndIsItsCancelAndLeavesAJobWithoutCancelRunning) {
+  for (const bool cancellable : {true, false}) {
+    SCOPED_TRACE(cancellable ? "with Cancel" : "without Cancel");
+    CProbeDlg dlg(TRUE, nullptr);
+    SetSkin(dlg, skin_);
+    dlg.m_bShowCancel = cancellable;
+    CJob job;
+    job.stepMs = 10;  // about a second for the whole job
+    job.sendOnStop = true;
+    JobEvents events(job, dlg);
+    platform::user::WatchEndRequests([] { platform::user::EndModalWindows(); });
+    dlg.onInit = [&](CProbeDlg& d) {
+      Later(10, [&] { job.Start(&d); });
+      Later(150, [] { raise(SIGTERM); });
+    };
+    const INT_PTR result = dlg.DoModal();
+    platform::user::WatchEndRequests(nullptr);
+    signal(SIGTERM, SIG_DFL);
+    if (cancellable) {
+      // Returned once the worker had stopped, early.
+      EXPECT_EQ(::WaitForSingleObject(job.finished, 0), WAIT_OBJECT_0);
+      EXPECT_EQ(result, IDCANCEL);
+      EXPECT_TRUE(job.stoppedEarly);
+      EXPECT_LT(job.reached, 100);
+    } else {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(job.reached, 100);
+    }
+    job.Stop();
+  }
 }
 
 TEST_F(ProgressTest, PackProgressAt100DisablesCancelBeforeTheEnd) {

@@ -145,9 +145,12 @@ void CMainFrame::Finish() {
   // start that came meanwhile keeps it for the next start, which asks
   // again). One still running by the deadline keeps it too; the close it
   // holds is given up before the person is told.
-  const BOOL ended = CloseMainProgram(s_nMainProgramEndWaitMs);
-  if (!ended || !RunPackageAlone(m_pInfo->strPackagePath.GetString())) {
+  // The person hears why, above the windows that may have come meanwhile.
+  if (!CloseMainProgram(s_nMainProgramEndWaitMs)) {
     update.End();
-    ShowMonitorMessage(nullptr, kUpdateNotNow, MB_OK | MB_ICONEXCLAMATION);
+    ShowMonitorNotice(kUpdateNotNow);
+  } else if (!RunPackageAlone(m_pInfo->strPackagePath.GetString())) {
+    update.End();
+    ShowMonitorNotice(kUpdateOvertaken);
   }
 }

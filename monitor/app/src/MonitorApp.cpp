@@ -15,6 +15,8 @@
 const wchar_t kMonitorMutexName[] = L"brenwick_monitor_mutex@#%@%@#%";
 const wchar_t kUpdateQuestion[] = L"ovelle 发现新版本，是否更新？";
 const wchar_t kUpdateNotNow[] = L"ovelle 还没有退出，这次没有安装更新。请关闭 ovelle，下次启动时会再次询问是否更新。";
+const wchar_t kUpdateOvertaken[] =
+    L"更新开始之前，另一个 ovelle 已经启动了，这次没有安装更新。下次启动 ovelle 时会再次询问是否更新。";
 
 namespace {
 
@@ -36,15 +38,30 @@ void CopyTip(NOTIFYICONDATAW& data, const wchar_t* tip) {
   std::wcsncpy(data.szTip, tip, sizeof(data.szTip) / sizeof(data.szTip[0]) - 1);
 }
 
-// The foundation's message box on Monitor's own template.
+// The foundation's message box on Monitor's own template. A notice of its
+// own (no owner) stays above every other window and takes the keyboard: the
+// main program's windows, which may have come after Monitor's, never hide it.
 class CMonitorMessageBox : public CCusMessageBox {
  public:
-  CMonitorMessageBox(LPCTSTR text, CWnd* owner, UINT type) : CCusMessageBox(type, text) {
+  CMonitorMessageBox(LPCTSTR text, CWnd* owner, UINT type, BOOL onTop = FALSE)
+      : CCusMessageBox(type, text), m_bOnTop(onTop) {
     m_nIDTemplate = kMessageBoxDialog;
     m_lpszTemplateName = MAKEINTRESOURCEW(kMessageBoxDialog);
     m_nIDHelp = kMessageBoxDialog;
     m_pParentWnd = owner;
   }
+
+  BOOL OnInitDialog() override {
+    CCusMessageBox::OnInitDialog();
+    if (m_bOnTop) {
+      ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      ::SetForegroundWindow(m_hWnd);
+    }
+    return TRUE;
+  }
+
+ private:
+  BOOL m_bOnTop;
 };
 
 }  // namespace
@@ -115,11 +132,13 @@ BOOL CMonitorApp::CreateFrame() {
   return TRUE;
 }
 
+void CMonitorApp::ReleaseMonitorMutex() {
+  if (m_hMutex) ::CloseHandle(m_hMutex);
+  m_hMutex = nullptr;
+}
+
 int CMonitorApp::ExitInstance() {
-  if (m_hMutex) {
-    ::CloseHandle(m_hMutex);
-    m_hMutex = nullptr;
-  }
+  ReleaseMonitorMutex();
   // The icon goes with the frame that showed it.
   if (m_trayData.hWnd) {
     ::Shell_NotifyIconW(NIM_DELETE, &m_trayData);
@@ -183,6 +202,14 @@ int ShowMonitorMessage(CWnd* owner, LPCTSTR text, UINT type) {
   }
   CMonitorMessageBox box(text, owner, type);
   return static_cast<int>(box.DoModal());
+}
+
+void ShowMonitorNotice(LPCTSTR text) {
+  // This Monitor's work is over: the next start's Monitor may ask while
+  // the notice still waits to be read.
+  if (CMonitorApp* app = GetMonitorApp()) app->ReleaseMonitorMutex();
+  CMonitorMessageBox box(text, nullptr, MB_OK | MB_ICONEXCLAMATION, TRUE);
+  box.DoModal();
 }
 
 BOOL GetFileVersion(const std::wstring& path, FileVersion& version) {

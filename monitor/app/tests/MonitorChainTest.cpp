@@ -198,18 +198,36 @@ struct MonitorChainTest : ::testing::Test {
     });
     poll->start(50);
   }
+  // What a box showed: its text, whether it stays above every window, and
+  // whether another Monitor could have started meanwhile.
+  struct BoxSeen {
+    std::wstring text;
+    bool topmost = false;
+    bool nextMonitorRuns = false;
+  };
   // Answers every box with Enter as it comes up, noting each box's buttons.
-  void AnswerEveryBox(std::vector<std::vector<int>>* buttons) {
+  void AnswerEveryBox(std::vector<std::vector<int>>* buttons, std::vector<BoxSeen>* seen = nullptr) {
     auto* poll = new QTimer();
     auto* answered = new std::set<HWND>();
-    QObject::connect(poll, &QTimer::timeout, [poll, answered, buttons] {
+    QObject::connect(poll, &QTimer::timeout, [poll, answered, buttons, seen] {
       HWND box = OpenBox();
       if (!box || answered->count(box)) return;
       answered->insert(box);
       std::vector<int> results;
-      if (auto* shown = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(box)))
+      auto* shown = dynamic_cast<CCusMessageBox*>(CWnd::FromHandlePermanent(box));
+      if (shown)
         for (int i = 0; i < shown->GetButtonCount(); ++i) results.push_back(shown->GetButtonResult(i));
       buttons->push_back(results);
+      if (seen) {
+        BoxSeen s;
+        if (shown) s.text = shown->GetText().GetString();
+        s.topmost = (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        // A Monitor starting now takes its lock as its first step.
+        HANDLE probe = CreateMutexW(nullptr, TRUE, kMonitorMutexName);
+        s.nextMonitorRuns = probe && GetLastError() != ERROR_ALREADY_EXISTS;
+        if (probe) CloseHandle(probe);
+        seen->push_back(s);
+      }
       kit::Key(box, Qt::Key_Return);
     });
     QObject::connect(poll, &QObject::destroyed, [answered] { delete answered; });
@@ -446,9 +464,10 @@ TEST_F(MonitorChainTest, ThePackageNeverRunsBesideAMainProgram) {
     const char* mode;
     const char* ran;  // the marker: what ran
     size_t boxes;     // the question, and the notice that nothing ran
-  } cases[] = {{"a user switch replaces the program", "switch", "", 2},
-               {"the program ends; a start while the package runs", "0", "run\n5\n", 1},
-               {"the program keeps its window past the deadline", "keep", "", 2}};
+    const wchar_t* notice;
+  } cases[] = {{"a user switch replaces the program", "switch", "", 2, kUpdateOvertaken},
+               {"the program ends; a start while the package runs", "0", "run\n5\n", 1, nullptr},
+               {"the program keeps its window past the deadline", "keep", "", 2, kUpdateNotNow}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     for (const std::string& file : {Ended(), Marker(), Ended() + ".closes", Ended() + ".successor"}) fs::remove(file);
@@ -457,10 +476,23 @@ TEST_F(MonitorChainTest, ThePackageNeverRunsBesideAMainProgram) {
     Offer("1", {Of("\\Setup.sh", package)});
     cache.Write("Ovelle/ovelle/Setup.sh", package);
     std::vector<std::vector<int>> boxes;
-    AnswerEveryBox(&boxes);
+    std::vector<BoxSeen> seen;
+    AnswerEveryBox(&boxes, &seen);
+    // This Monitor holds the one-Monitor lock, as a started one does.
+    app.m_hMutex = CreateMutexW(nullptr, TRUE, kMonitorMutexName);
     ASSERT_TRUE(RunMonitor());
     stopAnswering_();
+    app.ReleaseMonitorMutex();
     EXPECT_EQ(boxes.size(), c.boxes);
+    ASSERT_EQ(seen.size(), boxes.size());
+    EXPECT_FALSE(seen[0].nextMonitorRuns) << "the question is asked by the one Monitor";
+    if (c.notice) {
+      // The notice says what happened, above every window, and keeps no
+      // later Monitor from asking.
+      EXPECT_EQ(seen.back().text, c.notice);
+      EXPECT_TRUE(seen.back().topmost);
+      EXPECT_TRUE(seen.back().nextMonitorRuns);
+    }
     EXPECT_EQ(fs::exists(Marker()) ? testkit::ReadFileBytes(Marker()) : std::string(), c.ran);
     // Monitor's close came marked as the update's, seen under way from the
     // program's process.

@@ -8,6 +8,7 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
+  ON_MESSAGE(platform::user::WM_SESSIONENDMODAL, &CDialog::HandleSessionEnd)
   ON_COMMAND(IDOK, &CDialog::OnOK)
   ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
@@ -58,6 +59,11 @@ LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
   // it here when it did not.
   Default();
   return RunInitDialogOnce();
+}
+
+LRESULT CDialog::HandleSessionEnd(WPARAM, LPARAM) {
+  if (m_bModal) OnSessionEnd();
+  return 0;
 }
 
 BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {

@@ -128,11 +128,24 @@ void CWinApp::SetCommandLine(int argc, char** argv) {
   }
 }
 
-void AfxCloseForEndRequest() {
+namespace {
+
+// The window the session's end closes: the main window, or before there is
+// one the outermost modal window (the login page).
+HWND EndRequestTarget() {
   CWinApp* app = AfxGetApp();
   HWND target = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
-  if (!target) target = platform::user::OutermostModalWindow();
-  if (target) {
+  return target ? target : platform::user::OutermostModalWindow();
+}
+
+}  // namespace
+
+void AfxCloseForEndRequest() {
+  // Whatever modal window is open ends first (a question with its default
+  // answer, a dialog as its cancel ends it), so that the close, held until
+  // their loops are over, goes on as the window manager's close would.
+  platform::user::EndModalWindows();
+  if (HWND target = EndRequestTarget()) {
     ::PostMessageW(target, WM_SYSCOMMAND, SC_CLOSE, 0);
     return;
   }
@@ -146,16 +159,18 @@ namespace {
 
 // Qt ends the process (exit(1)) when the display's connection breaks, as it
 // does when the X session ends under the program. Before that the program
-// still closes as far as it can without a display: the main window gets the
-// close an end request gives it, the thread's queue runs until the window is
-// gone (a question answers its default, unseen), the application ends as
-// usual and the process with its code.
+// still closes as far as it can without a display: the modal windows end as
+// at any session's end, the main window gets its close at once (the loops
+// below this one never run again, so nothing holds it), the thread's queue
+// runs until the window is gone (a question answers its default, unseen),
+// the application ends as usual and the process with its code.
 void CloseWithoutDisplay() {
   CWinApp* app = AfxGetApp();
   if (!app) return;
   AfxCloseForEndRequest();
-  // A close held under a modal window never comes while that window's loop
-  // lies below this one: after a while the application's own end closes it.
+  const HWND target = EndRequestTarget();
+  const bool mainWindow = app->m_pMainWnd && target == app->m_pMainWnd->GetSafeHwnd();
+  // A job that cannot be stopped holds the close only so long.
   const DWORD deadline = ::GetTickCount() + 5000;
   MSG msg{};
   // The end of the loop as the application reads it (a close that never
@@ -163,6 +178,9 @@ void CloseWithoutDisplay() {
   app->m_msgCur = MSG{nullptr, WM_QUIT, 0, 0, 0, {0, 0}};
   while (static_cast<LONG>(::GetTickCount() - deadline) < 0) {
     if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // Nothing is left to close: the start page ended (its loop below never
+      // returns), or there was nothing to close.
+      if (platform::user::ModalWindowsEnded() && (!mainWindow || !::IsWindow(target))) break;
       ::Sleep(10);  // the workers a close stops answer meanwhile
       continue;
     }
@@ -173,6 +191,7 @@ void CloseWithoutDisplay() {
     platform::user::DeliverMessage(&msg);
   }
   const int code = app->ExitInstance();
+  platform::user::SessionStored();
   std::fflush(nullptr);
   std::_Exit(code);
 }
@@ -182,6 +201,7 @@ void CloseWithoutDisplay() {
 int AfxWinMain(int argc, char** argv) {
   static int qtArgc = argc;
   std::unique_ptr<QApplication> qt;
+  platform::user::KeepSessionManagerForLayer();
   if (!QApplication::instance()) qt = std::make_unique<QApplication>(qtArgc, argv);
   platform::user::InitWindowLayer();
   CWinApp* app = AfxGetApp();
@@ -194,9 +214,15 @@ int AfxWinMain(int argc, char** argv) {
     if (CWnd* main = app->m_pMainWnd) {
       if (main->GetSafeHwnd()) main->DestroyWindow();
     }
-    return app->ExitInstance();
+    const int code = app->ExitInstance();
+    platform::user::SessionStored();
+    return code;
   }
-  return app->Run();
+  const int code = app->Run();
+  // Whatever the close stored is stored: a session manager waiting for it
+  // hears so.
+  platform::user::SessionStored();
+  return code;
 }
 
 void AfxPostQuitMessage(int nExitCode) { ::PostQuitMessage(nExitCode); }

@@ -200,6 +200,98 @@ TEST(AppTest, SignalsWhileTheCloseAsksAreHeldAsOneCloseThatComesAfterIt) {
   EXPECT_EQ(3, platform::user::EndRequests());
 }
 
+// ---- the session's end under modal windows -------------------------------------
+
+constexpr UINT IDD_SETTINGS = 9201;
+constexpr UINT UWM_OPEN_SETTINGS = WM_USER + 70;
+
+// A dialog with its own input: its cancel drops it, and its loop is logged.
+class CSettingsLike : public CDialog {
+ public:
+  explicit CSettingsLike(std::vector<std::string>* log) : CDialog(IDD_SETTINGS), log_(log) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    // The person asks something of the desktop's box over the dialog; the
+    // session ends while it is up.
+    PostMessage(WM_USER + 1);
+    return TRUE;
+  }
+  void OnCancel() override {
+    log_->push_back("dialog cancelled");
+    CDialog::OnCancel();
+  }
+  afx_msg LRESULT OnAsk(WPARAM, LPARAM) {
+    QTimer::singleShot(50, [] { raise(SIGTERM); });
+    const int answer = ::MessageBoxW(m_hWnd, L"apply?", L"", MB_YESNO);
+    log_->push_back(answer == IDYES ? "box: yes" : "box: other");
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::vector<std::string>* log_;
+};
+BEGIN_MESSAGE_MAP(CSettingsLike, CDialog)
+  ON_MESSAGE(WM_USER + 1, &CSettingsLike::OnAsk)
+END_MESSAGE_MAP()
+
+class CSessionFrame : public CFrameWnd {
+ public:
+  std::vector<std::string>* log = nullptr;
+
+ protected:
+  afx_msg LRESULT OnOpenSettings(WPARAM, LPARAM) {
+    CSettingsLike dialog(log);
+    log->push_back(dialog.DoModal() == IDCANCEL ? "dialog: cancel" : "dialog: other");
+    // Opened while the session ends: answered unseen, at once.
+    const int answer = ::MessageBoxW(m_hWnd, L"sure?", L"", MB_OKCANCEL);
+    log->push_back(answer == IDOK ? "late box: ok" : "late box: other");
+    return 0;
+  }
+  afx_msg void OnClose() {
+    log->push_back("close");
+    CFrameWnd::OnClose();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSessionFrame, CFrameWnd)
+  ON_MESSAGE(UWM_OPEN_SETTINGS, &CSessionFrame::OnOpenSettings)
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+class CSessionApp : public CWinApp {
+ public:
+  std::vector<std::string> log;
+  BOOL InitInstance() override {
+    static const DialogTemplate settings{WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 160, 80,
+                                         L"settings", nullptr, 0, nullptr, 0};
+    platform::RegisterDialogTemplate(IDD_SETTINGS, settings);
+    auto* frame = new CSessionFrame;
+    frame->log = &log;
+    if (!frame->LoadFrame(IDR_MAINFRAME)) return FALSE;
+    m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    frame->PostMessage(UWM_OPEN_SETTINGS);
+    return TRUE;
+  }
+};
+
+// A termination signal while a dialog is open with the desktop's box over
+// it: the box takes its default answer, the dialog ends as its cancel ends
+// it, a box asked after that answers unseen, and the held close of the main
+// window goes on; the program ends with 0.
+TEST(AppTest, TheSessionsEndEndsTheModalWindowsAndTheCloseGoesOn) {
+  platform::user::test::EnsureApplication();
+  DefaultSignals defaults;
+  CSessionApp app;
+  char a0[] = "Ovelle";
+  char* argv[] = {a0, nullptr};
+  EXPECT_EQ(0, AfxWinMain(1, argv));
+  // (The box's own loop returns after the dialog heard its end.)
+  EXPECT_EQ((std::vector<std::string>{"dialog cancelled", "box: yes", "dialog: cancel", "late box: ok", "close"}),
+            app.log);
+}
+
 TEST(AppTest, ASignalTheProgramWasStartedWithIgnoredStaysIgnored) {
   platform::user::test::EnsureApplication();
   DefaultSignals defaults;

@@ -214,7 +214,8 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG: return TRUE;
     case WM_CLOSE:
-      // The close box acts as Cancel.
+    case WM_SESSIONENDMODAL:
+      // The close box acts as Cancel, and so does the session's end.
       PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                    reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
       return 0;

@@ -1,9 +1,10 @@
 // Requests from outside to end the program: the termination signals that
 // logout, shutdown, a closed terminal and Ctrl+C send, and the session
-// manager's end of the session (Qt turns its "die" into a Quit event to the
-// application). A signal handler only writes its number into a pipe; the Qt
-// loop reads it and hands the request to the program on the GUI thread,
-// where closing windows is safe.
+// manager's end of the session (its save for a shutdown and its "die", see
+// SessionManager.cpp; a Quit event to the application too). A signal
+// handler only writes its number into a pipe; the Qt loop reads it and hands
+// the request to the program on the GUI thread, where closing windows is
+// safe.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSocketNotifier>
@@ -13,8 +14,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <vector>
 
 #ifdef OVELLE_HAVE_XCB
 #include <xcb/xcb.h>
@@ -133,6 +136,7 @@ void WatchEndRequests(EndRequestHandler onRequest) {
     // A request still in the pipe goes nowhere.
     DrainPipe();
     g_requests = 0;
+    DisconnectSessionManager();
     return;
   }
   if (!app || !IsGuiThread() || !OpenPipe()) return;
@@ -147,12 +151,17 @@ void WatchEndRequests(EndRequestHandler onRequest) {
     app->installEventFilter(g_quitFilter);
   }
   CatchSignals();
+  ConnectSessionManager();
 }
 
 int EndRequests() { return g_requests.load(); }
 
+void RequestEnd() { Request(); }
+
 void ForgetEndRequests() {
-  if (!g_withoutDisplay) g_requests = 0;
+  if (g_withoutDisplay) return;
+  g_requests = 0;
+  SessionRefused();
 }
 
 void WatchDisplayLoss(DisplayLostHandler onLost) {
@@ -165,6 +174,46 @@ bool WithoutDisplay() { return g_withoutDisplay.load(); }
 HWND OutermostModalWindow() {
   ThreadQueue& q = CurrentQueue();
   return q.modal.empty() ? nullptr : q.modal.front()->hwnd;
+}
+
+bool SessionEnding() { return g_requests.load() > 0 || g_withoutDisplay.load(); }
+
+namespace {
+std::vector<PromptScope*> g_prompts;  // GUI thread only, outermost first
+}  // namespace
+
+PromptScope::PromptScope(std::function<void()> end) : end_(std::move(end)) { g_prompts.push_back(this); }
+
+PromptScope::~PromptScope() { g_prompts.erase(std::find(g_prompts.begin(), g_prompts.end(), this)); }
+
+void EndPrompts() {
+  // An end may close the prompt at once (its scope then goes with it).
+  const std::vector<PromptScope*> open = g_prompts;
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (std::find(g_prompts.begin(), g_prompts.end(), *it) != g_prompts.end() && (*it)->end_) (*it)->end_();
+  }
+}
+
+void EndModalWindows() {
+  if (!IsGuiThread()) return;
+  // Without the display the desktop's own loops never run again: only the
+  // program's windows are ended then.
+  if (!g_withoutDisplay) EndPrompts();
+  ThreadQueue& q = CurrentQueue();
+  std::vector<HWND> windows;
+  for (auto it = q.modal.rbegin(); it != q.modal.rend(); ++it) windows.push_back((*it)->hwnd);
+  // Each is looked up again: ending one may end or open others.
+  for (HWND hwnd : windows) {
+    const bool running = std::any_of(q.modal.begin(), q.modal.end(),
+                                     [hwnd](const ModalFrame* f) { return f->hwnd == hwnd && !f->ended; });
+    if (running && IsWindow(hwnd)) SendMessageW(hwnd, WM_SESSIONENDMODAL, 0, 0);
+  }
+}
+
+bool ModalWindowsEnded() {
+  const ThreadQueue& q = CurrentQueue();
+  return std::all_of(q.modal.begin(), q.modal.end(),
+                     [](const ModalFrame* f) { return f->ended || !IsWindow(f->hwnd); });
 }
 
 }  // namespace platform::user

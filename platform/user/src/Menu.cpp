@@ -271,6 +271,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // At the session's end nobody would choose: nothing is chosen.
+  if (SessionEnding()) return FALSE;
   const bool notify = hwnd && !(flags & TPM_NONOTIFY);
   if (notify) {
     SendMessageW(hwnd, WM_ENTERMENULOOP, TRUE, 0);
@@ -299,6 +301,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
   if (flags & TPM_VCENTERALIGN) at.ry() -= size.height() / 2;
   q.popup(at);
   // The menu's own loop: the thread's messages go on meanwhile.
+  PromptScope prompt([&] { q.hide(); });
   MSG m;
   while (!closed && q.isVisible()) {
     if (!GetMessageW(&m, nullptr, 0, 0)) {

@@ -42,11 +42,11 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: choices = {{QMessageBox::Ok, IDOK}}; break;
   }
-  if (platform::user::WithoutDisplay()) {
-    // No one can see it: the default button answers.
-    const size_t index = (type & MB_DEFMASK) == MB_DEFBUTTON3 ? 2 : (type & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : 0;
-    return choices[std::min(index, choices.size() - 1)].id;
-  }
+  // The default button answers where no one can see the box or answer it:
+  // without the display, at the session's end.
+  const size_t index = (type & MB_DEFMASK) == MB_DEFBUTTON3 ? 2 : (type & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : 0;
+  const int unseen = choices[std::min(index, choices.size() - 1)].id;
+  if (platform::user::SessionEnding()) return unseen;
   QMessageBox::StandardButtons buttons;
   for (const Choice& c : choices) buttons |= c.button;
   box.setStandardButtons(buttons);
@@ -54,8 +54,18 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 
   const bool disable = root && IsWindowEnabled(root);
   if (disable) EnableWindow(root, FALSE);
-  const int pressed = box.exec();
+  bool ended = false;
+  int pressed = 0;
+  {
+    // A box on screen when the session ends answers as one opened after.
+    platform::user::PromptScope prompt([&] {
+      ended = true;
+      box.reject();
+    });
+    pressed = box.exec();
+  }
   if (disable) EnableWindow(root, TRUE);
+  if (ended) return unseen;
   for (const Choice& c : choices)
     if (c.button == pressed) return c.id;
   // Closed without a button: the box's Cancel (or its only button).

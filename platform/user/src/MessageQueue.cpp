@@ -96,6 +96,9 @@ bool CloseUnderWay(const ThreadQueue& q, HWND hwnd) {
 // innermost level began, other than a modal loop's own window.
 bool MustWait(const ThreadQueue& q, const MSG& m) {
   if (q.levels.empty() || !ClosesWindow(m)) return false;
+  // Without the display the code below never runs again (the program ends
+  // from the loop above it): the close goes on at once.
+  if (WithoutDisplay()) return false;
   std::shared_ptr<Window> w = FindWin(m.hwnd);
   if (!w || !IsOwnerThread(*w)) return false;
   if (CloseUnderWay(q, m.hwnd)) return true;
@@ -542,6 +545,8 @@ INT_PTR RunModalLoopEx(HWND hwnd, bool dialogKeys) {
   frame.dialogKeys = dialogKeys;
   q.modal.push_back(&frame);
   LevelScope level(q, hwnd);
+  // Opened while the session ends: nobody is there to answer it.
+  if (SessionEnding()) SendMessageW(hwnd, WM_SESSIONENDMODAL, 0, 0);
   MSG m;
   while (!frame.ended && IsWindow(hwnd)) {
     if (!GetMessageW(&m, nullptr, 0, 0)) {

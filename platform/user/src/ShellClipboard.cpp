@@ -182,11 +182,6 @@ Clipboard& Clip() {
   return c;
 }
 
-bool OnGuiThread() {
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  return app && QThread::currentThread() == app->thread();
-}
-
 bool OpenedHere(Clipboard& c) {
   if (c.openThread != GetCurrentThreadId()) {
     SetLastError(1418);  // ERROR_CLIPBOARD_NOT_OPEN
@@ -217,13 +212,13 @@ void Publish(const MimeMap& mime) {
       board->setMimeData(data);
     }
   };
-  if (OnGuiThread()) apply();
+  if (IsGuiThread()) apply();
   else QMetaObject::invokeMethod(qApp, apply, Qt::QueuedConnection);
 }
 
 // What the clipboard holds now, as seen from the calling thread.
 MimeMap Current(Clipboard& c) {
-  if (OnGuiThread()) {
+  if (IsGuiThread()) {
     if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) return MimeMapOf(*data);
     return {};
   }

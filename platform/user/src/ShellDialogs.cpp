@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -37,6 +38,8 @@ QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 bool CanShowDialogs() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!app || QThread::currentThread() != app->thread()) return false;
+  // At the session's end nobody would choose: the dialog is cancelled.
+  if (SessionEnding()) return false;
   UseDesktopTranslations();
   return true;
 }
@@ -96,8 +99,36 @@ std::wstring SaveExtension(const platform::FileDialogRequest& request, int index
   return request.defaultExtension;
 }
 
+// A choice in the desktop's dialog is taken only when no name on its path
+// holds a backslash: every function of the layer reads one as a separator, so
+// another file, maybe in another folder, would be opened or written. The
+// desktop's own dialog refuses it while it is open (it says why and stays,
+// so the person can choose again); a stand-in's choice is refused without a
+// word.
+bool HasBackslashName(const std::vector<std::wstring>& paths) {
+  return std::any_of(paths.begin(), paths.end(),
+                     [](const std::wstring& path) { return path.find(L'\\') != std::wstring::npos; });
+}
+
+class DesktopFileChooser : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+ protected:
+  void accept() override {
+    for (const QString& path : selectedFiles()) {
+      if (!path.contains(QLatin1Char('\\'))) continue;
+      QMessageBox::warning(this, QString(),
+                           QStringLiteral("“%1”\n\n名字里有“\\”的文件或文件夹在这里无法打开或保存，请改名后再选。")
+                               .arg(path));
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
 bool DesktopFileDialog(const platform::FileDialogRequest& request, platform::FileDialogResult* result) {
-  QFileDialog dialog(OwnerWidget(request.owner), Q(request.title));
+  DesktopFileChooser dialog(OwnerWidget(request.owner), Q(request.title));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile
                                   : request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -123,7 +154,10 @@ bool DesktopFileDialog(const platform::FileDialogRequest& request, platform::Fil
   else
     dialog.setDirectory(lastFolder.isEmpty() ? QDir::homePath() : lastFolder);
   if (!request.initialName.empty()) dialog.selectFile(Q(request.initialName));
-  if (dialog.exec() != QDialog::Accepted) return false;
+  {
+    PromptScope prompt([&] { dialog.reject(); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+  }
   lastFolder = dialog.directory().absolutePath();
   for (const QString& path : dialog.selectedFiles()) result->paths.push_back(path.toStdWString());
   result->filterIndex = std::max<int>(0, static_cast<int>(lines.indexOf(dialog.selectedNameFilter())));
@@ -131,28 +165,17 @@ bool DesktopFileDialog(const platform::FileDialogRequest& request, platform::Fil
 }
 
 bool DesktopFolderDialog(const platform::FolderDialogRequest& request, std::wstring* folder) {
-  const QString chosen = QFileDialog::getExistingDirectory(OwnerWidget(request.owner), Q(request.title),
-                                                           Q(request.initialFolder), QFileDialog::ShowDirsOnly);
+  DesktopFileChooser dialog(OwnerWidget(request.owner), Q(request.title), Q(request.initialFolder));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  {
+    PromptScope prompt([&] { dialog.reject(); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+  }
+  const QString chosen = dialog.selectedFiles().value(0);
   if (chosen.isEmpty()) return false;
   *folder = chosen.toStdWString();
   return true;
-}
-
-// A choice in the desktop's dialog is taken only when no name on its path
-// holds a backslash: every function of the layer reads one as a separator, so
-// another file, maybe in another folder, would be opened or written. The
-// desktop's own dialog tells the person why nothing happens; a stand-in's
-// choice is refused without a word.
-bool RefusedChoice(HWND owner, const std::vector<std::wstring>& paths, bool tell) {
-  for (const std::wstring& path : paths) {
-    if (path.find(L'\\') == std::wstring::npos) continue;
-    if (tell)
-      QMessageBox::warning(OwnerWidget(owner), QString(),
-                           QStringLiteral("“%1”\n\n名字里有“\\”的文件或文件夹在这里无法打开或保存，请改名后再选。")
-                               .arg(Q(path)));
-    return true;
-  }
-  return false;
 }
 
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -160,7 +183,12 @@ COLORREF RefOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 bool DesktopColorDialog(platform::ColorDialogRequest* request, COLORREF* chosen) {
   for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ColorOf(request->custom[i]));
-  const QColor c = QColorDialog::getColor(ColorOf(request->initial), OwnerWidget(request->owner));
+  QColorDialog dialog(ColorOf(request->initial), OwnerWidget(request->owner));
+  QColor c;
+  {
+    PromptScope prompt([&] { dialog.reject(); });
+    if (dialog.exec() == QDialog::Accepted) c = dialog.selectedColor();
+  }
   for (int i = 0; i < 16; ++i) request->custom[i] = RefOf(QColorDialog::customColor(i));
   if (!c.isValid()) return false;
   *chosen = RefOf(c);
@@ -213,7 +241,7 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save) {
   platform::FileDialogRunner runner = g_fileRunner.load();
   const bool chosen = runner ? runner(request, &result) : (CanShowDialogs() && DesktopFileDialog(request, &result));
   if (!chosen || result.paths.empty()) return FALSE;  // cancelled: error 0
-  if (RefusedChoice(request.owner, result.paths, !runner)) {
+  if (HasBackslashName(result.paths)) {
     t_dialogError = FNERR_INVALIDFILENAME;
     return FALSE;
   }
@@ -378,7 +406,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info) {
   platform::FolderDialogRunner runner = g_folderRunner.load();
   const bool ok = runner ? runner(request, &folder) : (CanShowDialogs() && DesktopFolderDialog(request, &folder));
   if (browser) DestroyWindow(browser);
-  if (!ok || folder.empty() || RefusedChoice(request.owner, {folder}, !runner)) return nullptr;
+  if (!ok || folder.empty() || HasBackslashName({folder})) return nullptr;
   PIDLIST_ABSOLUTE pidl = ILCreateFromPathW(folder.c_str());
   if (pidl && info->pszDisplayName) {
     const std::wstring full = platform::NormalizePath(folder);

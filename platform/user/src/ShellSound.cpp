@@ -148,11 +148,10 @@ bool StartPlayer(const Wave& wave, bool loop) {
   return true;
 }
 
-bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
 void StopSound() {
   if (!qApp) return;
-  if (OnGuiThread()) StopPlayer();
+  if (IsGuiThread()) StopPlayer();
   else QMetaObject::invokeMethod(qApp, [] { StopPlayer(); }, Qt::QueuedConnection);
 }
 
@@ -208,7 +207,7 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
   if (!qApp) return TRUE;
   const bool loop = (flags & SND_LOOP) && (flags & SND_ASYNC);
   const bool wait = !(flags & SND_ASYNC);
-  if (!OnGuiThread()) {
+  if (!IsGuiThread()) {
     QMetaObject::invokeMethod(qApp, [w = *wave, loop] { StartPlayer(w, loop); }, Qt::QueuedConnection);
     if (wait) {
       const qint64 us = wave->format.Microseconds(wave->samples.size());

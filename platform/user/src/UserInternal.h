@@ -184,6 +184,32 @@ struct ModalFrame {
   INT_PTR result = -1;
 };
 
+// A window the desktop runs in Qt's own loop while the program waits for a
+// person (a box, a file dialog, a menu): for as long as it lives, the
+// session's end ends it through `end`, which must leave the loop quickly.
+class PromptScope {
+ public:
+  explicit PromptScope(std::function<void()> end);
+  ~PromptScope();
+  PromptScope(const PromptScope&) = delete;
+  PromptScope& operator=(const PromptScope&) = delete;
+
+ private:
+  std::function<void()> end_;
+  friend void EndPrompts();
+};
+// Ends the open prompts of the GUI thread, innermost first.
+void EndPrompts();
+
+// An end request from the session manager (its save for a shutdown, its
+// "die"), handled as a termination signal is.
+void RequestEnd();
+// The layer's session-manager client (SessionManager.cpp): connected while
+// end requests are watched; told when the windows refused an end request.
+void ConnectSessionManager();
+void DisconnectSessionManager();
+void SessionRefused();
+
 // The keys and mouse buttons held down as an input event left them. Each
 // queued input message carries them, and taking it from the queue makes them
 // what GetKeyState answers; the serial orders them, so a message taken late

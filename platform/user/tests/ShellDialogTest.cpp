@@ -1,9 +1,18 @@
 // The file, folder and colour dialogs: what the caller's structures ask for
 // reaches the dialog, and the choice comes back in the layout the caller
 // reads. A stand-in answers in place of the desktop's dialogs.
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "UserFixture.h"
+#include "testkit/TestFolders.h"
 #include "user/CommDlg.h"
 #include "user/Ole.h"
 #include "user/ShellApi.h"
@@ -293,3 +302,59 @@ TEST(ShellDesktopTest, NewGuidsDifferAndCarryRandomVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs step on the window of that type Qt shows, once one is up; after ten
+// seconds without one, every dialog is cancelled (the test then fails
+// instead of waiting).
+template <class Widget>
+void OnModal(const std::function<void(Widget*)>& step) {
+  auto* poll = new QTimer();
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, step, tries] {
+    Widget* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* candidate = qobject_cast<Widget*>(w); candidate && candidate->isVisible()) shown = candidate;
+    if (!shown && ++*tries < 500) return;
+    poll->stop();
+    poll->deleteLater();
+    if (shown) {
+      step(shown);
+      return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  });
+  poll->start(20);
+}
+
+}  // namespace
+
+// The desktop's own save dialog refuses a name with a backslash while it is
+// open: it says why and stays, so the person chooses again in it.
+TEST_F(ShellDialogTest, TheDesktopDialogRefusesABackslashNameAndStaysOpen) {
+  platform::SetFileDialogRunner(nullptr);
+  testkit::TempDir dir;
+  const QString folder = QString::fromStdString(dir.path());
+  QPointer<QFileDialog> dialog;
+  bool refusalShown = false, stayedOpen = false;
+  OnModal<QFileDialog>([&](QFileDialog* files) {
+    dialog = files;
+    files->selectFile(folder + QStringLiteral("/a\\b.mpg"));
+    OnModal<QMessageBox>([&](QMessageBox* warning) {
+      refusalShown = warning->text().contains(QStringLiteral("a\\b.mpg"));
+      stayedOpen = dialog && dialog->isVisible();
+      warning->reject();
+      if (!dialog) return;
+      dialog->selectFile(folder + QStringLiteral("/story.mpg"));
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+  });
+  OPENFILENAMEW ofn = Ofn(L"MPEG (*.mpg)\0*.mpg\0\0", 0);
+  ASSERT_TRUE(GetSaveFileNameW(&ofn));
+  EXPECT_TRUE(refusalShown);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(std::wstring(buffer_), dir.wpath() + L"story.mpg");
+}

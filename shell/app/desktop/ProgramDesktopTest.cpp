@@ -16,6 +16,7 @@
 #include "foundation/CompanionPrograms.h"
 #include "foundation/Tools.h"
 #include "store/BasicInfo.h"
+#include "ProgramOnDesktop.h"
 #include "testkit/ProgramProcess.h"
 #include "testkit/VirtualDesktop.h"
 #include "user/WinUser.h"
@@ -26,22 +27,17 @@ using testkit::VirtualDesktop;
 
 VirtualDesktop* g_desktop = nullptr;
 
-// Places in the main window's client area (1216×698, its layout's size).
-struct Spot {
-  int x, y;
-};
+using namespace programdesktop;
+
+// Places in the main window's client area.
 constexpr Spot kGuideClose{892, 231};    // home page: the first-use guide's ×
 constexpr Spot kDiaryTile{136, 328};     // home page: 宝宝日记
 constexpr Spot kSearchBox{251, 674};     // diary list: the search box
 constexpr Spot kSearchButton{463, 674};  // 搜索
 constexpr Spot kAllDiaries{635, 675};    // 全部日记
-constexpr Spot kSettings{990, 27};       // 设置 on the title bar
 constexpr Spot kListArea{154, 323};      // the diary list, left of the settings dialog
-// In the settings dialog's client area.
-constexpr Spot kBirthPlace{428, 235};  // 出生地
-constexpr Spot kCancel{485, 430};      // 取消
 
-class ProgramDesktopTest : public ::testing::Test {
+class ProgramDesktopTest : public ::testing::Test, public ProgramOnDesktop {
  protected:
   static void SetUpTestSuite() {
     g_desktop = new VirtualDesktop;
@@ -59,67 +55,8 @@ class ProgramDesktopTest : public ::testing::Test {
     CTools::CreateFolder((CAppConfig::GetUsersRoot() + L"/").c_str());
   }
 
-  VirtualDesktop& desk() { return *g_desktop; }
+  VirtualDesktop& desk() override { return *g_desktop; }
 
-  // An account that logs in by itself, so the program opens its main window.
-  static void AddAutoLoginAccount() {
-    CBasicInfo store(CAppConfig::GetUsersRoot() + L"/");
-    UserRecord row;
-    row.UserName = L"宝宝";
-    row.Password = L"pw";
-    row.Time = L"1000";
-    row.Path = CTools::GetUsersFolder() + row.UserName;
-    row.LoginSetting = 3;
-    ASSERT_EQ(store.SaveUser(row), 0);
-  }
-
-  // Generous: the program shares the machine with other work.
-  bool Until(const std::function<bool()>& condition, int ms = 30000) { return desk().WaitFor(condition, ms); }
-
-  // The managed windows, bottom first.
-  std::vector<uint32_t> Windows() { return desk().Stacking(); }
-  uint32_t Top() {
-    const auto stack = Windows();
-    return stack.empty() ? 0 : stack.back();
-  }
-  bool Listed(uint32_t window) {
-    const auto stack = Windows();
-    return std::find(stack.begin(), stack.end(), window) != stack.end();
-  }
-  // The program's main window: the largest window titled with its name.
-  uint32_t MainWindow() {
-    for (uint32_t w : Windows())
-      if (desk().Name(w).rfind("MyOvelle", 0) == 0 && desk().Geometry(w).width >= 1000) return w;
-    return 0;
-  }
-  // True when window is transient for owner, directly or through windows
-  // transient for it (a box over the matte that dims the main window).
-  bool OwnedBy(uint32_t window, uint32_t owner) {
-    for (int depth = 0; window && depth < 8; ++depth) {
-      window = desk().TransientFor(window);
-      if (window == owner) return true;
-    }
-    return false;
-  }
-  // The window that the program makes active over owner: the one a person
-  // must answer.
-  // It counts once it has stayed the active one for a moment (a window may
-  // come with another that is active first).
-  uint32_t WaitForOwned(uint32_t owner, uint32_t other_than = 0) {
-    uint32_t found = 0;
-    auto since = std::chrono::steady_clock::now();
-    Until([&] {
-      const uint32_t active = desk().ActiveWindow();
-      const uint32_t now =
-          active && active != other_than && OwnedBy(active, owner) && desk().Viewable(active) ? active : 0;
-      if (now != found) {
-        found = now;
-        since = std::chrono::steady_clock::now();
-      }
-      return found && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(600);
-    });
-    return found;
-  }
   // The main window of the program just started, once the guide the home
   // page greets a new account with is closed (the window that is active
   // first may be another one, even the main window); 0 when either fails.
@@ -141,31 +78,11 @@ class ProgramDesktopTest : public ::testing::Test {
     }
     return main;
   }
-  uint32_t PixelIn(uint32_t window, Spot s) {
-    const auto place = desk().Geometry(window);
-    return desk().Pixel(place.x + s.x, place.y + s.y);
-  }
-  void ClickIn(uint32_t window, Spot s) {
-    const auto place = desk().Geometry(window);
-    desk().Click(place.x + s.x, place.y + s.y);
-  }
   // What a person relies on: the window to answer is on top of those it
   // waits on, and it has the keyboard.
   void ExpectAnswerable(uint32_t modal, const std::vector<uint32_t>& below, const char* what) {
     EXPECT_TRUE(Until([&] { return desk().ActiveWindow() == modal; })) << what << "\n" << Describe();
     for (uint32_t w : below) EXPECT_TRUE(desk().Above(modal, w)) << what << "\n" << Describe();
-  }
-  // The desktop as X tells it, for a failure's message.
-  std::string Describe() {
-    std::string out = "active " + std::to_string(desk().ActiveWindow()) + "; bottom to top:";
-    for (uint32_t w : Windows()) {
-      const auto g = desk().Geometry(w);
-      out += "\n  " + std::to_string(w) + " '" + desk().Name(w) + "' transient for " +
-             std::to_string(desk().TransientFor(w)) + (desk().Viewable(w) ? " shown " : " hidden ") +
-             std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
-             std::to_string(g.y);
-    }
-    return out;
   }
 };
 
@@ -193,7 +110,7 @@ TEST_F(ProgramDesktopTest, TheLoginWindowStaysOverItsStartUpHostAndTakesTheKeys)
 }
 
 TEST_F(ProgramDesktopTest, AMessageBoxAndASettingsQuestionStayAboveTheMainWindow) {
-  AddAutoLoginAccount();
+  ASSERT_TRUE(AddAutoLoginAccount(L"宝宝", CTools::GetUsersFolder() + L"宝宝"));
   testkit::ProgramProcess program("Ovelle", {});
   ASSERT_NE(program.pid, 0);
   const uint32_t main = MainWindowPastTheGuide();
@@ -269,7 +186,7 @@ HWND WindowOfProcess(pid_t pid, const wchar_t* className) {
 // window manager's close keeps the program in the tray; Monitor's close for
 // an update, sent from another process, ends it within seconds.
 TEST_F(ProgramDesktopTest, WithTheTraySettingMonitorsCloseForAnUpdateEndsTheProgram) {
-  AddAutoLoginAccount();
+  ASSERT_TRUE(AddAutoLoginAccount(L"宝宝", CTools::GetUsersFolder() + L"宝宝"));
   {
     CAppConfig config;
     config.LoadIni();

@@ -156,6 +156,10 @@ BOOL COvelleApp::InitInstance() {
   // Pictures that posters of an earlier run left behind (one that was
   // killed deletes nothing); those of posters still open stay.
   RemoveStaleSharePictures(ShareFolder());
+  // A story export that was killed (a session's end that would not wait for
+  // it) leaves its partial file; only a running export uses it.
+  const CString exportTemp = CTools::GetTempMpegPath(CString(L"/"));
+  if (!exportTemp.IsEmpty()) ::DeleteFileW(exportTemp.GetString());
 
   Gdiplus::GdiplusStartupInput gdiplus;
   Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr);

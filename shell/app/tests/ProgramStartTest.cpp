@@ -50,6 +50,13 @@ pid_t MonitorChildOf(pid_t parent) {
 }
 
 TEST_F(AppTest, TheLoginPageComesUpWithoutTheCodecStackAndMonitorFollowsIt) {
+  // A story export killed in an earlier run (at a session's end) left its
+  // partial file: the start removes it.
+  const std::string partial = CTools::WideToAnsi(CTools::GetTempMpegPath(CString(L"/")).GetString());
+  ASSERT_FALSE(partial.empty());
+  CTools::CreateFolder(CTools::AnsiToWide(partial.substr(0, partial.rfind('/') + 1)).c_str());
+  std::ofstream(partial) << "partial";
+  ASSERT_TRUE(std::ifstream(partial).good());
   Program program;
   ASSERT_GT(program.pid, 0);
   ASSERT_TRUE(kit::RunUntil([&] { return WindowOf(program.pid) != nullptr; }, 10000));
@@ -62,6 +69,8 @@ TEST_F(AppTest, TheLoginPageComesUpWithoutTheCodecStackAndMonitorFollowsIt) {
                               "/libswresample.so"}) {
     EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped at the login page";
   }
+
+  EXPECT_FALSE(std::ifstream(partial).good()) << "the partial export is still there";
 
   PostMessageW(WindowOf(program.pid), WM_CLOSE, 0, 0);
   EXPECT_TRUE(kit::RunUntil([&] { return program.Ended(); }, 10000));

@@ -554,6 +554,13 @@ BOOL CLoginDlg::OnEraseBkgnd(CDC* pDC) {
 }
 
 void CLoginDlg::OnClose() {
+  // A close from outside (the window manager's, even as it goes away) ends
+  // the page as its close button does; the host's own close, once the page
+  // is leaving, lets its controls go.
+  if (!m_bLeaving) {
+    OnCloseButton();
+    return;
+  }
   ReleaseControls();
   Default();
 }

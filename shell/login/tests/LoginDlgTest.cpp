@@ -224,15 +224,21 @@ TEST_F(LoginTest, ChecksChangeNothingWithoutAMatchedAccountAndAreLostWithoutALog
     EXPECT_EQ(login.m_nSel, -1);
     EXPECT_FALSE(login.m_ckRemember.m_bChecked);
     EXPECT_FALSE(login.m_ckAutoLogin.m_bChecked);
+    // A close from outside (the window manager's as it goes away) ends the
+    // page as its close button does: the host closes, nobody logged in.
     login.SendMessage(WM_CLOSE);
+    kit::RunUntilIdle();
+    EXPECT_EQ(host_.Count(WM_CLOSE), 1);
+    EXPECT_EQ(App().m_nAppState, APPSTATE_QUIT);
     delete login_;
     login_ = nullptr;
   }
   AddAccount(L"Anna", L"pw", L"1", 0);
   CProbeLogin& login = Open();
   Click(login.m_ckAutoLogin);
+  const int closes = host_.Count(WM_CLOSE);  // the first page's close closed the host too
   Click(login.m_btnClose);
-  EXPECT_EQ(host_.Count(WM_CLOSE), 1);
+  EXPECT_EQ(host_.Count(WM_CLOSE), closes + 1);
   EXPECT_EQ(App().m_nAppState, APPSTATE_QUIT);  // the close button leaves the state
   EXPECT_EQ(Accounts().back().LoginSetting, 0);
 }

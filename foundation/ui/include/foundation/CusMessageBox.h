@@ -57,6 +57,12 @@ class CCusMessageBox : public CDialog {
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The answer of a box of this type that nobody can answer (the display is
+  // gone, the session ends): its first button, or Later on the program's
+  // own sets, which would start something.
+  static int UnseenAnswer(UINT type);
+  // A box on screen when the session ends answers as one opened after.
+  void OnSessionEnd() override { EndWith(UnseenAnswer(m_nType)); }
 
   // What the box shows, for its owner and derived boxes.
   int GetButtonCount() const { return static_cast<int>(m_listRect.size()); }
@@ -64,6 +70,7 @@ class CCusMessageBox : public CDialog {
   int GetButtonState(int index) const { return m_listState[index]; }
   int GetButtonResult(int index) const { return m_listResult[index]; }
   int GetFocusIndex() const { return m_nFocus; }
+  const CString& GetText() const { return m_strText; }
   const RECT& GetIconRect() const { return m_rcIcon; }
   // A text too long for its rectangle at the smallest size scrolls (wheel,
   // arrow and page keys, the bar at its right): how far it can scroll, in

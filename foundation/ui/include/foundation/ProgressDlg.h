@@ -79,6 +79,10 @@ class CProgressDlg : public CDialog {
 
   void OnOK() override {}
   void OnCancel() override {}
+  // The session's end is its Cancel button (a job without one goes on).
+  void OnSessionEnd() override {
+    if (m_bShowCancel) EndJob(TRUE);
+  }
   // Creates one of the two picture buttons at x (vertically centred).
   BOOL CreatePictureButton(CImageButton& button, UINT id, const wchar_t* text,
                            const std::wstring& hover, const std::wstring& pressed,

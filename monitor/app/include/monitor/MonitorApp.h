@@ -22,6 +22,7 @@ extern const wchar_t kUpdateQuestion[];
 // What the person is told when the main program has not ended in time and
 // the package is left for the next start.
 extern const wchar_t kUpdateNotNow[];
+extern const wchar_t kUpdateOvertaken[];  // another start came before the package could run
 
 // The client view of Monitor's frame; it paints nothing.
 class CChildView : public CWnd {
@@ -99,6 +100,9 @@ class CMonitorApp : public CWinApp {
   void AddTrayIcon();
   // Makes the hidden frame; FALSE when its window cannot be made.
   BOOL CreateFrame();
+  // Lets the next Monitor run (one Monitor at a time): this one has nothing
+  // left to do but end.
+  void ReleaseMonitorMutex();
 
   UpdateInfo m_updateInfo;
   ULONG_PTR m_gdiplusToken = 0;
@@ -126,6 +130,9 @@ void SetTrayProgress(int percent);
 // folder. The owner is the given window, else the window titled by the
 // second argument. IDOK when the user answered OK.
 int ShowMonitorMessage(CWnd* owner, LPCTSTR text, UINT type = MB_OKCANCEL | MB_ICONINFORMATION);
+// Monitor's last word, an OK box of its own above every window, which takes
+// the keyboard. Shown once Monitor let the next one run.
+void ShowMonitorNotice(LPCTSTR text);
 
 // The main program's file version; FALSE when it has none.
 BOOL GetFileVersion(const std::wstring& path, FileVersion& version);

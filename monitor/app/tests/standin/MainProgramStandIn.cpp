@@ -8,7 +8,8 @@
 //   never    it does not end
 //   keep     a close is refused and the window stays
 //   switch   as a user switch: it gives up the lock, starts its successor
-//            (which takes the lock and shows a window of the same title)
+//            (which takes the lock and, a moment later, shows a window of
+//            the same title)
 //            and ends once the successor runs
 //   start    a start that ends at once (status 0) when it got the lock
 // Each close it gets is noted in <file>.closes, one line each: its lParam
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   if (g_mode == "start") return 0;
   // The successor says it runs, with its process id.
   if (g_mode == "successor") std::ofstream(g_file + ".successor") << getpid() << '\n';
+  // A new login process shows its window a moment after it took the lock.
+  if (g_mode == "successor") std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
   QApplication app(argc, argv);
   platform::user::InitWindowLayer();
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = L"OvelleWndClass";
   RegisterClassExW(&wc);
-  if (!CreateWindowExW(0, L"OvelleWndClass", L"MyOvelle", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr,
+  if (!CreateWindowExW(0, L"OvelleWndClass", L"MyOvelle", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr,
                        nullptr, nullptr)) {
     return 3;
   }

@@ -27,6 +27,11 @@ class CDialog : public CWnd {
   virtual BOOL OnInitDialog();
   virtual void OnOK();
   virtual void OnCancel();
+  // The session ends while the dialog runs modally: it ends as its cancel
+  // ends it, its unsaved input dropped (OnCancel, without asking). A dialog
+  // that asks a question overrides it with its default answer; one whose
+  // job cannot stop now does nothing, and goes on.
+  virtual void OnSessionEnd() { OnCancel(); }
   virtual void DoDataExchange(CDataExchange* pDX) { (void)pDX; }
   // Runs DoDataExchange; FALSE when a value failed its check (the user was
   // told, and the control with the value has the focus).
@@ -38,6 +43,7 @@ class CDialog : public CWnd {
 
  protected:
   afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT HandleSessionEnd(WPARAM wParam, LPARAM lParam);
   friend INT_PTR AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
   BOOL RunInitDialogOnce();
   BOOL CreateFromTemplate(CWnd* pParentWnd);

@@ -100,9 +100,12 @@ HINSTANCE AfxGetResourceHandle();
 int AfxWinMain(int argc, char** argv);
 // What a request from outside to end the program does (AfxWinMain has the
 // layer call it for termination signals and the end of the session): the
-// main window is closed as the window manager closes it, or before there is
-// one the window of the outermost modal loop (a login page); with neither,
-// it is tried again shortly. The close asks and is held as any close is.
+// modal windows that are open end (a dialog as its cancel ends it, a
+// question with its default answer), then the main window is closed as the
+// window manager closes it, or before there is one the window of the
+// outermost modal loop (a login page); with neither, it is tried again
+// shortly. The close is held until those loops are over; what it would ask
+// answers its default while the session ends.
 void AfxCloseForEndRequest();
 // Registers a window class; an existing class of that name counts as success.
 BOOL AfxRegisterClass(WNDCLASS* lpWndClass);

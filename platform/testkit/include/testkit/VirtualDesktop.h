@@ -32,6 +32,9 @@ class VirtualDesktop {
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   const std::string& display() const { return display_; }  // ":N"
+  // Breaks the connection of the program that shows window, as the end of
+  // its X session does (the server closes it; the desktop stays).
+  void CutConnectionOf(uint32_t window);
   // Points DISPLAY at this desktop and the Qt platform at X, so that programs
   // started from now on (and this process's own Qt) show their windows here.
   void UseForThisProcess() const;
@@ -42,6 +45,7 @@ class VirtualDesktop {
   uint32_t ActiveWindow();
   uint32_t TransientFor(uint32_t window);  // 0 when it has none
   std::string Name(uint32_t window);
+  uint32_t Pid(uint32_t window);  // _NET_WM_PID, 0 when not given
   // _NET_WM_WINDOW_TYPE and _NET_WM_STATE as atom names.
   std::vector<std::string> Types(uint32_t window);
   std::vector<std::string> States(uint32_t window);

@@ -69,6 +69,36 @@ bool WithoutDisplay();
 // The window of the calling thread's outermost modal loop, or null.
 HWND OutermostModalWindow();
 
+// The session ends: from an end request until the windows refuse it
+// (ForgetEndRequests), and for good once the display is lost. Meanwhile
+// nothing waits for a person: a question answers its default unseen, a
+// modal window ends as its cancel ends it.
+bool SessionEnding();
+// Sent to the window of each modal loop that runs while the session ends
+// (the loop's own window, wParam and lParam 0): the window ends as its
+// cancel ends it, dropping its own unsaved input, and a question ends with
+// its default answer. A window that cannot end now (a job that cannot be
+// stopped) goes on, and its loop with it. A dialog's default handling is
+// its Cancel.
+constexpr UINT WM_SESSIONENDMODAL = 0x03F0;
+// Ends every modal window of the calling thread, innermost first: the
+// desktop's own boxes answer their default, its file dialogs and menus are
+// cancelled, and each modal loop's window is sent WM_SESSIONENDMODAL. A
+// modal loop that starts later while the session ends is sent it at once.
+void EndModalWindows();
+// Whether every modal loop of the calling thread has been ended (or has
+// lost its window), so that nothing below waits for a person.
+bool ModalWindowsEnded();
+// The session manager (XSMP): the layer answers it itself, as its own
+// client, so a save for the session's end is answered only once the program
+// stored what its close stores. Called before the Qt application exists,
+// it keeps the manager's address from Qt's own client; WatchEndRequests then
+// connects. A save for a shutdown is an end request; the manager's "die"
+// too. SessionStored tells the manager that the program's close is done (it
+// ends now): a save waiting for it is answered, and the connection closed.
+void KeepSessionManagerForLayer();
+void SessionStored();
+
 // Runs every message, timer and paint that is due on the calling thread
 // without waiting, then returns (tests and start-up code).
 void PumpPending();

@@ -1,0 +1,108 @@
+// What the desktop tests of the real program share: places in its windows,
+// an account that logs in by itself, and looks at the desktop through X (the
+// program's main window, the window it makes active over another).
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/AppConfig.h"
+#include "foundation/Tools.h"
+#include "store/BasicInfo.h"
+#include "testkit/VirtualDesktop.h"
+
+namespace programdesktop {
+
+// Places in the main window's client area (1216×698, its layout's size).
+struct Spot {
+  int x, y;
+};
+constexpr Spot kSettings{990, 27};  // 设置 on the title bar
+// In the settings dialog's client area.
+constexpr Spot kBirthPlace{428, 235};  // 出生地
+constexpr Spot kCancel{485, 430};      // 取消
+
+// An account that logs in by itself, so the program opens its main window.
+inline ::testing::AssertionResult AddAutoLoginAccount(const std::wstring& name, const std::wstring& folder) {
+  CBasicInfo store(CAppConfig::GetUsersRoot() + L"/");
+  UserRecord row;
+  row.UserName = name;
+  row.Password = L"pw";
+  row.Time = L"1000";
+  row.Path = folder;
+  row.LoginSetting = 3;
+  if (store.SaveUser(row) != 0) return ::testing::AssertionFailure() << "the account was not saved";
+  return ::testing::AssertionSuccess();
+}
+
+class ProgramOnDesktop {
+ public:
+  virtual ~ProgramOnDesktop() = default;
+  virtual testkit::VirtualDesktop& desk() = 0;
+
+  // Generous: the program shares the machine with other work.
+  bool Until(const std::function<bool()>& condition, int ms = 30000) { return desk().WaitFor(condition, ms); }
+  std::vector<uint32_t> Windows() { return desk().Stacking(); }
+  bool Listed(uint32_t window) {
+    const auto stack = Windows();
+    return std::find(stack.begin(), stack.end(), window) != stack.end();
+  }
+  // The program's main window: the largest window titled with its name.
+  uint32_t MainWindow() {
+    for (uint32_t w : Windows())
+      if (desk().Name(w).rfind("MyOvelle", 0) == 0 && desk().Geometry(w).width >= 1000) return w;
+    return 0;
+  }
+  // True when window is transient for owner, directly or through windows
+  // transient for it (a box over the matte that dims the main window).
+  bool OwnedBy(uint32_t window, uint32_t owner) {
+    for (int depth = 0; window && depth < 8; ++depth) {
+      window = desk().TransientFor(window);
+      if (window == owner) return true;
+    }
+    return false;
+  }
+  // The window that the program makes active over owner: the one a person
+  // must answer. It counts once it has stayed the active one for a moment
+  // (a window may come with another that is active first).
+  uint32_t WaitForOwned(uint32_t owner, uint32_t other_than = 0) {
+    uint32_t found = 0;
+    auto since = std::chrono::steady_clock::now();
+    Until([&] {
+      const uint32_t active = desk().ActiveWindow();
+      const uint32_t now =
+          active && active != other_than && OwnedBy(active, owner) && desk().Viewable(active) ? active : 0;
+      if (now != found) {
+        found = now;
+        since = std::chrono::steady_clock::now();
+      }
+      return found && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(600);
+    });
+    return found;
+  }
+  uint32_t PixelIn(uint32_t window, Spot s) {
+    const auto place = desk().Geometry(window);
+    return desk().Pixel(place.x + s.x, place.y + s.y);
+  }
+  void ClickIn(uint32_t window, Spot s) {
+    const auto place = desk().Geometry(window);
+    desk().Click(place.x + s.x, place.y + s.y);
+  }
+  // The desktop as X tells it, for a failure's message.
+  std::string Describe() {
+    std::string out = "active " + std::to_string(desk().ActiveWindow()) + "; bottom to top:";
+    for (uint32_t w : Windows()) {
+      const auto g = desk().Geometry(w);
+      out += "\n  " + std::to_string(w) + " '" + desk().Name(w) + "' transient for " +
+             std::to_string(desk().TransientFor(w)) + (desk().Viewable(w) ? " shown " : " hidden ") +
+             std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
+             std::to_string(g.y);
+    }
+    return out;
+  }
+};
+
+}  // namespace programdesktop
