@@ -3,6 +3,7 @@
 // reads. A stand-in answers in place of the desktop's dialogs.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -329,6 +330,13 @@ void OnModal(const std::function<void(Widget*)>& step) {
   poll->start(20);
 }
 
+// The name typed into a file dialog's name field, in a folder, as a person
+// types it (selectFile leaves the field as it is while it has the focus).
+void TypeName(QFileDialog* files, const QString& folder, const QString& name) {
+  files->setDirectory(folder);
+  if (QLineEdit* field = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->setText(name);
+}
+
 }  // namespace
 
 // The desktop's own save dialog refuses a name with a backslash while it is
@@ -341,13 +349,13 @@ TEST_F(ShellDialogTest, TheDesktopDialogRefusesABackslashNameAndStaysOpen) {
   bool refusalShown = false, stayedOpen = false;
   OnModal<QFileDialog>([&](QFileDialog* files) {
     dialog = files;
-    files->selectFile(folder + QStringLiteral("/a\\b.mpg"));
+    TypeName(files, folder, QStringLiteral("a\\b.mpg"));
     OnModal<QMessageBox>([&](QMessageBox* warning) {
       refusalShown = warning->text().contains(QStringLiteral("a\\b.mpg"));
       stayedOpen = dialog && dialog->isVisible();
       warning->reject();
       if (!dialog) return;
-      dialog->selectFile(folder + QStringLiteral("/story.mpg"));
+      TypeName(dialog, folder, QStringLiteral("story.mpg"));
       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
