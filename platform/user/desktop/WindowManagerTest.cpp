@@ -251,19 +251,27 @@ TEST_F(WindowManagerTest, ABoxWithoutAnOwnerStandsAboveTheActiveWindow) {
   ASSERT_TRUE(ShowAndWait(main));
   SetForegroundWindow(main);
   ASSERT_TRUE(Until([&] { return GetActiveWindow() == main; }));
-  uint32_t boxTransient = 0;
+  uint32_t box = 0, boxTransient = 0;
   bool boxAbove = false;
   QTimer::singleShot(0, [&] {
     Until([&] {
       const auto stack = desk().Stacking();
       if (stack.empty() || stack.back() == Xid(main)) return false;
-      boxTransient = desk().TransientFor(stack.back());
-      boxAbove = desk().Above(stack.back(), Xid(main));
+      box = stack.back();
+      boxTransient = desk().TransientFor(box);
+      boxAbove = desk().Above(box, Xid(main));
       return true;
     });
+    // The key goes to the box once the manager made it active; pressed again
+    // while the box stays (a key lost on the way), so the test never hangs.
+    Until([&] { return box && desk().ActiveWindow() == box; }, 5000);
     desk().Key("Return");
   });
+  QTimer again;
+  QObject::connect(&again, &QTimer::timeout, [&] { desk().Key("Return"); });
+  again.start(2000);
   EXPECT_EQ(MessageBoxW(nullptr, L"没有找到。", L"wm test", MB_OK), IDOK);
+  again.stop();
   EXPECT_EQ(boxTransient, Xid(main));
   EXPECT_TRUE(boxAbove);
 }
