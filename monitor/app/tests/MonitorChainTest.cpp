@@ -502,6 +502,13 @@ TEST_F(MonitorChainTest, ThePackageNeverRunsBesideAMainProgram) {
       ASSERT_GT(successor, 0);
       EXPECT_TRUE(platform::IsProcessRunning(static_cast<DWORD>(successor))) << "the new login process runs on";
       kill(successor, SIGKILL);
+      // Gone, window and all, before the next case's program starts.
+      EXPECT_TRUE(kit::RunUntil(
+          [&] {
+            return !platform::IsProcessRunning(static_cast<DWORD>(successor)) &&
+                   FindWindowW(nullptr, L"MyOvelle") == nullptr;
+          },
+          10000));
     }
     if (std::string(c.mode) == "keep") {
       // The close the program holds, delivered after Monitor gave up, finds

@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   g_mode = argv[1];
   g_file = argv[2];
+  // No stand-in outlives its test program's run, even one killed before it
+  // could end the stand-in (an orphan would hold the test run's output open).
+  alarm(90);
   HANDLE lock = CreateMutexW(nullptr, TRUE, kInstanceMutexName);
   const DWORD got = lock ? WaitForSingleObject(lock, 1000) : WAIT_FAILED;
   if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) return 5;
