@@ -46,9 +46,10 @@ bool WriteTable(const std::wstring& packageFile, const std::vector<std::string>&
 
 bool WriteFollowedVersions(const std::wstring& packageFile, const std::wstring& folder, const std::wstring& account,
                            int serial) {
-  const PageVersions versions = ReadPageVersions(folder, account);
+  PageWays before;
+  const PageVersions versions = ReadPageVersions(folder, account, nullptr, &before);
   const auto noted = versions.find(serial);
-  std::vector<std::string> earlier = EarlierVersions(folder, account, serial);
+  std::vector<std::string> earlier = EarlierOf(before, serial);
   if (noted == versions.end()) return WriteTable(packageFile, earlier);
   // The page as it was when that version went: the same bytes.
   const std::filesystem::path package(platform::NativePath(packageFile));
@@ -83,15 +84,15 @@ std::vector<std::string> ReadFollowedVersions(const std::wstring& packageFile) {
   return digests;
 }
 
-bool WasHeld(const std::wstring& folder, const std::wstring& account, int serial, const std::string& digest) {
-  return IsOwn(EarlierVersions(folder, account, serial), digest);
+bool WasHeld(const PageWays& earlier, int serial, const std::string& digest) {
+  return IsOwn(EarlierOf(earlier, serial), digest);
 }
 
 Weighed WeighFetched(const std::wstring& data, const std::wstring& account, int serial, const std::wstring& staging,
                      const std::string& digest) {
   const std::wstring folder = Folder(data);
-  PageWays ways;
-  const PageVersions versions = ReadPageVersions(folder, account, &ways);
+  PageWays ways, earlier;
+  const PageVersions versions = ReadPageVersions(folder, account, &ways, &earlier);
   // Weighed only against a version of this installation's that the page
   // here is: none noted (an older installation's, or a page never here),
   // the fetch goes as it always did.
@@ -110,7 +111,7 @@ Weighed WeighFetched(const std::wstring& data, const std::wstring& account, int 
   const std::vector<std::string> mine = OwnVersions(versions, ways, serial);
   if (std::any_of(mine.begin(), mine.end(), [&](const std::string& version) { return IsOwn(followed, version); }))
     return Weighed::kStore;
-  if (WasHeld(folder, account, serial, digest)) {
+  if (WasHeld(earlier, serial, digest)) {
     // The page here goes up again (or its removal here goes on).
     if (held) db->AddLocalDiary({serial});
     CTools::DeleteFolder(staging.c_str());

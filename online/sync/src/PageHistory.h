@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "SyncNotes.h"
+
 namespace xkl {
 
 // Writes the table into page `serial`'s package file, written otherwise
@@ -36,7 +38,8 @@ std::vector<std::string> ReadFollowedVersions(const std::wstring& packageFile);
 
 // True when `digest` is a version page `serial` had here before the one
 // noted: a claim writes over it as over its own.
-bool WasHeld(const std::wstring& folder, const std::wstring& account, int serial, const std::string& digest);
+// `earlier` is as ReadPageVersions gave it.
+bool WasHeld(const PageWays& earlier, int serial, const std::string& digest);
 
 enum class Weighed {
   kStore,     // the fetched version goes in (where both are kept, the page

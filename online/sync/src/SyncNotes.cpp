@@ -36,13 +36,6 @@ void AddLine(PageWays& lines, int serial, const std::string& digest, size_t kept
   while (lines.count(serial) > kept) lines.erase(lines.find(serial));
 }
 
-std::vector<std::string> EarlierOf(const PageWays& earlier, int serial) {
-  std::vector<std::string> digests;
-  const auto [first, last] = earlier.equal_range(serial);
-  for (auto it = first; it != last; ++it) digests.push_back(it->second);
-  return digests;
-}
-
 std::wstring ComparedFile(const std::wstring& folder) { return platform::JoinPath(folder, L"netdiary.compare"); }
 
 std::string AccountTag(const std::wstring& account) {
@@ -224,10 +217,11 @@ bool IsOwn(const std::vector<std::string>& own, const std::string& digest) {
   return !digest.empty() && std::find(own.begin(), own.end(), digest) != own.end();
 }
 
-std::vector<std::string> EarlierVersions(const std::wstring& folder, const std::wstring& account, int serial) {
-  PageWays earlier;
-  ReadPageVersions(folder, account, nullptr, &earlier);
-  return EarlierOf(earlier, serial);
+std::vector<std::string> EarlierOf(const PageWays& earlier, int serial) {
+  std::vector<std::string> digests;
+  const auto [first, last] = earlier.equal_range(serial);
+  for (auto it = first; it != last; ++it) digests.push_back(it->second);
+  return digests;
 }
 
 void FollowOn(std::vector<std::string>& earlier, const std::string& digest) {

@@ -100,8 +100,9 @@ bool NoteOnItsWay(const std::wstring& folder, const std::wstring& account, int s
 // and those on their way.
 std::vector<std::string> OwnVersions(const PageVersions& versions, const PageWays& ways, int serial);
 bool IsOwn(const std::vector<std::string>& own, const std::string& digest);
-// The versions page `serial` had here before the one noted, oldest first.
-std::vector<std::string> EarlierVersions(const std::wstring& folder, const std::wstring& account, int serial);
+// The versions page `serial` had here before the one noted, oldest first,
+// among the earlier versions ReadPageVersions gave.
+std::vector<std::string> EarlierOf(const PageWays& earlier, int serial);
 // The version a page had goes after its earlier ones (once; the latest
 // kEarlierKept stay).
 void FollowOn(std::vector<std::string>& earlier, const std::string& digest);

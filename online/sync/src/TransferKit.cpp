@@ -99,9 +99,8 @@ bool NamesPage(const std::vector<DiaryLogEntry>& rows, long long serial) {
 }
 
 int PageFolderSerial(const std::wstring& name, int type) {
-  long long serial = 0;
-  if (type != 0 || !ParseNumber(CTools::WideToAnsi(name), serial) || serial < INT_MIN || serial > INT_MAX) return 0;
-  return static_cast<int>(serial);
+  int serial = 0;
+  return type == 0 && ParseSerial(CTools::WideToAnsi(name), serial) ? serial : 0;
 }
 
 SideFolder::~SideFolder() {

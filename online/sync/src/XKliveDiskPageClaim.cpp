@@ -56,10 +56,10 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
     // installation wrote itself (the version noted, or one noted on its way
     // whose answer never came), or one it had before (the folder put back
     // from a backup), is replaced as its own.
-    PageWays ways;
-    const PageVersions now = ReadPageVersions(folder, account, &ways);
+    PageWays ways, earlier;
+    const PageVersions now = ReadPageVersions(folder, account, &ways, &earlier);
     const bool sender =
-        on == 1 && page && (IsOwn(OwnVersions(now, ways, serial), there) || WasHeld(folder, account, serial, there));
+        on == 1 && page && (IsOwn(OwnVersions(now, ways, serial), there) || WasHeld(earlier, serial, there));
     const PageState state = on == 0 || !page ? PageState::kRemoved : NotedState(folder, serial, there);
     if (MayWriteOver(state, sender)) {
       // An edit that goes over another's package that never arrived whole:
