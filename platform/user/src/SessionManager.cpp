@@ -39,17 +39,12 @@ void IgnoreIceIOError(IceConn) {}
 void IgnoreIceError(IceConn, Bool, int, unsigned long, int, int, IcePointer) {}
 void IgnoreSmcError(SmcConn, Bool, int, unsigned long, int, int, SmPointer) {}
 
-void SetListProperty(SmcConn conn, const char* name, const std::vector<std::string>& values) {
+// Sets one property of the given type (SmARRAY8, SmLISTofARRAY8, SmCARD8),
+// each value's bytes as they are.
+void SetProperty(SmcConn conn, const char* name, const char* type, const std::vector<std::string>& values) {
   std::vector<SmPropValue> list;
   for (const std::string& v : values) list.push_back({static_cast<int>(v.size()), const_cast<char*>(v.data())});
-  SmProp prop{const_cast<char*>(name), const_cast<char*>(SmLISTofARRAY8), static_cast<int>(list.size()), list.data()};
-  SmProp* props[] = {&prop};
-  SmcSetProperties(conn, 1, props);
-}
-
-void SetTextProperty(SmcConn conn, const char* name, const std::string& value) {
-  SmPropValue v{static_cast<int>(value.size()), const_cast<char*>(value.data())};
-  SmProp prop{const_cast<char*>(name), const_cast<char*>(SmARRAY8), 1, &v};
+  SmProp prop{const_cast<char*>(name), const_cast<char*>(type), static_cast<int>(list.size()), list.data()};
   SmProp* props[] = {&prop};
   SmcSetProperties(conn, 1, props);
 }
@@ -60,16 +55,12 @@ void Describe(SmcConn conn) {
   if (g_described) return;
   g_described = true;
   const std::string program = QCoreApplication::applicationFilePath().toStdString();
-  SetTextProperty(conn, SmProgram, program);
+  SetProperty(conn, SmProgram, SmARRAY8, {program});
   const passwd* user = getpwuid(geteuid());
-  SetTextProperty(conn, SmUserID, user && user->pw_name ? user->pw_name : std::to_string(geteuid()));
-  SetListProperty(conn, SmRestartCommand, {program});
-  SetListProperty(conn, SmCloneCommand, {program});
-  char hint = SmRestartIfRunning;
-  SmPropValue v{1, &hint};
-  SmProp prop{const_cast<char*>(SmRestartStyleHint), const_cast<char*>(SmCARD8), 1, &v};
-  SmProp* props[] = {&prop};
-  SmcSetProperties(conn, 1, props);
+  SetProperty(conn, SmUserID, SmARRAY8, {user && user->pw_name ? user->pw_name : std::to_string(geteuid())});
+  SetProperty(conn, SmRestartCommand, SmLISTofARRAY8, {program});
+  SetProperty(conn, SmCloneCommand, SmLISTofARRAY8, {program});
+  SetProperty(conn, SmRestartStyleHint, SmCARD8, {std::string(1, static_cast<char>(SmRestartIfRunning))});
 }
 
 void OnSaveYourself(SmcConn conn, SmPointer, int, Bool shutdown, int, Bool) {

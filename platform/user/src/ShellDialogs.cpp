@@ -127,6 +127,13 @@ class DesktopFileChooser : public QFileDialog {
   }
 };
 
+// Runs one of the desktop's dialogs: true when the person accepted it. The
+// session's end rejects it while it is open.
+bool RunAccepted(QDialog& dialog) {
+  PromptScope prompt([&] { dialog.reject(); });
+  return dialog.exec() == QDialog::Accepted;
+}
+
 bool DesktopFileDialog(const platform::FileDialogRequest& request, platform::FileDialogResult* result) {
   DesktopFileChooser dialog(OwnerWidget(request.owner), Q(request.title));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -154,10 +161,7 @@ bool DesktopFileDialog(const platform::FileDialogRequest& request, platform::Fil
   else
     dialog.setDirectory(lastFolder.isEmpty() ? QDir::homePath() : lastFolder);
   if (!request.initialName.empty()) dialog.selectFile(Q(request.initialName));
-  {
-    PromptScope prompt([&] { dialog.reject(); });
-    if (dialog.exec() != QDialog::Accepted) return false;
-  }
+  if (!RunAccepted(dialog)) return false;
   lastFolder = dialog.directory().absolutePath();
   for (const QString& path : dialog.selectedFiles()) result->paths.push_back(path.toStdWString());
   result->filterIndex = std::max<int>(0, static_cast<int>(lines.indexOf(dialog.selectedNameFilter())));
@@ -168,10 +172,7 @@ bool DesktopFolderDialog(const platform::FolderDialogRequest& request, std::wstr
   DesktopFileChooser dialog(OwnerWidget(request.owner), Q(request.title), Q(request.initialFolder));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
-  {
-    PromptScope prompt([&] { dialog.reject(); });
-    if (dialog.exec() != QDialog::Accepted) return false;
-  }
+  if (!RunAccepted(dialog)) return false;
   const QString chosen = dialog.selectedFiles().value(0);
   if (chosen.isEmpty()) return false;
   *folder = chosen.toStdWString();
@@ -184,11 +185,7 @@ COLORREF RefOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 bool DesktopColorDialog(platform::ColorDialogRequest* request, COLORREF* chosen) {
   for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ColorOf(request->custom[i]));
   QColorDialog dialog(ColorOf(request->initial), OwnerWidget(request->owner));
-  QColor c;
-  {
-    PromptScope prompt([&] { dialog.reject(); });
-    if (dialog.exec() == QDialog::Accepted) c = dialog.selectedColor();
-  }
+  const QColor c = RunAccepted(dialog) ? dialog.selectedColor() : QColor();
   for (int i = 0; i < 16; ++i) request->custom[i] = RefOf(QColorDialog::customColor(i));
   if (!c.isValid()) return false;
   *chosen = RefOf(c);

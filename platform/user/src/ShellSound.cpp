@@ -148,7 +148,6 @@ bool StartPlayer(const Wave& wave, bool loop) {
   return true;
 }
 
-
 void StopSound() {
   if (!qApp) return;
   if (IsGuiThread()) StopPlayer();
