@@ -636,16 +636,16 @@ int LearnMove(Context& c, const xlive::Account& account, const xlive::RemotePath
   NoteFile(c, account.url + sidePath, true);
   int taken = -1;
   const xlive::Reply put = PutBytes(c, account, sidePath, "probe-side", {});
-  if (!put.Answered()) *cut = put;
   const xlive::Reply lock = Stored(put) ? LockFile(c, account, path) : xlive::Reply();
   const std::string token = GrantedToken(lock);
-  if (!Stored(put) && put.Answered()) {
-    taken = 0;
-  } else if (Stored(put) && !lock.Answered()) {
+  if (!Stored(put)) {
+    if (put.Answered()) taken = 0;
+    else *cut = put;
+  } else if (!lock.Answered()) {
     *cut = lock;
-  } else if (Stored(put) && token.empty()) {
+  } else if (token.empty()) {
     taken = 0;
-  } else if (Stored(put)) {
+  } else {
     NoteLock(c, account.url + path, token, true);
     std::string sideToken;
     const xlive::Reply moved = MoveUnderLock(c, account, sidePath, path, token, &sideToken);
