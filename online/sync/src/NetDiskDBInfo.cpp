@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "foundation/CSectionOvelle.h"
 #include "store/DiaryDBInfo.h"
@@ -25,6 +26,11 @@ const wchar_t kCreateLogTable[] =
 // touch, so that it stays with the file they write back).
 const wchar_t kLogIdTable[] = L"DiaryLogIdTable";
 const wchar_t kCreateLogIdTable[] = L"create table DiaryLogIdTable(LogId TEXT, Rebuilt INTEGER)";
+
+// The log's writes, counted beside its rows (a table older installations
+// never touch either).
+const wchar_t kLogWriteTable[] = L"DiaryLogWriteTable";
+const wchar_t kCreateLogWriteTable[] = L"create table DiaryLogWriteTable(Number INTEGER PRIMARY KEY, Word TEXT)";
 
 const wchar_t kTextTable[] = L"DiaryTextObjectTable";
 const wchar_t kPhotoTable[] = L"DiaryPhotoObjectTable";
@@ -320,6 +326,46 @@ int CNetDiskDBInfo::SetLogIdentity(const std::wstring& folder, const std::wstrin
     RollbackTransaction();
     return -1;
   }
+  return 0;
+}
+
+int CNetDiskDBInfo::GetLogWrites(const std::wstring& folder, std::vector<LogWrite>& writes) {
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLogTable) != 0) return -1;
+  std::vector<LogWrite> found;
+  if (IsTableExist(kLogWriteTable) == 0 &&
+      !ReadRows(m_pDBHandle, L"select Number, Word from DiaryLogWriteTable order by Number", false, 0,
+                [&](CSQLStatement* s) { found.push_back({GetColumnInt64(s, 0), GetColumnText16(s, 1)}); }))
+    return -1;
+  writes = std::move(found);
+  return 0;
+}
+
+int CNetDiskDBInfo::AddLogWrite(const std::wstring& folder, const std::wstring& word, LogWrite& added) {
+  COperationLock lock;
+  if (OpenIn(folder, kLogFile) != 0) return -1;
+  CDBOperationGuard operation(this);
+  if (IsTableExist(kLogTable) != 0 || EnsureTable(kLogWriteTable, kCreateLogWriteTable) != 0) return -1;
+  if (!BeginTransaction()) return -1;
+  long long last = 0;
+  bool done = ReadRows(m_pDBHandle, L"select Number from DiaryLogWriteTable order by Number DESC limit 1", false, 0,
+                       [&](CSQLStatement* s) { last = GetColumnInt64(s, 0); });
+  if (done) {
+    CStatementGuard insert(CreateStatement16(m_pDBHandle, L"insert into DiaryLogWriteTable(Number,Word) values(?,?)"));
+    done = insert && BindInt64(insert.Get(), 0, last + 1) && BindText16(insert.Get(), 1, word) &&
+           ExecuteStatement(insert.Get());
+  }
+  if (done) {
+    CStatementGuard trim(CreateStatement16(m_pDBHandle, L"delete from DiaryLogWriteTable where Number <= ?"));
+    done = trim && BindInt64(trim.Get(), 0, last + 1 - kLogWritesKept) && ExecuteStatement(trim.Get());
+  }
+  if (!done || !CommitTransaction()) {
+    RollbackTransaction();
+    return -1;
+  }
+  added = LogWrite{last + 1, word};
   return 0;
 }
 

@@ -84,21 +84,48 @@ void WriteSerials(const std::wstring& file, const std::vector<int>& serials) {
 
 }  // namespace
 
-bool ReadSeenKey(const std::wstring& folder, long long& key, std::optional<std::wstring>* log) {
+bool ReadSeenKey(const std::wstring& folder, long long& key, std::optional<std::wstring>* log,
+                 std::optional<LogWrite>* write) {
   if (log) log->reset();
+  if (write) write->reset();
   std::ifstream in(platform::NativePath(SeenKeyFile(folder)), std::ios::binary);
   std::string text, word, identity;
   long long value = 0;
   if (!in || !std::getline(in, text)) return false;
-  if (log && (in >> word >> identity) && word == "log") *log = identity == "-" ? std::wstring() : Wide(identity);
+  if ((in >> word >> identity) && word == "log") {
+    if (log) *log = identity == "-" ? std::wstring() : Wide(identity);
+    long long number = 0;
+    if (write && (in >> word >> number >> identity) && word == "write" && number > 0)
+      *write = LogWrite{number, Wide(identity)};
+  }
   if (!ParseNumber(text, value) || value < 0) return false;
   key = value;
   return true;
 }
 
-void WriteSeenKey(const std::wstring& folder, long long key, const std::wstring& log) {
-  WriteWhole(SeenKeyFile(folder),
-             std::to_string(key) + "\nlog " + (log.empty() ? std::string("-") : CTools::WideToAnsi(log)) + "\n");
+void WriteSeenKey(const std::wstring& folder, long long key, const std::wstring& log,
+                  const std::optional<LogWrite>& write) {
+  std::string text = std::to_string(key) + "\nlog " + (log.empty() ? std::string("-") : CTools::WideToAnsi(log)) + "\n";
+  if (write && write->Number > 0 && !write->Word.empty())
+    text += "write " + std::to_string(write->Number) + " " + CTools::WideToAnsi(write->Word) + "\n";
+  WriteWhole(SeenKeyFile(folder), text);
+}
+
+std::optional<LogWrite> LastLogWrite(CNetDiskDBInfo* db, const std::wstring& folder) {
+  std::vector<LogWrite> writes;
+  if (db->GetLogWrites(folder, writes) != 0 || writes.empty()) return std::nullopt;
+  return writes.back();
+}
+
+bool CountLogWrite(CNetDiskDBInfo* db, const std::wstring& folder) {
+  LogWrite added;
+  return db->AddLogWrite(folder, NewLogIdentity().substr(0, 16), added) == 0;
+}
+
+bool WritesWentBack(const std::vector<LogWrite>& writes, const LogWrite& seen) {
+  if (writes.empty() || writes.back().Number < seen.Number) return true;
+  const auto at = std::find_if(writes.begin(), writes.end(), [&](const LogWrite& w) { return w.Number == seen.Number; });
+  return at != writes.end() && at->Word != seen.Word;
 }
 
 std::wstring NewLogIdentity() {

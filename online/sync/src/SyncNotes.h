@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-class CNetDiskDBInfo;
+#include "online/NetDiskDBInfo.h"
+
 
 namespace xkl {
 
@@ -28,9 +29,30 @@ namespace xkl {
 // The second line names the log that key is of, by the identity its first
 // writer gave it ("log <identity>", "log -" for a log without one): a log
 // with another identity was begun anew or made again since. No such line
-// (an older installation's file): none noted. Both come from one read.
-bool ReadSeenKey(const std::wstring& folder, long long& key, std::optional<std::wstring>* log = nullptr);
-void WriteSeenKey(const std::wstring& folder, long long key, const std::wstring& log);
+// (an older installation's file): none noted.
+//
+// The third, "write <number> <word>", names the latest of the log's writes
+// (NetDiskDBInfo.h) in the log as last seen here: a log of that identity
+// whose writes do not hold it went back to an older copy (the account's
+// folder put back from a backup, written again since or not). No such line
+// (an older installation's file, or a log whose writes are not counted):
+// none noted. All come from one read.
+bool ReadSeenKey(const std::wstring& folder, long long& key, std::optional<std::wstring>* log = nullptr,
+                 std::optional<LogWrite>* write = nullptr);
+void WriteSeenKey(const std::wstring& folder, long long key, const std::wstring& log,
+                  const std::optional<LogWrite>& write);
+
+// The latest write counted in the log in the folder; none for a log whose
+// writes are not counted (or none readable).
+std::optional<LogWrite> LastLogWrite(CNetDiskDBInfo* db, const std::wstring& folder);
+// Counts this installation's write of the log in the folder, before it goes
+// up: true when counted.
+bool CountLogWrite(CNetDiskDBInfo* db, const std::wstring& folder);
+// True when the log whose writes are `writes` does not go on from the one
+// whose latest write was `seen`: it has a lower count, or another write under
+// that number, or no count at all. False where that cannot be told (the
+// write was one of those dropped since).
+bool WritesWentBack(const std::vector<LogWrite>& writes, const LogWrite& seen);
 
 // A new log's identity: 32 hexadecimal digits nobody else draws.
 std::wstring NewLogIdentity();

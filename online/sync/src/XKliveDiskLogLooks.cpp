@@ -70,27 +70,40 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
   // 0 taking a new key, and records no row that names the page as removed.
   // Where that cannot be told (a
   // log made again from the folders, or none read here before) the page
-  // stays here, is not sent, and the person is told. A page whose folder
-  // could not be looked at stays in the record for the next run, and this
-  // run says so.
+  // stays here, is not sent, and the person is told; from a log put back
+  // (its writes tell) nobody removed it, and it goes again. A page whose
+  // folder could not be looked at stays in the record for the next run, and
+  // this run says so.
   std::unique_ptr<CDiaryStore> own;
   IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(folder, own));
   const auto held = [db](int serial) {
     std::vector<DiaryIndexRecord> page;
     return db && db->QueryDiaries(&page, 0, 0, 0, serial, nullptr) == 0 && !page.empty();
   };
+  const std::vector<int> ledger = ReadSentLedger(folder);
   std::vector<int> again;
   for (int serial : sent) {
-    if (NamesPage(rows, serial) ||
-        !held(serial))
+    if (!held(serial)) continue;
+    if (NamesPage(rows, serial)) {
+      // A log gone back to an older copy names a page sent from here by an
+      // older row: where the disk holds the version sent from here, that
+      // row says nothing of it to the others, and the page goes up again
+      // under a new one (another version there is weighed by the fetch).
+      if (standing != LogStanding::kPutBack || std::find(ledger.begin(), ledger.end(), serial) == ledger.end())
+        continue;
+      const int holds = DiskHoldsNoted(account, folder, serial);
+      if (holds < 0) m_vecUncheckedPages.push_back(serial);
+      if (holds > 0) again.push_back(serial);
       continue;
+    }
     std::vector<std::wstring> names;
     if (ListFolder(account + L"/" + std::to_wstring(serial) + L"/", names) != 0) {
       if (!NotThere()) {
         m_vecUncheckedPages.push_back(serial);
         continue;
       }
-      if (standing != LogStanding::kBegunAnew) {
+      // Gone with its row from a log put back: nobody removed it.
+      if (standing != LogStanding::kBegunAnew && standing != LogStanding::kPutBack) {
         if (standing != LogStanding::kSame) m_vecKeptHere.push_back(serial);
         continue;
       }
@@ -103,4 +116,17 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
     ::DeleteFileW(SentLedgerFile(folder).c_str());
   else
     WriteSentLedger(folder, m_vecUncheckedPages);
+}
+
+int CXKliveDisk::DiskHoldsNoted(const std::wstring& account, const std::wstring& folder, int serial) {
+  const PageVersions versions = ReadPageVersions(folder, account);
+  const auto noted = versions.find(serial);
+  if (noted == versions.end()) return 0;
+  const SideFolder side{UniqueFolder(xkl::TempFolder(), serial)};
+  if (side.folder.empty()) return -1;
+  std::string digest;
+  const int there = DiskVersion(account + L"/" + std::to_wstring(serial) + L"/" + kRemotePackage, side.folder,
+                                xkl::TempFolder(), digest, serial, nullptr);
+  if (there < 0) return -1;
+  return there > 0 && digest == noted->second ? 1 : 0;
 }

@@ -38,6 +38,7 @@ struct CXKliveDisk::LogReading {
   long long localKey = 0;                // the highest key of the local log before the fetch
   bool seen = false;                     // a log of the account was read or written here
   std::optional<std::wstring> notedLog;  // and the identity of the last one noted
+  std::optional<LogWrite> notedWrite;    // and the latest of its writes
   LogStanding standing = LogStanding::kSame;
   bool remake = false;  // missing for good: made again from the pages' folders on the disk
 
@@ -60,7 +61,7 @@ struct CXKliveDisk::LogReading {
     // still be arriving): a page here of its number is another diary.
     for (const DiaryLogEntry& row : known)
       if (!NamesPage(pending, row.SerialNumber)) disk.m_vecKnownSerials.push_back(row.SerialNumber);
-    seen = ReadSeenKey(folder, lastKey, &notedLog);
+    seen = ReadSeenKey(folder, lastKey, &notedLog, &notedWrite);
     if (!seen) lastKey = localKey;
     if (FileExists(log)) {
       if (FileExists(old)) ::DeleteFileW(old.c_str());
@@ -173,21 +174,38 @@ struct CXKliveDisk::LogReading {
       standing = LogStanding::kUnknown;
     } else if (identity != *notedLog) {
       standing = rebuilt == 1 ? LogStanding::kRebuilt : LogStanding::kBegunAnew;
-    } else if (seen && lastKey > highest) {
+    } else if (seen && WentBack(rows, highest)) {
       // The log seen here went back to an older copy (the account's folder
-      // put back from a backup): its keys say nothing, and it is compared
-      // page by page as a log made again. It goes up (with this run's rows)
-      // under an identity of its own marked so, so that every installation
-      // compares once too, whatever keys it holds by then.
-      standing = LogStanding::kRebuilt;
-      db->SetLogIdentity(folder, NewLogIdentity(), 1);
+      // put back from a backup, and written again since or not): its keys
+      // say nothing, and it is compared page by page. Every installation
+      // that saw a later copy knows it by itself, whoever wrote since.
+      standing = LogStanding::kPutBack;
     }
     return true;
   }
 
+  // The disk's log does not go on from the one this installation last
+  // read or wrote: its writes lack the latest one noted here (a put-back
+  // copy, written again since by an installation that was away: its write
+  // takes a number and keys another's had), a key seen here is above its
+  // highest, or names another row there than here (keys are never given
+  // twice in one log).
+  bool WentBack(const std::vector<DiaryLogEntry>& rows, long long highest) const {
+    if (lastKey > highest) return true;
+    std::vector<LogWrite> writes;
+    if (notedWrite && disk.m_pDBInfo->GetLogWrites(folder, writes) == 0 && WritesWentBack(writes, *notedWrite))
+      return true;
+    std::map<long long, const DiaryLogEntry*> there;
+    for (const DiaryLogEntry& row : rows) there[row.Key] = &row;
+    return std::any_of(known.begin(), known.end(), [&](const DiaryLogEntry& had) {
+      const auto at = had.Key <= lastKey ? there.find(had.Key) : there.end();
+      return at != there.end() && (at->second->SerialNumber != had.SerialNumber || at->second->Deleted != had.Deleted);
+    });
+  }
+
   // Keys that say nothing of what this installation saw: another log than
   // the one last read (made again, begun anew) or one put back.
-  bool KeysSayNothing() const { return standing == LogStanding::kRebuilt || standing == LogStanding::kBegunAnew; }
+  bool KeysSayNothing() const { return standing != LogStanding::kSame && standing != LogStanding::kUnknown; }
 
   // New here: the rows above the key seen, and any page this installation
   // never had a row of at that key or later (another installation's log,
@@ -241,7 +259,8 @@ struct CXKliveDisk::LogReading {
     disk.RecheckSentPages(account, folder, rows, known, standing);
     // The key seen moves on only once the pages to fetch are marked: cut off
     // before, the next run finds them again above the old one.
-    if (disk.m_pDBInfo->SetLogMarks(folder, pending, 1) == 0) WriteSeenKey(folder, highest, identity);
+    if (disk.m_pDBInfo->SetLogMarks(folder, pending, 1) == 0)
+      WriteSeenKey(folder, highest, identity, LastLogWrite(disk.m_pDBInfo, folder));
     for (const DiaryLogEntry& entry : pending) list.push_back(entry.SerialNumber);
     disk.m_strError = kTransferNoError;
   }

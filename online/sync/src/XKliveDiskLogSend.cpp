@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,14 +50,20 @@ int CXKliveDisk::MergeLog(const std::wstring& folder, const std::wstring& fresh,
   std::vector<DiaryLogEntry> marks;
   m_pDBInfo->GetMarkedLogRows(folder, marks);
   long long seen = 0;
-  if (!ReadSeenKey(folder, seen)) seen = 0;
-  std::vector<DiaryLogEntry> foreign, added;
-  m_pDBInfo->GetMarkedLogRows(fresh, foreign);
-  m_pDBInfo->SetLogMarks(fresh, foreign, 0);
+  std::optional<LogWrite> read;
+  if (!ReadSeenKey(folder, seen, nullptr, &read)) seen = 0;
   // Another log than the one this run read (made again, or begun anew,
   // meanwhile): every page it names is compared with the version here, as
   // at a fetch.
   const bool another = LogIdentity(m_pDBInfo, fresh) != LogIdentity(m_pDBInfo, folder);
+  // The one this run read gone back to an older copy meanwhile: nothing of
+  // this run's goes on top of it; the next run compares it page by page.
+  std::vector<LogWrite> writes;
+  if (!another && read && m_pDBInfo->GetLogWrites(fresh, writes) == 0 && WritesWentBack(writes, *read))
+    return kLogWentBackResult;
+  std::vector<DiaryLogEntry> foreign, added;
+  m_pDBInfo->GetMarkedLogRows(fresh, foreign);
+  m_pDBInfo->SetLogMarks(fresh, foreign, 0);
   m_pDBInfo->GetLogRowsAfter(fresh, another ? LLONG_MIN : seen, added);
   for (const DiaryLogEntry& row : added)
     if (row.Deleted != 1) marks.push_back(row);
@@ -118,7 +125,7 @@ struct CXKliveDisk::LogSending {
   int Recorded() {
     long long last = 0;
     if (disk.m_pDBInfo->GetLastLogRow(folder, last) == 0)
-      WriteSeenKey(folder, last, LogIdentity(disk.m_pDBInfo, folder));
+      WriteSeenKey(folder, last, LogIdentity(disk.m_pDBInfo, folder), LastLogWrite(disk.m_pDBInfo, folder));
     // The pages still to be looked at from an earlier run stay recorded.
     std::vector<int> ledger = disk.m_vecUncheckedPages;
     for (const DiaryLogEntry& entry : mine)
@@ -155,12 +162,23 @@ int CXKliveDisk::SendNetDiaryLog(const std::string& user, const std::wstring& da
   if (Ready()) KeepLocksBeside(m_hContext, folder, send.account);
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(static_cast<DWORD>(50 * attempt + (::GetCurrentProcessId() + attempt * 37) % 97));
+    // Every write is counted in the log it writes: an installation that saw
+    // this one knows a copy without it for an older one.
+    if (!CountLogWrite(m_pDBInfo, folder)) {
+      m_strError = L"upload file failed";
+      return -1;
+    }
     const int result = send.Replace();
     if (result < 0 || send.FetchFresh() < 0) return -1;
     if (result == 0 && HoldsSentRows(m_pDBInfo, send.side, mine)) return send.Recorded();
     // Another installation's log goes up in place of one made again here.
     m_bLogRebuilt = false;
-    if (MergeLog(folder, send.side, mine) != 0) {
+    const int merged = MergeLog(folder, send.side, mine);
+    if (merged == kLogWentBackResult) {
+      m_strError = kLogWentBack;
+      return -1;
+    }
+    if (merged != 0) {
       // What is there may be no change log at all (a damaged one, held by
       // another installation's run or by a lock a killed run left): nothing
       // of this run's can go on top of it.

@@ -29,6 +29,14 @@ struct DiaryLogEntry {
   int Deleted = 0;       // 1: the entry records a deleted diary (in a log: the row that says so)
 };
 
+// One write of the change log as the log counts its writes: the number of
+// the write (one more at every write from here, never reused) and a word
+// its writer drew, which no other write has.
+struct LogWrite {
+  long long Number = 0;
+  std::wstring Word;
+};
+
 class CNetDiskDBInfo : public CBaseDBInterface {
  public:
   CNetDiskDBInfo() = default;
@@ -68,6 +76,14 @@ class CNetDiskDBInfo : public CBaseDBInterface {
   // without one (an older installation's) gives "" and 0. The log must exist.
   int GetLogIdentity(const std::wstring& folder, std::wstring& identity, int& rebuilt);
   int SetLogIdentity(const std::wstring& folder, const std::wstring& identity, int rebuilt);
+  // The log's writes, the latest `kLogWritesKept` of them, oldest first, kept
+  // in a table of their own that older installations leave as it is (their
+  // writes are not counted). A log without it gives none. The log must exist.
+  int GetLogWrites(const std::wstring& folder, std::vector<LogWrite>& writes);
+  // Counts one more write under the word given (the older ones past
+  // kLogWritesKept go); `added` takes it.
+  int AddLogWrite(const std::wstring& folder, const std::wstring& word, LogWrite& added);
+  static constexpr long long kLogWritesKept = 256;
 
   // ---- the package of one page ("Diary.db") -------------------------------
   // The index row (the last row wins), flags from ReservInt1's bits 0 and 1.

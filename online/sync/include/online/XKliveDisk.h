@@ -126,9 +126,10 @@ class CXKliveDisk {
   // disk (or, with none there, the account's folder counts as made anew).
   // One that cannot be read is made again from the local log and the pages'
   // folders on the disk (m_bLogRebuilt: it goes up with this run). A log
-  // made again, or another than the one last read here (its identity
-  // differs), has every page it names compared with this installation's
-  // version once. The pages the last log sent from here recorded and this
+  // made again, another than the one last read here (its identity
+  // differs), or one gone back to an older copy (its count of writes lacks
+  // the latest seen here), has every page it names compared with this
+  // installation's version once. The pages the last log sent from here recorded and this
   // one lacks are looked for on the disk (RecheckSentPages). 0, or −1 (the
   // previous local log is put back).
   int DownloadNetDiaryLog(std::vector<int>& list, const std::string& user, const std::string& data);
@@ -246,6 +247,11 @@ class CXKliveDisk {
   // installation holds it (or a lock of a killed run does).
   static constexpr const wchar_t* kLogDamagedHeld =
       L"the change log on the disk is damaged and held by another installation, when uploading netdiary";
+  // The disk's log went back to an older copy (the account's folder put
+  // back) between this run's fetch and its write: nothing of this run's
+  // went on top of it; the next run compares it page by page.
+  static constexpr const wchar_t* kLogWentBack =
+      L"the change log on the disk went back to an older copy, when uploading netdiary";
   // Deletes the upload folders (OvelleUpload_<serial>_<process id>_<n>) in
   // the temporary folder that a process no longer running left, such as a
   // killed sync; this process's own and a running one's stay. The number
@@ -417,26 +423,36 @@ class CXKliveDisk {
   void ApplyStop();
   // Puts this run's rows on top of the disk's log fetched into the folder
   // fresh and makes the result the local log: 0, or −1.
+  // kLogWentBackResult when the disk's log went back to an older copy
+  // since this run read it (nothing merged).
   int MergeLog(const std::wstring& folder, const std::wstring& fresh, const std::vector<DiaryLogEntry>& mine);
+  static constexpr int kLogWentBackResult = -3;
   // How the disk's log stands to the one this installation last read or
   // wrote: the same one, one begun anew (the account's folder renamed or
-  // made anew: a loss shows), one made again from the pages on the disk, or
-  // not known (none noted here yet).
-  enum class LogStanding { kSame, kBegunAnew, kRebuilt, kUnknown };
+  // made anew: a loss shows), one made again from the pages on the disk,
+  // the same one gone back to an older copy (the account's folder put back
+  // from a backup: what it lacks was never removed), or not known (none
+  // noted here yet).
+  enum class LogStanding { kSame, kBegunAnew, kRebuilt, kPutBack, kUnknown };
   // Lists as changed again the pages held here that the last log sent from
   // here recorded, or the local log before the fetch (had) named, and that
   // the disk's log (rows) lost while their folders stay on the disk; where
-  // the folders are gone too, only in a log begun anew: elsewhere that is a
-  // removal (an older installation's drops the page's rows and names the
-  // page in no row, a placeholder of serial number 0 taking a new key), kept
-  // as meant, and
-  // where it cannot be told (a log made again, or none noted) the page stays
-  // here and is named in m_vecKeptHere. A page the log says was removed is
-  // not. The record ("netdiary.sent") goes once every page was looked at; a
-  // page whose folder could not be listed stays in it and in
+  // the folders are gone too, only in a log begun anew or put back:
+  // elsewhere that is a removal (an older installation's drops the page's
+  // rows and names the page in no row, a placeholder of serial number 0
+  // taking a new key), kept as meant, and where it cannot be told (a log
+  // made again, or none noted) the page stays here and is named in
+  // m_vecKeptHere. A page the log says was removed is not. In a log put
+  // back, a page the last log sent from here recorded that an older row
+  // names goes again where the disk holds the version sent from here. The
+  // record ("netdiary.sent") goes once every page was looked at; a page
+  // whose folder could not be listed stays in it and in
   // m_vecUncheckedPages.
   void RecheckSentPages(const std::wstring& account, const std::wstring& folder, const std::vector<DiaryLogEntry>& rows,
                         const std::vector<DiaryLogEntry>& had, LogStanding standing);
+  // 1 when the disk's package of page `serial` is the version noted here, 0
+  // when it is another (or none, or none noted), −1 when it could not be read.
+  int DiskHoldsNoted(const std::wstring& account, const std::wstring& folder, int serial);
   // FetchLog, and while the log is missing or empty (or the read refused,
   // 403), a few more looks after a short wait (kLogLooks): 1, 0 still none,
   // −1 failed or stopped.

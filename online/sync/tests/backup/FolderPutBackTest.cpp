@@ -242,6 +242,132 @@ TEST_P(FolderPutBackTest, APageDeletedHereStaysDeletedWhenAnOlderCopyComesBack) 
   EXPECT_EQ(kept_, 0);
 }
 
+// The account's folder put back with its log while an installation was
+// away: one that holds only the older version syncs first, its edits of the
+// page edited since and of another page going up over the put-back copy.
+class StaleInstallationTest : public FolderPutBackTest {
+ protected:
+  using Page = std::pair<std::wstring, std::multiset<std::string>>;  // a title and the bytes of its files
+  std::multiset<Page> Contents(Installation& who) {
+    std::multiset<Page> pages;
+    for (int serial : who.Pages()) pages.insert({who.Title(serial), FilesHere(who, serial)});
+    return pages;
+  }
+  std::multiset<Page> DiskContents(const std::wstring& user) {
+    std::multiset<Page> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(cloud_->Path(user))) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_directory() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::wstring title;
+      std::multiset<std::string> files = FilesOnDisk(user, std::stoi(name), title);
+      if (!title.empty()) pages.insert({title, files});
+    }
+    return pages;
+  }
+  // One run, which must end well and never tell of a page it keeps only
+  // here as probably removed elsewhere.
+  void SyncWell(Installation& who) {
+    Sync(who);
+    EXPECT_TRUE(who.job().m_vecKeptHere.empty()) << "told a page nobody removed was removed";
+  }
+};
+
+// A makes page 1 ("v1", a photo) and page 2 ("w1"); B and C take them; the
+// account's folder is copied with its log. A writes page 3 ("p3"), which C
+// takes where it was away only later, and edits page 1 ("v2", a photo);
+// B takes both. The folder is put back; C, which holds page 1 at v1, edits
+// it ("c1", a photo of its own) and page 2 ("wc") and syncs first; then A,
+// B, C and a new installation D sync twice. Every edit ends whole on the
+// disk and on every installation: page 3 goes up again (nobody removed it),
+// page 2 carries C's edit, and of page 1 both A's and C's edits stay, one of
+// them a marked copy that the run that kept it told of.
+TEST_P(StaleInstallationTest, EveryEditStaysWhenAnInstallationThatWasAwaySyncsFirst) {
+  constexpr int kOther = synctest::kPage2;
+  constexpr int kLater = synctest::kPage3;
+  struct Case {
+    const char* name;
+    bool sawLater;  // C took page 3 before it went away
+  };
+  const Case cases[] = {{"C away since the backup", false}, {"C away since page 3", true}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring user = User("stale" + std::to_string(++number));
+    Installation a(user), b(user), cc(user), d(user);
+    a.Activate();
+    a.MakeProfile();
+    a.AddPage(kPage, L"v1");
+    AddPhoto(a, kPage, "first.jpg", "picture of v1", 7);
+    a.AddPage(kOther, L"w1");
+    if (HasFatalFailure()) return;
+    Sync(a);
+    for (Installation* who : {&b, &cc}) {
+      synctest::Import(*who);
+      if (HasFatalFailure()) return;
+      Sync(*who);
+    }
+    const std::filesystem::path saved = std::filesystem::path(backups_.path()) / Narrow(user);
+    std::filesystem::copy(cloud_->Path(user), saved, std::filesystem::copy_options::recursive);
+    a.Activate();
+    a.AddPage(kLater, L"p3");
+    if (HasFatalFailure()) return;
+    Sync(a);
+    if (c.sawLater) Sync(cc);
+    a.Retitle(kPage, L"v2");
+    AddPhoto(a, kPage, "second.jpg", "picture of v2", 8);
+    if (HasFatalFailure()) return;
+    Sync(a);
+    Sync(b);
+    const std::multiset<std::string> v2 = FilesHere(a, kPage);
+    ASSERT_EQ(v2.size(), 3u);
+
+    PutBack(user, saved);
+    if (HasFatalFailure()) return;
+    kept_ = 0;
+    cc.Retitle(kPage, L"c1");
+    AddPhoto(cc, kPage, "third.jpg", "picture of c1", 9);
+    cc.Retitle(kOther, L"wc");
+    if (HasFatalFailure()) return;
+    const std::multiset<std::string> c1 = FilesHere(cc, kPage);
+    const std::multiset<std::string> w = FilesHere(cc, kOther);
+    SyncWell(cc);
+    for (int round = 0; round < 2; ++round) {
+      for (Installation* who : {&a, &b, &cc}) SyncWell(*who);
+      if (round == 0) synctest::Import(d);
+      if (HasFatalFailure()) return;
+      SyncWell(d);
+    }
+
+    const std::multiset<Page> disk = DiskContents(user);
+    const std::wstring copy = CDiaryStore::kCopyMark;
+    const auto holds = [&](const std::wstring& title, const std::multiset<std::string>& files) {
+      return disk.count({title, files}) + disk.count({title + copy, files}) > 0;
+    };
+    EXPECT_TRUE(holds(L"v2", v2)) << "A's edit";
+    EXPECT_TRUE(holds(L"c1", c1)) << "C's edit of the same page";
+    EXPECT_TRUE(holds(L"wc", w)) << "C's edit of another";
+    EXPECT_TRUE(holds(L"p3", {Installation::Picture(kLater)})) << "the page written after the backup";
+    int copies = 0;
+    for (const Page& page : disk) {
+      EXPECT_NE(page.first, L"v1");
+      EXPECT_NE(page.first, L"w1");
+      if (page.first.size() > copy.size() && page.first.compare(page.first.size() - copy.size(), copy.size(), copy) == 0)
+        ++copies;
+    }
+    EXPECT_GE(copies, 1) << "two edits of one page met";
+    EXPECT_EQ(copies, kept_) << "every copy told";
+    for (Installation* who : {&a, &b, &cc, &d}) {
+      SCOPED_TRACE(Narrow(who->folder()));
+      EXPECT_EQ(Contents(*who), disk);
+      EXPECT_TRUE(who->Changed().empty());
+    }
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StaleInstallationTest, ::testing::ValuesIn(synctest::EachServer()),
+                         synctest::SettingName);
+
 INSTANTIATE_TEST_SUITE_P(Servers, FolderPutBackTest, ::testing::ValuesIn(synctest::EachServer()),
                          synctest::SettingName);
 
