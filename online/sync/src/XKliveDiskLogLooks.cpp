@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SyncNotes.h"
@@ -80,17 +82,23 @@ void CXKliveDisk::RecheckSentPages(const std::wstring& account, const std::wstri
     std::vector<DiaryIndexRecord> page;
     return db && db->QueryDiaries(&page, 0, 0, 0, serial, nullptr) == 0 && !page.empty();
   };
-  const std::vector<int> ledger = ReadSentLedger(folder);
+  std::set<std::pair<long long, int>> there;
+  for (const DiaryLogEntry& row : rows) there.emplace(row.Key, row.SerialNumber);
+  const auto rowLost = [&](int serial) {
+    return std::any_of(had.begin(), had.end(), [&](const DiaryLogEntry& row) {
+      return row.SerialNumber == serial && there.count({row.Key, serial}) == 0;
+    });
+  };
   std::vector<int> again;
   for (int serial : sent) {
     if (!held(serial)) continue;
     if (NamesPage(rows, serial)) {
-      // A log gone back to an older copy names a page sent from here by an
-      // older row: where the disk holds the version sent from here, that
-      // row says nothing of it to the others, and the page goes up again
-      // under a new one (another version there is weighed by the fetch).
-      if (standing != LogStanding::kPutBack || std::find(ledger.begin(), ledger.end(), serial) == ledger.end())
-        continue;
+      // A log gone back to an older copy may name a page by an older row
+      // than the last one read or written here: where the disk holds the
+      // version noted here, that row says nothing of it to the others, and
+      // the page goes up again under a new one (another version there is
+      // weighed by the fetch).
+      if (standing != LogStanding::kPutBack || !rowLost(serial)) continue;
       const int holds = DiskHoldsNoted(account, folder, serial);
       if (holds < 0) m_vecUncheckedPages.push_back(serial);
       if (holds > 0) again.push_back(serial);

@@ -443,8 +443,8 @@ class CXKliveDisk {
   // taking a new key), kept as meant, and where it cannot be told (a log
   // made again, or none noted) the page stays here and is named in
   // m_vecKeptHere. A page the log says was removed is not. In a log put
-  // back, a page the last log sent from here recorded that an older row
-  // names goes again where the disk holds the version sent from here. The
+  // back, a page named by an older row than the one the local log had goes
+  // again where the disk holds the version noted here. The
   // record ("netdiary.sent") goes once every page was looked at; a page
   // whose folder could not be listed stays in it and in
   // m_vecUncheckedPages.

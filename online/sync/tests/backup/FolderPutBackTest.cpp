@@ -5,6 +5,7 @@
 // that cannot tell which is newer keeps both (the disk's as the page, its
 // own as a marked copy) and is told; and in the end every installation and
 // the disk hold the newer version whole.
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -242,6 +243,94 @@ TEST_P(FolderPutBackTest, APageDeletedHereStaysDeletedWhenAnOlderCopyComesBack) 
   EXPECT_EQ(kept_, 0);
 }
 
+// The folder put back while A's run sends a new page, after it read the log:
+// A's run puts nothing of its own on the older log and says so; its next run
+// compares page by page and sends its edit and its new page again, and B
+// takes both. (A server that drops every condition lets that write go over
+// the older log whole: no row for it.)
+TEST_P(FolderPutBackTest, AFolderPutBackWhileARunSendsIsKnownByItsNextRun) {
+  if (GetParam().condition == synctest::Condition::kIgnored) GTEST_SKIP() << "the log is written over unread";
+  constexpr int kNew = synctest::kPage2;
+  const std::wstring user = User("during");
+  Installation a(user), b(user);
+  std::filesystem::path saved;
+  EditAfterABackup(a, b, true, saved);
+  if (HasFatalFailure()) return;
+  const std::multiset<std::string> v2 = FilesHere(a, kPage);
+  a.Activate();
+  a.AddPage(kNew, L"new");
+  if (HasFatalFailure()) return;
+  const std::string folder = "/" + Narrow(user) + "/" + std::to_string(kNew);
+  std::atomic<bool> putBack{false};
+  front_->SetFault([&](const testkit::HttpServer::Request& r) {
+    if (r.path.compare(0, folder.size(), folder) == 0 && !putBack.exchange(true)) PutBack(user, saved);
+    return 0;
+  });
+  Sync(a, 1);
+  front_->SetFault(nullptr);
+  EXPECT_TRUE(putBack);
+  EXPECT_EQ(a.job().m_strError, CXKliveDisk::kLogWentBack);
+  Sync(a);
+  std::wstring title;
+  EXPECT_EQ(FilesOnDisk(user, kPage, title), v2) << "A's edit up again by A itself";
+  Sync(b);
+  EXPECT_EQ(kept_, 0);
+  for (Installation* who : {&a, &b}) {
+    SCOPED_TRACE(Narrow(who->folder()));
+    EXPECT_EQ(who->Pages(), (std::vector<int>{kPage, kNew}));
+    EXPECT_EQ(who->Title(kPage), L"v2");
+    EXPECT_EQ(FilesHere(*who, kPage), v2);
+    EXPECT_EQ(who->Title(kNew), L"new");
+    EXPECT_TRUE(who->Changed().empty());
+  }
+  EXPECT_EQ(FilesOnDisk(user, kPage, title), v2);
+  EXPECT_EQ(title, L"v2");
+  EXPECT_EQ(cloud_->Title(user, kNew), L"new");
+}
+
+// A backup taken while A's run sent its edit: the page's package is v2 but
+// the log the one before (no row of the edit). Put back, A's run knows the
+// log for an older copy and records the page again, so that C, which holds
+// v1 and saw only that older log, and a new installation take v2.
+TEST_P(FolderPutBackTest, AnEditWhoseRowTheBackupLacksReachesEveryone) {
+  const std::wstring user = User("unrecorded");
+  Installation a(user), cc(user), d(user);
+  a.Activate();
+  a.MakeProfile();
+  a.AddPage(kPage, L"v1");
+  AddPhoto(a, kPage, "first.jpg", "picture of v1", 7);
+  if (HasFatalFailure()) return;
+  Sync(a);
+  synctest::Import(cc);
+  if (HasFatalFailure()) return;
+  Sync(cc);
+  const std::string log = testkit::ReadFileBytes(cloud_->Path(user, "netdiary.db"));
+  a.Retitle(kPage, L"v2");
+  AddPhoto(a, kPage, "second.jpg", "picture of v2", 8);
+  if (HasFatalFailure()) return;
+  Sync(a);
+  Sync(a);  // its log read back: nothing is left to look at from the run before
+  const std::multiset<std::string> v2 = FilesHere(a, kPage);
+  const std::filesystem::path saved = std::filesystem::path(backups_.path()) / Narrow(user);
+  std::filesystem::copy(cloud_->Path(user), saved, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(saved / "netdiary.db");
+  backups_.Write(Narrow(user) + "/netdiary.db", log);
+  PutBack(user, saved);
+  if (HasFatalFailure()) return;
+  Sync(a);
+  Sync(cc);
+  synctest::Import(d);
+  if (HasFatalFailure()) return;
+  Sync(d);
+  EXPECT_EQ(kept_, 0);
+  for (Installation* who : {&a, &cc, &d}) {
+    SCOPED_TRACE(Narrow(who->folder()));
+    EXPECT_EQ(who->Pages(), std::vector<int>{kPage});
+    EXPECT_EQ(who->Title(kPage), L"v2");
+    EXPECT_EQ(FilesHere(*who, kPage), v2);
+  }
+}
+
 // The account's folder put back with its log while an installation was
 // away: one that holds only the older version syncs first, its edits of the
 // page edited since and of another page going up over the put-back copy.
@@ -276,19 +365,23 @@ class StaleInstallationTest : public FolderPutBackTest {
 // account's folder is copied with its log. A writes page 3 ("p3"), which C
 // takes where it was away only later, and edits page 1 ("v2", a photo);
 // B takes both. The folder is put back; C, which holds page 1 at v1, edits
-// it ("c1", a photo of its own) and page 2 ("wc") and syncs first; then A,
-// B, C and a new installation D sync twice. Every edit ends whole on the
-// disk and on every installation: page 3 goes up again (nobody removed it),
-// page 2 carries C's edit, and of page 1 both A's and C's edits stay, one of
-// them a marked copy that the run that kept it told of.
+// page 2 ("wc"), and page 1 too ("c1", a photo of its own) in some rows,
+// and syncs first; then A, B, C and a new installation D sync twice. Every
+// edit ends whole on the disk and on every installation: page 3 goes up
+// again (nobody removed it), page 2 carries C's edit, and page 1 A's edit,
+// with C's beside it where C edited it too (one of them a marked copy that
+// the run that kept it told of).
 TEST_P(StaleInstallationTest, EveryEditStaysWhenAnInstallationThatWasAwaySyncsFirst) {
   constexpr int kOther = synctest::kPage2;
   constexpr int kLater = synctest::kPage3;
   struct Case {
     const char* name;
     bool sawLater;  // C took page 3 before it went away
+    bool editsPage;  // C edits page 1 too
   };
-  const Case cases[] = {{"C away since the backup", false}, {"C away since page 3", true}};
+  const Case cases[] = {{"C away since the backup, an edit of each page", false, true},
+                        {"C away since page 3, an edit of each page", true, true},
+                        {"C away since the backup, an edit of page 2", false, false}};
   int number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -324,8 +417,10 @@ TEST_P(StaleInstallationTest, EveryEditStaysWhenAnInstallationThatWasAwaySyncsFi
     PutBack(user, saved);
     if (HasFatalFailure()) return;
     kept_ = 0;
-    cc.Retitle(kPage, L"c1");
-    AddPhoto(cc, kPage, "third.jpg", "picture of c1", 9);
+    if (c.editsPage) {
+      cc.Retitle(kPage, L"c1");
+      AddPhoto(cc, kPage, "third.jpg", "picture of c1", 9);
+    }
     cc.Retitle(kOther, L"wc");
     if (HasFatalFailure()) return;
     const std::multiset<std::string> c1 = FilesHere(cc, kPage);
@@ -344,7 +439,8 @@ TEST_P(StaleInstallationTest, EveryEditStaysWhenAnInstallationThatWasAwaySyncsFi
       return disk.count({title, files}) + disk.count({title + copy, files}) > 0;
     };
     EXPECT_TRUE(holds(L"v2", v2)) << "A's edit";
-    EXPECT_TRUE(holds(L"c1", c1)) << "C's edit of the same page";
+    if (c.editsPage) EXPECT_TRUE(holds(L"c1", c1)) << "C's edit of the same page";
+    if (!c.editsPage) EXPECT_EQ(disk.count({L"v2", v2}), 1u) << "A's edit, the page";
     EXPECT_TRUE(holds(L"wc", w)) << "C's edit of another";
     EXPECT_TRUE(holds(L"p3", {Installation::Picture(kLater)})) << "the page written after the backup";
     int copies = 0;
@@ -354,7 +450,7 @@ TEST_P(StaleInstallationTest, EveryEditStaysWhenAnInstallationThatWasAwaySyncsFi
       if (page.first.size() > copy.size() && page.first.compare(page.first.size() - copy.size(), copy.size(), copy) == 0)
         ++copies;
     }
-    EXPECT_GE(copies, 1) << "two edits of one page met";
+    if (c.editsPage) EXPECT_GE(copies, 1) << "two edits of one page met";
     EXPECT_EQ(copies, kept_) << "every copy told";
     for (Installation* who : {&a, &b, &cc, &d}) {
       SCOPED_TRACE(Narrow(who->folder()));
