@@ -358,7 +358,8 @@ int CSettingDlg::ApplyAll() {
 void CSettingDlg::AskAndClose(UINT flags) {
   if (AnyModified()) {
     const CString question(CTools::LoadResString(636));
-    const int answer = CTools::ShowMsgBox(question.GetString(), flags);
+    // Nobody's answer (the session ends) is Yes: what was typed is kept.
+    const int answer = CTools::ShowMsgBox(question.GetString(), flags | MB_KEEPS(IDYES));
     if (answer == IDCANCEL || answer == 8) return;
     if (answer == IDYES && !ApplyAll()) return;
   }

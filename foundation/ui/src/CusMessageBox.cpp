@@ -71,14 +71,10 @@ std::vector<ButtonSpec> ButtonsOf(UINT type) {
 
 }  // namespace
 
-int CCusMessageBox::UnseenAnswer(UINT type) {
-  switch (type & 0xF00F) {
-    case MB_PLAYOPENLATER:
-    case MB_YESLATER:
-      return IDCANCEL;
-    default:
-      return ButtonsOf(type).front().result;
-  }
+int CCusMessageBox::KeepingAnswer(UINT type) {
+  std::vector<int> answers;
+  for (const ButtonSpec& spec : ButtonsOf(type)) answers.push_back(spec.result);
+  return platform::KeepingAnswer(type, answers.data(), answers.size());
 }
 
 namespace {

@@ -190,7 +190,9 @@ void CProgressDlg::EndJob(BOOL cancel) {
   if (cancel && m_hStopEvent && m_hFinishedEvent) {
     if (m_hPauseEvent) ::ResetEvent(m_hPauseEvent);
     CString question(CTools::LoadResString(kCancelQuestion));
-    if (CTools::ShowMsgBox(question.GetString(), MB_OKCANCEL) != IDOK) {
+    // Nobody's answer (the session ends) stops the job: a stopped job
+    // leaves what it had not finished untouched, and the end waits for no job.
+    if (CTools::ShowMsgBox(question.GetString(), MB_OKCANCEL | MB_KEEPS(IDOK)) != IDOK) {
       if (m_hPauseEvent) ::SetEvent(m_hPauseEvent);
       return;
     }

@@ -42,8 +42,8 @@ int CTools::ShowMsgBox(const wchar_t* text, UINT type) {
   // flag counts levels, so a box inside another modal window leaves it set.
   CModalState::CScope modal;
   // Nobody can see a box once the display is gone, nor answer one while the
-  // session ends: it answers unseen.
-  if (platform::user::SessionEnding()) return CCusMessageBox::UnseenAnswer(type);
+  // session ends: it gives the answer that keeps, unseen.
+  if (platform::user::SessionEnding()) return CCusMessageBox::KeepingAnswer(type);
 
   CWnd* main = AfxGetMainWnd();
   HWND hMain = main ? main->GetSafeHwnd() : nullptr;

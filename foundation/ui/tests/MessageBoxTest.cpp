@@ -1,7 +1,9 @@
 // The message box: button sets and their results, keys, mouse, icons, the
 // text rectangle, and CTools::ShowMsgBox with its matte and modal flag.
 #include <QFile>
+#include <QTimer>
 
+#include <csignal>
 #include <functional>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "foundation/Tools.h"
 #include "kernel/CodePage.h"
 #include "user/MMSystem.h"
+#include "user/MessageLoop.h"
 
 namespace boxtest {
 namespace {
@@ -491,6 +494,55 @@ TEST_F(BoxTest, ShowMsgBoxDimsTheMainWindowAndKeepsTheModalFlagWhileNested) {
 TEST_F(BoxTest, ShowMsgBoxWithoutMainWindowStillRuns) {
   Later(50, [] { kit::Key(NewestBox(), Qt::Key_Escape); });
   EXPECT_EQ(CTools::ShowMsgBox(L"没有主窗口", MB_OK), IDCANCEL);
+  EXPECT_EQ(CModalState::Depth(), 0);
+}
+
+// A question on screen when the session ends (logout, a closed terminal,
+// Ctrl+C) and one asked while it ends give the answer that keeps: no
+// delete, no switch, no install, no program started; Yes where the question
+// names it (a save keeps what was typed). The desktop's box reads the same
+// answer (platform::KeepingAnswer).
+TEST_F(BoxTest, TheSessionsEndGivesTheAnswerThatKeeps) {
+  struct Case {
+    const char* what;
+    UINT type;
+    int keeps;
+  };
+  const Case cases[] = {
+      {"a notice", MB_OK | MB_ICONWARNING, IDOK},
+      {"a delete", MB_YESNO | MB_ICONQUESTION, IDNO},
+      {"a switch or an install", MB_OKCANCEL | MB_ICONQUESTION, IDCANCEL},
+      {"a save", MB_YESNOCANCEL | MB_ICONQUESTION | MB_KEEPS(IDYES), IDYES},
+      {"a job's stop", MB_OKCANCEL | MB_KEEPS(IDOK), IDOK},
+      {"three answers", MB_YESNOCANCEL, IDCANCEL},
+      {"a retry", MB_RETRYCANCEL, IDCANCEL},
+      {"a kept answer it does not have", MB_YESNO | MB_KEEPS(IDOK), IDNO},
+      {"play, open or later", MB_PLAYOPENLATER, IDCANCEL},
+      {"yes or later", MB_YESLATER, IDCANCEL},
+  };
+  const int ends[] = {SIGTERM, SIGHUP, SIGINT};
+  int row = 0;
+  for (const Case& c : cases) {
+    const int end = ends[row++ % 3];
+    SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(end));
+    EXPECT_EQ(CCusMessageBox::KeepingAnswer(c.type), c.keeps);
+    // The session ends once the box is up; then one more is asked.
+    platform::user::WatchEndRequests([] { platform::user::EndModalWindows(); });
+    QTimer poll;
+    bool shown = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!NewestBox()) return;
+      shown = true;
+      poll.stop();
+      raise(end);
+    });
+    poll.start(20);
+    EXPECT_EQ(CTools::ShowMsgBox(L"问题", c.type), c.keeps);
+    poll.stop();
+    EXPECT_TRUE(shown) << "answered before it was shown";
+    EXPECT_EQ(CTools::ShowMsgBox(L"以后的问题", c.type), c.keeps);
+    platform::user::WatchEndRequests(nullptr);
+  }
   EXPECT_EQ(CModalState::Depth(), 0);
 }
 

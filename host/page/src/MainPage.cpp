@@ -62,6 +62,7 @@ constexpr UINT kTextSyncTakenHalf = 739;        // pictures of pages taken half-
 constexpr UINT kTextSignInFailed = 1765;   // the cloud-disk client adds why
 constexpr UINT kTextDiskRefusedAccount = 1762;
 constexpr UINT kTextSyncFolderMissing = 1768;  // no folder at the disk's address
+constexpr UINT kTextDiskUnreachable = 1761;    // no connection made: the network and the disk's address
 
 CString MainPageLoadText(UINT id) { return CString(CTools::LoadResString(id)); }
 
@@ -728,6 +729,7 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   } else if (wParam == 1) {
     const std::wstring& why = m_syncJob.m_strError;
     const UINT text = why == CXKliveDisk::kDiskFolderMissing ? kTextSyncFolderMissing
+                      : why == CXKliveDisk::kDiskUnreachable ? kTextDiskUnreachable
                       : why == CXKliveDisk::kLogMissing      ? kTextSyncLogMissing
                                                              : kTextSyncFailed;
     CTools::ShowMsgBox(MainPageLoadText(text), MB_OK | MB_ICONERROR);

@@ -365,12 +365,17 @@ TEST_F(MainPageTest, PicturesMissingHereAreNamedOnceWithTheirPages) {
 }
 
 // A run that ended because no folder is at the disk's address says that,
-// not that the network failed.
+// not that the network failed; one that made no connection names the
+// network and the disk's address; any other failure says to check the
+// network.
 TEST_F(MainPageTest, ASyncThatFoundNoFolderAtTheAddressSaysSo) {
   page_->m_syncJob.m_strError = CXKliveDisk::kDiskFolderMissing;
   const auto told = CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 1, 0); });
   EXPECT_EQ(told, std::vector<std::wstring>{std::wstring(Text(1768).GetString())});
   EXPECT_EQ(told.front().find(L"网络"), std::wstring::npos);
+  page_->m_syncJob.m_strError = CXKliveDisk::kDiskUnreachable;
+  EXPECT_EQ(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 1, 0); }),
+            std::vector<std::wstring>{std::wstring(Text(1761).GetString())});
   page_->m_syncJob.m_strError = L"ls root dir failed";
   EXPECT_EQ(CollectBoxes([&] { page_->SendMessage(UWM_SYNC_FINISHED, 1, 0); }),
             std::vector<std::wstring>{std::wstring(Text(728).GetString())});

@@ -11,10 +11,12 @@
 #include "kernel/Version.h"
 #include "monitor/MonitorResources.h"
 #include "user/CommCtrl.h"
+#include "user/MessageLoop.h"
 
 const wchar_t kMonitorMutexName[] = L"brenwick_monitor_mutex@#%@%@#%";
 const wchar_t kUpdateQuestion[] = L"ovelle 发现新版本，是否更新？";
 const wchar_t kUpdateNotNow[] = L"ovelle 还没有退出，这次没有安装更新。请关闭 ovelle，下次启动时会再次询问是否更新。";
+const wchar_t kMonitorNoticeTitle[] = L"ovelle 更新通知";
 const wchar_t kUpdateOvertaken[] =
     L"更新开始之前，另一个 ovelle 已经启动了，这次没有安装更新。下次启动 ovelle 时会再次询问是否更新。";
 
@@ -54,6 +56,7 @@ class CMonitorMessageBox : public CCusMessageBox {
   BOOL OnInitDialog() override {
     CCusMessageBox::OnInitDialog();
     if (m_bOnTop) {
+      ::SetWindowTextW(m_hWnd, kMonitorNoticeTitle);
       ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       ::SetForegroundWindow(m_hWnd);
     }
@@ -195,6 +198,9 @@ void SetTrayProgress(int percent) {
 }
 
 int ShowMonitorMessage(CWnd* owner, LPCTSTR text, UINT type) {
+  // An earlier Monitor's notice first goes (closed by the person who read it).
+  AnswerUntil([] { return !::FindWindowW(nullptr, kMonitorNoticeTitle) || platform::user::SessionEnding(); },
+              INFINITE);
   // An empty owner title would match any untitled window: no search then.
   CMonitorApp* app = GetMonitorApp();
   if (!owner && app && !app->m_strOwnerTitle.IsEmpty()) {

@@ -28,6 +28,7 @@
 #include "testkit/HttpServer.h"
 #include "testkit/ScopedEnv.h"
 #include "testkit/TestFolders.h"
+#include "user/MessageLoop.h"
 #include "user/TestKit.h"
 
 namespace {
@@ -185,13 +186,17 @@ struct MonitorChainTest : ::testing::Test {
       if (request.path == path) ++count;
     return count;
   }
-  // Answers the question with a key once the box is up.
+  // Answers the question with a key once the box is up (0: the session
+  // ends instead, by a termination signal).
   void AnswerWith(int qtKey) {
     auto* poll = new QTimer();
     QObject::connect(poll, &QTimer::timeout, [this, poll, qtKey] {
       if (HWND box = OpenBox()) {
         boxShown = true;
-        kit::Key(box, qtKey);
+        if (qtKey)
+          kit::Key(box, qtKey);
+        else
+          raise(SIGTERM);
         poll->stop();
         poll->deleteLater();
       }
@@ -365,13 +370,18 @@ TEST_F(MonitorChainTest, TheInstalledMainProgramsOwnVersionDecides) {
 TEST_F(MonitorChainTest, TheAnswerDecidesWhetherThePackageRuns) {
   NoMainProgramHere();
   struct Case {
+    const char* label;
     int key;
     bool runs;
   };
-  for (const Case& c : {Case{Qt::Key_Escape, false}, Case{Qt::Key_Return, true}}) {
-    SCOPED_TRACE(c.runs ? "OK" : "Cancel");
+  // The session's end answers as nobody did: the package does not run.
+  for (const Case& c : {Case{"Cancel", Qt::Key_Escape, false}, Case{"OK", Qt::Key_Return, true},
+                        Case{"the session ends", 0, false}}) {
+    SCOPED_TRACE(c.label);
+    if (!c.key) platform::user::WatchEndRequests([] { platform::user::EndModalWindows(); });
     boxShown = false;
     fs::remove(Ended());
+    fs::remove(Marker());
     MainProgramProcess main("0", Ended());
     ASSERT_TRUE(main.Shown());
     Offer("1", {Of("\\Setup.sh", PackageAfterEnd())});
@@ -380,6 +390,7 @@ TEST_F(MonitorChainTest, TheAnswerDecidesWhetherThePackageRuns) {
     fs::permissions(package, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     AnswerWith(c.key);
     ASSERT_TRUE(RunMonitor());
+    if (!c.key) platform::user::WatchEndRequests(nullptr);
     EXPECT_TRUE(boxShown);
     if (c.runs) {
       // The main program is closed and has ended, then the package runs.
@@ -392,6 +403,36 @@ TEST_F(MonitorChainTest, TheAnswerDecidesWhetherThePackageRuns) {
       EXPECT_FALSE(fs::exists(Marker()));
     }
   }
+}
+
+// An earlier Monitor's notice stays above every window: while it is up, the
+// question waits, so that it never lies beneath the notice and the key
+// meant for the notice never answers it. The session's end does not wait:
+// the question answers Cancel.
+TEST_F(MonitorChainTest, TheQuestionWaitsUntilAnEarlierMonitorsNoticeIsGone) {
+  NoMainProgramHere();
+  const auto notice = [] {
+    return CreateWindowExW(0, L"MonitorChainMainProgram", kMonitorNoticeTitle, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                           nullptr, nullptr, nullptr, nullptr);
+  };
+  HWND up = notice();
+  bool askedUnderTheNotice = true;
+  QTimer::singleShot(400, [&] {
+    askedUnderTheNotice = OpenBox() != nullptr;
+    DestroyWindow(up);
+    AnswerWith(Qt::Key_Return);
+  });
+  EXPECT_EQ(ShowMonitorMessage(nullptr, kUpdateQuestion), IDOK);
+  EXPECT_FALSE(askedUnderTheNotice);
+  EXPECT_TRUE(boxShown);
+
+  up = notice();
+  platform::user::WatchEndRequests([] { platform::user::EndModalWindows(); });
+  QTimer::singleShot(400, [] { raise(SIGTERM); });
+  EXPECT_EQ(ShowMonitorMessage(nullptr, kUpdateQuestion), IDCANCEL);
+  platform::user::WatchEndRequests(nullptr);
+  EXPECT_TRUE(IsWindow(up));
+  DestroyWindow(up);
 }
 
 // The main program closes while a wait of its own goes on (a story export, a

@@ -34,12 +34,7 @@ BOOL SendToMainProgram(UINT message, WPARAM wParam, LPARAM lParam) {
              : FALSE;
 }
 
-namespace {
-
-// Keeps this thread's windows answering until done() or, unless waitMs is
-// INFINITE, the deadline; false at the deadline. A quit request stays
-// queued for the loop outside. `object` (may be null) wakes the wait early.
-bool AnswerUntil(const std::function<bool()>& done, DWORD waitMs, HANDLE object = nullptr) {
+bool AnswerUntil(const std::function<bool()>& done, DWORD waitMs, HANDLE object) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (!done()) {
     if (waitMs != INFINITE && std::chrono::steady_clock::now() >= deadline) return false;
@@ -54,8 +49,6 @@ bool AnswerUntil(const std::function<bool()>& done, DWORD waitMs, HANDLE object 
   }
   return true;
 }
-
-}  // namespace
 
 BOOL CloseMainProgram(DWORD waitMs) {
   HWND main = FindWindowW(nullptr, kMainProgramTitle);

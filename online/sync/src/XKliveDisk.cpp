@@ -176,9 +176,15 @@ int CXKliveDisk::ConfirmPair() {
   // No folder at the address, or no answer: the pair is not what was
   // refused, and the next run checks it again.
   m_bPairPending = 1;
-  const int failure = LastFailure();
-  m_strError = failure == 404 ? kDiskFolderMissing : L"auth token failed";
+  m_strError = FirstContactError(L"auth token failed");
   return 1;
+}
+
+std::wstring CXKliveDisk::FirstContactError(const wchar_t* otherwise) {
+  const int failure = LastFailure();
+  if (failure == 404) return kDiskFolderMissing;
+  if (failure == XLIVE_FAILURE_CONNECT) return kDiskUnreachable;
+  return otherwise;
 }
 
 bool CXKliveDisk::DropRefusedPair() {
@@ -336,7 +342,7 @@ int CXKliveDisk::ListRoot(std::vector<std::wstring>& names) {
   std::vector<int> types;
   if (ListFolder(L"/", entries, &types) != 0) {
     FetchSdkError();
-    m_strError = LastFailure() == 404 ? kDiskFolderMissing : L"ls root dir failed";
+    m_strError = FirstContactError(L"ls root dir failed");
     return -1;
   }
   for (size_t i = 0; i < entries.size(); ++i) {

@@ -222,7 +222,8 @@ class CSettingsLike : public CDialog {
   }
   afx_msg LRESULT OnAsk(WPARAM, LPARAM) {
     QTimer::singleShot(50, [] { raise(SIGTERM); });
-    const int answer = ::MessageBoxW(m_hWnd, L"apply?", L"", MB_YESNO);
+    // Its Yes keeps what was typed.
+    const int answer = ::MessageBoxW(m_hWnd, L"apply?", L"", MB_YESNO | MB_KEEPS(IDYES));
     log_->push_back(answer == IDYES ? "box: yes" : "box: other");
     return 0;
   }
@@ -243,9 +244,10 @@ class CSessionFrame : public CFrameWnd {
   afx_msg LRESULT OnOpenSettings(WPARAM, LPARAM) {
     CSettingsLike dialog(log);
     log->push_back(dialog.DoModal() == IDCANCEL ? "dialog: cancel" : "dialog: other");
-    // Opened while the session ends: answered unseen, at once.
+    // Opened while the session ends: answered unseen, at once, with the
+    // answer that starts nothing.
     const int answer = ::MessageBoxW(m_hWnd, L"sure?", L"", MB_OKCANCEL);
-    log->push_back(answer == IDOK ? "late box: ok" : "late box: other");
+    log->push_back(answer == IDCANCEL ? "late box: cancel" : "late box: other");
     return 0;
   }
   afx_msg void OnClose() {
@@ -277,7 +279,7 @@ class CSessionApp : public CWinApp {
 };
 
 // A termination signal while a dialog is open with the desktop's box over
-// it: the box takes its default answer, the dialog ends as its cancel ends
+// it: the box takes its keeping answer, the dialog ends as its cancel ends
 // it, a box asked after that answers unseen, and the held close of the main
 // window goes on; the program ends with 0.
 TEST(AppTest, TheSessionsEndEndsTheModalWindowsAndTheCloseGoesOn) {
@@ -288,7 +290,7 @@ TEST(AppTest, TheSessionsEndEndsTheModalWindowsAndTheCloseGoesOn) {
   char* argv[] = {a0, nullptr};
   EXPECT_EQ(0, AfxWinMain(1, argv));
   // (The box's own loop returns after the dialog heard its end.)
-  EXPECT_EQ((std::vector<std::string>{"dialog cancelled", "box: yes", "dialog: cancel", "late box: ok", "close"}),
+  EXPECT_EQ((std::vector<std::string>{"dialog cancelled", "box: yes", "dialog: cancel", "late box: cancel", "close"}),
             app.log);
 }
 

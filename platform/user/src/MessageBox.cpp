@@ -3,7 +3,7 @@
 // a Windows message box's own loop.
 #include <QMessageBox>
 
-#include <algorithm>
+#include <vector>
 
 #include "UserInternal.h"
 #include "user/MessageLoop.h"
@@ -42,10 +42,11 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: choices = {{QMessageBox::Ok, IDOK}}; break;
   }
-  // The default button answers where no one can see the box or answer it:
-  // without the display, at the session's end.
-  const size_t index = (type & MB_DEFMASK) == MB_DEFBUTTON3 ? 2 : (type & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : 0;
-  const int unseen = choices[std::min(index, choices.size() - 1)].id;
+  // The keeping answer where no one can see the box or answer it: without
+  // the display, at the session's end.
+  std::vector<int> answers;
+  for (const Choice& c : choices) answers.push_back(c.id);
+  const int unseen = platform::KeepingAnswer(type, answers.data(), answers.size());
   if (platform::user::SessionEnding()) return unseen;
   QMessageBox::StandardButtons buttons;
   for (const Choice& c : choices) buttons |= c.button;
@@ -71,3 +72,15 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   // Closed without a button: the box's Cancel (or its only button).
   return choices.size() == 1 ? choices.front().id : IDCANCEL;
 }
+
+namespace platform {
+
+int KeepingAnswer(UINT type, const int* answers, size_t count) {
+  if (count == 0) return IDCANCEL;
+  const int named = static_cast<int>((type & MB_KEEPMASK) >> 24);
+  for (size_t i = 0; named && i < count; ++i)
+    if (answers[i] == named) return named;
+  return answers[count - 1];
+}
+
+}  // namespace platform

@@ -595,6 +595,9 @@ void CMainFrame::OnClose() {
 // ---- the user switch, the disk and the update -------------------------------------
 
 LRESULT CMainFrame::OnSwitchUser(WPARAM, LPARAM lParam) {
+  // While the session ends nobody switches: a new login would start during
+  // the logout (the question's keeping answer is Cancel).
+  if (platform::user::SessionEnding()) return 0;
   if (SendMessage(UWM_MODULE_COMMAND, ID_QUERY_SWITCH_USER, 0) == -1) return 0;
   if (lParam == 0 && ShowMessage(ResString(kSwitchUserQuestion), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
     return 0;

@@ -316,7 +316,8 @@ int CDiaryEditPage::AskSave() {
   const BOOL headerKept =
       !InfoDlgOpened() || DiaryIndexRecord::IsSameHeader(m_pInfoDlg->m_record, m_pInfoDlg->m_recordOpened);
   if (!m_pEditPanel->IsModified() && headerKept && !m_bNewDiary) return kAnswerNo;
-  return ShowMessage(IDS_EDITPAGE_ASK_SAVE, MB_YESNOCANCEL | MB_ICONQUESTION);
+  // Nobody's answer (the session ends) is Yes: what was typed is kept.
+  return ShowMessage(IDS_EDITPAGE_ASK_SAVE, MB_YESNOCANCEL | MB_ICONQUESTION | MB_KEEPS(IDYES));
 }
 
 void CDiaryEditPage::ApplyEditedHeader() {

@@ -198,12 +198,6 @@ int CSheetWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   BuildTypeLists();
   if (m_pTabPage && m_pTabPage->GetSafeHwnd())
     m_pTabPage->SendMessage(UWM_TABPAGE_SHEET, 1, reinterpret_cast<LPARAM>(&m_arrTypeNames));
-
-  if (m_nKind == RES_KIND_USERPHOTO && config) {
-    CString photoFolder;
-    config->GetUserPhotoFolder(photoFolder);
-    SetPhotoFolder(photoFolder);
-  }
   return 0;
 }
 
@@ -371,12 +365,11 @@ void CSheetWnd::ReloadFirstPage() {
 
 void CSheetWnd::SetPhotoFolder(CString folder) {
   if (!m_pList || !m_pList->GetSafeHwnd()) return;
-  if (m_pList->SetFolder(folder)) {
-    const int images = m_pList->CountFolderImages();
-    m_nPageCount = images <= 0 ? 0 : (images + kPhotosPerPage - 1) / kPhotosPerPage;
-    m_nSlot = 0;
-    UpdateScrollBar();
-  }
+  m_pList->SetFolder(folder);
+  const int images = m_pList->CountFolderImages();
+  m_nPageCount = images <= 0 ? 0 : (images + kPhotosPerPage - 1) / kPhotosPerPage;
+  m_nSlot = 0;
+  UpdateScrollBar();
 }
 
 void CSheetWnd::UpdateScrollBar() { SyncScrollBar(TRUE); }

@@ -2,6 +2,7 @@
 // window as the current page moves, the category filter, the recount after
 // an item is added or removed, and the user-photo sheet's folder pages.
 #include "SidePanelFixture.h"
+#include "diary/ResItemInfo.h"
 
 using namespace sidetest;
 
@@ -361,6 +362,28 @@ TEST_F(SheetTest, UserPhotoSheetScrollsThroughTheFolderPages) {
     const RECT cell = sheet_->NumberCellRect(k, 3, 23, TRUE);
     EXPECT_EQ(shot.pixel(Centre(cell).x, Centre(cell).y), under) << k;
   }
+}
+
+// Photos added to the chosen folder come into the panel when the editor
+// opens again (a new sheet) and when the folder is chosen again.
+TEST_F(SheetTest, PhotosAddedToTheFolderComeWhenTheEditorOpensOrTheFolderIsChosenAgain) {
+  const std::wstring folder = MakePhotoFolder(5);
+  config_.SetUserPhotoFolder(folder.c_str());
+  MakeSheet(RES_KIND_USERPHOTO);
+  ASSERT_EQ(sheet_->m_nPageCount, 1);
+  ASSERT_EQ(sheet_->m_pList->GetItems().size(), 5u);
+  MakePhotoFolder(12);
+  MakeSheet(RES_KIND_USERPHOTO);
+  EXPECT_EQ(sheet_->m_nPageCount, 2);
+  EXPECT_EQ(sheet_->m_pList->GetItems().size(), 8u);
+  MakePhotoFolder(20);
+  sheet_->SetPhotoFolder(folder.c_str());
+  kit::RunUntilIdle();
+  EXPECT_EQ(sheet_->m_nPageCount, 3);
+  sheet_->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), 0);
+  ASSERT_FALSE(sheet_->m_pList->GetItems().empty());
+  const std::wstring last = sheet_->m_pList->GetItems().back()->strName;
+  EXPECT_EQ(last.substr(last.size() - 11), L"photo19.png");
 }
 
 TEST_F(SheetTest, AVanishedPhotoFolderLeavesAnEmptyUserPhotoSheet) {

@@ -86,7 +86,7 @@ CDC* StripMemDC(CWnd* owner) {
   return strip ? strip->GetMemDC() : nullptr;
 }
 
-// One folder counted for the whole process, and its count.
+// The folder counted last, and its count, until a folder is set again.
 CString g_strCountedFolder;
 int g_nCountedImages = 0;
 bool g_bCounted = false;
@@ -461,11 +461,12 @@ BOOL CObjListWndEx::ReadPhotoDate(const std::wstring& path, std::wstring& label)
 
 // ---- folder pages ------------------------------------------------------------------------
 
-int CObjListWndEx::SetFolder(CString folder) {
-  if (folder == m_strFolder) return 0;
+void CObjListWndEx::SetFolder(CString folder) {
+  // Chosen again, or shown again as the editor opens: photos may have come
+  // or gone since, so the folder is read afresh.
   m_strFolder = folder;
+  g_bCounted = false;
   LoadFolderPage(0);
-  return 1;
 }
 
 int CObjListWndEx::CountFolderImages() {

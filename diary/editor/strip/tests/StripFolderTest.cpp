@@ -40,8 +40,7 @@ TEST_F(StripFolderTest, NinePicturesMakeAPageOfEightAndAPageOfOne) {
   std::filesystem::create_directories(Narrow(folder + L"/zz-album.png"));  // a folder, never a cell
   CObjListWndEx* strip = MakeStrip(UserPhotos());
 
-  EXPECT_EQ(strip->SetFolder(CString(folder.c_str())), 1);
-  EXPECT_EQ(strip->SetFolder(CString(folder.c_str())), 0);  // unchanged: no reload
+  strip->SetFolder(CString(folder.c_str()));
   EXPECT_EQ(strip->CountFolderImages(), 9);
   std::vector<std::wstring> page0;
   for (int i = 1; i <= 8; ++i) page0.push_back(folder + L"\\" + Name(L"p", i, L".png"));
@@ -56,6 +55,14 @@ TEST_F(StripFolderTest, NinePicturesMakeAPageOfEightAndAPageOfOne) {
 
   strip->LoadFolderPage(1);
   EXPECT_EQ(Names(*strip), std::vector<std::wstring>{folder + L"\\p09.png"});
+
+  // A picture added since: the folder set again is read afresh.
+  WritePicture(folder + L"/p10.png", 40, 30, Hue(10));
+  strip->SetFolder(CString(folder.c_str()));
+  EXPECT_EQ(strip->CountFolderImages(), 10);
+  EXPECT_EQ(Names(*strip), page0);
+  strip->LoadFolderPage(1);
+  EXPECT_EQ(Names(*strip), (std::vector<std::wstring>{folder + L"\\p09.png", folder + L"\\p10.png"}));
 }
 
 TEST_F(StripFolderTest, FilesThatAreNoPicturesAreNotCountedButTakeTheirPlaceAmongSkippedFiles) {
@@ -139,7 +146,7 @@ TEST_F(StripFolderTest, APhotoCutShortIsNeitherShownNorCounted) {
 
 TEST_F(StripFolderTest, AMissingFolderShowsNoCells) {
   CObjListWndEx* strip = MakeStrip(UserPhotos());
-  EXPECT_EQ(strip->SetFolder(CString((dir.wpath() + L"gone").c_str())), 1);
+  strip->SetFolder(CString((dir.wpath() + L"gone").c_str()));
   EXPECT_TRUE(strip->GetItems().empty());
   EXPECT_EQ(strip->CountFolderImages(), 0);
 }

@@ -58,11 +58,11 @@ class CCusMessageBox : public CDialog {
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   // The answer of a box of this type that nobody can answer (the display is
-  // gone, the session ends): its first button, or Later on the program's
-  // own sets, which would start something.
-  static int UnseenAnswer(UINT type);
+  // gone, the session ends): the one that keeps (platform::KeepingAnswer),
+  // its last button unless the type names another with MB_KEEPS.
+  static int KeepingAnswer(UINT type);
   // A box on screen when the session ends answers as one opened after.
-  void OnSessionEnd() override { EndWith(UnseenAnswer(m_nType)); }
+  void OnSessionEnd() override { EndWith(KeepingAnswer(m_nType)); }
 
   // What the box shows, for its owner and derived boxes.
   int GetButtonCount() const { return static_cast<int>(m_listRect.size()); }

@@ -23,6 +23,8 @@ extern const wchar_t kUpdateQuestion[];
 // the package is left for the next start.
 extern const wchar_t kUpdateNotNow[];
 extern const wchar_t kUpdateOvertaken[];  // another start came before the package could run
+// The title of Monitor's notice, by which a later Monitor finds it.
+extern const wchar_t kMonitorNoticeTitle[];
 
 // The client view of Monitor's frame; it paints nothing.
 class CChildView : public CWnd {
@@ -128,7 +130,11 @@ void SetTrayProgress(int percent);
 // Monitor's message box: by default OK (the default) and Cancel with the
 // information icon, and a close button, in the classic skin of Monitor's
 // folder. The owner is the given window, else the window titled by the
-// second argument. IDOK when the user answered OK.
+// second argument. IDOK when the user answered OK. While a notice of an
+// earlier Monitor is up, the question waits until it is gone: the notice
+// stays above every window and would lie over it, and the key meant for
+// the notice would answer the question beneath. A session's end does not
+// wait: the question then answers Cancel.
 int ShowMonitorMessage(CWnd* owner, LPCTSTR text, UINT type = MB_OKCANCEL | MB_ICONINFORMATION);
 // Monitor's last word, an OK box of its own above every window, which takes
 // the keyboard. Shown once Monitor let the next one run.

@@ -32,6 +32,11 @@ constexpr UINT kMainProgramWaitMs = 10000;
 // or a sync, or for the person's answer to a save question).
 constexpr DWORD kMainProgramEndWaitMs = 120000;
 
+// Keeps this thread's windows answering until done() or, unless waitMs is
+// INFINITE, the deadline; false at the deadline. A quit request stays
+// queued for the loop outside. `object` (may be null) wakes the wait early.
+bool AnswerUntil(const std::function<bool()>& done, DWORD waitMs, HANDLE object = nullptr);
+
 // Sends the main program's window a message, waiting at most
 // kMainProgramWaitMs and not at all when it is hung. FALSE when there is no
 // such window or it did not answer.

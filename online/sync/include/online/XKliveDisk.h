@@ -58,7 +58,8 @@ class CXKliveDisk {
   virtual int Authorize(NetDiskRecord& record);
   // 0; the error text becomes "No error".
   virtual int ResetError();
-  // Appends the names of the folders at the root; 0, or −1 ("ls root dir failed").
+  // Appends the names of the folders at the root; 0, or −1 ("ls root dir
+  // failed", kDiskFolderMissing or kDiskUnreachable).
   virtual int ListRoot(std::vector<std::wstring>& names);
 
   // What the library's last call on this client's context failed of: 0
@@ -72,6 +73,10 @@ class CXKliveDisk {
   // text `headline` (a resource string), then why, from LastFailure. Empty
   // when the person stopped waiting: there is nothing to tell then.
   std::wstring FailureMessage(UINT headline);
+  // Why the first call of a run failed, from LastFailure: no folder at the
+  // address (kDiskFolderMissing), no connection made (kDiskUnreachable), or
+  // `otherwise`.
+  std::wstring FirstContactError(const wchar_t* otherwise);
 
   // Binds the library and opens the context; run by the constructor. 0.
   int LoadSdk();
@@ -79,8 +84,9 @@ class CXKliveDisk {
   // (or one checked at another address than the disk's now): 0 authorised,
   // or no pair waits; 1 the service refused it (kLoginRefused), and the
   // context goes on without a pair, so the next Authorize runs the sign-in;
-  // 1 the check found no folder at the address (kDiskFolderMissing) or no
-  // answer ("auth token failed"), and the pair waits for the next check. A
+  // 1 the check found no folder at the address (kDiskFolderMissing), could
+  // not reach the address (kDiskUnreachable) or had no answer ("auth token
+  // failed"), and the pair waits for the next check. A
   // network call: for a worker thread.
   int ConfirmPair();
   // When the disk's answer to the last call refused the account's login
@@ -114,6 +120,8 @@ class CXKliveDisk {
   static constexpr const wchar_t* kAccountAlreadyHere = L"user exists here, when download user info";
   // Why a run ends when the disk's address names a folder that is not there.
   static constexpr const wchar_t* kDiskFolderMissing = L"no folder at the cloud disk's address";
+  // Why a run ends when no connection to the disk's address was made.
+  static constexpr const wchar_t* kDiskUnreachable = L"no connection to the cloud disk's address";
   // Fetches the shared change log over <data>/netdiary.db (the previous copy
   // kept as oldnetdiary.db) and appends to list the serial numbers to fetch:
   // the ones still marked here, then every row added since the last sync.

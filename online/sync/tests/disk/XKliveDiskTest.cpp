@@ -363,7 +363,7 @@ TEST_F(XKliveDiskTest, ADeferredClientChecksItsStoredPairOnlyWhenAsked) {
   server_->Stop();
   CXKliveDisk down(CXKliveDisk::PairCheck::kDeferred);
   EXPECT_EQ(down.ConfirmPair(), 1);
-  EXPECT_NE(down.m_strError, CXKliveDisk::kLoginRefused);
+  EXPECT_EQ(down.m_strError, CXKliveDisk::kDiskUnreachable);
   EXPECT_EQ(down.m_bPairPending, 1);
   Restart();
   EXPECT_EQ(down.ConfirmPair(), 0);
@@ -415,9 +415,10 @@ TEST_F(XKliveDiskTest, ListRootAppendsFoldersOnly) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::wstring>{L"anna", L"宝宝"}));
 
+  // No connection made: said so, not a failure of the disk's.
   server_->Stop();
   EXPECT_EQ(disk.ListRoot(names), -1);
-  EXPECT_EQ(disk.m_strError, L"ls root dir failed");
+  EXPECT_EQ(disk.m_strError, CXKliveDisk::kDiskUnreachable);
 }
 
 // Without the library's entries every operation ends with its failure result.

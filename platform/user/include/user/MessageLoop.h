@@ -58,9 +58,9 @@ void ForgetEndRequests();
 // The display's connection broke (the X server ended with the session under
 // the program) and Qt is about to end the process: onLost runs first, on the
 // GUI thread, with the layer running without the display (nothing waits for
-// Qt's loop, a modal loop ends at once, a message box answers its default
-// button unseen). The loss counts as an end request; the end handler is not
-// called for it.
+// Qt's loop, a modal loop ends at once, a message box gives its keeping
+// answer unseen, see KeepingAnswer). The loss counts as an end request; the
+// end handler is not called for it.
 typedef void (*DisplayLostHandler)();
 void WatchDisplayLoss(DisplayLostHandler onLost);
 // Whether the layer runs without the display since its loss: a window of the
@@ -71,19 +71,19 @@ HWND OutermostModalWindow();
 
 // The session ends: from an end request until the windows refuse it
 // (ForgetEndRequests), and for good once the display is lost. Meanwhile
-// nothing waits for a person: a question answers its default unseen, a
+// nothing waits for a person: a question gives its keeping answer, a
 // modal window ends as its cancel ends it.
 bool SessionEnding();
 // Sent to the window of each modal loop that runs while the session ends
 // (the loop's own window, wParam and lParam 0): the window ends as its
 // cancel ends it, dropping its own unsaved input, and a question ends with
-// its default answer. A window that cannot end now (a job that cannot be
+// its keeping answer. A window that cannot end now (a job that cannot be
 // stopped) goes on, and its loop with it. A dialog's default handling is
 // its Cancel.
 constexpr UINT WM_SESSIONENDMODAL = 0x03F0;
 // Ends every modal window of the calling thread, innermost first: the
-// desktop's own boxes answer their default, its file dialogs and menus are
-// cancelled, and each modal loop's window is sent WM_SESSIONENDMODAL. A
+// desktop's own boxes give their keeping answer, its file dialogs and menus
+// are cancelled, and each modal loop's window is sent WM_SESSIONENDMODAL. A
 // modal loop that starts later while the session ends is sent it at once.
 void EndModalWindows();
 // Whether every modal loop of the calling thread has been ended (or has

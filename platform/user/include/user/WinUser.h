@@ -945,6 +945,20 @@ BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// A question's keeping answer: the one that loses nothing and starts nothing
+// (no delete, no replace, no install, no switch, no program started). A
+// question answers it when nobody can: the session ends, the display is
+// gone. It is the question's last button (Cancel, No, Later), the one
+// Escape gives, unless its type names another with MB_KEEPS: a save
+// question's Yes keeps what was typed. The message boxes of the program and
+// of the desktop read it here.
+#define MB_KEEPS(id) (static_cast<UINT>(id) << 24)
+#define MB_KEEPMASK 0xFF000000u
+namespace platform {
+// The keeping answer of a question of this type whose buttons give these
+// answers, left to right.
+int KeepingAnswer(UINT type, const int* answers, size_t count);
+}  // namespace platform
 BOOL MessageBeep(UINT type);
 
 // System.

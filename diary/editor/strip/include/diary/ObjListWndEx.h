@@ -112,13 +112,14 @@ class CObjListWndEx : public CBaseModuleWnd {
   // Cells from library rows (the rows are taken from the last to the first;
   // their pixel buffers pass to the cells).
   void FillItems(ResThumbList& rows);
-  // Folder pages (user-photo mode): 1 when the folder changed (and page 0
-  // was loaded), else 0.
-  int SetFolder(CString folder);
+  // Folder pages (user-photo mode): the folder is read afresh, whether it
+  // changed or not (photos may have come since): page 0 is loaded and the
+  // folder counted again at the next CountFolderImages.
+  void SetFolder(CString folder);
   // Page p (0-based) of m_strFolder: 8 cells, 2 columns of 4 rows.
   void LoadFolderPage(int page);
-  // Files in m_strFolder that load as pictures (kept per folder for the
-  // whole process).
+  // Files in m_strFolder that load as pictures (kept until a folder is set
+  // again).
   int CountFolderImages();
   void SetListMode(BOOL importCell);
   // Clears the selection and the armed deletion, page 1; the Import cell
