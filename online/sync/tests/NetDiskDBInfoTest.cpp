@@ -303,6 +303,28 @@ TEST_F(NetDiskDBInfoTest, LogSelectsPendingThenNewDiaries) {
   EXPECT_EQ((std::vector<int>{200, 300}), Serials(still));
 }
 
+// The log counts its writes beside its rows: none in a log an older
+// installation made, one more at each write under the word given, the
+// latest kLogWritesKept kept, and the rows as they were.
+TEST_F(NetDiskDBInfoTest, LogCountsItsWrites) {
+  MakeLog({{1, 100, 0}, {2, 200, 1}});
+  std::vector<LogWrite> writes;
+  ASSERT_EQ(0, db.GetLogWrites(folder(), writes));
+  EXPECT_TRUE(writes.empty());
+  const long long many = CNetDiskDBInfo::kLogWritesKept + 3;
+  for (long long n = 1; n <= many; ++n) {
+    LogWrite added;
+    ASSERT_EQ(0, db.AddLogWrite(folder(), L"w" + std::to_wstring(n), added));
+    ASSERT_EQ(n, added.Number);
+  }
+  ASSERT_EQ(0, db.GetLogWrites(folder(), writes));
+  ASSERT_EQ(static_cast<size_t>(CNetDiskDBInfo::kLogWritesKept), writes.size());
+  EXPECT_EQ(4, writes.front().Number);
+  EXPECT_EQ(many, writes.back().Number);
+  EXPECT_EQ(L"w" + std::to_wstring(many), writes.back().Word);
+  EXPECT_EQ((std::vector<std::vector<long long>>{{1, 100}, {2, 200}}), LogRows());
+}
+
 // Everything a sync carries comes back as it went: texts that SQL would
 // trip over, the profile photo, every field of a page's objects.
 TEST_F(NetDiskDBInfoTest, RoundTrips) {
