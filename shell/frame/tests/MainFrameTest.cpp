@@ -721,6 +721,30 @@ TEST_F(UserSwitchTest, ASwitchAskedWhileTheCloseWaitsForTheSyncComesOnceThatClos
   }
 }
 
+// The session ends (a termination signal at logout) while the close of a
+// switch the person confirmed waits for the sync: the program ends and
+// starts no new login beside the logout.
+TEST_F(UserSwitchTest, ASessionThatEndsDuringTheSwitchStartsNoLogin) {
+  COvelleApp* app = MakeRunningProgram();
+  ASSERT_NE(frame_, nullptr);
+  config_.m_bQuitAfterSync = FALSE;
+  std::atomic<bool> answered{false};
+  frame_->m_pMainPage->m_pSynThread = new CHeldSyncThread(&answered);
+  ASSERT_TRUE(frame_->m_pMainPage->m_pSynThread->Start(nullptr));
+  platform::user::WatchEndRequests([] {});
+  QTimer::singleShot(200, [&] {
+    raise(SIGTERM);
+    QTimer::singleShot(100, [&] { answered = true; });
+  });
+  ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 1);
+  frame_ = nullptr;
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  EXPECT_EQ(started_.count, 0);
+  platform::user::WatchEndRequests(nullptr);
+  signal(SIGTERM, SIG_DFL);
+  delete app;
+}
+
 // ---- free disk space ----------------------------------------------------------------------
 
 // ---- a close from another program during the sync's sign-in ------------------------------
