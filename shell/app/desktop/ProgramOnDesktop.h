@@ -6,9 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <stdlib.h>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "store/Person.h"
 #include "testkit/LocalTime.h"
 #include "testkit/VirtualDesktop.h"
+#include "user/WinUser.h"
 
 namespace programdesktop {
 
@@ -92,6 +97,29 @@ inline std::vector<std::string> Query(const std::string& file, const char* sql) 
   return out;
 }
 
+// The program's top-level window of that class in the process, through the
+// window directory (as Monitor finds it), or null.
+inline HWND WindowOfProcess(pid_t pid, const wchar_t* className) {
+  struct Search {
+    DWORD pid;
+    const wchar_t* cls;
+    HWND found;
+  } search{static_cast<DWORD>(pid), className, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        wchar_t cls[64] = {};
+        GetClassNameW(hwnd, cls, 64);
+        if (owner != s->pid || std::wstring(cls) != s->cls) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 class ProgramOnDesktop {
  public:
   virtual ~ProgramOnDesktop() = default;
@@ -161,6 +189,26 @@ class ProgramOnDesktop {
     }
     return out;
   }
+};
+
+// A table of runs of the program on one desktop for the whole table, each
+// for the person 宝宝 whose account logs in by itself, in a data folder of
+// nothing else.
+template <class Row>
+class PersonOnDesktopTest : public ::testing::TestWithParam<Row>, public ProgramOnDesktop {
+ protected:
+  static void TearDownTestSuite() { s_desk.reset(); }
+  void SetUp() override {
+    if (!s_desk) s_desk = std::make_unique<testkit::VirtualDesktop>();
+    ASSERT_TRUE(s_desk->ok()) << s_desk->error();
+    s_desk->UseForThisProcess();
+    ASSERT_TRUE(AddPersonWhoLogsIn(L"宝宝", &folder_));
+  }
+  void TearDown() override { unsetenv("SESSION_MANAGER"); }
+  testkit::VirtualDesktop& desk() override { return *s_desk; }
+
+  static inline std::unique_ptr<testkit::VirtualDesktop> s_desk;
+  std::wstring folder_;
 };
 
 }  // namespace programdesktop

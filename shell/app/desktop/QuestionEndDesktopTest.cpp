@@ -33,7 +33,6 @@ namespace questionend {
 namespace {
 
 namespace fs = std::filesystem;
-using testkit::VirtualDesktop;
 using namespace programdesktop;
 
 // Places in the main window's client area.
@@ -50,8 +49,6 @@ constexpr Spot kEditorScroll{939, 323};  // diary editor: the page's grey scroll
 constexpr Spot kInfoTitle{492, 292};     // diary editor's information dialog: 标题
 constexpr Spot kInfoOk{519, 447};        // and its 确定
 const char kTypedTitle[] = "Beach day";
-
-const wchar_t kName[] = L"宝宝";
 
 enum class Question { DeletePhoto, DeleteDiary, DeleteVideo, SwitchUser, SavePage };
 
@@ -78,27 +75,6 @@ bool Grey(uint32_t pixel) {
   return std::abs(r - g) < 10 && std::abs(g - b) < 10 && r > 0x90 && r < 0xD8;
 }
 
-// The main window of the process, through the window directory.
-HWND FrameOf(pid_t pid) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } search{static_cast<DWORD>(pid), nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        wchar_t cls[64] = {};
-        GetClassNameW(hwnd, cls, 64);
-        if (owner != s->pid || std::wstring(cls) != L"OvelleWndClass") return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The processes that run the program, but the one given.
 std::vector<int> OtherPrograms(pid_t except) {
   std::vector<int> found;
@@ -115,20 +91,8 @@ std::vector<int> OtherPrograms(pid_t except) {
   return found;
 }
 
-class QuestionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDesktop {
+class QuestionEndTest : public PersonOnDesktopTest<Row> {
  protected:
-  // One desktop for the rows.
-  static void TearDownTestSuite() { s_desk.reset(); }
-  void SetUp() override {
-    if (!s_desk) s_desk = std::make_unique<VirtualDesktop>();
-    ASSERT_TRUE(s_desk->ok()) << s_desk->error();
-    s_desk->UseForThisProcess();
-    ASSERT_TRUE(AddPersonWhoLogsIn(kName, &folder_));
-  }
-  void TearDown() override { unsetenv("SESSION_MANAGER"); }
-
-  VirtualDesktop& desk() override { return *s_desk; }
-
   // What the question is about, put there as a person puts it: a photo and
   // a video imported by the program itself, a diary page as the editor
   // stores one.
@@ -171,7 +135,7 @@ class QuestionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDe
 
   // Brings the question up; true once it is over the main window.
   bool Ask(Question question, pid_t pid, uint32_t main) {
-    const HWND frame = FrameOf(pid);
+    const HWND frame = WindowOfProcess(pid, L"OvelleWndClass");
     if (!frame) return false;
     // A step, then what the screen shows once it is taken.
     const auto step = [&](const std::function<void()>& act, const std::function<bool()>& done) {
@@ -240,13 +204,9 @@ class QuestionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDe
     return fs::exists(Plain(path)) || fs::exists(Plain(folder_) + "/" + Plain(path));
   }
 
-  static std::unique_ptr<VirtualDesktop> s_desk;
-  std::wstring folder_;
   testkit::TempDir media_;
   std::string page_;  // a file of the seeded diary page
 };
-
-std::unique_ptr<VirtualDesktop> QuestionEndTest::s_desk;
 
 TEST_P(QuestionEndTest, TheAnswerNobodyGaveKeepsEverything) {
   const Row& row = GetParam();

@@ -24,14 +24,11 @@
 
 namespace {
 
-using testkit::VirtualDesktop;
 using namespace programdesktop;
 
 // Places in the main window's client area.
 constexpr Spot kGrowthTile{366, 328};    // home page: 成长记录
 constexpr Spot kThirdWeight{232, 516};   // growth page: the weight box of the third month
-
-const wchar_t kName[] = L"宝宝";
 
 enum class Modal { Settings, SettingsQuestion, SaveQuestion };
 enum class Page { Growth, NewDiary };
@@ -48,20 +45,8 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.label; }
 
 std::string Plain(const std::wstring& s) { return CTools::WideToAnsi(s); }
 
-class SessionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDesktop {
+class SessionEndTest : public PersonOnDesktopTest<Row> {
  protected:
-  // One desktop for the rows.
-  static void TearDownTestSuite() { s_desk.reset(); }
-  void SetUp() override {
-    if (!s_desk) s_desk = std::make_unique<VirtualDesktop>();
-    ASSERT_TRUE(s_desk->ok()) << s_desk->error();
-    s_desk->UseForThisProcess();
-    ASSERT_TRUE(AddPersonWhoLogsIn(kName, &folder_));
-  }
-  void TearDown() override { unsetenv("SESSION_MANAGER"); }
-
-  VirtualDesktop& desk() override { return *s_desk; }
-
   // The page typed on or opened, then the modal window over it.
   void Prepare(const Row& row, uint32_t main) {
     if (row.page == Page::Growth) {
@@ -100,12 +85,7 @@ class SessionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDes
                                          std::vector<std::string>{"2"};
     return !Query(db, "select SerialNumber from DiaryIndexTable").empty();
   }
-
-  static std::unique_ptr<VirtualDesktop> s_desk;
-  std::wstring folder_;
 };
-
-std::unique_ptr<VirtualDesktop> SessionEndTest::s_desk;
 
 TEST_P(SessionEndTest, WhatACloseStoresIsStoredWhateverModalWindowIsOpen) {
   const Row& row = GetParam();
