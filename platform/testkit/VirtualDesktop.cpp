@@ -248,8 +248,10 @@ void VirtualDesktop::Run(const std::vector<std::string>& argv) {
   if (pid) waitpid(pid, nullptr, 0);
 }
 
+void VirtualDesktop::MoveTo(int x, int y) { Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}); }
+
 void VirtualDesktop::Click(int x, int y) {
-  Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+  MoveTo(x, y);
   Run({"xdotool", "click", "1"});
 }
 

@@ -159,29 +159,6 @@ TEST_F(ProgramDesktopTest, AMessageBoxAndASettingsQuestionStayAboveTheMainWindow
 
 namespace {
 
-// The program's top-level window of that class in the process, through the
-// window directory (as Monitor finds it), or null.
-HWND WindowOfProcess(pid_t pid, const wchar_t* className) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* cls;
-    HWND found;
-  } search{static_cast<DWORD>(pid), className, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lParam);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        wchar_t cls[64] = {};
-        GetClassNameW(hwnd, cls, 64);
-        if (owner != s->pid || std::wstring(cls) != s->cls) return TRUE;
-        s->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // With 关闭时最小化到托盘 on a desktop that has a notification area, the
 // window manager's close keeps the program in the tray; Monitor's close for
 // an update, sent from another process, ends it within seconds.

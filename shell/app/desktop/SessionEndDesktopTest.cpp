@@ -9,7 +9,6 @@
 // is stored.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -19,23 +18,17 @@
 #include <vector>
 
 #include "ProgramOnDesktop.h"
-#include "store/Person.h"
-#include "testkit/LocalTime.h"
 #include "testkit/ProgramProcess.h"
 #include "testkit/TestSessionManager.h"
 #include "testkit/VirtualDesktop.h"
 
 namespace {
 
-using testkit::VirtualDesktop;
 using namespace programdesktop;
 
 // Places in the main window's client area.
 constexpr Spot kGrowthTile{366, 328};    // home page: 成长记录
 constexpr Spot kThirdWeight{232, 516};   // growth page: the weight box of the third month
-constexpr Spot kTodaysDiary{1080, 274};  // home page: 写今天的日记
-
-const wchar_t kName[] = L"宝宝";
 
 enum class Modal { Settings, SettingsQuestion, SaveQuestion };
 enum class Page { Growth, NewDiary };
@@ -52,60 +45,8 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.label; }
 
 std::string Plain(const std::wstring& s) { return CTools::WideToAnsi(s); }
 
-// The rows of a query, each value as text.
-std::vector<std::string> Query(const std::string& file, const char* sql) {
-  std::vector<std::string> out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-          const auto* text = sqlite3_column_text(st, i);
-          row += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
-        }
-        out.push_back(row);
-      }
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return out;
-}
-
-class SessionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDesktop {
+class SessionEndTest : public PersonOnDesktopTest<Row> {
  protected:
-  // One desktop for the rows.
-  static void TearDownTestSuite() { s_desk.reset(); }
-  void SetUp() override {
-    if (!s_desk) s_desk = std::make_unique<VirtualDesktop>();
-    ASSERT_TRUE(s_desk->ok()) << s_desk->error();
-    s_desk->UseForThisProcess();
-    CTools::DeleteFolder(CTools::GetDataFolder());
-    CTools::CreateFolder((CAppConfig::GetUsersRoot() + L"/").c_str());
-    // A person who logs in by itself, with the first-use guide seen.
-    folder_ = CTools::GetUsersFolder() + kName;
-    ASSERT_TRUE(AddAutoLoginAccount(kName, folder_));
-    PersonRecord profile;
-    profile.UserName = kName;
-    profile.PassWord = L"pw";
-    profile.NickName = kName;
-    profile.Sex = L"XX";
-    const FILETIME birthday = testkit::FieldsFileTime(2025, 1, 1);
-    profile.HighBirthday = static_cast<int>(birthday.dwHighDateTime);
-    profile.LowBirthday = static_cast<int>(birthday.dwLowDateTime);
-    CPerson person(folder_);
-    person.m_strUserName = kName;
-    ASSERT_EQ(0, person.CreateBasicInfo(profile));
-    CAppConfig seen;
-    seen.Load();
-    for (int page = 0; page < 20; ++page) seen.SetGuideSeen(page);
-  }
-  void TearDown() override { unsetenv("SESSION_MANAGER"); }
-
-  VirtualDesktop& desk() override { return *s_desk; }
-
   // The page typed on or opened, then the modal window over it.
   void Prepare(const Row& row, uint32_t main) {
     if (row.page == Page::Growth) {
@@ -144,12 +85,7 @@ class SessionEndTest : public ::testing::TestWithParam<Row>, public ProgramOnDes
                                          std::vector<std::string>{"2"};
     return !Query(db, "select SerialNumber from DiaryIndexTable").empty();
   }
-
-  static std::unique_ptr<VirtualDesktop> s_desk;
-  std::wstring folder_;
 };
-
-std::unique_ptr<VirtualDesktop> SessionEndTest::s_desk;
 
 TEST_P(SessionEndTest, WhatACloseStoresIsStoredWhateverModalWindowIsOpen) {
   const Row& row = GetParam();

@@ -589,7 +589,8 @@ void CMainFrame::OnClose() {
   }
   CFrameWnd::OnClose();
   // This object is gone with its window; what follows uses only the stack.
-  if (switching && !::IsWindow(self)) StartLogin(path);
+  // A session that ended meanwhile starts no new login.
+  if (switching && !::IsWindow(self) && !platform::user::SessionEnding()) StartLogin(path);
 }
 
 // ---- the user switch, the disk and the update -------------------------------------

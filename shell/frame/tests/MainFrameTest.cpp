@@ -649,6 +649,12 @@ class CHeldSyncThread : public THREAD::CThread {
   std::atomic<bool>* m_pAnswered;
 };
 
+// The frame's sync runs, held by the disk until *answered.
+void HoldTheSync(CMainFrame* frame, std::atomic<bool>* answered) {
+  frame->m_pMainPage->m_pSynThread = new CHeldSyncThread(answered);
+  ASSERT_TRUE(frame->m_pMainPage->m_pSynThread->Start(nullptr));
+}
+
 // The window manager's close waits for the sync and keeps the windows
 // answering; the person picks 切换用户 and answers 确认 meanwhile. The
 // switch's close is not run inside the close under way: the login starts
@@ -672,8 +678,7 @@ TEST_F(UserSwitchTest, ASwitchAskedWhileTheCloseWaitsForTheSyncComesOnceThatClos
     ASSERT_NE(frame_, nullptr);
     config_.m_bQuitAfterSync = FALSE;
     std::atomic<bool> answered{false};
-    frame_->m_pMainPage->m_pSynThread = new CHeldSyncThread(&answered);
-    ASSERT_TRUE(frame_->m_pMainPage->m_pSynThread->Start(nullptr));
+    ASSERT_NO_FATAL_FAILURE(HoldTheSync(frame_, &answered));
     Fake(ID_MODULE_DIARY)->Answer(WM_CLOSE, row.firstRefused ? 1 : 0);
 
     bool asked = false, stood = false;
@@ -719,6 +724,29 @@ TEST_F(UserSwitchTest, ASwitchAskedWhileTheCloseWaitsForTheSyncComesOnceThatClos
     }
     delete app;
   }
+}
+
+// The session ends (a termination signal at logout) while the close of a
+// switch the person confirmed waits for the sync: the program ends and
+// starts no new login beside the logout.
+TEST_F(UserSwitchTest, ASessionThatEndsDuringTheSwitchStartsNoLogin) {
+  COvelleApp* app = MakeRunningProgram();
+  ASSERT_NE(frame_, nullptr);
+  config_.m_bQuitAfterSync = FALSE;
+  std::atomic<bool> answered{false};
+  ASSERT_NO_FATAL_FAILURE(HoldTheSync(frame_, &answered));
+  platform::user::WatchEndRequests([] {});
+  QTimer::singleShot(200, [&] {
+    raise(SIGTERM);
+    QTimer::singleShot(100, [&] { answered = true; });
+  });
+  ::SendMessageW(hwnd_, UWM_SWITCH_USER, 0, 1);
+  frame_ = nullptr;
+  EXPECT_FALSE(::IsWindow(hwnd_));
+  EXPECT_EQ(started_.count, 0);
+  platform::user::WatchEndRequests(nullptr);
+  signal(SIGTERM, SIG_DFL);
+  delete app;
 }
 
 // ---- free disk space ----------------------------------------------------------------------

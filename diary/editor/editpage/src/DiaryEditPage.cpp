@@ -482,11 +482,15 @@ void CDiaryEditPage::ShowInfoDialog(WPARAM wParam) {
   if (!m_pInfoDlg->m_bShown && m_pEditPanel && m_pEditPanel->GetPageDoc())
     m_pInfoDlg->SetDiaryInfo(m_pEditPanel->GetPageDoc()->GetIndexRecord());
 
+  const HWND self = GetSafeHwnd();
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
+  // A close among them (the person's, the session's end) may have taken the
+  // program, and this page with it.
+  if (self && !::IsWindow(self)) return;
 
   CWnd* main = MainWindow();
   CDlgMatteWnd matte(main, kMatteOpacity);

@@ -319,6 +319,22 @@ TEST_F(EditPageTest, TheInformationDialogOpensCentredOverAMatteWithThePageHeader
   EXPECT_TRUE(uitest::CollectBoxes([&] { page_->SaveDiary(TRUE); }).empty());
 }
 
+// A close among the messages that run before the information dialog opens
+// (the person's, or the session's end as the editor opens) takes the page:
+// no dialog opens over the page that went.
+TEST_F(EditPageTest, APageTakenBeforeItsInformationDialogOpensOpensNone) {
+  StoreDiary(kSerial, L"第一次走路");
+  OpenPage(kSerial, 0);
+  page_->ShowWindow(SW_SHOW);
+  QTimer::singleShot(0, [this] { page_.reset(); });
+  CTestEditPage* page = page_.get();
+  EXPECT_FALSE(EndDialogWhenShown<CDiaryEditInfoParentDlg>(IDCANCEL, [](CDiaryEditInfoParentDlg*) {}, [&] {
+    LRESULT result = 0;
+    page->OnPageMessage(UWM_EDIT_POPUP, 1, 0, &result);
+  }));
+  EXPECT_FALSE(page_);
+}
+
 TEST_F(EditPageTest, KeysAndTheWheelGoToTheCanvas) {
   StoreDiary(kSerial);
   OpenPage(kSerial, 0);

@@ -61,6 +61,7 @@ class VirtualDesktop {
   uint32_t Pixel(int x, int y);
 
   // ---- real input -------------------------------------------------------------
+  void MoveTo(int x, int y);  // the pointer, as a person moves it there
   void Click(int x, int y);
   void Key(const std::string& keys);  // xdotool key names: "Return", "Escape", "alt+F4"
   void Type(const std::string& text);
