@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -415,6 +417,33 @@ inline void SetModifiedAt(const std::string& path, time_t when) {
   struct utimbuf times = {when, when};
   utime(path.c_str(), &times);
 }
+
+// The notes of when the locks were first met made older: by `wall` seconds
+// on the wall clock's note and `steady` on the never-stepping clock's (a
+// wall clock set forward between runs: steady 0).
+inline void MetEarlier(const std::wstring& folder, long long wall, long long steady) {
+  const std::string file = Narrow(folder) + "/netdiary.locks.met";
+  std::string text, line;
+  {
+    std::ifstream in(file);
+    while (std::getline(in, line)) {
+      // "<seconds since 1970> <url> <token> <boot id>@<seconds> <beat>"
+      std::istringstream words(line);
+      std::string url, token, moment, rest;
+      long long since = 0;
+      if (!(words >> since >> url >> token)) continue;
+      words >> moment;
+      std::getline(words, rest);
+      const size_t at = moment.find('@');
+      if (at != std::string::npos)
+        moment = moment.substr(0, at + 1) + std::to_string(std::atoll(moment.c_str() + at + 1) - steady);
+      text += std::to_string(since - wall) + " " + url + " " + token + " " + moment + rest + "\n";
+    }
+  }
+  if (!text.empty()) std::ofstream(file, std::ios::trunc) << text;
+}
+// `seconds` passed, by either clock.
+inline void MetEarlier(const std::wstring& folder, long long seconds) { MetEarlier(folder, seconds, seconds); }
 
 // A test this program runs in a process of its own (another test starts it
 // with StartThisProgram): the application and the process's lock, as the

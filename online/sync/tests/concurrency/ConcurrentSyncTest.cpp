@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "SyncFixture.h"
@@ -543,8 +544,9 @@ TEST_P(LeftoversTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
 // timeout it named, also across a restart of the server: a run killed while
 // it held one would hold that file off every installation for good. A's run
 // is killed at each step of the log's replacement and of a page's; then B
-// and A sync at once (a lock met for the first time is respected: it may be
-// a live run's), and again once the killed run's lock outlived any run's
+// syncs (a lock met for the first time is respected: it may be a live
+// run's; at the first step, again with its clock set an hour forward: no
+// time passed for the lock), then A; and again once the killed run's lock outlived any run's
 // hold (their notes of when they first met it made older, as the minutes
 // that pass would): every run goes on, and both end level, nothing lost or
 // doubled, nothing of the killed run's left on the disk.
@@ -558,20 +560,7 @@ class LighttpdKillTest : public ConcurrentSyncTest {
   void KillAtEachStep(const std::vector<Step>& steps);
 };
 
-// The notes of when the locks were first met, made `seconds` older.
-void MetEarlier(const std::wstring& folder, long long seconds) {
-  const std::string file = Narrow(folder) + "/netdiary.locks.met";
-  std::string text, line;
-  {
-    std::ifstream in(file);
-    while (std::getline(in, line)) {
-      const size_t space = line.find(' ');
-      if (space == std::string::npos) continue;
-      text += std::to_string(std::atoll(line.c_str()) - seconds) + line.substr(space) + "\n";
-    }
-  }
-  if (!text.empty()) std::ofstream(file, std::ios::trunc) << text;
-}
+using synctest::MetEarlier;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -579,6 +568,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 void LighttpdKillTest::KillAtEachStep(const std::vector<Step>& steps) {
   int n = 0;
+  bool clockSet = false;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     const std::wstring user = L"lighttpd-" + std::to_wstring(++n);
@@ -604,6 +594,13 @@ void LighttpdKillTest::KillAtEachStep(const std::vector<Step>& steps) {
     b.Activate();
     b.AddPage(PageOf(0, 1), L"B写的");
     EXPECT_EQ(b.SyncOnWorker().back(), Finished(step.blocksTheLog ? 1 : 0)) << Narrow(b.job().m_strError);
+    // At the first step whose lock holds the log, B's clock set an hour
+    // forward: no time passed for the lock.
+    if (step.blocksTheLog && !clockSet) {
+      clockSet = true;
+      MetEarlier(folderB, 3600, 0);
+      EXPECT_EQ(b.SyncOnWorker().back(), Finished(1)) << "a clock set forward releases nothing";
+    }
     a.SyncOnWorker();
     // A minute and a half later.
     MetEarlier(folderA, 100);
