@@ -445,6 +445,23 @@ inline void MetEarlier(const std::wstring& folder, long long wall, long long ste
 // `seconds` passed, by either clock.
 inline void MetEarlier(const std::wstring& folder, long long seconds) { MetEarlier(folder, seconds, seconds); }
 
+// The served folder's files below `top` as "<path> <size> <modified ns>"
+// lines, and the beats' bytes: what changes when a writer does anything.
+inline std::string DiskSnapshot(const std::string& top) {
+  std::string text;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(top, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    struct stat st;
+    if (stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    text += it->path().string() + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+            std::to_string(st.st_mtim.tv_nsec) + "\n";
+    if (it->path().filename().string().rfind("xlive-beat-", 0) == 0)
+      text += testkit::ReadFileBytes(it->path().string()) + "\n";
+  }
+  return text;
+}
+
 // A test this program runs in a process of its own (another test starts it
 // with StartThisProgram): the application and the process's lock, as the
 // program has them.

@@ -671,6 +671,58 @@ TEST_P(LighttpdKillTest, AKillAtAnyStepOfAPagesReplacementStopsNobodyForLong) {
   });
 }
 
+// A's run is held, alive, at the move of the log's replacement (the log's
+// own lock granted, the move asked again under the side copy's lock): B
+// meets A's lock, and again once the time a lock is held seemed to pass
+// (its notes made older) after A showed it is at work (its beat changed).
+// B never releases the lock of a run at work nor writes the log under it;
+// A, let go, replaces the log, and both end level with every page.
+TEST_P(LighttpdKillTest, AReplacementHeldAtItsMoveIsNeverTakenForGone) {
+  const std::wstring user = L"lighttpd-held";
+  const std::wstring folderA = place_.wpath() + L"Aheld";
+  const std::wstring folderB = place_.wpath() + L"Bheld";
+  front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+  UseDisk(front_->Url());
+  MakeTheAccount(user, folderA);
+  if (HasFatalFailure()) return;
+  {
+    CXKliveDisk importer;
+    NetDiskRecord record;
+    ASSERT_EQ(importer.Authorize(record), 0);
+    ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folderB)), 0) << Narrow(importer.m_strError);
+  }
+  Installation b(user, folderB);
+  ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+  CPerson::SetCurrent(nullptr);
+  front_->SetHold([](const DiskFront::Request& r, bool answered) {
+    return !answered && r.method == "LOCK" && LogCopy(r);
+  });
+  {
+    Peer a(Narrow(folderA), user, front_->Url());
+    ASSERT_TRUE(a.Started());
+    a.Order(kWriteAndSync);
+    ASSERT_TRUE(front_->WaitHeld(30000)) << "the run never got there";
+    b.Activate();
+    b.AddPage(PageOf(0, 1), L"B写的");
+    EXPECT_EQ(b.SyncOnWorker().back(), Finished(1)) << "A's lock holds the log";
+    const std::string served = cloud_->Path(user);
+    const std::string before = synctest::DiskSnapshot(served);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (synctest::DiskSnapshot(served) == before && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MetEarlier(folderB, 100);
+    EXPECT_EQ(b.SyncOnWorker().back(), Finished(1)) << "a run at work is never taken for gone";
+    front_->Release();
+    EXPECT_TRUE(a.Answer()) << "A's run";
+    const std::vector<std::pair<long long, long long>> rows = synctest::LogRows(cloud_->Path(user, "netdiary.db"));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& row) { return row.second == PageOf(1, 0); }));
+  }
+  Installation a(user, folderA);
+  for (Installation* who : {&b, &a, &b})
+    EXPECT_EQ(who->SyncOnWorker().back(), Finished()) << Narrow(who->job().m_strError);
+  ExpectLevel(a, b, {synctest::kPage1 - 60, PageOf(1, 0), PageOf(0, 1)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,
                          ::testing::Values(Kill{"IfMatchFirstAnswerHeld", Condition::kLocksAndIfMatch, 1, true},
                                            Kill{"IfMatchNextRequestHeld", Condition::kLocksAndIfMatch, 2, false},

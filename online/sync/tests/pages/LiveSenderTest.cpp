@@ -33,22 +33,6 @@ constexpr int kUplink = 3000;
 
 std::string LargePhotoOf(const std::wstring& title) { return PhotoOf(title) + std::string(kLargePhoto, '.'); }
 
-// The served folder's files below `top` as "<path> <size> <modified ns>"
-// lines, and the beats' bytes: what changes when a writer does anything.
-std::string Snapshot(const std::string& top) {
-  std::string text;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(top, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    struct stat st;
-    if (stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    text += it->path().string() + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-            std::to_string(st.st_mtim.tv_nsec) + "\n";
-    if (it->path().filename().string().rfind("xlive-beat-", 0) == 0) text += Read(it->path().string()) + "\n";
-  }
-  return text;
-}
-
 class LiveSenderTest : public PageVersionTest {
  protected:
   // The page edited as `title`, its photo a large one.
@@ -143,10 +127,10 @@ TEST_P(LiveSenderTest, ASlowSenderIsNeverTakenForGone) {
   while (!ended && runs < 40) {
     ++runs;
     b.SyncOnWorker();
-    const std::string before = Snapshot(served);
+    const std::string before = synctest::DiskSnapshot(served);
     // A writer at work shows it within a beat (five seconds at most).
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(12);
-    while (!(ended = waitpid(sender, &status, WNOHANG) == sender) && Snapshot(served) == before &&
+    while (!(ended = waitpid(sender, &status, WNOHANG) == sender) && synctest::DiskSnapshot(served) == before &&
            std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     PassTheWait(b);

@@ -1469,7 +1469,13 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       unlocked = held.result == 0;
       return held.result;
     }
-    const xlive::Reply moved = MoveUnderLock(c, account, sidePath, path, held.token, &sideToken);
+    xlive::Reply moved;
+    {
+      // The file held with its beat for as long as the move takes: a move
+      // asked again (and a server that answers slowly) is a writer at work.
+      const Beat beat(c, account, path, held.token);
+      moved = MoveUnderLock(c, account, sidePath, path, held.token, &sideToken);
+    }
     const bool stored = MovedOver(moved);
     Release(c, account, path, held, stored);
     if (stored) {
