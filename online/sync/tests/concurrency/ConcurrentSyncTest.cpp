@@ -558,6 +558,24 @@ class LighttpdKillTest : public ConcurrentSyncTest {
     bool blocksTheLog;  // the killed run's lock holds the log: B's run at once fails
   };
   void KillAtEachStep(const std::vector<Step>& steps);
+  // Through a front of its own, A (in folderA) makes the account with one
+  // page, and B (in folderB) takes it from the disk and syncs once; then
+  // neither is the current person.
+  void StartAAndB(const std::wstring& user, const std::wstring& folderA, const std::wstring& folderB) {
+    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+    UseDisk(front_->Url());
+    MakeTheAccount(user, folderA);
+    if (HasFatalFailure()) return;
+    {
+      CXKliveDisk importer;
+      NetDiskRecord record;
+      ASSERT_EQ(importer.Authorize(record), 0);
+      ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folderB)), 0) << Narrow(importer.m_strError);
+    }
+    Installation b(user, folderB);
+    ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+    CPerson::SetCurrent(nullptr);
+  }
 };
 
 using synctest::MetEarlier;
@@ -574,19 +592,9 @@ void LighttpdKillTest::KillAtEachStep(const std::vector<Step>& steps) {
     const std::wstring user = L"lighttpd-" + std::to_wstring(++n);
     const std::wstring folderA = place_.wpath() + L"A" + std::to_wstring(n);
     const std::wstring folderB = place_.wpath() + L"B" + std::to_wstring(n);
-    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
-    UseDisk(front_->Url());
-    MakeTheAccount(user, folderA);
+    StartAAndB(user, folderA, folderB);
     if (HasFatalFailure()) return;
-    {
-      CXKliveDisk importer;
-      NetDiskRecord record;
-      ASSERT_EQ(importer.Authorize(record), 0);
-      ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folderB)), 0) << Narrow(importer.m_strError);
-    }
     Installation b(user, folderB);
-    ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
-    CPerson::SetCurrent(nullptr);
     front_->SetHold(step.hold);
     KillWhereHeld(*front_, user, folderA);
     if (HasFatalFailure()) return;
@@ -681,19 +689,9 @@ TEST_P(LighttpdKillTest, AReplacementHeldAtItsMoveIsNeverTakenForGone) {
   const std::wstring user = L"lighttpd-held";
   const std::wstring folderA = place_.wpath() + L"Aheld";
   const std::wstring folderB = place_.wpath() + L"Bheld";
-  front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
-  UseDisk(front_->Url());
-  MakeTheAccount(user, folderA);
+  StartAAndB(user, folderA, folderB);
   if (HasFatalFailure()) return;
-  {
-    CXKliveDisk importer;
-    NetDiskRecord record;
-    ASSERT_EQ(importer.Authorize(record), 0);
-    ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folderB)), 0) << Narrow(importer.m_strError);
-  }
   Installation b(user, folderB);
-  ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
-  CPerson::SetCurrent(nullptr);
   front_->SetHold([](const DiskFront::Request& r, bool answered) {
     return !answered && r.method == "LOCK" && LogCopy(r);
   });

@@ -123,10 +123,12 @@ TEST_P(LiveSenderTest, ASlowSenderIsNeverTakenForGone) {
   // and the wait take is told to B's notes as passed.
   const std::string served = cloud_->Path(user);
   int status = 0, runs = 0;
+  size_t toldB = 0;  // the copies B's runs kept, told to its person
   bool ended = false;
   while (!ended && runs < 40) {
     ++runs;
     b.SyncOnWorker();
+    toldB += b.job().m_vecKept.size();
     const std::string before = synctest::DiskSnapshot(served);
     // A writer at work shows it within a beat (five seconds at most).
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(12);
@@ -149,6 +151,7 @@ TEST_P(LiveSenderTest, ASlowSenderIsNeverTakenForGone) {
     for (Installation* who : {&a, &b}) {
       SCOPED_TRACE(Narrow(who->folder()));
       EXPECT_EQ(who->SyncOnWorker().back(), Finished()) << Narrow(who->job().m_strError);
+      if (who == &b) toldB += b.job().m_vecKept.size();
     }
   std::vector<std::wstring> both{mine, theirs};
   std::sort(both.begin(), both.end());
@@ -158,6 +161,10 @@ TEST_P(LiveSenderTest, ASlowSenderIsNeverTakenForGone) {
   }
   EXPECT_EQ(a.Pages().size(), 2u);
   EXPECT_EQ(b.Pages().size(), 2u);
+  // B's edit kept as the copy: B's person heard of it.
+  if (b.Title(kPage) == mine) {
+    EXPECT_GE(toldB, 1u) << "B's edit kept apart without a word";
+  }
   ExpectDiskWhole(user, both);
 }
 
