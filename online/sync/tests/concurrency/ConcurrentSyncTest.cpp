@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -719,6 +720,34 @@ TEST_P(LighttpdKillTest, AReplacementHeldAtItsMoveIsNeverTakenForGone) {
   for (Installation* who : {&b, &a, &b})
     EXPECT_EQ(who->SyncOnWorker().back(), Finished()) << Narrow(who->job().m_strError);
   ExpectLevel(a, b, {synctest::kPage1 - 60, PageOf(1, 0), PageOf(0, 1)});
+}
+
+// The probe of how the server holds a file meets an answer to its move that
+// tells nothing of locks (507: the server out of room): nothing is learned
+// from it, and the run says it failed; the next runs learn that the server
+// takes a move under a lock, and the log goes up beside itself and is
+// moved over under its lock.
+TEST_P(LighttpdKillTest, AMoveRefusedForAnotherReasonTeachesNothing) {
+  front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+  UseDisk(front_->Url());
+  std::atomic<int> refusals{1}, logMoves{0};
+  front_->SetFault([&](const DiskFront::Request& r) {
+    if (r.method != "MOVE") return 0;
+    if (LogCopy(r)) ++logMoves;
+    return r.path.find(".xlive-probe-") != std::string::npos && refusals.fetch_sub(1) > 0 ? 507 : 0;
+  });
+  Installation a(L"lighttpd-507", place_.wpath() + L"A507");
+  a.Activate();
+  a.MakeProfile();
+  a.AddPage(synctest::kPage1 - 60, L"第一篇");
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished(1)) << "a move refused for want of room teaches nothing";
+  EXPECT_EQ(refusals.load(), 0) << "the probe's move was refused";
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  a.AddPage(PageOf(1, 0), L"第二篇");
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  EXPECT_GT(logMoves.load(), 0) << "the log is moved over under its lock";
+  EXPECT_TRUE(a.Changed().empty());
+  front_->SetFault(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,
