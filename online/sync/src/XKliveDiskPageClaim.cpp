@@ -62,7 +62,8 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
         on == 1 && page && (IsOwn(OwnVersions(now, ways, serial), there) || WasHeld(earlier, serial, there));
     // Past the wait only as this run found it (its folder compared): a note
     // of an earlier run's says nothing of what the sender did since.
-    const bool looked = std::find(m_vecCountedPages.begin(), m_vecCountedPages.end(), serial) != m_vecCountedPages.end();
+    const bool looked =
+        std::find(m_vecCountedPages.begin(), m_vecCountedPages.end(), serial) != m_vecCountedPages.end();
     const PageState state = on == 0 || !page ? PageState::kRemoved : NotedState(folder, serial, there, looked);
     if (MayWriteOver(state, sender)) {
       // An edit that goes over another's package that never arrived whole:

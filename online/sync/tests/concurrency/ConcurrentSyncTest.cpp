@@ -165,6 +165,14 @@ using Server = testkit::WebDavServer::Kind;
 
 class ConcurrentSyncTest : public synctest::OnEachServerTest {
  protected:
+  // The account taken from the disk into `folder`, as the import does.
+  static void ImportInto(const std::wstring& user, const std::wstring& folder) {
+    CXKliveDisk importer;
+    NetDiskRecord record;
+    ASSERT_EQ(importer.Authorize(record), 0);
+    ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folder)), 0) << Narrow(importer.m_strError);
+  }
+
   // Through a front that slows each request by 40 ms, A makes the account
   // with one page and syncs; B, in folderB_, takes the account from the disk
   // and syncs once.
@@ -176,10 +184,8 @@ class ConcurrentSyncTest : public synctest::OnEachServerTest {
     a.AddPage(synctest::kPage1 - 60, L"第一篇");
     ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
     CPerson::SetCurrent(nullptr);
-    CXKliveDisk importer;
-    NetDiskRecord record;
-    ASSERT_EQ(importer.Authorize(record), 0);
-    ASSERT_EQ(importer.DownloadUserInfo(Narrow(a.user()), Narrow(folderB_)), 0) << Narrow(importer.m_strError);
+    ImportInto(a.user(), folderB_);
+    if (HasFatalFailure()) return;
     Installation b(a.user(), folderB_);
     ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
     a.Activate();
@@ -190,12 +196,8 @@ class ConcurrentSyncTest : public synctest::OnEachServerTest {
   void StartThird() {
     CPerson::SetCurrent(nullptr);
     synctest::ForgetAccounts();
-    {
-      CXKliveDisk importer;
-      NetDiskRecord record;
-      ASSERT_EQ(importer.Authorize(record), 0);
-      ASSERT_EQ(importer.DownloadUserInfo(Narrow(user_), Narrow(folderC_)), 0) << Narrow(importer.m_strError);
-    }
+    ImportInto(user_, folderC_);
+    if (HasFatalFailure()) return;
     Installation c(user_, folderC_);
     ASSERT_EQ(c.SyncOnWorker().back(), Finished()) << Narrow(c.job().m_strError);
   }
@@ -567,12 +569,8 @@ class LighttpdKillTest : public ConcurrentSyncTest {
     UseDisk(front_->Url());
     MakeTheAccount(user, folderA);
     if (HasFatalFailure()) return;
-    {
-      CXKliveDisk importer;
-      NetDiskRecord record;
-      ASSERT_EQ(importer.Authorize(record), 0);
-      ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folderB)), 0) << Narrow(importer.m_strError);
-    }
+    ImportInto(user, folderB);
+    if (HasFatalFailure()) return;
     Installation b(user, folderB);
     ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
     CPerson::SetCurrent(nullptr);
