@@ -1090,7 +1090,8 @@ TEST_P(CutUploadTest, APageWhoseFilesDidNotAllGoUpIsFinishedInPlace) {
     const auto endsWith = [](const std::string& path, const std::string& end) {
       return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
     };
-    std::atomic<int> faults{1};
+    // A listing is cut for B's fetch (A reads the page's folder as it sends).
+    std::atomic<int> faults{c.cut == Cut::kListing ? 0 : 1};
     front_->SetFault([&](const synctest::DiskFront::Request& r) {
       if (c.cut == Cut::kListing || r.method != "PUT" || !endsWith(r.path, photoPut) || faults.fetch_sub(1) <= 0)
         return 0;
@@ -1123,6 +1124,7 @@ TEST_P(CutUploadTest, APageWhoseFilesDidNotAllGoUpIsFinishedInPlace) {
     }
     // B meanwhile: a page not whole on the disk is not taken; a listing cut
     // short fails the page's fetch, which stays for the next run.
+    if (c.cut == Cut::kListing) faults = 1;
     const Messages meanwhile = Sync(b);
     if (c.cut == Cut::kListing) {
       EXPECT_EQ(meanwhile.back(), Finished(1));

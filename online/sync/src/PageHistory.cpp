@@ -117,7 +117,15 @@ Weighed WeighFetched(const std::wstring& data, const std::wstring& account, int 
     CTools::DeleteFolder(staging.c_str());
     return Weighed::kKeepHere;
   }
-  if (held && IsCompared(folder, serial)) db->AddLocalDiary({serial});
+  // Made after a version this installation had before its own, never after
+  // its own: another's edit went over this installation's package (its
+  // sender took this one's for gone, or a lock lapsed under a write that
+  // lasted). An edit against an edit: both stay, as where nobody can tell
+  // which is newer.
+  const std::vector<std::string> before = EarlierOf(earlier, serial);
+  const bool branched =
+      std::any_of(before.begin(), before.end(), [&](const std::string& version) { return IsOwn(followed, version); });
+  if (held && (branched || IsCompared(folder, serial))) db->AddLocalDiary({serial});
   return Weighed::kStore;
 }
 

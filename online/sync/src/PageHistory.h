@@ -11,10 +11,13 @@
 //   - it is one this installation had before its own (the account's folder
 //     put back from an older backup): its own stays the page and goes up
 //     again over it;
+//   - it follows a version this installation had before its own, never its
+//     own: another's edit went over this installation's package, an edit
+//     against an edit, and both stay, the disk's as the page and this
+//     installation's as a marked copy (the person is told);
 //   - neither, where the log's keys said nothing of it (the log made again,
 //     begun anew or put back): nobody can tell which is newer, and both
-//     stay, the disk's as the page and this installation's as a marked copy
-//     (the person is told);
+//     stay the same way;
 //   - else (the log listed it as another installation's newer row) it is
 //     stored, as ever.
 #pragma once

@@ -9,6 +9,7 @@
 #include "TransferKit.h"
 #include "kernel/Files.h"
 #include "kernel/Paths.h"
+#include "kernel/Time.h"
 
 namespace xkl {
 
@@ -18,10 +19,7 @@ const PageRule& RuleOf(PageState state) {
   return kPageRules[0];
 }
 
-bool MayWriteOver(PageState state, bool sender) {
-  const PageRule& rule = RuleOf(state);
-  return sender ? rule.senderWritesOver : rule.othersWriteOver;
-}
+bool MayWriteOver(PageState state, bool sender) { return sender || RuleOf(state).othersWriteOver; }
 
 namespace {
 
@@ -29,8 +27,10 @@ namespace {
 // told (a line an older installation passes over).
 struct Arriving {
   std::string version;
-  long long since = 0;
+  long long since = 0;  // the wall clock's, for an older installation
   int runs = 0;
+  platform::BootMoment moment;  // when the wait began
+  std::string folder = "-";     // the page's folder as last found
   bool Taken(const std::string& digest) const { return runs == 0 && version == digest; }
 };
 using ArrivingPages = std::map<int, Arriving>;
@@ -43,10 +43,19 @@ ArrivingPages ReadArriving(const std::wstring& folder) {
   std::string serial, digest, since, runs;
   int value = 0;
   long long first = 0, count = 0;
-  while (in >> serial >> digest >> since >> runs)
-    if (ParseSerial(serial, value) && IsDigest(digest) && ParseNumber(since, first) && ParseNumber(runs, count) &&
-        count >= 0 && count < INT_MAX)
-      pages[value] = Arriving{digest, first, static_cast<int>(count)};
+  while (in >> serial >> digest >> since >> runs) {
+    if (serial.size() > 1 && serial[0] == '~') {
+      // What follows a page's line: the wait's moment and the folder.
+      const auto page = ParseSerial(serial.substr(1), value) ? pages.find(value) : pages.end();
+      if (page != pages.end() && page->second.version == runs) {
+        page->second.moment = platform::BootMoment::Parse(digest);
+        page->second.folder = since;
+      }
+    } else if (ParseSerial(serial, value) && IsDigest(digest) && ParseNumber(since, first) &&
+               ParseNumber(runs, count) && count >= 0 && count < INT_MAX) {
+      pages[value] = Arriving{digest, first, static_cast<int>(count), {}, "-"};
+    }
+  }
   return pages;
 }
 
@@ -56,9 +65,11 @@ void WriteArriving(const std::wstring& folder, const ArrivingPages& pages) {
     return;
   }
   std::string text;
-  for (const auto& [serial, page] : pages)
+  for (const auto& [serial, page] : pages) {
     text += std::to_string(serial) + " " + page.version + " " + std::to_string(page.since) + " " +
             std::to_string(page.runs) + "\n";
+    text += "~" + std::to_string(serial) + " " + page.moment.Text() + " " + page.folder + " " + page.version + "\n";
+  }
   WriteWhole(ArrivingFile(folder), text);
 }
 
@@ -66,39 +77,52 @@ void WriteArriving(const std::wstring& folder, const ArrivingPages& pages) {
 // meets a taken page too).
 std::mutex g_arrivingLock;
 
-bool PastTheWait(const Arriving& page, long long now) {
-  return page.runs >= kArrivingRuns && now - page.since >= kArrivingSeconds;
+// Past the wait: found so in enough runs, over enough time by the clock
+// that never steps.
+bool PastTheWait(const Arriving& page) {
+  return page.runs >= kArrivingRuns && platform::SecondsSince(page.moment) >= kArrivingSeconds;
 }
+
+// A folder's state noted as one word.
+std::string FolderWord(const std::string& state) { return state.empty() ? std::string("-") : state; }
 
 }  // namespace
 
-PageState CountArriving(const std::wstring& folder, int serial, const std::string& version, bool* told) {
+PageState CountArriving(const std::wstring& folder, int serial, const std::string& version,
+                        const std::string& pageFolder, bool counted) {
   std::lock_guard<std::mutex> hold(g_arrivingLock);
   ArrivingPages pages = ReadArriving(folder);
-  const long long now = static_cast<long long>(std::time(nullptr));
   Arriving& page = pages[serial];
-  if (told) *told = page.Taken(version);
-  if (page.Taken(version)) return PageState::kPastTheWait;
-  if (page.version != version || page.runs <= 0) page = Arriving{version, now, 0};
-  if (page.since > now) page.since = now;
-  ++page.runs;
+  if (page.Taken(version)) return PageState::kTakenAsItWas;
+  const bool known = page.version == version && page.runs > 0;
+  const bool moved = known && page.folder != FolderWord(pageFolder);
+  // The wait begins (again): a package not met before, a folder that moved
+  // since, or a beginning whose moment cannot be told (a note of an older
+  // installation, of another boot, or of a clock that was ahead).
+  if (!known || moved || platform::SecondsSince(page.moment) < 0) {
+    page = Arriving{version, static_cast<long long>(std::time(nullptr)), 0, platform::BootNow(),
+                    FolderWord(pageFolder)};
+    counted = false;
+  }
+  if (!counted) ++page.runs;
   WriteArriving(folder, pages);
-  return PastTheWait(page, now) ? PageState::kPastTheWait : PageState::kOnItsWay;
+  if (moved) return PageState::kStillAtWork;
+  return PastTheWait(page) ? PageState::kPastTheWait : PageState::kOnItsWay;
 }
 
-PageState NotedState(const std::wstring& folder, int serial, const std::string& version) {
+PageState NotedState(const std::wstring& folder, int serial, const std::string& version, bool looked) {
   std::lock_guard<std::mutex> hold(g_arrivingLock);
   const ArrivingPages pages = ReadArriving(folder);
   const auto page = pages.find(serial);
-  const long long now = static_cast<long long>(std::time(nullptr));
   if (page == pages.end() || page->second.version != version) return PageState::kWhole;
-  return page->second.runs == 0 || PastTheWait(page->second, now) ? PageState::kPastTheWait : PageState::kWhole;
+  if (page->second.runs == 0) return PageState::kTakenAsItWas;
+  return looked && PastTheWait(page->second) ? PageState::kPastTheWait : PageState::kOnItsWay;
 }
 
 void NoteTakenAsItWas(const std::wstring& folder, int serial, const std::string& version) {
   std::lock_guard<std::mutex> hold(g_arrivingLock);
   ArrivingPages pages = ReadArriving(folder);
-  pages[serial] = Arriving{version, static_cast<long long>(std::time(nullptr)), 0};
+  pages[serial] = Arriving{version, static_cast<long long>(std::time(nullptr)), 0, platform::BootNow(), "-"};
   WriteArriving(folder, pages);
 }
 

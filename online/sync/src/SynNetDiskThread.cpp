@@ -105,6 +105,7 @@ class SyncRun {
     disk->m_vecMissingPictures.clear();
     disk->m_vecOverHalfSent.clear();
     disk->m_vecTakenHalf.clear();
+    disk->m_vecCountedPages.clear();
     if (!known) {
       // No log on the disk to build on: the first one is written only
       // where none is there yet.

@@ -2,6 +2,9 @@
 // pair, the three-step sign-in, the account's stored pair and the root listing.
 #include "online/XKliveDisk.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "TransferKit.h"
@@ -297,7 +300,8 @@ std::wstring CXKliveDisk::FailureMessage(UINT headline) {
   return text + reason.GetString();
 }
 
-int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types) {
+int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types,
+                            std::string* state, std::vector<std::string>* details) {
   if (!Ready()) return -1;
   DWORD listing = 0;
   const int result = g_sdk.Metadata(m_hContext, InText(path), &listing, 1);
@@ -307,6 +311,7 @@ int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>&
   }
   int count = 0;
   g_sdk.GetFilesNum(listing, &count);
+  std::vector<std::string> entries;
   for (int i = 0; i < count; ++i) {
     OutText name, modified, id;
     LONGLONG size = 0;
@@ -318,9 +323,33 @@ int CXKliveDisk::ListFolder(const std::wstring& path, std::vector<std::wstring>&
     g_sdk.GetFileType(listing, i, &type);
     names.push_back(name.str());
     if (types) types->push_back(type);
+    // A weak tag (a server's for a file written within the last second) turns
+    // strong a second later, the file unchanged.
+    std::wstring tag = id.str();
+    if (tag.compare(0, 2, L"W/") == 0) tag.erase(0, 2);
+    entries.push_back(CTools::WideToAnsi(name.str() + L"\t" + std::to_wstring(size) + L"\t" + modified.str() + L"\t" +
+                                         tag + L"\t" + std::to_wstring(type)));
   }
   g_sdk.DestoryFiles(listing);
+  if (details) *details = entries;
+  if (state) {
+    // FNV-1a over the entries in name order: the same folder gives the same
+    // word on every installation.
+    std::sort(entries.begin(), entries.end());
+    uint64_t hash = 14695981039346656037ull;
+    for (const std::string& entry : entries)
+      for (const char ch : entry + "\n") hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    char word[17];
+    std::snprintf(word, sizeof word, "%016llx", static_cast<unsigned long long>(hash));
+    *state = word;
+  }
   return 0;
+}
+
+bool CXKliveDisk::CountedThisRun(int serial) {
+  if (std::find(m_vecCountedPages.begin(), m_vecCountedPages.end(), serial) != m_vecCountedPages.end()) return true;
+  m_vecCountedPages.push_back(serial);
+  return false;
 }
 
 CXKliveDisk::DiskAnswer CXKliveDisk::Answer() {

@@ -60,11 +60,15 @@ int CXKliveDisk::ClaimPage(int serial, const std::wstring& folder, const std::ws
     const PageVersions now = ReadPageVersions(folder, account, &ways, &earlier);
     const bool sender =
         on == 1 && page && (IsOwn(OwnVersions(now, ways, serial), there) || WasHeld(earlier, serial, there));
-    const PageState state = on == 0 || !page ? PageState::kRemoved : NotedState(folder, serial, there);
+    // Past the wait only as this run found it (its folder compared): a note
+    // of an earlier run's says nothing of what the sender did since.
+    const bool looked =
+        std::find(m_vecCountedPages.begin(), m_vecCountedPages.end(), serial) != m_vecCountedPages.end();
+    const PageState state = on == 0 || !page ? PageState::kRemoved : NotedState(folder, serial, there, looked);
     if (MayWriteOver(state, sender)) {
       // An edit that goes over another's package that never arrived whole:
       // the person hears of it once.
-      if (!sender && !mine.empty() && state == PageState::kPastTheWait && RuleOf(state).told &&
+      if (!sender && !mine.empty() && RuleOf(state).told &&
           std::find(m_vecOverHalfSent.begin(), m_vecOverHalfSent.end(), serial) == m_vecOverHalfSent.end())
         m_vecOverHalfSent.push_back(serial);
       condition = version;
@@ -118,16 +122,14 @@ int CXKliveDisk::PlaceTakenPage(int serial, const std::wstring& data, const std:
   // noted: its writer may still be sending its files, and its row in the
   // log brings it whole later.
   const FetchedDiary page = FetchDiaryFiles(serial, temp, Wide(user), {});
-  // Its files not all there: while they are on their way, this page waits
-  // for the next run without a word; past the wait, this page goes over it
-  // (kPlaceSendOver), and the person is told once.
+  // Its files not all there: while they are on their way (its sender at
+  // work, or within the wait), this page waits for the next run without a
+  // word; past the wait, this page goes over it (kPlaceSendOver), and the
+  // person is told once.
   const auto arriving = [&] {
-    const PageState state = CountArriving(Folder(data), serial, page.version);
+    const PageState state = CountArriving(Folder(data), serial, page.version, page.folder, CountedThisRun(serial));
     m_strError = kTransferNoError;
-    if (MayWriteOver(state, false)) return kPlaceSendOver;
-    if (!RuleOf(state).told) return 1;
-    m_strError = kPageHeldBack;
-    return -1;
+    return MayWriteOver(state, false) ? kPlaceSendOver : 1;
   };
   if (page.result == 0 && page.arriving) return arriving();
   if (page.result <= 0) {

@@ -75,11 +75,15 @@ struct CXKliveDisk::PageFetching {
   }
 
   // Changed or removed here since: this installation's edit or removal goes
-  // over the disk's page in this run.
+  // over the disk's page in this run. Each list is read apart: a store that
+  // never had a page deleted (or changed) has no such list, which reads as
+  // a failure and lists nothing.
   bool ChangedHere(int serial) {
     IDiaryDBInfo* db = DiaryDB(DiaryStoreOf(data, ownStore));
+    if (!db) return true;
     std::vector<int> changed, deleted;
-    if (!db || db->GetLocalDiaries(&changed) != 0 || db->GetLocalDeleteDiaries(&deleted) != 0) return false;
+    db->GetLocalDiaries(&changed);
+    db->GetLocalDeleteDiaries(&deleted);
     return std::find(changed.begin(), changed.end(), serial) != changed.end() ||
            std::find(deleted.begin(), deleted.end(), serial) != deleted.end();
   }
@@ -110,19 +114,18 @@ struct CXKliveDisk::PageFetching {
   }
 
   // A page whose files are not yet all on the disk: what is done with it,
-  // and what the person hears, is the pages' states' to say. On its way, it
-  // stays marked without a word. Past the wait, a page changed or removed
-  // here stays marked for this installation's own edit or removal to go
-  // over it; else it is taken with the files the disk holds, and the person
-  // is told once which did not come. False when the fetch is to end.
-  bool Arriving(size_t i, const std::string& version) {
+  // and what the person hears, is the pages' states' to say. On its way, or
+  // its sender still at work, it stays marked without a word. Past the wait,
+  // a page changed or removed here stays marked for this installation's own
+  // edit or removal to go over it; else it is taken with the files the disk
+  // holds, and the person is told once which did not come. False when the
+  // fetch is to end.
+  bool Arriving(size_t i, const FetchedDiary& found) {
     const int serial = list[i];
-    bool told = false;
-    const PageRule& rule = RuleOf(CountArriving(folder, serial, version, &told));
-    if (!rule.fetched || ChangedHere(serial)) {
-      if (!rule.fetched && rule.told) PageFailed(serial, kPageFilesMissing);
-      return true;
-    }
+    const std::string& version = found.version;
+    const PageRule& rule =
+        RuleOf(CountArriving(folder, serial, version, found.folder, disk.CountedThisRun(serial)));
+    if (!rule.fetched || ChangedHere(serial)) return true;
     // The next page's files coming in meanwhile go first: one request at a
     // time on the client's context.
     if (ahead.valid()) ahead.wait();
@@ -139,7 +142,7 @@ struct CXKliveDisk::PageFetching {
     if (!Store(i, page, &lacked)) return false;
     if (lacked.empty()) return true;
     takenAsItWas.emplace_back(serial, page.version);
-    if (rule.told && !told)
+    if (rule.told)
       for (const std::wstring& name : lacked) disk.m_vecTakenHalf.emplace_back(serial, name);
     return true;
   }
@@ -190,7 +193,7 @@ struct CXKliveDisk::PageFetching {
       const auto noted = had.find(serial);
       if (page.current && (noted == had.end() || noted->second != page.version)) Noted(serial, page.version);
     } else if (page.arriving) {
-      return Arriving(i, page.version);
+      return Arriving(i, page);
     } else {
       PageFailed(serial, page.error);
     }
@@ -219,7 +222,7 @@ struct CXKliveDisk::PageFetching {
     } else if (result == 0 && problem == kPageFilesMissing && !asItIs) {
       // A package without the versions of its files (an older
       // installation's) whose files are not all there yet.
-      return Arriving(i, page.version);
+      return Arriving(i, page);
     } else {
       PageFailed(serial, problem);
     }
@@ -260,7 +263,8 @@ bool ListedFiles(const std::vector<std::wstring>& names, const std::vector<int>&
   bool bad = false;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::wstring& name = names[i];
-    if (name.empty() || name == kRemotePackage) continue;
+    // A writer's beat (the cloud-disk library's) is no file of the page.
+    if (name.empty() || name == kRemotePackage || name.rfind(L"xlive-beat-", 0) == 0) continue;
     // A page is files only; a folder in it is nothing to fetch.
     if (!platform::IsPlainName(name) || types[i] == 0) {
       bad = true;
@@ -279,7 +283,7 @@ CXKliveDisk::FetchedDiary CXKliveDisk::FetchDiaryFiles(int serial, const std::ws
   const std::wstring remote = user + L"/" + std::to_wstring(serial) + L"/";
   std::vector<std::wstring> names;
   std::vector<int> types;
-  if (ListFolder(remote, names, &types) != 0) {
+  if (ListFolder(remote, names, &types, &page.folder) != 0) {
     // Removed from the disk since its row was read: nothing is left to fetch.
     page.gone = NotThere();
     page.error = L"ls dir failed,when download diary";

@@ -270,10 +270,10 @@ struct CXKliveDisk::PageSending {
   // from the disk. It is noted as on its way first: a run cut at any moment
   // after leaves a package the next one knows for its own. 0 claimed;
   // kPageTakenResult; −1 failed.
-  int Claim(bool& conditional) {
+  int Claim() {
     if (disk.Ready()) KeepLocksBeside(disk.m_hContext, folder, account);
     std::wstring expected;
-    conditional = ClaimCondition(disk.m_pDBInfo, folder, account, serial, &expected);
+    const bool conditional = ClaimCondition(disk.m_pDBInfo, folder, account, serial, &expected);
     if (!NoteOnItsWay(folder, account, serial, mine)) return Fail(L"write versions failed, when uploading diary");
     int claim = -1;
     if (!conditional) {
@@ -296,17 +296,34 @@ struct CXKliveDisk::PageSending {
     return 0;
   }
 
-  // The files after the package; read back where nothing held the folder.
-  int SendFiles(bool conditional) {
-    // Read back where nothing held the folder: an upload without condition,
-    // or a server that honours none, lets another writer's package go over
-    // this one unseen (the claim itself read its write back on such a
-    // server), and a server's conditions may be compared apart from the write
-    // (two writes under If-None-Match: * may both pass). A lock needs no
-    // reading back.
-    int way = 0;
-    if (conditional && g_sdk.GetHoldWay) g_sdk.GetHoldWay(disk.m_hContext, &way);
-    const bool readBack = !conditional || way == XLIVE_HOLD_READBACK || way == XLIVE_HOLD_CONDITIONS;
+  // The package's entry in the page's folder as listed ("" none, or the
+  // folder could not be listed): what changes when anything writes it.
+  std::string PackageEntry() {
+    std::vector<std::wstring> names;
+    std::vector<std::string> entries;
+    if (disk.ListFolder(remote, names, nullptr, nullptr, &entries) != 0) return std::string();
+    const auto at = std::find(names.begin(), names.end(), kRemotePackage);
+    return at == names.end() ? std::string() : entries[static_cast<size_t>(at - names.begin())];
+  }
+
+  // Another writer's package went over this one: its files never go under
+  // that version's names, and this version becomes an edit against that
+  // one (the version noted before the claim is this one's again, and the
+  // page is kept apart: kPageTakenResult). −1 where the package could not
+  // be read (check).
+  int GoneOver(int check) {
+    if (check < 0) return -1;
+    const auto had = versions.find(serial);
+    NotePageVersions(folder, account, {{serial, had != versions.end() ? had->second : std::string()}}, &ways);
+    return Taken();
+  }
+
+  // The files after the package, the folder read before each and once after
+  // them: whatever held the folder for the package's write (a lock, a
+  // condition, nothing) holds it no longer, and another writer may have
+  // taken this one for gone (a write that lasted, a run paused) or gone
+  // over it unseen (a server's conditions compared apart from the write).
+  int SendFiles() {
     // The package on the disk is this installation's from now on: a run cut
     // before the page's files are all up (a write refused, a body too large
     // for the server, the program killed) leaves it this version to claim,
@@ -314,19 +331,20 @@ struct CXKliveDisk::PageSending {
     // fetches it meanwhile: the page's row goes into the log only once every
     // file is up.
     NotePageVersions(folder, account, {{serial, mine}}, &ways);
-    for (const std::wstring& file : files)
+    // Before each file the package's entry as listed is compared with the
+    // one after the claim; where it changed, the package is read.
+    std::string seen = PackageEntry();
+    int check = 0;
+    for (const std::wstring& file : files) {
+      const std::string now = PackageEntry();
+      if (now != seen) {
+        if (!StillMine(check)) return GoneOver(check);
+        seen = now;
+      }
       if (disk.Upload(remote + FileName(file), file, temp) != 0)
         return Fail(L"upload file failed, when uploading diary");
-    // Once more after the files, where nothing held the folder: the folder is
-    // still this page's. When another writer's package went over it meanwhile,
-    // the version noted before the claim is this one's again.
-    int check = 0;
-    if (readBack && !files.empty() && !StillMine(check)) {
-      if (check < 0) return -1;
-      const auto had = versions.find(serial);
-      NotePageVersions(folder, account, {{serial, had != versions.end() ? had->second : std::string()}}, &ways);
-      return Taken();
     }
+    if (!files.empty() && !StillMine(check)) return GoneOver(check);
     return 0;
   }
 };
@@ -345,9 +363,8 @@ int CXKliveDisk::UploadDiaries(int serial, const std::wstring& data, const std::
   // The account's folder is the first sync's to make (with the profile):
   // before it, the page stays in the changed list for that sync to send.
   if (CreateFolder(page.remote) != 0) m_strError = L"create folder failed, when uploading diary";
-  bool conditional = false;
-  if (const int claim = page.Claim(conditional)) return claim;
-  if (const int sent = page.SendFiles(conditional)) return sent;
+  if (const int claim = page.Claim()) return claim;
+  if (const int sent = page.SendFiles()) return sent;
   // The page stays in the list of changed pages until the disk's log
   // records it (SendNetDiaryLog): sent but not logged, no other
   // installation would ever fetch it.

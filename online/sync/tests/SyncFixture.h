@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -414,6 +416,50 @@ inline time_t ModifiedAt(const std::string& path) {
 inline void SetModifiedAt(const std::string& path, time_t when) {
   struct utimbuf times = {when, when};
   utime(path.c_str(), &times);
+}
+
+// The notes of when the locks were first met made older: by `wall` seconds
+// on the wall clock's note and `steady` on the never-stepping clock's (a
+// wall clock set forward between runs: steady 0).
+inline void MetEarlier(const std::wstring& folder, long long wall, long long steady) {
+  const std::string file = Narrow(folder) + "/netdiary.locks.met";
+  std::string text, line;
+  {
+    std::ifstream in(file);
+    while (std::getline(in, line)) {
+      // "<seconds since 1970> <url> <token> <boot id>@<seconds> <beat>"
+      std::istringstream words(line);
+      std::string url, token, moment, rest;
+      long long since = 0;
+      if (!(words >> since >> url >> token)) continue;
+      words >> moment;
+      std::getline(words, rest);
+      const size_t at = moment.find('@');
+      if (at != std::string::npos)
+        moment = moment.substr(0, at + 1) + std::to_string(std::atoll(moment.c_str() + at + 1) - steady);
+      text += std::to_string(since - wall) + " " + url + " " + token + " " + moment + rest + "\n";
+    }
+  }
+  if (!text.empty()) std::ofstream(file, std::ios::trunc) << text;
+}
+// `seconds` passed, by either clock.
+inline void MetEarlier(const std::wstring& folder, long long seconds) { MetEarlier(folder, seconds, seconds); }
+
+// The served folder's files below `top` as "<path> <size> <modified ns>"
+// lines, and the beats' bytes: what changes when a writer does anything.
+inline std::string DiskSnapshot(const std::string& top) {
+  std::string text;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(top, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    struct stat st;
+    if (stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    text += it->path().string() + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+            std::to_string(st.st_mtim.tv_nsec) + "\n";
+    if (it->path().filename().string().rfind("xlive-beat-", 0) == 0)
+      text += testkit::ReadFileBytes(it->path().string()) + "\n";
+  }
+  return text;
 }
 
 // A test this program runs in a process of its own (another test starts it

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -544,3 +545,50 @@ CString CTime::FormatGmt(LPCWSTR format) const {
   if (!GetGmtTm(&fields)) return CString();
   return FormatFields(format, fields);
 }
+
+namespace platform {
+
+std::string BootMoment::Text() const {
+  return boot.empty() ? std::string("-") : boot + "@" + std::to_string(seconds);
+}
+
+BootMoment BootMoment::Parse(const std::string& text) {
+  BootMoment moment;
+  const size_t at = text.find('@');
+  if (at == std::string::npos || at == 0 || at + 1 >= text.size()) return moment;
+  char* end = nullptr;
+  const long long seconds = std::strtoll(text.c_str() + at + 1, &end, 10);
+  // A moment before the boot began (a note made older by hand) is long ago.
+  if (*end != '\0') return moment;
+  moment.boot = text.substr(0, at);
+  moment.seconds = seconds;
+  return moment;
+}
+
+BootMoment BootNow() {
+  BootMoment now;
+  static const std::string boot = [] {
+    std::string id;
+    if (FILE* file = std::fopen("/proc/sys/kernel/random/boot_id", "r")) {
+      char line[64] = {};
+      if (std::fgets(line, sizeof line, file)) id = line;
+      std::fclose(file);
+    }
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    // A note's words are separated by blanks.
+    return id.find_first_of(" \t@") == std::string::npos ? id : std::string();
+  }();
+  struct timespec ts;
+  if (boot.empty() || clock_gettime(CLOCK_BOOTTIME, &ts) != 0) return now;
+  now.boot = boot;
+  now.seconds = static_cast<long long>(ts.tv_sec);
+  return now;
+}
+
+long long SecondsSince(const BootMoment& since) {
+  const BootMoment now = BootNow();
+  if (since.boot.empty() || now.boot != since.boot || since.seconds > now.seconds) return -1;
+  return now.seconds - since.seconds;
+}
+
+}  // namespace platform

@@ -216,8 +216,6 @@ class CXKliveDisk {
   // (nothing moved).
   int PlaceTakenPage(int serial, const std::wstring& data, const std::wstring& temp, const std::string& user);
   static constexpr int kPlaceSendOver = 2;
-  static constexpr const wchar_t* kPageHeldBack =
-      L"another installation's diary of that number is still arriving on the disk, when uploading diary";
   // Removes <user>/<serial> from the disk and records the removal: 0, or
   // non-zero (−1 or the library's own result). The package goes first and
   // claims the folder as an upload does: removed only while it is the
@@ -293,6 +291,9 @@ class CXKliveDisk {
   // whole within the wait: this installation's went over it. The person is
   // told once.
   std::vector<int> m_vecOverHalfSent;
+  // Pages whose wait this run counted (a run counts each page once, fetched
+  // and claimed alike); cleared as each run begins.
+  std::vector<int> m_vecCountedPages;
   // Pictures of pages taken from the disk as another installation left them
   // half-sent past the wait (page, file name): the page came without them.
   // The person is told once.
@@ -345,8 +346,14 @@ class CXKliveDisk {
   DiskAnswer Answer();
   // True when the disk answered that the file or folder is not there.
   bool NotThere();
-  // Lists a remote folder: 0 and the entries' names, or the library's result.
-  int ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types = nullptr);
+  // Lists a remote folder: 0 and the entries' names, or the library's result;
+  // state, when given, takes a digest of every entry's name, size, time and
+  // tag, which changes whenever anything in the folder is written; entries,
+  // when given, each name's entry as that text (beside names).
+  int ListFolder(const std::wstring& path, std::vector<std::wstring>& names, std::vector<int>* types = nullptr,
+                 std::string* state = nullptr, std::vector<std::string>* entries = nullptr);
+  // Whether this run counted page `serial`'s wait already; it counts now.
+  bool CountedThisRun(int serial);
   // True when the disk answers that the folder is not there (not when it
   // could not be asked).
   bool NotOnDisk(const std::wstring& folder);
@@ -362,6 +369,7 @@ class CXKliveDisk {
     bool current = false;  // the disk's package is a version of this installation's own: nothing fetched (result 0)
     bool arriving = false;  // the files there are not yet all the versions the package names (result 0)
     std::string version;   // the MD5 of the disk's package
+    std::string folder;    // the page's folder as listed (a digest of its entries): what moves in it
   };
   // Fetches one diary's files into its staging folder (emptied first), the
   // package first: when it is one of the versions `own` (the one this

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "SyncFixture.h"
@@ -163,6 +165,14 @@ using Server = testkit::WebDavServer::Kind;
 
 class ConcurrentSyncTest : public synctest::OnEachServerTest {
  protected:
+  // The account taken from the disk into `folder`, as the import does.
+  static void ImportInto(const std::wstring& user, const std::wstring& folder) {
+    CXKliveDisk importer;
+    NetDiskRecord record;
+    ASSERT_EQ(importer.Authorize(record), 0);
+    ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folder)), 0) << Narrow(importer.m_strError);
+  }
+
   // Through a front that slows each request by 40 ms, A makes the account
   // with one page and syncs; B, in folderB_, takes the account from the disk
   // and syncs once.
@@ -174,10 +184,8 @@ class ConcurrentSyncTest : public synctest::OnEachServerTest {
     a.AddPage(synctest::kPage1 - 60, L"第一篇");
     ASSERT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
     CPerson::SetCurrent(nullptr);
-    CXKliveDisk importer;
-    NetDiskRecord record;
-    ASSERT_EQ(importer.Authorize(record), 0);
-    ASSERT_EQ(importer.DownloadUserInfo(Narrow(a.user()), Narrow(folderB_)), 0) << Narrow(importer.m_strError);
+    ImportInto(a.user(), folderB_);
+    if (HasFatalFailure()) return;
     Installation b(a.user(), folderB_);
     ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
     a.Activate();
@@ -188,12 +196,8 @@ class ConcurrentSyncTest : public synctest::OnEachServerTest {
   void StartThird() {
     CPerson::SetCurrent(nullptr);
     synctest::ForgetAccounts();
-    {
-      CXKliveDisk importer;
-      NetDiskRecord record;
-      ASSERT_EQ(importer.Authorize(record), 0);
-      ASSERT_EQ(importer.DownloadUserInfo(Narrow(user_), Narrow(folderC_)), 0) << Narrow(importer.m_strError);
-    }
+    ImportInto(user_, folderC_);
+    if (HasFatalFailure()) return;
     Installation c(user_, folderC_);
     ASSERT_EQ(c.SyncOnWorker().back(), Finished()) << Narrow(c.job().m_strError);
   }
@@ -543,8 +547,9 @@ TEST_P(LeftoversTest, WhatAKilledRunLeftIsGoneAfterTheNext) {
 // timeout it named, also across a restart of the server: a run killed while
 // it held one would hold that file off every installation for good. A's run
 // is killed at each step of the log's replacement and of a page's; then B
-// and A sync at once (a lock met for the first time is respected: it may be
-// a live run's), and again once the killed run's lock outlived any run's
+// syncs (a lock met for the first time is respected: it may be a live
+// run's; at the first step, again with its clock set an hour forward: no
+// time passed for the lock), then A; and again once the killed run's lock outlived any run's
 // hold (their notes of when they first met it made older, as the minutes
 // that pass would): every run goes on, and both end level, nothing lost or
 // doubled, nothing of the killed run's left on the disk.
@@ -556,22 +561,23 @@ class LighttpdKillTest : public ConcurrentSyncTest {
     bool blocksTheLog;  // the killed run's lock holds the log: B's run at once fails
   };
   void KillAtEachStep(const std::vector<Step>& steps);
+  // Through a front of its own, A (in folderA) makes the account with one
+  // page, and B (in folderB) takes it from the disk and syncs once; then
+  // neither is the current person.
+  void StartAAndB(const std::wstring& user, const std::wstring& folderA, const std::wstring& folderB) {
+    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+    UseDisk(front_->Url());
+    MakeTheAccount(user, folderA);
+    if (HasFatalFailure()) return;
+    ImportInto(user, folderB);
+    if (HasFatalFailure()) return;
+    Installation b(user, folderB);
+    ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
+    CPerson::SetCurrent(nullptr);
+  }
 };
 
-// The notes of when the locks were first met, made `seconds` older.
-void MetEarlier(const std::wstring& folder, long long seconds) {
-  const std::string file = Narrow(folder) + "/netdiary.locks.met";
-  std::string text, line;
-  {
-    std::ifstream in(file);
-    while (std::getline(in, line)) {
-      const size_t space = line.find(' ');
-      if (space == std::string::npos) continue;
-      text += std::to_string(std::atoll(line.c_str()) - seconds) + line.substr(space) + "\n";
-    }
-  }
-  if (!text.empty()) std::ofstream(file, std::ios::trunc) << text;
-}
+using synctest::MetEarlier;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -579,24 +585,15 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 void LighttpdKillTest::KillAtEachStep(const std::vector<Step>& steps) {
   int n = 0;
+  bool clockSet = false;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     const std::wstring user = L"lighttpd-" + std::to_wstring(++n);
     const std::wstring folderA = place_.wpath() + L"A" + std::to_wstring(n);
     const std::wstring folderB = place_.wpath() + L"B" + std::to_wstring(n);
-    front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
-    UseDisk(front_->Url());
-    MakeTheAccount(user, folderA);
+    StartAAndB(user, folderA, folderB);
     if (HasFatalFailure()) return;
-    {
-      CXKliveDisk importer;
-      NetDiskRecord record;
-      ASSERT_EQ(importer.Authorize(record), 0);
-      ASSERT_EQ(importer.DownloadUserInfo(Narrow(user), Narrow(folderB)), 0) << Narrow(importer.m_strError);
-    }
     Installation b(user, folderB);
-    ASSERT_EQ(b.SyncOnWorker().back(), Finished()) << Narrow(b.job().m_strError);
-    CPerson::SetCurrent(nullptr);
     front_->SetHold(step.hold);
     KillWhereHeld(*front_, user, folderA);
     if (HasFatalFailure()) return;
@@ -604,6 +601,13 @@ void LighttpdKillTest::KillAtEachStep(const std::vector<Step>& steps) {
     b.Activate();
     b.AddPage(PageOf(0, 1), L"B写的");
     EXPECT_EQ(b.SyncOnWorker().back(), Finished(step.blocksTheLog ? 1 : 0)) << Narrow(b.job().m_strError);
+    // At the first step whose lock holds the log, B's clock set an hour
+    // forward: no time passed for the lock.
+    if (step.blocksTheLog && !clockSet) {
+      clockSet = true;
+      MetEarlier(folderB, 3600, 0);
+      EXPECT_EQ(b.SyncOnWorker().back(), Finished(1)) << "a clock set forward releases nothing";
+    }
     a.SyncOnWorker();
     // A minute and a half later.
     MetEarlier(folderA, 100);
@@ -672,6 +676,76 @@ TEST_P(LighttpdKillTest, AKillAtAnyStepOfAPagesReplacementStopsNobodyForLong) {
          return answered && r.method == "PUT" && OnAPicture(r);
        }, false},
   });
+}
+
+// A's run is held, alive, at the move of the log's replacement (the log's
+// own lock granted, the move asked again under the side copy's lock): B
+// meets A's lock, and again once the time a lock is held seemed to pass
+// (its notes made older) after A showed it is at work (its beat changed).
+// B never releases the lock of a run at work nor writes the log under it;
+// A, let go, replaces the log, and both end level with every page.
+TEST_P(LighttpdKillTest, AReplacementHeldAtItsMoveIsNeverTakenForGone) {
+  const std::wstring user = L"lighttpd-held";
+  const std::wstring folderA = place_.wpath() + L"Aheld";
+  const std::wstring folderB = place_.wpath() + L"Bheld";
+  StartAAndB(user, folderA, folderB);
+  if (HasFatalFailure()) return;
+  Installation b(user, folderB);
+  front_->SetHold([](const DiskFront::Request& r, bool answered) {
+    return !answered && r.method == "LOCK" && LogCopy(r);
+  });
+  {
+    Peer a(Narrow(folderA), user, front_->Url());
+    ASSERT_TRUE(a.Started());
+    a.Order(kWriteAndSync);
+    ASSERT_TRUE(front_->WaitHeld(30000)) << "the run never got there";
+    b.Activate();
+    b.AddPage(PageOf(0, 1), L"B写的");
+    EXPECT_EQ(b.SyncOnWorker().back(), Finished(1)) << "A's lock holds the log";
+    const std::string served = cloud_->Path(user);
+    const std::string before = synctest::DiskSnapshot(served);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (synctest::DiskSnapshot(served) == before && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MetEarlier(folderB, 100);
+    EXPECT_EQ(b.SyncOnWorker().back(), Finished(1)) << "a run at work is never taken for gone";
+    front_->Release();
+    EXPECT_TRUE(a.Answer()) << "A's run";
+    const std::vector<std::pair<long long, long long>> rows = synctest::LogRows(cloud_->Path(user, "netdiary.db"));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& row) { return row.second == PageOf(1, 0); }));
+  }
+  Installation a(user, folderA);
+  for (Installation* who : {&b, &a, &b})
+    EXPECT_EQ(who->SyncOnWorker().back(), Finished()) << Narrow(who->job().m_strError);
+  ExpectLevel(a, b, {synctest::kPage1 - 60, PageOf(1, 0), PageOf(0, 1)});
+}
+
+// The probe of how the server holds a file meets an answer to its move that
+// tells nothing of locks (507: the server out of room): nothing is learned
+// from it, and the run says it failed; the next runs learn that the server
+// takes a move under a lock, and the log goes up beside itself and is
+// moved over under its lock.
+TEST_P(LighttpdKillTest, AMoveRefusedForAnotherReasonTeachesNothing) {
+  front_ = std::make_unique<DiskFront>(PortOf(cloud_->Url()), GetParam().condition, 0);
+  UseDisk(front_->Url());
+  std::atomic<int> refusals{1}, logMoves{0};
+  front_->SetFault([&](const DiskFront::Request& r) {
+    if (r.method != "MOVE") return 0;
+    if (LogCopy(r)) ++logMoves;
+    return r.path.find(".xlive-probe-") != std::string::npos && refusals.fetch_sub(1) > 0 ? 507 : 0;
+  });
+  Installation a(L"lighttpd-507", place_.wpath() + L"A507");
+  a.Activate();
+  a.MakeProfile();
+  a.AddPage(synctest::kPage1 - 60, L"第一篇");
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished(1)) << "a move refused for want of room teaches nothing";
+  EXPECT_EQ(refusals.load(), 0) << "the probe's move was refused";
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  a.AddPage(PageOf(1, 0), L"第二篇");
+  EXPECT_EQ(a.SyncOnWorker().back(), Finished()) << Narrow(a.job().m_strError);
+  EXPECT_GT(logMoves.load(), 0) << "the log is moved over under its lock";
+  EXPECT_TRUE(a.Changed().empty());
+  front_->SetFault(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, KilledSyncTest,

@@ -960,7 +960,9 @@ class DownloadTest : public XKliveDiskTest {
       log.SetLogMark(here_.folder(), entry, 1);
     }
   }
+  // One run's fetch (a run counts a page's wait once).
   int Fetch(const std::vector<int>& list) {
+    disk_->m_vecCountedPages.clear();
     return disk_->DownloadDiaries(stop_, here_.folder(), here_.temp(), "anna", list);
   }
   std::vector<std::pair<WPARAM, LPARAM>> Progress() {
@@ -1119,8 +1121,9 @@ TEST_F(DownloadTest, PagesStoredBeforeAFailureLoseTheirMarks) {
 // A later edit's photo went over the one the package names (that edit's
 // package still on its way): the page is not stored with it. It waits,
 // marked, and the person hears nothing while its sender may be at work;
-// found so over several runs and some minutes (a clock that was ahead
-// counting from now), it is no version anyone waits for: an installation
+// found so over several runs and some minutes (by the clock that never
+// steps: a wall clock set forward or back shortens nothing), it is no
+// version anyone waits for: an installation
 // without the page takes it with the files the disk holds in their
 // versions, and is told once which did not come. Once the photo the package
 // names is there, the page arrives whole.
@@ -1140,23 +1143,33 @@ TEST_F(DownloadTest, APageWhoseFilesAreNotThoseItsPackageNamesWaitsThenIsTakenAs
     EXPECT_TRUE(here_.Rows(kPage1).empty());
     EXPECT_EQ(here_.Marked(), std::vector<int>{kPage1});
   }
+  // "<serial> <digest> <first seen> <runs>", then "~<serial> <boot id>@<seconds>
+  // <folder> <digest>".
   std::istringstream in(Read(note));
   long long serial = 0, since = 0, runs = 0;
-  std::string digest;
-  ASSERT_TRUE(in >> serial >> digest >> since >> runs);
+  std::string digest, tilde, moment, folder, again;
+  ASSERT_TRUE(in >> serial >> digest >> since >> runs >> tilde >> moment >> folder >> again);
   EXPECT_EQ(serial, kPage1);
   EXPECT_EQ(runs, 3);
-  const auto noteSince = [&](long long when) {
-    WriteFile(note, std::to_string(serial) + " " + digest + " " + std::to_string(when) + " " +
-                        std::to_string(runs) + "\n");
+  const size_t at = moment.find('@');
+  ASSERT_NE(at, std::string::npos);
+  const long long began = std::atoll(moment.c_str() + at + 1);
+  // The wait's beginning moved back by `wall` seconds on the wall clock and
+  // by `steady` on the clock that never steps.
+  const auto noteSince = [&](long long wall, long long steady) {
+    WriteFile(note, std::to_string(serial) + " " + digest + " " + std::to_string(since - wall) + " " +
+                        std::to_string(runs) + "\n" + tilde + " " + moment.substr(0, at + 1) +
+                        std::to_string(began - steady) + " " + folder + " " + again + "\n");
   };
-  // Noted under a clock an hour ahead: the wait counts from now.
-  noteSince(since + 3600);
-  EXPECT_EQ(Fetch({kPage1}), 0);
-  EXPECT_TRUE(here_.Rows(kPage1).empty());
-  EXPECT_TRUE(disk_->m_vecTakenHalf.empty());
+  // The wall clock set an hour forward, or back: no time passed.
+  for (const long long step : {3600LL, -3600LL}) {
+    noteSince(step, 0);
+    EXPECT_EQ(Fetch({kPage1}), 0);
+    EXPECT_TRUE(here_.Rows(kPage1).empty());
+    EXPECT_TRUE(disk_->m_vecTakenHalf.empty());
+  }
   // The same package found so since an hour ago.
-  noteSince(since - 3600);
+  noteSince(3600, 3600);
   EXPECT_EQ(Fetch({kPage1}), 0);
   EXPECT_TRUE(disk_->m_vecFailedPages.empty());
   EXPECT_EQ(disk_->m_strError, L"No error");

@@ -168,6 +168,45 @@ TEST_P(HalfSentTest, ANewInstallationTakesAPagePastTheWaitAsTheDiskHoldsIt) {
   }
 }
 
+// A clock set forward or back between runs shortens no wait: A's edit of a
+// page C left half-sent waits through runs whose wall clock says hours
+// passed, and goes over it once the wait really passed (C, back, keeps its
+// version as a marked copy).
+TEST_P(HalfSentTest, AClockThatStepsShortensNoWait) {
+  const std::wstring user = User("clock");
+  Installation a(user), c(user);
+  StartAll(a, {&c});
+  if (HasFatalFailure()) return;
+  const std::wstring halfSent = L"C's half-sent", mine = L"A's own";
+  EditInPlace(c, kPage, halfSent);
+  CutAtThePhoto(c, kPage);
+  if (HasFatalFailure()) return;
+  EditInPlace(a, kPage, mine);
+  // An hour forward, two back, an hour forward again: the wall clock's
+  // note of when the wait began moves, and no time passes.
+  for (const long long step : {3600LL, -7200LL, 3600LL, 0LL}) {
+    Syncs(a);
+    EXPECT_EQ(a.Changed(), std::vector<int>{kPage});
+    EXPECT_EQ(OnDisk(user, kPage).title, halfSent) << "the wait was cut short";
+    if (step != 0) {
+      ASSERT_TRUE(AgeTheWait(a, step, 0));
+    }
+  }
+  ASSERT_TRUE(PassTheWait(a));
+  Syncs(a);
+  EXPECT_EQ(a.job().m_vecOverHalfSent, std::vector<int>{kPage});
+  ExpectWholeOnDisk(user, kPage, mine);
+  Syncs(c);
+  EXPECT_EQ(c.job().m_vecKept.size(), 1u);
+  for (Installation* who : {&a, &c, &a}) Syncs(*who);
+  for (Installation* who : {&a, &c}) {
+    ExpectWhole(*who, kPage, mine);
+    const std::vector<int> copies = Others(*who, kPage);
+    ASSERT_EQ(copies.size(), 1u) << Narrow(who->folder());
+    ExpectFilesOf(*who, copies.back(), halfSent);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, HalfSentTest, ::testing::ValuesIn(synctest::EachServer()), synctest::SettingName);
 
 }  // namespace

@@ -211,16 +211,33 @@ class PageVersionTest : public synctest::ThroughAFrontTest {
 
   // The wait for files that never arrive passed for who: each page it found
   // so (noted in its "netdiary.arriving") was first found three runs and an
-  // hour ago. True when a page was noted.
-  static bool PassTheWait(Installation& who) {
+  // hour ago (by the wall clock and by the clock that never steps alike).
+  // True when a page was noted.
+  static bool PassTheWait(Installation& who) { return AgeTheWait(who, 3600, 3600); }
+  // Each page's wait noted by who made older: by `wall` seconds on the wall
+  // clock's note and `steady` on the never-stepping clock's (a wall clock set
+  // forward between runs: steady 0), and found in three runs. True when a
+  // page was noted.
+  static bool AgeTheWait(Installation& who, long long wall, long long steady) {
     const std::string note = Narrow(who.folder()) + "/netdiary.arriving";
     std::istringstream in(Read(note));
     std::string text;
-    long long serial = 0, since = 0, runs = 0;
-    std::string digest;
-    while (in >> serial >> digest >> since >> runs)
-      if (runs > 0) text += std::to_string(serial) + " " + digest + " " + std::to_string(since - 3600) + " 3\n";
-    if (text.empty()) return false;
+    std::string serial, digest, since, runs;
+    bool aged = false;
+    while (in >> serial >> digest >> since >> runs) {
+      if (serial[0] == '~') {
+        // "~<serial> <boot id>@<seconds> <folder> <version>"
+        const size_t at = digest.find('@');
+        if (at != std::string::npos)
+          digest = digest.substr(0, at + 1) + std::to_string(std::atoll(digest.c_str() + at + 1) - steady);
+      } else if (runs != "0") {
+        since = std::to_string(std::atoll(since.c_str()) - wall);
+        runs = "3";
+        aged = true;
+      }
+      text += serial + " " + digest + " " + since + " " + runs + "\n";
+    }
+    if (!aged) return false;
     Write(note, text);
     return true;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 #include "kernel/String.h"
 #include "kernel/WinTypes.h"
@@ -121,3 +122,25 @@ class CTime {
  private:
   __time64_t m_time = 0;
 };
+
+// ---- time that never steps --------------------------------------------------
+namespace platform {
+
+// A moment by the clock that never steps and counts a suspended machine's
+// time too, tied to the boot it belongs to: written into notes as
+// "<boot id>@<seconds since the boot>". A wait or an age measured by it
+// is never shortened (nor lengthened) by the wall clock set forward or back.
+struct BootMoment {
+  std::string boot;      // /proc/sys/kernel/random/boot_id; "" unknown
+  long long seconds = 0;
+  std::string Text() const;
+  // "" or a text not of that form: a moment unknown.
+  static BootMoment Parse(const std::string& text);
+};
+BootMoment BootNow();
+// The whole seconds from `since` to now; −1 when they cannot be told (a
+// moment unknown, of another boot, or ahead of now): the caller then
+// counts from now.
+long long SecondsSince(const BootMoment& since);
+
+}  // namespace platform

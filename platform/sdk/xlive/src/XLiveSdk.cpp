@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "kernel/Process.h"
 #include "kernel/ProgramFolder.h"
 #include "kernel/ServiceSettings.h"
+#include "kernel/Time.h"
 #include "sdk/OAuth.h"
 
 namespace {
@@ -57,6 +59,7 @@ struct Context {
   bool movesHeld = true;  // with kLock: the server takes a MOVE over a file held by a lock
   std::string wayFor;
   std::string lockNote;  // the file noting the locks held (native path), "" none
+  long lockGranted = 0;  // with kLock: the seconds the server grants a lock asked for (0 not learned)
 };
 
 struct Listing {
@@ -341,27 +344,30 @@ void WriteNotes(const std::string& file, const std::vector<NotedLock>& notes) {
 
 // Notes what this process holds or left on the disk, or forgets it once
 // released or removed.
-void Note(const Context& c, const NotedLock& what, bool held) {
-  if (c.lockNote.empty() || what.token.empty()) return;
+void Note(const std::string& lockNote, const NotedLock& what, bool held) {
+  if (lockNote.empty() || what.token.empty()) return;
   std::lock_guard<std::mutex> hold(g_noteLock);
-  std::vector<NotedLock> notes = ReadNotes(c.lockNote);
+  std::vector<NotedLock> notes = ReadNotes(lockNote);
   notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const NotedLock& n) { return n.Same(what); }),
               notes.end());
   if (held) {
     notes.push_back(what);
     notes.back().pid = static_cast<long>(getpid());
   }
-  WriteNotes(c.lockNote, notes);
+  WriteNotes(lockNote, notes);
 }
 
 // Notes a lock this process was granted, or forgets it once released.
 void NoteLock(const Context& c, const std::string& url, const std::string& token, bool held, bool made = false) {
-  Note(c, {0, url, token, made}, held);
+  Note(c.lockNote, {0, url, token, made}, held);
 }
 
 // Notes a file of this process's own before it is written, or forgets it
 // once it is gone (or moved over its target).
-void NoteFile(const Context& c, const std::string& url, bool left) { Note(c, {0, url, "-", false}, left); }
+void NoteFile(const std::string& lockNote, const std::string& url, bool left) {
+  Note(lockNote, {0, url, "-", false}, left);
+}
+void NoteFile(const Context& c, const std::string& url, bool left) { NoteFile(c.lockNote, url, left); }
 
 // How long a lock is asked for.
 constexpr long kLockSeconds = 30;
@@ -377,109 +383,6 @@ xlive::Reply LockFile(Context& c, const xlive::Account& account, const std::stri
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
       "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>ovelle</D:owner></D:lockinfo>";
   return c.connection.Perform(account, request);
-}
-
-// ---- another run's lock that outlived its run ----
-// A run of this library asks for its locks for kLockSeconds and holds one
-// only for a read and a write; a server whose locks lapse lets one go
-// within that time. Some servers never let a lock lapse (lighttpd keeps it
-// in its lock table, across restarts): a run killed while it held one
-// would hold the file off for good. So a lock on a file of the account,
-// met again once it outlived the time a run holds one (at most what it
-// asked for, or what the server granted where that is less) by kLockMargin,
-// is the lock of a run that ended without releasing it, and is released
-// with the token its discovery tells. A live run's lock is never that old.
-// When this installation first met each such lock is noted beside the
-// context's note file ("<seconds since 1970> <url> <token>" a line), so the
-// time counts across runs and restarts; without a note file, for the
-// process's time.
-constexpr long kLockMargin = 60;
-// A lock first met longer ago than this is forgotten (long released).
-constexpr long long kMetForgottenAfter = 24 * 3600;
-
-struct MetLock {
-  long long since = 0;
-  std::string url;
-  std::string token;
-};
-
-std::vector<MetLock>& MetInMemory() {
-  static auto* met = new std::vector<MetLock>;
-  return *met;
-}
-
-std::string MetFile(const Context& c) { return c.lockNote.empty() ? std::string() : c.lockNote + ".met"; }
-
-std::vector<MetLock> ReadMet(const std::string& file) {
-  if (file.empty()) return MetInMemory();
-  std::vector<MetLock> met;
-  ReadLines(file, [&](std::istringstream& words) {
-    MetLock lock;
-    if (words >> lock.since >> lock.url >> lock.token && UsableToken(lock.token)) met.push_back(lock);
-  });
-  return met;
-}
-
-void WriteMet(const std::string& file, const std::vector<MetLock>& met) {
-  if (file.empty()) {
-    MetInMemory() = met;
-    return;
-  }
-  std::string text;
-  for (const MetLock& lock : met) text += std::to_string(lock.since) + " " + lock.url + " " + lock.token + "\n";
-  WriteLines(file, text);
-}
-
-// When this installation first met the lock (now, the first time); with
-// `forget`, the lock is forgotten instead (released). Clock steps aside: a
-// first meeting in the future counts from now.
-long long MetSince(const Context& c, const std::string& url, const std::string& token, long long now,
-                   bool forget = false) {
-  std::lock_guard<std::mutex> hold(g_noteLock);
-  const std::string file = MetFile(c);
-  std::vector<MetLock> met = ReadMet(file);
-  const size_t was = met.size();
-  met.erase(std::remove_if(met.begin(), met.end(),
-                           [&](const MetLock& m) {
-                             return now - m.since > kMetForgottenAfter || (forget && m.url == url && m.token == token);
-                           }),
-            met.end());
-  long long since = now;
-  bool known = false;
-  for (MetLock& m : met) {
-    if (m.url != url || m.token != token) continue;
-    if (m.since > now) m.since = now;
-    since = m.since;
-    known = true;
-  }
-  if (!known && !forget) met.push_back({now, url, token});
-  if (forget || !known || met.size() != was) WriteMet(file, met);
-  return since;
-}
-
-// Releases the locks on the file at path that outlived a run's hold (all
-// of them with `any`: the file is a run's own that no longer runs); true
-// when one was released.
-bool ReleaseOutlived(Context& c, const xlive::Account& account, const std::string& path, bool any = false) {
-  xlive::Request request;
-  request.method = "PROPFIND";
-  request.path = path;
-  request.depth = 0;
-  request.body = xlive::LockDiscoveryBody();
-  const xlive::Reply found = c.connection.Perform(account, request);
-  if (!found.Answered() || (found.status != 207 && found.status != 200)) return false;
-  const long long now = static_cast<long long>(std::time(nullptr));
-  const std::string url = account.url + path;
-  bool released = false;
-  for (const xlive::ActiveLock& lock : xlive::ParseActiveLocks(found.body)) {
-    if (!UsableToken(lock.token)) continue;
-    const long held = std::min(lock.seconds > 0 ? lock.seconds : kLockSeconds, kLockSeconds) + kLockMargin;
-    if (!any && now - MetSince(c, url, lock.token, now) < held) continue;
-    if (!Unlock(c, account, path, lock.token)) continue;
-    MetSince(c, url, lock.token, now, true);
-    released = true;
-  }
-  return released;
 }
 
 // What is at a remote path now, as XLIVE_UploadIf compares it.
@@ -553,6 +456,253 @@ int Changed(Context& c, const xlive::RemotePath& remote, const std::wstring& why
 
 bool Weak(const std::string& tag) { return tag.compare(0, 2, "W/") == 0; }
 
+// ---- a write that lasts, and another run's lock that outlived its run ----
+// A run of this library asks for its locks for kLockSeconds (or what the
+// server grants where that is less). A write that lasts longer (a large
+// body over a slow line) keeps its lock: the lock is refreshed before it
+// could lapse for as long as the write runs, and a small file beside the
+// file written (its beat: "xlive-beat-<…>", named after the lock's token,
+// or made afresh for a write under no lock) is written again and again. The
+// beat is what another installation sees of a writer at work: a lock whose
+// beat changed since it last met it, or a page's folder whose files change,
+// is a live writer's, however old. A write done within one beat leaves no
+// beat at all; a run killed meanwhile leaves its beat noted as its own file,
+// for its next run to remove.
+// Some servers never let a lock lapse (lighttpd keeps it in its lock table,
+// across restarts): a run killed while it held one would hold the file off
+// for good. So a lock on a file of the account, met again once it outlived
+// the time a run holds one by kLockMargin, with its beat unchanged all that
+// time, is the lock of a run that ended without releasing it, and is
+// released with the token its discovery tells. When this installation first
+// met each such lock (or last saw its beat change) is noted beside the
+// context's note file, "<seconds since 1970> <url> <token> <boot moment>
+// <beat>" a line (an older installation reads the first three), so the time
+// counts across runs and restarts; by the clock that never steps, so that
+// no clock set forward shortens it: a meeting of another boot, or noted
+// without its moment, counts from now. Without a note file, for the
+// process's time.
+constexpr long kLockMargin = 60;
+// A lock first met longer ago than this is forgotten (long released).
+constexpr long long kMetForgottenAfter = 24 * 3600;
+
+struct MetLock {
+  long long since = 0;  // the wall clock's, for an older installation
+  std::string url;
+  std::string token;
+  platform::BootMoment moment;
+  std::string beat = "-";  // the beat last seen ("-" none)
+};
+
+std::vector<MetLock>& MetInMemory() {
+  static auto* met = new std::vector<MetLock>;
+  return *met;
+}
+
+std::string MetFile(const Context& c) { return c.lockNote.empty() ? std::string() : c.lockNote + ".met"; }
+
+std::vector<MetLock> ReadMet(const std::string& file) {
+  if (file.empty()) return MetInMemory();
+  std::vector<MetLock> met;
+  ReadLines(file, [&](std::istringstream& words) {
+    MetLock lock;
+    std::string moment, beat;
+    if (!(words >> lock.since >> lock.url >> lock.token) || !UsableToken(lock.token)) return;
+    if (words >> moment) lock.moment = platform::BootMoment::Parse(moment);
+    if (words >> beat) lock.beat = beat;
+    met.push_back(lock);
+  });
+  return met;
+}
+
+void WriteMet(const std::string& file, const std::vector<MetLock>& met) {
+  if (file.empty()) {
+    MetInMemory() = met;
+    return;
+  }
+  std::string text;
+  for (const MetLock& lock : met)
+    text += std::to_string(lock.since) + " " + lock.url + " " + lock.token + " " + lock.moment.Text() + " " +
+            lock.beat + "\n";
+  WriteLines(file, text);
+}
+
+// How long (seconds, by the clock that never steps) this installation has
+// met the lock with its beat as `beat` ("-" none): 0 the first time, or when
+// the beat changed since. With `forget`, the lock is forgotten instead
+// (released).
+long long MetFor(const Context& c, const std::string& url, const std::string& token, const std::string& beat,
+                 bool forget = false) {
+  std::lock_guard<std::mutex> hold(g_noteLock);
+  const std::string file = MetFile(c);
+  const std::vector<MetLock> was = ReadMet(file);
+  const long long wall = static_cast<long long>(std::time(nullptr));
+  const MetLock now{wall, url, token, platform::BootNow(), beat};
+  std::vector<MetLock> met;
+  long long age = 0;
+  bool known = false, changed = false;
+  for (MetLock m : was) {
+    long long seconds = platform::SecondsSince(m.moment);
+    const bool same = m.url == url && m.token == token;
+    // Of another boot, or noted without its moment: its age by the wall
+    // clock alone, for forgetting it, and counted from now when met.
+    const bool forgotten = seconds >= 0 ? seconds > kMetForgottenAfter : wall - m.since > kMetForgottenAfter;
+    if ((same && forget) || forgotten) {
+      changed = true;
+      continue;
+    }
+    if (same) {
+      known = true;
+      if (seconds < 0 || m.beat != beat) {
+        m = now;
+        seconds = 0;
+        changed = true;
+      }
+      age = seconds;
+    }
+    met.push_back(m);
+  }
+  if (!known && !forget) {
+    met.push_back(now);
+    changed = true;
+  }
+  if (changed) WriteMet(file, met);
+  return age;
+}
+
+// The MD5 of some bytes, as 32 lower-case hex digits.
+std::string Md5Hex(const std::string& bytes) {
+  unsigned char sum[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  std::string text;
+  if (EVP_Digest(bytes.data(), bytes.size(), sum, &length, EVP_md5(), nullptr) != 1) return text;
+  static const char kHex[] = "0123456789abcdef";
+  for (unsigned int i = 0; i < length; ++i) {
+    text += kHex[sum[i] >> 4];
+    text += kHex[sum[i] & 15];
+  }
+  return text;
+}
+
+// The beat of a write on the file at `path` (an encoded path) under the
+// lock `token` (or a random text for a write under none): beside the file,
+// under a name that begins with no dot (some servers leave those out of a
+// folder's listing, where a page's readers look for what moves).
+std::string BeatPath(const std::string& path, const std::string& token) {
+  return path.substr(0, path.rfind('/') + 1) + "xlive-beat-" + Md5Hex(token);
+}
+
+// The lock `token` on the file at path refreshed for kLockSeconds: its
+// answer (200 while the lock is there and this client's).
+xlive::Reply Refresh(xlive::Connection& connection, const xlive::Account& account, const std::string& path,
+                     const std::string& token) {
+  xlive::Request request;
+  request.method = "LOCK";
+  request.path = path;
+  // Untagged: it names the file asked for (lighttpd refuses a tagged one
+  // here).
+  request.headers = {"If: (<" + token + ">)", "Timeout: Second-" + std::to_string(kLockSeconds)};
+  return connection.Perform(account, request);
+}
+
+// A write's lock kept and its beat written for as long as it lives.
+class Beat {
+ public:
+  Beat(const Context& c, const xlive::Account& account, const std::string& path, const std::string& token)
+      : account_(account), path_(path), token_(token), note_(c.lockNote),
+        beat_(BeatPath(path, token.empty() ? ToUtf8(Random()) : token)) {
+    const long lock = c.lockGranted > 0 ? std::min(c.lockGranted, kLockSeconds) : kLockSeconds;
+    every_ = std::chrono::seconds(std::clamp(lock / 3, 1L, 5L));
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Beat() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    if (made_ && Simple(connection_, "DELETE", beat_).Answered()) NoteFile(note_, account_.url + beat_, false);
+  }
+  Beat(const Beat&) = delete;
+  Beat& operator=(const Beat&) = delete;
+
+ private:
+  xlive::Reply Simple(xlive::Connection& connection, const char* method, const std::string& path) {
+    xlive::Request request;
+    request.method = method;
+    request.path = path;
+    return connection.Perform(account_, request);
+  }
+  void Run() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (long n = 1; !changed_.wait_for(hold, every_, [this] { return done_; }); ++n) {
+      hold.unlock();
+      if (!token_.empty()) Refresh(connection_, account_, path_, token_);
+      if (!made_) NoteFile(note_, account_.url + beat_, true);
+      made_ = true;
+      WriteBeat(n);
+      hold.lock();
+    }
+  }
+  void WriteBeat(long n) {
+    FILE* file = std::tmpfile();
+    if (!file) return;
+    const std::string bytes = "at work " + std::to_string(n) + "\n";
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    xlive::Request request;
+    request.method = "PUT";
+    request.path = beat_;
+    request.upload = file;
+    request.uploadSize = static_cast<int64_t>(bytes.size());
+    connection_.Perform(account_, request);
+    std::fclose(file);
+  }
+
+  const xlive::Account account_;
+  const std::string path_;
+  const std::string token_;
+  const std::string note_;
+  const std::string beat_;
+  std::chrono::seconds every_{5};
+  xlive::Connection connection_;
+  bool made_ = false;  // the beat was written (it goes at the end)
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Releases the locks on the file at path that outlived a run's hold, their
+// beat unchanged meanwhile (all of them with `any`: the file is a run's own
+// that no longer runs); true when one was released.
+bool ReleaseOutlived(Context& c, const xlive::Account& account, const std::string& path, bool any = false) {
+  xlive::Request request;
+  request.method = "PROPFIND";
+  request.path = path;
+  request.depth = 0;
+  request.body = xlive::LockDiscoveryBody();
+  const xlive::Reply found = c.connection.Perform(account, request);
+  if (!found.Answered() || (found.status != 207 && found.status != 200)) return false;
+  const std::string url = account.url + path;
+  bool released = false;
+  for (const xlive::ActiveLock& lock : xlive::ParseActiveLocks(found.body)) {
+    if (!UsableToken(lock.token)) continue;
+    const long held = std::min(lock.seconds > 0 ? lock.seconds : kLockSeconds, kLockSeconds) + kLockMargin;
+    if (!any) {
+      // Its beat as it is now: unreadable, the lock is left as it is.
+      Present beat;
+      ReadPresent(c, account, BeatPath(path, lock.token), &beat);
+      if (!beat.known) continue;
+      if (MetFor(c, url, lock.token, beat.absent ? "-" : beat.digest) < held) continue;
+    }
+    if (!Unlock(c, account, path, lock.token)) continue;
+    MetFor(c, url, lock.token, "-", true);
+    released = true;
+  }
+  return released;
+}
+
 // ---- holding a file between reading it and writing it ----
 
 // The seconds a LOCK's answer grants its lock ("<D:timeout>Second-n"), 0
@@ -605,11 +755,17 @@ xlive::RemotePath SideOf(const xlive::RemotePath& remote) {
 // client's lock `token`. A server may take a move's If header only when it
 // names a lock of the file moved as well (lighttpd): the side copy is then
 // locked (and noted as every lock; *sideToken) and the move asked again,
-// the file still held.
+// the file still held. Such a server takes the move once either lock
+// matches: the file's lock is first refreshed, so that a lock no longer
+// held (released by another installation, lapsed) never lets the move go
+// over what another wrote meanwhile (a refusal, 412).
 xlive::Reply MoveUnderLock(Context& c, const xlive::Account& account, const std::string& sidePath,
                            const std::string& path, const std::string& token, std::string* sideToken) {
   xlive::Reply moved = MoveOver(c, account, sidePath, path, {LockedFile(account, path, token)});
   if (moved.Answered() && moved.status == 412) {
+    const xlive::Reply held = Refresh(c.connection, account, path, token);
+    // Gone: the first move's refusal stands.
+    if (!held.Answered() || held.status / 100 != 2) return held.Answered() ? moved : held;
     *sideToken = GrantedToken(LockFile(c, account, sidePath));
     if (!sideToken->empty()) {
       NoteLock(c, account.url + sidePath, *sideToken, true);
@@ -649,7 +805,10 @@ int LearnMove(Context& c, const xlive::Account& account, const xlive::RemotePath
     NoteLock(c, account.url + path, token, true);
     std::string sideToken;
     const xlive::Reply moved = MoveUnderLock(c, account, sidePath, path, token, &sideToken);
-    if (moved.Answered()) taken = MovedOver(moved) ? 1 : 0;
+    // Refused for the lock (412, 423): no move under a lock. Any other
+    // answer (a 500, a 507) tells nothing of it: nothing is learned.
+    if (MovedOver(moved)) taken = 1;
+    else if (moved.Answered() && (moved.status == 412 || moved.status == 423)) taken = 0;
     else *cut = moved;
     if (!sideToken.empty() && Unlock(c, account, sidePath, sideToken))
       NoteLock(c, account.url + sidePath, sideToken, false);
@@ -697,6 +856,7 @@ int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath&
       if (moves < 0) return FailReply(c, cut, "MOVE", probe);
       c.way = kLock;
       c.movesHeld = moves > 0;
+      c.lockGranted = granted;
       c.wayFor = account.url;
       return 0;
     }
@@ -746,6 +906,7 @@ int LearnWay(Context& c, const xlive::Account& account, const xlive::RemotePath&
   if (moves < 0) return FailReply(c, cut, "MOVE", probe);
   c.way = honours ? kConditions : kLock;
   c.movesHeld = moves > 0;
+  c.lockGranted = 0;
   c.wayFor = account.url;
   return 0;
 }
@@ -878,6 +1039,14 @@ Held Hold(Context& c, const xlive::Account& account, const xlive::RemotePath& re
   return held;
 }
 
+
+// PutFile with the write's beat (and its lock `token`, "" none, kept) for as
+// long as it runs.
+xlive::Reply PutBeating(Context& c, const xlive::Account& account, const xlive::RemotePath& remote,
+                        const WCHAR* localPath, std::vector<std::string> headers, const std::string& token) {
+  const Beat beat(c, account, remote.Encoded(false), token);
+  return PutFile(c, account, remote, localPath, std::move(headers));
+}
 
 // True when the file at path holds exactly the local file's bytes.
 bool HoldsLocal(Context& c, const xlive::Account& account, const std::string& path, const WCHAR* localPath) {
@@ -1166,7 +1335,7 @@ int XLIVE_Upload(DWORD context, const WCHAR* remotePath, const WCHAR* localPath,
   return WithContext(context, [&](Context& c, const xlive::Account& account) {
     xlive::RemotePath remote;
     if (!ParsePath(c, remotePath, &remote, false)) return kFailed;
-    const xlive::Reply reply = PutFile(c, account, remote, localPath, {});
+    const xlive::Reply reply = PutBeating(c, account, remote, localPath, {}, std::string());
     if (Stored(reply)) {
       Put(fileId, remote.Text());
       return 0;
@@ -1185,13 +1354,13 @@ int XLIVE_UploadIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPat
     Held held = Hold(c, account, remote, expected);
     if (held.result != 0) return held.result;
     if (held.noFolder) return Fail(c, remote.Text() + L": its folder is not on the disk");
-    xlive::Reply reply = PutFile(c, account, remote, localPath, held.headers);
+    xlive::Reply reply = PutBeating(c, account, remote, localPath, held.headers, held.token);
     if (!held.read && reply.Answered() && reply.status == 412) {
       // Something is there where nothing was expected: an empty file counts
       // as nothing.
       held = Hold(c, account, remote, expected, true);
       if (held.result != 0) return held.result;
-      reply = PutFile(c, account, remote, localPath, held.headers);
+      reply = PutBeating(c, account, remote, localPath, held.headers, held.token);
     }
     Release(c, account, path, held, Stored(reply));
     if (!Stored(reply)) {
@@ -1282,7 +1451,7 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
     // Noted before it goes up, until it is moved over the file or removed:
     // a run killed meanwhile leaves it for the next to remove.
     NoteFile(c, account.url + sidePath, true);
-    const xlive::Reply put = PutFile(c, account, side, localPath, {});
+    const xlive::Reply put = PutBeating(c, account, side, localPath, {}, std::string());
     if (!Stored(put)) {
       if (!put.Answered() && put.code == CURLE_OK) {  // the local file could not be read
         NoteFile(c, account.url + sidePath, false);
@@ -1300,7 +1469,13 @@ int XLIVE_ReplaceIf(DWORD context, const WCHAR* remotePath, const WCHAR* localPa
       unlocked = held.result == 0;
       return held.result;
     }
-    const xlive::Reply moved = MoveUnderLock(c, account, sidePath, path, held.token, &sideToken);
+    xlive::Reply moved;
+    {
+      // The file held with its beat for as long as the move takes: a move
+      // asked again (and a server that answers slowly) is a writer at work.
+      const Beat beat(c, account, path, held.token);
+      moved = MoveUnderLock(c, account, sidePath, path, held.token, &sideToken);
+    }
     const bool stored = MovedOver(moved);
     Release(c, account, path, held, stored);
     if (stored) {

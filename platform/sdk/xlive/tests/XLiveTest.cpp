@@ -22,6 +22,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -637,8 +638,9 @@ TEST_P(OnEachServer, WhatAnEndedRunLeftIsUndoneInsideTheAccountsFolder) {
 // outlived any run's hold (what a run asks for, with a margin), it is the
 // lock of a run that ended without releasing it: released through its
 // discovery, and the write goes on. When it was first met is noted beside
-// the note file, so the time counts across runs. rclone and sabre/dav tell
-// no lock's token in its discovery: there a lock stays until it lapses
+// the note file, so the time counts across runs, by a clock that no setting
+// of the wall clock moves. rclone and sabre/dav tell no lock's token in its
+// discovery: there a lock stays until it lapses
 // (rclone's after the thirty seconds asked, sabre/dav's after the half hour
 // it grants) or the run's own installation releases it.
 TEST_P(OnEachServer, ALockMetAgainAfterItOutlivedAnyRunsHoldIsReleased) {
@@ -662,20 +664,33 @@ TEST_P(OnEachServer, ALockMetAgainAfterItOutlivedAnyRunsHoldIsReleased) {
     EXPECT_EQ(write(context_, L"acct/live.db", W(mine).c_str(), L"/tmp/", kTheirs.c_str()), XLIVE_CHANGED);
   }
   EXPECT_EQ(testkit::ReadFileBytes(folder + "/left.db"), "theirs");
-  // A minute and a half later, for the lock on left.db alone.
+  // The note of when the lock on left.db was first met made older: by `wall`
+  // seconds on the wall clock's note and `steady` on the never-stepping
+  // clock's ("<seconds since 1970> <url> <token> <boot id>@<seconds> <beat>").
   const std::string met = note + ".met";
-  std::string lines, line;
-  {
+  const auto age = [&](long long wall, long long steady) {
+    std::string lines, line;
     std::ifstream in(met);
     while (std::getline(in, line)) {
-      const size_t space = line.find(' ');
-      ASSERT_NE(space, std::string::npos) << line;
+      std::istringstream words(line);
+      long long since = 0;
+      std::string url, token, moment, beat;
+      ASSERT_TRUE(words >> since >> url >> token >> moment >> beat) << line;
       const bool left = line.find("/left.db ") != std::string::npos;
-      lines += std::to_string(std::atoll(line.c_str()) - (left ? 100 : 0)) + line.substr(space) + "\n";
+      const size_t at = moment.find('@');
+      ASSERT_NE(at, std::string::npos) << line;
+      if (left) moment = moment.substr(0, at + 1) + std::to_string(std::atoll(moment.c_str() + at + 1) - steady);
+      lines += std::to_string(since - (left ? wall : 0)) + " " + url + " " + token + " " + moment + " " + beat + "\n";
     }
-  }
-  EXPECT_EQ(lines.find("/left.db ") != std::string::npos, tellsTokens) << "when the lock was first met is noted";
-  std::ofstream(met, std::ios::trunc) << lines;
+    EXPECT_EQ(lines.find("/left.db ") != std::string::npos, tellsTokens) << "when the lock was first met is noted";
+    std::ofstream(met, std::ios::trunc) << lines;
+  };
+  // The clock set an hour forward: no time passed for the lock.
+  age(3600, 0);
+  EXPECT_EQ(S().ReplaceIf(context_, L"acct/left.db", W(mine).c_str(), L"/tmp/", kTheirs.c_str()), XLIVE_CHANGED);
+  EXPECT_EQ(testkit::ReadFileBytes(folder + "/left.db"), "theirs");
+  // A minute and a half later.
+  age(100, 100);
   EXPECT_EQ(S().ReplaceIf(context_, L"acct/left.db", W(mine).c_str(), L"/tmp/", kTheirs.c_str()),
             tellsTokens ? 0 : XLIVE_CHANGED)
       << U8(ErrorOf(context_));
