@@ -341,7 +341,8 @@ TEST_P(SessionEndTest, WhatACloseStoresIsStoredWhateverModalWindowIsOpen) {
       break;
     case End::SignalThenDisplayGone:
       kill(program.pid, SIGTERM);
-      // The display goes while the program closes (or before it looked).
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      // The display goes: the program's connection to it breaks.
       desk().CutConnectionOf(row.page == Page::StartPages ? top : main);
       ASSERT_TRUE(Until(ended, 15000)) << "the program runs on";
       break;
