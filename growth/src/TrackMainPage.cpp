@@ -133,9 +133,13 @@ int CTrackMainPage::CreateChildWnds(int, int) {
   return 0;
 }
 
-void CTrackMainPage::SaveChanges() {
-  if (m_pChartWnd && m_pChartWnd->Chart() && m_pChartWnd->Chart()->GetSafeHwnd()) m_pChartWnd->Chart()->SaveChanges();
-  if (m_pBaccineWnd && m_pBaccineWnd->GetSafeHwnd()) m_pBaccineWnd->SaveChanges();
+BOOL CTrackMainPage::SaveChanges() {
+  BOOL stored = TRUE;
+  if (m_pChartWnd && m_pChartWnd->Chart() && m_pChartWnd->Chart()->GetSafeHwnd() &&
+      m_pChartWnd->Chart()->SaveChanges() != 0)
+    stored = FALSE;
+  if (m_pBaccineWnd && m_pBaccineWnd->GetSafeHwnd() && m_pBaccineWnd->SaveChanges() != 0) stored = FALSE;
+  return stored;
 }
 
 void CTrackMainPage::DestroyCtrls() {
@@ -208,6 +212,11 @@ HRESULT CTrackMainPage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT* 
     case UWM_TIMESHIFT_VACCINE:
       if (m_pBaccineWnd) m_pBaccineWnd->ShowAgeGroup(static_cast<int>(wParam));
       *result = 1;
+      break;
+    case WM_QUERYENDSESSION:
+      // The session manager's save: what was entered is stored now; the
+      // answer says whether it could be.
+      if (!SaveChanges()) *result = 1;
       break;
     default:
       break;

@@ -312,4 +312,16 @@ void TestSessionManager::Die(const std::string& programEnd) {
   });
 }
 
+void TestSessionManager::CancelShutdown(const std::string& programEnd) {
+  State* s = state_.get();
+  s->Post([s, programEnd] {
+    SmsConn sms = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(s->mu);
+      if (State::Conn* c = s->ByProgram(programEnd)) sms = c->sms;
+    }
+    if (sms) SmsShutdownCancelled(sms);
+  });
+}
+
 }  // namespace testkit

@@ -187,14 +187,33 @@ void CProgressDlg::WaitPumping(HANDLE event) {
 
 void CProgressDlg::EndJob(BOOL cancel) {
   if (m_bStopping) return;  // a confirmed cancel is waiting for the worker
+  if (m_bAsking) {
+    // The question is open: the call that asked it ends the job once it is
+    // answered, with what came meanwhile (the worker's end, the session's).
+    m_bEndDue = TRUE;
+    if (cancel) m_bEndDueCancel = TRUE;
+    return;
+  }
   if (cancel && m_hStopEvent && m_hFinishedEvent) {
     if (m_hPauseEvent) ::ResetEvent(m_hPauseEvent);
-    CString question(CTools::LoadResString(kCancelQuestion));
-    // Nobody's answer (the session ends) stops the job: a stopped job
-    // leaves what it had not finished untouched, and the end waits for no job.
-    if (CTools::ShowMsgBox(question.GetString(), MB_OKCANCEL | MB_KEEPS(IDOK)) != IDOK) {
-      if (m_hPauseEvent) ::SetEvent(m_hPauseEvent);
-      return;
+    // At the session's end nobody is asked: the job stops, as the session
+    // ends it anyway; a question open then gives way to it.
+    if (::GetSystemMetrics(SM_SHUTTINGDOWN) == 0) {
+      m_bAsking = TRUE;
+      m_bEndDue = FALSE;
+      m_bEndDueCancel = FALSE;
+      CString question(CTools::LoadResString(kCancelQuestion));
+      // Nobody's answer stops the job: a stopped job leaves what it had
+      // not finished untouched.
+      const int answer = CTools::ShowMsgBox(question.GetString(), MB_OKCANCEL | MB_KEEPS(IDOK));
+      m_bAsking = FALSE;
+      const BOOL sessionEnds = ::GetSystemMetrics(SM_SHUTTINGDOWN) != 0;
+      if (answer != IDOK && !sessionEnds && !m_bEndDueCancel) {
+        if (m_hPauseEvent) ::SetEvent(m_hPauseEvent);
+        // The job ended by itself while the person was asked.
+        if (m_bEndDue) EndJob(FALSE);
+        return;
+      }
     }
     ::SetEvent(m_hStopEvent);
     if (m_hPauseEvent) ::SetEvent(m_hPauseEvent);

@@ -269,26 +269,48 @@ TEST_F(ProgressTest, CancelWithEventsPausesAsksAndStopsOnlyOnOk) {
 
 // The session's end (a termination signal) while a job runs: a dialog with
 // Cancel ends as its Cancel does, without a person to answer its question,
-// once the worker stopped; one without Cancel goes on until its job ends.
+// once the worker stopped, also when its question was open then; one
+// without Cancel goes on until its job ends.
 TEST_F(ProgressTest, TheSessionsEndIsItsCancelAndLeavesAJobWithoutCancelRunning) {
-  for (const bool cancellable : {true, false}) {
-    SCOPED_TRACE(cancellable ? "with Cancel" : "without Cancel");
+  enum class Open { Nothing, Question };
+  struct Case {
+    const char* label;
+    bool cancellable;
+    Open open;
+  };
+  for (const Case& c : {Case{"with Cancel", true, Open::Nothing}, Case{"without Cancel", false, Open::Nothing},
+                        Case{"with its question open", true, Open::Question}}) {
+    SCOPED_TRACE(c.label);
     CProbeDlg dlg(TRUE, nullptr);
     SetSkin(dlg, skin_);
-    dlg.m_bShowCancel = cancellable;
+    dlg.m_bShowCancel = c.cancellable;
     CJob job;
     job.stepMs = 10;  // about a second for the whole job
     job.sendOnStop = true;
     JobEvents events(job, dlg);
     platform::user::WatchEndRequests([] { platform::user::EndModalWindows(); });
+    bool asked = false;
     dlg.onInit = [&](CProbeDlg& d) {
       Later(10, [&] { job.Start(&d); });
-      Later(150, [] { raise(SIGTERM); });
+      if (c.open == Open::Question) {
+        Later(100, [&] {
+          CRect rc;
+          d.m_btnCancel.GetClientRect(&rc);
+          kit::Click(d.m_btnCancel.m_hWnd, rc.CenterPoint());
+        });
+        Later(250, [&] {
+          asked = NewestBoxWindow() != nullptr;
+          raise(SIGTERM);
+        });
+      } else {
+        Later(150, [] { raise(SIGTERM); });
+      }
     };
     const INT_PTR result = dlg.DoModal();
     platform::user::WatchEndRequests(nullptr);
     signal(SIGTERM, SIG_DFL);
-    if (cancellable) {
+    EXPECT_TRUE(asked || c.open != Open::Question) << "no question over the dialog";
+    if (c.cancellable) {
       // Returned once the worker had stopped, early.
       EXPECT_EQ(::WaitForSingleObject(job.finished, 0), WAIT_OBJECT_0);
       EXPECT_EQ(result, IDCANCEL);
@@ -300,6 +322,38 @@ TEST_F(ProgressTest, TheSessionsEndIsItsCancelAndLeavesAJobWithoutCancelRunning)
     }
     job.Stop();
   }
+}
+
+// The job ends by itself while the person is asked whether to cancel it:
+// answered No, the dialog ends as the job did.
+TEST_F(ProgressTest, AJobThatEndsWhileItsQuestionIsOpenEndsTheDialogOnceAnswered) {
+  CProbeDlg dlg(TRUE, nullptr);
+  SetSkin(dlg, skin_);
+  dlg.m_bShowCancel = TRUE;
+  CJob job;
+  job.stepMs = 2;
+  job.last = 10;
+  job.postDone = true;
+  JobEvents events(job, dlg);
+  ::ResetEvent(job.pause);  // the job waits until the question is up
+  bool asked = false;
+  dlg.onInit = [&](CProbeDlg& d) {
+    Later(10, [&] { job.Start(&d); });
+    Later(100, [&] {
+      CRect rc;
+      d.m_btnCancel.GetClientRect(&rc);
+      kit::Click(d.m_btnCancel.m_hWnd, rc.CenterPoint());
+    });
+    Later(250, [&] {
+      asked = NewestBoxWindow() != nullptr;
+      ::SetEvent(job.pause);  // the job runs to its end meanwhile
+      Later(300, [&] { kit::Key(NewestBoxWindow(), Qt::Key_Escape); });  // not OK
+    });
+  };
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(job.reached, 10);
+  job.Stop();
 }
 
 TEST_F(ProgressTest, PackProgressAt100DisablesCancelBeforeTheEnd) {

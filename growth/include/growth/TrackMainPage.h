@@ -44,8 +44,9 @@ class CTrackMainPage : public CBaseModulePage, public IGuideVariant {
   // 10203 to be read again, and has the chart check the person. Hiding (the
   // person goes to another page): stores what was entered on both views.
   HRESULT ShowModuleWnd(BOOL show, const RECT* rc) override;
-  // Stores the chart's and the vaccinations' changes not stored yet.
-  void SaveChanges();
+  // Stores the chart's and the vaccinations' changes not stored yet; FALSE
+  // when some of them could not be stored.
+  BOOL SaveChanges();
   // 10349: 3 while the chart shows, else 2; 10350 the reverse; 10351: 3;
   // others: left as given. S_OK.
   HRESULT GetCmdState(UINT command, int* state) override;

@@ -60,13 +60,16 @@ IPlugInInterface* CPlnManager::GetModule(int moduleId, BOOL initialise) {
 }
 
 void CPlnManager::CloseAll() {
-  for (CBaseModuleWnd* wnd : m_arrModules) {
+  // Taken out first: a module's close may pump messages (a worker stopped),
+  // and whatever runs meanwhile finds the list empty, never half deleted.
+  std::vector<CBaseModuleWnd*> modules;
+  modules.swap(m_arrModules);
+  for (CBaseModuleWnd* wnd : modules) {
     IPlugInInterface* module = nullptr;
     if (SUCCEEDED(wnd->GetPlugInInterface(&module)) && module) module->Uninitialize();
     if (::IsWindow(wnd->GetSafeHwnd())) wnd->SendMessage(WM_CLOSE);
     delete wnd;
   }
-  m_arrModules.clear();
 }
 
 HRESULT CPlnManager::Broadcast(WPARAM wParam, LPARAM lParam, LRESULT* out) {

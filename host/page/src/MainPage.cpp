@@ -739,10 +739,6 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, WM_CLOSE, 0, 0);
     return 0;
   }
-  if (signInAgain) {
-    m_bSignedInAgain = TRUE;
-    PostMessage(WM_COMMAND, ID_SYNC_START, 0);
-  }
   if (m_pRightToolBar) m_pRightToolBar->DrawSyncArea();
   // Pages the run brought, kept or moved: the current module hears of them
   // now, the others as they are shown.
@@ -807,6 +803,12 @@ LRESULT CMainPage::OnSyncFinished(WPARAM wParam, LPARAM lParam) {
   // pictures of: it collects its entries again.
   if (fetched && m_pCurModule && m_pCurModule->GetModuleId() == ID_MODULE_HOME) {
     if (HWND main = MainHwnd()) ::PostMessageW(main, UWM_HOME_PREVIEW, 0, 1);
+  }
+  // The sign-in comes once every notice of this run was answered: none of
+  // them runs it in its own loop, over or under it.
+  if (signInAgain) {
+    m_bSignedInAgain = TRUE;
+    PostMessage(WM_COMMAND, ID_SYNC_START, 0);
   }
   return 0;
 }

@@ -74,6 +74,15 @@ class SyncRun {
     IDiaryDBInfo* diaries = job_.m_pDiaryStore ? job_.m_pDiaryStore->m_pDiaryDB : nullptr;
     CPerson* person = CPerson::GetCurrent();
     if (!disk || !diaries || !person) return Fail(L"no cloud disk client, diary store or person");
+    // What the client noted is of this run only: a run that fails before
+    // it reached the disk hands back none of an earlier run's lists.
+    disk->m_vecKeptCopies.clear();
+    disk->m_vecMovedPages.clear();
+    disk->m_vecRestoredPages.clear();
+    disk->m_vecMissingPictures.clear();
+    disk->m_vecOverHalfSent.clear();
+    disk->m_vecTakenHalf.clear();
+    disk->m_vecCountedPages.clear();
     const std::string user = CTools::WideToAnsi(person->m_strUserName);
     const std::wstring dataWide = person->GetDataFolder();
     const std::string data = CTools::WideToAnsi(dataWide);
@@ -99,13 +108,6 @@ class SyncRun {
     job_.m_vecUpload.clear();
     job_.m_vecDownload.clear();
     job_.m_vecDelete.clear();
-    disk->m_vecKeptCopies.clear();
-    disk->m_vecMovedPages.clear();
-    disk->m_vecRestoredPages.clear();
-    disk->m_vecMissingPictures.clear();
-    disk->m_vecOverHalfSent.clear();
-    disk->m_vecTakenHalf.clear();
-    disk->m_vecCountedPages.clear();
     if (!known) {
       // No log on the disk to build on: the first one is written only
       // where none is there yet.

@@ -180,9 +180,23 @@ TEST_F(SyncTest, ARunThatCannotReachTheDiskFinishesMarkedAsFailed) {
   here.MakeProfile();
   here.AddPage(kPage1, L"一");
   here.Disk();  // signed in while the disk was there
+  // What an earlier run noted for the person: a failed run tells none of it
+  // again.
+  here.Disk().m_vecKeptCopies = {kPage1};
+  here.Disk().m_vecMovedPages = {kPage1};
+  here.Disk().m_vecRestoredPages = {kPage1};
+  here.Disk().m_vecMissingPictures = {{kPage1, L"a.jpg"}};
+  here.Disk().m_vecOverHalfSent = {kPage1};
+  here.Disk().m_vecTakenHalf = {{kPage1, L"b.jpg"}};
   cloud_->Stop();
   EXPECT_EQ(here.Sync(), Messages{Finished(1)});
   EXPECT_EQ(here.Changed(), std::vector<int>{kPage1});
+  EXPECT_TRUE(here.job().m_vecKept.empty());
+  EXPECT_TRUE(here.job().m_vecMoved.empty());
+  EXPECT_TRUE(here.job().m_vecRestored.empty());
+  EXPECT_TRUE(here.job().m_vecMissing.empty());
+  EXPECT_TRUE(here.job().m_vecOverHalfSent.empty());
+  EXPECT_TRUE(here.job().m_vecTakenHalf.empty());
 
   // Without a client, a diary store or a person nothing is tried, and the
   // run says so.

@@ -138,6 +138,14 @@ HWND EndRequestTarget() {
   return target ? target : platform::user::OutermostModalWindow();
 }
 
+// The session manager's save before a shutdown: the main window stores
+// what it holds and stays (it answers whether all of it was stored).
+bool StoreForSession() {
+  CWinApp* app = AfxGetApp();
+  HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
+  return !main || ::SendMessageW(main, WM_QUERYENDSESSION, 0, 0) != 0;
+}
+
 }  // namespace
 
 void AfxCloseForEndRequest() {
@@ -208,6 +216,7 @@ int AfxWinMain(int argc, char** argv) {
   if (!app) return -1;
   platform::user::WatchEndRequests(&AfxCloseForEndRequest);
   platform::user::WatchDisplayLoss(&CloseWithoutDisplay);
+  platform::user::WatchSessionSaves(&StoreForSession);
   app->SetCommandLine(argc, argv);
   if (!app->InitInstance()) {
     // Start-up failed: whatever it left is cleaned up, and the program ends.
@@ -222,6 +231,11 @@ int AfxWinMain(int argc, char** argv) {
   // Whatever the close stored is stored: a session manager waiting for it
   // hears so.
   platform::user::SessionStored();
+  // Without the display Qt's own end would touch it: the process ends here.
+  if (platform::user::WithoutDisplay()) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   return code;
 }
 

@@ -70,6 +70,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // a window that stores nothing has stored it
     case WM_SETTEXT:
       StoreText(*w, reinterpret_cast<LPCWSTR>(lParam));
       return TRUE;

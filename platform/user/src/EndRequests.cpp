@@ -5,7 +5,9 @@
 // handler only writes its number into a pipe; the Qt loop reads it and hands
 // the request to the program on the GUI thread, where closing windows is
 // safe.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <QtGlobal>
@@ -70,23 +72,26 @@ void OnPipeReadable() {
 class QuitFilter : public QObject {
  protected:
   bool eventFilter(QObject* target, QEvent* e) override {
+    // A dialog of the desktop's own (one a library runs in a loop of its
+    // own too) shown while the session ends is cancelled as soon as it
+    // shows: nobody is there to answer it.
+    if (e->type() == QEvent::Show && SessionEnding() && !g_withoutDisplay) {
+      if (auto* dialog = qobject_cast<QDialog*>(target); dialog && dialog->isWindow())
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+      return false;
+    }
     if (e->type() != QEvent::Quit || target != QCoreApplication::instance()) return false;
     Request();
     return true;  // the windows decide, as for a signal
   }
 };
 
+bool g_lossHandled = false;  // GUI thread only
+
 // Qt warns before it ends the process for a broken display connection: the
 // one moment left to close on the GUI thread, with the program whole.
 void CheckDisplay() {
-  if (g_withoutDisplay || !IsGuiThread()) return;
-#ifdef OVELLE_HAVE_XCB
-  xcb_connection_t* connection = XConnection();
-  if (!connection || !xcb_connection_has_error(connection)) return;
-  g_withoutDisplay = true;
-  ++g_requests;
-  if (DisplayLostHandler handler = g_onLost.load()) handler();
-#endif
+  if (NoteDisplayLoss()) RunDisplayLossHandler();
 }
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -171,12 +176,39 @@ void WatchDisplayLoss(DisplayLostHandler onLost) {
 
 bool WithoutDisplay() { return g_withoutDisplay.load(); }
 
+bool NoteDisplayLoss() {
+  if (g_withoutDisplay) return true;
+  if (!g_onLost.load() || !IsGuiThread()) return false;
+#ifdef OVELLE_HAVE_XCB
+  xcb_connection_t* connection = XConnection();
+  if (!connection || !xcb_connection_has_error(connection)) return false;
+  g_withoutDisplay = true;
+  ++g_requests;
+  return true;
+#else
+  return false;
+#endif
+}
+
+void RunDisplayLossHandler() {
+  if (!g_withoutDisplay || g_lossHandled || !IsGuiThread()) return;
+  g_lossHandled = true;
+  if (DisplayLostHandler handler = g_onLost.load()) handler();
+}
+
 HWND OutermostModalWindow() {
   ThreadQueue& q = CurrentQueue();
   return q.modal.empty() ? nullptr : q.modal.front()->hwnd;
 }
 
-bool SessionEnding() { return g_requests.load() > 0 || g_withoutDisplay.load(); }
+namespace {
+int g_storing = 0;  // GUI thread only: a store for the session manager runs
+}  // namespace
+
+SessionStoreScope::SessionStoreScope() { ++g_storing; }
+SessionStoreScope::~SessionStoreScope() { --g_storing; }
+
+bool SessionEnding() { return g_requests.load() > 0 || g_withoutDisplay.load() || g_storing > 0; }
 
 namespace {
 std::vector<PromptScope*> g_prompts;  // GUI thread only, outermost first
@@ -191,6 +223,12 @@ void EndPrompts() {
   const std::vector<PromptScope*> open = g_prompts;
   for (auto it = open.rbegin(); it != open.rend(); ++it) {
     if (std::find(g_prompts.begin(), g_prompts.end(), *it) != g_prompts.end() && (*it)->end_) (*it)->end_();
+  }
+  // The desktop's dialogs that a library runs in a loop of its own (the
+  // cloud disk's sign-in and its wait) are cancelled the same way: each loop
+  // ends once what runs inside it has returned.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
   }
 }
 

@@ -96,12 +96,13 @@ bool CloseUnderWay(const ThreadQueue& q, HWND hwnd) {
 // innermost level began, other than a modal loop's own window.
 bool MustWait(const ThreadQueue& q, const MSG& m) {
   if (q.levels.empty() || !ClosesWindow(m)) return false;
-  // Without the display the code below never runs again (the program ends
-  // from the loop above it): the close goes on at once.
-  if (WithoutDisplay()) return false;
   std::shared_ptr<Window> w = FindWin(m.hwnd);
   if (!w || !IsOwnerThread(*w)) return false;
+  // A close is never run inside itself, with or without the display.
   if (CloseUnderWay(q, m.hwnd)) return true;
+  // Without the display the code below never runs again (the program ends
+  // from the loop above it): any other close goes on at once.
+  if (WithoutDisplay()) return false;
   const HandlingLevel& inner = q.levels.back();
   if (w->made > inner.since) return false;
   return !(inner.modal && (m.hwnd == inner.modal || IsChild(inner.modal, m.hwnd)));
@@ -236,7 +237,17 @@ bool SomethingBeforeTimers(ThreadQueue& q) {
   return FindWindowToPaint(nullptr) != nullptr;
 }
 
+// Whether a level of this thread handles a close of any window now.
+bool AnyCloseUnderWay(const ThreadQueue& q) {
+  return std::any_of(q.levels.begin(), q.levels.end(), [](const HandlingLevel& l) { return l.closing != nullptr; });
+}
+
 void ProcessQtEvents(bool wait) {
+  // A display that went is met here before Qt would meet it (Qt ends the
+  // process then, from wherever it is): a close under way below goes on to
+  // its end without the display, and the program ends for the loss once no
+  // close is under way any more, never twice into one close.
+  if (NoteDisplayLoss() && !AnyCloseUnderWay(CurrentQueue())) RunDisplayLossHandler();
   if (WithoutDisplay()) {
     // Only the queue and the workers' answers remain: a short nap stands
     // for the wait.

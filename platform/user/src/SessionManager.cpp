@@ -1,17 +1,23 @@
 // The session manager (XSMP) as the program's own client. Qt's client
 // answers a save for the session's end as soon as it is asked, before the
-// windows stored anything; here a save for a shutdown is an end request like
-// a termination signal, and the answer waits until the program's close is
-// done (SessionStored). A save that is no shutdown (a checkpoint) changes
-// nothing and is answered at once. The manager's "die" is an end request.
+// windows stored anything. Here a save for a shutdown has the program store
+// what it holds (the windows stay as they are: the manager may still cancel
+// the shutdown) and is answered with what came of it; the manager's "die"
+// is an end request like a termination signal. A save that is no shutdown
+// (a checkpoint) changes nothing and is answered at once. The connection is
+// made from a thread of its own: a manager that is slow to answer, or never
+// does, holds up neither the first window nor an end request.
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef OVELLE_HAVE_SM
@@ -30,11 +36,19 @@ namespace {
 std::string g_address;  // the manager's address, kept from Qt's client
 SmcConn g_conn = nullptr;
 QSocketNotifier* g_smNotifier = nullptr;  // GUI thread only
-bool g_saveWaits = false;  // a save for a shutdown waits for the close
+unsigned g_connectRound = 0;  // a connection made for an earlier round is dropped
+bool g_connecting = false;
+bool g_saveWaits = false;  // a save for a shutdown is not answered yet
+unsigned g_saveRound = 0;
+std::chrono::steady_clock::time_point g_saveUntil;
 bool g_described = false;
+SessionStoreHandler g_store = nullptr;
 
-// A manager that went away (or sent nonsense) is forgotten; the library's
-// own handlers would end the process.
+// How long a store that fails is tried again while the manager waits, and
+// how often.
+constexpr auto kStoreTries = std::chrono::seconds(3);
+constexpr int kStoreRetryMs = 250;
+
 void IgnoreIceIOError(IceConn) {}
 void IgnoreIceError(IceConn, Bool, int, unsigned long, int, int, IcePointer) {}
 void IgnoreSmcError(SmcConn, Bool, int, unsigned long, int, int, SmPointer) {}
@@ -63,24 +77,67 @@ void Describe(SmcConn conn) {
   SetProperty(conn, SmRestartStyleHint, SmCARD8, {std::string(1, static_cast<char>(SmRestartIfRunning))});
 }
 
+void AnswerSave(bool stored) {
+  if (!g_saveWaits) return;
+  g_saveWaits = false;
+  ++g_saveRound;
+  if (!g_conn) return;
+  SmcSaveYourselfDone(g_conn, stored ? True : False);
+  IceFlush(SmcGetIceConnection(g_conn));
+}
+
+bool StoreNow() {
+  if (!g_store) return true;
+  SessionStoreScope storing;
+  return g_store();
+}
+
+// Stores for the save of this round; a store that failed (a file another
+// program holds locked) is tried again while the time lasts.
+void TryStore(unsigned round) {
+  if (!g_saveWaits || round != g_saveRound) return;
+  // A close for the session's end is under way: it answers once it is done.
+  if (EndRequests() > 0) return;
+  if (StoreNow()) {
+    AnswerSave(true);
+    return;
+  }
+  if (std::chrono::steady_clock::now() >= g_saveUntil) {
+    AnswerSave(false);
+    return;
+  }
+  QTimer::singleShot(kStoreRetryMs, QCoreApplication::instance(), [round] { TryStore(round); });
+}
+
 void OnSaveYourself(SmcConn conn, SmPointer, int, Bool shutdown, int, Bool) {
   Describe(conn);
   if (!shutdown) {
     SmcSaveYourselfDone(conn, True);
     return;
   }
-  if (g_saveWaits) return;  // the close under way answers it
+  if (g_saveWaits) return;  // the store under way answers it
   g_saveWaits = true;
-  RequestEnd();
+  const unsigned round = ++g_saveRound;
+  g_saveUntil = std::chrono::steady_clock::now() + kStoreTries;
+  // Stored from the loop, not inside the manager's message: a store may
+  // run the windows' messages, and with them this connection's.
+  QTimer::singleShot(0, QCoreApplication::instance(), [round] { TryStore(round); });
 }
 
-void OnDie(SmcConn, SmPointer) { RequestEnd(); }
+void OnDie(SmcConn, SmPointer) {
+  // Nothing is answered any more: the close stores what it can.
+  g_saveWaits = false;
+  ++g_saveRound;
+  RequestEnd();
+}
 void OnSaveComplete(SmcConn, SmPointer) {}
-// The close of a shutdown that another client cancelled goes on: the save
-// waiting for it is still answered when it is done.
-void OnShutdownCancelled(SmcConn, SmPointer) {}
+// The shutdown does not happen: the program goes on as it is; a store still
+// trying gives up, saying so.
+void OnShutdownCancelled(SmcConn, SmPointer) { AnswerSave(false); }
 
 void Disconnect() {
+  ++g_connectRound;
+  g_connecting = false;
   if (g_smNotifier) {
     g_smNotifier->setEnabled(false);
     g_smNotifier->deleteLater();
@@ -89,12 +146,28 @@ void Disconnect() {
   if (g_conn) SmcCloseConnection(g_conn, 0, nullptr);
   g_conn = nullptr;
   g_saveWaits = false;
+  ++g_saveRound;
 }
 
 void OnIceReadable() {
   if (!g_conn) return;
   // A manager that is gone has nothing left to answer.
   if (IceProcessMessages(SmcGetIceConnection(g_conn), nullptr, nullptr) == IceProcessMessagesIOError) Disconnect();
+}
+
+// On the GUI thread once the connecting thread is done.
+void Connected(SmcConn conn, unsigned round) {
+  if (round != g_connectRound || !g_connecting) {
+    // Given up meanwhile (the program ends, or stopped watching).
+    if (conn) SmcCloseConnection(conn, 0, nullptr);
+    return;
+  }
+  g_connecting = false;
+  if (!conn) return;
+  g_conn = conn;
+  g_smNotifier = new QSocketNotifier(IceConnectionNumber(SmcGetIceConnection(g_conn)), QSocketNotifier::Read,
+                                     QCoreApplication::instance());
+  QObject::connect(g_smNotifier, &QSocketNotifier::activated, g_smNotifier, [] { OnIceReadable(); });
 }
 
 }  // namespace
@@ -107,36 +180,43 @@ void KeepSessionManagerForLayer() {
 }
 
 void ConnectSessionManager() {
-  if (g_address.empty() || g_conn || !IsGuiThread()) return;
+  if (g_address.empty() || g_conn || g_connecting || !IsGuiThread()) return;
   // The programs this one starts find the manager as before.
   setenv("SESSION_MANAGER", g_address.c_str(), 1);
   IceSetIOErrorHandler(&IgnoreIceIOError);
   IceSetErrorHandler(&IgnoreIceError);
   SmcSetErrorHandler(&IgnoreSmcError);
-  SmcCallbacks callbacks{};
-  callbacks.save_yourself.callback = &OnSaveYourself;
-  callbacks.die.callback = &OnDie;
-  callbacks.save_complete.callback = &OnSaveComplete;
-  callbacks.shutdown_cancelled.callback = &OnShutdownCancelled;
-  char* id = nullptr;
-  char error[256] = {};
-  g_conn = SmcOpenConnection(g_address.data(), nullptr, SmProtoMajor, SmProtoMinor,
-                             SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-                                 SmcShutdownCancelledProcMask,
-                             &callbacks, nullptr, &id, sizeof error, error);
-  if (id) free(id);
-  if (!g_conn) return;
-  g_smNotifier = new QSocketNotifier(IceConnectionNumber(SmcGetIceConnection(g_conn)), QSocketNotifier::Read,
-                                     QCoreApplication::instance());
-  QObject::connect(g_smNotifier, &QSocketNotifier::activated, g_smNotifier, [] { OnIceReadable(); });
+  g_connecting = true;
+  const unsigned round = ++g_connectRound;
+  // The connection is the thread's alone until it hands it over; one that
+  // never comes leaves the thread waiting, and nothing else.
+  std::thread([address = g_address, round] {
+    SmcCallbacks callbacks{};
+    callbacks.save_yourself.callback = &OnSaveYourself;
+    callbacks.die.callback = &OnDie;
+    callbacks.save_complete.callback = &OnSaveComplete;
+    callbacks.shutdown_cancelled.callback = &OnShutdownCancelled;
+    char* id = nullptr;
+    char error[256] = {};
+    std::string where = address;
+    SmcConn conn = SmcOpenConnection(where.data(), nullptr, SmProtoMajor, SmProtoMinor,
+                                     SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
+                                         SmcShutdownCancelledProcMask,
+                                     &callbacks, nullptr, &id, sizeof error, error);
+    if (id) free(id);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [conn, round] { Connected(conn, round); }, Qt::QueuedConnection);
+  }).detach();
 }
+
+void WatchSessionSaves(SessionStoreHandler store) { g_store = store; }
 
 void DisconnectSessionManager() { Disconnect(); }
 
 void SessionRefused() {
   // The windows refused the close: what the save was for is not stored.
-  if (g_conn && g_saveWaits) SmcSaveYourselfDone(g_conn, False);
-  g_saveWaits = false;
+  AnswerSave(false);
 }
 
 void SessionStored() {
@@ -154,6 +234,7 @@ void ConnectSessionManager() {}
 void DisconnectSessionManager() {}
 void SessionRefused() {}
 void SessionStored() {}
+void WatchSessionSaves(SessionStoreHandler) {}
 
 #endif
 

@@ -110,6 +110,15 @@ bool HasBackslashName(const std::vector<std::wstring>& paths) {
                      [](const std::wstring& path) { return path.find(L'\\') != std::wstring::npos; });
 }
 
+// Runs one of the desktop's dialogs (or a box inside one): true when the
+// person accepted it. The session's end rejects it while it is open, and one
+// asked for while the session ends is not shown at all.
+bool RunAccepted(QDialog& dialog) {
+  if (SessionEnding()) return false;
+  PromptScope prompt([&] { dialog.reject(); });
+  return dialog.exec() == QDialog::Accepted;
+}
+
 class DesktopFileChooser : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
@@ -118,21 +127,16 @@ class DesktopFileChooser : public QFileDialog {
   void accept() override {
     for (const QString& path : selectedFiles()) {
       if (!path.contains(QLatin1Char('\\'))) continue;
-      QMessageBox::warning(this, QString(),
-                           QStringLiteral("“%1”\n\n名字里有“\\”的文件或文件夹在这里无法打开或保存，请改名后再选。")
-                               .arg(path));
+      QMessageBox refusal(QMessageBox::Warning, QString(),
+                          QStringLiteral("“%1”\n\n名字里有“\\”的文件或文件夹在这里无法打开或保存，请改名后再选。")
+                              .arg(path),
+                          QMessageBox::Ok, this);
+      RunAccepted(refusal);
       return;
     }
     QFileDialog::accept();
   }
 };
-
-// Runs one of the desktop's dialogs: true when the person accepted it. The
-// session's end rejects it while it is open.
-bool RunAccepted(QDialog& dialog) {
-  PromptScope prompt([&] { dialog.reject(); });
-  return dialog.exec() == QDialog::Accepted;
-}
 
 bool DesktopFileDialog(const platform::FileDialogRequest& request, platform::FileDialogResult* result) {
   DesktopFileChooser dialog(OwnerWidget(request.owner), Q(request.title));

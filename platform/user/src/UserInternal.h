@@ -198,12 +198,28 @@ class PromptScope {
   std::function<void()> end_;
   friend void EndPrompts();
 };
-// Ends the open prompts of the GUI thread, innermost first.
+// Ends the open prompts of the GUI thread, innermost first, then every other
+// dialog of the desktop that shows.
 void EndPrompts();
+// Whether the display's connection is broken (EndRequests.cpp): the first
+// time it is seen on the GUI thread, while the program watches for the
+// loss, the layer runs without the display from then on. The program's
+// handler for the loss runs once, through RunDisplayLossHandler: at once
+// where Qt would end the process, or once no close is under way.
+bool NoteDisplayLoss();
+void RunDisplayLossHandler();
 
-// An end request from the session manager (its save for a shutdown, its
-// "die"), handled as a termination signal is.
+// An end request from the session manager (its "die"), handled as a
+// termination signal is.
 void RequestEnd();
+// For its life the session's end is under way as far as asking anybody
+// goes (SessionEnding): the store for the session manager's save runs.
+struct SessionStoreScope {
+  SessionStoreScope();
+  ~SessionStoreScope();
+  SessionStoreScope(const SessionStoreScope&) = delete;
+  SessionStoreScope& operator=(const SessionStoreScope&) = delete;
+};
 // The layer's session-manager client (SessionManager.cpp): connected while
 // end requests are watched; told when the windows refused an end request.
 void ConnectSessionManager();

@@ -181,6 +181,9 @@ BOOL COvelleApp::InitInstance() {
 
   if (!AutoLogin()) RunStartPage(CTranparentWndLoader::kModeLogin);
   for (;;) {
+    // At the session's end the start pages are not shown again, whatever
+    // the page that ended left as its outcome: the program ends.
+    if (::GetSystemMetrics(SM_SHUTTINGDOWN) != 0 && m_nAppState != APPSTATE_MAIN) return FALSE;
     switch (m_nAppState) {
       case APPSTATE_MAIN:
         return CreateMainWindow();

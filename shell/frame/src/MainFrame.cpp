@@ -102,6 +102,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(UWM_QUERY_MODULE_VALUE, &CMainFrame::OnQueryModuleValue)
   ON_MESSAGE(UWM_PLAY_CONTROL, &CMainFrame::OnPlayControl)
   ON_MESSAGE(UWM_SWITCH_USER, &CMainFrame::OnSwitchUser)
+  ON_MESSAGE(WM_QUERYENDSESSION, &CMainFrame::OnQueryEndSession)
   ON_MESSAGE(UWM_CHECK_DISK_SPACE, &CMainFrame::OnCheckDiskSpace)
   ON_MESSAGE(UWM_SHOW_NOTICE, &CMainFrame::OnShowNotice)
   ON_MESSAGE(UWM_START_PREVIEW, &CMainFrame::OnStartPreview)
@@ -591,6 +592,21 @@ void CMainFrame::OnClose() {
   // This object is gone with its window; what follows uses only the stack.
   // A session that ended meanwhile starts no new login.
   if (switching && !::IsWindow(self) && !platform::user::SessionEnding()) StartLogin(path);
+}
+
+// The session manager's save before a shutdown: each module stores what a
+// close would store, asking nothing, and the windows stay as they are (the
+// shutdown may still be cancelled). A module answers non-zero when what it
+// holds could not be stored.
+LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) {
+  BOOL stored = TRUE;
+  const std::vector<IPlugInInterface*> modules = m_arrModules;
+  for (IPlugInInterface* module : modules) {
+    LRESULT failed = 0;
+    module->HandleMessage(WM_QUERYENDSESSION, 0, 0, &failed);
+    if (failed) stored = FALSE;
+  }
+  return stored;
 }
 
 // ---- the user switch, the disk and the update -------------------------------------

@@ -255,6 +255,15 @@ HRESULT CDiaryEditPage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
     case UWM_SWITCH_MODULE:
       if (LeaveForClose()) *result = 1;
       break;
+    case WM_QUERYENDSESSION:
+      // The session manager's save: the page is stored as the save command
+      // stores it, without a question, and stays open; the answer says
+      // whether it could be.
+      if (HoldsUnsaved()) {
+        SaveByCommand();
+        if (!m_bLastSaveOk) *result = 1;
+      }
+      break;
     case WM_MOUSEWHEEL:
       m_bLeaveAnswered = FALSE;
       if (m_pEditPanel) m_pEditPanel->FilterPageMessage(msg, wParam, lParam, result);
@@ -311,11 +320,15 @@ HRESULT CDiaryEditPage::OnPageMessage(UINT msg, WPARAM wParam, LPARAM lParam, LR
 
 BOOL CDiaryEditPage::InfoDlgOpened() const { return m_pInfoDlg && m_pInfoDlg->m_bShown; }
 
-int CDiaryEditPage::AskSave() {
-  if (!GetSafeHwnd() || !IsWindowVisible() || !m_pEditPanel) return kAnswerNo;
+BOOL CDiaryEditPage::HoldsUnsaved() {
+  if (!GetSafeHwnd() || !IsWindowVisible() || !m_pEditPanel) return FALSE;
   const BOOL headerKept =
       !InfoDlgOpened() || DiaryIndexRecord::IsSameHeader(m_pInfoDlg->m_record, m_pInfoDlg->m_recordOpened);
-  if (!m_pEditPanel->IsModified() && headerKept && !m_bNewDiary) return kAnswerNo;
+  return m_pEditPanel->IsModified() || !headerKept || m_bNewDiary;
+}
+
+int CDiaryEditPage::AskSave() {
+  if (!HoldsUnsaved()) return kAnswerNo;
   // Nobody's answer (the session ends) is Yes: what was typed is kept.
   return ShowMessage(IDS_EDITPAGE_ASK_SAVE, MB_YESNOCANCEL | MB_ICONQUESTION | MB_KEEPS(IDYES));
 }

@@ -76,6 +76,9 @@ class CProgressDlg : public CDialog {
   BOOL m_bShowPercent;
   CFont m_font;
   BOOL m_bStopping = FALSE;  // a confirmed cancel waits for the worker
+  BOOL m_bAsking = FALSE;    // the cancel question is open
+  BOOL m_bEndDue = FALSE;    // an end came while it was open
+  BOOL m_bEndDueCancel = FALSE;
 
   void OnOK() override {}
   void OnCancel() override {}

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 #include <thread>
 
 namespace xlive {
@@ -80,6 +82,8 @@ bool IsInput(QEvent::Type type) {
 
 InputOnlyTo::InputOnlyTo(QWidget* own) : own_(own), outer_(g_innermost) {
   g_innermost = this;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w != own->window()) before_.push_back(w);
   QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -92,8 +96,19 @@ bool InputOnlyTo::eventFilter(QObject* receiver, QEvent* event) {
   // Input reaches a window first and then its widgets: the widgets decide,
   // so that a menu the own window opens is served.
   if (g_innermost != this || !receiver->isWidgetType() || !IsInput(event->type())) return false;
-  for (QWidget* w = static_cast<QWidget*>(receiver); w; w = w->parentWidget())
+  QWidget* target = static_cast<QWidget*>(receiver);
+  for (QWidget* w = target; w; w = w->parentWidget())
     if (w == own_) return false;
+  // A window shown since (a notice, a question) stands above this one and
+  // takes input as usual: none is left on top that nobody could answer.
+  QWidget* window = target->window();
+  if (std::find(before_.begin(), before_.end(), window) == before_.end()) return false;
+  // A window beneath that the person tries brings this one to the front,
+  // where the input goes.
+  if (event->type() == QEvent::MouseButtonPress && own_->isVisible()) {
+    own_->window()->raise();
+    own_->window()->activateWindow();
+  }
   return true;
 }
 

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -19,7 +22,9 @@ namespace xlive {
 // dropped, as under a modal window. Unlike a modal window it leaves the
 // window manager's close of those windows to them: the program holds that
 // close as it holds any other that comes while it waits (Qt drops such a
-// close for a window blocked by a modal one). The innermost one decides.
+// close for a window blocked by a modal one). Windows shown after it began
+// (a notice over it) take their input; a press on one that was there before
+// brings `own` to the front. The innermost one decides.
 class InputOnlyTo : public QObject {
  public:
   explicit InputOnlyTo(QWidget* own);
@@ -31,6 +36,7 @@ class InputOnlyTo : public QObject {
  private:
   QWidget* own_;
   InputOnlyTo* outer_;
+  std::vector<QPointer<QWidget>> before_;  // the windows showing when it began
 };
 
 // The wait hook for the library: false, running nothing, off the desktop's

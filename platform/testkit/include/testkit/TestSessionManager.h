@@ -39,6 +39,8 @@ class TestSessionManager {
   // SaveYourself (both, shutdown, any interaction, not fast), as at logout.
   void SaveForShutdown(const std::string& programEnd);
   void Die(const std::string& programEnd);
+  // ShutdownCancelled: the shutdown under way does not happen after all.
+  void CancelShutdown(const std::string& programEnd);
 
   struct State;
 

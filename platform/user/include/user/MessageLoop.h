@@ -56,11 +56,14 @@ int EndRequests();
 // display is never forgotten.
 void ForgetEndRequests();
 // The display's connection broke (the X server ended with the session under
-// the program) and Qt is about to end the process: onLost runs first, on the
-// GUI thread, with the layer running without the display (nothing waits for
-// Qt's loop, a modal loop ends at once, a message box gives its keeping
-// answer unseen, see KeepingAnswer). The loss counts as an end request; the
-// end handler is not called for it.
+// the program): onLost runs on the GUI thread, with the layer running
+// without the display (nothing waits for Qt's loop, a modal loop ends at
+// once, a message box gives its keeping answer
+// unseen, see KeepingAnswer). Met by the
+// layer's own loop, the loss waits for a close under way to end first (it
+// goes on without the display); met by Qt, which ends the process next,
+// onLost runs at once. The loss counts as an end request; the end handler
+// is not called for it.
 typedef void (*DisplayLostHandler)();
 void WatchDisplayLoss(DisplayLostHandler onLost);
 // Whether the layer runs without the display since its loss: a window of the
@@ -70,9 +73,11 @@ bool WithoutDisplay();
 HWND OutermostModalWindow();
 
 // The session ends: from an end request until the windows refuse it
-// (ForgetEndRequests), and for good once the display is lost. Meanwhile
-// nothing waits for a person: a question gives its keeping answer, a
-// modal window ends as its cancel ends it.
+// (ForgetEndRequests), for good once the display is lost, and while the
+// program stores for the session manager's save. Meanwhile nothing waits
+// for a person: a question gives its keeping answer, a modal window ends
+// as its cancel ends it, and a dialog of the desktop (a library's own too)
+// is cancelled as it shows.
 bool SessionEnding();
 // Sent to the window of each modal loop that runs while the session ends
 // (the loop's own window, wParam and lParam 0): the window ends as its
@@ -82,22 +87,34 @@ bool SessionEnding();
 // its Cancel.
 constexpr UINT WM_SESSIONENDMODAL = 0x03F0;
 // Ends every modal window of the calling thread, innermost first: the
-// desktop's own boxes give their keeping answer, its file dialogs and menus
-// are cancelled, and each modal loop's window is sent WM_SESSIONENDMODAL. A
-// modal loop that starts later while the session ends is sent it at once.
+// desktop's own boxes give their keeping answer, its file dialogs (and a box
+// inside one), menus and every other dialog of the desktop that shows (a
+// library's sign-in in a loop of its own) are cancelled, and each modal
+// loop's window is sent WM_SESSIONENDMODAL. A modal loop that starts later
+// while the session ends is sent it at once.
 void EndModalWindows();
 // Whether every modal loop of the calling thread has been ended (or has
 // lost its window), so that nothing below waits for a person.
 bool ModalWindowsEnded();
 // The session manager (XSMP): the layer answers it itself, as its own
-// client, so a save for the session's end is answered only once the program
-// stored what its close stores. Called before the Qt application exists,
-// it keeps the manager's address from Qt's own client; WatchEndRequests then
-// connects. A save for a shutdown is an end request; the manager's "die"
-// too. SessionStored tells the manager that the program's close is done (it
-// ends now): a save waiting for it is answered, and the connection closed.
+// client. Called before the Qt application exists, it keeps the manager's
+// address from Qt's own client; WatchEndRequests then connects, from a
+// thread of its own, so that a manager that is slow or never answers holds
+// nothing up. A save for a shutdown stores (see WatchSessionSaves) and
+// leaves the program running: it answers success only once what it holds
+// is stored, trying again for a few seconds while the manager waits, and
+// failure otherwise; a shutdown the manager cancels changes nothing more.
+// The manager's "die" is an end request. SessionStored tells the manager
+// that the program's close is done (it ends now): the connection is closed.
 void KeepSessionManagerForLayer();
 void SessionStored();
+// The program's store for the manager's save before a shutdown: it stores
+// what a close would store and leaves every window as it is; false when
+// something could not be stored. Runs on the GUI thread, outside the
+// manager's message, as if the session ended (nobody is asked anything:
+// a box answers unseen, a dialog opened meanwhile is cancelled).
+typedef bool (*SessionStoreHandler)();
+void WatchSessionSaves(SessionStoreHandler store);
 
 // Runs every message, timer and paint that is due on the calling thread
 // without waiting, then returns (tests and start-up code).

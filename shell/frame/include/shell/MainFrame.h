@@ -162,6 +162,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg LRESULT OnQueryModuleValue(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlayControl(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSwitchUser(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnQueryEndSession(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCheckDiskSpace(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnShowNotice(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStartPreview(WPARAM wParam, LPARAM lParam);

@@ -142,6 +142,9 @@ class CDiaryEditPage : public CBaseModulePage {
   // The prompt's conditions; 7 when nothing asks for a save, else the box's
   // answer to string 370.
   int AskSave();
+  // Whether the page shown holds what is not stored: changes, a header
+  // changed in the information box, or a new page.
+  BOOL HoldsUnsaved();
   // The dialog has been opened at least once (so its header counts).
   BOOL InfoDlgOpened() const;
   // The dialog's header, then the canvas saves the page; TRUE when it was
