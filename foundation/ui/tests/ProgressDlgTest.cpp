@@ -92,6 +92,13 @@ void StartWithDialog(CProbeDlg& dlg, CJob& job) {
   dlg.onInit = [&job](CProbeDlg& d) { Later(10, [&job, &d] { job.Start(&d); }); };
 }
 
+// A click on the dialog's own 取消.
+void ClickCancel(CProbeDlg& d) {
+  CRect rc;
+  d.m_btnCancel.GetClientRect(&rc);
+  kit::Click(d.m_btnCancel.m_hWnd, rc.CenterPoint());
+}
+
 void SetSkin(CProgressDlg& dlg, const std::wstring& skin) {
   dlg.SetBkImage(CString((skin + L"ToolBarWnd/ProgressBK.png").c_str()));
   dlg.SetAnimImage(CString((skin + L"ToolBarWnd/DownLoad.gif").c_str()));
@@ -189,9 +196,7 @@ TEST_F(ProgressTest, CancelWithoutEventsEndsAtOnceWithoutAsking) {
   dlg.onInit = [&](CProbeDlg& d) {
     Later(10, [&] { job.Start(&d); });
     Later(60, [&] {
-      CRect rc;
-      d.m_btnCancel.GetClientRect(&rc);
-      kit::Click(d.m_btnCancel.m_hWnd, rc.CenterPoint());
+      ClickCancel(d);
       // A question would raise the modal flag; nothing answers it here.
       Later(100, [&] { depthAfterClick = CModalState::Depth(); });
     });
@@ -293,11 +298,7 @@ TEST_F(ProgressTest, TheSessionsEndIsItsCancelAndLeavesAJobWithoutCancelRunning)
     dlg.onInit = [&](CProbeDlg& d) {
       Later(10, [&] { job.Start(&d); });
       if (c.open == Open::Question) {
-        Later(100, [&] {
-          CRect rc;
-          d.m_btnCancel.GetClientRect(&rc);
-          kit::Click(d.m_btnCancel.m_hWnd, rc.CenterPoint());
-        });
+        Later(100, [&] { ClickCancel(d); });
         Later(250, [&] {
           asked = NewestBoxWindow() != nullptr;
           raise(SIGTERM);
@@ -339,11 +340,7 @@ TEST_F(ProgressTest, AJobThatEndsWhileItsQuestionIsOpenEndsTheDialogOnceAnswered
   bool asked = false;
   dlg.onInit = [&](CProbeDlg& d) {
     Later(10, [&] { job.Start(&d); });
-    Later(100, [&] {
-      CRect rc;
-      d.m_btnCancel.GetClientRect(&rc);
-      kit::Click(d.m_btnCancel.m_hWnd, rc.CenterPoint());
-    });
+    Later(100, [&] { ClickCancel(d); });
     Later(250, [&] {
       asked = NewestBoxWindow() != nullptr;
       ::SetEvent(job.pause);  // the job runs to its end meanwhile

@@ -120,7 +120,8 @@ class FolderPutBackTest : public synctest::ThroughAFrontTest {
   // A makes page 1 ("v1", a photo and a background) and B takes it; the
   // account's folder is copied (`saved`, with its change log or without
   // it); then A edits the page ("v2", a new photo) and B takes the edit.
-  void EditAfterABackup(Installation& a, Installation& b, bool withLog, std::filesystem::path& saved) {
+  // A makes page 1 ("v1" with a photo) and sends it; b takes it.
+  void FirstVersionTaken(Installation& a, Installation& b) {
     a.Activate();
     a.MakeProfile();
     a.AddPage(kPage, L"v1");
@@ -130,6 +131,11 @@ class FolderPutBackTest : public synctest::ThroughAFrontTest {
     synctest::Import(b);
     if (HasFatalFailure()) return;
     Sync(b);
+  }
+
+  void EditAfterABackup(Installation& a, Installation& b, bool withLog, std::filesystem::path& saved) {
+    FirstVersionTaken(a, b);
+    if (HasFatalFailure()) return;
     saved = std::filesystem::path(backups_.path()) / Narrow(a.user());
     std::filesystem::copy(cloud_->Path(a.user()), saved, std::filesystem::copy_options::recursive);
     if (!withLog) std::filesystem::remove(saved / "netdiary.db");
@@ -295,15 +301,8 @@ TEST_P(FolderPutBackTest, AFolderPutBackWhileARunSendsIsKnownByItsNextRun) {
 TEST_P(FolderPutBackTest, AnEditWhoseRowTheBackupLacksReachesEveryone) {
   const std::wstring user = User("unrecorded");
   Installation a(user), cc(user), d(user);
-  a.Activate();
-  a.MakeProfile();
-  a.AddPage(kPage, L"v1");
-  AddPhoto(a, kPage, "first.jpg", "picture of v1", 7);
+  FirstVersionTaken(a, cc);
   if (HasFatalFailure()) return;
-  Sync(a);
-  synctest::Import(cc);
-  if (HasFatalFailure()) return;
-  Sync(cc);
   const std::string log = testkit::ReadFileBytes(cloud_->Path(user, "netdiary.db"));
   a.Retitle(kPage, L"v2");
   AddPhoto(a, kPage, "second.jpg", "picture of v2", 8);
@@ -439,8 +438,11 @@ TEST_P(StaleInstallationTest, EveryEditStaysWhenAnInstallationThatWasAwaySyncsFi
       return disk.count({title, files}) + disk.count({title + copy, files}) > 0;
     };
     EXPECT_TRUE(holds(L"v2", v2)) << "A's edit";
-    if (c.editsPage) EXPECT_TRUE(holds(L"c1", c1)) << "C's edit of the same page";
-    if (!c.editsPage) EXPECT_EQ(disk.count({L"v2", v2}), 1u) << "A's edit, the page";
+    if (c.editsPage) {
+      EXPECT_TRUE(holds(L"c1", c1)) << "C's edit of the same page";
+    } else {
+      EXPECT_EQ(disk.count({L"v2", v2}), 1u) << "A's edit, the page";
+    }
     EXPECT_TRUE(holds(L"wc", w)) << "C's edit of another";
     EXPECT_TRUE(holds(L"p3", {Installation::Picture(kLater)})) << "the page written after the backup";
     int copies = 0;
@@ -450,7 +452,9 @@ TEST_P(StaleInstallationTest, EveryEditStaysWhenAnInstallationThatWasAwaySyncsFi
       if (page.first.size() > copy.size() && page.first.compare(page.first.size() - copy.size(), copy.size(), copy) == 0)
         ++copies;
     }
-    if (c.editsPage) EXPECT_GE(copies, 1) << "two edits of one page met";
+    if (c.editsPage) {
+      EXPECT_GE(copies, 1) << "two edits of one page met";
+    }
     EXPECT_EQ(copies, kept_) << "every copy told";
     for (Installation* who : {&a, &b, &cc, &d}) {
       SCOPED_TRACE(Narrow(who->folder()));
